@@ -26,7 +26,7 @@
 #include "core/ui/CrashReportNotice.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/SystemOpener.h"
-#include "core/ui/auth/AuthWidgets.h"
+#include "core/ui/auth/AppLogo.h"
 #include "core/ui/auth/LoginPage.h"
 #include "core/ui/QtDesktopRuntimeHost.h"
 #include "root/AppEntry.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the architecture, that no file-local name repeats within a target
-# and that nothing declared is left unreached, builds everything and runs every test, then builds
-# the run command's form and times its start,
+# and that nothing declared is left unreached, builds everything and runs every test while it
+# builds the run command's form and the Windows host's layer, then times the run form's start,
 # then the tests of the Windows host's layer under wine (scripts/test-windows.sh). Tests are
 # switched on whatever the build folder was configured with
 # before, and a run that finds no test fails.
@@ -30,12 +30,38 @@ python3 "$QUORVANE_ROOT/scripts/check-unreached.py"
 cmake --build "$QUORVANE_BUILD_DIR"
 # No function defined by two of the project's libraries (the loader would bind one for both).
 python3 "$QUORVANE_ROOT/scripts/check-symbols.py" "$QUORVANE_BUILD_DIR"
+# The run command's form (the project's libraries linked in) and the Win32 layer of the Windows
+# host (its own cross build) are built while the tests run, at the lowest priority: the tests
+# leave some half of the processors idle while they wait on their backends and displays, which
+# these builds take without slowing a test, so that neither adds its own minutes after the
+# tests. Their output is shown once the tests end.
+forms_log=$(cd "$QUORVANE_BUILD_DIR" && pwd)/forms-build.log
+# (A session of its own, so that a run cut short ends the whole build with it.)
+setsid nice -n 19 bash -c '
+  set -euo pipefail
+  source "$1/scripts/env.sh"
+  quorvane_build_run_form
+  bash "$1/scripts/test-windows.sh" build
+' bash "$QUORVANE_ROOT" >"$forms_log" 2>&1 &
+forms_pid=$!
+trap 'kill -- "-$forms_pid" 2>/dev/null || true' EXIT
 cd "$QUORVANE_BUILD_DIR"
 # Each test runs once: a test that fails on one run of several is a fault to mend, not to retry.
-ctest --output-on-failure --no-tests=error -j "$(nproc)"
-# The run command's form (the project's libraries linked in) is built and started to its sign-in
-# screen, timed beside the test build and a bare Qt Widgets window.
-quorvane_build_run_form
+tests_status=0
+ctest --output-on-failure --no-tests=error -j "$(nproc)" || tests_status=$?
+forms_status=0
+wait "$forms_pid" || forms_status=$?
+trap - EXIT
+cat "$forms_log"
+if [ "$tests_status" -ne 0 ]; then
+  exit "$tests_status"
+fi
+if [ "$forms_status" -ne 0 ]; then
+  echo "test: building the run command's form or the Windows layer failed (above)" >&2
+  exit "$forms_status"
+fi
+# The run command's form started to its sign-in screen, timed beside the test build and a bare Qt
+# Widgets window, on a machine that nothing else keeps busy.
 bash "$QUORVANE_ROOT/host/measure-startup.sh" 3
-# The Win32 layer of the Windows host: its own cross build, its tests under wine.
-bash "$QUORVANE_ROOT/scripts/test-windows.sh"
+# The tests of the Windows host's layer under wine.
+bash "$QUORVANE_ROOT/scripts/test-windows.sh" tests

@@ -2,7 +2,9 @@
 
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/TextPair.h"
+#include "core/ui/TableColumnPreferences.h"
 #include "core/ui/TableSettings.h"
+#include "core/ui/TableSortFilterPreferences.h"
 
 #include <QFont>
 #include <QHeaderView>

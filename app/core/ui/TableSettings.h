@@ -11,16 +11,11 @@
 #include "core/runtime/PreferenceStore.h"
 #include "core/util/TableSettingsCodec.h"
 
-#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QStringList>
-
 #include <exception>
 #include <memory>
 #include <optional>
-
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
@@ -71,123 +66,6 @@ private:
     bool m_loaded = false;
     bool m_updatedByUser = false;
     std::unique_ptr<SharedFlight<void>> m_load;
-};
-
-// "<column>:asc" or "<column>:desc", in the shared form of `encodeTableSort`/`decodeTableSort`
-// (also the object that earlier versions stored).
-class TableSortPreference final : public TableSettingHolder {
-    Q_OBJECT
-public:
-    // Reads when the table first asks (ensureLoaded).
-    TableSortPreference(QString initialColumn, bool initialAscending, QString key, PreferenceStoreFactory preferences,
-        bool persist = true, QObject* parent = nullptr);
-
-    const TableSort& value() const { return m_value; }
-    // Replaces the sort and, when it persists, writes it.
-    void update(const QString& column, bool ascending);
-
-    // None for a text that is neither form (missing, empty, not "<column>:<direction>").
-    static std::optional<TableSort> decode(const QString& stored);
-    static QString encode(const TableSort& sort);
-
-private:
-    bool applyStored(const std::optional<QString>& stored) override;
-    bool applyFailure(const std::exception& error) override;
-
-    TableSort m_value;
-    QString m_initialColumn;
-    bool m_initialAscending;
-};
-
-// Column id to the values a row's text must be one of, stored as a list of texts
-// "<column>:<value>|<value>". A value may hold ":" itself (a date range "range:<from>:<to>"), so
-// only the first ":" ends the column. Inside a value "|" is written "\|" and "\" is written "\\"
-// (a stored text without a backslash reads as it always did). Reads when the table first asks
-// (ensureLoaded); a missing or empty list leaves the filters as they are.
-class TableFilterPreference final : public TableSettingHolder {
-    Q_OBJECT
-public:
-    using Filters = QHash<QString, QSet<QString>>;
-
-    TableFilterPreference(QString key, PreferenceStoreFactory preferences, bool persist = true, QObject* parent = nullptr);
-
-    const Filters& value() const { return m_value; }
-    // An empty set removes the column's filter.
-    void setColumnFilter(const QString& column, const QSet<QString>& values);
-    // Nothing when the column has no filter.
-    void removeColumnFilter(const QString& column);
-    void clearAll();
-
-    // None for a missing or empty list; texts without ":" are skipped, a later text for a column
-    // replaces an earlier one.
-    static std::optional<Filters> decode(const QString& stored);
-    static QStringList encode(const Filters& filters);
-
-private:
-    bool applyStored(const std::optional<QString>& stored) override;
-    bool applyFailure(const std::exception& error) override;
-    void replace(Filters filters);
-
-    Filters m_value;
-};
-
-// A list of the hidden column ids (a JSON array of texts); no list stored: the defaults. Starts
-// reading when created.
-class HiddenColumnsPreference final : public TableSettingHolder {
-    Q_OBJECT
-public:
-    HiddenColumnsPreference(QSet<QString> defaults, QString key, PreferenceStoreFactory preferences, QObject* parent = nullptr,
-        QString legacyKey = {});
-
-    const QSet<QString>& value() const { return m_value; }
-    const QSet<QString>& defaults() const { return m_defaults; }
-    // Replaces the hidden columns and writes the list (the table's Columns menu).
-    void update(QSet<QString> hidden);
-
-private:
-    bool applyStored(const std::optional<QString>& stored) override;
-    bool applyFailure(const std::exception& error) override;
-
-    QSet<QString> m_value;
-    QSet<QString> m_defaults;
-};
-
-// Widths in pixels at zoom 1.0, stored as a list of "<column>:<width>" texts with the width as a
-// decimal number with a fraction ("130.0"). Entries that are not exactly a column and a number
-// are skipped; a column without a stored width keeps its default. Also reads the object
-// {"<column>": width} that earlier versions stored. Starts reading when created.
-class ColumnWidthsPreference final : public TableSettingHolder {
-    Q_OBJECT
-public:
-    using Widths = QHash<QString, double>;
-
-    ColumnWidthsPreference(Widths defaults, QString key, PreferenceStoreFactory preferences, QObject* parent = nullptr,
-        QString legacyKey = {});
-
-    const Widths& value() const { return m_value; }
-    const Widths& defaults() const { return m_defaults; }
-    // Replaces the widths with a copy holding this one and writes the whole map. A width below the
-    // column's minimum is raised to it.
-    void setWidth(const QString& column, double width);
-    // The smallest width each column is stored with; columns not named take `otherwise`.
-    void setMinimumWidths(Widths minimums, double otherwise = 0)
-    {
-        m_minimums = std::move(minimums);
-        m_otherMinimum = otherwise;
-    }
-
-    // None when nothing usable is stored (no text, an empty list, not a list or object).
-    static std::optional<Widths> decode(const QString& stored, const Widths& defaults);
-    static QStringList encode(const Widths& widths);
-
-private:
-    bool applyStored(const std::optional<QString>& stored) override;
-    bool applyFailure(const std::exception& error) override;
-
-    Widths m_value;
-    Widths m_defaults;
-    Widths m_minimums;
-    double m_otherMinimum = 0;
 };
 
 // A table's zoom factor, kept per account under "<tableId>_zoom.<scope>" as a number. It reads

@@ -566,6 +566,7 @@ TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALangua
     ASSERT_NE(viewer, nullptr);
     const auto text = [&] { return viewer->document()->getAllText(0).text(); };
     EXPECT_TRUE(text().contains(u"INVOICE"_s));
+    // The renders the opening started are done: a quiet period with no keystroke.
     QTest::qWait(400);
     const int opened = *loads;
 
@@ -574,6 +575,7 @@ TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALangua
     notes->setFocus();
     QTest::keyClicks(notes, u"abc"_s);
     ASSERT_TRUE(waitUntil([&] { return *loads == opened + 1; }));
+    // Longer than the quiet period: a second render would have started by now.
     QTest::qWait(700);
     EXPECT_EQ(*loads, opened + 1) << "three keystrokes inside one quiet period render once";
 
@@ -1217,7 +1219,9 @@ TEST_F(InvoiceEditorScreenTest, SavedInvoiceAtPhoneWidthNeverScrollsSideways)
     ASSERT_TRUE(waitUntil([&] { return ready(page) && page->isCompact(); })) << window->width();
     ASSERT_TRUE(openPaymentForm(page));
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>(u"invoicePaymentForm"_s) != nullptr; }));
-    QTest::qWait(60);
+    // The layouts the new form asked for are done before the widths are read.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
     auto* scroll = page->findChild<QScrollArea*>(u"invoiceEditorScroll"_s);
     ASSERT_NE(scroll, nullptr);
     const int shown = scroll->viewport()->width();
@@ -1348,6 +1352,7 @@ TEST_F(InvoiceEditorFullServiceTest, AStoredSupplierInvoiceIsHandedToTheFullServ
             EXPECT_EQ(handed[0][0].id, page->controller().savedInvoice()->id) << "the stored invoice, with its id";
             EXPECT_EQ(shownOver.last(), page) << "the question lies over the editor";
         } else {
+            // Time for a hand-over to arrive: none may.
             QTest::qWait(50);
             EXPECT_TRUE(handed.isEmpty());
         }
@@ -1614,6 +1619,7 @@ TEST_F(InvoiceEditorScreenTest, LineCategoriesAreChosenAndEditedOnTheBackend)
     // An empty entry does nothing.
     entry->setText(u"   "_s);
     testing::click(add);
+    // Time for an empty entry to be added: it must not be.
     QTest::qWait(100);
     EXPECT_EQ(titles().size(), 9);
     entry->clear();
@@ -1813,6 +1819,7 @@ TEST_F(InvoiceEditorScreenTest, NewInvoiceTakesTheAutoLoadTemplate)
 {
     InvoiceTemplateRepository& repository = account->read(invoiceTemplateRepositoryProvider);
     runTask(repository.createTemplate(u"Older terms"_s, u"Older text"_s, true));
+    // The two templates are stored at different instants, so that one of them is the one updated last.
     QTest::qWait(20);
     const InvoiceTemplate latest = runTask(repository.createTemplate(u"Bank terms"_s, u"Pay to IBAN BG80 BNBG 9661"_s, true));
 
@@ -1834,6 +1841,7 @@ TEST_F(InvoiceEditorScreenTest, NewInvoiceTakesTheAutoLoadTemplate)
     InvoiceEditorPage* opened = openThroughRoute({saved});
     ASSERT_NE(opened, nullptr);
     ASSERT_TRUE(waitUntil([&] { return ready(opened); }));
+    // Time for an auto-load template to reach a saved invoice's notes: none may.
     QTest::qWait(300);
     EXPECT_EQ(opened->fields().notes.text(), saved.notes.value_or(QString()));
     for (const InvoiceTemplate& t : runTask(repository.fetchTemplates()))
@@ -2445,6 +2453,7 @@ TEST_F(InvoiceEditorClientBlockTest, LateViesAnswerForAChangedNumberIsDropped)
     pressLookup(page, u"BG999999999"_s);
     ASSERT_TRUE(waitUntil([&] { return vies.requestCount() > before; }, 5000));
     f.clientVatNumber.setText(u"DE811907980"_s);
+    // Past the lookup's answer for the number that was changed: it fills nothing.
     QTest::qWait(1500);
     EXPECT_EQ(f.clientName.text(), u"Typed Client"_s);
     EXPECT_TRUE(f.clientAddress.text().isEmpty());

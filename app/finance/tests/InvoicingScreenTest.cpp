@@ -1556,6 +1556,7 @@ TEST_F(InvoicingScreenTest, TheInvoiceActionDialogListsItsLinkedWorkOrders)
     clickThroughTheWindow();
     EXPECT_EQ(opened, QStringList{u"trip-1"_s});
     EXPECT_TRUE(doubled->isVisible());
+    // Past the double-click interval: the next click is one of its own.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     clickThroughTheWindow();
     EXPECT_EQ(opened, (QStringList{u"trip-1"_s, u"trip-1"_s}));

@@ -329,6 +329,7 @@ TEST_F(RecurringDialogsTest, AnUncertainDocumentAnsweredAfterTheAccountEndedIsLe
         account.reset();
         click(confirm);
         EXPECT_TRUE(eventually([&] { return !asking || !asking->isVisible(); }));
+        // Time for a run of the ended account to reach the backend: none may.
         QTest::qWait(300);
         EXPECT_EQ(seed.value(u"select status from public.recurring_invoice_runs where recurring_invoice_id = $1 "
                              "and occurrence_date = '2024-12-15'"_qs,

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/TableColumnPreferences.h"
 #include "core/ui/TableSettings.h"
 #include "finance/editor/InvoiceLabels.h"
 

@@ -6,7 +6,9 @@
 // or company builds new holders.
 
 #include "core/runtime/ProviderContainer.h"
+#include "core/ui/TableColumnPreferences.h"
 #include "core/ui/TableSettings.h"
+#include "core/ui/TableSortFilterPreferences.h"
 
 #include <QObject>
 #include <QString>

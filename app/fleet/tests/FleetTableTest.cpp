@@ -11,6 +11,7 @@
 #include "fleet/ui/FleetSelectionBar.h"
 #include "fleet/ui/FleetTableCellDelegate.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -100,6 +101,7 @@ TEST_F(FleetScreensTest, TheTableShowsItsColumnsCellsAndSelectionBar)
         QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, FleetTableCellDelegate::assignButtonRect(cell).center());
     };
     clickButton(1 - truckRow);
+    // Time for a dialog to open: the other row's button opens none.
     QTest::qWait(50);
     EXPECT_EQ(window->findChild<QDialog*>(u"primaryTruckAssignmentDialog"_qs), nullptr);
     clickButton(truckRow);
@@ -176,7 +178,9 @@ TEST_F(FleetScreensTest, TheScreenFitsSixHundredPixelsInBothLanguages)
             SCOPED_TRACE(suffix.toStdString());
             auto* screen = show(new FleetManagementScreen(context()), dark, language, QSize(600, 640));
             ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 1; }));
-            QTest::qWait(50);
+            // The layouts the rows asked for are done before the widths are read.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
             EXPECT_LE(screen->minimumSizeHint().width(), 600);
             EXPECT_EQ(window->width(), 600) << "the screen holds the window wider";
             for (const char* name : {"fleetAddVehicle", "fleetMaintenanceAlerts", "fleetFilterButton", "fleetSavedViewsButton"}) {

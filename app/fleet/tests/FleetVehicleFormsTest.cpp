@@ -111,6 +111,7 @@ TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbac
     auto* otherMake = child<QLineEdit>(other, "vehicleMakeField");
     otherMake->setText(u"Tatra"_qs);
     emit otherMake->editingFinished();
+    // Time for a list of models to replace the typed field: none may.
     QTest::qWait(100);
     EXPECT_TRUE(child<QLineEdit>(other, "vehicleModelField")->isVisible());
     EXPECT_FALSE(child<QComboBox>(other, "vehicleModelChoice")->isVisible());

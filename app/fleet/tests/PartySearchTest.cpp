@@ -98,9 +98,11 @@ TEST_F(FleetScreensTest, ThePartyFieldSuggestsCustomersAndReportsTheChoice)
     field->lineEdit()->setFocus();
     ASSERT_TRUE(eventually([&] { return field->lineEdit()->hasFocus() && popup->isVisible(); }));
     elsewhere->setFocus();
+    // Half the delay after the focus leaves: the popup is still shown.
     QTest::qWait(PartySearchField::kBlurHideMs / 2);
     EXPECT_TRUE(popup->isVisible()) << "still there right after the focus left";
     field->lineEdit()->setFocus();
+    // Past that delay with the focus back: it stays.
     QTest::qWait(PartySearchField::kBlurHideMs * 2);
     EXPECT_TRUE(popup->isVisible()) << "the focus came back in time";
     elsewhere->setFocus();

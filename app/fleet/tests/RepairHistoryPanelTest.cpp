@@ -25,6 +25,7 @@ TEST_F(FleetScreensTest, TheRepairHistoryPagesThroughClosedJobsOnceOpened)
         ids);
 
     auto* panel = show(new RepairHistoryPanel(account(), truck.id));
+    // Time for a read to start: none may while the section is closed.
     QTest::qWait(100);
     EXPECT_TRUE(panel->items().isEmpty()) << "nothing is read while the section is closed";
     QTest::mouseClick(child<QAbstractButton>(panel, "repairHistoryHeader"), Qt::LeftButton);

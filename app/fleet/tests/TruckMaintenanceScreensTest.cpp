@@ -255,6 +255,7 @@ TEST_F(TruckMaintenanceScreensTest, RecordingFromTheCardLinksTheFullServiceAndTh
     editor = openDialog<MaintenanceRecordEditorDialog>("maintenanceRecordEditor");
     ASSERT_TRUE(editor);
     QTest::mouseClick(child<QPushButton>(editor, "maintenanceDialogCancel"), Qt::LeftButton);
+    // Time for a write of the cancelled editor to reach the backend: none may.
     QTest::qWait(100);
     EXPECT_EQ(seed.value(u"select count(*)::text from public.maintenance_records where truck_id = $1"_qs,
                   nlohmann::json::array({truck.id.toStdString()})),
@@ -538,6 +539,7 @@ TEST_F(TruckMaintenanceScreensTest, TheSchedulesDialogWritesNothingOnceTheAccoun
         session->follow(std::nullopt);
         ASSERT_EQ(session->container(), nullptr);
         c.answer();
+        // Time for a read or write of the ended account: none may.
         QTest::qWait(200);
         EXPECT_EQ(schedules(), before);
         EXPECT_EQ(schedulesAsked(), asked) << "nothing was asked of the ended account";

@@ -592,6 +592,7 @@ TEST_F(VehicleInspectorScreensTest, CompanyEntriesAreAddedOnceAndATruckWithoutCo
     orphan.companyId.reset();
     requests->urls.clear();
     auto* lone = show(new VehicleSystemsPanel(account(), orphan, {}), false, Language::english, QSize(1280, 1500));
+    // Time for a request of the truck of no company: none may.
     QTest::qWait(100);
     EXPECT_TRUE(child<QWidget>(lone, "inspectorReports")->isHidden());
     EXPECT_FALSE(child<QPushButton>(lone, "inspectorAddEntry")->isEnabled());

@@ -18,7 +18,7 @@
 #include "insights/ui/HomeDashboardCards.h"
 #include "insights/ui/HomeDashboardScreen.h"
 #include "insights/home/HomeBusyController.h"
-#include "insights/ui/HomeSectionWidgets.h"
+#include "insights/ui/HomeRecordTile.h"
 #include "testing/AppComposition.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"

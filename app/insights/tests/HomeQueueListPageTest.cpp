@@ -7,7 +7,7 @@
 #include "domain/home/HomeQueueLabels.h"
 #include "insights/home/HomeBusyController.h"
 #include "insights/ui/HomeQueueListPage.h"
-#include "insights/ui/HomeSectionWidgets.h"
+#include "insights/ui/HomeRecordTile.h"
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
 

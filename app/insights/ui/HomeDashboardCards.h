@@ -7,12 +7,10 @@
 #ifndef Q_MOC_RUN
 #include "domain/home/HomeDashboardProviders.h"
 #include "insights/api/HomeActionRunner.h"
-#endif
 #include "core/shell/PageContext.h"
+#endif
 
 #include <QFrame>
-#include <QPointer>
-
 #include <array>
 #include <memory>
 #include <optional>
@@ -20,7 +18,6 @@
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace quorvane {
 
@@ -81,57 +78,6 @@ private:
     HomeBusyController* m_viewing = nullptr;
     HomeSectionCard* m_card;
     AsyncSectionBody* m_body;
-    std::unique_ptr<ProviderSubscription> m_subscription;
-};
-
-// "Recently opened": at most six records, newest first.
-class RecentRecordsCard : public QFrame {
-    Q_OBJECT
-public:
-    RecentRecordsCard(PageContext context, std::optional<HomeScope> scope, QWidget* parent = nullptr);
-    ~RecentRecordsCard() override;
-
-private:
-    void update();
-    void retry();
-
-    PageContext m_context;
-    std::optional<HomeScope> m_scope;
-    HomeSectionCard* m_card;
-    AsyncSectionBody* m_body;
-    std::unique_ptr<ProviderSubscription> m_subscription;
-};
-
-// The documents expiring within 30 days by urgency; the compact variant with the urgent banner.
-class ExpiringDocumentsCard : public QFrame {
-    Q_OBJECT
-public:
-    ExpiringDocumentsCard(PageContext context, bool compact, QWidget* parent = nullptr);
-    ~ExpiringDocumentsCard() override;
-
-private:
-    void update();
-
-    PageContext m_context;
-    bool m_compact;
-    QVBoxLayout* m_column;
-    QPointer<QWidget> m_content;
-    std::unique_ptr<ProviderSubscription> m_subscription;
-};
-
-// The trucks with overdue, due or upcoming service items.
-class MaintenanceSummaryCard : public QFrame {
-    Q_OBJECT
-public:
-    MaintenanceSummaryCard(PageContext context, QWidget* parent = nullptr);
-    ~MaintenanceSummaryCard() override;
-
-private:
-    void update();
-
-    PageContext m_context;
-    QVBoxLayout* m_column;
-    QPointer<QWidget> m_content;
     std::unique_ptr<ProviderSubscription> m_subscription;
 };
 

@@ -18,6 +18,8 @@
 #include "core/ui/WidePageScaffold.h"
 #include "insights/home/HomeDashboardTick.h"
 #include "insights/ui/HomeDashboardCards.h"
+#include "insights/ui/HomeRecordCards.h"
+#include "insights/ui/MaintenanceSummaryCard.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -1,18 +1,18 @@
 #include "insights/ui/HomeQueueListPage.h"
 
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/SignalWait.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
-#include "core/auth/AccountProviders.h"
-#include "core/auth/AccountSession.h"
-#include "core/runtime/FutureProvider.h"
-#include "core/runtime/SignalWait.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "domain/home/HomeQueueLabels.h"
-#include "insights/ui/HomeSectionWidgets.h"
+#include "insights/ui/HomeRecordTile.h"
 
 #include <QDebug>
 #include <QFrame>

@@ -12,7 +12,6 @@
 
 #include <QFrame>
 #include <QPointer>
-
 #include <functional>
 
 class QLabel;
@@ -21,9 +20,6 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
-
-class HomeBusyController;
-class MaterialIconLabel;
 
 // The palette colour of a role for `widget`'s theme.
 QColor homeColour(HomeColourRole role, const QWidget* widget);
@@ -64,47 +60,6 @@ private:
     QPointer<QWidget> m_content;
     QVBoxLayout* m_column;
 };
-
-// One home record: the type label and number, optionally "Updated <date>", and a chevron that a
-// progress circle replaces while the record opens. Disabled without a way to open its kind.
-class HomeRecordTile : public QFrame {
-    Q_OBJECT
-public:
-    using Opener = std::function<QCoro::Task<void>(HomeRecordSummary record)>;
-    // Opened through the account's `HomeActionRunner`.
-    HomeRecordTile(HomeRecordSummary record, bool showUpdated, PageContext context, QWidget* parent = nullptr);
-    // Opened by `open`; disabled without one.
-    HomeRecordTile(HomeRecordSummary record, bool showUpdated, Opener open, QWidget* parent = nullptr);
-    HomeBusyController& busy() const { return *m_busy; }
-    const HomeRecordSummary& record() const { return m_record; }
-    // Opens the record unless it is opening already (a second tap opens nothing).
-    void activate() { open(); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void build(bool showUpdated);
-    void open();
-    void updateBusy(bool busy);
-
-    HomeRecordSummary m_record;
-    PageContext m_context;
-    Opener m_open;
-    HomeBusyController* m_busy;
-    MaterialIconLabel* m_chevron;
-    QWidget* m_spinner;
-    bool m_available = false;
-};
-
-QString homeRecordDate(const Instant& instant, Language language);
-// "Updated " / "Променено на " and `homeRecordDate`.
-QString homeRecordUpdatedText(const Instant& instant, Language language);
-
-// The records as tiles with dividers, or `emptyText`.
-QWidget* homeRecordList(const QList<HomeRecordSummary>& records, const QString& emptyText, bool showUpdated,
-    const PageContext& context, QWidget* parent);
 
 // Icon and bold label in a colour, on a faint tint of it, bordered in it.
 QFrame* statusPill(const QString& objectName, char16_t icon, const QString& label, const QColor& colour,

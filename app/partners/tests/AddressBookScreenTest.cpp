@@ -271,6 +271,7 @@ TEST_F(AddressBookScreenTest, EditorChecksFieldsAsksAboutDuplicatesAndSavesOnce)
         co_return answer;
     });
     click(child<QPushButton>(editor, "addressEditorSave"));
+    // The save's posted work is handled: the editor stays and asks nothing.
     QTest::qWait(0);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(asked, 0);
@@ -319,6 +320,7 @@ TEST_F(AddressBookScreenTest, AnEntrySavedAfterTheAccountEndedIsNotStored)
     click(child<QPushButton>(editor, "addressEditorSave"));
     ASSERT_TRUE(eventually([&] { return asked && child<QPushButton>(editor, "addressEditorSave")->isEnabled(); }));
     EXPECT_TRUE(editor->isVisible());
+    // Time for a second address to be stored: none may.
     QTest::qWait(300);
     EXPECT_EQ(seed.value(u"select count(*)::text from public.addresses where company_id = $1"_qs,
                          Json::array({companyId.toStdString()})), u"1"_qs);
@@ -682,6 +684,7 @@ TEST_F(AddressBookScreenTest, CompactMapPicturesInBothThemesAndLanguages)
                     return child(screen, "addressMapView")->isVisible() && tiles.runningCount() == 0
                         && tiles.waitingCount() == 0 && tiles.cachedCount() > 0;
                 }));
+                // One turn of the loop: the posted layouts are done before the picture.
                 QTest::qWait(0);
                 const QString file = QStringLiteral("address-book-map-%1%2-%3.png")
                                          .arg(width < CompactAddressBookScreen::kNarrowBelow ? u"narrow-"_qs : QString(),

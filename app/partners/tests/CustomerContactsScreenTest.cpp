@@ -14,6 +14,7 @@
 #include "partners/ui/AddSavedAssetDialog.h"
 #include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/CustomerFormDialog.h"
+#include "partners/ui/CustomerLabelDialogs.h"
 #include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerPickerField.h"
 #include "partners/ui/MolPickerField.h"
@@ -203,6 +204,7 @@ TEST_F(CustomerContactsScreenTest, ContactsAddEditDeleteAndPictures)
         click(button);
     };
     deleteFirst("confirmSheetCancel");
+    // The cancel's posted work is handled: no row goes.
     QTest::qWait(0);
     EXPECT_EQ(rowNames(editor).size(), 2);
     const int before = editor->finishedActions();

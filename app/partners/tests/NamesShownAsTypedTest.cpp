@@ -11,7 +11,7 @@
 #include "partners/api/AddressProviders.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/ui/AddressBookScreen.h"
-#include "partners/ui/AddressBookWidgets.h"
+#include "partners/ui/AddressDetailPanel.h"
 #include "partners/ui/AddressEditorDialog.h"
 #include "partners/ui/AddressListModel.h"
 #include "partners/ui/ContractorContactPicker.h"

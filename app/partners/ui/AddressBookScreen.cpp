@@ -24,6 +24,7 @@
 #include "partners/api/AddressProviders.h"
 #include "partners/ui/AddressBookWidgets.h"
 #include "partners/ui/AddressCardDelegate.h"
+#include "partners/ui/AddressDetailPanel.h"
 #include "partners/ui/AddressEditorDialog.h"
 #include "partners/ui/AddressListModel.h"
 #include "partners/ui/AddressMapView.h"

@@ -8,22 +8,17 @@
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "partners/customers/CustomerProfileRules.h"
-#endif
 #include "core/shell/PageContext.h"
+#endif
 
 #include <QFrame>
 #include <QWidget>
-
 #include <functional>
-#include <memory>
 
 class QLabel;
 class QVBoxLayout;
 
 namespace quorvane {
-
-class ProviderContainer;
-class ProviderSubscription;
 
 // The first letter of the name upper-cased ("?" for an empty name) in a circle of `size`, in the
 // primary colour when `highlighted`, else muted.
@@ -72,75 +67,6 @@ protected:
 private:
     QVBoxLayout* m_body;
     bool m_expanded = false;
-};
-
-// "Contractors": the customer's contact persons with their phone and e-mail, and a pencil that
-// opens their editor in a dialog; the list is loaded again whenever the dialog closes.
-class CustomerContractorsSection : public CustomerProfileListSection {
-    Q_OBJECT
-public:
-    CustomerContractorsSection(ProviderContainer& account, QString customerId, QWidget* parent = nullptr);
-    ~CustomerContractorsSection() override;
-    void openEditor();
-
-protected:
-    void retranslateHeader() override;
-    bool isLoading() const override;
-    std::optional<QString> errorText() const override;
-    QString emptyText() const override;
-    int rowCount() const override;
-    QWidget* buildRow(int index, QWidget* parent) override;
-
-private:
-    ProviderContainer& m_account;
-    QString m_customerId;
-    std::unique_ptr<ProviderSubscription> m_subscription;
-};
-
-// "Addresses Used": the address-book entries the customer's work orders stopped at, one row per
-// address with its loading and unloading counts; a row opens the address book.
-class AddressesUsedSection : public CustomerProfileListSection {
-    Q_OBJECT
-public:
-    AddressesUsedSection(ProviderContainer& account, QString customerId, std::function<void()> openAddressBook,
-                         QWidget* parent = nullptr);
-    ~AddressesUsedSection() override;
-
-protected:
-    void retranslateHeader() override;
-    bool isLoading() const override;
-    std::optional<QString> errorText() const override;
-    QString emptyText() const override;
-    int rowCount() const override;
-    QWidget* buildRow(int index, QWidget* parent) override;
-
-private:
-    ProviderContainer& m_account;
-    QString m_customerId;
-    std::function<void()> m_openAddressBook;
-    QList<AddressUsageGroup> m_groups;
-    std::unique_ptr<ProviderSubscription> m_subscription;
-};
-
-// The wide layout's details of the selected customer: header with labels, Edit and Delete, the
-// contact and business cards, the saved assets, contractors, addresses used and statistics.
-class CustomerDetailsPanel : public QWidget {
-    Q_OBJECT
-public:
-    CustomerDetailsPanel(const PageContext& services, const Customer& customer,
-                         std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent = nullptr);
-    ~CustomerDetailsPanel() override;
-
-private:
-    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
-};
-
-// The scrolling profile of a bottom sheet: header, the contact and business sections (a section
-// without values takes no room), the saved assets, contractors and addresses used.
-class CustomerProfileSheet : public QWidget {
-    Q_OBJECT
-public:
-    CustomerProfileSheet(const PageContext& services, const Customer& customer, QWidget* parent = nullptr);
 };
 
 // "Customer Details" in a bottom sheet over the window with Delete and Edit at the bottom; each

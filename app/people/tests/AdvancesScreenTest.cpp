@@ -10,6 +10,7 @@
 #include "domain/workers/AdvanceWorkspace.h"
 #include "domain/workers/WorkerProviders.h"
 #include "people/advances/ui/AdvanceDialogs.h"
+#include "people/advances/ui/AdvanceEditorDialog.h"
 #include "people/advances/ui/AdvancesScreen.h"
 #include "people/tests/PeopleBackendTest.h"
 #include "people/tests/ScreenPictures.h"
@@ -543,6 +544,7 @@ TEST_F(AdvancesScreenTest, NarrowFormAndASofiaMidnightReadsTheWorkspaceAgain)
     seed.exec(u"insert into public.driver_advances (company_id, worker_id, issued_on, amount_cents) values ($1, $2, current_date, 70000)"_qs,
         nlohmann::json::array({companyId.toStdString(), ivan.toStdString()}));
     manual->advance(std::chrono::seconds(20));
+    // Time for a read the clock's step would start: none may on the same day.
     QTest::qWait(200);
     EXPECT_NE(shown<QWidget>("advancesEmpty"), nullptr) << "the same day: nothing read";
     manual->advance(std::chrono::seconds(60));

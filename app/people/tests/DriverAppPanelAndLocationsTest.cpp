@@ -9,6 +9,7 @@
 #include "people/DriverAppProviders.h"
 #include "people/data/WorkOrderDriverStatus.h"
 #include "people/tests/DriverAppScreensFixture.h"
+#include "people/ui/DriverLocationsDialog.h"
 #include "people/ui/DriverLocationsViews.h"
 #include "people/ui/WorkOrderDriverPanel.h"
 

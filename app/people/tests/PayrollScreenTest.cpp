@@ -557,6 +557,7 @@ TEST_F(PayrollScreenTest, TheListReadsItsPagesAsItScrollsWithTilesOfEveryPeriod)
         return cards().size() == 130;
     }, 20000));
     scrollToEnd();
+    // Time for another page to be asked at the end: none may past the last row.
     QTest::qWait(200);
     EXPECT_EQ(cards().size(), 130);
     ASSERT_TRUE(list) << "read on in place, never built again";

@@ -8,18 +8,13 @@
 #include "people/data/DriverLiveLocations.h"
 #endif
 
-#include <QDialog>
 #include <QToolButton>
 #include <QWidget>
 
-#include <memory>
-
-class QScrollArea;
 class QVBoxLayout;
 
 namespace quorvane {
 
-class ProviderSubscription;
 class TileMapWidget;
 
 inline constexpr double kDriverLocationsInitialZoom = 12;
@@ -65,31 +60,5 @@ private:
     QWidget* m_mapFrame;
     bool m_rebuildPending = false;
 };
-
-class DriverLocationsDialog : public QDialog {
-    Q_OBJECT
-public:
-    DriverLocationsDialog(PageContext context, QWidget* parent = nullptr);
-    ~DriverLocationsDialog() override;
-
-    DriverLocationsView* view() const { return m_view; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void build();
-    void showState();
-
-    PageContext m_context;
-    std::unique_ptr<ProviderSubscription> m_subscription;
-    QWidget* m_spinner = nullptr;
-    QWidget* m_retry = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    DriverLocationsView* m_view = nullptr;
-    bool m_buildPending = false;
-};
-
-void openDriverLocationsDialog(QWidget* context, const PageContext& people);
 
 } // namespace quorvane

@@ -6,7 +6,9 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/ui/PeopleIcons.h"
+#include "people/ui/WorkerAvatar.h"
 #include "people/ui/WorkerListModel.h"
+#include "people/ui/WorkerStatusPieces.h"
 #include "people/ui/WorkerViewPieces.h"
 
 #include <QPainter>

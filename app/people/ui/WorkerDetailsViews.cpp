@@ -12,11 +12,15 @@
 #include "people/api/PeopleExtensions.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
+#include "people/ui/DeleteWorkerDialog.h"
 #include "people/ui/DriverAppAccountCard.h"
 #include "people/ui/PeopleIcons.h"
 #include "people/ui/PrimaryAssignmentButton.h"
+#include "people/ui/WorkerAvatar.h"
+#include "people/ui/WorkerContactActions.h"
 #include "people/ui/WorkerDialogs.h"
 #include "people/ui/WorkerDocumentsSection.h"
+#include "people/ui/WorkerStatusPieces.h"
 #include "people/ui/WorkerViewPieces.h"
 
 #include <QFrame>
@@ -57,7 +61,6 @@ constexpr TextPair inactive{"Inactive", "Неактивен"};
 } // namespace
 
 namespace {
-
 
 const QColor kCallGreen(0x4C, 0xAF, 0x50);
 const QColor kEmailBlue(0x21, 0x96, 0xF3);

@@ -12,10 +12,10 @@
 #include "core/util/NumberText.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
+#include "people/ui/WorkerDialogsParts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -24,33 +24,6 @@
 #include <QVBoxLayout>
 
 namespace quorvane {
-
-namespace {
-namespace workerDialogsTexts {
-constexpr TextPair addTitle{"Add Worker", "Добави служител"};
-constexpr TextPair editTitle{"Edit Worker", "Редактирай служител"};
-constexpr TextPair name{"Name", "Име"};
-constexpr TextPair nameHint{"Enter worker name", "Въведете име на служител"};
-constexpr TextPair jobTitle{"Job Title", "Длъжност"};
-constexpr TextPair jobTitleHint{"Enter job title", "Въведете длъжност"};
-constexpr TextPair phone{"Phone", "Телефон"};
-constexpr TextPair phoneHint{"Enter phone number", "Въведете телефонен номер"};
-constexpr TextPair email{"Email (Optional)", "Имейл (незадължително)"};
-constexpr TextPair emailHint{"Enter email address", "Въведете имейл адрес"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair add{"Add", "Добави"};
-constexpr TextPair save{"Save", "Запази"};
-constexpr TextPair unknownFailure{"Failed to create worker: Unknown error",
-    "Неуспешно създаване на служител: Unknown error"};
-constexpr TextPair payment{"Payment Settings", "Настройки за заплащане"};
-constexpr TextPair perKm{"Per Kilometer Rate", "Ставка на км"};
-constexpr TextPair perDropoff{"Per Dropoff", "На разтоварване"};
-constexpr TextPair perDay{"Per Day Rate", "Ставка на ден"};
-constexpr TextPair deleteTitle{"Delete Worker", "Изтрий служител"};
-constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
-constexpr TextPair remove{"Delete", "Изтрий"};
-} // namespace workerDialogsTexts
-} // namespace
 
 namespace {
 
@@ -307,49 +280,6 @@ void EditWorkerDialog::save()
     });
 }
 
-DeleteWorkerDialog::DeleteWorkerDialog(ProviderContainer& account, Worker worker, QWidget* parent)
-    : QDialog(parent), m_account(account), m_worker(std::move(worker))
-{
-    setObjectName(QStringLiteral("deleteWorkerDialog"));
-    const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(workerDialogsTexts::deleteTitle));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    auto* title = plainTextLabel(strings(workerDialogsTexts::deleteTitle), this);
-    title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
-    layout->addWidget(title);
-    auto* message = new QLabel(strings(workerDialogsTexts::deleteQuestion) + m_worker.name + u'?', this);
-    message->setObjectName(QStringLiteral("deleteWorkerMessage"));
-    message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
-    layout->addWidget(message);
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* cancelButton = variantButton(QStringLiteral("deleteWorkerCancel"), strings(workerDialogsTexts::cancel), "text", this);
-    auto* confirm = variantButton(QStringLiteral("deleteWorkerConfirm"), strings(workerDialogsTexts::remove), "filled", this);
-    const AppTheme& theme = themeOf(parent);
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
-                               .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
-    footer->addWidget(cancelButton);
-    footer->addWidget(confirm);
-    layout->addLayout(footer);
-    connect(cancelButton, &QPushButton::clicked, this, [this] { done(0); });
-    connect(confirm, &QPushButton::clicked, this, &DeleteWorkerDialog::remove);
-}
-
-void DeleteWorkerDialog::remove()
-{
-    QPointer<DeleteWorkerDialog> self(this);
-    WorkerMutationController* controller = &m_account.read(workerMutationProvider);
-    const QString id = m_worker.id;
-    startOwnedTask(controller, QStringLiteral("workerDelete"), [self, controller, id]() -> QCoro::Task<void> {
-        co_await controller->deleteWorker(id);
-        // Only a deletion that happened says yes, so a swiped card never vanishes for a failure.
-        if (self && self->isVisible())
-            self->done(controller->state().isDeleted ? 1 : 0);
-    });
-}
-
 QCoro::Task<std::optional<Worker>> showWorkerFormDialog(QWidget* context, ProviderContainer& account,
     std::optional<QString> initialName, std::optional<QString> initialJobTitle)
 {
@@ -375,14 +305,6 @@ QCoro::Task<void> openEditWorkerDialog(QWidget* context, ProviderContainer& acco
     auto* dialog = new EditWorkerDialog(account, std::move(worker), context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     co_await openAndAwait(dialog);
-}
-
-QCoro::Task<bool> confirmDeleteWorker(QWidget* context, ProviderContainer& account, Worker worker)
-{
-    auto* dialog = new DeleteWorkerDialog(account, std::move(worker), context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const int result = co_await openAndAwait(dialog);
-    co_return result == 1;
 }
 
 } // namespace quorvane

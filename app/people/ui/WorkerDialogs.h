@@ -8,10 +8,10 @@
 #include "domain/workers/Worker.h"
 #endif
 
+#include "people/ui/DeleteWorkerDialog.h"
+
 #include <QDialog>
-
 #include <optional>
-
 #include <qcoro/qcorotask.h>
 
 class QLabel;
@@ -65,18 +65,6 @@ private:
     ProviderContainer& m_account;
     Worker m_worker;
     WorkerFormField m_name, m_jobTitle, m_phone, m_email, m_perKm, m_perDropoff, m_perDay;
-};
-
-class DeleteWorkerDialog : public QDialog {
-    Q_OBJECT
-public:
-    DeleteWorkerDialog(ProviderContainer& account, Worker worker, QWidget* parent = nullptr);
-
-private:
-    void remove();
-
-    ProviderContainer& m_account;
-    Worker m_worker;
 };
 
 // The created worker, or none when the dialog was cancelled.

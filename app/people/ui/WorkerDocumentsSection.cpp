@@ -20,12 +20,12 @@
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/PeopleIcons.h"
 #include "people/ui/StoredDocumentFiles.h"
-#include "people/ui/WorkerViewPieces.h"
+#include "people/ui/WorkerDocumentUploadDialog.h"
+#include "people/ui/WorkerDocumentsSectionParts.h"
+#include "people/ui/WorkerStatusPieces.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -34,42 +34,8 @@
 namespace quorvane {
 
 namespace {
-namespace workerDocumentsSectionTexts {
-constexpr TextPair documents{"Documents", "Документи"};
-constexpr TextPair upload{"Upload Document", "Качи документ"};
-constexpr TextPair noDocuments{"No documents yet", "Все още няма документи"};
-constexpr TextPair noDocumentsHint{"Upload driving license, certificates, and other documents",
-    "Качете шофьорска книжка, сертификати и други документи"};
-constexpr TextPair expired{"EXPIRED", "ИЗТЕКЪЛ"};
-constexpr TextPair expiringSoon{"EXPIRING SOON", "ИЗТИЧА СКОРО"};
-constexpr TextPair valid{"VALID", "ВАЛИДЕН"};
-constexpr TextPair expires{"Expires: ", "Изтича: "};
-constexpr TextPair deleteTitle{"Delete Document", "Изтрий документ"};
-constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair deleted{"Document deleted", "Документът е изтрит"};
-constexpr TextPair deleteFailed{"Error deleting document: ", "Грешка при изтриване на документ: "};
-constexpr TextPair documentType{"Document Type", "Вид документ"};
-constexpr TextPair customName{"Custom Document Name", "Име на документа"};
-constexpr TextPair customHint{"e.g., Insurance Certificate", "напр. Застрахователен сертификат"};
-constexpr TextPair expiryOptional{"Expiry Date (Optional)", "Дата на изтичане (незадължително)"};
-constexpr TextPair noExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
-constexpr TextPair chooseFiles{"Choose Files", "Избери файлове"};
-constexpr TextPair customRequired{"Please enter a custom document name", "Моля, въведете име на документа"};
-constexpr TextPair uploading{"Uploading document...", "Качване на документ..."};
-constexpr TextPair uploaded{"Document uploaded successfully", "Документът е качен успешно"};
-constexpr TextPair uploadFailed{"Error uploading document: ", "Грешка при качване на документ: "};
-constexpr TextPair drivingGroup{"Driving License", "Шофьорска книжка"};
-constexpr TextPair idGroup{"ID Documents", "Лични документи"};
-constexpr TextPair medicalGroup{"Medical Certificates", "Медицински удостоверения"};
-constexpr TextPair permitGroup{"Work Permits", "Разрешения за работа"};
-constexpr TextPair otherGroup{"Other Documents", "Други документи"};
-constexpr TextPair save{"Save", "Запази"};
-} // namespace workerDocumentsSectionTexts
-} // namespace
 
-namespace {
+using workerDocumentsSectionParts::dayText;
 
 constexpr char16_t kFolder = 0xe2c7;
 constexpr char16_t kFolderOff = 0xeb83;
@@ -77,8 +43,6 @@ constexpr char16_t kUpload = 0xe2c6;
 constexpr char16_t kIdentity = 0xe8a6;
 constexpr char16_t kHealth = 0xe1d5;
 constexpr char16_t kAssignedPerson = 0xe85e;
-
-const QDate kLastExpiryDay(2050, 1, 1);
 
 std::pair<TextPair, char16_t> groupLook(WorkerDocumentType type)
 {
@@ -92,129 +56,7 @@ std::pair<TextPair, char16_t> groupLook(WorkerDocumentType type)
     return {workerDocumentsSectionTexts::otherGroup, materialIcon::description};
 }
 
-// "1 Dec 2026", "1 дек 2026 г.": the month's name in the reader's language.
-QString dayText(QDate day, Language language)
-{
-    return componentLocale(language).toString(day, language == Language::bulgarian ? QStringLiteral("d MMM yyyy 'г.'")
-                                                                                  : QStringLiteral("d MMM yyyy"));
-}
-
-
 } // namespace
-
-WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* parent) : QDialog(parent), m_today(today)
-{
-    setObjectName(QStringLiteral("workerDocumentUploadDialog"));
-    const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(workerDocumentsSectionTexts::upload));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    auto* title = plainTextLabel(strings(workerDocumentsSectionTexts::upload), this);
-    title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
-    layout->addWidget(title);
-    layout->addWidget(plainTextLabel(strings(workerDocumentsSectionTexts::documentType), this));
-    m_type = new QComboBox(this);
-    m_type->setObjectName(QStringLiteral("documentTypePicker"));
-    for (const WorkerDocumentType type : enumValues<WorkerDocumentType>())
-        m_type->addItem(enumLabel(type, strings.language()), static_cast<int>(type));
-    layout->addWidget(m_type);
-    m_customBox = new QWidget(this);
-    auto* customLayout = new QVBoxLayout(m_customBox);
-    customLayout->setContentsMargins(0, 0, 0, 0);
-    customLayout->addWidget(plainTextLabel(strings(workerDocumentsSectionTexts::customName), m_customBox));
-    m_customName = new QLineEdit(m_customBox);
-    m_customName->setObjectName(QStringLiteral("documentCustomName"));
-    m_customName->setPlaceholderText(strings(workerDocumentsSectionTexts::customHint));
-    customLayout->addWidget(m_customName);
-    layout->addWidget(m_customBox);
-    layout->addWidget(plainTextLabel(strings(workerDocumentsSectionTexts::expiryOptional), this));
-    auto* expiryRow = new QHBoxLayout;
-    m_expiry = plainTextLabel(this);
-    m_expiry->setObjectName(QStringLiteral("documentExpiryText"));
-    expiryRow->addWidget(m_expiry, 1);
-    const QColor ink = themeOf(parent).scheme.onSurfaceVariant;
-    m_clear = iconToolButton(QStringLiteral("documentExpiryClear"), materialIcon::close, ink, QString(), this);
-    expiryRow->addWidget(m_clear);
-    auto* pick = iconToolButton(QStringLiteral("documentExpiryPick"), materialIcon::calendarToday, ink, QString(), this);
-    expiryRow->addWidget(pick);
-    layout->addLayout(expiryRow);
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* cancelButton = variantButton(QStringLiteral("documentUploadCancel"), strings(workerDocumentsSectionTexts::cancel), "text", this);
-    auto* chooseButton = variantButton(QStringLiteral("documentChooseFiles"), strings(workerDocumentsSectionTexts::chooseFiles), "filled", this);
-    footer->addWidget(cancelButton);
-    footer->addWidget(chooseButton);
-    layout->addLayout(footer);
-
-    connect(m_type, &QComboBox::currentIndexChanged, this, [this](int index) {
-        setType(static_cast<WorkerDocumentType>(m_type->itemData(index).toInt()));
-    });
-    connect(m_customName, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_request.customName = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    });
-    connect(m_clear, &QToolButton::clicked, this, [this] { setExpiryDate(std::nullopt); });
-    connect(pick, &QToolButton::clicked, this, [this] {
-        startOwnedTask(this, QStringLiteral("documentExpiryPick"), [this] { return pickDate(); });
-    });
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(chooseButton, &QPushButton::clicked, this, &WorkerDocumentUploadDialog::choose);
-    refresh();
-}
-
-void WorkerDocumentUploadDialog::setType(WorkerDocumentType type)
-{
-    m_request.type = type;
-    if (type != WorkerDocumentType::custom) {
-        m_request.customName.reset();
-        QSignalBlocker block(m_customName);
-        m_customName->clear();
-    }
-    QSignalBlocker block(m_type);
-    m_type->setCurrentIndex(static_cast<int>(type));
-    refresh();
-}
-
-void WorkerDocumentUploadDialog::setExpiryDate(std::optional<QDate> date)
-{
-    m_request.expiryDate = date;
-    refresh();
-}
-
-void WorkerDocumentUploadDialog::refresh()
-{
-    m_customBox->setVisible(m_request.type == WorkerDocumentType::custom);
-    m_expiry->setText(m_request.expiryDate ? dayText(*m_request.expiryDate, AppStrings::of(this).language()) : AppStrings::of(this)(workerDocumentsSectionTexts::noExpiry));
-    m_clear->setVisible(m_request.expiryDate.has_value());
-}
-
-QCoro::Task<void> WorkerDocumentUploadDialog::pickDate()
-{
-    QPointer<WorkerDocumentUploadDialog> self(this);
-    const QDate initial = m_request.expiryDate.value_or(m_today.addDays(365));
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("documentExpiryDialog"));
-    auto* layout = new QVBoxLayout(dialog);
-    // Nothing before today: a new upload cannot be given a past expiry.
-    auto* picker = new MonthCalendarPicker(m_today, kLastExpiryDay, initial, initial, m_today, dialog);
-    picker->setObjectName(QStringLiteral("documentExpiryCalendar"));
-    layout->addWidget(picker);
-    const AppStrings& strings = AppStrings::of(this);
-    addDialogFooter(dialog, layout, QStringLiteral("documentExpiryCancel"), strings(workerDocumentsSectionTexts::cancel),
-        QStringLiteral("documentExpiryOk"), strings(workerDocumentsSectionTexts::save));
-    const int result = co_await openAndAwait(dialog);
-    if (self && result == QDialog::Accepted)
-        self->setExpiryDate(picker->selectedDay());
-    dialog->deleteLater();
-}
-
-void WorkerDocumentUploadDialog::choose()
-{
-    if (m_request.type == WorkerDocumentType::custom && (!m_request.customName || m_request.customName->isEmpty())) {
-        showErrorSnackMessage(this, AppStrings::of(this)(workerDocumentsSectionTexts::customRequired));
-        return;
-    }
-    accept();
-}
 
 WorkerDocumentsSection::WorkerDocumentsSection(QList<WorkerDocument> documents, QDate today, Actions actions,
     QWidget* parent)

@@ -13,19 +13,14 @@
 #include "people/api/WorkerDocument.h"
 #endif
 
-#include <QDate>
-#include <QDialog>
-#include <QFrame>
+#include "people/ui/WorkerDocumentUploadDialog.h"
 
+#include <QDate>
+#include <QFrame>
 #include <functional>
 #include <memory>
-
 #include <qcoro/qcorotask.h>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -34,35 +29,6 @@ class AttachFilesDialogs;
 class DocumentFileSource;
 class ProviderSubscription;
 class SystemOpener;
-
-struct WorkerDocumentRequest {
-    WorkerDocumentType type = WorkerDocumentType::drivingLicense;
-    std::optional<QString> customName;
-    std::optional<QDate> expiryDate;
-};
-
-class WorkerDocumentUploadDialog : public QDialog {
-    Q_OBJECT
-public:
-    WorkerDocumentUploadDialog(QDate today, QWidget* parent = nullptr);
-    const WorkerDocumentRequest& request() const { return m_request; }
-    void setType(WorkerDocumentType type);
-    void setExpiryDate(std::optional<QDate> date);
-    // "Choose Files": refuses a custom type without a name and stays open; else accepts.
-    void choose();
-
-private:
-    void refresh();
-    QCoro::Task<void> pickDate();
-
-    QDate m_today;
-    WorkerDocumentRequest m_request;
-    QComboBox* m_type;
-    QWidget* m_customBox;
-    QLineEdit* m_customName;
-    QLabel* m_expiry;
-    QToolButton* m_clear;
-};
 
 class WorkerDocumentsSection : public QFrame {
     Q_OBJECT

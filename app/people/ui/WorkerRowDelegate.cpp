@@ -5,8 +5,8 @@
 #include "core/ui/ItemPainting.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "people/ui/WorkerAvatar.h"
 #include "people/ui/WorkerListModel.h"
-#include "people/ui/WorkerViewPieces.h"
 
 #include <QPainter>
 

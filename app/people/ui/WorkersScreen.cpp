@@ -15,6 +15,8 @@
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerSearch.h"
 #include "people/logic/WorkerViewRules.h"
+#include "people/ui/CompactWorkersLists.h"
+#include "people/ui/DeleteWorkerDialog.h"
 #include "people/ui/PeopleIcons.h"
 #include "people/ui/WorkerDetailsViews.h"
 #include "people/ui/WorkerDialogs.h"

@@ -878,6 +878,7 @@ TEST(Notifications, AFindingRaisedWhileSignedInRingsTheBellAndOpensThroughThePan
     sink.clicks[0]();
     ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == findingRoute + QStringLiteral("2"); }, 20000))
         << app.router().currentLocation().toStdString();
+    // Time for a second window to open: none may.
     QTest::qWait(500);
     EXPECT_EQ(app.router().currentLocation(), findingRoute + QStringLiteral("2")) << "a second click opens nothing";
 

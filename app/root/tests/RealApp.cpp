@@ -868,9 +868,11 @@ void RealApp::drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt, int h
     const QPoint end = to->mapTo(from->window(), toAt);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
     if (holdMs > 0)
+        // Held before it moves, as a user's press starts a drag.
         QTest::qWait(holdMs);
     for (int step = 1; step <= 10; ++step) {
         QTest::mouseMove(window, start + (end - start) * step / 10);
+        // The steps come at a hand's pace: a drag, not a jump.
         QTest::qWait(15);
     }
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end);

@@ -447,6 +447,7 @@ TEST(Reconnect, ThePageOpenWhenTheCompanyChangesIsBuiltAgainWithTheNewCompanysOb
     // The new page works on the new objects: a refresh reads the list again.
     const QPointer<QWidget> rebuilt = app.root()->currentPage();
     tap(shownWidget(w, QStringLiteral("invoiceRefreshButton")));
+    // Time for the refresh to replace the page: it must not.
     QTest::qWait(200);
     EXPECT_EQ(app.root()->currentPage(), rebuilt.data());
     EXPECT_NE(shownWidget<InvoicingScreen>(w, QStringLiteral("invoicingScreen")), nullptr);

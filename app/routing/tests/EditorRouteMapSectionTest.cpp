@@ -13,6 +13,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapBaseTileChoice.h"
 #include "core/ui/MapLayerTiles.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/SystemOpener.h"
@@ -26,8 +27,9 @@
 #include "routing/clients/TomTomRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/ui/EditorRoutePanels.h"
+#include "routing/ui/RoutingProviderPanel.h"
 #include "core/ui/RadioOptionCard.h"
-#include "routing/ui/RouteOptionWidgets.h"
+#include "routing/ui/AvoidCountriesField.h"
 #include "routing/ui/RouteStatusPanelView.h"
 #include "routing/ui/RoutingUiModule.h"
 #include "routing/ui/RouteMapView.h"
@@ -359,6 +361,7 @@ TEST_F(EditorRouteMapSectionTest, MapGesturesShapeTheLegsAndTheChoicesAreMarkedS
     EXPECT_EQ(legs().state().legs[0].shapePoints[0].radiusMeters, 300);
     ASSERT_TRUE(testing::eventually([&] { return !legs().state().loading; }, 15000));
     view->handleShapePointMoved(QJsonObject{{u"legIndex"_s, 0}, {u"pointIndex"_s, 0}, {u"lat"_s, 95.0}, {u"lng"_s, 24.1}, {u"radiusMeters"_s, 300}});
+    // Time for the invalid point to be taken: it must not be.
     QTest::qWait(20);
     EXPECT_EQ(legs().state().legs[0].shapePoints[0].lat, 42.5);
 
@@ -366,6 +369,7 @@ TEST_F(EditorRouteMapSectionTest, MapGesturesShapeTheLegsAndTheChoicesAreMarkedS
     legs().deactivateAlternatives();
     rail->hide();
     rail->show();
+    // Time for a second marking: none may.
     QTest::qWait(50);
     EXPECT_FALSE(legs().state().enabled) << "once per controller";
     legs().enableAlternatives();

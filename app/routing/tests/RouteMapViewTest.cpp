@@ -2,6 +2,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/SystemOpener.h"
+#include "routing/ui/RouteComparisonMap.h"
 #include "routing/ui/RouteMapView.h"
 #include "routing/tests/LinkRecorder.h"
 #include "testing/FakeHttpServer.h"
@@ -309,6 +310,7 @@ TEST_F(RouteMapViewTest, ShapingPointsDragRemoveAndLongPress)
     const QPointF press = onScreen(view, onSecond) + QPointF(0, 6);
     EXPECT_EQ(map->longPressInterval(), 550);
     mouse(map, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    // The press is held as long as a long press lasts: the time is what the gesture is.
     QTest::qWait(RouteMapView::kShapeHoldMs + 150);
     mouse(map, QEvent::MouseButtonRelease, press, Qt::NoButton);
     ASSERT_TRUE(testing::eventually([&] { return (sheet = window->findChild<QWidget*>(u"confirmSheet"_s)) != nullptr; }));
@@ -387,6 +389,7 @@ TEST_F(RouteMapViewTest, StreetViewSatelliteAndLayers)
     ASSERT_TRUE(testing::eventually([&] { return !links.opened.isEmpty(); }));
     EXPECT_EQ(links.opened.front().toString(), streetViewAddress(LatLng{at.lat, at.lng}));
     clickAt(view->map(), empty);
+    // Time for a link the click would open: none may open.
     QTest::qWait(50);
     EXPECT_EQ(links.opened.size(), 1) << "out of the mode a click opens nothing";
 
@@ -747,6 +750,7 @@ TEST_F(RouteMapViewTest, ALineDraggedWhileEditingAsksForTheRouteThroughTheDropAn
     mouse(map, QEvent::MouseButtonPress, on, Qt::LeftButton);
     mouse(map, QEvent::MouseMove, on + QPointF(3, 3), Qt::LeftButton);
     mouse(map, QEvent::MouseButtonRelease, on + QPointF(3, 3), Qt::NoButton);
+    // A request would be on its way by now; none may come.
     QTest::qWait(20);
     EXPECT_TRUE(calls.shapes.isEmpty());
 
@@ -755,6 +759,7 @@ TEST_F(RouteMapViewTest, ALineDraggedWhileEditingAsksForTheRouteThroughTheDropAn
     mouse(map, QEvent::MouseMove, on + QPointF(0, 40), Qt::LeftButton);
     QTest::keyClick(map, Qt::Key_Escape);
     mouse(map, QEvent::MouseButtonRelease, on + QPointF(0, 40), Qt::NoButton);
+    // As above: no request may follow the dropped drag.
     QTest::qWait(20);
     EXPECT_TRUE(calls.shapes.isEmpty());
     EXPECT_EQ(map->center(), centerBefore);
@@ -786,7 +791,7 @@ TEST_F(RouteMapViewTest, ALineDraggedWhileEditingAsksForTheRouteThroughTheDropAn
     busy.editing->busy = true;
     view->setInputs(busy);
     mouse(map, QEvent::MouseButtonRelease, drop, Qt::NoButton);
-    QTest::qWait(20);
+    ASSERT_TRUE(testing::eventually([&] { return !calls.shapes.isEmpty(); }));
     EXPECT_EQ(calls.shapes.size(), 1);
     EXPECT_TRUE(map->draggablePolylineAt(on).isEmpty());
     for (const MapMarker& marker : map->markers())

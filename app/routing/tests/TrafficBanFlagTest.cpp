@@ -1,6 +1,6 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "routing/traffic_bans/TrafficBanCalendar.h"
-#include "routing/ui/TrafficBanPanelPieces.h"
+#include "routing/ui/TrafficBanFlag.h"
 
 #include <QDir>
 #include <QFile>

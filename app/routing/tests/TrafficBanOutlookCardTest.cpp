@@ -1,7 +1,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/TrafficBanOutlookCard.h"
-#include "routing/ui/TrafficBanPanelPieces.h"
+#include "routing/ui/TrafficBanFlag.h"
 #include "testing/ManualClock.h"
 
 #include <QDialog>

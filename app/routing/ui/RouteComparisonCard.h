@@ -6,6 +6,7 @@
 
 #ifndef Q_MOC_RUN
 #include "routing/planning/RouteComparisonTexts.h"
+#include "routing/ui/RouteComparisonMap.h"
 #include "routing/ui/RouteMapView.h"
 #include "work_orders/api/WorkOrderRouteTexts.h"
 #endif

@@ -14,13 +14,10 @@
 #endif
 
 #include <QFrame>
-#include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QLayout;
 class QPushButton;
 class QToolButton;
@@ -169,39 +166,6 @@ private:
     QPushButton* m_layers;
     QToolButton* m_satellite;
     QToolButton* m_streetViewButton;
-};
-
-// A planned route beside the GPS path driven for it: the route map in comparison mode (planned
-// line, dashed actual path, the worst points of the first five off-route sections), its legend,
-// an optional trailing control, bottom element and message.
-class RouteComparisonMap : public QWidget {
-    Q_OBJECT
-public:
-    RouteComparisonMap(RouteMapView::Dependencies deps, QWidget* parent = nullptr);
-    // Another work order (trip id) gets a fresh map; the same one updates the map it has.
-    void setComparison(const RouteComparison& comparison, const QString& message = {}, QWidget* trailing = nullptr,
-        QWidget* bottom = nullptr);
-    RouteMapView* mapView() const { return m_view; }
-
-    static RouteMapInputs inputsOf(const RouteComparison& comparison);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void retranslate();
-    RouteMapView::Dependencies m_deps;
-    QString m_tripId;
-    QString m_message;
-    bool m_hasPlanned = false;
-    bool m_hasActual = false;
-    RouteMapView* m_view = nullptr;
-    QVBoxLayout* m_column;
-    QLabel* m_empty;
-    QWidget* m_legendRow;
-    QLabel* m_messageBox;
-    QPointer<QWidget> m_trailing;
-    QPointer<QWidget> m_bottom;
 };
 
 } // namespace quorvane

@@ -7,40 +7,35 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/RadioOptionCard.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/RoutingCountries.h"
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/planning/RouteLegs.h"
+#include "routing/ui/AvoidCountriesField.h"
 #include "routing/ui/EditorRoutePanels.h"
-#include "core/ui/RadioOptionCard.h"
+#include "routing/ui/RouteOptionWidgetsParts.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
-constexpr int kTwoByTwoWidth = 380;
-constexpr int kTwoColumnListWidth = 620;
+using routeOptionWidgetsParts::kTwoByTwoWidth;
+using routeOptionWidgetsParts::semiBold;
 
 constexpr TextPair kRoutingMode{"Routing mode", "Режим на маршрута"};
 constexpr TextPair kHybridExcluded{"PTV + TomTom · country exclusions", "PTV + TomTom · изключени държави"};
@@ -65,18 +60,6 @@ constexpr ModeTexts kModes[] = {
         {"Calculates the route with the absolute minimum geographical distance",
             "Изчислява маршрута с абсолютно минимално географско разстояние"}},
 };
-
-constexpr TextPair kAvoidCountries{"Avoid countries", "Избягвай държави"};
-constexpr TextPair kSelectCountries{"Select countries to avoid", "Изберете държави за избягване"};
-constexpr TextPair kCountriesHint{"Countries where the route will not pass through", "Държави, през които маршрутът няма да преминава"};
-constexpr TextPair kClearAll{"Clear All", "Изчисти всичко"};
-constexpr TextPair kSearchCountries{"Search countries...", "Търсене на държави..."};
-constexpr TextPair kNoResults{"No results found", "Няма намерени резултати"};
-constexpr TextPair kSelected{" selected", " избрани"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kApply{"Apply", "Приложи"};
-constexpr TextPair kClose{"Close", "Затвори"};
-constexpr TextPair kClear{"Clear", "Изчисти"};
 
 constexpr TextPair kRouteRestrictions{"Route Restrictions", "Ограничения по маршрута"};
 constexpr TextPair kTunnelCode{"ADR tunnel code", "Тунелен код ADR"};
@@ -107,20 +90,6 @@ QList<ApprovalGroup> approvalGroups()
                 {LowEmissionZoneApproval::frCritAir4, {"FR Crit'Air 4", "FR Crit'Air 4"}}}},
         {{"Austria", "Австрия"}, {{LowEmissionZoneApproval::atEuroClean, {"AT Euro Clean", "AT Euro Clean"}}}},
     };
-}
-
-QString countryLabel(const QString& code)
-{
-    for (const RoutingCountry& country : routingCountries())
-        if (country.iso3 == code)
-            return country.name;
-    return code;
-}
-
-QFont semiBold(QFont font)
-{
-    font.setWeight(QFont::DemiBold);
-    return font;
 }
 
 } // namespace
@@ -230,299 +199,7 @@ void RoutingModeCards::changeEvent(QEvent* event)
 
 // --- AvoidCountriesDialog ---
 
-AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* parent) : QDialog(parent)
-{
-    setObjectName(u"avoidCountriesDialog"_s);
-    for (const QString& code : current)
-        if (!m_selection.contains(code))
-            m_selection.append(code);
-    const AppStrings& s = AppStrings::of(parent ? parent : this);
-    const AppTheme& theme = themeOf(parent ? parent : this);
-    setWindowTitle(s(kSelectCountries));
-    auto* column = new QVBoxLayout(this);
-    column->setSpacing(10);
-    auto* header = new QHBoxLayout();
-    QLabel* title = plainTextLabel(s(kSelectCountries), this);
-    title->setObjectName(u"avoidCountriesTitle"_s);
-    title->setFont(semiBold(title->font()));
-    header->addWidget(title, 1);
-    auto* close = new QToolButton(this);
-    close->setObjectName(u"avoidCountriesClose"_s);
-    close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
-    close->setToolTip(s(kClose));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
-    column->addLayout(header);
-    QLabel* hint = plainTextLabel(s(kCountriesHint), this);
-    hint->setObjectName(u"avoidCountriesHint"_s);
-    column->addWidget(hint);
-
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(u"country-exclusion-search"_s);
-    m_search->setPlaceholderText(s(kSearchCountries));
-    m_search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-    QAction* clear = m_search->addAction(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
-    clear->setToolTip(s(kClear));
-    clear->setVisible(false);
-    connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
-    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
-        clear->setVisible(!text.trimmed().isEmpty());
-        refill();
-        m_scroll->verticalScrollBar()->setValue(0);
-    });
-    column->addWidget(m_search);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(u"country-exclusion-list"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(m_scroll, 1);
-    m_none = plainTextLabel(s(kNoResults), this);
-    m_none->setObjectName(u"avoidCountriesNoResults"_s);
-    m_none->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_none);
-
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
-    auto* footer = new QHBoxLayout();
-    m_count = plainTextLabel(QString(), this);
-    m_count->setObjectName(u"avoidCountriesCount"_s);
-    footer->addWidget(m_count, 1);
-    m_clearAll = new QPushButton(s(kClearAll), this);
-    m_clearAll->setObjectName(u"avoidCountriesClearAll"_s);
-    m_clearAll->setFlat(true);
-    connect(m_clearAll, &QPushButton::clicked, this, [this] {
-        m_selection.clear();
-        refill();
-    });
-    footer->addWidget(m_clearAll);
-    auto* cancel = new QPushButton(s(kCancel), this);
-    cancel->setObjectName(u"avoidCountriesCancel"_s);
-    cancel->setFlat(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    footer->addWidget(cancel);
-    auto* apply = new QPushButton(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18), s(kApply), this);
-    apply->setObjectName(u"country-exclusion-apply"_s);
-    apply->setDefault(true);
-    connect(apply, &QPushButton::clicked, this, &QDialog::accept);
-    footer->addWidget(apply);
-    column->addLayout(footer);
-
-    QWidget* window = parent ? parent->window() : nullptr;
-    const int height = window ? std::min(720, int(0.85 * window->height())) : 720;
-    resize(760, height);
-    refill();
-}
-
-void AvoidCountriesDialog::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    const int columns = m_scroll->viewport()->width() >= kTwoColumnListWidth ? 2 : 1;
-    if (columns != m_columns)
-        refill();
-}
-
-void AvoidCountriesDialog::refill()
-{
-    const AppTheme& theme = themeOf(this);
-    const QString query = m_search->text().trimmed().toLower();
-    m_columns = m_scroll->viewport()->width() >= kTwoColumnListWidth ? 2 : 1;
-    auto* list = new QWidget(m_scroll);
-    auto* grid = new QGridLayout(list);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(4);
-    const int rowHeight = std::max(56, int(48 * (list->fontMetrics().height() / 16.0)));
-    QColor tint = theme.scheme.primaryContainer;
-    tint.setAlphaF(0.25);
-    int shown = 0;
-    for (const RoutingCountry& country : routingCountries()) {
-        if (!query.isEmpty() && !country.name.toLower().contains(query) && !country.iso3.toLower().contains(query)
-            && !country.iso2.toLower().contains(query))
-            continue;
-        auto* tile = new QFrame(list);
-        tile->setObjectName(u"country-option-"_s + country.iso3);
-        tile->setFixedHeight(rowHeight);
-        const bool ticked = m_selection.contains(country.iso3);
-        if (ticked)
-            tile->setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 8px; }"_s.arg(tile->objectName(), tint.name(QColor::HexArgb)));
-        auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(8, 4, 8, 4);
-        auto* box = new QCheckBox(tile);
-        box->setObjectName(u"countryOptionCheck"_s);
-        box->setChecked(ticked);
-        row->addWidget(box);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(0);
-        QLabel* name = plainTextLabel(country.name, tile);
-        name->setObjectName(u"countryOptionName"_s);
-        texts->addWidget(name);
-        QLabel* code = plainTextLabel(country.iso3, tile);
-        code->setObjectName(u"countryOptionCode"_s);
-        texts->addWidget(code);
-        row->addLayout(texts, 1);
-        connect(box, &QCheckBox::toggled, this, [this, iso3 = country.iso3](bool on) { toggle(iso3, on); });
-        grid->addWidget(tile, shown / m_columns, shown % m_columns);
-        ++shown;
-    }
-    grid->setRowStretch(grid->rowCount(), 1);
-    const int scroll = m_scroll->verticalScrollBar()->value();
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(list);
-    m_scroll->verticalScrollBar()->setValue(scroll);
-    m_list = list;
-    m_none->setVisible(shown == 0);
-    m_scroll->setVisible(shown > 0);
-    updateFooter();
-}
-
-void AvoidCountriesDialog::toggle(const QString& code, bool on)
-{
-    m_selection.removeAll(code);
-    if (on)
-        m_selection.append(code);
-    // Rebuilt after the click has finished with its box.
-    QTimer::singleShot(0, this, [this] { refill(); });
-    updateFooter();
-}
-
-void AvoidCountriesDialog::updateFooter()
-{
-    const AppStrings& s = AppStrings::of(this);
-    setLabelText(m_count, QString::number(m_selection.size()) + s(kSelected));
-    m_clearAll->setEnabled(!m_selection.isEmpty());
-}
-
-QCoro::Task<std::optional<QList<QString>>> chooseAvoidedCountries(QWidget* context, QList<QString> current)
-{
-    QPointer<AvoidCountriesDialog> dialog = new AvoidCountriesDialog(std::move(current), context->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto chosen = std::make_shared<std::optional<QList<QString>>>();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, chosen] { *chosen = dialog->selection(); });
-    auto waiting = openAndAwait(dialog);
-    co_await std::move(waiting);
-    co_return *chosen;
-}
-
 // --- AvoidCountriesField ---
-
-AvoidCountriesField::AvoidCountriesField(ProviderContainer& account, std::function<void(QWidget*)> pickCountries, QWidget* parent)
-    : QWidget(parent), m_account(account), m_pick(std::move(pickCountries))
-{
-    setObjectName(u"avoidCountriesField"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    m_label = plainTextLabel(QString(), this);
-    m_label->setObjectName(u"avoidCountriesLabel"_s);
-    column->addWidget(m_label);
-    m_field = new QPushButton(this);
-    m_field->setObjectName(u"country-exclusion-picker"_s);
-    m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* inside = new QHBoxLayout(m_field);
-    inside->setContentsMargins(12, 6, 12, 6);
-    auto* globe = plainTextLabel(m_field);
-    globe->setObjectName(u"avoidCountriesGlobe"_s);
-    inside->addWidget(globe);
-    auto* text = plainTextLabel(QString(), m_field);
-    text->setObjectName(u"avoidCountriesText"_s);
-    text->setWordWrap(true);
-    text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
-    inside->addWidget(text, 1);
-    auto* expand = plainTextLabel(m_field);
-    expand->setObjectName(u"avoidCountriesExpand"_s);
-    inside->addWidget(expand);
-    m_field->setMinimumHeight(44);
-    connect(m_field, &QPushButton::clicked, this, [this] {
-        if (m_pick)
-            m_pick(this);
-    });
-    column->addWidget(m_field);
-    m_chips = new QWidget(this);
-    m_chips->setObjectName(u"avoidCountriesChips"_s);
-    new FlowLayout(m_chips, 8);
-    m_chips->layout()->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_chips);
-    m_hint = plainTextLabel(QString(), this);
-    m_hint->setObjectName(u"avoidCountriesHint"_s);
-    m_hint->setWordWrap(true);
-    column->addWidget(m_hint);
-    m_profileHold = m_account.listen(editorVehicleProfileProvider, [this] { rebuild(); });
-    rebuild();
-}
-
-AvoidCountriesField::~AvoidCountriesField() = default;
-
-QString AvoidCountriesField::summary(qsizetype count, Language language)
-{
-    if (count <= 0)
-        return {};
-    if (language == Language::bulgarian)
-        return u"Изключени са "_s + QString::number(count) + (count == 1 ? u" държава"_s : u" държави"_s);
-    return QString::number(count) + (count == 1 ? u" country excluded"_s : u" countries excluded"_s);
-}
-
-void AvoidCountriesField::store(const QList<QString>& codes)
-{
-    TruckVehicleProfile next = m_account.read(editorVehicleProfileProvider);
-    next.excludeCountries = codes;
-    m_account.set(editorVehicleProfileProvider, next);
-    recalculateAfterCountryChange(m_account);
-}
-
-void AvoidCountriesField::rebuild()
-{
-    if (m_rebuilding)
-        return;
-    m_rebuilding = true;
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    const QList<QString> codes = m_account.read(editorVehicleProfileProvider).excludeCountries;
-    setLabelText(m_label, s(kAvoidCountries));
-    auto* text = m_field->findChild<QLabel*>(u"avoidCountriesText"_s);
-    setLabelText(text, codes.isEmpty() ? s(kSelectCountries) : summary(codes.size(), s.language()));
-    text->setStyleSheet(u"color: %1;"_s.arg((codes.isEmpty() ? theme.scheme.onSurfaceVariant : theme.scheme.onSurface).name(QColor::HexArgb)));
-    m_field->findChild<QLabel*>(u"avoidCountriesGlobe"_s)->setPixmap(materialIconOf(materialIcon::language, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
-    m_field->findChild<QLabel*>(u"avoidCountriesExpand"_s)->setPixmap(materialIconOf(materialIcon::expandMore, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
-    for (QWidget* old : m_chips->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->deleteLater();
-    }
-    for (const QString& code : codes) {
-        auto* chip = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 16), countryLabel(code), m_chips);
-        chip->setObjectName(u"avoidCountriesChip-"_s + code);
-        chip->setLayoutDirection(Qt::RightToLeft);
-        connect(chip, &QPushButton::clicked, this, [this, code] {
-            QList<QString> next = m_account.read(editorVehicleProfileProvider).excludeCountries;
-            next.removeAll(code);
-            QTimer::singleShot(0, this, [this, next] { store(next); });
-        });
-        m_chips->layout()->addWidget(chip);
-        chip->show();
-    }
-    if (!codes.isEmpty()) {
-        auto* clear = new QPushButton(s(kClearAll), m_chips);
-        clear->setObjectName(u"avoidCountriesClearAll"_s);
-        clear->setFlat(true);
-        connect(clear, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { store({}); }); });
-        m_chips->layout()->addWidget(clear);
-        clear->show();
-    }
-    m_chips->setVisible(!codes.isEmpty());
-    setLabelText(m_hint, s(kCountriesHint));
-    m_hint->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
-    m_rebuilding = false;
-}
-
-void AvoidCountriesField::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        rebuild();
-}
 
 // --- RouteRestrictionsSection ---
 

@@ -9,29 +9,16 @@
 #include "domain/catalogue/RoutingEnums.h"
 #endif
 
-#include <QDialog>
-#include <QFrame>
 #include <QList>
-#include <QSet>
-#include <QString>
-
-#include <functional>
 #include <memory>
-#include <optional>
-
 #include <qcoro/qcorotask.h>
 
 class QGridLayout;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace quorvane {
 
 class CompanyRoutingSettingsFollower;
-class FlowLayout;
 class ProviderContainer;
 class ProviderSubscription;
 class RadioOptionCard;
@@ -60,61 +47,6 @@ private:
     QGridLayout* m_grid = nullptr;
     QList<RadioOptionCard*> m_cards;
     QLabel* m_description = nullptr;
-    bool m_rebuilding = false;
-};
-
-// Picks the countries to avoid; the chosen codes in the order they were ticked, or none when the
-// dialog was closed without "Apply".
-class AvoidCountriesDialog : public QDialog {
-    Q_OBJECT
-public:
-    AvoidCountriesDialog(QList<QString> current, QWidget* parent = nullptr);
-
-    QList<QString> selection() const { return m_selection; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void refill();
-    void toggle(const QString& code, bool on);
-    void updateFooter();
-    QList<QString> m_selection;
-    QLineEdit* m_search = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_list = nullptr;
-    QLabel* m_none = nullptr;
-    QLabel* m_count = nullptr;
-    QPushButton* m_clearAll = nullptr;
-    int m_columns = 0;
-};
-
-QCoro::Task<std::optional<QList<QString>>> chooseAvoidedCountries(QWidget* context, QList<QString> current);
-
-// The countries the route must not cross: a drop-down-like field that opens the choice, a chip per
-// country with "Clear All", and the hint. `pickCountries` runs the choice from the field.
-class AvoidCountriesField : public QWidget {
-    Q_OBJECT
-public:
-    AvoidCountriesField(ProviderContainer& account, std::function<void(QWidget* context)> pickCountries, QWidget* parent = nullptr);
-    ~AvoidCountriesField() override;
-
-    // "3 countries excluded" / "Изключени са 3 държави"; empty for none.
-    static QString summary(qsizetype count, Language language);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void rebuild();
-    void store(const QList<QString>& codes);
-    ProviderContainer& m_account;
-    std::function<void(QWidget*)> m_pick;
-    std::unique_ptr<ProviderSubscription> m_profileHold;
-    QLabel* m_label = nullptr;
-    QPushButton* m_field = nullptr;
-    QWidget* m_chips = nullptr;
-    QLabel* m_hint = nullptr;
     bool m_rebuilding = false;
 };
 

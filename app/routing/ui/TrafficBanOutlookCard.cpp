@@ -11,6 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/traffic_bans/TrafficBanViews.h"
+#include "routing/ui/TrafficBanFlag.h"
 #include "routing/ui/TrafficBanPanelPieces.h"
 
 #include <QDialog>
@@ -48,7 +49,6 @@ namespace {
 
 // The line saying that nothing is ahead.
 constexpr char16_t kCheckCircleOutline = 0xe92d;
-
 
 void outlineCard(QFrame* frame)
 {

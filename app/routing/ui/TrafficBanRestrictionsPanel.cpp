@@ -6,7 +6,9 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/ThemeAccess.h"
 #include "routing/traffic_bans/TrafficBanViews.h"
+#include "routing/ui/TrafficBanCalendarView.h"
 #include "routing/ui/TrafficBanPanelPieces.h"
+#include "routing/ui/TrafficBanPanelStates.h"
 
 #include <QEasingCurve>
 #include <QEvent>

@@ -120,6 +120,7 @@ TEST_F(BankAccountScreenTest, CompactSheetAddsAndEditsAndMembersOnlyLook)
     EXPECT_EQ(memberScreen->findChild<QWidget*>(u"addBankAccount"_qs), nullptr);
     EXPECT_EQ(memberScreen->findChild<QWidget*>(u"bankAccountMore"_qs), nullptr);
     testing::click(cardWithPrefix(memberScreen, u"bankAccountCard-"_qs));
+    // Time for an editor to open: a member's tap opens none.
     QTest::qWait(50);
     EXPECT_EQ(window->findChild<QWidget*>(u"bankAccountEditorSheet"_qs), nullptr);
     window.reset();
@@ -171,6 +172,7 @@ TEST_F(BankAccountScreenTest, AnAnswerGivenAfterTheAccountEndedStoresNothing)
         ASSERT_NE(answer, nullptr);
         account.reset();
         testing::click(answer);
+        // Time for a write of the ended account to reach the backend: none may.
         QTest::qWait(300);
         const QList<BankAccount> after = stored();
         ASSERT_EQ(after.size(), before.size());
@@ -236,6 +238,7 @@ TEST_F(BankAccountScreenTest, Pictures)
                     dialog->reject();
                 if (auto* sheet = window->findChild<AppBottomSheet*>())
                     sheet->dismiss();
+                // The dismissed sheet's deferred deletion runs before the next picture.
                 QTest::qWait(0);
             }
         }

@@ -70,6 +70,7 @@ TEST_F(GmailCardTest, ConnectAndDisconnectWithTheirMessages)
     testing::click(testing::child(screen, "gmailDisconnect"));
     ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"confirmSheetCancel"_qs) != nullptr; }));
     testing::click(window->findChild<QWidget*>(u"confirmSheetCancel"_qs));
+    // The cancel's posted work is handled: still connected.
     QTest::qWait(0);
     EXPECT_EQ(status(screen), u"Gmail connected"_qs);
     testing::click(testing::child(screen, "gmailDisconnect"));
@@ -94,6 +95,7 @@ TEST_F(GmailCardTest, ADisconnectAnsweredAfterTheAccountEndedKeepsTheConnection)
     ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"confirmSheetConfirm"_qs) != nullptr; }));
     account.reset();
     testing::click(window->findChild<QWidget*>(u"confirmSheetConfirm"_qs));
+    // Time for a disconnect of the ended account to reach the backend: none may.
     QTest::qWait(300);
     EXPECT_EQ(seed.value(u"select email from public.gmail_connections where user_id = $1"_qs, Json::array({userId.toStdString()})),
         u"dispatch.sofia@gmail.com"_qs);
@@ -126,6 +128,7 @@ TEST_F(GmailCardTest, LeavingTheScreenDuringAConnectShowsNoMessageWhenItEnds)
 
     const GmailConnectionController& controller = account->read(gmailConnectionControllerProvider);
     ASSERT_TRUE(testing::eventually([&] { return controller.state().error.has_value(); }, 10000)) << "the connect ended";
+    // Time for a message or dialog to follow the failed connect: none may.
     QTest::qWait(100);
     EXPECT_TRUE(messages->currentText().isEmpty()) << messages->currentText().toStdString();
     EXPECT_EQ(window->findChild<QDialog*>(u"gmailConnectingDialog"_qs), nullptr);

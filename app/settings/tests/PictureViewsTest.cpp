@@ -166,6 +166,7 @@ TEST_F(PictureViewsTest, AvatarSignatureAndStampAreUploadedShownAndAnnounced)
     messages->dismissCurrent();
     nextFile.clear();
     testing::click(stamp);
+    // Time for a message to show: none may.
     QTest::qWait(20);
     EXPECT_EQ(messageText(), QString());
 
@@ -187,6 +188,7 @@ TEST_F(PictureViewsTest, APictureChosenAfterTheAccountEndedIsNotStored)
     account.reset();
     nextFile = writeFile(u"late.png"_qs, pngOf(samplePicture(QSize(300, 300), Qt::darkGreen)));
     holdingChoice = false;
+    // Time for an upload of the ended account to reach the backend: none may.
     QTest::qWait(300);
     EXPECT_EQ(seed.value(u"select avatar_url from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})), before);
     EXPECT_NE(messageText(), u"Uploading avatar..."_qs);
@@ -262,6 +264,7 @@ TEST_F(PictureViewsTest, OwnerUploadsTheCompanyLogoOthersCannot)
     ASSERT_TRUE(testing::eventually([&] { return memberScreen->findChild<PictureFrame*>(u"companyLogo"_qs) != nullptr; }));
     const int before = chosen;
     testing::click(memberScreen->findChild<PictureFrame*>(u"companyLogo"_qs));
+    // Time for a chooser to open: none may.
     QTest::qWait(20);
     EXPECT_EQ(chosen, before);
 }
@@ -312,6 +315,7 @@ TEST_F(PictureViewsTest, NavigationAvatarFollowsTheProfilePicture)
     testing::click(testing::child<QPushButton>(shell, "sideNavProfile"));
     EXPECT_EQ(router.currentLocation(), u"/settings/personal"_qs);
     EXPECT_TRUE(router.canPop());
+    // Time for another choice to be asked: none may.
     QTest::qWait(20);
     EXPECT_EQ(chosen, choices);
 

@@ -365,8 +365,11 @@ TEST_F(SettingsScreenTest, ACompanyMadeAtOnboardingShowsItsVerifiedNumberAndItsP
     for (const Language language : {Language::english, Language::bulgarian}) {
         auto shown = testing::makeWindow(QSize(1100, 800), language);
         screen = showSection(container, SettingsSection::company, *shown);
-        ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyName"_qs) != nullptr; }));
-        QTest::qWait(50);
+        // The header is laid out over the card's width once it is shown.
+        ASSERT_TRUE(testing::eventually([&] {
+            const auto* name = screen->findChild<QLabel*>(u"companyName"_qs);
+            return name != nullptr && name->height() < 2 * name->fontMetrics().lineSpacing();
+        }));
         auto* name = testing::child<QLabel>(screen, "companyName");
         EXPECT_LT(name->height(), 2 * name->fontMetrics().lineSpacing()) << name->width();
         QWidget* logo = testing::child(screen, "companyLogo");

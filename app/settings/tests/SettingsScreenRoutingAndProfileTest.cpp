@@ -144,6 +144,7 @@ TEST_F(SettingsScreenTest, PersonalProfileSavesAndWarnsBeforeLeavingUnsavedEdits
     screen->navigateTo(SettingsSection::billing, false);
     ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"confirmSheetCancel"_qs) != nullptr; }));
     testing::click(window->findChild<QWidget*>(u"confirmSheetCancel"_qs));
+    // The cancel's posted work is handled: no navigation.
     QTest::qWait(0);
     EXPECT_TRUE(navigations.isEmpty());
 

@@ -1,8 +1,8 @@
 #include "settings/ui/SettingsScreen.h"
 
 #include "core/auth/AccountProviders.h"
-#include "core/auth/CompanyController.h"
 #include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyController.h"
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/runtime/BackgroundTask.h"
@@ -21,6 +21,7 @@
 #include "settings/ui/BankAccountViews.h"
 #include "settings/ui/CompanyViews.h"
 #include "settings/ui/PersonalSectionView.h"
+#include "settings/ui/PreferenceAttachmentRows.h"
 #include "settings/ui/PreferenceRows.h"
 #include "settings/ui/RoutingProviderSetting.h"
 #include "settings/ui/SettingsHub.h"

@@ -29,6 +29,7 @@
 #include "team/ui/AcceptInvitationScreen.h"
 #include "team/ui/CompanyVerificationView.h"
 #include "team/ui/OnboardingScreen.h"
+#include "team/ui/InviteMemberDialog.h"
 #include "team/ui/TeamDialogs.h"
 #include "team/ui/TeamManagementView.h"
 #include "team/ui/TeamMemberDelegate.h"
@@ -303,6 +304,7 @@ TEST(TeamSheetsTest, InvitationFormSendsOnlyAUsableAddressTrimmedWithTheChosenRo
     for (const auto& [unusable, why] : unusables) {
         email->setText(unusable);
         testing::click(send);
+        // The send's posted work is handled: nothing is answered.
         QTest::qWait(0);
         EXPECT_FALSE(answer.has_value()) << unusable.toStdString();
         auto* error = window->findChild<QLabel*>(u"inviteEmailError"_qs);
@@ -570,6 +572,7 @@ TEST_F(TeamFlowTest, AMembersStoredPictureShowsInTheirAvatar)
         if (c.shown) {
             EXPECT_TRUE(testing::eventually([&] { return avatarPixel(team); }, 10000));
         } else {
+            // Time for the picture to arrive: none may.
             QTest::qWait(300);
             EXPECT_FALSE(avatarPixel(team));
         }

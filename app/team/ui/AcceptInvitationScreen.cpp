@@ -6,13 +6,14 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/CompactPageScaffold.h"
+#include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "core/ui/auth/AuthWidgets.h"
+#include "core/ui/auth/BusyButton.h"
 #include "team/logic/TeamFormat.h"
+#include "team/ui/RoleBadge.h"
 #include "team/ui/TeamWidgets.h"
-#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QFormLayout>

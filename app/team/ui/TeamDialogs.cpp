@@ -2,13 +2,15 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "team/ui/InviteMemberDialog.h"
+#include "team/ui/TeamDialogsParts.h"
 #include "team/ui/TeamWidgets.h"
-#include "core/ui/FontSizes.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -25,25 +27,26 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kDialogCancel{"Cancel", "Отказ"};
-constexpr TextPair kInviteTitle{"Invite Team Member", "Покани член на екипа"};
-constexpr TextPair kEmail{"Email Address", "Имейл адрес"};
-constexpr TextPair kEmailHint{"colleague@company.com", "kolega@firma.bg"};
-constexpr TextPair kDialogRole{"Role", "Роля"};
-constexpr TextPair kMember{"Member", "Член"};
-constexpr TextPair kAdmin{"Admin", "Администратор"};
-constexpr TextPair kAdminInfo{"Admins can invite and manage team members", "Администраторите могат да канят и управляват членове на екипа"};
-constexpr TextPair kMemberInfo{"Members can view and edit company data", "Членовете могат да преглеждат и редактират данни на компанията"};
-constexpr TextPair kSend{"Send Invitation", "Изпрати покана"};
-constexpr TextPair kSent{"Invitation Sent", "Поканата е изпратена"};
-constexpr TextPair kCreatedFor{"Invitation created for ", "Поканата е създадена за "};
-constexpr TextPair kShare{"Share this code with the user:", "Споделете този код с потребителя:"};
-constexpr TextPair kCopy{"Copy code", "Копирай кода"};
-constexpr TextPair kCopied{"Code copied!", "Кодът е копиран!"};
-constexpr TextPair kDone{"Done", "Готово"};
-constexpr TextPair kDialogPromote{"Promote to Admin", "Повиши до администратор"};
-constexpr TextPair kDialogDemote{"Demote to Member", "Понижи до член"};
-constexpr TextPair kRemoveFromTeam{"Remove from Team", "Премахни от екипа"};
+
+using teamDialogsParts::dragHandle;
+using teamDialogsParts::kAdmin;
+using teamDialogsParts::kAdminInfo;
+using teamDialogsParts::kCopied;
+using teamDialogsParts::kCopy;
+using teamDialogsParts::kCreatedFor;
+using teamDialogsParts::kDialogCancel;
+using teamDialogsParts::kDialogDemote;
+using teamDialogsParts::kDialogPromote;
+using teamDialogsParts::kDialogRole;
+using teamDialogsParts::kDone;
+using teamDialogsParts::kEmail;
+using teamDialogsParts::kEmailHint;
+using teamDialogsParts::kInviteTitle;
+using teamDialogsParts::kMember;
+using teamDialogsParts::kMemberInfo;
+using teamDialogsParts::kRemoveFromTeam;
+using teamDialogsParts::kSent;
+using teamDialogsParts::kShare;
 
 // The new code in large monospace letters with its copy button.
 QFrame* invitationCodeBox(QWidget* context, QWidget* owner, const QString& code)
@@ -73,17 +76,6 @@ QFrame* invitationCodeBox(QWidget* context, QWidget* owner, const QString& code)
     return box;
 }
 
-// The short rounded bar at the top of a sheet (40 by 4).
-QFrame* dragHandle(QWidget* context, QWidget* parent)
-{
-    auto* handle = new QFrame(parent);
-    handle->setObjectName(QStringLiteral("sheetDragHandle"));
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("#sheetDragHandle { background: %1; border-radius: 2px; }")
-                              .arg(cssColor(themeOf(context).scheme.outlineVariant)));
-    return handle;
-}
-
 QDialog* dialogFor(QWidget* context, const QString& name)
 {
     auto* dialog = new QDialog(context ? context->window() : nullptr);
@@ -92,6 +84,7 @@ QDialog* dialogFor(QWidget* context, const QString& name)
     dialog->setModal(true);
     return dialog;
 }
+
 } // namespace
 
 QCoro::Task<bool> askAlertConfirmation(QWidget* context, QString title, QString message, QString confirmLabel)
@@ -208,60 +201,6 @@ std::optional<std::pair<QString, QString>> InvitationForm::submit()
     return chosen;
 }
 
-InviteMemberDialog::InviteMemberDialog(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("inviteMemberDialog"));
-    // Wide enough for the address and the two role segments side by side.
-    setMinimumWidth(440);
-    const AppStrings& s = AppStrings::of(parent);
-    setWindowTitle(s(kInviteTitle));
-    auto* layout = new QVBoxLayout(this);
-    auto* title = plainTextLabel(s(kInviteTitle), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    m_form = new InvitationForm(this, parent ? parent : this, layout, false);
-    addDialogFooter(this, layout, QStringLiteral("inviteCancel"), s(kDialogCancel), QStringLiteral("inviteSend"), s(kSend));
-    // Send closes only with a usable address.
-    if (auto* sendButton = findChild<QPushButton*>(QStringLiteral("inviteSend"))) {
-        sendButton->disconnect(this);
-        connect(sendButton, &QPushButton::clicked, this, &InviteMemberDialog::send);
-    }
-}
-
-void InviteMemberDialog::send()
-{
-    m_result = m_form->submit();
-    if (m_result)
-        accept();
-}
-
-InviteMemberSheet::InviteMemberSheet(QWidget* context)
-{
-    setObjectName(QStringLiteral("inviteMemberSheet"));
-    const AppStrings& s = AppStrings::of(context);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(dragHandle(context, this), 0, Qt::AlignHCenter);
-    m_form = new InvitationForm(this, context, layout, true);
-    auto* send = variantButton(QStringLiteral("inviteSend"), s(kSend), "filled", this);
-    send->setMinimumHeight(48);
-    connect(send, &QPushButton::clicked, this, &InviteMemberSheet::send);
-    layout->addSpacing(8);
-    layout->addWidget(send);
-}
-
-void InviteMemberSheet::send()
-{
-    const std::optional<std::pair<QString, QString>> result = m_form->submit();
-    if (!result)
-        return;
-    if (AppBottomSheet* sheet = enclosingSheet(this))
-        sheet->done(QStringList{result->first, result->second});
-}
-
 QCoro::Task<std::optional<std::pair<QString, QString>>> askInviteTeamMember(QWidget* context)
 {
     auto* dialog = new InviteMemberDialog(context ? context->window() : nullptr);
@@ -312,7 +251,6 @@ QCoro::Task<void> showInvitationSentDialog(QWidget* context, QString code, QStri
     layout->addWidget(done, 0, Qt::AlignRight);
     co_await openAndAwait(dialog);
 }
-
 
 QCoro::Task<void> showInvitationSentSheet(QWidget* context, QString code, QString email)
 {

@@ -4,13 +4,10 @@
 // shows a new invitation's code) and the bottom sheets of the compact one (the same form and code,
 // and a member's actions). Each is awaited without a nested event loop.
 
-#include <QDialog>
 #include <QList>
 #include <QString>
-
 #include <optional>
 #include <utility>
-
 #include <qcoro/qcorotask.h>
 
 class QBoxLayout;
@@ -50,32 +47,6 @@ private:
     QList<QPushButton*> m_roles;
     QLabel* m_description;
     QString m_role = QStringLiteral("member");
-};
-
-// "Invite Team Member" as a dialog. Send does nothing while the address is not usable.
-class InviteMemberDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit InviteMemberDialog(QWidget* parent = nullptr);
-    // The pair once sent, none before.
-    const std::optional<std::pair<QString, QString>>& result() const { return m_result; }
-    void send();
-
-private:
-    InvitationForm* m_form;
-    std::optional<std::pair<QString, QString>> m_result;
-};
-
-// The same form as the content of a bottom sheet: a drag handle, the form and a full-width
-// "Send Invitation" that ends the enclosing sheet with the e-mail and role as a string list.
-class InviteMemberSheet : public QWidget {
-    Q_OBJECT
-public:
-    explicit InviteMemberSheet(QWidget* context);
-    void send();
-
-private:
-    InvitationForm* m_form;
 };
 
 QCoro::Task<std::optional<std::pair<QString, QString>>> askInviteTeamMember(QWidget* context);

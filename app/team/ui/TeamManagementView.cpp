@@ -8,6 +8,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/FontSizes.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -17,11 +18,11 @@
 #include "core/ui/ThemeAccess.h"
 #include "team/api/TeamProviders.h"
 #include "team/logic/TeamFormat.h"
+#include "team/ui/RoleBadge.h"
 #include "team/ui/TeamDialogs.h"
 #include "team/ui/TeamMemberDelegate.h"
 #include "team/ui/TeamMemberListModel.h"
 #include "team/ui/TeamWidgets.h"
-#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QImage>

@@ -5,6 +5,7 @@
 #include "core/ui/ItemPainting.h"
 #include "core/ui/ThemeAccess.h"
 #include "team/logic/TeamFormat.h"
+#include "team/ui/RoleBadge.h"
 #include "team/ui/TeamMemberListModel.h"
 #include "team/ui/TeamWidgets.h"
 

@@ -15,8 +15,6 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-struct ColorScheme;
-
 namespace teamIcons {
 inline constexpr char16_t key = 0xe73c;
 inline constexpr char16_t groupAdd = 0xe7f0;
@@ -56,41 +54,6 @@ private:
     QLabel* m_title;
     QLabel* m_subtitle;
     QVBoxLayout* m_content;
-};
-
-// The role badge's ground and text colours: amber owner, blue admin, green driver, neutral member.
-struct RoleBadgeColors {
-    QColor back;
-    QColor fore;
-};
-RoleBadgeColors roleBadgeColors(RoleBadgeKind kind, const ColorScheme& scheme);
-
-// The role's badge, in roleBadgeColors.
-class RoleBadge : public QLabel {
-    Q_OBJECT
-public:
-    explicit RoleBadge(const QString& role, QWidget* parent = nullptr);
-    RoleBadgeKind kind() const { return m_kind; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void restyle();
-    RoleBadgeKind m_kind;
-};
-
-// A box in the theme's error-container colours holding a message.
-class ErrorBanner : public QLabel {
-    Q_OBJECT
-public:
-    explicit ErrorBanner(const QString& objectName, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void restyle();
 };
 
 } // namespace quorvane

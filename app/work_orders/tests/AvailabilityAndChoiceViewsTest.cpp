@@ -111,8 +111,7 @@ TEST(ChoiceCardTest, CompactBelow480AndATapRunsTheOption)
         window.get()));
     layout->addStretch();
     window->show();
-    QTest::qWait(0);
-    EXPECT_EQ(card->look().padding, 20);
+    EXPECT_TRUE(testing::eventually([&] { return card->look().padding == 20; })) << card->look().padding;
     window->resize(460, 420);
     ASSERT_TRUE(testing::eventually([&] { return card->look().padding == 16; }));
     EXPECT_EQ(child<QLabel>(card, "choiceCardIcon")->width(), 22 + 2 * 10);

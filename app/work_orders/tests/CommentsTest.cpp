@@ -318,6 +318,7 @@ TEST_F(CommentsTest, AnAnswerAfterTheAccountEndedSetsNothing)
         leaving.reset();
         testing::click(answer);
         ASSERT_TRUE(eventually([&] { return done; }));
+        // Time for the section to go or the template to change: neither may.
         QTest::qWait(100);
         EXPECT_TRUE(alive) << "the section stays on the screen";
         EXPECT_EQ(templates(), u"1"_qs) << "the template stays";

@@ -7,7 +7,7 @@
 #include "partners/tests/PartnersAccountTest.h"
 #include "work_orders/ui/DeliveryEntranceDialog.h"
 #include "work_orders/ui/PassThroughPlaceDialog.h"
-#include "work_orders/ui/StopSuggestionFields.h"
+#include "work_orders/ui/AddressSearchField.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -18,6 +18,7 @@
 #include "core/shell/AppPalette.h"
 #include "work_orders/dispatch/ui/DispatchBoardPanels.h"
 #include "work_orders/dispatch/ui/DispatchPainting.h"
+#include "work_orders/dispatch/ui/DispatchCompactResourceCard.h"
 #include "work_orders/dispatch/ui/DispatchDayCellView.h"
 #include "work_orders/dispatch/ui/DispatchResourceGrid.h"
 
@@ -305,6 +306,7 @@ QImage settledPixels(QWidget* window)
 {
     QImage last = shownPixels(window);
     for (int i = 0; i < 100; ++i) {
+        // Frames a little apart, until two in a row are the same.
         QTest::qWait(30);
         QImage now = shownPixels(window);
         if (now == last)

@@ -54,6 +54,8 @@ protected:
     QHash<QString, int> delayMs;
     QSet<QString> failing;
     int loads = 0;
+    // Loads whose answer (or failure) came, in time or too late to count.
+    int answered = 0;
     int hidden = 0;
     std::unique_ptr<WorkOrderPartiesStepState> state;
 
@@ -82,6 +84,7 @@ protected:
             const bool fails = failing.contains(id);
             const QList<CustomerContractor> answer = contacts.value(id);
             co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+            ++answered;
             if (fails)
                 throw std::runtime_error("contacts unavailable");
             co_return answer;
@@ -93,11 +96,8 @@ protected:
     }
 
     bool settled() { return !state->carrierContactsLoading && !state->supplierContactsLoading; }
-    void settle()
-    {
-        QTest::qWait(20);
-        ASSERT_TRUE(testing::waitUntil([&] { return settled(); }, 2000));
-    }
+    // Every load started (a pick or a listener starts one at once) has answered and been taken.
+    void settle() { ASSERT_TRUE(testing::waitUntil([&] { return answered == loads && settled(); }, 2000)); }
 };
 
 TEST_F(EditorPartiesStateTest, APickedPartyGetsItsNewestContactOrItsOwnDetails)
@@ -151,7 +151,7 @@ TEST_F(EditorPartiesStateTest, OnlyTheLatestContactLoadCounts)
     delayMs[u"fast"_qs] = 10;
     state->pickParty(Side::carrier, customer("slow", "Slow Ltd"));
     state->pickParty(Side::carrier, customer("fast", "Fast Ltd"));
-    QTest::qWait(200);
+    // The slow answer comes after the fast one too.
     settle();
     EXPECT_EQ(account.read(editorContractorNameProvider), u"Fast contact"_qs);
     ASSERT_EQ(state->carrierContacts.size(), 1);
@@ -161,7 +161,7 @@ TEST_F(EditorPartiesStateTest, OnlyTheLatestContactLoadCounts)
     delayMs[u"fast"_qs] = 80;
     state->pickParty(Side::carrier, customer("fast", "Fast Ltd"));
     state->clearParty(Side::carrier);
-    QTest::qWait(150);
+    ASSERT_TRUE(testing::waitUntil([&] { return answered == loads; }, 2000)) << "the late answer came";
     EXPECT_EQ(account.read(editorContractorNameProvider), std::nullopt);
     EXPECT_TRUE(state->carrierContacts.isEmpty());
     EXPECT_FALSE(state->carrierContactsLoading);
@@ -222,10 +222,12 @@ TEST_F(EditorPartiesStateTest, APartySetFromOutsideChoosesAContactOnlyWhenNothin
         account.set(editorContractorNameProvider, std::optional<QString>(u"Came with the order"_qs));
         if (c.flag)
             account.set(*c.flag, true);
+        const int started = loads;
         account.set(editorCustomerProvider, std::optional<Customer>(customer("c1", "Acme")));
         if (c.flag)
             account.set(*c.flag, false);
-        QTest::qWait(20);
+        // An import's frame shows the party only after it, so its load starts a turn later.
+        ASSERT_TRUE(testing::waitUntil([&] { return loads > started; }, 2000));
         settle();
         EXPECT_EQ(state->partyText(Side::carrier), u"Acme"_qs) << "shown also after an import's frame";
         EXPECT_EQ(state->carrierContacts.size(), 1) << "the party's contacts are listed";
@@ -235,7 +237,8 @@ TEST_F(EditorPartiesStateTest, APartySetFromOutsideChoosesAContactOnlyWhenNothin
     // The same customer again, already shown: nothing is loaded.
     const int before = loads;
     account.set(editorCustomerProvider, std::optional<Customer>(customer("c1", "Acme")));
-    QTest::qWait(20);
+    // A load would start at once (or, in an import's frame, a turn of the loop later).
+    QCoreApplication::processEvents();
     EXPECT_EQ(loads, before);
 }
 

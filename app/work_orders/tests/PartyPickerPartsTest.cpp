@@ -4,6 +4,7 @@
 
 #include "core/shell/AppTheme.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "work_orders/ui/PartyListStateFields.h"
 #include "work_orders/ui/PartyPickerParts.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/WaitUntil.h"
+#include "work_orders/ui/PlannedRouteBreakdown.h"
 #include "work_orders/ui/PlannedRouteViews.h"
 
 #include <QApplication>

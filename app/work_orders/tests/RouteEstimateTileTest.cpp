@@ -2,7 +2,7 @@
 // parts in both languages, and the tile offscreen; pictures in both themes and languages.
 
 #include "core/tests/ui/UiTestSupport.h"
-#include "work_orders/ui/PlannedRouteViews.h"
+#include "work_orders/ui/RouteEstimateTile.h"
 
 #include <QDir>
 #include <QLabel>

@@ -90,8 +90,7 @@ TEST(StopCardHeaderModeTest, TheCompletionWordStaysOffWhenTheRowWouldNotHoldIt)
     const QString word = QString::fromUtf8("Маркирай като завършено");
     const int needed = header->sizeHint().width() + QFontMetrics(box->font()).horizontalAdvance(word);
     ASSERT_GT(needed, header->width()) << "the case needs a row that cannot hold the word";
-    QTest::qWait(50);
-    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_TRUE(testing::eventually([&] { return box->text().isEmpty(); }));
     EXPECT_EQ(box->toolTip(), word);
     EXPECT_LE(header->minimumSizeHint().width(), header->width());
     window->resize(needed + 60, 200);

@@ -14,6 +14,7 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/PlacesFake.h"
+#include "work_orders/ui/AddressSearchField.h"
 #include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QApplication>
@@ -241,6 +242,7 @@ TEST_F(StopSuggestionFieldsTest, CompanyNameDropsAnswersAfterChoiceOrFocusLoss)
     finished = field->searchesFinished();
     other->setFocus();
     field->input()->setFocus();
+    // Past the overlay's hide delay: with the focus kept it stays shown.
     QTest::qWait(CompanyNameSuggestField::kHideDelayMs + 100);
     EXPECT_TRUE(field->isOverlayShown());
     ASSERT_TRUE(eventually([&] { return field->searchesFinished() > finished; }));

@@ -16,7 +16,7 @@
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/detail/ui/CopyableWorkOrderTitle.h"
-#include "work_orders/detail/ui/DetailBlocks.h"
+#include "work_orders/detail/ui/DetailTiles.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
@@ -392,6 +392,7 @@ TEST_F(TripDetailPanelTest, AQuickEditSavedAfterTheAccountEndedWritesNothing)
         account.reset();
         c.edit(dialog);
         testing::click(dialog->findChild<QPushButton*>(u"quick-edit-save"_qs));
+        // Time for a write that was sent to reach the backend: none may come.
         QTest::qWait(200);
         EXPECT_EQ(row(trip), before);
         testing::closeOpenSurfaces(window.get());

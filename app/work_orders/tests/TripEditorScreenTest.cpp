@@ -59,6 +59,7 @@
 #include "core/ui/RichTextField.h"
 #include "core/ui/SafeHtmlView.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
+#include "work_orders/ui/PartyListStateFields.h"
 #include "work_orders/ui/PartyPickerParts.h"
 #include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/RecordingOpener.h"
@@ -296,7 +297,7 @@ protected:
             return nullptr;
         account->set(editorIsForwarderProvider, true);
         account->set(editorCustomerProvider, std::optional<Customer>(carrier));
-        QTest::qWait(50);
+        // The forwarder's flag schedules the form's rebuild at once: ready() waits for it.
         return waitUntil([&] { return ready(page); }) ? page : nullptr;
     }
 
@@ -313,6 +314,7 @@ protected:
         const Customer made = runTask(customers.createCustomer(c));
         for (const QString& contactName : contactNames) {
             runTask(customers.saveContractor(std::nullopt, std::nullopt, contactName, made.id, std::nullopt, u"+359 2 1"_qs));
+            // Each contact is saved at a later instant than the one before, so that the last is the newest.
             QTest::qWait(15);
         }
         account->invalidate(customersListProvider);
@@ -496,8 +498,7 @@ TEST_F(TripEditorScreenTest, StopCardsFollowTheBulgarianScreen)
             ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-step-body-route"_qs) != nullptr; }));
         }
         AppStrings::setScope(window.get(), Language::bulgarian);
-        // The form is built again for the language.
-        QTest::qWait(30);
+        // The form is built again for the language: the change schedules it at once, and ready() waits for it.
         ASSERT_TRUE(eventually([&] { return ready(page) && visible<QWidget>(u"trip-stops-section"_qs); }, 2000));
         QTest::qWait(30);
         auto* section = named(u"trip-stops-section"_qs);
@@ -748,7 +749,9 @@ TEST_F(TripEditorScreenTest, EachStopsAssignButtonIsUncoveredAtEveryWideWidth)
         TripEditorPage* page = openPage(size, {saved.id, false, false});
         ASSERT_TRUE(waitUntil([&] { return ready(page); }));
         ASSERT_TRUE(eventually([&] { return window->findChildren<QPushButton*>(u"stop-goods-assign"_qs).size() == 2; }));
-        QTest::qWait(50);
+        // The layouts the loaded stops asked for are done before the buttons are hit.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
         checkButtons("as loaded");
         Goods boxes = pallets;
         for (int i = 2; i <= 4; ++i) {
@@ -757,9 +760,9 @@ TEST_F(TripEditorScreenTest, EachStopsAssignButtonIsUncoveredAtEveryWideWidth)
             addGoodsLine(*account, boxes);
             assignGoodsToStop(account->read(routeDraftProvider), 1, boxes.id);
         }
-        QTest::qWait(50);
         ASSERT_TRUE(eventually([&] { return window->findChildren<QWidget*>(u"stop-goods-chip"_qs).size() == 4; }));
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
         checkButtons("with goods added and assigned");
         closeOpenSurfaces(window.get());
         window.reset();
@@ -911,6 +914,7 @@ TEST_F(TripEditorScreenTest, TwoQuickRetriesEndOnTheLoadedForm)
     if (retry)
         click(retry);
     ASSERT_TRUE(waitUntil([&] { return ready(page) && !page->editor().isInitializing; }));
+    // Time for a load error to show over the loaded form: none may.
     QTest::qWait(200);
     EXPECT_EQ(visible<QWidget>(u"work-order-load-error"_qs), nullptr) << "the load error over a loaded form";
     EXPECT_NE(named(u"work-order-editor-wide"_qs), nullptr);
@@ -1168,6 +1172,7 @@ TEST_F(TripEditorScreenTest, PricingOffersTheLastUsedPriceAndTheRouteKilometres)
     named<QLineEdit>(u"work-order-kilometer-rate"_qs)->setFocus();
     type(u"work-order-kilometer-rate"_qs, u"2"_qs);
     setLegs(100'000, 40'000);
+    // Time for the legs' distance to replace the typed one: it must not.
     QTest::qWait(50);
     EXPECT_EQ(distance(), u"125"_qs);
     EXPECT_EQ(account->read(editorPricingProvider).totalKilometers, 125.0);
@@ -1702,7 +1707,7 @@ TEST_F(TripEditorScreenTest, PartyNotesSpeakTheScreensLanguage)
     TripEditorPage* page = openPage(QSize(599, 900));
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
     click(named(u"mobile-work-order-step-customer"_qs));
     ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-shipper-field"_qs) != nullptr; }));
@@ -1737,7 +1742,7 @@ TEST_F(TripEditorScreenTest, TheNarrowPartiesCardTakesKnownAndNewParties)
         TripEditorPage* page = openPage(QSize(599, 900));
         ASSERT_TRUE(waitUntil([&] { return ready(page); }));
         AppStrings::setScope(window.get(), c.language);
-        QTest::qWait(30);
+        // The language change schedules the form's rebuild at once: ready() waits for it.
         ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
         click(named(u"mobile-work-order-step-customer"_qs));
         ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-shipper-field"_qs) != nullptr; }));
@@ -1812,7 +1817,7 @@ TEST_F(TripEditorScreenTest, PartyFieldsClearAndStandInWhileTheCustomersAreUnrea
     TripEditorPage* page = openPage(QSize(1280, 900));
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
     named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
     ASSERT_TRUE(eventually([&] { return visible<QLineEdit>(u"work-order-carrier-field"_qs) != nullptr; }));
@@ -1905,6 +1910,7 @@ TEST_F(TripEditorScreenTest, PartyFieldsOfferWhatTheBackendsSearchFinds)
         EXPECT_FALSE(suggestions().contains(u"Filler 0001"_qs)) << "a page, not every match";
         // Two letters narrow nothing: the search reads its first page only, where nothing matches.
         type(field, u"aa"_qs);
+        // Past the search's pause after typing: two letters search nothing.
         QTest::qWait(1500);
         EXPECT_EQ(suggestions(), QStringList());
         // Three letters: the search reads on past the candidates that do not match.
@@ -2531,6 +2537,7 @@ TEST_F(TripEditorTariffPriceTest, ThePriceBlockShowsWhatTheTariffPriceIsDoing)
     // The tariffs bill another customer: the block never shows and takes no room.
     lookup.customerId = u"00000000-0000-0000-0000-000000000001"_qs;
     pricing.refresh();
+    // Time for the refresh to start a pricing: none may.
     QTest::qWait(100);
     EXPECT_EQ(pricing.state().status, BaumitWorkOrderPricingStatus::idle);
     QWidget* panel = window->findChild<QWidget*>(block);
@@ -3188,6 +3195,7 @@ TEST_F(TripEditorImportTest, AReadingOfARemovedFileIsDropped)
     testing::click(remove);
     ASSERT_TRUE(waitUntil([&] { return page->editor().selectedFiles.isEmpty(); }));
     extractor->holding = false;
+    // Time for the late extraction to fill the form: it must not.
     QTest::qWait(100);
     EXPECT_FALSE(account->read(editorCustomerNameProvider));
     EXPECT_FALSE(account->read(editorTruckPlateProvider));
@@ -3241,7 +3249,7 @@ TEST_F(TripEditorScreenTest, TheReferencesBlockFollowsTheForwarderMode)
     panelPictures(u"work-order-editor-references"_qs, u"work-order-section-basics"_qs);
 
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"work-order-section-basics"_qs); }, 2000));
     basics = named(u"work-order-section-basics"_qs);
     EXPECT_EQ(label("work-order-supplier-reference-label"), u"Референция на доставчика"_qs);
@@ -3277,7 +3285,7 @@ TEST_F(TripEditorScreenTest, TheBasicsCardShowsTheNumberAndTheSuppliersOrder)
     pictures(u"work-order-editor-narrow-basics-forwarder"_qs);
 
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"work-order-basics-card"_qs); }, 2000));
     EXPECT_EQ(text("work-order-number-block-label"), u"Товародател Номер на заявката"_qs);
     EXPECT_EQ(text("work-order-number-block-description"), u"Оставете празно, за да се генерира номерът автоматично при запис."_qs);
@@ -3368,7 +3376,7 @@ TEST_F(TripEditorScreenTest, PaymentTermsOfOwnAndForwardedOrders)
         panelPictures(u"work-order-editor-payment-terms-forwarded"_qs + suffix, u"work-order-payment-terms"_qs);
 
         AppStrings::setScope(window.get(), Language::bulgarian);
-        QTest::qWait(30);
+        // The language change schedules the form's rebuild at once: ready() waits for it.
         ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"work-order-payment-terms-shipper"_qs); }, 2000));
         block = named(u"work-order-payment-terms"_qs);
         EXPECT_EQ(label("work-order-payment-terms-shipper-description"), u"Условията, които предлагате на товародателя."_qs);
@@ -3410,7 +3418,7 @@ TEST_F(TripEditorScreenTest, VehiclePickersShowWhyTheirListsCannotBeRead)
     panelPictures(u"work-order-editor-vehicle-lists-unread"_qs, u"work-order-section-vehicle"_qs);
 
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] {
         trailers = visible<QLabel>(u"work-order-trailer-list-error"_qs);
         drivers = visible<QLabel>(u"work-order-driver-list-error"_qs);
@@ -3448,7 +3456,7 @@ TEST_F(TripEditorScreenTest, TheNarrowArrivalNotificationsCardOpensOnRequest)
     ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"arrival-notifications-panel"_qs) != nullptr; }, 2000))
         << "the rebuilt form keeps the card open";
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"arrival-notifications-panel"_qs) != nullptr; }, 2000));
     card = named<EditorOptionalCard>(u"mobile-work-order-arrival-notifications"_qs);
     EXPECT_EQ(card->findChild<QLabel*>(u"editor-optional-card-description"_qs)->text(),

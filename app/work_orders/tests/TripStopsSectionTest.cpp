@@ -12,6 +12,7 @@
 #include "work_orders/ui/ActivityCard.h"
 #include "work_orders/ui/ReorderableStopList.h"
 #include "work_orders/ui/StopCardParts.h"
+#include "work_orders/ui/AddressSearchField.h"
 #include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QComboBox>

@@ -38,6 +38,8 @@ protected:
     QList<Worker> workers;
     QList<Truck> fleet;
     std::unique_ptr<TruckPickController> field;
+    // Suggestions whose answer came, in time or too late to count.
+    int suggestionsAnswered = 0;
 
     void SetUp() override
     {
@@ -60,6 +62,7 @@ protected:
             const std::optional<CustomerVehicle> found
                 = remembered.contains(plate) ? std::optional<CustomerVehicle>(remembered[plate]) : std::nullopt;
             co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+            ++suggestionsAnswered;
             co_return found;
         };
         loaders.trailers = [this, trailersMs]() -> QCoro::Task<QList<Truck>> {
@@ -147,7 +150,7 @@ TEST_F(TruckPickControllerTest, ALateAnswerForAnEarlierTruckIsDropped)
     remembered[fast.plateNumber] = f;
     pick(slow);
     pick(fast);
-    QTest::qWait(250);
+    ASSERT_TRUE(testing::waitUntil([&] { return suggestionsAnswered == 2; }, 3000)) << "the slow answer came too";
     settle();
     EXPECT_EQ(account.read(editorDriverNameProvider), u"Fast Driver"_qs);
     EXPECT_EQ(account.read(editorTrailerPlateProvider), std::nullopt);

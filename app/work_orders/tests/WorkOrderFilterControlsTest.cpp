@@ -4,6 +4,7 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/RunTask.h"
+#include "work_orders/lists/ui/DateRangeFilterFields.h"
 #include "work_orders/lists/ui/WorkOrderFilterControls.h"
 
 #include <QLabel>

@@ -1250,22 +1250,34 @@ TEST_F(WorkOrderListBodyTest, NarrowAllOfAnOlderQuerySelectsNothing)
 {
     class HeldMatchingIds : public WorkOrderListServices {
     public:
-        HeldMatchingIds(const PageContext& context, QTimer& gate) : WorkOrderListServices(context), m_gate(gate) {}
+        HeldMatchingIds(const PageContext& context, QTimer& gate, int& held, int& answered)
+            : WorkOrderListServices(context), m_gate(gate), m_held(held), m_answered(answered)
+        {
+        }
         QCoro::Task<QList<QString>> readMatchingIds(WorkOrderListQuery query) override
         {
             QTimer* gate = &m_gate;
+            int* held = &m_held;
+            int* answered = &m_answered;
             QCoro::Task<QList<QString>> reading = WorkOrderListServices::readMatchingIds(std::move(query));
             const QList<QString> ids = co_await std::move(reading);
+            ++*held;
             co_await nextSignal(gate, &QTimer::timeout);
+            ++*answered;
             co_return ids;
         }
 
     private:
         QTimer& m_gate;
+        int& m_held;
+        int& m_answered;
     };
+    // The reads of the ids that reached the gate, and those it let through.
+    int held = 0;
+    int answered = 0;
     QTimer gate;
     gate.setSingleShot(true);
-    openPanel(QSize(599, 800), [&](const PageContext& context) { return std::make_shared<HeldMatchingIds>(context, gate); });
+    openPanel(QSize(599, 800), [&](const PageContext& context) { return std::make_shared<HeldMatchingIds>(context, gate, held, answered); });
     ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
     WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
     query.setPagination(ListPagination{0, 2});
@@ -1273,13 +1285,13 @@ TEST_F(WorkOrderListBodyTest, NarrowAllOfAnOlderQuerySelectsNothing)
     named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
     ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectAllMatching"_qs) != nullptr; }));
     named<QPushButton>(u"workOrderSelectAllMatching"_qs)->click();
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return held == 1; })) << "the ids are read and held back";
     WorkOrderTableFilters filters;
     filters.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
     query.setTableFilters(filters);
     ASSERT_TRUE(waitUntil([&] { return cards().size() == 1; }));
     gate.start(0);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return answered == 1; }));
     QCoreApplication::processEvents();
     const TripListSelection& selection = account->read(tripListSelectionProvider).state();
     EXPECT_NE(selection.mode, TripListSelectionMode::matchingQuery) << "the old query's four ids were kept";

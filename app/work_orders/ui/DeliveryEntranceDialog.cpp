@@ -1,10 +1,11 @@
 #include "work_orders/ui/DeliveryEntranceDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/FontSizes.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
+#include "work_orders/ui/AddressSearchField.h"
 #include "work_orders/ui/StopSuggestionFields.h"
-#include "core/ui/FontSizes.h"
 
 #include <QDialog>
 #include <QLabel>

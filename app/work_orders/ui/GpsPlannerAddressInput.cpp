@@ -2,7 +2,7 @@
 
 #include "core/shell/AppModules.h"
 #include "work_orders/api/GpsPlaceSearch.h"
-#include "work_orders/ui/StopSuggestionFields.h"
+#include "work_orders/ui/AddressSearchField.h"
 
 #include <QLineEdit>
 

@@ -1,10 +1,10 @@
 #include "work_orders/ui/PassThroughPlaceDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/FontSizes.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
-#include "work_orders/ui/StopSuggestionFields.h"
-#include "core/ui/FontSizes.h"
+#include "work_orders/ui/AddressSearchField.h"
 
 #include <QComboBox>
 #include <QDialog>

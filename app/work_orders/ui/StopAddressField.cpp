@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
+#include "work_orders/ui/AddressSearchField.h"
 #include "work_orders/ui/StopCardParts.h"
 #include "work_orders/ui/StopSuggestionFields.h"
 

@@ -1,21 +1,20 @@
 #include "work_orders/ui/TripStopsSection.h"
 
-#include "work_orders/ui/PlannedRouteViews.h"
-
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
-#include "work_orders/ui/StopCardParts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/SofiaTime.h"
-#include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/api/RouteDraftController.h"
 #include "work_orders/api/StopsSectionContent.h"
+#include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/ui/GoodsViews.h"
+#include "work_orders/ui/PlannedRouteBreakdown.h"
 #include "work_orders/ui/ReorderableStopList.h"
 #include "work_orders/ui/StopAppointmentDialog.h"
+#include "work_orders/ui/StopCardParts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -584,6 +584,7 @@ TEST(Screenshots, CompactPageScaffoldWithNoResultsInBothThemesAndLanguages)
                                                                             }),
                                                                     &f.router, &f.state));
             refreshFromScope(window.get());
+            // One turn of the loop: the posted layouts are done before the picture.
             QTest::qWait(0);
             const QString file = QStringLiteral("compact-page-scaffold-%1-%2.png")
                                      .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),

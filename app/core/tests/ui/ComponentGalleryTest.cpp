@@ -258,6 +258,7 @@ bool grabDialog(QWidget* window, Open open, const QString& file)
     dialog->adjustSize();
     const bool saved = saveGrab(dialog, file);
     dialog->done(0);
+    // The closed dialog's deferred deletion runs before the next picture.
     QTest::qWait(0);
     return saved;
 }

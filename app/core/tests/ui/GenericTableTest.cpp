@@ -659,6 +659,7 @@ TEST(GenericTableTest, Pictures)
             window.show();
             refreshFromScope(&window);
             QTest::keyClick(table->view(), Qt::Key_Down);
+            // The key's posted updates are done before the picture.
             QTest::qWait(0);
             const QString file = u"generic-table-%1-%2.png"_qs.arg(dark ? u"dark"_qs : u"light"_qs,
                 language == Language::english ? u"en"_qs : u"bg"_qs);
@@ -846,7 +847,7 @@ TEST(GenericTableTest, UnsortableColumnsAndTheWidgetAboveFollowTheOwner)
     ASSERT_NE(shell, nullptr);
     EXPECT_TRUE(shell->isAncestorOf(table.view()));
     table.setColumnFilter(u"country"_qs, {u"AT"_qs});
-    QTest::qWait(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return totals().size() == 1 && totals().first()->text() == u"2 shown"_qs; }));
     ASSERT_EQ(totals().size(), 1);
     EXPECT_EQ(totals().first()->text(), u"2 shown"_qs);
 
@@ -893,6 +894,7 @@ TEST(GenericTableTest, FilterOptionsArePreloadedOnHoverAndForAMenu)
     const auto hover = [&](int section) {
         const QPoint middle(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
         QTest::mouseMove(header->viewport(), middle);
+        // The hover's posted events are handled before the header is read.
         QTest::qWait(0);
     };
     const struct {
@@ -924,6 +926,7 @@ TEST(GenericTableTest, FilterOptionsArePreloadedOnHoverAndForAMenu)
     menu = table.openColumnMenu(u"name"_qs);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return requests == 3; })) << "the menu asks the owner itself";
+    // What the request's answer posts is handled first: the list must still be empty.
     QTest::qWait(0);
     EXPECT_EQ(menu->findChild<QListWidget*>(u"columnFilterList"_qs)->count(), 0);
 }
@@ -1303,6 +1306,7 @@ TEST(ColumnFilterValueListKeys, TheKeyboardMovesTicksAndAppliesTheValues)
     const QRect last = longList->visualItemRect(longList->item(11));
     EXPECT_EQ(last.bottom() + 1, longList->viewport()->height()) << "its bottom at the bottom edge";
     QTest::keyClick(longList, Qt::Key_Up);
+    // Time for a scroll the key would start: none may.
     QTest::qWait(150);
     EXPECT_EQ(bar->value(), bar->maximum()) << "a row already in view does not scroll";
     QTest::keyClick(longList, Qt::Key_Home);

@@ -17,6 +17,7 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/WidePageScaffold.h"
+#include "core/ui/auth/AuthFields.h"
 #include "core/ui/auth/AuthWidgets.h"
 
 #include "UiTestSupport.h"

@@ -239,6 +239,7 @@ TEST(UnsavedChangesGuard, RefusesAWindowCloseUntilDiscardOrSave)
     GuardedEditor busy(nullptr);
     busy.guard->setBusy(true);
     EXPECT_FALSE(busy.window->close());
+    // A question the refused close would open is posted: none may show.
     QTest::qWait(0);
     EXPECT_FALSE(unsavedQuestionOpen());
 }
@@ -341,6 +342,7 @@ TEST(SystemOpener, LinksOtherThanWebAreRefusedAndUnsafeDocumentsAreNotLaunched)
     documents.fail = true;
     runTask(openDocumentWithSystem(window.get(), QStringLiteral("https://h/o/x.pdf"), documents, opener));
     EXPECT_EQ(host->currentText(), QStringLiteral("Error opening document: download failed"));
+    // The indicator's posted hide is handled before it is looked for.
     QTest::qWait(0);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == u"openingDocumentIndicator" && w->isVisible());

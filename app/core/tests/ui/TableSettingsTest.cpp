@@ -3,7 +3,9 @@
 // made while the stored value is still being read is not replaced by it.
 
 #include "core/tests/ui/TableSettingPrinters.h"
+#include "core/ui/TableColumnPreferences.h"
 #include "core/ui/TableSettings.h"
+#include "core/ui/TableSortFilterPreferences.h"
 #include "testing/GatedPreferenceStore.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"

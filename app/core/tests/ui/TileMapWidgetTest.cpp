@@ -144,6 +144,7 @@ TEST(MapTileSource, FetchesATileOnceWithTheApplicationsNameAndCachesIt)
     ASSERT_NE(source->cached(key), nullptr);
     EXPECT_EQ(source->cached(key)->size(), QSize(256, 256));
     source->request(key); // cached: no request
+    // A request would be posted: after one turn of the loop none may have been sent.
     QTest::qWait(0);
     EXPECT_EQ(f.server.requests().size(), 1);
     EXPECT_EQ(source->runningCount(), 0);

@@ -140,6 +140,7 @@ TEST(UpdateBannerHost, WithoutSelfUpdateThePageAloneAndNoCheck)
     window->show();
     EXPECT_FALSE(host->isStartupCheckRunning());
     EXPECT_TRUE(page->isVisible());
+    // A check the first show would start is posted: none may read the feed.
     QTest::qWait(0);
     EXPECT_EQ(f.feed->reads, 0);
 }

@@ -11,8 +11,11 @@
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/auth/AppLogo.h"
+#include "core/ui/auth/AuthFields.h"
 #include "core/ui/auth/AuthScreenPorts.h"
 #include "core/ui/auth/AuthWidgets.h"
+#include "core/ui/auth/BusyButton.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 
 #include <QAction>

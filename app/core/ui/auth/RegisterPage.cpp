@@ -7,6 +7,7 @@
 #include "core/shell/RouteLocation.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/auth/AuthFields.h"
 #include "core/ui/auth/AuthScreenPorts.h"
 #include "core/ui/auth/AuthWidgets.h"
 #include "core/ui/auth/LoginPage.h"

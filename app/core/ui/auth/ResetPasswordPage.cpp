@@ -6,8 +6,10 @@
 #include "core/ui/NavigationState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/auth/AuthFields.h"
 #include "core/ui/auth/AuthScreenPorts.h"
 #include "core/ui/auth/AuthWidgets.h"
+#include "core/ui/auth/BusyButton.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 
 #include <QEvent>

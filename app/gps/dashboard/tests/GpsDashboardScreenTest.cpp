@@ -74,7 +74,7 @@
 #include "testing/fakes/RangeGpsFake.h"
 #include "routing/api/RoutingServiceSettings.h"
 #include "work_orders/ui/GpsPlannerAddressInput.h"
-#include "work_orders/ui/StopSuggestionFields.h"
+#include "work_orders/ui/AddressSearchField.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -905,6 +905,7 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     ASSERT_TRUE(testing::eventually([&] { return testing::child(panel, "gps-route-clear")->isVisible(); }));
     testing::click(testing::child<QToolButton>(panel, "gps-route-clear"));
     EXPECT_FALSE(planner.state().result.has_value());
+    // Time for the route to be calculated again by itself: it must not.
     QTest::qWait(700);
     EXPECT_FALSE(planner.state().result.has_value());
     EXPECT_EQ(owner.ptv.requestLog().size(), asked + 1);
@@ -923,6 +924,7 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     QTest::keyClicks(destination, u"Varna port"_s);
     EXPECT_FALSE(planner.state().destination.position.has_value());
     EXPECT_FALSE(testing::child<QPushButton>(panel, "gps-route-calculate")->isEnabled());
+    // Time for a calculation to be asked: none may.
     QTest::qWait(700);
     EXPECT_EQ(owner.ptv.requestLog().size(), asked + 2);
 
@@ -1202,6 +1204,7 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     QPushButton* keep = shownChild<QPushButton>(owner.window.get(), u"confirmSheetCancel"_s);
     EXPECT_EQ(keep->text(), u"Keep editing"_s);
     testing::click(keep);
+    // Time for the workspace to close: it must keep editing.
     QTest::qWait(100);
     EXPECT_TRUE(workspace->isVisible()) << "kept editing";
     QTest::keyClick(page, Qt::Key_Escape);
@@ -1685,6 +1688,7 @@ TEST(GpsDashboardPage, TheHistoryViewOfTheRouteOpensTheHistoryPage)
     ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }));
     EXPECT_EQ(owner.visited, QStringList{gpsHistoryLocation(u"rangeGps:acc:42"_s)});
     owner.open(u"/gps/dashboard?view=map"_s);
+    // Time for another page to open: none may.
     QTest::qWait(50);
     EXPECT_EQ(owner.visited.size(), 1) << "the map view stays";
 }

@@ -4,15 +4,16 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/ExternalOpening.h"
+#include "core/ui/MapBaseTileChoice.h"
 #include "core/ui/MapLayerTiles.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
+#include "core/util/StreetViewAddress.h"
 #include "gps/history/screen/GpsDrivingRanges.h"
 #include "gps/history/screen/GpsHistoryMapContent.h"
 #include "gps/history/screen/GpsHistoryRules.h"
-#include "core/util/StreetViewAddress.h"
 
 #include <QAction>
 #include <QEvent>

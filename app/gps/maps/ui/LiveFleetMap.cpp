@@ -4,14 +4,15 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/MapBaseTileChoice.h"
+#include "core/ui/MapLayerTiles.h"
+#include "core/ui/MapPopup.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
-#include "core/ui/MapLayerTiles.h"
-#include "core/ui/MapPopup.h"
 #include "gps/maps/ui/TodayTrailNote.h"
 
 #include <QEvent>

@@ -303,6 +303,7 @@ TEST(SharedTrackingLinkSettingsDialog, AnOvertakenLoadAndOneEndingAfterCloseChan
     f.repository->release(u"choices"_s);
     ASSERT_TRUE(eventually([&] { return f.repository->waiting(u"ids"_s); }));
     f.repository->release(u"ids"_s);
+    // Time for the older answer, released last, to be handled: it must be dropped.
     QTest::qWait(50);
     ASSERT_EQ(f.dialog->state().documentChoices.size(), 1);
     EXPECT_EQ(f.dialog->state().documentChoices[0].id, u"d2"_s) << "the older answer came last and was dropped";

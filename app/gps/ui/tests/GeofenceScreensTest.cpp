@@ -308,6 +308,7 @@ TEST(GeofencePage, ACircleIsDraftedForTwoTrucksSavedSwitchedEditedAndDeleted)
     // Delete one: a dismissed question deletes nothing; a yes deletes it.
     pickFromMenu(w, stored[0].id, "delete");
     testing::click(shown<QPushButton>(w, u"confirmSheetCancel"_s));
+    // Time for a deletion the dismissed question would send: none may.
     QTest::qWait(200);
     EXPECT_EQ(d.stored().size(), 2);
     pickFromMenu(w, stored[0].id, "delete");
@@ -365,6 +366,7 @@ TEST(GeofencePage, ClosingThePanelAsksBeforeADraftIsLostAndTheManageTabTakesNoTa
     testing::saveThemedPictures(w, u"geofence-page-discard"_s);
     EXPECT_EQ(shown<QPushButton>(w, u"confirmSheetCancel"_s)->text(), u"Keep editing"_s);
     testing::click(shown<QPushButton>(w, u"confirmSheetCancel"_s));
+    // Time for the page to discard the draft: it must keep it.
     QTest::qWait(100);
     EXPECT_TRUE(d.screen->draft().center.has_value()) << "kept editing";
     // The Manage tab takes no taps, and closing from it discards without asking.
@@ -386,6 +388,7 @@ TEST(GeofencePage, TheNarrowWorkspaceKeepsItsDraftInTheAccountAndSavesANamedCirc
     ASSERT_TRUE(testing::eventually([&] { return d.account->read(geofenceListProvider).hasValue(); }, 20000));
     // Cancel at the defaults asks nothing.
     testing::click(shown<QPushButton>(narrow, u"gps-geofence-mobile-cancel"_s));
+    // Time for a question to rise: none may.
     QTest::qWait(100);
     EXPECT_EQ(shown(w, u"confirmSheet"_s, false), nullptr);
 
@@ -590,6 +593,7 @@ TEST(GeofencePage, AWindowClosedUnderTheDeleteQuestionDeletesNothing)
     ASSERT_NE(shown(w, u"confirmSheet"_s), nullptr);
     d.window.reset();
     d.screen = nullptr;
+    // Time for a deletion of the closed page to reach the backend: none may.
     QTest::qWait(200);
     EXPECT_EQ(d.stored().size(), 1);
 }
@@ -626,6 +630,7 @@ TEST(GeofencePage, ADeleteAnsweredAfterTheAccountEndedDeletesNothing)
         d.account.reset();
         testing::click(yes);
         EXPECT_TRUE(testing::eventually([&] { return shown(w, u"confirmSheet"_s, false) == nullptr; }));
+        // Time for a write of the ended account to reach the backend: none may.
         QTest::qWait(300);
         EXPECT_EQ(d.stored().size(), 1);
         EXPECT_TRUE(d.screen->isVisible()) << "the page outlives its account";
@@ -669,6 +674,7 @@ TEST(GeofencePage, ARefusedSwitchOrDeleteSaysSoAndTheListIsReadAgain)
 void holdOn(TileMapWidget* map, QPointF at)
 {
     QTest::mousePress(map, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    // Held as long as a long press lasts: the time is the gesture.
     QTest::qWait(TileMapWidget::kLongPressMs + 200);
     QTest::mouseRelease(map, Qt::LeftButton, Qt::NoModifier, at.toPoint());
 }

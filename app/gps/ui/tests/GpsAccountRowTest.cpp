@@ -113,8 +113,10 @@ TEST(GpsAccountRow, APressHeldHalfASecondOpensTheSwitchMenu)
     const QPoint blank(row.width() - 8, row.height() - 8);
 
     QTest::mousePress(&row, Qt::LeftButton, {}, blank);
+    // Held for less than a long press.
     QTest::qWait(300);
     QTest::mouseRelease(&row, Qt::LeftButton, {}, blank);
+    // Past a long press's time: no menu may open.
     QTest::qWait(400);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a short press opens nothing";
 

@@ -595,6 +595,7 @@ TEST(GpsConnectPages, LeavingDuringAConnectEndsItSilently)
     QWidget* page = startHeldConnect(owner);
     ASSERT_TRUE(formOf(page)->busy());
     delete page;
+    // Longer than a sign-in that outlived its page would take: nothing may be visited or said.
     QTest::qWait(3000);
     EXPECT_TRUE(owner.visited.isEmpty());
     EXPECT_EQ(owner.messages->currentText(), QString());

@@ -780,6 +780,7 @@ TEST(GpsHistoryScreen, APointsCardFollowsThePointerAndAClickPinsIt)
     // Below zoom 12 the points are not drawn, and hovering their place shows nothing.
     map->setCamera({driving.position.latitude, driving.position.longitude}, 11);
     QTest::mouseMove(map, onPoint);
+    // Time for a hover card to open: none may below zoom 12.
     QTest::qWait(20);
     EXPECT_EQ(card(), nullptr);
     map->setCamera({driving.position.latitude, driving.position.longitude}, 13);
@@ -798,6 +799,7 @@ TEST(GpsHistoryScreen, APointsCardFollowsThePointerAndAClickPinsIt)
     ASSERT_TRUE(eventually([&] { return card()->isVisible(); }));
     QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, onPoint);
     QTest::mouseMove(map, aside);
+    // Past the time a card closes once the pointer leaves: a pinned card stays.
     QTest::qWait(GpsHistoryMap::kHoverCloseMs * 3);
     EXPECT_TRUE(card()->isVisible());
     QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, aside);

@@ -2,9 +2,9 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/format/DateTimeFormat.h"
-#include "core/shell/AppRouter.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
@@ -16,6 +16,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "people/advances/AdvanceLedger.h"
 #include "people/advances/ui/AdvanceDialogs.h"
+#include "people/advances/ui/AdvanceEditorDialog.h"
 #include "people/ui/NextTurnBuild.h"
 
 #include <QCheckBox>

@@ -340,6 +340,7 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
             EXPECT_FALSE(child<QPlainTextEdit>(&gated, "baumitImportPaste")->isEnabled()) << c.role;
         }
         bar.reset();
+        // The reads the dialogs started end while their repositories are still there.
         QTest::qWait(300);
         account.reset();
         app.reset();
@@ -1308,6 +1309,7 @@ TEST_F(TariffScreensTest, ACatalogueThatAnswersAfterTheAccountEndedIsNotApplied)
         *holding = false;
         held->releasedBelow = held->sent;
         ASSERT_TRUE(eventually([&] { return held->inFlight == 0; }, 15000));
+        // Time for further reads to be asked: none may.
         QTest::qWait(300);
         QStringList askedAfter;
         for (qsizetype i = asked; i < counted->urls.size(); ++i)
@@ -1959,6 +1961,7 @@ TEST_F(TariffScreensTest, TheAustrotermOrderCardsEditEachOrderOnItsOwn)
     ASSERT_TRUE(edit);
     child<QLineEdit>(edit, "austrotermRowCity")->setText(u"Созопол"_s);
     QTest::mouseClick(child<QPushButton>(edit, "austrotermRowCancel"), Qt::LeftButton);
+    // Time for the cancelled edit to be taken: it must not be.
     QTest::qWait(50);
     EXPECT_EQ(dialog->orders().at(1).rows.first().city, u"Бургас"_s);
 

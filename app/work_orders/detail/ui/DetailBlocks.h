@@ -3,20 +3,12 @@
 // The small blocks the work-order detail is made of: a collapsible section, a label-and-value
 // line, a metric tile with room for an edit button, and a row of tiles of one height.
 
-#include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QString>
-
 #include <array>
-#include <functional>
-
-class QToolButton;
-class QVBoxLayout;
 
 namespace quorvane {
-
-struct AppTheme;
 
 // materialIconOf, drawn once per glyph, colour and size: a work order of many stops repeats the
 // same few icons hundreds of times.
@@ -51,42 +43,5 @@ QLabel* detailTextLabel(const QString& text, QWidget* parent);
 
 // A heading line with an optional trailing text (a count) or widget.
 QWidget* detailSectionHeading(const QString& objectName, const QString& title, QWidget* trailing, QWidget* parent);
-
-// A collapsible section; `expanded` starts it and `onToggled` learns every change, so the
-// owner can keep the state per work order and title.
-class DetailSectionTile : public QFrame {
-    Q_OBJECT
-public:
-    DetailSectionTile(const QString& objectName, char16_t icon, const QString& title, bool expanded, QWidget* parent);
-    QVBoxLayout* content() const { return m_content; }
-    bool isExpanded() const;
-    void setExpanded(bool expanded);
-    void setOnToggled(std::function<void(bool)> callback) { m_onToggled = std::move(callback); }
-
-private:
-    QToolButton* m_header;
-    QWidget* m_body;
-    QVBoxLayout* m_content;
-    std::function<void(bool)> m_onToggled;
-};
-
-// "<icon> Label: ....... value" in one line; the value label is named "<objectName>Value".
-QWidget* detailInfoRow(const QString& objectName, char16_t icon, const QString& label, const QString& value, QWidget* parent);
-
-// A bordered tile: icon, label and, with `showEditSlot`, the edit button or a 44 px gap; the value
-// below in weight 600, in a label named "value".
-class DetailMetricTile : public QFrame {
-    Q_OBJECT
-public:
-    DetailMetricTile(const QString& objectName, char16_t icon, const QString& label, const QString& value,
-        bool showEditSlot, QToolButton* editButton, QWidget* parent);
-    QString value() const;
-
-private:
-    QLabel* m_value;
-};
-
-// Tiles sharing the width equally, all as tall as the tallest.
-QWidget* detailMetricRow(const QList<QWidget*>& tiles, QWidget* parent);
 
 } // namespace quorvane

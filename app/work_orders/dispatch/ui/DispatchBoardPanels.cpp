@@ -8,6 +8,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/dispatch/DispatchTexts.h"
+#include "work_orders/dispatch/ui/DispatchCompactResourceCard.h"
 #include "work_orders/dispatch/ui/DispatchDayCellView.h"
 #include "work_orders/dispatch/ui/DispatchPainting.h"
 

@@ -5,16 +5,14 @@
 // layout with its days.
 
 // The record macros are more than moc's preprocessor reads.
+
 #ifndef Q_MOC_RUN
 #include "work_orders/dispatch/ui/DispatchBookingCard.h"
 #endif
 
-#include <QFrame>
 #include <QHash>
 
 class QVariantAnimation;
-class QVBoxLayout;
-class QLabel;
 
 namespace quorvane {
 
@@ -62,40 +60,6 @@ private:
     int m_height;
     double m_scale;
     QHash<int, QWidget*> m_cells;
-};
-
-// The narrow layout's card of one resource: an expandable tile with the row's days.
-class DispatchCompactResourceCard : public QFrame, public DispatchDropTarget {
-    Q_OBJECT
-public:
-    DispatchCompactResourceCard(DispatchBoardContextPtr context, const DispatchResourceRow& row, double textScale,
-        QWidget* parent = nullptr);
-
-    bool expanded() const { return m_expanded; }
-    void setExpanded(bool expanded);
-    bool hovering() const { return m_hover; }
-
-    bool acceptsBooking(const DispatchBooking& booking) const override;
-    void setDropHover(bool hover) override;
-    void dropBooking(const DispatchBooking& booking) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void restyle();
-    void retranslate();
-
-    DispatchBoardContextPtr m_context;
-    DispatchResourceRow m_row;
-    double m_scale;
-    bool m_expanded = false;
-    bool m_hover = false;
-    QWidget* m_header = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_subtitle = nullptr;
-    QWidget* m_content = nullptr;
 };
 
 } // namespace quorvane

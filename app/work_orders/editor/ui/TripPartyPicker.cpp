@@ -1,5 +1,6 @@
 #include "work_orders/editor/ui/TripPartyPicker.h"
 
+#include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
@@ -12,7 +13,6 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "core/backend/BackendClient.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/CustomerListPages.h"
@@ -20,6 +20,7 @@
 #include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/EditorHeading.h"
+#include "work_orders/ui/PartyListStateFields.h"
 #include "work_orders/ui/PartyPickerParts.h"
 
 #include <QDialog>
@@ -656,4 +657,3 @@ void TripPartyPicker::place()
 }
 
 } // namespace quorvane
-

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+
+class QTimer;
+
+namespace quorvane {
+
+// A button that can show an indeterminate 18 px progress circle and a busy label instead of its
+// text, disabled meanwhile.
+class BusyButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit BusyButton(QWidget* parent = nullptr);
+    void setBusy(bool busy, const QString& busyLabel = {});
+    bool isBusy() const { return m_busy; }
+    QString busyLabel() const { return m_busyLabel; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_busy = false;
+    QString m_busyLabel;
+    QString m_idleText;
+    int m_angle = 0;
+    QTimer* m_spin;
+};
+
+} // namespace quorvane

@@ -1,0 +1,98 @@
+#pragma once
+
+// What the CustomerProfileWidgets files share: their texts and small helpers.
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "partners/ui/CustomerProfileWidgets.h"
+#include "partners/ui/CustomerUiParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+using customer_ui::divider;
+using customer_ui::mutedLabel;
+using customer_ui::plainLabel;
+using customer_ui::addDetailActions;
+using customer_ui::DetailActions;
+using customer_ui::scrolledDetailColumn;
+using customer_ui::styleCard;
+
+namespace customerProfileWidgetsTexts {
+inline constexpr TextPair contactDetails{"Contact Details", "Данни за контакт"};
+inline constexpr TextPair businessDetails{"Business Details", "Бизнес данни"};
+inline constexpr TextPair phone{"Phone", "Телефон"};
+inline constexpr TextPair phoneNumber{"Phone Number", "Телефонен номер"};
+inline constexpr TextPair email{"Email", "Имейл"};
+inline constexpr TextPair address{"Address", "Адрес"};
+inline constexpr TextPair vat{"VAT Number", "ДДС номер"};
+inline constexpr TextPair iban{"IBAN", "IBAN"};
+inline constexpr TextPair mol{"MOL", "МОЛ"};
+inline constexpr TextPair edit{"Edit", "Редактирай"};
+inline constexpr TextPair remove{"Delete", "Изтрий"};
+inline constexpr TextPair close{"Close", "Затвори"};
+inline constexpr TextPair customerDetails{"Customer Details", "Детайли на клиента"};
+inline constexpr TextPair more{" more", " още"};
+inline constexpr TextPair less{"Less", "По-малко"};
+inline constexpr TextPair contractors{"Contractors", "Контрагенти"};
+inline constexpr TextPair contractorsError{"Error loading contractors", "Грешка при зареждане на подизпълнителите"};
+inline constexpr TextPair noContractors{"No contractors added yet", "Все още няма добавени подизпълнители"};
+inline constexpr TextPair addressesUsed{"Addresses Used", "Използвани адреси"};
+inline constexpr TextPair addressesError{"Error loading addresses", "Грешка при зареждане на адреси"};
+inline constexpr TextPair noAddresses{"No addresses recorded yet", "Все още няма записани адреси"};
+inline constexpr TextPair unknownAddress{"Unknown Address", "Неизвестен адрес"};
+inline constexpr TextPair loadingChip{"Loading (", "Товарене ("};
+inline constexpr TextPair unloadingChip{"Unloading (", "Разтоварване ("};
+} // namespace customerProfileWidgetsTexts
+
+namespace customerProfileWidgetsParts {
+
+inline constexpr int collapsedRows = 4;
+inline constexpr char16_t profilePhoneIcon = 0xe0cd;
+inline constexpr char16_t profileEmailIcon = 0xe0be;
+inline constexpr char16_t contactPhoneIcon = 0xe0cf;
+inline constexpr char16_t receiptIcon = 0xe8b0;
+inline constexpr char16_t bankIcon = 0xe84f;
+inline constexpr char16_t profilePersonIcon = 0xe7fd;
+inline constexpr char16_t expandMoreIcon = 0xe5cf;
+inline constexpr char16_t expandLessIcon = 0xe5ce;
+
+// An icon, then the small secondary label above the value.
+inline QWidget* infoRow(const CustomerInfoItem& item, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("customerInfoRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto* glyph = new MaterialIconLabel(item.icon, 18, row);
+    glyph->setColor(theme.scheme.primary);
+    layout->addWidget(glyph, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    QLabel* caption = mutedLabel(item.label, "customerInfoLabel", row);
+    caption->setFont(theme.font(TextStyleRole::labelSmall));
+    QLabel* value = plainLabel(item.value, "customerInfoValue", row);
+    value->setWordWrap(true);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(caption);
+    column->addWidget(value);
+    layout->addLayout(column, 1);
+    // Inside a sheet's scrolling body the rows are not squeezed below their text.
+    row->setMinimumHeight(row->sizeHint().height());
+    return row;
+}
+
+inline bool present(const std::optional<QString>& value)
+{
+    return value && !value->isEmpty();
+}
+
+} // namespace customerProfileWidgetsParts
+
+} // namespace quorvane
