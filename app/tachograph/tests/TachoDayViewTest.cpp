@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorvane {
 namespace {
 
@@ -42,37 +44,25 @@ TachoActivity activity(TachoActivityType type, QDate day, int startMinute, qint6
 
 TEST(TachoDayViewTest, MinutesDistancesAndDaysInTheirTextForms)
 {
-    struct Minutes {
-        qint64 value;
+    // Each text form in both languages: what it writes, then the English and the Bulgarian text.
+    const auto minutes = [](qint64 value) { return [value](Language l) { return formatTachoMinutes(value, l); }; };
+    const auto distance = [](double km) { return [km](Language l) { return formatDistanceKm(km, l); }; };
+    const auto day = [](QDate d) { return [d](Language l) { return formatTachoDay(d, l); }; };
+    const struct {
+        std::function<QString(Language)> text;
         const char* english;
         const char* bulgarian;
+    } cases[] = {
+        {minutes(0), "0m", "0 мин"}, {minutes(59), "59m", "59 мин"}, {minutes(60), "1h", "1 ч"}, {minutes(61), "1h 1m", "1 ч 1 мин"},
+        {minutes(600), "10h", "10 ч"}, {minutes(601), "10h 1m", "10 ч 1 мин"}, {minutes(205), "3h 25m", "3 ч 25 мин"},
+        {distance(412), "412 km", "412 км"}, {distance(412.46), "412.5 km", "412,5 км"}, {distance(0), "0 km", "0 км"},
+        {distance(103), "103 km", "103 км"},
+        {day(QDate(2024, 1, 5)), "5 Jan 2024", "05.01.2024"}, {day(QDate(2026, 12, 31)), "31 Dec 2026", "31.12.2026"},
+        {day(QDate(2026, 12, 4)), "4 Dec 2026", "04.12.2026"},
     };
-    const Minutes minutes[] = {{0, "0m", "0 мин"}, {59, "59m", "59 мин"}, {60, "1h", "1 ч"}, {61, "1h 1m", "1 ч 1 мин"},
-        {600, "10h", "10 ч"}, {601, "10h 1m", "10 ч 1 мин"}, {205, "3h 25m", "3 ч 25 мин"}};
-    for (const Minutes& m : minutes) {
-        EXPECT_EQ(formatTachoMinutes(m.value, Language::english), QString::fromUtf8(m.english)) << m.value;
-        EXPECT_EQ(formatTachoMinutes(m.value, Language::bulgarian), QString::fromUtf8(m.bulgarian)) << m.value;
-    }
-    struct Distance {
-        double km;
-        const char* english;
-        const char* bulgarian;
-    };
-    const Distance distances[] = {{412, "412 km", "412 км"}, {412.46, "412.5 km", "412,5 км"}, {0, "0 km", "0 км"}, {103, "103 km", "103 км"}};
-    for (const Distance& d : distances) {
-        EXPECT_EQ(formatDistanceKm(d.km, Language::english), QString::fromUtf8(d.english)) << d.km;
-        EXPECT_EQ(formatDistanceKm(d.km, Language::bulgarian), QString::fromUtf8(d.bulgarian)) << d.km;
-    }
-    struct Day {
-        QDate day;
-        const char* english;
-        const char* bulgarian;
-    };
-    const Day days[] = {{QDate(2024, 1, 5), "5 Jan 2024", "05.01.2024"}, {QDate(2026, 12, 31), "31 Dec 2026", "31.12.2026"},
-        {QDate(2026, 12, 4), "4 Dec 2026", "04.12.2026"}};
-    for (const Day& d : days) {
-        EXPECT_EQ(formatTachoDay(d.day, Language::english), QString::fromUtf8(d.english));
-        EXPECT_EQ(formatTachoDay(d.day, Language::bulgarian), QString::fromUtf8(d.bulgarian));
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text(Language::english), QString::fromUtf8(c.english));
+        EXPECT_EQ(c.text(Language::bulgarian), QString::fromUtf8(c.bulgarian)) << c.english;
     }
 
     // The day picker opens on the selected day held between 2015-01-01 and today.
