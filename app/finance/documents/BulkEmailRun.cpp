@@ -14,6 +14,7 @@
 #include "finance/documents/DocumentPdfActions.h"
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/lists/FinanceDocumentRows.h"
+#include "finance/lists/FinanceDocumentSelection.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/notes/NotesRepository.h"

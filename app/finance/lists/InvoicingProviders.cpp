@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/LocalPreferences.h"
+#include "finance/lists/FinanceDocumentSelection.h"
 #include "finance/lists/InvoiceAmountConversion.h"
 #include "finance/lists/InvoicingScreenModel.h"
 

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/BulkEmailDialogs.h"
+#include "finance/ui/BulkEmailProgressDialog.h"
 #include "testing/RunTask.h"
 
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 // its two layouts.
 
 #include "core/tests/ui/UiTestSupport.h"
+#include "finance/ui/InvoiceLineItemRow.h"
 #include "finance/ui/InvoiceLineItemWidgets.h"
 #include "finance/ui/UnitPriceField.h"
 #include "finance/ui/WorkOrderPriceDifferenceDetails.h"

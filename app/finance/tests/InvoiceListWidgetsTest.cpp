@@ -3,9 +3,12 @@
 // with their "+1 more", and a picture of them in both themes and languages.
 
 #include "core/tests/ui/UiTestSupport.h"
-#include "finance/lists/InvoicingScreenModel.h"
-#include "finance/ui/InvoiceListWidgets.h"
 #include "core/util/DateRangePresets.h"
+#include "finance/lists/FinanceDocumentSelection.h"
+#include "finance/lists/InvoicingScreenModel.h"
+#include "finance/ui/InvoiceListCard.h"
+#include "finance/ui/InvoiceListControls.h"
+#include "finance/ui/InvoiceListWidgets.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/WaitUntil.h"
 

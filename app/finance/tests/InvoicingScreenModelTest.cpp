@@ -3,6 +3,7 @@
 // paging while filtering, a search's further rows, Refresh, and the stored table/grid choice.
 
 #include "core/runtime/AppErrors.h"
+#include "finance/lists/FinanceDocumentSelection.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "testing/GatedPreferenceStore.h"

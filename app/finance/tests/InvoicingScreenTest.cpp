@@ -2,39 +2,44 @@
 // search, header and Sort-menu sorting, selection with the totals, the row menu per row kind, and
 // pictures of the wide and compact forms in both themes and languages.
 
-#include "core/ui/CompactPageScaffold.h"
+#include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "finance/api/FinanceDocuments.h"
-#include "finance/lists/InvoicingScreenModel.h"
-#include "finance/ui/InvoiceTableModel.h"
-#include "finance/lists/InvoiceAmountConversion.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/GenericTable.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "finance/api/FinanceDocuments.h"
+#include "finance/lists/FinanceDocumentSelection.h"
+#include "finance/lists/InvoiceAmountConversion.h"
+#include "finance/lists/InvoicingScreenModel.h"
+#include "finance/notes/OriginalInvoiceLookup.h"
+#include "finance/ui/BulkInvoiceDialogs.h"
+#include "finance/ui/InvoiceCardGrid.h"
 #include "finance/ui/InvoiceColumnVisibilityDialog.h"
 #include "finance/ui/InvoiceFilterSheet.h"
+#include "finance/ui/InvoiceListCard.h"
+#include "finance/ui/InvoiceListControls.h"
+#include "finance/ui/InvoiceListNotices.h"
+#include "finance/ui/InvoiceListSkeleton.h"
+#include "finance/ui/InvoiceListStates.h"
 #include "finance/ui/InvoiceListWidgets.h"
+#include "finance/ui/InvoiceRelationPanels.h"
 #include "finance/ui/InvoiceRowDialogs.h"
+#include "finance/ui/InvoiceRowFlows.h"
 #include "finance/ui/InvoiceSortDirectionDialog.h"
-#include "core/shell/AppStrings.h"
+#include "finance/ui/InvoiceStatusMenu.h"
+#include "finance/ui/InvoiceTableModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreen.h"
-#include "finance/ui/InvoiceRowFlows.h"
-#include "finance/ui/InvoiceStatusMenu.h"
-#include "finance/ui/InvoiceCardGrid.h"
-#include "finance/ui/InvoiceListStates.h"
-#include "finance/ui/InvoiceListNotices.h"
 #include "finance/ui/NewDocumentChooser.h"
-#include "core/ui/GenericTable.h"
-#include "core/ui/ThemeAccess.h"
-#include "core/ui/MaterialIcons.h"
-#include "finance/ui/BulkInvoiceDialogs.h"
-#include "core/ui/CompactBlocks.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
-#include "finance/notes/OriginalInvoiceLookup.h"
 #include "testing/ManualClock.h"
-#include "testing/RunTask.h"
 #include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 
 #include <QToolTip>
@@ -1404,7 +1409,6 @@ TEST_F(InvoicingScreenTest, TheAddMenuOffersItsEntriesAndTellsTheChoiceOnceClose
     EXPECT_EQ(chosen.size(), 1) << "dismissing the menu tells nothing";
 }
 
-
 // Where the status menu opens and how the cell scales: a cell near the right edge opens it to its
 // left; zoom scales the dot and the arrow.
 TEST(InvoiceStatusMenu, OpensInsideTheWindowAndScalesWithZoom)
@@ -1838,7 +1842,6 @@ TEST(DuplicateFinanceDocument, OpensACopyOfTheStoredDocumentOrTellsWhyNot)
     }
 }
 
-
 // The progress card sits over both forms, top left, with its texts as plain text; none removes it,
 // and a form made anew at the 600 px switch keeps it on top.
 TEST_F(InvoicingScreenTest, TheProgressCardSitsOverBothForms)
@@ -1881,7 +1884,6 @@ TEST_F(InvoicingScreenTest, TheProgressCardSitsOverBothForms)
     page->setProgressCard(std::nullopt);
     EXPECT_EQ(card(), nullptr);
 }
-
 
 // The grid view shows cards while every row is an invoice; a tap opens the editor and the card
 // menu runs its key once closed; with a note row among the rows the table stays.
@@ -1967,7 +1969,6 @@ TEST(InvoiceCardList, AsksForTheNextPageNearTheEndOnlyWhenOneIsDue)
         EXPECT_EQ(asked, c.expected) << c.hasMore << c.loadingMore;
     }
 }
-
 
 SwipeActions* swipeOf(QWidget* page, const QString& number)
 {
@@ -2062,7 +2063,6 @@ TEST_F(InvoicingScreenTest, CompactCardsSwipeAndOpenTheirActionsSheet)
     });
 }
 
-
 // The note-rows guard of the selection bar, as the screen shows it over a selection with a note
 // row (the message exists in English only).
 TEST_F(InvoicingScreenTest, TheNoteRowsGuardPicture)
@@ -2085,7 +2085,6 @@ TEST_F(InvoicingScreenTest, TheNoteRowsGuardPicture)
         QCoreApplication::processEvents();
     });
 }
-
 
 // The first column ticks rows, with Shift the range from the last tick to this one, to the clicked
 // row's new state; the header's box shows none, some or all and selects every match, then clears.
@@ -2120,7 +2119,6 @@ TEST_F(InvoicingScreenTest, ShiftRangesAndTheHeaderBoxSelectRows)
     table->horizontalHeader()->sectionClicked(0);
     EXPECT_TRUE(selection.ids().isEmpty());
 }
-
 
 // The compact list's full-page states: their texts in both languages, the button only with an
 // action, which it runs; the error's own text as plain text.
@@ -2191,7 +2189,6 @@ TEST_F(InvoicingScreenTest, TheCompactListTellsNoResultsAndClearFiltersBringsThe
     EXPECT_FALSE(page->compactFilters().active());
     EXPECT_EQ(page->findChild<InvoiceListStateView*>(), nullptr);
 }
-
 
 // Below 600 px the cards ask for the next page near their end, only while the list has more.
 TEST_F(InvoicingScreenTest, TheCompactCardsAskForTheNextPageNearTheirEnd)

@@ -10,6 +10,7 @@
 #include "core/ui/UnsavedChangesGuard.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorSections.h"
+#include "finance/ui/notes/NotePdfAttachmentSection.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
 #include "testing/ManualClock.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/editor/InvoiceEditorText.h"
+#include "finance/ui/notes/NoteAmountFields.h"
 #include "finance/ui/notes/NoteEditorActionBar.h"
-#include "finance/ui/notes/NoteEditorSections.h"
 #include "finance/ui/notes/NoteUnlinkedDialogs.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 // and pictures of the tile in both themes and languages.
 
 #include "core/shell/AppStrings.h"
-#include "core/ui/CompactBlocks.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/CompactBlocks.h"
 #include "finance/ui/StoredPdfTile.h"
-#include "finance/ui/notes/NoteEditorSections.h"
+#include "finance/ui/notes/NotePdfAttachmentSection.h"
 #include "testing/RunTask.h"
 
 #include <QDir>

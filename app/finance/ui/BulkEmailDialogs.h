@@ -9,16 +9,12 @@
 
 #include <QDialog>
 #include <QPointer>
-
 #include <optional>
-
 #include <qcoro/qcorotask.h>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace quorvane {
 
@@ -42,27 +38,6 @@ private:
 };
 
 QCoro::Task<std::optional<BulkEmailOptionsAnswer>> showBulkEmailOptions(QWidget* context, int count);
-
-class BulkEmailProgressDialog : public QDialog {
-    Q_OBJECT
-public:
-    BulkEmailProgressDialog(Language language, QWidget* parent);
-    void setProgress(const BulkEmailProgress& progress);
-    bool stopRequested() const { return m_stop; }
-
-protected:
-    void reject() override {}
-
-private:
-    Language m_language;
-    QLabel* m_phase = nullptr;
-    QProgressBar* m_bar = nullptr;
-    QLabel* m_message = nullptr;
-    QLabel* m_current = nullptr;
-    QLabel* m_counts = nullptr;
-    QPushButton* m_stopButton = nullptr;
-    bool m_stop = false;
-};
 
 class BulkEmailOverviewDialog : public QDialog {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "core/format/NumberFormat.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/PreferenceStore.h"
+#include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -13,13 +14,13 @@
 #include "finance/api/FinanceAmountsVisible.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/editor/InvoiceLabels.h"
+#include "finance/lists/FinanceDocumentSelection.h"
 #include "finance/lists/InvoiceListDisplay.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingPageActions.h"
 #include "finance/ui/InvoicingScreen.h"
-#include "core/ui/FontSizes.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -1,6 +1,5 @@
 #include "finance/ui/InvoiceEditorPage.h"
 
-#include "core/util/SofiaTime.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppPalette.h"
@@ -12,20 +11,22 @@
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/CurrencyConversion.h"
 #include "core/util/NumberText.h"
-#include "finance/editor/InvoiceEditorController.h"
+#include "core/util/SofiaTime.h"
 #include "finance/editor/DocumentNumberSuggestions.h"
+#include "finance/editor/InvoiceAttachmentEntries.h"
+#include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorRules.h"
-#include "finance/editor/InvoiceSaveFlow.h"
 #include "finance/editor/InvoiceLabels.h"
+#include "finance/editor/InvoiceSaveFlow.h"
 #include "finance/editor/WorkOrderAmountMismatches.h"
-#include "finance/editor/InvoiceAttachmentEntries.h"
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceAttachmentsSection.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/InvoiceLineItemRow.h"
 #include "finance/ui/InvoiceLineItemWidgets.h"
 #include "finance/ui/InvoiceTotalsPanel.h"
-#include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/WorkOrderLinkPicker.h"
 #include "finance/ui/WorkOrderPriceDifferenceDetails.h"
 #include "partners/api/CustomerTrips.h"
@@ -1422,7 +1423,6 @@ void InvoiceEditorPage::checkInvoicedWorkOrders()
             rebuildForm();
     });
 }
-
 
 void InvoiceEditorPage::addInvoicedNotice(QWidget* box, QVBoxLayout* column)
 {

@@ -11,6 +11,7 @@
 #include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorRules.h"
+#include "finance/ui/notes/NoteAmountFields.h"
 #include "finance/ui/notes/NoteEditorSections.h"
 
 #include <QBoxLayout>

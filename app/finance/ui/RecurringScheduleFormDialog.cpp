@@ -1,5 +1,4 @@
 #include "finance/ui/RecurringScheduleFormDialog.h"
-#include "core/ui/DateSelection.h"
 
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
@@ -14,7 +13,7 @@
 #include "finance/recurring/RecurringScheduleForm.h"
 #include "finance/recurring/RecurringTexts.h"
 #include "finance/ui/RecurringDialogParts.h"
-#include "finance/ui/notes/NoteEditorSections.h"
+#include "finance/ui/notes/NotePdfAttachmentSection.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -109,7 +109,11 @@ void BM_StreamFirstMap(benchmark::State& state)
         return trips;
     }();
     for (auto _ : state) {
-        const QHash<QString, TripActualDistanceResult> first = tripsWithGpsOdometer(measured);
+        QHash<QString, TripActualDistanceResult> first;
+        for (const Trip& trip : measured) {
+            if (std::optional<TripActualDistanceResult> stored = storedGpsOdometer(trip))
+                first.insert(trip.id, *stored);
+        }
         if (first.size() != kWorkOrders)
             state.SkipWithError("a stored distance was not shown");
         benchmark::DoNotOptimize(first.size());

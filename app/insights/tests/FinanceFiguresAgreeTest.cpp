@@ -35,6 +35,7 @@
 #include "insights/tests/ReportReadBack.h"
 #include "insights/ui/FinanceChartDrawing.h"
 #include "insights/ui/FinanceScreen.h"
+#include "insights/ui/finance/RevenueExpensesChart.h"
 #include "insights/ui/TransportReportFlow.h"
 #include "gps/planner/GpsRouteFuel.h"
 #include "work_orders/hub/ui/TransportHubScreen.h"

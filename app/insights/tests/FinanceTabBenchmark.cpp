@@ -17,6 +17,7 @@
 #include "finance/api/FinanceFigureWork.h"
 #include "finance/api/FinanceSummary.h"
 #include "insights/ui/FinanceScreen.h"
+#include "insights/ui/finance/RevenueExpensesChart.h"
 #include "testing/BenchTiming.h"
 #include "testing/TimedApplication.h"
 #include "testing/ManualClock.h"

@@ -7,6 +7,7 @@
 #include "core/util/EcmaRegex.h"
 #include "core/runtime/OwnerGone.h"
 #include "partners/api/StopAddressValidator.h"
+#include "tariffs/data/ImportCandidates.h"
 #include "tariffs/data/ImportedStopAddresses.h"
 #include "tariffs/logic/PlaceNames.h"
 #include "work_orders/api/TripsRepository.h"
@@ -50,19 +51,9 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::findDuplicate
     }
     if (days.isEmpty())
         co_return orders;
-    Json dates = Json::array();
-    for (const QString& day : std::as_const(days))
-        dates.push_back(day.toStdString());
-    Json arguments = Json::object();
-    arguments["p_loading_dates"] = std::move(dates);
-    const QString procedure = QStringLiteral("get_austroterm_import_candidates");
-    auto reading = m_client.rpc(procedure, std::move(arguments)).execute();
+    auto reading = readImportCandidates(m_client, QStringLiteral("get_austroterm_import_candidates"), days, QStringLiteral("austroterm"));
     const Json answer = co_await std::move(reading);
-    if (!answer.is_array())
-        throw StateError(QStringLiteral("invalid-austroterm-candidates"));
     for (const Json& candidate : answer) {
-        if (!candidate.is_object())
-            throw StateError(QStringLiteral("invalid-austroterm-candidate"));
         QSet<QString> references;
         if (const auto listed = candidate.find("order_references"); listed != candidate.end() && listed->is_array())
             for (const Json& reference : *listed)
@@ -70,14 +61,9 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::findDuplicate
                     references.insert(normalizeOrderNumber(QString::fromStdString(reference.get<std::string>())));
         for (const QString& number : austrotermOrderNumbers(austrotermCandidateText(candidate, "supplier_order_number")))
             references.insert(number);
-        if (const auto descriptions = candidate.find("descriptions"); descriptions != candidate.end() && descriptions->is_array())
-            for (const Json& text : *descriptions)
-                if (text.is_string()) {
-                    const QString stored = QString::fromStdString(text.get<std::string>());
-                    const QString plain = m_encryption.decryptValueNow(stored);
-                    for (const QString& number : austrotermOrderNumbers(plain.isEmpty() ? stored : plain))
-                        references.insert(number);
-                }
+        for (const QString& description : importCandidateDescriptions(candidate, m_encryption))
+            for (const QString& number : austrotermOrderNumbers(description))
+                references.insert(number);
         const std::optional<AustrotermOrigin> origin
             = austrotermOriginFromAddress(austrotermCandidateText(candidate, "loading_address"));
         const QString requestId = austrotermCandidateText(candidate, "request_id");

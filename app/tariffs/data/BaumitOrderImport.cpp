@@ -7,6 +7,7 @@
 #include "core/runtime/OwnerGone.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/StopAddressValidator.h"
+#include "tariffs/data/ImportCandidates.h"
 #include "tariffs/data/ImportedStopAddresses.h"
 #include "work_orders/api/TripsRepository.h"
 
@@ -83,19 +84,9 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::refreshDuplicates(QLi
                 days.append(text);
     QList<BaumitImportCandidate> candidates;
     if (!days.isEmpty()) {
-        Json dates = Json::array();
-        for (const QString& day : std::as_const(days))
-            dates.push_back(day.toStdString());
-        Json arguments = Json::object();
-        arguments["p_loading_dates"] = std::move(dates);
-        const QString procedure = QStringLiteral("get_baumit_import_candidates");
-        auto reading = m_client.rpc(procedure, std::move(arguments)).execute();
+        auto reading = readImportCandidates(m_client, QStringLiteral("get_baumit_import_candidates"), days, QStringLiteral("baumit"));
         const Json answer = co_await std::move(reading);
-        if (!answer.is_array())
-            throw StateError(QStringLiteral("invalid-baumit-candidates"));
         for (const Json& row : answer) {
-            if (!row.is_object())
-                throw StateError(QStringLiteral("invalid-baumit-candidate"));
             BaumitImportCandidate candidate;
             candidate.id = optionalText(row, "id").value_or(QString());
             candidate.tripNumber = optionalText(row, "trip_number").value_or(QString());
@@ -104,13 +95,7 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::refreshDuplicates(QLi
             candidate.plant = optionalText(row, "plant");
             candidate.loadingAddress = optionalText(row, "loading_address").value_or(QString());
             candidate.transportGroup = optionalText(row, "transport_group");
-            if (const auto descriptions = row.find("descriptions"); descriptions != row.end() && descriptions->is_array())
-                for (const Json& text : *descriptions)
-                    if (text.is_string()) {
-                        const QString stored = QString::fromStdString(text.get<std::string>());
-                        const QString plain = m_encryption.decryptValueNow(stored);
-                        candidate.descriptions.append(plain.isEmpty() ? stored : plain);
-                    }
+            candidate.descriptions.append(importCandidateDescriptions(row, m_encryption));
             candidates.append(candidate);
         }
     }

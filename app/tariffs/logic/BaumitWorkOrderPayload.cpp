@@ -1,12 +1,9 @@
 #include "tariffs/logic/BaumitWorkOrderPayload.h"
 
 #include "core/runtime/AppErrors.h"
+#include "tariffs/logic/ImportedWorkOrderPayload.h"
 #include "tariffs/logic/PlaceNames.h"
 #include "work_orders/api/ActivityFormRow.h"
-
-#include <QRegularExpression>
-#include <QDateTime>
-#include <QUuid>
 
 #include <cmath>
 
@@ -17,57 +14,6 @@ namespace {
 bool validPosition(std::optional<double> lat, std::optional<double> lng)
 {
     return lat && lng && std::isfinite(*lat) && std::isfinite(*lng) && std::abs(*lat) <= 90 && std::abs(*lng) <= 180;
-}
-
-Instant wallClock(const QDate& day, int hour)
-{
-    return Instant::fromLocalMicros(QDateTime(day, QTime(hour, 0), Qt::UTC).toMSecsSinceEpoch() * 1000);
-}
-
-QString stopIdOf(const QString& key, const QString& name)
-{
-    return QUuid::createUuidV5(QUuid::fromString(key), name).toString(QUuid::WithoutBraces);
-}
-
-std::optional<QString> trimmedOrNone(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-
-bool hasVisibleText(const QString& html)
-{
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    QString text = html;
-    text.replace(tags, QStringLiteral(" ")).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    return !text.simplified().isEmpty();
-}
-
-TripActivity activityOf(const ActivityFormRow& row)
-{
-    TripActivity stop;
-    stop.stopId = row.stopId;
-    stop.type = row.activity == ActivityType::loading ? TripActivityType::loading : TripActivityType::unloading;
-    stop.dateTime = *row.dateTime;
-    stop.timeType = row.activity == ActivityType::loading ? TimeType::deadline : TimeType::none;
-    stop.address = row.address;
-    stop.comment = row.comment;
-    stop.companyName = row.companyName;
-    stop.isCityLevelLocation = false;
-    stop.lat = row.location->latitude;
-    stop.lng = row.location->longitude;
-    stop.countryCode = QStringLiteral("BG");
-    stop.timeZone = QStringLiteral("Europe/Sofia");
-    stop.timeZoneSource = TripActivityTimeZoneSource::automatic;
-    stop.assignedGoodsIds = row.assignedGoodsIds;
-    stop.driverDocumentRequirement = row.activity == ActivityType::loading ? DriverDocumentRequirement::cmr
-                                                                          : DriverDocumentRequirement::pod;
-    return stop;
-}
-
-double euros(qint64 cents)
-{
-    return double(cents) / 100.0;
 }
 
 } // namespace
@@ -104,81 +50,36 @@ PreparedBaumitPayload buildBaumitWorkOrderPayload(const ImportedBaumitOrder& ord
     values.goods = QList<Goods>{goods};
 
     QList<ActivityFormRow> rows;
-    ActivityFormRow loading;
-    loading.stopId = stopIdOf(order.key, QStringLiteral("loading"));
-    loading.activity = ActivityType::loading;
-    loading.dateTime = wallClock(day, 15);
-    loading.timeType = ActivityTimeType::deadline;
-    loading.companyName = QStringLiteral("Баумит");
-    loading.address = site.address;
-    loading.placeId = site.placeId;
-    loading.location = LatLng{*site.lat, *site.lng};
-    loading.comment = trimmedOrNone(order.commentsLoaded ? order.loadingComment.value_or(QString())
-                                                         : site.lastUsedComment.value_or(QString()));
-    loading.countryCode = QStringLiteral("BG");
-    loading.timeZone = QStringLiteral("Europe/Sofia");
-    loading.timeZoneSource = TripActivityTimeZoneSource::automatic;
-    loading.assignedGoodsIds = QList<QString>{order.key};
-    loading.driverDocumentRequirement = DriverDocumentRequirement::cmr;
-    loading.addressResolutionState = ActivityAddressResolutionState::resolved;
-    rows.append(loading);
+    rows.append(importedLoadingRow(importedOrderPartId(order.key, QStringLiteral("loading")), importedStopTime(day, 15),
+        ActivityTimeType::deadline, QStringLiteral("Баумит"), site,
+        importedTextOrNone(order.commentsLoaded ? order.loadingComment.value_or(QString()) : site.lastUsedComment.value_or(QString())),
+        QList<QString>{order.key}));
 
     for (const BaumitSourceRow& source : order.sourceRows) {
-        ActivityFormRow unloading;
         const QString label = baumitCityLabel(source.city);
-        unloading.stopId = stopIdOf(order.key, QStringLiteral("unloading:%1").arg(source.index));
-        unloading.activity = ActivityType::unloading;
-        unloading.dateTime = wallClock(day.addDays(1), 0);
-        unloading.timeType = ActivityTimeType::none;
-        unloading.companyName = simplifyPlaceText(source.client);
-        unloading.address = label;
-        unloading.countryCode = QStringLiteral("BG");
-        unloading.timeZone = QStringLiteral("Europe/Sofia");
-        unloading.timeZoneSource = TripActivityTimeZoneSource::automatic;
-        unloading.driverDocumentRequirement = DriverDocumentRequirement::pod;
         const auto resolution = inputs.resolvedCities.find(label);
         const bool usable = resolution != inputs.resolvedCities.end()
             && resolution->status == SafeAddressResolutionStatus::resolved && validPosition(resolution->lat, resolution->lng)
             && (!resolution->countryCode || resolution->countryCode->compare(u"BG", Qt::CaseInsensitive) == 0);
-        if (usable) {
-            unloading.placeId = resolution->placeId;
-            unloading.location = LatLng{*resolution->lat, *resolution->lng};
-            unloading.addressResolutionState = ActivityAddressResolutionState::resolved;
-        } else {
-            unloading.addressResolutionState = ActivityAddressResolutionState::reviewRequired;
-            unloading.addressResolutionIssue = QStringLiteral("address-not-validated");
+        ActivityFormRow unloading = importedUnloadingRow(
+            importedOrderPartId(order.key, QStringLiteral("unloading:%1").arg(source.index)), label, usable ? &*resolution : nullptr);
+        unloading.dateTime = importedStopTime(day.addDays(1), 0);
+        unloading.companyName = simplifyPlaceText(source.client);
+        if (!usable)
             ++prepared.unresolvedCities;
-        }
         rows.append(unloading);
     }
     for (const ActivityFormRow& row : std::as_const(rows))
         if (row.location)
-            values.stops.append(activityOf(row));
+            values.stops.append(importedStopOf(row, TimeType::deadline));
     if (prepared.unresolvedCities > 0)
         values.activityFormRows = serializeStopRows(rows);
 
     const bool forwarder = order.forwarder;
-    if (order.baumitPriceCents && (!forwarder || order.carrierPriceCents)) {
-        PricingConfiguration pricing;
-        pricing.pricingType = PricingType::rateBased;
-        pricing.ratePrice = euros(*order.baumitPriceCents);
-        pricing.currency = QStringLiteral("EUR");
-        pricing.isForwarder = forwarder;
-        pricing.supplierPrice = euros(*order.baumitPriceCents);
-        pricing.clientPrice = forwarder ? euros(*order.carrierPriceCents) : 0;
-        pricing.calculatedTotal = forwarder ? pricing.supplierPrice : pricing.ratePrice;
-        pricing.profit = forwarder ? euros(*order.baumitPriceCents - *order.carrierPriceCents) : 0;
-        values.pricingConfiguration = pricing;
-    }
+    if (order.baumitPriceCents && (!forwarder || order.carrierPriceCents))
+        values.pricingConfiguration = importedOrderPricing(*order.baumitPriceCents, forwarder, order.carrierPriceCents);
 
-    values.typedTruckPlate = order.truckPlate.trimmed();
-    values.truckId = order.pickedTruckId;
-    values.trailerId = order.pickedTrailerId;
-    values.trailerPlateNumber = trimmedOrNone(order.trailerPlate);
-    values.driverId = order.pickedDriverId;
-    values.driverName = trimmedOrNone(order.driverName);
-    values.driverPhone = trimmedOrNone(order.driverPhone);
-    values.isForwarder = forwarder;
+    applyImportedCrew(values, order, forwarder);
     const auto contact = [](const std::optional<BaumitPartyContact>& party, std::optional<QString>& id,
                              std::optional<QString>& name, std::optional<QString>& phone, std::optional<QString>& email) {
         if (!party)
@@ -206,15 +107,15 @@ PreparedBaumitPayload buildBaumitWorkOrderPayload(const ImportedBaumitOrder& ord
         values.supplierPaymentTermDays = 30;
         values.clientPaymentTermDays = 30;
         if (order.baumitPriceCents)
-            values.supplierPrice = euros(*order.baumitPriceCents);
+            values.supplierPrice = eurosOfCents(*order.baumitPriceCents);
         if (order.carrierPriceCents)
-            values.clientPrice = euros(*order.carrierPriceCents);
+            values.clientPrice = eurosOfCents(*order.carrierPriceCents);
         if (order.baumitPriceCents && order.carrierPriceCents)
-            values.forwarderProfit = euros(*order.baumitPriceCents - *order.carrierPriceCents);
+            values.forwarderProfit = eurosOfCents(*order.baumitPriceCents - *order.carrierPriceCents);
         contact(inputs.carrierContact, values.contractorId, values.contractorName, values.contractorPhone,
             values.contractorEmail);
     }
-    if (order.commentsLoaded && order.additionalComments && hasVisibleText(*order.additionalComments))
+    if (order.commentsLoaded && order.additionalComments && importedCommentShowsText(*order.additionalComments))
         values.additionalComments = order.additionalComments;
     return prepared;
 }

@@ -32,7 +32,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,9 +39,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -124,19 +124,13 @@ constexpr TextPair kAustrotermImportDown{"Move unloading stop down", "Преме
 
 AustrotermOrderImportDialog::AustrotermOrderImportDialog(
     ProviderContainer& account, QDate today, AttachmentChooser chooser, QWidget* parent)
-    : QDialog(parent), m_account(account), m_chooser(std::move(chooser)), m_loadingDate(today)
+    : TariffOrderImportDialog(account, std::move(chooser), parent), m_loadingDate(today)
 {
     setObjectName(u"austrotermOrderImportDialog"_s);
     setModal(true);
     resize(1000, 700);
     auto* layout = new QVBoxLayout(this);
-    m_intro = plainTextLabel(this);
-    m_intro->setWordWrap(true);
-    layout->addWidget(m_intro);
-    m_paste = new QPlainTextEdit(this);
-    m_paste->setObjectName(u"austrotermImportPaste"_s);
-    m_paste->setMaximumHeight(120);
-    layout->addWidget(m_paste);
+    addPasteArea(layout, u"austrotermImportPaste"_s);
     auto* buttons = new QHBoxLayout;
     m_read = new QPushButton(this);
     m_read->setObjectName(u"austrotermImportRead"_s);
@@ -158,25 +152,8 @@ AustrotermOrderImportDialog::AustrotermOrderImportDialog(
     m_errorLabel = plainTextLabel(QString(), u"austrotermImportError"_s, this);
     m_errorLabel->setWordWrap(true);
     layout->addWidget(m_errorLabel);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_cards = new QWidget(scroll);
-    m_cards->setObjectName(u"austrotermImportCards"_s);
-    m_cardsLayout = new QVBoxLayout(m_cards);
-    m_cardsLayout->addStretch();
-    scroll->setWidget(m_cards);
-    layout->addWidget(scroll, 1);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    m_close = new QPushButton(this);
-    m_close->setObjectName(u"austrotermImportClose"_s);
-    actions->addWidget(m_close);
-    m_save = new QPushButton(this);
-    m_save->setObjectName(u"austrotermImportSave"_s);
-    m_save->setDefault(true);
-    actions->addWidget(m_save);
-    layout->addLayout(actions);
+    addCardsArea(layout, u"austrotermImportCards"_s);
+    std::tie(m_close, m_save) = addActions(layout, u"austrotermImportClose"_s, u"austrotermImportSave"_s);
 
     connect(m_read, &QPushButton::clicked, this, &AustrotermOrderImportDialog::readTable);
     connect(m_screenshot, &QPushButton::clicked, this, &AustrotermOrderImportDialog::uploadScreenshot);
@@ -279,24 +256,9 @@ void AustrotermOrderImportDialog::uploadScreenshot()
     startOwnedTask(this, u"austrotermOrderScreenshot"_s,
         [self = QPointer<AustrotermOrderImportDialog>(this), chooser = m_chooser,
             settings = m_account.read(orderTableModelSettingsProvider), &clock = m_account.clock()]() -> QCoro::Task<void> {
-            auto picking = chooser({u"png"_s, u"jpg"_s, u"jpeg"_s}, false);
-            const QStringList paths = co_await std::move(picking);
-            std::optional<QList<AustrotermSourceRow>> rows;
-            bool failed = false;
-            if (!paths.isEmpty()) {
-                const QByteArray bytes = readScreenshotFile(paths.first());
-                failed = bytes.isEmpty();
-                if (!failed) {
-                    try {
-                        GeminiOcrClient model(settings, clock);
-                        auto reading = readAustrotermScreenshot(model, bytes);
-                        rows = co_await std::move(reading);
-                    } catch (const AppError& error) {
-                        qDebug().noquote() << "Austroterm preparation failed: " + error.message();
-                        failed = true;
-                    }
-                }
-            }
+            auto reading = readPickedScreenshot<AustrotermSourceRow>(chooser, settings, clock, &readAustrotermScreenshot,
+                u"Austroterm preparation failed: "_s);
+            const PickedScreenshotRows<AustrotermSourceRow> picked = co_await std::move(reading);
             if (!self)
                 co_return;
             self->m_busy = false;
@@ -304,9 +266,9 @@ void AustrotermOrderImportDialog::uploadScreenshot()
                 self->present();
                 co_return;
             }
-            if (rows)
-                self->useRows(*rows);
-            if (failed)
+            if (picked.rows)
+                self->useRows(*picked.rows);
+            if (picked.failure != PickedScreenshotFailure::none)
                 self->m_error = kAustrotermImportUnreadable;
             self->present();
         });
@@ -454,20 +416,6 @@ void AustrotermOrderImportDialog::reprice()
     m_matches.clear();
     for (ImportedAustrotermOrder& order : m_orders)
         m_matches.append(refreshOrderTariff(destinations, order));
-}
-
-void AustrotermOrderImportDialog::reject()
-{
-    if (m_busy)
-        return;
-    QDialog::reject();
-}
-
-void AustrotermOrderImportDialog::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        present();
 }
 
 QWidget* AustrotermOrderImportDialog::makeCard(int index)
@@ -927,17 +875,6 @@ void AustrotermOrderImportDialog::moveRow(int index, qsizetype position, int ste
         return;
     reprice();
     redrawSoon();
-}
-
-void AustrotermOrderImportDialog::redrawSoon()
-{
-    if (m_redrawQueued)
-        return;
-    m_redrawQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_redrawQueued = false;
-        present();
-    }, Qt::QueuedConnection);
 }
 
 void AustrotermOrderImportDialog::refreshActions()

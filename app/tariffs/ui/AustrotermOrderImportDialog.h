@@ -11,9 +11,7 @@
 #endif
 
 #include "core/runtime/TextPair.h"
-#include "core/shell/AttachmentChooser.h"
-
-#include <QDialog>
+#include "tariffs/ui/TariffOrderImportDialog.h"
 
 #include <functional>
 #include <memory>
@@ -31,7 +29,7 @@ struct ImportedOrderCard;
 class ProviderContainer;
 class ProviderSubscription;
 
-class AustrotermOrderImportDialog : public QDialog {
+class AustrotermOrderImportDialog : public TariffOrderImportDialog {
     Q_OBJECT
 public:
     AustrotermOrderImportDialog(ProviderContainer& account, QDate today, AttachmentChooser chooser, QWidget* parent = nullptr);
@@ -48,21 +46,16 @@ public:
     void saveSelected();
     // The comments of the orders that have none yet, shown on their cards once read.
     void loadComments();
-    bool busy() const { return m_busy; }
     // Another sign-in empties the dialog for good.
     bool isLocked() const { return m_locked; }
     // Opens a work order by its id; `onTop` keeps this dialog open under it.
     using WorkOrderOpener = std::function<void(const QString& id, bool onTop)>;
     void setWorkOrderOpener(WorkOrderOpener opener) { m_openWorkOrder = std::move(opener); }
 
-    // Escape (and Close) do nothing while the dialog reads or saves.
-    void reject() override;
-
 protected:
-    void changeEvent(QEvent* event) override;
+    void present() override;
 
 private:
-    void present();
     // The work orders of the orders' day that look like them, read once the table is read.
     void checkDuplicates();
     // The dialog's save service, made on first use.
@@ -84,13 +77,8 @@ private:
     void pickDeliveryDate(int index, qsizetype position);
     void editRow(int index, qsizetype position);
     void moveRow(int index, qsizetype position, int step);
-    // The cards are drawn again once the event that changed an order is over.
-    void redrawSoon();
     void refreshActions();
 
-    ProviderContainer& m_account;
-    std::unique_ptr<ProviderSubscription> m_accountWatch;
-    AttachmentChooser m_chooser;
     QPushButton* m_screenshot = nullptr;
     QDate m_loadingDate;
     std::optional<AustrotermOrigin> m_factory;
@@ -100,10 +88,7 @@ private:
     // The shipper the carrier fields leave out; none while they offer no carriers.
     std::optional<QString> m_carrierShipper;
     WorkOrderOpener m_openWorkOrder;
-    bool m_redrawQueued = false;
     std::optional<TextPair> m_error;
-    QLabel* m_intro = nullptr;
-    QPlainTextEdit* m_paste = nullptr;
     QPushButton* m_read = nullptr;
     QComboBox* m_factoryBox = nullptr;
     QLabel* m_date = nullptr;
@@ -112,11 +97,8 @@ private:
     QPushButton* m_save = nullptr;
     // Shared with the saves and checks under way, which may outlive the dialog.
     std::shared_ptr<AustrotermOrderImport> m_import;
-    bool m_busy = false;
     bool m_locked = false;
     QLabel* m_errorLabel = nullptr;
-    QWidget* m_cards = nullptr;
-    QVBoxLayout* m_cardsLayout = nullptr;
 };
 
 } // namespace quorvane

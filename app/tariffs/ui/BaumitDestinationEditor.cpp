@@ -4,8 +4,6 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
-#include "core/ui/DateSelection.h"
-#include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/data/TariffProviders.h"
@@ -16,13 +14,10 @@
 #include "tariffs/ui/TariffScreenParts.h"
 
 #include <QDebug>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,74 +58,50 @@ std::optional<qint64> totalOf(const QLineEdit* base, const QLineEdit* toll)
     }
     return std::nullopt;
 }
+
+TariffEditorProfile baumitEditorProfile()
+{
+    return {.objectName = u"baumitDestinationEditor"_s,
+        .prefix = u"baumit-tariff"_s,
+        .noteName = u"plant"_s,
+        .validFrom = kBaumitValidFrom,
+        .taskPrefix = u"baumitTariff"_s};
+}
 } // namespace
 
 BaumitDestinationEditor::BaumitDestinationEditor(ProviderContainer& account, QString screenUser, BaumitTariffCatalogue catalogue,
     BaumitPlant plant, QDate startDate, std::optional<BaumitDestination> destination, QWidget* parent)
-    : QDialog(parent), m_account(account), m_screenUser(std::move(screenUser)), m_catalogue(std::move(catalogue)),
-      m_plant(plant), m_destination(std::move(destination)), m_validFrom(std::max(startDate, firstTariffDay()))
+    : TariffEditor(account, std::move(screenUser), std::max(startDate, firstTariffDay()), baumitEditorProfile(), parent),
+      m_catalogue(std::move(catalogue)), m_plant(plant), m_destination(std::move(destination))
 {
-    setObjectName(u"baumitDestinationEditor"_s);
-    setModal(true);
     setMaximumWidth(550);
     setMinimumWidth(460);
     m_locked = tariffScreenUser(m_account) != m_screenUser;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    m_title = plainTextLabel(QString(), u"baumit-tariff-title"_s, this);
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(20);
-    m_title->setFont(titleFont);
-    column->addWidget(m_title);
-    m_plantLabel = plainTextLabel(QString(), u"baumit-tariff-plant"_s, this);
-    column->addWidget(m_plantLabel);
-    m_nameLabel = plainTextLabel(this);
-    column->addWidget(m_nameLabel);
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(u"baumit-tariff-name"_s);
-    if (m_destination)
-        m_name->setText(m_destination->name);
-    column->addWidget(m_name);
-    m_dateButton = new QPushButton(this);
-    m_dateButton->setObjectName(u"baumit-tariff-valid-from"_s);
-    connect(m_dateButton, &QPushButton::clicked, this, &BaumitDestinationEditor::pickValidFrom);
-    column->addWidget(m_dateButton, 0, Qt::AlignLeft);
-    m_existingNote = plainTextLabel(QString(), u"baumit-tariff-existing"_s, this);
-    m_existingNote->setWordWrap(true);
-    column->addWidget(m_existingNote);
-    const BaumitDestinationPrice start = m_destination ? m_destination->priceOn(m_validFrom) : BaumitDestinationPrice{};
-    m_baseLabel = plainTextLabel(this);
-    column->addWidget(m_baseLabel);
-    m_base = new QLineEdit(formatCentsForEdit(start.baseCents), this);
-    m_base->setObjectName(u"baumit-tariff-base"_s);
-    m_base->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(m_base);
-    m_tollLabel = plainTextLabel(this);
-    column->addWidget(m_tollLabel);
-    m_toll = new QLineEdit(formatCentsForEdit(start.tollCents), this);
-    m_toll->setObjectName(u"baumit-tariff-toll"_s);
-    m_toll->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(m_toll);
-    for (QLineEdit* field : {m_base, m_toll})
-        connect(field, &QLineEdit::textChanged, this, [this] { present(); });
-    m_total = plainTextLabel(QString(), u"baumit-tariff-total"_s, this);
-    column->addWidget(m_total);
-    m_blankNote = plainTextLabel(QString(), u"baumit-tariff-blank-note"_s, this);
-    m_blankNote->setWordWrap(true);
-    column->addWidget(m_blankNote);
-    m_progress = busyBar(u"baumit-tariff-progress"_s, this);
-    column->addWidget(m_progress);
-    m_errorLabel = tariffErrorLabel(u"baumit-tariff-error"_s, this);
-    column->addWidget(m_errorLabel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = tariffActionButton(u"baumit-tariff-cancel"_s, true, this);
-    connect(m_cancel, &QPushButton::clicked, this, &BaumitDestinationEditor::reject);
-    buttons->addWidget(m_cancel);
-    m_save = tariffActionButton(u"baumit-tariff-save"_s, false, this);
-    connect(m_save, &QPushButton::clicked, this, &BaumitDestinationEditor::save);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    layOut(m_destination ? std::optional(m_destination->name) : std::nullopt, [this](QVBoxLayout* column) {
+        m_existingNote = plainTextLabel(QString(), u"baumit-tariff-existing"_s, this);
+        m_existingNote->setWordWrap(true);
+        column->addWidget(m_existingNote);
+        const BaumitDestinationPrice start = m_destination ? m_destination->priceOn(m_validFrom) : BaumitDestinationPrice{};
+        m_baseLabel = plainTextLabel(this);
+        column->addWidget(m_baseLabel);
+        m_base = new QLineEdit(formatCentsForEdit(start.baseCents), this);
+        m_base->setObjectName(u"baumit-tariff-base"_s);
+        m_base->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        column->addWidget(m_base);
+        m_tollLabel = plainTextLabel(this);
+        column->addWidget(m_tollLabel);
+        m_toll = new QLineEdit(formatCentsForEdit(start.tollCents), this);
+        m_toll->setObjectName(u"baumit-tariff-toll"_s);
+        m_toll->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        column->addWidget(m_toll);
+        for (QLineEdit* field : {m_base, m_toll})
+            connect(field, &QLineEdit::textChanged, this, [this] { present(); });
+        m_total = plainTextLabel(QString(), u"baumit-tariff-total"_s, this);
+        column->addWidget(m_total);
+        m_blankNote = plainTextLabel(QString(), u"baumit-tariff-blank-note"_s, this);
+        m_blankNote->setWordWrap(true);
+        column->addWidget(m_blankNote);
+    });
     m_accountWatch = watchTariffAccount(m_account, this, m_screenUser, [this] {
         m_locked = true;
         m_error = AppStrings::of(this)(kBaumitAccessText);
@@ -155,24 +126,6 @@ void BaumitDestinationEditor::suggestName(const QString& name)
 {
     if (!m_destination)
         m_name->setText(name);
-}
-
-void BaumitDestinationEditor::setValidFrom(QDate day)
-{
-    m_validFrom = day;
-    present();
-}
-
-void BaumitDestinationEditor::pickValidFrom()
-{
-    const QString title = AppStrings::of(this)(kBaumitValidFrom);
-    startOwnedTask(this, u"baumitTariffValidFrom"_s, [self = QPointer<BaumitDestinationEditor>(this), title]() -> QCoro::Task<void> {
-        auto picking = showSingleDateDialog(self, self->m_validFrom, title, self->m_account.clock(), firstTariffDay(),
-            lastTariffDay());
-        const std::optional<QDate> day = co_await std::move(picking);
-        if (self && day)
-            self->setValidFrom(*day);
-    });
 }
 
 void BaumitDestinationEditor::save()
@@ -254,35 +207,17 @@ void BaumitDestinationEditor::save()
         });
 }
 
-void BaumitDestinationEditor::reject()
-{
-    if (m_saving)
-        return;
-    QDialog::reject();
-}
-
-void BaumitDestinationEditor::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (m_save && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
-        present();
-}
-
 void BaumitDestinationEditor::present()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const bool editable = !m_saving && !m_locked;
     const bool existing = versionStartsOnValidFrom();
-    setWindowTitle(s(m_destination ? kEditTariff : kBaumitAddDestination));
-    m_title->setText(windowTitle());
-    m_plantLabel->setText(s(baumitPlantName(m_plant)));
-    m_nameLabel->setText(s(kBaumitDestinationLabel));
+    presentFrame(s, s(m_destination ? kEditTariff : kBaumitAddDestination), s(baumitPlantName(m_plant)),
+        s(kBaumitDestinationLabel), editable, m_error.isEmpty() && m_locked ? s(kBaumitAccessText) : m_error,
+        s(existing ? kUpdateExisting : kTariffSave), !m_saving && !m_locked && !m_stale);
     m_name->setPlaceholderText(s(kNameHint));
     m_name->setReadOnly(m_destination.has_value());
-    m_name->setEnabled(editable);
-    m_dateButton->setText(s(kBaumitValidFrom) + u": "_s + tariffDayText(m_validFrom));
-    m_dateButton->setEnabled(editable);
     m_existingNote->setText(s(kExistingVersion));
     m_existingNote->setVisible(existing);
     m_baseLabel->setText(s(kBaumitBaseLabel) + u" (EUR)"_s);
@@ -296,14 +231,6 @@ void BaumitDestinationEditor::present()
     }
     m_total->setText(s(kBaumitTotalLabel) + u" (EUR): "_s + tariffPriceText(totalOf(m_base, m_toll), s.language()));
     m_blankNote->setText(s(kBlankNote));
-    m_progress->setVisible(m_saving);
-    m_errorLabel->setText(m_error.isEmpty() && m_locked ? s(kBaumitAccessText) : m_error);
-    m_errorLabel->setVisible(!m_errorLabel->text().isEmpty());
-    paintAsError(m_errorLabel);
-    m_cancel->setText(s(kTariffCancel));
-    m_cancel->setEnabled(!m_saving);
-    m_save->setText(s(existing ? kUpdateExisting : kTariffSave));
-    m_save->setEnabled(!m_saving && !m_locked && !m_stale);
 }
 
 } // namespace quorvane

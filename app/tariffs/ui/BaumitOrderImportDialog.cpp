@@ -34,7 +34,6 @@
 #include <QCheckBox>
 #include <QTextDocument>
 #include <QDebug>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,10 +41,11 @@
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSet>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -139,19 +139,13 @@ constexpr TextPair kOrderImportUnavailable{
 } // namespace
 
 BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent)
-    : QDialog(parent), m_account(account), m_chooser(std::move(chooser))
+    : TariffOrderImportDialog(account, std::move(chooser), parent)
 {
     setObjectName(u"baumitOrderImportDialog"_s);
     setModal(true);
     resize(760, 640);
     auto* layout = new QVBoxLayout(this);
-    m_intro = plainTextLabel(this);
-    m_intro->setWordWrap(true);
-    layout->addWidget(m_intro);
-    m_paste = new QPlainTextEdit(this);
-    m_paste->setObjectName(u"baumitImportPaste"_s);
-    m_paste->setMaximumHeight(120);
-    layout->addWidget(m_paste);
+    addPasteArea(layout, u"baumitImportPaste"_s);
     auto* buttons = new QHBoxLayout;
     m_read = new QPushButton(this);
     m_read->setObjectName(u"baumitImportRead"_s);
@@ -175,25 +169,8 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, Att
     m_outcome->setObjectName(u"baumitImportOutcome"_s);
     m_outcome->setWordWrap(true);
     layout->addWidget(m_outcome);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_cards = new QWidget(scroll);
-    m_cards->setObjectName(u"baumitImportCards"_s);
-    m_cardsLayout = new QVBoxLayout(m_cards);
-    m_cardsLayout->addStretch();
-    scroll->setWidget(m_cards);
-    layout->addWidget(scroll, 1);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(u"baumitImportCancel"_s);
-    actions->addWidget(m_cancel);
-    m_save = new QPushButton(this);
-    m_save->setObjectName(u"baumitImportSave"_s);
-    m_save->setDefault(true);
-    actions->addWidget(m_save);
-    layout->addLayout(actions);
+    addCardsArea(layout, u"baumitImportCards"_s);
+    std::tie(m_cancel, m_save) = addActions(layout, u"baumitImportCancel"_s, u"baumitImportSave"_s);
 
     connect(m_read, &QPushButton::clicked, this, &BaumitOrderImportDialog::readTable);
     connect(m_screenshot, &QPushButton::clicked, this, &BaumitOrderImportDialog::uploadScreenshot);
@@ -271,30 +248,19 @@ void BaumitOrderImportDialog::uploadScreenshot()
     startOwnedTask(this, u"baumitOrderScreenshot"_s,
         [self = QPointer<BaumitOrderImportDialog>(this), chooser = m_chooser,
             settings = m_account.read(orderTableModelSettingsProvider), &clock = m_account.clock()]() -> QCoro::Task<void> {
-            auto picking = chooser({u"png"_s, u"jpg"_s, u"jpeg"_s}, false);
-            const QStringList paths = co_await std::move(picking);
-            std::optional<QList<BaumitSourceRow>> rows;
-            std::optional<TextPair> failure;
-            if (!paths.isEmpty()) {
-                const QByteArray bytes = readScreenshotFile(paths.first());
-                if (bytes.isEmpty()) {
-                    failure = kOrderImportNoPicture;
-                } else {
-                    try {
-                        GeminiOcrClient model(settings, clock);
-                        auto reading = readBaumitScreenshot(model, bytes);
-                        rows = co_await std::move(reading);
-                    } catch (const AppError& error) {
-                        qDebug().noquote() << "Baumit import preparation failed: " + error.message();
-                        failure = kOrderImportPrepareFailed;
-                    }
-                }
-            }
+            auto reading = readPickedScreenshot<BaumitSourceRow>(chooser, settings, clock, &readBaumitScreenshot,
+                u"Baumit import preparation failed: "_s);
+            const PickedScreenshotRows<BaumitSourceRow> picked = co_await std::move(reading);
             if (!self)
                 co_return;
             self->m_busy = false;
-            if (rows)
-                self->useRows(*rows);
+            if (picked.rows)
+                self->useRows(*picked.rows);
+            std::optional<TextPair> failure;
+            if (picked.failure == PickedScreenshotFailure::noPicture)
+                failure = kOrderImportNoPicture;
+            else if (picked.failure == PickedScreenshotFailure::unreadable)
+                failure = kOrderImportPrepareFailed;
             self->m_error = failure;
             self->present();
         });
@@ -421,20 +387,6 @@ void BaumitOrderImportDialog::changeInput()
     m_rows.clear();
     m_orders.clear();
     present();
-}
-
-void BaumitOrderImportDialog::reject()
-{
-    if (m_busy)
-        return;
-    QDialog::reject();
-}
-
-void BaumitOrderImportDialog::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        present();
 }
 
 static QString baumitTariffBreakdown(const BaumitDestinationQuote& quote, const AppStrings& s)
@@ -856,17 +808,6 @@ void BaumitOrderImportDialog::openWorkOrder(const QString& id)
     accept();
     if (opener)
         opener(id);
-}
-
-void BaumitOrderImportDialog::redrawSoon()
-{
-    if (m_redrawQueued)
-        return;
-    m_redrawQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_redrawQueued = false;
-        present();
-    }, Qt::QueuedConnection);
 }
 
 void BaumitOrderImportDialog::present()

@@ -10,9 +10,8 @@
 #endif
 
 #include "core/runtime/TextPair.h"
-#include "core/shell/AttachmentChooser.h"
+#include "tariffs/ui/TariffOrderImportDialog.h"
 
-#include <QDialog>
 #include <QSet>
 
 #include <functional>
@@ -30,7 +29,7 @@ struct ImportedOrderCard;
 class ProviderContainer;
 class ProviderSubscription;
 
-class BaumitOrderImportDialog : public QDialog {
+class BaumitOrderImportDialog : public TariffOrderImportDialog {
     Q_OBJECT
 public:
     BaumitOrderImportDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent = nullptr);
@@ -45,18 +44,13 @@ public:
     void saveSelected();
     // The comments of the orders that have none yet, shown on their cards once read.
     void loadComments();
-    bool busy() const { return m_busy; }
     // Opens a work order by its id once the dialog closed for it.
     void setWorkOrderOpener(std::function<void(const QString& id)> opener) { m_openWorkOrder = std::move(opener); }
 
-    // Escape (and Close) do nothing while the dialog reads or saves.
-    void reject() override;
-
 protected:
-    void changeEvent(QEvent* event) override;
+    void present() override;
 
 private:
-    void present();
     // Closes the dialog with the count of imported work orders once every order of `pending`
     // (their keys) is saved and nothing failed; else it stays with each order's outcome.
     void closeWhenAllSaved(const QSet<QString>& pending);
@@ -77,37 +71,26 @@ private:
     void moveStop(int number, qsizetype position, int step);
     void editSourceRow(int rowIndex);
     void openWorkOrder(const QString& id);
-    // The cards are drawn again once the event that changed an order is over.
-    void redrawSoon();
 
-    ProviderContainer& m_account;
-    std::unique_ptr<ProviderSubscription> m_accountWatch;
     std::unique_ptr<ProviderSubscription> m_configWatch;
-    AttachmentChooser m_chooser;
     QPushButton* m_screenshot = nullptr;
     QList<BaumitSourceRow> m_rows;
     QList<ImportedBaumitOrder> m_orders;
     // The shipper the carrier fields leave out; none while they offer no carriers.
     std::optional<QString> m_carrierShipper;
     std::function<void(const QString& id)> m_openWorkOrder;
-    bool m_redrawQueued = false;
     std::optional<TextPair> m_error;
-    QLabel* m_intro = nullptr;
-    QPlainTextEdit* m_paste = nullptr;
     QPushButton* m_read = nullptr;
     QPushButton* m_change = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     // Shared with the saves and checks under way, which may outlive the dialog.
     std::shared_ptr<BaumitOrderImport> m_import;
-    bool m_busy = false;
     QLabel* m_errorLabel = nullptr;
     QLabel* m_summary = nullptr;
     // "S saved · U not saved" after a save that left orders.
     QLabel* m_outcome = nullptr;
     bool m_saveAttempted = false;
-    QWidget* m_cards = nullptr;
-    QVBoxLayout* m_cardsLayout = nullptr;
 };
 
 } // namespace quorvane

@@ -32,6 +32,8 @@ struct TripActualDistanceResult {
     // The distance the fuel reading covers.
     std::optional<double> fuel_distance_km;
     std::optional<double> fuel_consumption_l_per_100_km;
+
+    friend bool operator==(const TripActualDistanceResult&, const TripActualDistanceResult&) = default;
 };
 
 } // namespace quorvane

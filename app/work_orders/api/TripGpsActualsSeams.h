@@ -52,11 +52,11 @@ struct TripGpsActualsSource {
         TripActualsProgress progress)>
         stream;
     // After a list's results: the driven routes of its completed work orders that have none
-    // stored yet; a failure of one work order goes to `failed` and the others go on. None: no
-    // routes are stored from lists.
-    std::function<QCoro::Task<void>(ProviderContainer& account, QList<Trip> trips,
-        QHash<QString, TripActualDistanceResult> results, std::function<void(const QString&, std::exception_ptr)> failed)>
-        syncCompletedTracks;
+    // stored yet (a list may hand only its completed ones); a failure of one work
+    // order goes to `failed` and the others go on. None: no routes are stored from lists.
+    using SyncCompletedTracks = std::function<QCoro::Task<void>(ProviderContainer& account, QList<Trip> trips,
+        QHash<QString, TripActualDistanceResult> results, std::function<void(const QString&, std::exception_ptr)> failed)>;
+    SyncCompletedTracks syncCompletedTracks;
 };
 extern const Provider<TripGpsActualsSource> tripGpsActualsSourceProvider;
 

@@ -14,6 +14,7 @@
 // The record macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/PeriodWorkOrder.h"
 #include "work_orders/api/TripTableRow.h"
 #include "work_orders/api/TripsRepositoryTypes.h"
 #include "work_orders/api/WorkOrderListQuery.h"
@@ -86,11 +87,17 @@ public:
     using TripPageFilter = quorvane::TripPageFilter;
     QCoro::Task<QList<Trip>> fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince, QDate firstDay,
         QDate lastDay, std::function<bool()> wanted = {}, TripPageFilter keep = {}, bool withCancelled = false);
-    // The same read, each page through `keep` as it is decoded, handed back as the pages came
-    // (in id order) rather than joined: a caller that builds something else from every work order
-    // moves each into it once, and no list of the whole period is made.
-    QCoro::Task<std::vector<QList<Trip>>> fetchTripPagesFirstStopWithin(Instant createdBefore, Instant changedSince,
-        QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled = false);
+    // The same read, each decoded part of a page made into what `digest` keeps of it as it is
+    // decoded, handed back as the pages came (in id order): no list of the period's whole work
+    // orders is made, and no more of them are held at once than the pages being decoded.
+    QCoro::Task<std::vector<QList<PeriodWorkOrder>>> fetchTripPagesFirstStopWithin(Instant createdBefore,
+        Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, PeriodWorkOrderDigest digest,
+        bool withCancelled = false);
+    // The same read, each work order's mark (none: left out) as its page is decoded, in id order:
+    // a caller that picks a few of a period's work orders holds the marks of the period, not its
+    // work orders.
+    QCoro::Task<QList<TripTimeMark>> fetchTripMarksFirstStopWithin(Instant createdBefore, Instant changedSince,
+        QDate firstDay, QDate lastDay, TripTimeMarker mark, bool withCancelled = false);
     QCoro::Task<std::optional<Trip>> fetchTrip(QString id, bool forceRefresh = false);
     // The company's work orders on an outgoing invoice that is not cancelled: named by the
     // invoice or by one of its lines. Empty while the backend has no invoices.

@@ -32,6 +32,14 @@ inline constexpr qint64 kTripReferencePageSize = 1000;
 // What a period read keeps of its work orders: applied to each decoded part of a page on the
 // decoding thread (so it reads nothing but the list it is given), or to the whole list.
 using TripPageFilter = std::function<QList<Trip>(QList<Trip>)>;
+// A work order's id beside a time a caller reads off it (a stop's planned time, say).
+struct TripTimeMark {
+    QString id;
+    Instant at;
+    friend bool operator==(const TripTimeMark&, const TripTimeMark&) = default;
+};
+// The marks a period read keeps of each decoded part of a page, made on the decoding thread.
+using TripTimeMarker = std::function<QList<TripTimeMark>(QList<Trip>)>;
 // Releases the arrival geofences of a completed work order's stops.
 using ReleaseStopGeofences = std::function<QCoro::Task<void>(QString id, QList<TripActivity> stops)>;
 // Deactivates the geofences of a work order that is completed or cancelled.

@@ -105,16 +105,6 @@ std::optional<double> variancePercent(const TripDistanceVariance& row)
     return *variance / row.plannedKm * 100.0;
 }
 
-std::optional<Instant> latestUnloadingTime(const Trip& trip)
-{
-    std::optional<Instant> latest;
-    for (const TripActivity& stop : trip.activities) {
-        if (isUnloadingStop(stop) && (!latest || *latest < stop.dateTime))
-            latest = stop.dateTime;
-    }
-    return latest;
-}
-
 QString formatTruncatedKilometres(double km, Language language) { return formatTruncatedDecimal(km) + sharedTexts::km.pick(language); }
 
 QString formatSignedKilometres(std::optional<double> km, Language language)
@@ -154,22 +144,19 @@ QString formatVarianceWindow(const std::optional<Instant>& start, const std::opt
     return kNone;
 }
 
-QHash<QString, TripActualDistanceResult> tripsWithGpsOdometer(const QList<Trip>& trips)
+std::optional<TripActualDistanceResult> storedGpsOdometer(const Trip& trip)
 {
-    QHash<QString, TripActualDistanceResult> results;
-    for (const Trip& trip : trips) {
-        if (!hasCurrentActualDistance(trip))
-            continue;
-        const QString source = trip.actualDistanceSource.value_or(QString()).trimmed();
-        if (isOnOrAfterActualsCutover(trip) && source.startsWith(kLegacySource))
-            continue;
-        TripActualDistanceResult result;
-        result.status = TripActualDistanceStatus::available;
-        result.actual_distance_meters = trip.actualDistance;
-        result.source = trip.actualDistanceSource;
-        results.insert(trip.id, result);
-    }
-    return results;
+    if (!hasCurrentActualDistance(trip))
+        return std::nullopt;
+    const QString source = trip.actualDistanceSource.value_or(QString()).trimmed();
+    if (isOnOrAfterActualsCutover(trip) && source.startsWith(kLegacySource))
+        return std::nullopt;
+    TripActualDistanceResult result;
+    result.status = TripActualDistanceStatus::available;
+    result.actual_distance_meters = trip.actualDistance;
+    result.source = trip.actualDistanceSource;
+    return result;
 }
+
 
 } // namespace quorvane

@@ -40,8 +40,6 @@ QList<TripDistanceVariance> visibleVarianceOrders(const QList<TripDistanceVarian
 
 // Variance over planned kilometres, in per cent, for a row with a variance.
 std::optional<double> variancePercent(const TripDistanceVariance& row);
-// The latest planned time of the work order's unloading stops.
-std::optional<Instant> latestUnloadingTime(const Trip& trip);
 
 // "1234.56 km": cut toward zero to two decimals, no grouping.
 QString formatTruncatedKilometres(double km, Language language = Language::english);
@@ -54,7 +52,7 @@ QString varianceStatusText(TripActualDistanceStatus status, Language language);
 // "05 Dec, 08:00 - 06 Dec, 17:30 UTC"; an unknown end reads "…"; "—" with neither.
 QString formatVarianceWindow(const std::optional<Instant>& start, const std::optional<Instant>& end, Language language);
 
-// The stored distances that may be shown as they are, each as an available result.
-QHash<QString, TripActualDistanceResult> tripsWithGpsOdometer(const QList<Trip>& trips);
+// The distance stored on the work order as an available result, where it may be shown as it is.
+std::optional<TripActualDistanceResult> storedGpsOdometer(const Trip& trip);
 
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include "core/util/CurrencyConversion.h"
 #include "domain/fleet/FleetRows.h"
+#include "work_orders/api/TripRevenue.h"
 #include "work_orders/records/TripDerivedValues.h"
 
 #include <algorithm>
@@ -29,7 +30,9 @@ TransportDashboardSnapshot TransportDashboardSnapshot::withActualDistances(
     TransportDashboardSnapshot next = *this;
     for (TripDistanceVariance& row : next.distanceRows) {
         const auto found = results.constFind(row.trip.id);
-        row = row.withActualDistance(found != results.constEnd() ? std::optional(*found) : row.actualDistance);
+        row = row.withActualDistance(found != results.constEnd() ? std::optional(*found)
+                : row.actualDistance                                  ? std::optional(*row.actualDistance)
+                                                                      : std::nullopt);
     }
     return next;
 }
@@ -43,14 +46,14 @@ class AttentionTally {
 public:
     explicit AttentionTally(Instant now) : m_now(now) {}
 
-    void add(const Trip& trip, TripStatusEnum status)
+    void add(const PeriodWorkOrder& trip, TripStatusEnum status)
     {
         if (status == TripStatusEnum::completed || status == TripStatusEnum::cancelled)
             return;
         std::optional<Instant> next;
-        for (const TripActivity& stop : trip.activities) {
-            if (!(stop.dateTime < m_now) && (!next || stop.dateTime < *next))
-                next = stop.dateTime;
+        for (const Instant& at : trip.stopTimes) {
+            if (!(at < m_now) && (!next || at < *next))
+                next = at;
         }
         const Instant nextTime = next ? *next : trip.estimatedCompletion.value_or(trip.createdAt);
         const bool overdue = trip.estimatedCompletion && *trip.estimatedCompletion < m_now;
@@ -83,12 +86,12 @@ class UpcomingStopsTally {
 public:
     explicit UpcomingStopsTally(Instant now) : m_now(now) {}
 
-    void add(const Trip& trip, TripStatusEnum status)
+    void add(const PeriodWorkOrder& trip, TripStatusEnum status)
     {
         if (status == TripStatusEnum::cancelled)
             return;
-        for (const TripActivity& stop : trip.activities) {
-            if ((isLoadingStop(stop) || isUnloadingStop(stop)) && !(stop.dateTime < m_now))
+        for (const TripActivity& stop : trip.laterStops) {
+            if (!(stop.dateTime < m_now))
                 m_stops.append(stop);
         }
     }
@@ -108,21 +111,16 @@ class CustomerRevenueTally {
 public:
     explicit CustomerRevenueTally(QString reportingCurrency) : m_currency(std::move(reportingCurrency)) {}
 
-    void add(const Trip& trip, TripStatusEnum status)
+    void add(const PeriodWorkOrder& trip, TripStatusEnum status)
     {
         if (status == TripStatusEnum::cancelled)
             return;
         const QString name = trip.customerName.value_or(QString()).trimmed();
         if (name.isEmpty())
             return;
-        double amount = trip.clientPrice.value_or(0);
-        if (amount == 0 && trip.pricingConfiguration)
-            amount = trip.pricingConfiguration->clientPrice;
-        QString from = trip.pricingConfiguration ? trip.pricingConfiguration->currency.trimmed() : QString();
-        if (from.isEmpty())
-            from = u"EUR"_s;
+        double amount = trip.clientAmount;
         if (amount != 0)
-            amount = convertCurrency(from, m_currency, amount);
+            amount = convertCurrency(trip.clientCurrency, m_currency, amount);
         const auto found = m_positions.constFind(name);
         if (found == m_positions.constEnd()) {
             m_positions.insert(name, m_entries.size());
@@ -148,7 +146,7 @@ template<typename Tally>
 auto tallied(const QList<Trip>& trips, Tally tally)
 {
     for (const Trip& trip : trips)
-        tally.add(trip, tripStatusEnum(trip));
+        tally.add(periodWorkOrderOf(trip), tripStatusEnum(trip));
     return tally.result();
 }
 
@@ -169,13 +167,13 @@ QList<CustomerRevenueEntry> buildCustomerRevenue(const QList<Trip>& trips, const
     return tallied(trips, CustomerRevenueTally(reportingCurrency));
 }
 
-TransportTripFigures buildTripFigures(const std::vector<const Trip*>& trips, Instant now, const QString& reportingCurrency)
+TransportTripFigures buildTripFigures(const std::vector<const PeriodWorkOrder*>& trips, Instant now, const QString& reportingCurrency)
 {
     AttentionTally attention(now);
     UpcomingStopsTally upcoming(now);
     CustomerRevenueTally revenue(reportingCurrency);
-    for (const Trip* trip : trips) {
-        const TripStatusEnum status = tripStatusEnum(*trip);
+    for (const PeriodWorkOrder* trip : trips) {
+        const TripStatusEnum status = parseTripStatus(trip->status);
         attention.add(*trip, status);
         upcoming.add(*trip, status);
         revenue.add(*trip, status);

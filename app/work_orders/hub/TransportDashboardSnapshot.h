@@ -22,7 +22,7 @@ struct TransportAttentionItem {
     // "overdue", "unassigned" or "starts_soon".
     QString kind;
     Instant at;
-    Trip trip;
+    PeriodWorkOrder trip;
 };
 
 struct CustomerRevenueEntry {
@@ -57,14 +57,15 @@ QList<TransportAttentionItem> buildAttentionItems(const QList<Trip>& trips, Inst
 QList<TripActivity> buildUpcomingStops(const QList<Trip>& trips, Instant now);
 // Revenue per trimmed customer name in the reporting currency, the eight largest first.
 QList<CustomerRevenueEntry> buildCustomerRevenue(const QList<Trip>& trips, const QString& reportingCurrency);
-// The same three, as each of them gives it, over work orders held elsewhere (the period's distance
-// rows) in the order given, each work order visited once.
+// The same three, as each of them gives it, over what the period's distance rows keep of their work
+// orders, in the order given, each work order visited once. The next stops are those the rows kept:
+// read for `now` or an earlier time, they are every one that counts.
 struct TransportTripFigures {
     QList<TransportAttentionItem> attentionItems;
     QList<TripActivity> upcomingStops;
     QList<CustomerRevenueEntry> customerRevenue;
 };
-TransportTripFigures buildTripFigures(const std::vector<const Trip*>& trips, Instant now, const QString& reportingCurrency);
+TransportTripFigures buildTripFigures(const std::vector<const PeriodWorkOrder*>& trips, Instant now, const QString& reportingCurrency);
 // The documents that have an expiration date, the earliest first; eight at most.
 QList<TruckDocument> buildExpiringDocuments(const QList<TruckDocument>& documents);
 // A twelfth of each truck's annual cost (0 without one; trailers left out), labelled with its plate,

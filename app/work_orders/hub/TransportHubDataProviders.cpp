@@ -20,12 +20,14 @@
 #include "work_orders/lists/DispatchWindowProviders.h"
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/lists/TripGpsActuals.h"
+#include "work_orders/records/TripDerivedValues.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -60,10 +62,10 @@ struct PeriodDistanceRows {
     QList<TripDistanceVariance> rows;
     std::vector<qsizetype> rowOfTrip;
 
-    // The work orders in the order read.
-    std::vector<const Trip*> tripsAsRead() const
+    // What is kept of the work orders, in the order read.
+    std::vector<const PeriodWorkOrder*> tripsAsRead() const
     {
-        std::vector<const Trip*> trips;
+        std::vector<const PeriodWorkOrder*> trips;
         trips.reserve(rowOfTrip.size());
         for (const qsizetype row : rowOfTrip)
             trips.push_back(&rows[row].trip);
@@ -71,16 +73,26 @@ struct PeriodDistanceRows {
     }
 };
 
-// The work orders are read page by page and each is moved into its row as the rows are built: no
-// list of the period's work orders is made or kept beside the rows, which hold every one of them.
+// What the dashboard keeps of a work order of the period, with the distance stored on it that may
+// be shown as it is; on the decoding threads.
+PeriodWorkOrder dashboardWorkOrder(const Trip& trip, Instant stopsFrom)
+{
+    PeriodWorkOrder kept = periodWorkOrderOf(trip, stopsFrom);
+    if (std::optional<TripActualDistanceResult> stored = storedGpsOdometer(trip))
+        kept.storedDistance = std::make_shared<const TripActualDistanceResult>(std::move(*stored));
+    return kept;
+}
+
+// The work orders are read page by page, each decoded part made into what the rows keep of it on
+// the decoding threads: no whole work order of the period is held beyond the pages being decoded.
 // The period comes by value: the instance, which holds the parameter, may go while a load waits.
 QCoro::Task<PeriodDistanceRows> loadPeriodDistanceRows(Ref ref, DateTimeRange range)
 {
     const auto ticket = ref.ticket();
-    std::vector<QList<Trip>> pages;
+    std::vector<QList<PeriodWorkOrder>> pages;
     std::exception_ptr failure;
     try {
-        QCoro::Task<std::vector<QList<Trip>>> reading = readPeriodWorkOrderPages(ref, range);
+        QCoro::Task<std::vector<QList<PeriodWorkOrder>>> reading = readPeriodWorkOrderPages(ref, range, dashboardWorkOrder);
         pages = co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
@@ -102,11 +114,12 @@ QCoro::Task<PeriodDistanceRows> loadPeriodDistanceRows(Ref ref, DateTimeRange ra
     }
     QHash<QString, TripActualDistanceResult> stored;
     qsizetype workOrders = 0;
-    for (const QList<Trip>& page : pages) {
+    for (QList<PeriodWorkOrder>& page : pages) {
         workOrders += page.size();
-        const QHash<QString, TripActualDistanceResult> ofPage = tripsWithGpsOdometer(page);
-        for (auto it = ofPage.cbegin(); it != ofPage.cend(); ++it)
-            stored.insert(it.key(), it.value());
+        for (PeriodWorkOrder& trip : page) {
+            if (trip.storedDistance)
+                stored.insert(trip.id, *std::exchange(trip.storedDistance, nullptr));
+        }
     }
     PeriodDistanceRows built;
     built.rows = buildDistanceVarianceRows(std::move(pages), stored, &built.rowOfTrip);
@@ -196,6 +209,26 @@ QCoro::Task<TransportDashboardSnapshot> loadDistanceSnapshot(Ref ref, DateTimeRa
     co_return snapshot;
 }
 
+// The driven routes of the period's completed work orders (the only ones with a route to store),
+// those read whole again for it: the period's rows keep no whole work order.
+QCoro::Task<> syncCompletedRoutes(TripGpsActualsSource::SyncCompletedTracks sync, ProviderContainer& account,
+    DateTimeRange range, QHash<QString, TripActualDistanceResult> results, AppErrorReporter* reporter)
+{
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
+    QCoro::Task<QList<Trip>> reading = readPeriodWorkOrdersKept(account, range, [](QList<Trip> trips) {
+        trips.removeIf([](const Trip& trip) { return !isTripCompleted(trip); });
+        return trips;
+    });
+    QList<Trip> completed = co_await std::move(reading);
+    if (!alive || completed.isEmpty())
+        co_return;
+    QCoro::Task<void> syncing = sync(account, std::move(completed), std::move(results),
+        [reporter, range](const QString&, std::exception_ptr error) {
+            reportTransportDashboardError(reporter, std::move(error), u"sync_completed_gps_tracks"_s, range);
+        });
+    co_await std::move(syncing);
+}
+
 // How often the period's work orders, and with them their GPS results, are read again.
 constexpr std::chrono::hours kActualDistancesRefresh{1};
 
@@ -225,15 +258,16 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref re
         co_return {};
     }
     QList<QString> ids;
-    QList<Trip> trips;
     ids.reserve(period.rows.size());
-    for (const Trip* trip : period.tripsAsRead()) {
+    // The stored distances are shown first (the rows' own results, which came from them), then
+    // each result as it comes; the map is shown as still loading until the last one.
+    QHash<QString, TripActualDistanceResult> shown;
+    for (const PeriodWorkOrder* trip : period.tripsAsRead()) {
         ids.append(trip->id);
-        trips.append(*trip);
+        const TripDistanceVariance& row = period.rows[period.rowOfTrip[size_t(ids.size() - 1)]];
+        if (row.actualDistance)
+            shown.insert(trip->id, *row.actualDistance);
     }
-    // The stored distances are shown first, then each result as it comes; the map is shown as
-    // still loading until the last one.
-    QHash<QString, TripActualDistanceResult> shown = tripsWithGpsOdometer(trips);
     const auto showSoFar = [&ref, &shown] {
         if (ref.isCurrent())
             ref.setSelf(AsyncValue<QHash<QString, TripActualDistanceResult>>::refreshing(
@@ -266,11 +300,8 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref re
     if (resolved && source.syncCompletedTracks && ref.isCurrent()) {
         // The routes are stored after the results are shown; each work order's failure is told.
         startOwnedTask(ref.ticket(), u"sync_completed_gps_tracks"_s,
-            [sync = source.syncCompletedTracks, container = &ref.container(), trips = std::move(trips), results, reporter,
-                range] {
-                return sync(*container, trips, results, [reporter, range](const QString&, std::exception_ptr error) {
-                    reportTransportDashboardError(reporter, std::move(error), u"sync_completed_gps_tracks"_s, range);
-                });
+            [sync = source.syncCompletedTracks, container = &ref.container(), results, reporter, range] {
+                return syncCompletedRoutes(sync, *container, range, results, reporter);
             });
     }
     readAgainInAnHour();

@@ -1,6 +1,7 @@
 #include "work_orders/lists/DistanceVariance.h"
 
 #include "core/util/PlateNumbers.h"
+#include "work_orders/api/TripRevenue.h"
 #include "work_orders/records/TripDerivedValues.h"
 
 #include <QSet>
@@ -60,7 +61,7 @@ void applyActualDistance(TripDistanceVariance& row, const std::optional<TripActu
     row.queryEndAt = result->query_end_at;
     row.startOdometerKm = result->start_odometer_km;
     row.endOdometerKm = result->end_odometer_km;
-    row.actualDistance = result;
+    row.actualDistance = std::make_shared<const TripActualDistanceResult>(*result);
     row.fuelConsumedLiters = result->fuel_consumed_liters;
     row.fuelConsumptionLPer100Km = result->fuel_consumption_l_per_100_km;
 }
@@ -69,7 +70,7 @@ void applyActualDistance(TripDistanceVariance& row, const std::optional<TripActu
 
 bool TripDistanceVariance::isComparable() const
 {
-    return isTripCompleted(trip) && std::isfinite(plannedKm) && plannedKm > 0 && status == TripActualDistanceStatus::available
+    return parseTripStatus(trip.status) == TripStatusEnum::completed && std::isfinite(plannedKm) && plannedKm > 0 && status == TripActualDistanceStatus::available
         && actualKm && std::isfinite(*actualKm) && *actualKm >= 0;
 }
 
@@ -119,21 +120,56 @@ QString tripRouteLabel(const Trip& trip)
     return loading + u" → "_s + unloading;
 }
 
+PeriodWorkOrder periodWorkOrderOf(const Trip& trip, std::optional<Instant> stopsFrom)
+{
+    PeriodWorkOrder kept;
+    kept.id = trip.id;
+    kept.tripNumber = trip.tripNumber;
+    kept.customerName = trip.customerName;
+    kept.truckId = trip.truckId;
+    kept.truckPlateNumber = trip.truckPlateNumber;
+    kept.status = trip.status;
+    kept.createdAt = trip.createdAt;
+    kept.updatedAt = trip.updatedAt;
+    kept.estimatedCompletion = trip.estimatedCompletion;
+    kept.stopTimes.reserve(trip.activities.size());
+    for (const TripActivity& stop : trip.activities) {
+        kept.stopTimes.append(stop.dateTime);
+        const bool unloading = isUnloadingStop(stop);
+        if (unloading && (!kept.latestUnloadingAt || *kept.latestUnloadingAt < stop.dateTime))
+            kept.latestUnloadingAt = stop.dateTime;
+        if ((isLoadingStop(stop) || unloading) && (!stopsFrom || !(stop.dateTime < *stopsFrom)))
+            kept.laterStops.append(stop);
+    }
+    kept.clientAmount = trip.clientPrice.value_or(0);
+    if (kept.clientAmount == 0 && trip.pricingConfiguration)
+        kept.clientAmount = trip.pricingConfiguration->clientPrice;
+    kept.clientCurrency = trip.pricingConfiguration ? trip.pricingConfiguration->currency.trimmed() : QString();
+    if (kept.clientCurrency.isEmpty())
+        kept.clientCurrency = u"EUR"_s;
+    const double planned = tripPlannedDistanceKm(trip);
+    kept.plannedKm = std::isnan(planned) || planned > 0 ? planned : 0;
+    kept.firstStopAt = tripStartDate(trip);
+    kept.routeLabel = tripRouteLabel(trip);
+    return kept;
+}
+
 namespace {
 
-// Fills a new row with the work order, copied or moved into it.
+// Fills a new row with what is kept of the work order, copied or moved into it.
 template<typename T>
 void fillRow(TripDistanceVariance& row, T&& workOrder, const std::optional<TripActualDistanceResult>& result)
 {
     row.trip = std::forward<T>(workOrder);
-    const Trip& trip = row.trip;
-    const double planned = tripPlannedDistanceKm(trip);
-    row.plannedKm = std::isnan(planned) || planned > 0 ? planned : 0;
-    row.firstStopAt = tripStartDate(trip);
-    row.routeLabel = tripRouteLabel(trip);
+    // The row's result stands for it.
+    row.trip.storedDistance.reset();
+    const PeriodWorkOrder& trip = row.trip;
+    row.plannedKm = trip.plannedKm;
+    row.firstStopAt = trip.firstStopAt;
+    row.routeLabel = trip.routeLabel;
     const QString plate = trip.truckPlateNumber.trimmed();
     row.truckLabel = plate.isEmpty() ? kNone : plate;
-    // Filled in place: a copy of the row would copy its whole work order once more.
+    // Filled in place: a copy of the row would copy its work order once more.
     applyActualDistance(row, result);
 }
 
@@ -143,17 +179,11 @@ template<typename TripPointer>
 QList<TripDistanceVariance> rowsInOrder(const std::vector<TripPointer>& trips,
     const QHash<QString, TripActualDistanceResult>& results, std::vector<qsizetype>* rowOfTrip)
 {
-    // The order is settled before any row is built, and each row is built once in its place: a
-    // row holds its whole work order, and a year's rows built, sorted and moved into a second list
-    // took longer than building them.
-    std::vector<Instant> firstStops;
-    firstStops.reserve(trips.size());
-    for (const Trip* trip : trips)
-        firstStops.push_back(tripStartDate(*trip));
+    // The order is settled before any row is built, and each row is built once in its place.
     std::vector<qsizetype> order(trips.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return newerFirstBy(firstStops[size_t(a)], trips[size_t(a)]->tripNumber, firstStops[size_t(b)],
+        return newerFirstBy(trips[size_t(a)]->firstStopAt, trips[size_t(a)]->tripNumber, trips[size_t(b)]->firstStopAt,
             trips[size_t(b)]->tripNumber);
     });
     if (rowOfTrip) {
@@ -163,8 +193,17 @@ QList<TripDistanceVariance> rowsInOrder(const std::vector<TripPointer>& trips,
     }
     QList<TripDistanceVariance> rows;
     rows.reserve(qsizetype(trips.size()));
-    // Most work orders of a period share their route with others: the rows share its label.
+    // Most work orders of a period share their route, customer, status and currency with others:
+    // the rows share those texts.
     QSet<QString> routeLabels;
+    QSet<QString> shared;
+    const auto share = [&shared](QString& text) {
+        const auto known = shared.constFind(text);
+        if (known == shared.cend())
+            shared.insert(text);
+        else
+            text = *known;
+    };
     for (const qsizetype at : order) {
         const auto found = results.constFind(trips[size_t(at)]->id);
         const std::optional<TripActualDistanceResult> result =
@@ -180,6 +219,20 @@ QList<TripDistanceVariance> rowsInOrder(const std::vector<TripPointer>& trips,
             routeLabels.insert(row.routeLabel);
         else
             row.routeLabel = *known;
+        row.trip.routeLabel = row.routeLabel;
+        // The texts of each row made afresh here: those the decoding threads made lie among the
+        // freed pages of the whole work orders, which their arenas could not give back.
+        row.trip.id = QString(row.trip.id.constData(), row.trip.id.size());
+        row.trip.tripNumber = QString(row.trip.tripNumber.constData(), row.trip.tripNumber.size());
+        row.trip.stopTimes = QList<Instant>(row.trip.stopTimes.cbegin(), row.trip.stopTimes.cend());
+        if (row.trip.customerName)
+            share(*row.trip.customerName);
+        if (row.trip.truckId)
+            share(*row.trip.truckId);
+        share(row.trip.status);
+        share(row.trip.clientCurrency);
+        share(row.trip.truckPlateNumber);
+        share(row.truckLabel);
     }
     return rows;
 }
@@ -189,26 +242,26 @@ QList<TripDistanceVariance> rowsInOrder(const std::vector<TripPointer>& trips,
 TripDistanceVariance buildTripDistanceVariance(const Trip& trip, const std::optional<TripActualDistanceResult>& result)
 {
     TripDistanceVariance row;
-    fillRow(row, trip, result);
+    fillRow(row, periodWorkOrderOf(trip), result);
     return row;
 }
 
 QList<TripDistanceVariance> buildDistanceVarianceRows(const QList<Trip>& trips,
                                                       const QHash<QString, TripActualDistanceResult>& results)
 {
-    std::vector<const Trip*> pointers;
-    pointers.reserve(size_t(trips.size()));
+    std::vector<QList<PeriodWorkOrder>> kept(1);
+    kept.front().reserve(trips.size());
     for (const Trip& trip : trips)
-        pointers.push_back(&trip);
-    return rowsInOrder(pointers, results, nullptr);
+        kept.front().append(periodWorkOrderOf(trip));
+    return buildDistanceVarianceRows(std::move(kept), results, nullptr);
 }
 
-QList<TripDistanceVariance> buildDistanceVarianceRows(std::vector<QList<Trip>>&& pages,
+QList<TripDistanceVariance> buildDistanceVarianceRows(std::vector<QList<PeriodWorkOrder>>&& pages,
     const QHash<QString, TripActualDistanceResult>& results, std::vector<qsizetype>* rowOfTrip)
 {
-    std::vector<Trip*> pointers;
-    for (QList<Trip>& page : pages) {
-        for (Trip& trip : page)
+    std::vector<PeriodWorkOrder*> pointers;
+    for (QList<PeriodWorkOrder>& page : pages) {
+        for (PeriodWorkOrder& trip : page)
             pointers.push_back(&trip);
     }
     QList<TripDistanceVariance> rows = rowsInOrder(pointers, results, rowOfTrip);

@@ -1,10 +1,12 @@
 #pragma once
 
 // Planned against GPS-driven kilometres: one row per work order of a period, and the rows summed
-// per truck. Pure computation on loaded work orders and their actual-distance results.
+// per truck. Pure computation on loaded work orders and their actual-distance results. A row
+// keeps of its work order what the dashboard needs of it (PeriodWorkOrder), not the whole record.
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/PeriodWorkOrder.h"
 #include "work_orders/api/TripActualDistanceResult.h"
 #endif
 
@@ -12,13 +14,14 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace quorvane {
 
 struct TripDistanceVariance {
-    Trip trip;
+    PeriodWorkOrder trip;
     double plannedKm = 0;
     std::optional<double> actualKm;
     TripActualDistanceStatus status = TripActualDistanceStatus::missingGpsData;
@@ -32,7 +35,9 @@ struct TripDistanceVariance {
     std::optional<Instant> queryEndAt;
     std::optional<double> startOdometerKm;
     std::optional<double> endOdometerKm;
-    std::optional<TripActualDistanceResult> actualDistance;
+    // The result the row's fields come from (none: no result); held apart, as a year's rows
+    // mostly have none and a result takes some 350 bytes.
+    std::shared_ptr<const TripActualDistanceResult> actualDistance;
     std::optional<double> fuelConsumedLiters;
     std::optional<double> fuelConsumptionLPer100Km;
 
@@ -57,14 +62,17 @@ struct TruckDistanceVarianceSummary {
 // "Sofia → Varna": the city of the first loading stop and of the last unloading stop (the
 // second-to-last comma part of an address, or all of it), either alone, or "—" with neither.
 QString tripRouteLabel(const Trip& trip);
+// What the dashboard keeps of the work order (its stored distance left out); `stopsFrom`: the
+// loading and unloading stops kept whole are those planned at or after it (none: every one).
+PeriodWorkOrder periodWorkOrderOf(const Trip& trip, std::optional<Instant> stopsFrom = std::nullopt);
 TripDistanceVariance buildTripDistanceVariance(const Trip& trip, const std::optional<TripActualDistanceResult>& result);
 // One row per work order, newest first stop first, equal times by trip number.
 QList<TripDistanceVariance> buildDistanceVarianceRows(const QList<Trip>& trips,
                                                       const QHash<QString, TripActualDistanceResult>& results);
-// The same rows of the work orders of a read's pages (taken in order, and emptied: each work order
-// is moved into its row). `rowOfTrip`, when given, gets the position of each work order's row, in
-// the order the work orders were given.
-QList<TripDistanceVariance> buildDistanceVarianceRows(std::vector<QList<Trip>>&& pages,
+// The same rows of what a read's pages kept of their work orders (taken in order, and emptied:
+// each is moved into its row). `rowOfTrip`, when given, gets the position of each work order's
+// row, in the order the work orders were given.
+QList<TripDistanceVariance> buildDistanceVarianceRows(std::vector<QList<PeriodWorkOrder>>&& pages,
     const QHash<QString, TripActualDistanceResult>& results, std::vector<qsizetype>* rowOfTrip = nullptr);
 // By truck id ("id:…"), else by normalised plate ("plate:…"); rows of neither are left out. Largest
 // absolute variance first, equal ones by label.

@@ -124,10 +124,9 @@ struct PeriodRead {
     TripsRepository::TripPageFilter keep;
 };
 
-// Makes `ref` depend on what the period's work orders are read from; call it before the first wait.
-PeriodRead periodRead(Ref& ref, const DateTimeRange& range)
+// How the period's work orders are read, every one of them wanted.
+PeriodRead periodBounds(const DateTimeRange& range)
 {
-    ref.watch(tripsRefreshProvider);
     PeriodRead read;
     // The window is that of the whole months around the period (created before the month after
     // it, created, changed or due from the look-back on), as the period's rule has always read it.
@@ -149,6 +148,14 @@ PeriodRead periodRead(Ref& ref, const DateTimeRange& range)
         within.removeIf([](const Trip& trip) { return trip.status.trimmed().compare(u"cancelled"_s, Qt::CaseInsensitive) == 0; });
         return within;
     };
+    return read;
+}
+
+// Makes `ref` depend on what the period's work orders are read from; call it before the first wait.
+PeriodRead periodRead(Ref& ref, const DateTimeRange& range)
+{
+    ref.watch(tripsRefreshProvider);
+    PeriodRead read = periodBounds(range);
     // A run replaced by a newer one (the company's name arriving while the account starts renews
     // the work orders) stops asking for pages: its answer would never be used.
     const auto wanted = std::make_shared<bool>(true);
@@ -171,12 +178,37 @@ QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, DateTimeRange range)
 const FutureProviderFamily<QList<Trip>, DateTimeRange> periodWorkOrdersProvider{"periodWorkOrders",
     ProviderScope::account, loadPeriodWorkOrders};
 
-QCoro::Task<std::vector<QList<Trip>>> readPeriodWorkOrderPages(Ref ref, DateTimeRange range)
+QCoro::Task<std::vector<QList<PeriodWorkOrder>>> readPeriodWorkOrderPages(Ref ref, DateTimeRange range,
+    std::function<PeriodWorkOrder(const Trip&, Instant stopsFrom)> digest)
 {
     TripsRepository& repository = ref.watch(tripsRepositoryProvider);
     PeriodRead read = periodRead(ref, range);
-    QCoro::Task<std::vector<QList<Trip>>> reading = repository.fetchTripPagesFirstStopWithin(read.createdBefore,
-        read.changedSince, read.firstDay, read.lastDay, std::move(read.wanted), std::move(read.keep));
+    // The figures built from what is kept are those of this time or later.
+    const Instant stopsFrom = ref.container().clock().now();
+    PeriodWorkOrderDigest kept = [keep = std::move(read.keep), digest = std::move(digest), stopsFrom](QList<Trip> trips) {
+        const QList<Trip> within = keep(std::move(trips));
+        QList<PeriodWorkOrder> out;
+        out.reserve(within.size());
+        for (const Trip& trip : within)
+            out.append(digest(trip, stopsFrom));
+        return out;
+    };
+    QCoro::Task<std::vector<QList<PeriodWorkOrder>>> reading = repository.fetchTripPagesFirstStopWithin(read.createdBefore,
+        read.changedSince, read.firstDay, read.lastDay, std::move(read.wanted), std::move(kept));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> readPeriodWorkOrdersKept(ProviderContainer& account, DateTimeRange range, TripPageFilter keep)
+{
+    TripsRepository& repository = account.read(tripsRepositoryProvider);
+    // The provider's read, depending on nothing: nothing of it is kept.
+    PeriodRead read = periodBounds(range);
+    TripPageFilter both = [period = std::move(read.keep), keep = std::move(keep)](QList<Trip> trips) {
+        QList<Trip> within = period(std::move(trips));
+        return keep ? keep(std::move(within)) : within;
+    };
+    QCoro::Task<QList<Trip>> reading = repository.fetchTripsFirstStopWithin(read.createdBefore, read.changedSince,
+        read.firstDay, read.lastDay, {}, std::move(both));
     co_return co_await std::move(reading);
 }
 

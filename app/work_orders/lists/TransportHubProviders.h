@@ -7,12 +7,15 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/PeriodWorkOrder.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 #include "work_orders/lists/TransportPeriodRules.h"
 
 #include <QList>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <vector>
 
 namespace quorvane {
@@ -20,10 +23,14 @@ namespace quorvane {
 // The period's work orders by their first stop time (creation without stops), cancelled ones left
 // out; read over the whole months around the period.
 extern const FutureProviderFamily<QList<Trip>, DateTimeRange> periodWorkOrdersProvider;
-// The same work orders read afresh, page by page in id order (the provider's list is these pages
-// joined), for a caller that keeps only what it builds from them; `ref` then depends on what the
-// provider depends on. Call it before the load function's first wait.
-QCoro::Task<std::vector<QList<Trip>>> readPeriodWorkOrderPages(Ref ref, DateTimeRange range);
+// The same work orders read afresh, page by page in id order, each made into what `digest` keeps
+// of it as its page is decoded (its loading and unloading stops kept whole from the read's start
+// on); `ref` then depends on what the provider depends on. Call it before the load function's
+// first wait.
+QCoro::Task<std::vector<QList<PeriodWorkOrder>>> readPeriodWorkOrderPages(Ref ref, DateTimeRange range,
+    std::function<PeriodWorkOrder(const Trip&, Instant stopsFrom)> digest);
+// The period's work orders that `keep` leaves of them, read afresh.
+QCoro::Task<QList<Trip>> readPeriodWorkOrdersKept(ProviderContainer& account, DateTimeRange range, TripPageFilter keep);
 
 // The rows of the finance order-status view whose first loading day is on or after the range
 // start's day and before the day after its end's day.

@@ -176,11 +176,20 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant crea
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::vector<QList<Trip>>> TripsRepository::fetchTripPagesFirstStopWithin(Instant createdBefore,
-    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
+QCoro::Task<std::vector<QList<PeriodWorkOrder>>> TripsRepository::fetchTripPagesFirstStopWithin(Instant createdBefore,
+    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, PeriodWorkOrderDigest digest,
+    bool withCancelled)
 {
-    QCoro::Task<std::vector<QList<Trip>>> reading = m_windows->fetchTripPagesFirstStopWithin(createdBefore, changedSince,
-        firstDay, lastDay, std::move(wanted), std::move(keep), withCancelled);
+    QCoro::Task<std::vector<QList<PeriodWorkOrder>>> reading = m_windows->fetchTripPagesFirstStopWithin(createdBefore,
+        changedSince, firstDay, lastDay, std::move(wanted), std::move(digest), withCancelled);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<TripTimeMark>> TripsRepository::fetchTripMarksFirstStopWithin(Instant createdBefore, Instant changedSince,
+    QDate firstDay, QDate lastDay, TripTimeMarker mark, bool withCancelled)
+{
+    QCoro::Task<QList<TripTimeMark>> reading = m_windows->fetchTripMarksFirstStopWithin(createdBefore, changedSince,
+        firstDay, lastDay, std::move(mark), withCancelled);
     co_return co_await std::move(reading);
 }
 

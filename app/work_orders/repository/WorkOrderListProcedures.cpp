@@ -37,6 +37,13 @@ constexpr int kKeysetChunk = 2000;
 constexpr qint64 kChunksInFlight = 8;
 // The procedure version that reads a chunk after a row rather than at an offset.
 const QString kKeysetListProcedure = u"get_work_order_list_page_v3"_qs;
+// The ids alone of what the keyset version answers, for its very arguments.
+const QString kListIdsProcedure = u"get_work_order_list_ids"_qs;
+
+bool takesKeysetArguments(const QString& procedure)
+{
+    return procedure == kKeysetListProcedure || procedure == kListIdsProcedure;
+}
 // One work order a distinct token of a cell kept as tokens, for the order of a sort by that cell;
 // the backend answers at most this many tokens a column (tokens beyond come last in the sort).
 const QString kSortTokenSourcesProcedure = u"get_work_order_sort_token_sources"_qs;
@@ -53,7 +60,7 @@ Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query,
     // "all" is that filter's word for none; as a cell text it is no status, so it goes as a text.
     const bool statusTexts = statuses && (statuses->size() > 1 || statuses->contains(u"all"_qs));
     args["p_status_filter"] = statuses && !statusTexts && statuses->size() == 1 ? statuses->begin()->toStdString() : std::string("all");
-    if (procedure == kKeysetListProcedure) {
+    if (takesKeysetArguments(procedure)) {
         const auto cellTexts = [](const QSet<QString>& values) {
             QStringList sorted(values.begin(), values.end());
             sorted.sort();
@@ -103,7 +110,7 @@ Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query,
         args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
     // The rows become table rows, which need nothing of the stops but what the procedure works
     // out of them: the stops themselves stay on the server.
-    if (procedure == kKeysetListProcedure)
+    if (takesKeysetArguments(procedure))
         args["p_with_stops"] = false;
     if (chunk) {
         // The chunk after the last row read, without a count: the caller reads to the end.
@@ -134,7 +141,7 @@ Json WorkOrderListRepository::listArguments(const QString& companyId, const Work
 void WorkOrderListRepository::addCellFilterTokens(Json& args, const QString& companyId, const WorkOrderListQuery& query,
     const QString& procedure) const
 {
-    if (procedure != kKeysetListProcedure)
+    if (!takesKeysetArguments(procedure))
         return;
     if (const std::optional<QString> sort = query.tokenSortColumn()) {
         const auto order = m_sortOrdersInUse.constFind(*sort);

@@ -40,8 +40,9 @@ constexpr int kFilterOptionsPerColumn = 1000;
 const QString kFilterOptionsOfIdsProcedure = u"get_work_order_filter_options_of_ids"_qs;
 // The backend takes at most 5,000 ids a call.
 constexpr qsizetype kFilterOptionsIdsPerCall = 5000;
-// "Select all" reads the ids of the matches through the newest list procedure, this many a call.
-const QString kMatchingIdsProcedure = u"get_work_order_list_page_v3"_qs;
+// "Select all" reads the ids of the matches, this many a call, through the procedure that answers
+// the list's ids alone (by the index only where it can) for the list procedure's arguments.
+const QString kMatchingIdsProcedure = u"get_work_order_list_ids"_qs;
 constexpr int kMatchingIdsPage = 5000;
 
 } // namespace
@@ -483,7 +484,7 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
 {
     QList<QString> ids;
     bool wellFormed = true;
-    QCoro::Task<bool> reading = readListChunksSideBySide(std::move(query), u"id"_qs, kMatchingIdsPage, [&ids, &wellFormed](Json rows) -> QCoro::Task<void> {
+    QCoro::Task<bool> reading = readListChunksSideBySide(std::move(query), kMatchingIdsProcedure, u"id"_qs, kMatchingIdsPage, [&ids, &wellFormed](Json rows) -> QCoro::Task<void> {
         for (const Json& row : rows) {
             if (!row.is_object() || !row.contains("id") || !row["id"].is_string()) {
                 wellFormed = false;
@@ -498,7 +499,8 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
     co_return ids;
 }
 
-QCoro::Task<bool> WorkOrderListRepository::readListChunksSideBySide(WorkOrderListQuery query, QString columns, int chunk, ListChunkTaker take)
+QCoro::Task<bool> WorkOrderListRepository::readListChunksSideBySide(
+    WorkOrderListQuery query, QString procedure, QString columns, int chunk, ListChunkTaker take)
 {
     const AsyncGuard::Ticket alive = m_shared.lifetime();
     // First where the pages end (the count beside them), then the pages, a few at a time, each
@@ -508,9 +510,9 @@ QCoro::Task<bool> WorkOrderListRepository::readListChunksSideBySide(WorkOrderLis
     if (!alive)
         throw OwnerGoneError();
     query.pagination = ListPagination{0, chunk};
-    Json boundsArguments = listArguments(companyId, query, kMatchingIdsProcedure);
+    Json boundsArguments = listArguments(companyId, query, procedure);
     boundsArguments["p_chunk_size"] = chunk;
-    const RestQuery asking = m_client.rpc(kMatchingIdsProcedure, std::move(boundsArguments)).select(u"id,sort_key,total_count"_qs);
+    const RestQuery asking = m_client.rpc(procedure, std::move(boundsArguments)).select(u"id,sort_key,total_count"_qs);
     QCoro::Task<Json> boundsReading = asking.execute();
     const Json bounds = listRpcRows(co_await std::move(boundsReading));
     const qint64 total = bounds.empty() || !bounds[0].is_object() ? 0 : parseLooseInt(bounds[0].value("total_count", Json()));
@@ -533,7 +535,7 @@ QCoro::Task<bool> WorkOrderListRepository::readListChunksSideBySide(WorkOrderLis
         ListChunkCursor after;
         if (sent > 0)
             after = ListChunkCursor{boundOf(sent - 1, "sort_key"), boundOf(sent - 1, "id")};
-        inFlight.push_back(callWorkOrderListRpc(query, kMatchingIdsProcedure, columns, after));
+        inFlight.push_back(callWorkOrderListRpc(query, procedure, columns, after));
         ++sent;
     };
     for (qint64 k = 0; k < pages; ++k) {

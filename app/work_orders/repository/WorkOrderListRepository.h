@@ -120,12 +120,14 @@ private:
     // The ids of every match after the first chunk's bounds: the chunks side by side, each after
     // the row that ends the one before it; none when the list changed during the read.
     QCoro::Task<std::optional<QList<QString>>> readMatchingIdsSideBySide(WorkOrderListQuery query);
-    // Every match's `columns` (id among them) in chunks of `chunk` rows: first where the chunks
+    // Every match's `columns` (id among them) through `procedure` (one that takes the keyset list
+    // procedure's arguments) in chunks of `chunk` rows: first where the chunks
     // end, then the chunks a few at a time, each after the row that ends the one before it, handed
     // to `take` in order. False when the list changed during the read (a chunk that does not end at
     // its bound).
     using ListChunkTaker = std::function<QCoro::Task<void>(Json rows)>;
-    QCoro::Task<bool> readListChunksSideBySide(WorkOrderListQuery query, QString columns, int chunk, ListChunkTaker take);
+    QCoro::Task<bool> readListChunksSideBySide(
+        WorkOrderListQuery query, QString procedure, QString columns, int chunk, ListChunkTaker take);
     using ColumnOptions = QList<std::pair<QString, QStringList>>;
     // The options of the column filters from the backend's distinct texts of the search part
     // (with a search text, of the matches of a search the backend evaluates); none where the

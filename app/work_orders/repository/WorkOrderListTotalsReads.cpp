@@ -133,7 +133,7 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(Wo
         if (!alive)
             throw OwnerGoneError();
         WorkOrderListTotals whole;
-        QCoro::Task<bool> reading = readListChunksSideBySide(query, kTotalsKeysetColumns, kTotalsPage,
+        QCoro::Task<bool> reading = readListChunksSideBySide(query, procedure, kTotalsKeysetColumns, kTotalsPage,
             [&whole, &encryption](Json rows) -> QCoro::Task<void> {
                 QCoro::Task<WorkOrderListTotals> summing = sumListRows(encryption, std::move(rows));
                 const WorkOrderListTotals page = co_await std::move(summing);

@@ -33,8 +33,9 @@ const QString kDispatchRelation = u"trips_dispatch"_qs;
 
 // One decoded part of a page: what the caller's rule kept of it, with how many work orders the
 // part held and the last one's id, which decide whether and where the next page starts.
+template<typename Kept>
 struct KeptPart {
-    QList<Trip> kept;
+    QList<Kept> kept;
     qsizetype read = 0;
     QString lastId;
 };
@@ -44,14 +45,43 @@ struct KeptPart {
 QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince,
     QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
 {
-    QCoro::Task<std::vector<QList<Trip>>> reading = fetchTripPagesFirstStopWithin(createdBefore, changedSince, firstDay,
-        lastDay, std::move(wanted), std::move(keep), withCancelled);
+    // Every work order of a part when there is no rule.
+    std::function<QList<Trip>(QList<Trip>)> kept = keep ? std::move(keep) : [](QList<Trip> trips) { return trips; };
+    QCoro::Task<std::vector<QList<Trip>>> reading = readFirstStopPages<Trip>(createdBefore, changedSince, firstDay,
+        lastDay, std::move(wanted), std::move(kept), withCancelled);
     std::vector<QList<Trip>> pages = co_await std::move(reading);
     co_return concatenatedTrips(std::move(pages));
 }
 
-QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::fetchTripPagesFirstStopWithin(Instant createdBefore,
-    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
+QCoro::Task<std::vector<QList<PeriodWorkOrder>>> WorkOrderWindowReads::fetchTripPagesFirstStopWithin(Instant createdBefore,
+    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, PeriodWorkOrderDigest digest,
+    bool withCancelled)
+{
+    if (!digest)
+        throw StateError(u"A read of a period's pages needs what to keep of its work orders"_qs);
+    QCoro::Task<std::vector<QList<PeriodWorkOrder>>> reading = readFirstStopPages<PeriodWorkOrder>(createdBefore,
+        changedSince, firstDay, lastDay, std::move(wanted), std::move(digest), withCancelled);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<TripTimeMark>> WorkOrderWindowReads::fetchTripMarksFirstStopWithin(Instant createdBefore,
+    Instant changedSince, QDate firstDay, QDate lastDay, TripTimeMarker mark, bool withCancelled)
+{
+    if (!mark)
+        throw StateError(u"A read of a period's marks needs how to mark its work orders"_qs);
+    QCoro::Task<std::vector<QList<TripTimeMark>>> reading = readFirstStopPages<TripTimeMark>(createdBefore, changedSince,
+        firstDay, lastDay, {}, std::move(mark), withCancelled);
+    const std::vector<QList<TripTimeMark>> pages = co_await std::move(reading);
+    QList<TripTimeMark> marks;
+    for (const QList<TripTimeMark>& page : pages)
+        marks.append(page);
+    co_return marks;
+}
+
+template<typename Kept>
+QCoro::Task<std::vector<QList<Kept>>> WorkOrderWindowReads::readFirstStopPages(Instant createdBefore, Instant changedSince,
+    QDate firstDay, QDate lastDay, std::function<bool()> wanted, std::function<QList<Kept>(QList<Trip>)> keep,
+    bool withCancelled)
 {
     // The days are the read's bound: without them it would be the company's whole history.
     if (!firstDay.isValid() || !lastDay.isValid())
@@ -82,9 +112,9 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::fetchTripPagesFirstS
             return query;
         };
         std::exception_ptr failure;
-        std::vector<QList<Trip>> pages;
+        std::vector<QList<Kept>> pages;
         try {
-            QCoro::Task<std::vector<QList<Trip>>> reading = readPeriodPagesInIdRanges(base, 250, wanted, keep);
+            QCoro::Task<std::vector<QList<Kept>>> reading = readPeriodPagesInIdRanges<Kept>(base, 250, wanted, keep);
             pages = co_await std::move(reading);
         } catch (...) {
             failure = std::current_exception();
@@ -102,30 +132,32 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::fetchTripPagesFirstS
     }
 }
 
-QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesInIdRanges(std::function<RestQuery()> base,
-    int pageSize, std::function<bool()> wanted, TripPageFilter keep)
+template<typename Kept>
+QCoro::Task<std::vector<QList<Kept>>> WorkOrderWindowReads::readPeriodPagesInIdRanges(std::function<RestQuery()> base,
+    int pageSize, std::function<bool()> wanted, std::function<QList<Kept>(QList<Trip>)> keep)
 {
-    std::vector<QList<Trip>> pages;
+    std::vector<QList<Kept>> pages;
     const AsyncGuard::Ticket alive = m_shared.lifetime();
-    const std::function<QCoro::Task<std::vector<QList<Trip>>>(std::optional<QString>, std::optional<QString>)> read =
+    const std::function<QCoro::Task<std::vector<QList<Kept>>>(std::optional<QString>, std::optional<QString>)> read =
         [&](std::optional<QString> from, std::optional<QString> to) {
             // A range starts as an earlier one arrives: none once the repository has gone.
             if (!alive)
                 throw OwnerGoneError();
-            return readPeriodPagesOfIdRange(base, pageSize, std::move(from), std::move(to), wanted, keep);
+            return readPeriodPagesOfIdRange<Kept>(base, pageSize, std::move(from), std::move(to), wanted, keep);
         };
-    const std::function<void(std::vector<QList<Trip>>)> take = [&pages](std::vector<QList<Trip>> range) {
-        for (QList<Trip>& page : range)
+    const std::function<void(std::vector<QList<Kept>>)> take = [&pages](std::vector<QList<Kept>> range) {
+        for (QList<Kept>& page : range)
             pages.push_back(std::move(page));
     };
-    QCoro::Task<void> reading = readIdRangesInOrder<std::vector<QList<Trip>>>(TripsRepositoryShared::kIdRanges, TripsRepositoryShared::kIdRangesInFlight, read, take);
+    QCoro::Task<void> reading = readIdRangesInOrder<std::vector<QList<Kept>>>(TripsRepositoryShared::kIdRanges, TripsRepositoryShared::kIdRangesInFlight, read, take);
     co_await std::move(reading);
     co_return pages;
 }
 
-QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesOfIdRange(std::function<RestQuery()> base,
+template<typename Kept>
+QCoro::Task<std::vector<QList<Kept>>> WorkOrderWindowReads::readPeriodPagesOfIdRange(std::function<RestQuery()> base,
     int pageSize, std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted,
-    TripPageFilter keep)
+    std::function<QList<Kept>(QList<Trip>)> keep)
 {
     // As the decoding of any large answer: in parts side by side (see TripsRepositoryShared::decodeTripsOffThread).
     constexpr qsizetype kBytesAPart = 64 * 1024;
@@ -133,7 +165,7 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesOfIdR
     // The decoders are asked for only while the repository lives.
     TripsRepositoryShared& shared = m_shared;
     const AsyncGuard::Ticket alive = shared.lifetime();
-    std::vector<QList<Trip>> pages;
+    std::vector<QList<Kept>> pages;
     std::optional<QString> after;
     for (;;) {
         if (wanted && !wanted())
@@ -161,24 +193,24 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesOfIdR
         }
         if (!alive)
             throw OwnerGoneError();
-        std::deque<QCoro::Task<KeptPart>> decoding;
+        std::deque<QCoro::Task<KeptPart<Kept>>> decoding;
         for (const QByteArray& slice : slices) {
             decoding.push_back(onWorkerThread(shared.decoders(), &shared, [&encryption, slice, keep] {
-                KeptPart part;
+                KeptPart<Kept> part;
                 QList<Trip> trips = decodeTripAnswer(encryption, slice);
                 part.read = trips.size();
                 if (!trips.isEmpty())
                     part.lastId = trips.constLast().id;
-                part.kept = keep ? keep(std::move(trips)) : std::move(trips);
+                part.kept = keep(std::move(trips));
                 return part;
             }));
         }
         qsizetype read = 0;
         QString last;
         while (!decoding.empty()) {
-            QCoro::Task<KeptPart> next = std::move(decoding.front());
+            QCoro::Task<KeptPart<Kept>> next = std::move(decoding.front());
             decoding.pop_front();
-            KeptPart part = co_await std::move(next);
+            KeptPart<Kept> part = co_await std::move(next);
             read += part.read;
             if (part.read > 0)
                 last = part.lastId;

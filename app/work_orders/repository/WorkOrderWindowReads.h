@@ -8,6 +8,7 @@
 #include "core/backend/WindowedListCache.h"
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/PeriodWorkOrder.h"
 #include "work_orders/api/TripsRepositoryTypes.h"
 
 #include <QDate>
@@ -38,8 +39,11 @@ public:
     // What TripsRepository's functions of the same names say.
     QCoro::Task<QList<Trip>> fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince, QDate firstDay,
         QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled);
-    QCoro::Task<std::vector<QList<Trip>>> fetchTripPagesFirstStopWithin(Instant createdBefore, Instant changedSince,
-        QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled);
+    QCoro::Task<std::vector<QList<PeriodWorkOrder>>> fetchTripPagesFirstStopWithin(Instant createdBefore,
+        Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, PeriodWorkOrderDigest digest,
+        bool withCancelled);
+    QCoro::Task<QList<TripTimeMark>> fetchTripMarksFirstStopWithin(Instant createdBefore, Instant changedSince,
+        QDate firstDay, QDate lastDay, TripTimeMarker mark, bool withCancelled);
     QCoro::Task<QList<Trip>> fetchDispatchWindow(QString companyId, Instant start, Instant end);
     QCoro::Task<QList<Trip>> fetchFinanceOrderStatusTrips(std::optional<QString> companyId, Instant from, Instant to);
 
@@ -52,13 +56,22 @@ private:
     QCoro::Task<QList<Trip>> loadFinanceOrderWindow(QString companyId, DateWindow window);
     // The columns the window reads ask for, without the actual-distance ones on a backend that lacks them.
     QString windowReadColumns() const;
+    // The pages of the work orders whose first stop day is within [firstDay, lastDay] (see
+    // fetchTripsFirstStopWithin), each decoded part made into what `keep` leaves of it (work
+    // orders, or what a caller keeps of them) on the decoding thread.
+    template<typename Kept>
+    QCoro::Task<std::vector<QList<Kept>>> readFirstStopPages(Instant createdBefore, Instant changedSince, QDate firstDay,
+        QDate lastDay, std::function<bool()> wanted, std::function<QList<Kept>(QList<Trip>)> keep, bool withCancelled);
     // The period read's pages of the rows of `base`, each through `keep` on the decoding thread:
     // every range of ids side by side as the repository's id-range reads read them, the pages in
     // id order.
-    QCoro::Task<std::vector<QList<Trip>>> readPeriodPagesInIdRanges(std::function<RestQuery()> base, int pageSize,
-        std::function<bool()> wanted, TripPageFilter keep);
-    QCoro::Task<std::vector<QList<Trip>>> readPeriodPagesOfIdRange(std::function<RestQuery()> base, int pageSize,
-        std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted, TripPageFilter keep);
+    template<typename Kept>
+    QCoro::Task<std::vector<QList<Kept>>> readPeriodPagesInIdRanges(std::function<RestQuery()> base, int pageSize,
+        std::function<bool()> wanted, std::function<QList<Kept>(QList<Trip>)> keep);
+    template<typename Kept>
+    QCoro::Task<std::vector<QList<Kept>>> readPeriodPagesOfIdRange(std::function<RestQuery()> base, int pageSize,
+        std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted,
+        std::function<QList<Kept>(QList<Trip>)> keep);
 
     TripsRepositoryShared& m_shared;
     BackendClient& m_client;

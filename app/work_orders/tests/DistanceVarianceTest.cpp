@@ -176,10 +176,13 @@ TEST(DistanceVarianceTest, RowsOfPagesAreThoseOfTheJoinedList)
     };
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.name);
-        std::vector<QList<Trip>> pages;
+        std::vector<QList<PeriodWorkOrder>> pages;
         qsizetype from = 0;
         for (const qsizetype size : layout.pageSizes) {
-            pages.push_back(trips.mid(from, size));
+            QList<PeriodWorkOrder> page;
+            for (const Trip& trip : trips.mid(from, size))
+                page.append(periodWorkOrderOf(trip));
+            pages.push_back(page);
             from += size;
         }
         std::vector<qsizetype> rowOfTrip;

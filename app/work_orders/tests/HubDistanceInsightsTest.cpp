@@ -9,8 +9,10 @@
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/lists/TripGpsActuals.h"
 #include "work_orders/services/TripActualDistanceService.h"
+#include "core/util/CurrencyConversion.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "work_orders/records/TripDerivedValues.h"
 
 #include <gtest/gtest.h>
 
@@ -208,12 +210,13 @@ TEST(HubDistanceInsightsTest, StoredDistancesShownAsTheyAre)
         EXPECT_EQ(hasCurrentActualDistance(t), c.current) << c.name;
         trips.append(t);
     }
-    const QHash<QString, TripActualDistanceResult> shown = tripsWithGpsOdometer(trips);
-    for (const Case& c : cases) {
-        EXPECT_EQ(shown.contains(QString::fromLatin1(c.name)), c.shown) << c.name;
+    for (qsizetype i = 0; i < trips.size(); ++i) {
+        const Case& c = cases[i];
+        const std::optional<TripActualDistanceResult> shown = storedGpsOdometer(trips[i]);
+        EXPECT_EQ(shown.has_value(), c.shown) << c.name;
         if (c.shown) {
-            EXPECT_EQ(shown[QString::fromLatin1(c.name)].status, TripActualDistanceStatus::available);
-            EXPECT_EQ(shown[QString::fromLatin1(c.name)].actual_distance_meters, c.meters);
+            EXPECT_EQ(shown->status, TripActualDistanceStatus::available);
+            EXPECT_EQ(shown->actual_distance_meters, c.meters);
         }
     }
 }
@@ -276,10 +279,90 @@ TEST(HubDistanceInsightsTest, CustomerRevenueInTheReportingCurrency)
     EXPECT_NEAR(entries[0].revenue, 200, 0.01);
 }
 
-// The three figures gathered in one visit of the work orders are each what its own builder gives,
-// over work orders of every kind (cancelled in either spelling, completed, due, unassigned,
-// starting soon, in other currencies) and with more of each than a figure shows, equal times among
-// them so that the order given decides.
+// The dashboard's three figures worked out of the whole records, the way they were before the
+// period's rows kept only part of each work order: what the kept parts must give.
+struct WholeRecordFigures {
+    QList<std::pair<QString, Instant>> attention; // kind and time, beside the work order's id
+    QStringList attentionIds;
+    QList<TripActivity> upcoming;
+    QList<CustomerRevenueEntry> revenue;
+};
+
+WholeRecordFigures wholeRecordFigures(const QList<Trip>& trips, Instant now, const QString& currency)
+{
+    struct Item {
+        QString kind;
+        Instant at;
+        QString id;
+    };
+    QList<Item> items;
+    QList<TripActivity> stops;
+    QList<CustomerRevenueEntry> entries;
+    QHash<QString, qsizetype> positions;
+    for (const Trip& trip : trips) {
+        const TripStatusEnum status = tripStatusEnum(trip);
+        if (status != TripStatusEnum::completed && status != TripStatusEnum::cancelled) {
+            std::optional<Instant> next;
+            for (const TripActivity& stop : trip.activities) {
+                if (!(stop.dateTime < now) && (!next || stop.dateTime < *next))
+                    next = stop.dateTime;
+            }
+            const Instant nextTime = next ? *next : trip.estimatedCompletion.value_or(trip.createdAt);
+            const bool overdue = trip.estimatedCompletion && *trip.estimatedCompletion < now;
+            const bool unassigned = trip.truckId.value_or(QString()).trimmed().isEmpty() && trip.truckPlateNumber.trimmed().isEmpty();
+            const bool startsSoon = now < nextTime && nextTime < now.addSecs(72 * 3600);
+            if (overdue)
+                items.append({u"overdue"_qs, *trip.estimatedCompletion, trip.id});
+            else if (unassigned)
+                items.append({u"unassigned"_qs, nextTime, trip.id});
+            else if (startsSoon)
+                items.append({u"starts_soon"_qs, nextTime, trip.id});
+        }
+        if (status == TripStatusEnum::cancelled)
+            continue;
+        for (const TripActivity& stop : trip.activities) {
+            if ((isLoadingStop(stop) || isUnloadingStop(stop)) && !(stop.dateTime < now))
+                stops.append(stop);
+        }
+        const QString name = trip.customerName.value_or(QString()).trimmed();
+        if (name.isEmpty())
+            continue;
+        double amount = trip.clientPrice.value_or(0);
+        if (amount == 0 && trip.pricingConfiguration)
+            amount = trip.pricingConfiguration->clientPrice;
+        QString from = trip.pricingConfiguration ? trip.pricingConfiguration->currency.trimmed() : QString();
+        if (from.isEmpty())
+            from = u"EUR"_qs;
+        if (amount != 0)
+            amount = convertCurrency(from, currency, amount);
+        if (const auto found = positions.constFind(name); found == positions.cend()) {
+            positions.insert(name, entries.size());
+            entries.append({name, amount});
+        } else {
+            entries[*found].revenue += amount;
+        }
+    }
+    const auto rank = [](const QString& kind) { return kind == u"overdue"_qs ? 0 : kind == u"unassigned"_qs ? 1 : 2; };
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        return rank(a.kind) != rank(b.kind) ? rank(a.kind) < rank(b.kind) : a.at < b.at;
+    });
+    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.dateTime < b.dateTime; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.revenue > b.revenue; });
+    WholeRecordFigures figures;
+    for (const Item& item : items.mid(0, 8)) {
+        figures.attention.append({item.kind, item.at});
+        figures.attentionIds.append(item.id);
+    }
+    figures.upcoming = stops.mid(0, 10);
+    figures.revenue = entries.mid(0, 8);
+    return figures;
+}
+
+// The three figures gathered in one visit of what the period's rows keep of the work orders (read
+// an hour before the figures' time, as the dashboard reads them before it works them out) are
+// those of the whole records, and each what its own builder gives, over work orders of every kind
+// (cancelled in either spelling, completed, due, unassigned, starting soon, in other currencies)
+// and with more of each than a figure shows, equal times among them so that the order given decides.
 TEST(HubDistanceInsightsTest, FiguresGatheredTogetherAreThoseBuiltOneByOne)
 {
     const Instant now = at("2026-12-10T12:00:00Z");
@@ -306,28 +389,40 @@ TEST(HubDistanceInsightsTest, FiguresGatheredTogetherAreThoseBuiltOneByOne)
             t.truckPlateNumber.clear();
         trips.append(t);
     }
-    std::vector<const Trip*> pointers;
+    QList<PeriodWorkOrder> kept;
     for (const Trip& t : trips)
+        kept.append(periodWorkOrderOf(t, now.addSecs(-3600)));
+    std::vector<const PeriodWorkOrder*> pointers;
+    for (const PeriodWorkOrder& t : kept)
         pointers.push_back(&t);
     for (const QString& currency : {u"EUR"_qs, u"BGN"_qs}) {
         SCOPED_TRACE(currency.toStdString());
         const TransportTripFigures figures = buildTripFigures(pointers, now, currency);
+        const WholeRecordFigures whole = wholeRecordFigures(trips, now, currency);
         const QList<TransportAttentionItem> attention = buildAttentionItems(trips, now);
         ASSERT_EQ(figures.attentionItems.size(), attention.size());
+        ASSERT_EQ(figures.attentionItems.size(), whole.attention.size());
         EXPECT_EQ(attention.size(), 8);
         for (qsizetype i = 0; i < attention.size(); ++i) {
             EXPECT_EQ(figures.attentionItems[i].kind, attention[i].kind);
             EXPECT_EQ(figures.attentionItems[i].at, attention[i].at);
-            EXPECT_EQ(figures.attentionItems[i].trip, attention[i].trip);
+            EXPECT_EQ(figures.attentionItems[i].trip.id, attention[i].trip.id);
+            EXPECT_EQ(figures.attentionItems[i].kind, whole.attention[i].first);
+            EXPECT_EQ(figures.attentionItems[i].at, whole.attention[i].second);
+            EXPECT_EQ(figures.attentionItems[i].trip.id, whole.attentionIds[i]);
         }
         EXPECT_EQ(figures.upcomingStops, buildUpcomingStops(trips, now));
+        EXPECT_EQ(figures.upcomingStops, whole.upcoming);
         EXPECT_EQ(figures.upcomingStops.size(), 10);
         const QList<CustomerRevenueEntry> revenue = buildCustomerRevenue(trips, currency);
         ASSERT_EQ(figures.customerRevenue.size(), revenue.size());
+        ASSERT_EQ(figures.customerRevenue.size(), whole.revenue.size());
         EXPECT_EQ(revenue.size(), 8);
         for (qsizetype i = 0; i < revenue.size(); ++i) {
             EXPECT_EQ(figures.customerRevenue[i].customerName, revenue[i].customerName);
             EXPECT_EQ(figures.customerRevenue[i].revenue, revenue[i].revenue) << "the same sums, added in the same order";
+            EXPECT_EQ(figures.customerRevenue[i].customerName, whole.revenue[i].customerName);
+            EXPECT_EQ(figures.customerRevenue[i].revenue, whole.revenue[i].revenue) << "the sums of the whole records";
         }
     }
 }

@@ -208,7 +208,12 @@ TEST_F(PeriodWorkOrdersTest, DashboardFiguresEqualThoseOfTheWholeRows)
     const QList<TripActivity> upcoming = buildUpcomingStops(expected, now);
     EXPECT_EQ(snapshot.upcomingStops, upcoming);
 
-    const QList<TripDistanceVariance> distances = buildDistanceVarianceRows(expected, tripsWithGpsOdometer(expected));
+    QHash<QString, TripActualDistanceResult> stored;
+    for (const Trip& trip : expected) {
+        if (const std::optional<TripActualDistanceResult> result = storedGpsOdometer(trip))
+            stored.insert(trip.id, *result);
+    }
+    const QList<TripDistanceVariance> distances = buildDistanceVarianceRows(expected, stored);
     ASSERT_EQ(snapshot.distanceRows.size(), distances.size());
     for (qsizetype i = 0; i < distances.size(); ++i) {
         EXPECT_EQ(snapshot.distanceRows[i].trip.id, distances[i].trip.id);
@@ -308,7 +313,14 @@ TEST_F(PeriodWorkOrdersTest, LiveGpsDistancesTellAFailureAndStoreTheRoutesAfterT
     const QHash<QString, TripActualDistanceResult> live = runTask(readFuture(*account, tripActualDistancesProvider(november)));
     EXPECT_EQ(live.value(watched.first()).actual_distance_meters.value_or(-1), 812500.0) << "the result over the stored distance";
     ASSERT_TRUE(waitUntil([&] { return operations().contains("sync_completed_gps_tracks"); }));
-    EXPECT_EQ(synced, watched);
+    // The completed ones: only those have a route to store.
+    QList<QString> completed;
+    for (const Trip& trip : expectedFromWholeRows(november)) {
+        if (isTripCompleted(trip))
+            completed.append(trip.id);
+    }
+    ASSERT_FALSE(completed.isEmpty());
+    EXPECT_EQ(synced, completed);
     EXPECT_EQ(syncedResults, 1);
     const Json& event = reporter.recentEvents().last();
     EXPECT_EQ(event.value("feature", ""), "transport_dashboard");
@@ -613,13 +625,23 @@ TEST_F(PeriodWorkOrdersTest, PagesThroughARuleHoldWhatItKeepsOfEveryRow)
         QList<Trip> expected = whole;
         expected = rule.keep(std::move(expected));
         ASSERT_EQ(expected.size(), rule.expected);
-        const std::vector<QList<Trip>> pages = runTask(repository->fetchTripPagesFirstStopWithin(
-            before, since, QDate(2026, 10, 30), QDate(2026, 12, 3), {}, rule.keep));
+        // What the pages keep of their work orders, made as each part is decoded.
+        const std::vector<QList<PeriodWorkOrder>> pages = runTask(repository->fetchTripPagesFirstStopWithin(
+            before, since, QDate(2026, 10, 30), QDate(2026, 12, 3), {}, [&](QList<Trip> trips) {
+                QList<PeriodWorkOrder> kept;
+                for (const Trip& trip : rule.keep(std::move(trips)))
+                    kept.append(periodWorkOrderOf(trip));
+                return kept;
+            }));
         QStringList ids;
-        for (const QList<Trip>& page : pages) {
+        for (const QList<PeriodWorkOrder>& page : pages) {
             EXPECT_FALSE(page.isEmpty()) << "no empty page is handed back";
-            for (const Trip& trip : page)
+            for (const PeriodWorkOrder& trip : page) {
                 ids.append(trip.id);
+                const auto whole = std::find_if(expected.cbegin(), expected.cend(), [&](const Trip& t) { return t.id == trip.id; });
+                if (whole != expected.cend())
+                    EXPECT_EQ(trip, periodWorkOrderOf(*whole)) << trip.tripNumber.toStdString();
+            }
         }
         QStringList expectedIds;
         for (const Trip& trip : expected)

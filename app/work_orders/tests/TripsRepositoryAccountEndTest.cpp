@@ -129,6 +129,7 @@ TEST_F(TripsRepositoryAccountEndTest, aReadWhoseRepositoryEndedWhileItWaitedAnsw
     const Instant januaryFirst = *Instant::parseIso(u"2027-01-01T00:00:00Z"_qs);
     const QString trips = u"/rest/v1/trips"_qs;
     const QString listProcedure = u"/rest/v1/rpc/get_work_order_list_page_v3"_qs;
+    const QString idsProcedure = u"/rest/v1/rpc/get_work_order_list_ids"_qs;
     WorkOrderListQuery searched = initialWorkOrderListQuery();
     searched.search.searchQuery = u"acme"_qs;
     WorkOrderListQuery sortedByCustomer = initialWorkOrderListQuery();
@@ -158,7 +159,7 @@ TEST_F(TripsRepositoryAccountEndTest, aReadWhoseRepositoryEndedWhileItWaitedAnsw
         {"the table's page sorted by an envelope's cell, its order still read",
             requestsTo("POST", u"/rest/v1/rpc/get_work_order_sort_token_sources"_qs),
             [&](TripsRepository& r) { return described(r.fetchWorkOrderListPage(sortedByCustomer)); }, u"E-1"_qs},
-        {"every matching id", requestsTo("POST", listProcedure),
+        {"every matching id", requestsTo("POST", idsProcedure),
             [&](TripsRepository& r) { return described(r.fetchMatchingTripIds(initialWorkOrderListQuery())); }, stored.id},
         {"the table's totals", requestsTo("POST", listProcedure),
             [&](TripsRepository& r) { return described(r.fetchWorkOrderListTotals(initialWorkOrderListQuery())); },

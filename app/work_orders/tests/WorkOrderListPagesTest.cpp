@@ -79,6 +79,30 @@ TEST_F(WorkOrderListPagesTest, LoadingVisitsReadTheYearsWorkOrdersThatLoadAtTheA
     QStringList found = numbersOf(runTask(readLoadingVisitWorkOrders(*repository, u"Sofia"_qs, now)));
     found.sort();
     EXPECT_EQ(found, (QStringList{u"W-1"_qs, u"W-2"_qs, u"W-3"_qs, u"W-4"_qs}));
+
+    // More work orders load there than the statistics measure: only the newest of them are handed
+    // on (read whole), newest first, equal times in the order of their ids; the rest stay marks.
+    seed.exec(u"insert into public.trips (id, company_id, trip_number, status, activities) "
+              "select gen_random_uuid(), $1, 'V-' || lpad(g::text, 2, '0'), 'completed', jsonb_build_array(jsonb_build_object("
+              "'type', 'loading', 'address', 'Sofia, Bulgaria', 'timeType', 'fixed', 'dateTime', "
+              "to_char(timestamp '2026-11-01' + (g / 2) * interval '1 day', 'YYYY-MM-DD\"T\"HH24:MI:SS'))) "
+              "from generate_series(1, 70) g"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    repository->invalidateAll();
+    // The rule over every work order of the year read whole.
+    const QList<Trip> year = runTask(repository->fetchTripsFirstStopWithin(now.addSecs(2 * 86400), Instant::fromUtcMicros(0),
+        now.toDateTime().toLocalTime().date().addDays(-kLoadingVisitLookBackDays - 2), now.toDateTime().toLocalTime().date().addDays(2)));
+    QList<std::pair<qint64, QString>> matching;
+    for (const Trip& trip : year) {
+        if (const std::optional<Instant> at = latestMatchingLoadingTime(trip, u"Sofia"_qs, now))
+            matching.append({at->toUtc().microsSinceEpoch(), trip.tripNumber});
+    }
+    ASSERT_EQ(matching.size(), 74);
+    std::stable_sort(matching.begin(), matching.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList newest;
+    for (qsizetype i = 0; i < GpsLoadingVisitService::kMostWorkOrders; ++i)
+        newest.append(matching[i].second);
+    EXPECT_EQ(numbersOf(runTask(readLoadingVisitWorkOrders(*repository, u"Sofia"_qs, now))), newest);
 }
 
 // Without the list procedure the table's page and totals fail: no read of the company's rows
@@ -196,6 +220,7 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     // The procedure refuses a sort it cannot do rather than guessing one.
     Json args = {{"p_company_id", companyId.toStdString()}, {"p_sort_column", "client_price"}};
     EXPECT_THROW(runTask(client->rpc(u"get_work_order_list_page_v3"_qs, args).execute()), BackendException);
+    EXPECT_THROW(runTask(client->rpc(u"get_work_order_list_ids"_qs, args).execute()), BackendException);
 
     // Another company's work orders are neither listed nor counted, also when named.
     auto otherClient = testing::newBackendClient();
@@ -205,6 +230,14 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(searched)).totalCount, 0);
     args = {{"p_company_id", companyId.toStdString()}};
     EXPECT_EQ(runTask(otherClient->rpc(u"get_work_order_list_page_v3"_qs, args).execute()).dump(), "[]");
+    // Nor are their ids, read by the stop times' index alone or through the list procedure.
+    for (const Json& ids : {Json{{"p_company_id", companyId.toStdString()}, {"p_sort_column", "loading_date"}, {"p_chunk_size", 2}},
+             Json{{"p_company_id", companyId.toStdString()}, {"p_sort_column", "delivery_date"}, {"p_limit", 0}},
+             Json{{"p_company_id", companyId.toStdString()}, {"p_sort_column", "created_at"}, {"p_limit", 0}}}) {
+        EXPECT_EQ(runTask(otherClient->rpc(u"get_work_order_list_ids"_qs, ids).execute()).dump(), "[]") << ids.dump();
+        EXPECT_EQ(runTask(client->rpc(u"get_work_order_list_ids"_qs, ids).execute()).size(), ids.contains("p_chunk_size") ? 2u : 4u)
+            << ids.dump();
+    }
 }
 
 // The table's filters on plain columns are answered by the list procedure, paged and counted

@@ -36,7 +36,8 @@ public:
     QCoro::Task<BackendResponse> send(BackendRequest request) override
     {
         const QString path = request.url.path();
-        const int rpc = path.indexOf(u"/rest/v1/rpc/get_work_order_list_page"_qs);
+        // The list's pages and its ids alone.
+        const int rpc = path.indexOf(u"/rest/v1/rpc/get_work_order_list_"_qs);
         if (rpc >= 0) {
             const Json body = request.body.isEmpty() ? Json::object() : parseJson(request.body);
             Call call{path.mid(path.lastIndexOf(u'/') + 1),
@@ -245,7 +246,7 @@ TEST_F(WorkOrderListTotalsBackendTest, CompletePagesAnswerAndMissingVersionsAreS
 }
 
 // "Select all" without a search text: the ids of every match in the table's order, read alone
-// from the list procedure (no row of them), with the table's filters applied there.
+// through the procedure of the list's ids (no row of them), with the table's filters applied there.
 TEST_F(WorkOrderListTotalsBackendTest, SelectAllReadsTheIdsOfEveryMatchAlone)
 {
     WorkOrderListQuery query = initialWorkOrderListQuery();
@@ -264,6 +265,7 @@ TEST_F(WorkOrderListTotalsBackendTest, SelectAllReadsTheIdsOfEveryMatchAlone)
         for (const RecordingListCalls::Call& call : recorder->calls) {
             EXPECT_TRUE(call.columns == u"id"_qs || call.columns == u"id,sort_key"_qs || call.columns == u"id,sort_key,total_count"_qs)
                 << call.columns.toStdString();
+            EXPECT_EQ(call.procedure, u"get_work_order_list_ids"_qs);
             if (call.columns == u"id"_qs)
                 out.append(call);
         }

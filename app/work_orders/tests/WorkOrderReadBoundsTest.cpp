@@ -220,7 +220,13 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         {"table page from trips", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchTripPageFromTable(0, 50, u"created_at"_qs, false)); }},
         {"recent work orders", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchRecentWorkOrders()); }},
         {"first stop within days, in pages", u"days"_qs, [&](TripsRepository& r) {
-             runTask(r.fetchTripPagesFirstStopWithin(now, monthAgo, monthAgo.toDateTime().date(), now.toDateTime().date(), {}, {}));
+             runTask(r.fetchTripPagesFirstStopWithin(now, monthAgo, monthAgo.toDateTime().date(), now.toDateTime().date(), {},
+                 [](QList<Trip> trips) {
+                     QList<PeriodWorkOrder> kept;
+                     for (const Trip& trip : trips)
+                         kept.append(PeriodWorkOrder{.id = trip.id});
+                     return kept;
+                 }));
          }},
     };
     for (const Read& read : reads) {

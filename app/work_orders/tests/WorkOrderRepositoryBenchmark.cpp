@@ -44,6 +44,7 @@
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/api/TransportStatisticsReads.h"
 #include "work_orders/api/TripTableRow.h"
+#include "work_orders/repository/LoadingVisitTrips.h"
 #include "work_orders/repository/TripsByIds.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace quorvane;
@@ -198,20 +200,28 @@ void settle(PgConnection& db)
     // The stops' summaries the seeding's trigger kept beside the work orders too: without their
     // statistics a filter on them is planned for a handful of rows (the progress filter's page
     // and count took 790 ms instead of 60 ms until autovacuum got to them).
+    // Their pages all-visible too: "Select all" reads the ids from their index alone, which
+    // visits every row of a page not marked so.
+    QList<QByteArray> tables{"public.trips"};
     if (!db.exec("SELECT to_regclass('app.trip_list_stops')").isNull(0, 0))
-        db.exec("VACUUM (ANALYZE) app.trip_list_stops");
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        db.exec("VACUUM (ANALYZE) public.trips");
-        const auto pages = db.exec("SELECT relpages, relallvisible FROM pg_class WHERE oid = 'public.trips'::regclass");
-        const qint64 all = pages.text(0, 0).toLongLong();
-        const qint64 visible = pages.text(0, 1).toLongLong();
-        if (visible >= all * 99 / 100) {
-            std::printf("pages all-visible: %lld of %lld\n", visible, all);
-            return;
+        tables.append("app.trip_list_stops");
+    for (const QByteArray& table : tables) {
+        bool settled = false;
+        for (int attempt = 0; attempt < 10 && !settled; ++attempt) {
+            db.exec("VACUUM (ANALYZE) " + table);
+            const auto pages = db.exec("SELECT relpages, relallvisible FROM pg_class WHERE oid = '" + table + "'::regclass");
+            const qint64 all = pages.text(0, 0).toLongLong();
+            const qint64 visible = pages.text(0, 1).toLongLong();
+            if (visible >= all * 99 / 100) {
+                std::printf("pages of %s all-visible: %lld of %lld\n", table.constData(), visible, all);
+                settled = true;
+            } else {
+                QThread::sleep(1);
+            }
         }
-        QThread::sleep(1);
+        if (!settled)
+            std::printf("the pages of %s could not be marked all-visible\n", table.constData());
     }
-    std::printf("the pages could not be marked all-visible\n");
 }
 
 // The SQL the server runs for a read, over bare libpq as the same user under row-level security.
@@ -388,6 +398,24 @@ int main(int argc, char** argv)
             times.push_back(ms([&] { work(fresh ? own : shared); }));
         }
         std::printf("%-58s median %7.1f ms  best %7.1f ms\n", title, median(times), *std::min_element(times.begin(), times.end()));
+    };
+    // A read through the repository and its anchor over bare libpq, one round of each in turn, so
+    // that the shared machine's load weighs on both alike: both medians and their ratio.
+    auto alternated = [&](const char* title, const std::function<void(TripsRepository&)>& work, const QByteArray& anchor) {
+        if (!wanted(title))
+            return;
+        std::vector<double> product;
+        std::vector<double> bareTimes;
+        std::vector<double> ratios;
+        for (int r = 0; r < rounds; ++r) {
+            TripsRepository own(*a.client, encryption, testing::systemClock());
+            product.push_back(ms([&] { work(own); }));
+            bareTimes.push_back(bare.run(anchor));
+            ratios.push_back(product.back() / std::max(bareTimes.back(), 0.001));
+        }
+        std::printf("%-58s median %7.1f ms, libpq %7.1f ms: %.2fx (median of the rounds' ratios %.2fx; load %s)\n", title,
+            median(product), median(bareTimes), median(product) / std::max(median(bareTimes), 0.001), median(ratios),
+            loadAverages().constData());
     };
     auto timedBare = [&](const char* title, const QByteArray& sql) {
         if (!wanted(title))
@@ -608,17 +636,25 @@ int main(int argc, char** argv)
             std::printf("%-58s median %7.1f ms  best %7.1f ms\n", title, median(times), *std::min_element(times.begin(), times.end()));
             std::printf("  %lld distance rows; resident memory %+ld MB on the first round (largest %+ld MB), heap in use %+ld MB\n",
                 qlonglong(rowsShown), firstGrowthMb, largestGrowthMb, heapGrowthMb);
-            // What of it is the period's read: its work orders alone, through the period's provider.
+            // What of it is the period's read: its work orders alone, through the period's provider,
+            // held whole (as the snapshot held them before it kept a compact record of each).
             std::vector<double> readTimes;
             qsizetype periodOrders = 0;
+            long wholeGrowthMb = 0;
             for (int r = 0; r < rounds; ++r) {
                 ProviderContainer account(appContainer, ProviderScope::account,
                     std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId)});
-                readTimes.push_back(ms([&] {
-                    periodOrders = testing::runTask(readFuture(account, periodWorkOrdersProvider(range)), kLongRead).size();
-                }));
+                malloc_trim(0);
+                const long rssStart = rssKb();
+                QList<Trip> whole;
+                readTimes.push_back(ms([&] { whole = testing::runTask(readFuture(account, periodWorkOrdersProvider(range)), kLongRead); }));
+                periodOrders = whole.size();
+                malloc_trim(0);
+                if (r == 0)
+                    wholeGrowthMb = (rssKb() - rssStart) / 1024;
             }
-            std::printf("  the period's work orders alone: median %7.1f ms (%lld work orders)\n", median(readTimes), qlonglong(periodOrders));
+            std::printf("  the period's work orders alone: median %7.1f ms (%lld work orders), held whole: resident memory %+ld MB\n",
+                median(readTimes), qlonglong(periodOrders), wholeGrowthMb);
             // The period's read: whole months, created before the month after the end, changed since
             // the look-back start.
             const QDate first = dayOf(range.start);
@@ -656,7 +692,9 @@ int main(int argc, char** argv)
     long rssBefore = rssKb();
     const long heapBefore = heapInUseKb();
     // The widest read by first stop a screen asks for: a year of first stops (the loading
-    // statistics' look-back), changed at any time, cancelled ones with them (as the reports).
+    // statistics' look-back), changed at any time, cancelled ones with them, every work order held
+    // whole, as the reports read their period. The loading statistics read the same year for one
+    // time of each work order alone ("loading visits" below).
     QList<Trip> year;
     timedRepo("first stop in the last year, any change", [&](TripsRepository& r) {
         year = testing::runTask(r.fetchTripsFirstStopWithin(tomorrow, epoch, today.addDays(-366), today, {}, {}, true), kLongRead);
@@ -685,6 +723,47 @@ int main(int argc, char** argv)
             "OR updated_at >= '1970-01-01T00:00:00Z' OR estimated_completion >= '1970-01-01T00:00:00Z') ORDER BY id LIMIT 250");
     }
 
+    // The GPS loading statistics' work orders of an address every loading stop matches ("Street 1"
+    // of "Street 1, City N"): the newest the statistics measure, the year read for their times
+    // alone; beside it the year's matching work orders read whole, as the statistics read them
+    // before. Held afterwards: the work orders handed on and what the heap holds beside them.
+    if (wanted("loading visits")) {
+        const Instant now = testing::systemClock().now();
+        for (const bool whole : {false, true}) {
+            std::vector<double> times;
+            qsizetype held = 0;
+            long heapGrowthKb = 0;
+            for (int r = 0; r < rounds; ++r) {
+                malloc_trim(0);
+                const long heapStart = heapInUseKb();
+                QList<Trip> handed;
+                // The repository (its decoders, its cache of work orders by id) ends before the
+                // heap is taken: what is left is what the caller holds.
+                auto own = std::make_unique<TripsRepository>(*a.client, encryption, testing::systemClock());
+                times.push_back(ms([&] {
+                    if (!whole) {
+                        handed = testing::runTask(readLoadingVisitWorkOrders(*own, u"Street 1"_qs, now), kLongRead);
+                        return;
+                    }
+                    const QDate day = now.toDateTime().toLocalTime().date();
+                    handed = testing::runTask(own->fetchTripsFirstStopWithin(now.addSecs(2 * 86400), epoch,
+                        day.addDays(-kLoadingVisitLookBackDays - 2), day.addDays(2), {}, [now](QList<Trip> page) {
+                            page.removeIf([&](const Trip& trip) { return !latestMatchingLoadingTime(trip, u"Street 1"_qs, now); });
+                            return page;
+                        }), kLongRead);
+                }));
+                own.reset();
+                malloc_trim(0);
+                held = handed.size();
+                if (r == 0)
+                    heapGrowthKb = heapInUseKb() - heapStart;
+            }
+            std::printf("%-58s median %7.1f ms  %lld work orders held, heap in use %+ld MB (load %s)\n",
+                whole ? "loading visits, beside: the year's matching ones read whole" : "loading visits of an address, the newest measured",
+                median(times), qlonglong(held), heapGrowthKb / 1024, loadAverages().constData());
+        }
+    }
+
     // The totals bar's sums of every work order, and "Select all"'s ids of every one, cold.
     timedRepo("totals of every work order, cold", [&](TripsRepository& r) {
         testing::runTask(r.fetchWorkOrderListTotals(initialWorkOrderListQuery()), kLongRead);
@@ -710,9 +789,20 @@ int main(int argc, char** argv)
             after = rows.back();
         }
     });
-    timedBare("every matching id, beside: the ids in the table's order over libpq",
-        "SELECT id FROM public.trips t WHERE t.company_id = " + company +
-            " ORDER BY app.trip_stop_at(t.activities, 'loading', false) COLLATE \"C\" DESC, t.id DESC");
+    const QByteArray idsInTableOrder = "SELECT id FROM public.trips t WHERE t.company_id = " + company +
+                                       " ORDER BY app.trip_stop_at(t.activities, 'loading', false) COLLATE \"C\" DESC, t.id DESC";
+    timedBare("every matching id, beside: the ids in the table's order over libpq", idsInTableOrder);
+    alternated("every matching id (select all) beside the ids over libpq, alternated", [&](TripsRepository& r) {
+        testing::runTask(r.fetchMatchingTripIds(initialWorkOrderListQuery()), kLongRead);
+    }, idsInTableOrder);
+    if (wanted("every matching id")) {
+        // The same order read from the kept first loadings' index alone, as the ids' procedure
+        // reads an unfiltered list.
+        const QByteArray byIndexOnly = "SELECT k.trip_id FROM app.trip_list_stops k WHERE k.company_id = " + company +
+                                       " ORDER BY coalesce(k.first_loading_at, '') COLLATE \"C\" DESC, k.trip_id DESC";
+        timedBare("every matching id, beside: the kept first loadings' index alone over libpq", byIndexOnly);
+        bare.explain("every matching id by the kept first loadings' index", byIndexOnly);
+    }
     // What "Select all" read before: every matching work order as a table row.
     timedRepo("every matching id, beside: every work order as a row, cold", [&](TripsRepository& r) {
         testing::runTask(r.fetchWorkOrderListPage(initialWorkOrderListQuery().unpaged()), kLongRead);
@@ -1175,6 +1265,8 @@ int main(int argc, char** argv)
     timedBare("last page by number", lastByNumber);
     timedBare("first page by number", firstByNumber);
     timedBare("500 by id", byIds);
+    alternated("500 work orders by id beside the same over libpq, alternated",
+        [&](TripsRepository& r) { testing::runTask(r.fetchTripsByIds(ids)); }, byIds);
     // The progress filter's count and first page (two unfinished stops of 40 % of the rows) as one
     // plain statement: the stops' counts kept beside the work orders, the cell text written out.
     const QByteArray progressRows = "SELECT s.trip_id FROM app.trip_list_stops s WHERE s.company_id = " + company +

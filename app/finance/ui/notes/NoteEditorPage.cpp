@@ -1,6 +1,5 @@
 #include "finance/ui/notes/NoteEditorPage.h"
 
-#include "core/util/SofiaTime.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
@@ -9,9 +8,10 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/UnsavedChangesGuard.h"
+#include "core/util/SofiaTime.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorText.h"
-#include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "finance/ui/DialogMessageHost.h"
@@ -19,6 +19,8 @@
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/notes/NoteEditorActionBar.h"
 #include "finance/ui/notes/NoteEditorSections.h"
+#include "finance/ui/notes/NotePdfAttachmentSection.h"
+#include "finance/ui/notes/NoteTotalsCard.h"
 #include "finance/ui/notes/NoteUnlinkedDialogs.h"
 
 #include <QApplication>
@@ -93,7 +95,6 @@ constexpr char16_t nepIconPrint = 0xe8ad;
 constexpr char16_t nepIconSearch = 0xe8b6;
 constexpr char16_t nepIconWarning = 0xe002;
 
-
 QFrame* nepCard(const QString& title, const QString& name, QWidget* parent, QVBoxLayout*& column)
 {
     auto* frame = new QFrame(parent);
@@ -104,7 +105,6 @@ QFrame* nepCard(const QString& title, const QString& name, QWidget* parent, QVBo
     column->addWidget(notePlainLabel(title, frame, {}, 600, 13));
     return frame;
 }
-
 
 // A line edit that writes its editor text and follows it when the editor sets it.
 QLineEdit* nepBoundEdit(InvoiceEditorText& text, const QString& name, QWidget* parent)

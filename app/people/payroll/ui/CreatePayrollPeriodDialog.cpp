@@ -20,7 +20,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "people/payroll/PayrollProviders.h"
 #include "people/payroll/PayrollViews.h"
-#include "people/payroll/ui/PayrollWidgets.h"
+#include "people/payroll/ui/PayLineEditor.h"
 
 #include <QComboBox>
 #include <QDir>

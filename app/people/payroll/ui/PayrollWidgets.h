@@ -11,15 +11,10 @@
 
 #include <QFrame>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 
 class QBoxLayout;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace quorvane {
 
@@ -70,40 +65,5 @@ private:
     QBoxLayout* m_header = nullptr;
     QBoxLayout* m_amounts = nullptr;
 };
-
-// Quantity × rate = line total, for the days, kilometres and drop-offs of the creation dialog.
-class PayLineEditor : public QWidget {
-    Q_OBJECT
-public:
-    PayLineEditor(const QString& label, QString quantity, QString rate, bool quantityDecimals, QString objectNamePrefix,
-        std::function<void(const QString& quantity, const QString& rate)> onChanged, QWidget* parent = nullptr);
-
-    QLineEdit* quantityField() const { return m_quantity; }
-    QLineEdit* rateField() const { return m_rate; }
-    QString totalText() const;
-    bool sideBySide() const { return m_sideBySide; }
-    void setInputEnabled(bool enabled);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void arrange(bool sideBySide);
-    void refreshTotal();
-
-    QString m_label;
-    QLineEdit* m_quantity = nullptr;
-    QLineEdit* m_rate = nullptr;
-    QLabel* m_total = nullptr;
-    QWidget* m_body = nullptr;
-    bool m_sideBySide = true;
-    bool m_arranged = false;
-};
-
-// The line total of a pay line: quantity × rate exact to the cent, 0 for text that is no finite number.
-double payLineTotal(const QString& quantity, const QString& rate);
-
-// A label and an EUR amount at the two ends of a row.
-QWidget* paySummaryRow(const QString& label, double amount, QWidget* parent);
 
 } // namespace quorvane

@@ -525,10 +525,10 @@ TEST_F(TariffScreensTest, TheAustrotermReportExportsThePeriodsWorkOrdersAndLocks
     dialog->setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
     EXPECT_EQ(child<QPushButton>(dialog, "austroterm-report-period")->text(), u"01.03.2026 – 31.03.2026"_s);
     child<QPushButton>(dialog, "austroterm-report-export")->click();
-    EXPECT_TRUE(dialog->exporting());
+    EXPECT_TRUE(dialog->running());
     dialog->reject();
     EXPECT_TRUE(dialog->isVisible()) << "an export keeps the dialog open";
-    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     EXPECT_FALSE(shown(dialog, "austroterm-report-error")) << child<QLabel>(dialog, "austroterm-report-error")->text().toStdString();
     EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-summary")->text(), u"27 Items"_s);
     EXPECT_TRUE(shown(dialog, "austroterm-report-warning-text"));
@@ -567,27 +567,27 @@ TEST_F(TariffScreensTest, TheAustrotermReportExportsThePeriodsWorkOrdersAndLocks
     saveThemedPictures(dialog, u"austroterm-report-dialog"_s);
 
     // The same period again makes a second file; a period of one day takes that day only.
-    dialog->exportReport();
-    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    dialog->run();
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     ASSERT_EQ(opened.size(), 2);
     EXPECT_NE(opened[0], opened[1]);
     dialog->setPeriod(QDate(2026, 4, 1), QDate(2026, 4, 1));
     EXPECT_FALSE(dialog->lastReport());
-    dialog->exportReport();
-    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    dialog->run();
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-summary")->text(), u"1 Items"_s);
     EXPECT_EQ(opened.size(), 3);
     dialog->setPeriod(QDate(2026, 5, 1), QDate(2026, 5, 31));
-    dialog->exportReport();
-    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    dialog->run();
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-summary")->text(), u"No Austroterm work orders in this period."_s);
     EXPECT_EQ(opened.size(), 3);
 
     // A failed read: the general message.
     seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"status", 503},
         {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", 10}});
-    dialog->exportReport();
-    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    dialog->run();
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-error")->text(),
         u"Austroterm data could not be loaded or saved. Check your connection and retry."_s);
     seed.clearFaults();
@@ -595,8 +595,8 @@ TEST_F(TariffScreensTest, TheAustrotermReportExportsThePeriodsWorkOrdersAndLocks
     // A written file that no application opens is a failure too; the file stays.
     refuseToOpen = true;
     dialog->setPeriod(QDate(2026, 4, 1), QDate(2026, 4, 1));
-    dialog->exportReport();
-    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    dialog->run();
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-error")->text(),
         u"Austroterm data could not be loaded or saved. Check your connection and retry."_s);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 4);
@@ -605,10 +605,10 @@ TEST_F(TariffScreensTest, TheAustrotermReportExportsThePeriodsWorkOrdersAndLocks
     // Another sign-in during an export: nothing shown or written, the dialog locked.
     dialog->setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
     seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"delay_ms", 1500}, {"times", 1}});
-    dialog->exportReport();
-    ASSERT_TRUE(dialog->exporting());
+    dialog->run();
+    ASSERT_TRUE(dialog->running());
     signInSomeoneElse();
-    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     EXPECT_TRUE(dialog->accountChanged());
     EXPECT_FALSE(dialog->lastReport());
     EXPECT_EQ(opened.size(), 3);
@@ -952,10 +952,10 @@ TEST_F(TariffScreensTest, TheBaumitReportWritesTheInvoicedLoadsOfThePeriodAndOpe
     dialog->setPeriod(QDate(2026, 1, 1), QDate(2026, 1, 31));
     EXPECT_EQ(child<QPushButton>(dialog, "baumit-report-period")->text(), u"01.01.2026 – 31.01.2026"_s);
     child<QPushButton>(dialog, "baumit-report-generate")->click();
-    EXPECT_TRUE(dialog->busy());
+    EXPECT_TRUE(dialog->running());
     dialog->reject();
     EXPECT_TRUE(dialog->isVisible()) << "a report being made keeps the dialog open";
-    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 20000));
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     EXPECT_FALSE(shown(dialog, "baumit-report-error")) << child<QLabel>(dialog, "baumit-report-error")->text().toStdString();
     ASSERT_TRUE(dialog->report());
     EXPECT_TRUE(dialog->saved());
@@ -994,8 +994,8 @@ TEST_F(TariffScreensTest, TheBaumitReportWritesTheInvoicedLoadsOfThePeriodAndOpe
     dialog->setPeriod(QDate(2026, 1, 1), QDate(2026, 2, 28));
     EXPECT_FALSE(dialog->report());
     EXPECT_FALSE(shown(dialog, "baumit-report-summary"));
-    dialog->generate();
-    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 20000));
+    dialog->run();
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     ASSERT_EQ(opened.size(), 2);
     QFile both(opened.last());
     ASSERT_TRUE(both.open(QIODevice::ReadOnly));
@@ -1006,8 +1006,8 @@ TEST_F(TariffScreensTest, TheBaumitReportWritesTheInvoicedLoadsOfThePeriodAndOpe
 
     // A period without invoiced loads writes nothing.
     dialog->setPeriod(QDate(2025, 3, 1), QDate(2025, 3, 31));
-    dialog->generate();
-    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 20000));
+    dialog->run();
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     EXPECT_EQ(child<QLabel>(dialog, "baumit-report-summary")->text(),
         u"No invoiced Baumit loads for the selected loading dates."_s);
     EXPECT_FALSE(shown(dialog, "baumit-report-saved"));
@@ -1017,8 +1017,8 @@ TEST_F(TariffScreensTest, TheBaumitReportWritesTheInvoicedLoadsOfThePeriodAndOpe
     seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/get_income_invoices_of_work_orders"},
         {"status", 503}, {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", 10}});
     dialog->setPeriod(QDate(2026, 1, 1), QDate(2026, 1, 31));
-    dialog->generate();
-    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 20000));
+    dialog->run();
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     EXPECT_EQ(child<QLabel>(dialog, "baumit-report-error")->text(), u"The Baumit report could not be generated. Try again."_s);
     EXPECT_FALSE(dialog->report());
     EXPECT_EQ(opened.size(), 2);
@@ -1026,10 +1026,10 @@ TEST_F(TariffScreensTest, TheBaumitReportWritesTheInvoicedLoadsOfThePeriodAndOpe
 
     // Another sign-in while the report is made: it shows nothing, writes nothing and stays locked.
     seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"delay_ms", 1500}, {"times", 1}});
-    dialog->generate();
-    ASSERT_TRUE(dialog->busy());
+    dialog->run();
+    ASSERT_TRUE(dialog->running());
     signInSomeoneElse();
-    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 20000));
+    ASSERT_TRUE(eventually([&] { return !dialog->running(); }, 20000));
     EXPECT_FALSE(dialog->report());
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(child<QLabel>(dialog, "baumit-report-error")->text(), u"The signed-in account changed. Close and reopen this dialog."_s);

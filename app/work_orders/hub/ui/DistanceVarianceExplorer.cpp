@@ -160,7 +160,7 @@ public:
         route->setWordWrap(true);
         column->addWidget(route);
         const Instant start = row.firstStopAt;
-        const Instant end = latestUnloadingTime(row.trip).value_or(start);
+        const Instant end = row.trip.latestUnloadingAt.value_or(start);
         const auto day = [&](const Instant& at) { return locale.toString(at.toDateTime().date(), u"MMM d"_s); };
         QLabel* dates = plainTextLabel(day(start) + u" – "_s + day(end), u"varianceOrderDates"_s, this);
         dates->setStyleSheet(muted);
@@ -337,11 +337,11 @@ QDialog* WorkOrderVarianceDetail::openGpsDetails()
 
 // ---------------------------------------------------------------------------------------------
 
-LiveWorkOrderVarianceDetail::LiveWorkOrderVarianceDetail(ProviderContainer& account, Trip workOrder,
-    std::optional<TripActualDistanceResult> storedActuals, OpenVarianceWorkOrder onOpen, std::function<void()> onBack,
-    bool fullscreen, std::function<void()> onToggleFullscreen, QWidget* parent)
-    : QWidget(parent), m_account(account), m_workOrder(std::move(workOrder)), m_stored(std::move(storedActuals)),
-      m_onOpen(std::move(onOpen)), m_onBack(std::move(onBack)), m_fullscreen(fullscreen),
+LiveWorkOrderVarianceDetail::LiveWorkOrderVarianceDetail(ProviderContainer& account, TripDistanceVariance row,
+    OpenVarianceWorkOrder onOpen, std::function<void()> onBack, bool fullscreen, std::function<void()> onToggleFullscreen,
+    QWidget* parent)
+    : QWidget(parent), m_account(account), m_row(std::move(row)), m_onOpen(std::move(onOpen)), m_onBack(std::move(onBack)),
+      m_fullscreen(fullscreen),
       m_onToggleFullscreen(std::move(onToggleFullscreen))
 {
     setObjectName(u"liveVarianceDetail"_s);
@@ -360,8 +360,8 @@ LiveWorkOrderVarianceDetail::LiveWorkOrderVarianceDetail(ProviderContainer& acco
         }
     }
     const auto later = [this] { runOnceNextTurn(this, m_redrawQueued, [this] { redraw(); }); };
-    m_subscriptions.push_back(m_account.listen(workOrderByIdProvider(m_workOrder.id), later));
-    m_subscriptions.push_back(m_account.listen(tripGpsActualsProvider(m_workOrder.id), later));
+    m_subscriptions.push_back(m_account.listen(workOrderByIdProvider(m_row.trip.id), later));
+    m_subscriptions.push_back(m_account.listen(tripGpsActualsProvider(m_row.trip.id), later));
     redraw();
 }
 
@@ -378,24 +378,26 @@ void LiveWorkOrderVarianceDetail::setFullscreen(bool fullscreen)
 void LiveWorkOrderVarianceDetail::redraw()
 {
     clearLayout(m_layout);
-    const AsyncValue<std::optional<Trip>>& record = m_account.read(workOrderByIdProvider(m_workOrder.id));
-    const Trip current = record.hasValue() && record.value() ? *record.value() : m_workOrder;
-    const AsyncValue<std::optional<TripActualDistanceResult>>& gps = m_account.read(tripGpsActualsProvider(current.id));
+    const AsyncValue<std::optional<Trip>>& record = m_account.read(workOrderByIdProvider(m_row.trip.id));
+    // The row keeps only what the period's figures need: the whole record comes from its read.
+    const std::optional<Trip> current = record.hasValue() && record.value() ? record.value() : std::nullopt;
+    const AsyncValue<std::optional<TripActualDistanceResult>>& gps = m_account.read(tripGpsActualsProvider(m_row.trip.id));
     std::optional<TripActualDistanceResult> result;
     if (gps.hasValue() && gps.value())
         result = gps.value();
-    else if (current.updatedAt == m_workOrder.updatedAt)
-        result = m_stored;
+    else if ((!current || current->updatedAt == m_row.trip.updatedAt) && m_row.actualDistance)
+        result = *m_row.actualDistance;
     // Full screen the comparison stands alone: no header, facts or progress above it.
     const bool comparisonAlone = m_fullscreen && m_comparison && m_comparison->card();
     if (!comparisonAlone && !result && gps.isLoading()) {
         QProgressBar* progress = busyBar(u"liveVarianceDetailLoading"_s, this);
         m_layout->addWidget(progress, 0, Qt::AlignCenter);
     } else if (!comparisonAlone) {
-        m_layout->addWidget(new WorkOrderVarianceDetail(buildTripDistanceVariance(current, result), m_onOpen, m_onBack, this));
+        m_layout->addWidget(new WorkOrderVarianceDetail(
+            current ? buildTripDistanceVariance(*current, result) : m_row.withActualDistance(result), m_onOpen, m_onBack, this));
     }
-    if (m_comparison)
-        m_comparison->setInputs(current, result, m_fullscreen, m_onToggleFullscreen);
+    if (m_comparison && current)
+        m_comparison->setInputs(*current, result, m_fullscreen, m_onToggleFullscreen);
     showChildren(this);
 }
 
@@ -880,8 +882,7 @@ void DistanceVarianceExplorerBody::follow()
     OpenVarianceWorkOrder open = m_onOpen;
     m_explorer->setDetailFactory([account, open](const TripDistanceVariance& row, std::function<void()> back, bool fullscreen,
                                      std::function<void()> toggle, QWidget* parent) -> QWidget* {
-        return new LiveWorkOrderVarianceDetail(*account, row.trip, row.actualDistance, open, std::move(back), fullscreen,
-            std::move(toggle), parent);
+        return new LiveWorkOrderVarianceDetail(*account, row, open, std::move(back), fullscreen, std::move(toggle), parent);
     }, [](QWidget* detail, bool fullscreen) {
         if (auto* live = qobject_cast<LiveWorkOrderVarianceDetail*>(detail))
             live->setFullscreen(fullscreen);

@@ -59,9 +59,10 @@ class LiveWorkOrderVarianceDetail : public QWidget {
     Q_OBJECT
 public:
     // `fullscreen`: the route comparison alone, its button running `onToggleFullscreen`.
-    LiveWorkOrderVarianceDetail(ProviderContainer& account, Trip workOrder,
-        std::optional<TripActualDistanceResult> storedActuals, OpenVarianceWorkOrder onOpen, std::function<void()> onBack,
-        bool fullscreen, std::function<void()> onToggleFullscreen, QWidget* parent = nullptr);
+    // `row`: the work order's row as the period has it, shown with its own result until the
+    // record is read.
+    LiveWorkOrderVarianceDetail(ProviderContainer& account, TripDistanceVariance row, OpenVarianceWorkOrder onOpen,
+        std::function<void()> onBack, bool fullscreen, std::function<void()> onToggleFullscreen, QWidget* parent = nullptr);
     ~LiveWorkOrderVarianceDetail() override;
     // Into or out of the full screen, keeping the comparison card and what it loaded.
     void setFullscreen(bool fullscreen);
@@ -69,8 +70,7 @@ public:
 private:
     void redraw();
     ProviderContainer& m_account;
-    Trip m_workOrder;
-    std::optional<TripActualDistanceResult> m_stored;
+    TripDistanceVariance m_row;
     OpenVarianceWorkOrder m_onOpen;
     std::function<void()> m_onBack;
     bool m_fullscreen = false;

@@ -1,0 +1,353 @@
+#include "finance/ui/InvoiceLineItemRow.h"
+
+#include "core/format/NumberFormat.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/ElidedLabel.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextInputFormatterValidator.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/util/NumberText.h"
+#include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/InvoiceEditorRules.h"
+#include "finance/ui/InvoiceLineItemWidgets.h"
+#include "finance/ui/InvoiceLineItemWidgetsParts.h"
+#include "finance/ui/UnitPriceField.h"
+#include "finance/ui/notes/NoteEditorSections.h"
+
+#include <QGridLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The red message under an entry, hidden while empty.
+QLabel* lineMessage(QWidget* parent)
+{
+    QLabel* label = notePlainLabel(QString(), parent, {}, 0, 8.5);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, themeOf(parent).scheme.error);
+    label->setPalette(palette);
+    label->hide();
+    return label;
+}
+
+void showMessage(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+// The cell widths of the table follow only the column stretches, so every row lines up with the
+// heading whatever its texts.
+void prepareCells(QWidget* number, const QList<QWidget*>& cells, QWidget* actions)
+{
+    number->setFixedWidth(InvoiceLineItemRow::numberWidth);
+    for (qsizetype c = 0; c < cells.size(); ++c) {
+        QSizePolicy policy = cells[c]->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        cells[c]->setSizePolicy(policy);
+        // Enough for a price and an amount in thousands, and still within a narrow window.
+        cells[c]->setMinimumWidth(InvoiceLineItemRow::minimumWidths[c]);
+    }
+    actions->setFixedWidth(InvoiceLineItemRow::actionsWidth);
+}
+
+// The heading over the rows: its titles give way where the rows break into two lines.
+class LineHeading : public QWidget {
+public:
+    using QWidget::QWidget;
+    // Its titles never hold the table wider than the rows need.
+    QSize minimumSizeHint() const override { return QSize(0, QWidget::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool shown = event->size().width() >= InvoiceLineItemRow::twoLinesBelow;
+        for (QWidget* title : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (title->isVisibleTo(this) != shown)
+                title->setVisible(shown);
+    }
+};
+
+} // namespace
+
+InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(parent), m_setup(std::move(setup))
+{
+    const qsizetype i = m_setup.index;
+    const QString identity = lineItemIdentity(i, m_setup.line);
+    setObjectName(u"row_"_s + identity);
+    const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 2, 0, 2);
+    m_grid->setHorizontalSpacing(6);
+    m_grid->setVerticalSpacing(4);
+    // The row's minimum is its two-line one (minimumSizeHint): one line needs more than the width
+    // it turns to two lines at, and would otherwise hold the row in one line.
+    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+
+    QLabel* number = notePlainLabel(QString::number(i + 1), this);
+    number->setObjectName(u"invoiceLineNumber"_s + QString::number(i));
+    number->setAlignment(Qt::AlignCenter);
+
+    // The category comes from its own field where one is made; its shown label is not the stored
+    // name, so only the plain field's text is read back.
+    QWidget* category = nullptr;
+    const auto picked = [this](const QString& itemType) {
+        send(applyCategoryToLine(m_setup.line, itemType));
+    };
+    if (m_setup.makeCategoryField)
+        category = m_setup.makeCategoryField(m_setup.line.itemType, m_setup.paymentType, picked, this);
+    if (category) {
+        category->setObjectName(u"invoiceLineCategory"_s + QString::number(i));
+        if (auto* input = category->findChild<QLineEdit*>())
+            input->setObjectName(u"invoiceLineType"_s + QString::number(i));
+    } else {
+        auto* kind = new QLineEdit(m_setup.line.itemType.value_or(QString()), this);
+        kind->setObjectName(u"invoiceLineType"_s + QString::number(i));
+        connect(kind, &QLineEdit::textEdited, this, [this](const QString& text) {
+            LineItemDraft next = m_setup.line;
+            const QString type = text.trimmed();
+            next.itemType = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+            send(next);
+        });
+        category = kind;
+    }
+
+    auto* descriptionCell = new QWidget(this);
+    auto* descriptionColumn = new QVBoxLayout(descriptionCell);
+    descriptionColumn->setContentsMargins(0, 0, 0, 0);
+    descriptionColumn->setSpacing(2);
+    m_description = new LineDescriptionEdit(m_setup.line.description, descriptionCell);
+    m_description->setObjectName(u"desc_"_s + identity);
+    descriptionColumn->addWidget(m_description);
+    m_descriptionMessage = lineMessage(descriptionCell);
+    m_descriptionMessage->setObjectName(u"invoiceLineDescriptionMessage"_s + QString::number(i));
+    descriptionColumn->addWidget(m_descriptionMessage);
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_description->toPlainText();
+        if (text == m_setup.line.description)
+            return;
+        LineItemDraft next = m_setup.line;
+        next.description = text;
+        send(next);
+    });
+
+    auto* quantityCell = new QWidget(this);
+    auto* quantityColumn = new QVBoxLayout(quantityCell);
+    quantityColumn->setContentsMargins(0, 0, 0, 0);
+    quantityColumn->setSpacing(2);
+    m_quantity = new QLineEdit(lineQuantityText(m_setup.line.quantity), quantityCell);
+    m_quantity->setObjectName(u"invoiceLineQuantity"_s + QString::number(i));
+    m_quantity->setAlignment(Qt::AlignCenter);
+    m_quantity->setStyleSheet(u"QLineEdit { padding-left: 2px; padding-right: 2px; }"_s);
+    m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // An edit that breaks the pattern is refused; the entry keeps its text.
+    m_quantity->setValidator(new TextInputFormatterValidator(
+        [](const TextFieldValue& before, const TextFieldValue& after) {
+            return lineQuantityPattern().match(after.text).hasMatch() ? after : before;
+        },
+        m_quantity));
+    quantityColumn->addWidget(m_quantity);
+    m_quantityMessage = lineMessage(quantityCell);
+    m_quantityMessage->setObjectName(u"invoiceLineQuantityMessage"_s + QString::number(i));
+    quantityColumn->addWidget(m_quantityMessage);
+    connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString& text) {
+        showProblems();
+        // An empty text or a lone separator leaves the line as it is.
+        const std::optional<double> value = parseDecimalText(text);
+        if (!value)
+            return;
+        LineItemDraft next = m_setup.line;
+        if (*value != next.quantity) {
+            next.netAmountOverride.reset();
+            next.taxAmountOverride.reset();
+        }
+        next.quantity = *value;
+        send(next);
+    });
+
+    m_price = new UnitPriceField(m_setup.line.unitPrice, m_setup.currency, this);
+    m_price->setObjectName(u"invoiceLineUnitPriceField"_s + QString::number(i));
+    m_price->input()->setObjectName(u"invoiceLineUnitPrice"_s + QString::number(i));
+    connect(m_price, &UnitPriceField::priceChanged, this, [this](double price) {
+        LineItemDraft next = m_setup.line;
+        if (price != next.unitPrice) {
+            next.netAmountOverride.reset();
+            next.taxAmountOverride.reset();
+        }
+        next.unitPrice = price;
+        send(next);
+    });
+
+    m_amount = notePlainLabel(QString(), this, {}, QFont::DemiBold);
+    m_amount->setObjectName(u"invoiceLineAmount"_s + QString::number(i));
+    m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_amount->setMinimumHeight(m_quantity->sizeHint().height());
+
+    auto* actions = new QWidget(this);
+    auto* actionsRow = new QHBoxLayout(actions);
+    actionsRow->setContentsMargins(0, 0, 0, 0);
+    actionsRow->setSpacing(0);
+    const auto button = [&](char16_t glyph, const TextPair& tip, const QString& name, const QColor& color) {
+        QToolButton* b = iconToolButton(name + QString::number(i), glyph, color, strings(tip), actions);
+        actionsRow->addWidget(b);
+        return b;
+    };
+    QToolButton* up = button(materialIcon::arrowUpward, lineTexts::moveUp, u"invoiceLineUp"_s, theme.scheme.onSurfaceVariant);
+    up->setEnabled(m_setup.canMoveUp);
+    QToolButton* down =
+        button(materialIcon::arrowDownward, lineTexts::moveDown, u"invoiceLineDown"_s, theme.scheme.onSurfaceVariant);
+    down->setEnabled(m_setup.canMoveDown);
+    QToolButton* remove = button(materialIcon::deleteOutline, lineTexts::removeItem, u"invoiceLineRemove"_s, theme.scheme.error);
+    // The table is drawn anew by each of these: not inside the click of a button it replaces.
+    connect(up, &QToolButton::clicked, this, [this] {
+        QTimer::singleShot(0, this, [this, i = m_setup.index] { Q_EMIT moveRequested(i, i - 1); });
+    });
+    connect(down, &QToolButton::clicked, this, [this] {
+        QTimer::singleShot(0, this, [this, i = m_setup.index] { Q_EMIT moveRequested(i, i + 1); });
+    });
+    connect(remove, &QToolButton::clicked, this, [this] {
+        QTimer::singleShot(0, this, [this, i = m_setup.index] { Q_EMIT removeRequested(i); });
+    });
+
+    m_cells = {number, category, descriptionCell, quantityCell, m_price, m_amount, actions};
+    prepareCells(number, {category, descriptionCell, quantityCell, m_price, m_amount}, actions);
+    arrange(false);
+    setCurrency(m_setup.currency);
+    showProblems();
+}
+
+QWidget* InvoiceLineItemRow::makeHeading(const QStringList& titles, QWidget* parent)
+{
+    auto* heading = new LineHeading(parent);
+    heading->setObjectName(u"invoiceLineHeading"_s);
+    auto* row = new QHBoxLayout(heading);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->setSizeConstraint(QLayout::SetNoConstraint);
+    QList<QWidget*> cells;
+    for (qsizetype c = 1; c < titles.size() && c <= 5; ++c) {
+        // A title longer than its column (Bulgarian "Количество") ends in an ellipsis, whole in
+        // its tooltip, rather than being clipped on both sides.
+        auto* label = new ElidedLabel(titles[c], 1, heading);
+        QFont font = label->font();
+        font.setWeight(QFont::DemiBold);
+        label->setFont(font);
+        if (c == 3)
+            label->setAlignment(Qt::AlignCenter);
+        if (c == 5)
+            label->setAlignment(Qt::AlignRight);
+        cells.append(label);
+    }
+    QLabel* number = notePlainLabel(titles.value(0), heading, {}, QFont::DemiBold);
+    number->setAlignment(Qt::AlignCenter);
+    auto* actions = new QWidget(heading);
+    prepareCells(number, cells, actions);
+    row->addWidget(number);
+    for (qsizetype c = 0; c < cells.size(); ++c)
+        row->addWidget(cells[c], stretches[c]);
+    row->addWidget(actions);
+    return heading;
+}
+
+QSize InvoiceLineItemRow::minimumSizeHint() const
+{
+    const int twoLines = numberWidth + minimumWidths[2] + minimumWidths[3] + minimumWidths[4] + actionsWidth
+        + 4 * m_grid->horizontalSpacing();
+    return QSize(twoLines, QWidget::minimumSizeHint().height());
+}
+
+bool InvoiceLineItemRow::isTwoLines() const
+{
+    return m_twoLines;
+}
+
+void InvoiceLineItemRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width() < twoLinesBelow);
+}
+
+void InvoiceLineItemRow::arrange(bool twoLines)
+{
+    if (m_grid->count() > 0 && twoLines == m_twoLines)
+        return;
+    m_twoLines = twoLines;
+    for (QWidget* cell : std::as_const(m_cells))
+        m_grid->removeWidget(cell);
+    for (int c = 0; c < 7; ++c)
+        m_grid->setColumnStretch(c, 0);
+    const Qt::Alignment top = Qt::AlignTop;
+    if (!twoLines) {
+        // One line: number, category, description, quantity, price, amount, actions.
+        m_grid->addWidget(m_cells[0], 0, 0, Qt::AlignVCenter);
+        for (int c = 1; c <= 5; ++c) {
+            m_grid->addWidget(m_cells[c], 0, c, top);
+            m_grid->setColumnStretch(c, stretches[c - 1]);
+        }
+        m_grid->addWidget(m_cells[6], 0, 6, top);
+    } else {
+        // Narrow: category and description over quantity, price, amount and the actions.
+        m_grid->addWidget(m_cells[0], 0, 0, 2, 1, Qt::AlignVCenter);
+        m_grid->addWidget(m_cells[1], 0, 1, top);
+        m_grid->addWidget(m_cells[2], 0, 2, 1, 3, top);
+        m_grid->addWidget(m_cells[3], 1, 1, top);
+        m_grid->addWidget(m_cells[4], 1, 2, top);
+        m_grid->addWidget(m_cells[5], 1, 3, top);
+        m_grid->addWidget(m_cells[6], 1, 4, top);
+        m_grid->setColumnStretch(1, 14);
+        m_grid->setColumnStretch(2, 15);
+        m_grid->setColumnStretch(3, 12);
+    }
+    // At once, within this resize.
+    m_grid->activate();
+}
+
+void InvoiceLineItemRow::setCurrency(const QString& currency)
+{
+    m_setup.currency = currency;
+    m_price->setCurrency(currency);
+    const LineItemDraft& line = m_setup.line;
+    m_amount->setText(formatEditorMoney(currency, line.netAmountOverride.value_or(line.quantity * line.unitPrice)));
+}
+
+QString InvoiceLineItemRow::quantityProblem() const
+{
+    return m_quantityMessage->isVisibleTo(this) ? m_quantityMessage->text() : QString();
+}
+
+void InvoiceLineItemRow::send(const LineItemDraft& next)
+{
+    m_setup.line = next;
+    showProblems();
+    setCurrency(m_setup.currency);
+    Q_EMIT lineChanged(m_setup.index, next);
+}
+
+void InvoiceLineItemRow::showProblems()
+{
+    const Language language = AppStrings::of(this).language();
+    showMessage(m_descriptionMessage, m_description->toPlainText().isEmpty() ? lineTexts::required.pick(language) : QString());
+    showMessage(m_quantityMessage, lineQuantityProblem(m_quantity->text(), language));
+}
+
+void InvoiceLineItemRow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        showProblems();
+}
+
+} // namespace quorvane

@@ -1,0 +1,92 @@
+#pragma once
+
+// What the NoteEditorSections files share: their texts and small helpers.
+
+#include "core/format/DecimalInputFormatter.h"
+#include "core/format/NumberFormat.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/PdfPageView.h"
+#include "core/ui/PlainToolTip.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextInputFormatterValidator.h"
+#include "core/util/NumberText.h"
+#include "finance/editor/InvoiceEditorRules.h"
+#include "finance/editor/InvoiceEditorText.h"
+#include "finance/notes/NoteEditorState.h"
+#include "finance/notes/NoteTotals.h"
+#include "finance/ui/StoredPdfTile.h"
+#include "finance/ui/notes/NoteEditorSections.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace secSt {
+inline constexpr TextPair loading{"Loading, please wait...", "Зареждане, моля изчакайте..."};
+inline constexpr TextPair lineItems{"Line Items", "Артикули"};
+inline constexpr TextPair loadFromInvoice{"Load from invoice", "Зареди от фактура"};
+inline constexpr TextPair addItem{"Add Item", "Добави артикул"};
+inline constexpr TextPair noLines{"No line items added yet", "Все още няма добавени артикули"};
+inline constexpr TextPair quantity{"Quantity", "Количество"};
+inline constexpr TextPair notesPrefix{"Notes: ", "Бележки: "};
+inline constexpr TextPair tonnes{"tonnes", "тона"};
+inline constexpr TextPair hours{"hours", "часа"};
+inline constexpr TextPair litres{"litres", "литра"};
+inline constexpr TextPair totals{"Totals", "Общо"};
+inline constexpr TextPair subtotal{"Subtotal:", "Междинна сума:"};
+inline constexpr TextPair taxRate{"Tax Rate (%)", "Данъчна ставка (%)"};
+inline constexpr TextPair invalidNumber{"Please enter a valid number", "Моля въведете валидно число"};
+inline constexpr TextPair linesVat{"VAT from invoice lines", "ДДС от редовете на фактурата"};
+inline constexpr TextPair linesVatNote{"VAT rates and amounts are preserved for each imported transaction.",
+    "Ставката и сумата на ДДС се запазват за всяка внесена транзакция."};
+inline constexpr TextPair adjustment{"Amount adjustment", "Корекция на сумата"};
+inline constexpr TextPair total{"Total:", "Общо:"};
+inline constexpr TextPair usePdfTotal{"Use PDF total", "Използвай сумата от PDF"};
+inline constexpr TextPair useCalculatedTotal{"Use calculated total", "Използвай изчислената сума"};
+inline constexpr TextPair attachments{"Attachments", "Прикачени файлове"};
+inline constexpr TextPair previewTitle{"Preview saved PDF", "Преглед на запазения PDF"};
+inline constexpr TextPair close{"Close", "Затвори"};
+inline constexpr TextPair edit{"Edit", "Редактирай"};
+inline constexpr TextPair remove{"Delete", "Изтрий"};
+} // namespace secSt
+
+namespace noteEditorSectionsParts {
+
+inline constexpr char16_t secIconDownload = 0xf090;
+inline constexpr char16_t secIconAdd = 0xe145;
+inline constexpr char16_t secIconEdit = 0xe3c9;
+inline constexpr char16_t secIconDelete = 0xe872;
+inline constexpr char16_t secIconRestart = 0xe042;
+inline constexpr char16_t secIconClose = 0xe5cd;
+
+// A label that never grows its row: long texts end in an ellipsis.
+class secElidedLabel : public QLabel {
+public:
+    secElidedLabel(QString text, QWidget* parent) : QLabel(parent), m_full(std::move(text))
+    {
+        setTextFormat(Qt::PlainText);
+        setMinimumWidth(8);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(plainToolTip(m_full));
+        setText(m_full);
+    }
+    const QString& fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
+
+} // namespace noteEditorSectionsParts
+
+} // namespace quorvane

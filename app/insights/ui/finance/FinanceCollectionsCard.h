@@ -1,0 +1,11 @@
+#pragma once
+
+#include "insights/ui/finance/FinanceDashboardView.h"
+
+#include <QWidget>
+
+namespace quorvane::financeCard {
+
+QWidget* collectionsCard(const FinanceSummary& s, const FinanceDashboardView& view, QWidget* parent);
+
+} // namespace quorvane::financeCard

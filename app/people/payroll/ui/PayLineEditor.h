@@ -1,0 +1,54 @@
+#pragma once
+
+// The editor of a payslip's pay lines, with their totals.
+
+#ifndef Q_MOC_RUN
+#include "core/runtime/AsyncValue.h"
+#include "domain/catalogue/PayrollRecords.h"
+#include "domain/workers/Worker.h"
+#endif
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+
+namespace quorvane {
+
+// Quantity × rate = line total, for the days, kilometres and drop-offs of the creation dialog.
+class PayLineEditor : public QWidget {
+    Q_OBJECT
+public:
+    PayLineEditor(const QString& label, QString quantity, QString rate, bool quantityDecimals, QString objectNamePrefix,
+        std::function<void(const QString& quantity, const QString& rate)> onChanged, QWidget* parent = nullptr);
+
+    QLineEdit* quantityField() const { return m_quantity; }
+    QLineEdit* rateField() const { return m_rate; }
+    QString totalText() const;
+    bool sideBySide() const { return m_sideBySide; }
+    void setInputEnabled(bool enabled);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(bool sideBySide);
+    void refreshTotal();
+
+    QString m_label;
+    QLineEdit* m_quantity = nullptr;
+    QLineEdit* m_rate = nullptr;
+    QLabel* m_total = nullptr;
+    QWidget* m_body = nullptr;
+    bool m_sideBySide = true;
+    bool m_arranged = false;
+};
+
+// The line total of a pay line: quantity × rate exact to the cent, 0 for text that is no finite number.
+double payLineTotal(const QString& quantity, const QString& rate);
+
+// A label and an EUR amount at the two ends of a row.
+QWidget* paySummaryRow(const QString& label, double amount, QWidget* parent);
+
+} // namespace quorvane

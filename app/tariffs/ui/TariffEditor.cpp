@@ -1,0 +1,130 @@
+#include "tariffs/ui/TariffEditor.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
+#include "tariffs/ui/TariffScreenParts.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+TariffEditor::TariffEditor(ProviderContainer& account, QString screenUser, QDate validFrom, TariffEditorProfile profile,
+    QWidget* parent)
+    : QDialog(parent), m_account(account), m_screenUser(std::move(screenUser)), m_validFrom(validFrom),
+      m_profile(std::move(profile))
+{
+    setObjectName(m_profile.objectName);
+    setModal(true);
+}
+
+TariffEditor::~TariffEditor() = default;
+
+void TariffEditor::layOut(const std::optional<QString>& name, const std::function<void(QVBoxLayout*)>& fields,
+    const std::function<void(QVBoxLayout*)>& notices)
+{
+    const QString& prefix = m_profile.prefix;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    m_title = plainTextLabel(QString(), prefix + u"-title"_s, this);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(20);
+    m_title->setFont(titleFont);
+    column->addWidget(m_title);
+    m_note = plainTextLabel(QString(), prefix + u'-' + m_profile.noteName, this);
+    column->addWidget(m_note);
+    m_nameLabel = plainTextLabel(this);
+    column->addWidget(m_nameLabel);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(prefix + u"-name"_s);
+    if (name)
+        m_name->setText(*name);
+    column->addWidget(m_name);
+    m_dateButton = new QPushButton(this);
+    m_dateButton->setObjectName(prefix + u"-valid-from"_s);
+    connect(m_dateButton, &QPushButton::clicked, this, &TariffEditor::pickValidFrom);
+    column->addWidget(m_dateButton, 0, Qt::AlignLeft);
+    fields(column);
+    m_progress = busyBar(prefix + u"-progress"_s, this);
+    column->addWidget(m_progress);
+    if (notices)
+        notices(column);
+    m_errorLabel = tariffErrorLabel(prefix + u"-error"_s, this);
+    column->addWidget(m_errorLabel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = tariffActionButton(prefix + u"-cancel"_s, true, this);
+    connect(m_cancel, &QPushButton::clicked, this, &TariffEditor::reject);
+    buttons->addWidget(m_cancel);
+    m_save = tariffActionButton(prefix + u"-save"_s, false, this);
+    connect(m_save, &QPushButton::clicked, this, &TariffEditor::save);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+}
+
+void TariffEditor::setValidFrom(QDate day)
+{
+    m_validFrom = day;
+    validFromChanged();
+    present();
+}
+
+void TariffEditor::pickValidFrom()
+{
+    const QString title = AppStrings::of(this)(m_profile.validFrom);
+    startOwnedTask(this, m_profile.taskPrefix + u"ValidFrom"_s, [self = QPointer<TariffEditor>(this), title]() -> QCoro::Task<void> {
+        auto picking = showSingleDateDialog(self, self->m_validFrom, title, self->m_account.clock(), firstTariffDay(),
+            lastTariffDay());
+        const std::optional<QDate> day = co_await std::move(picking);
+        if (self && day)
+            self->setValidFrom(*day);
+    });
+}
+
+void TariffEditor::reject()
+{
+    if (m_saving)
+        return;
+    QDialog::reject();
+}
+
+void TariffEditor::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (m_save && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+        present();
+}
+
+void TariffEditor::presentFrame(const AppStrings& s, const QString& title, const QString& note, const QString& nameLabel,
+    bool editable, const QString& error, const QString& saveText, bool canSave)
+{
+    setWindowTitle(title);
+    m_title->setText(title);
+    m_note->setText(note);
+    m_nameLabel->setText(nameLabel);
+    m_name->setEnabled(editable);
+    m_dateButton->setText(s(m_profile.validFrom) + u": "_s + tariffDayText(m_validFrom));
+    m_dateButton->setEnabled(editable);
+    m_progress->setVisible(m_saving);
+    m_errorLabel->setText(error);
+    m_errorLabel->setVisible(!error.isEmpty());
+    paintAsError(m_errorLabel);
+    m_cancel->setText(s(kTariffCancel));
+    m_cancel->setEnabled(!m_saving);
+    m_save->setText(saveText);
+    m_save->setEnabled(canSave);
+}
+
+} // namespace quorvane
