@@ -77,6 +77,42 @@ private:
     QColor m_colour;
 };
 
+// A choice drawn as an outlined button holding its own row of icon, title and wrapped description:
+// as tall as that row needs at its width, at least `minimumHeight`. A push button's own size
+// knows nothing of the layout inside it, so a description of two lines was cut at the top and
+// the foot of a fixed 64 px.
+class OptionCard : public QPushButton {
+public:
+    OptionCard(int minimumHeight, QWidget* parent) : QPushButton(parent), m_minimumHeight(minimumHeight)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return layout() != nullptr; }
+    int heightForWidth(int width) const override
+    {
+        return layout() ? std::max(m_minimumHeight, layout()->totalHeightForWidth(width)) : QPushButton::heightForWidth(width);
+    }
+    QSize sizeHint() const override
+    {
+        if (!layout())
+            return QPushButton::sizeHint();
+        const QSize row = layout()->totalSizeHint();
+        return {row.width(), std::max(m_minimumHeight, row.height())};
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (!layout())
+            return QPushButton::minimumSizeHint();
+        const QSize row = layout()->totalMinimumSize();
+        return {row.width(), std::max(m_minimumHeight, row.height())};
+    }
+
+private:
+    int m_minimumHeight;
+};
+
 } // namespace
 
 int compactControlHeight(const QWidget* context)
@@ -248,10 +284,9 @@ QCoro::Task<std::optional<QVariant>> showOptionPickerDialog(QWidget* context, QS
     auto chosen = std::make_shared<QVariant>();
     for (int i = 0; i < options.size(); ++i) {
         const PickerOption& option = options[i];
-        auto* card = new QPushButton(body);
+        auto* card = new OptionCard(64, body);
         card->setObjectName(QStringLiteral("pickerOption%1").arg(i));
         card->setProperty("variant", "outlined");
-        card->setMinimumHeight(64);
         auto* row = new QHBoxLayout(card);
         auto* icon = new MaterialIconLabel(option.icon, 24, card);
         icon->setColor(theme.scheme.primary);

@@ -1,5 +1,6 @@
 #include "core/ui/CompactWideSwitcher.h"
 
+#include "core/shell/AppStrings.h"
 #include "core/ui/ScreenState.h"
 
 #include <QBoxLayout>
@@ -27,16 +28,27 @@ CompactWideSwitcher::CompactWideSwitcher(QWidget* page, Forms forms) : QObject(p
 {
     if (m_forms.wide == WideForm::kept) {
         m_stack = new QStackedLayout(page);
-        m_wide = m_forms.makeWide();
+        m_wide = make(m_forms.makeWide);
         m_stack->insertWidget(0, m_wide);
     } else {
         m_alone = new QVBoxLayout(page);
         m_alone->setContentsMargins(0, 0, 0, 0);
-        m_wide = m_forms.makeWide();
+        m_wide = make(m_forms.makeWide);
         m_alone->addWidget(m_wide);
     }
     placed(m_wide);
     page->installEventFilter(this);
+}
+
+QWidget* CompactWideSwitcher::make(const std::function<QWidget*()>& factory) const
+{
+    // A page still being made outside the window (its own constructor's first form) builds in
+    // whatever place its maker set; one shown in the window builds its new forms in its own place.
+    const auto* page = static_cast<const QWidget*>(parent());
+    if (!page->window()->isVisible())
+        return factory();
+    const AppStrings::BuildingIn building(page);
+    return factory();
 }
 
 QWidget* CompactWideSwitcher::shownPage() const
@@ -83,7 +95,7 @@ void CompactWideSwitcher::applyLayoutNow(PageLayout layout)
         return;
     }
     if (layout == PageLayout::compact) {
-        m_compact = m_forms.makeCompact();
+        m_compact = make(m_forms.makeCompact);
         m_stack->addWidget(m_compact);
         m_stack->setCurrentWidget(m_compact);
         placed(m_compact);
@@ -117,9 +129,9 @@ void CompactWideSwitcher::switchAlone(bool compact)
     m_compact = nullptr;
     QWidget* form = nullptr;
     if (compact)
-        m_compact = form = m_forms.makeCompact();
+        m_compact = form = make(m_forms.makeCompact);
     else
-        m_wide = form = m_forms.makeWide();
+        m_wide = form = make(m_forms.makeWide);
     m_alone->addWidget(form);
     placed(form);
     if (!compact && m_forms.refreshWide)
@@ -140,7 +152,7 @@ void CompactWideSwitcher::rebuildWide()
 {
     QWidget* old = m_wide;
     const bool wideShown = m_stack->currentWidget() == old;
-    m_wide = m_forms.makeWide();
+    m_wide = make(m_forms.makeWide);
     m_stack->insertWidget(0, m_wide);
     placed(m_wide);
     m_stack->removeWidget(old);

@@ -57,6 +57,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A form made for the page: what it reads while it is made (its texts and colours) is the
+    // page's, not the English of a widget that has not joined the window yet.
+    QWidget* make(const std::function<QWidget*()>& factory) const;
     void applyLayout(PageLayout layout);
     void applyLayoutNow(PageLayout layout);
     void switchAlone(bool compact);

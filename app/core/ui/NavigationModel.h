@@ -13,6 +13,9 @@ namespace quorvane {
 // Shown widths of the side navigation and the breakpoint between the compact and wide forms.
 namespace navigationMetrics {
 inline constexpr int compactBreakpoint = 600;
+// Below this width of its frame the side navigation is its collapsed rail, whatever the user chose
+// for wider windows: expanded it would leave the page too little room.
+inline constexpr int railBreakpoint = 840;
 inline constexpr int sideExpandedWidth = 250;
 inline constexpr int sideCollapsedWidth = 80;
 inline constexpr int sideHeaderMinWidth = 160;

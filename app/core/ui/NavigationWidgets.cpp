@@ -374,7 +374,7 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     auto* compactToggle = flatButton(m_headerCompact, "sideNavToggleCompact");
     compactToggle->setFixedSize(36, 56);
     compactRow->addWidget(compactToggle);
-    connect(compactToggle, &QToolButton::clicked, this, [this] { m_state.toggleSidebar(); });
+    connect(compactToggle, &QToolButton::clicked, this, &SideNavigation::toggle);
 
     m_headerExpanded = new QWidget(m_header);
     auto* expandedRow = new QHBoxLayout(m_headerExpanded);
@@ -409,7 +409,7 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     auto* expandedToggle = flatButton(m_headerExpanded, "sideNavToggle");
     expandedToggle->setFixedSize(40, 56);
     expandedRow->addWidget(expandedToggle);
-    connect(expandedToggle, &QToolButton::clicked, this, [this] { m_state.toggleSidebar(); });
+    connect(expandedToggle, &QToolButton::clicked, this, &SideNavigation::toggle);
 
     headerStack->addWidget(m_headerCompact);
     headerStack->addWidget(m_headerExpanded);
@@ -443,6 +443,12 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
         rebuild();
     });
     setLabelOpacity(m_labelOpacity);
+    // The frame's width decides the rail; a frame made later is not there to watch.
+    if (parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        m_narrow = parentWidget()->width() < navigationMetrics::railBreakpoint && parentWidget()->isVisible();
+        syncWidth(false);
+    }
     rebuild();
 }
 
@@ -485,7 +491,7 @@ void SideNavigation::rebuild()
         m_itemLabels[i]->setText(strings(destination->label));
         m_itemLabels[i]->setFont(theme.font(TextStyleRole::bodyMedium));
         // Collapsed, the icon alone does not say where it leads: the label comes as a tooltip.
-        const bool collapsed = !m_state.sidebarExpanded();
+        const bool collapsed = !expanded();
         const bool available = m_state.isAvailable(destination->path);
         widget->setEnabled(available);
         if (!available)
@@ -503,10 +509,10 @@ void SideNavigation::rebuild()
         if (destination->shownWhile)
             widget->setVisible(m_state.isShown(*destination));
     }
-    const bool expanded = m_state.sidebarExpanded();
+    const bool open = expanded();
     for (const char* name : {"sideNavToggleCompact", "sideNavToggle"}) {
         if (auto* toggle = findChild<QToolButton*>(QString::fromLatin1(name))) {
-            toggle->setIcon(materialIconOf(expanded ? materialIcon::chevronLeft : materialIcon::chevronRight,
+            toggle->setIcon(materialIconOf(open ? materialIcon::chevronLeft : materialIcon::chevronRight,
                                            theme.scheme.onSurface, 20));
             toggle->setIconSize(QSize(20, 20));
         }
@@ -516,7 +522,7 @@ void SideNavigation::rebuild()
     m_profileName->setFont(nameFont);
     const QString name = m_state.profileName().value_or(QString());
     m_profileName->setText(name.isEmpty() ? strings(navigationTexts::user) : name);
-    m_version->setExpanded(expanded);
+    m_version->setExpanded(open);
     updateHeader();
     update();
 }
@@ -538,14 +544,48 @@ void SideNavigation::updateAvatar()
     m_profileRow->insertWidget(0, m_avatar);
 }
 
+bool SideNavigation::expanded() const
+{
+    return m_narrow ? m_openWhileNarrow : m_state.sidebarExpanded();
+}
+
+void SideNavigation::toggle()
+{
+    if (!m_narrow) {
+        m_state.toggleSidebar();
+        return;
+    }
+    m_openWhileNarrow = !m_openWhileNarrow;
+    syncWidth(true);
+    rebuild();
+}
+
+void SideNavigation::setNarrow(bool narrow)
+{
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    m_openWhileNarrow = false;
+    // The frame's width changed at once: the panel follows without an animation.
+    syncWidth(false);
+    rebuild();
+}
+
+bool SideNavigation::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setNarrow(parentWidget()->width() < navigationMetrics::railBreakpoint);
+    return QWidget::eventFilter(watched, event);
+}
+
 void SideNavigation::syncWidth(bool animate)
 {
-    const bool expanded = m_state.sidebarExpanded();
-    if (expanded == m_lastExpanded)
+    const bool open = expanded();
+    if (open == m_lastExpanded)
         return;
-    m_lastExpanded = expanded;
-    const int target = expanded ? navigationMetrics::sideExpandedWidth : navigationMetrics::sideCollapsedWidth;
-    const double opacity = expanded ? 1.0 : 0.0;
+    m_lastExpanded = open;
+    const int target = open ? navigationMetrics::sideExpandedWidth : navigationMetrics::sideCollapsedWidth;
+    const double opacity = open ? 1.0 : 0.0;
     m_animation->stop();
     m_labelFade->stop();
     if (!animate || !isVisible()) {
@@ -588,7 +628,7 @@ void SideNavigation::setPanelWidth(int width)
 
 bool SideNavigation::showsExpandedHeader() const
 {
-    return m_state.sidebarExpanded() && m_width >= navigationMetrics::sideHeaderMinWidth;
+    return expanded() && m_width >= navigationMetrics::sideHeaderMinWidth;
 }
 
 void SideNavigation::updateHeader()

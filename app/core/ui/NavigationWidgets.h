@@ -74,7 +74,9 @@ private:
 };
 
 // The side navigation of the wide layout: 250 px, collapsible to 80 px over 200 ms while the item
-// labels fade in or out over the same 200 ms.
+// labels fade in or out over the same 200 ms. In a frame narrower than the rail breakpoint it is
+// collapsed whatever the shared state says; its toggle then opens it over there alone, until the
+// frame is wide again.
 class SideNavigation : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int panelWidth READ panelWidth WRITE setPanelWidth)
@@ -89,12 +91,19 @@ public:
     double labelOpacity() const { return m_labelOpacity; }
     // Whether the header shows the profile row (expanded and at least 160 px wide).
     bool showsExpandedHeader() const;
+    // Whether the frame it stands in is narrower than the rail breakpoint.
+    bool isNarrow() const { return m_narrow; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Expanded as it shows now: the shared state's, or in a narrow frame its own toggle's.
+    bool expanded() const;
+    void toggle();
+    void setNarrow(bool narrow);
     void rebuild();
     void syncWidth(bool animate);
     void updateHeader();
@@ -106,6 +115,8 @@ private:
     NavigationState& m_state;
     int m_width;
     bool m_lastExpanded;
+    bool m_narrow = false;
+    bool m_openWhileNarrow = false;
     QPropertyAnimation* m_animation;
     QVariantAnimation* m_labelFade;
     double m_labelOpacity;

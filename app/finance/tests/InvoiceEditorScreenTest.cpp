@@ -58,6 +58,7 @@
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/notes/NotesRepository.h"
+#include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "insights/api/HomeActionRunner.h"
 #include "finance/api/PrintService.h"

@@ -2671,5 +2671,61 @@ TEST_F(InvoicingScreenTest, TheWorkOrderLinkChoiceFiltersTheRowsAndIsKept)
     }
 }
 
+// The width of the text `menu` draws for `action`, read from its picture: from the first to the
+// last column of ink right of the icon's column. A text cut at the menu's edge draws less than
+// its font's advance.
+int drawnTextWidth(QMenu* menu, QAction* action, const QImage& picture)
+{
+    const QRect item = menu->actionGeometry(action) & picture.rect();
+    // The ground inside the menu's border and right padding.
+    const QColor ground = picture.pixelColor(item.right() - 6, item.center().y());
+    int first = -1;
+    int last = -1;
+    // Right of the icon: the item's padding and its 20 px icon.
+    const int textStart = item.left() + menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu) + 8;
+    for (int x = textStart; x <= item.right(); ++x)
+        for (int y = item.top() + 2; y < item.bottom() - 2; ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.lightness() - ground.lightness()) > 60) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// In Bulgarian, with the application's theme and fonts, the add menu of the invoices shows each
+// entry whole in both themes: what it draws of each text is as wide as the text.
+TEST_F(InvoicingScreenTest, TheAddMenuShowsEachEntryWholeInBulgarian)
+{
+    testing::ApplicationAppearance appearance;
+    addDocument = [](NewFinanceDocumentAction) {};
+    addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note, NewFinanceDocumentAction::bulkInvoiceImport,
+        NewFinanceDocumentAction::eurowagImport};
+    auto window = testing::makeWindow(QSize(1024, 768), Language::bulgarian);
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QToolButton*>(u"invoiceAddButton"_s) != nullptr; }));
+    auto* button = child<QToolButton>(page.get(), "invoiceAddButton");
+    testing::expectButtonsWhole(button->parentWidget());
+    QMenu* menu = button->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    ASSERT_TRUE(testing::waitUntil([&] { return menu->isVisible(); }));
+    QCoreApplication::processEvents();
+    const QImage picture = menu->grab().toImage();
+    picture.save(QDir(testing::screenshotDir()).filePath(u"invoicing-add-menu-light-bg-app-fonts.png"_s));
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        const int advance = menu->fontMetrics().horizontalAdvance(action->text());
+        const int drawn = drawnTextWidth(menu, action, picture);
+        EXPECT_GE(drawn, advance - 4) << "drawn " << drawn << " px of " << advance << " in a menu " << menu->width() << " wide";
+    }
+    menu->close();
+}
+
 } // namespace
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/UnsavedChangesGuard.h"
+#include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorSections.h"
 #include "finance/ui/notes/NotePdfAttachmentSection.h"

@@ -49,6 +49,7 @@
 #include "finance/notes/NotesRepository.h"
 #include "finance/pdf/InvoicePdfProviders.h"
 #include "finance/pdf/InvoicePdfRenderers.h"
+#include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"

@@ -831,10 +831,11 @@ TEST_F(TruckCostStoreTest, CompletedWorkOrdersOfThePeriodComeInPagesByTheirBulga
     auto member = memberOf(companyId, u"member"_s);
     EXPECT_EQ(page(*member, std::nullopt, 500), inMarch);
     auto driver = memberOf(companyId, u"driver"_s);
-    // The work orders' own rules decide, and they show a driver the company's work orders.
+    // The work orders' own rules decide, and they show a driver only the work orders they drive:
+    // none here.
     const Json visible = runTask(driver->from(u"trips"_s).select(u"id"_s).eq(u"company_id"_s, RestValue(companyId)).execute());
-    ASSERT_EQ(visible.size(), 8u);
-    EXPECT_EQ(page(*driver, std::nullopt, 500), inMarch);
+    EXPECT_EQ(visible.size(), 0u);
+    EXPECT_TRUE(page(*driver, std::nullopt, 500).isEmpty());
     auto stranger = memberOf(seed.createCompany(u"Elsewhere Freight"_s), u"owner"_s);
     EXPECT_TRUE(page(*stranger, std::nullopt, 500).isEmpty());
 }

@@ -21,23 +21,32 @@
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/CompactVehicleCard.h"
+#include "gps/dashboard/GpsCompactDetailsSheet.h"
 #include "gps/dashboard/GpsCompactVehicleSheet.h"
 #include "gps/dashboard/GpsMobileWorkspaceBar.h"
 #include "gps/dashboard/GpsDashboardFigures.h"
+#include "gps/dashboard/GpsDashboardHeader.h"
+#include "gps/dashboard/GpsDashboardLayout.h"
+#include "gps/dashboard/GpsDashboardTruckActions.h"
 #include "gps/eta/EtaProviders.h"
 #include "gps/ui/GpsConnectScreens.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
+#include "gps/dashboard/GpsSelectedVehicleReads.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/geofences/GeofenceWorkspace.h"
 #include "gps/geofences/ui/CreateGeofenceHereDialog.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/links/GpsVehicleSync.h"
+#include "gps/live/GpsDashboardDeepLinks.h"
+#include "gps/live/GpsDashboardSelection.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/live/GpsShownVehicles.h"
+#include "gps/live/GpsVehicleSyncTrigger.h"
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "domain/home/HomeDashboardProviders.h"
@@ -48,6 +57,7 @@
 #include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/sharing/SharedTrackingProviders.h"
+#include "gps/ui/vehicle/GpsVehicleBrowser.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -88,28 +98,6 @@ namespace {
 // edge), with as much room again.
 constexpr int kDockedPanelRightGap = 8 + 32 + 8;
 
-constexpr TextPair kTitle{"GPS Dashboard", "GPS табло"};
-constexpr TextPair kLive{"Live", "На живо"};
-constexpr TextPair kPaused{"Paused", "На пауза"};
-constexpr TextPair kWaiting{"Waiting for first update", "Очаква се първо обновяване"};
-constexpr TextPair kRefreshNow{"Refresh now", "Обнови сега"};
-constexpr TextPair kPause{"Pause live updates", "Пауза на живите данни"};
-constexpr TextPair kResume{"Resume live updates", "Продължи живите данни"};
-constexpr TextPair kAccounts{"GPS accounts", "GPS акаунти"};
-constexpr TextPair kAddGps{"Add GPS", "Добави GPS"};
-constexpr TextPair kLiveLocation{"Live Location", "Проследяване на живо"};
-constexpr TextPair kHistory{"History", "История"};
-constexpr TextPair kNewGeofence{"New Geofence", "Нова геозона"};
-constexpr char16_t kAddLocationGlyph = 0xe567; // add_location
-constexpr TextPair kMore{"More", "Още"};
-constexpr TextPair kReviewMatches{"Review GPS to Fleet matches", "Проверка на GPS и автопарк съвпаденията"};
-constexpr char16_t kHealthAndSafetyGlyph = 0xe1d5; // health_and_safety
-constexpr TextPair kImport{"Import to Fleet", "Импортирай в автопарка"};
-constexpr TextPair kIntegrations{"Geofencing Integrations", "Интеграции за геозони"};
-constexpr TextPair kCompactRefresh{"Refresh", "Обнови"};
-constexpr TextPair kCompactAccounts{"GPS accounts", "GPS акаунти"};
-constexpr TextPair kCompactIntegrations{"Integrations", "Интеграции"};
-constexpr TextPair kCompactLogout{"Logout", "Изход"};
 constexpr TextPair kMapTab{"Map", "Карта"};
 constexpr TextPair kVehiclesTab{"Vehicles", "Превозни средства"};
 constexpr TextPair kDashboardLoadError{"Error loading vehicles", "Грешка при зареждане на превозните средства"};
@@ -118,114 +106,14 @@ constexpr TextPair kDashboardRetry{"Retry", "Опитай отново"};
 constexpr TextPair kNotifiedVehicleMissing{"The notified vehicle is not available in your connected GPS accounts.",
     "Автомобилът от известието не е наличен в свързаните Ви GPS профили."};
 constexpr TextPair kPlanRouteCard{"Plan Route", "Планирай маршрут"};
-constexpr TextPair kAssignmentSaved{"Fleet assignment saved: ", "Запазена връзка към автопарка: "};
-constexpr TextPair kTruckCreatedAndLinked{"Created and linked Fleet truck: ", "Създаден и свързан камион: "};
-
-// The plate of the linked truck and whether it was made for the vehicle.
-struct LinkedFleetTruck {
-    QString plate;
-    bool created = false;
-};
-
-// Links the live vehicle to the fleet truck of its plate, made first as a 40 t truck when the
-// fleet has none.
-QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle, Language language)
-{
-    // A fleet truck of the vehicle's plate is linked as it is; else a 40 t truck is made for it.
-    // The account may end (a sign-out) while a step waits: OwnerGoneError then, before it is
-    // touched again.
-    ProviderContainer* scope = &account;
-    const AsyncGuard::Ticket alive = scope->lifetimeTicket();
-    TrucksRepository* trucks = &scope->read(trucksRepositoryProvider);
-    const QString plate = plateForGpsVehicle(vehicle);
-    auto fetching = trucks->fetchTrucks();
-    const QList<Truck> existing = co_await std::move(fetching);
-    throwIfOwnerGone(alive);
-    std::optional<Truck> truck;
-    bool created = false;
-    for (const Truck& candidate : existing)
-        if (!truck && isTruck(candidate) && normalizePlateNumber(candidate.plateNumber) == normalizePlateNumber(plate))
-            truck = candidate;
-    if (!truck) {
-        std::optional<double> odometer;
-        if (vehicle.odometerKm)
-            odometer = std::round(*vehicle.odometerKm);
-        auto creating = trucks->createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, odometer));
-        truck = co_await std::move(creating);
-        throwIfOwnerGone(alive);
-        created = true;
-        scope->invalidate(fleetTrucksStreamProvider);
-    }
-    const QList<GpsAccount> enabled = scope->read(gpsLiveStateProvider).enabledAccounts;
-    auto linking = scope->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, truck->id, vehicle, language);
-    co_await std::move(linking);
-    throwIfOwnerGone(alive);
-    refreshGeofenceAccounts(*scope);
-    refreshTruckProviderLinks(*scope);
-    co_return LinkedFleetTruck{truck->plateNumber, created};
-}
 
 constexpr int kWidePanelWidth = 320;
-constexpr qint64 kSyncBucketMs = 900000;
 
 
 } // namespace
 
-DashboardHeaderDensity dashboardHeaderDensityFor(int windowWidth)
-{
-    if (windowWidth >= 2200)
-        return DashboardHeaderDensity::full;
-    return windowWidth >= 1450 ? DashboardHeaderDensity::compact : DashboardHeaderDensity::minimal;
-}
-
-GpsDashboardLayout gpsDashboardLayoutFor(int width)
-{
-    if (width < 600)
-        return GpsDashboardLayout::compact;
-    return width > 1200 ? GpsDashboardLayout::wide : GpsDashboardLayout::medium;
-}
-
-GpsDetailsDocking gpsDetailsDocking(int areaWidth, bool panelShown, bool collapsed)
-{
-    GpsDetailsDocking docking;
-    docking.atBottom = areaWidth < 920;
-    if (docking.atBottom)
-        docking.panelWidth = areaWidth;
-    else
-        docking.panelWidth = collapsed ? 420 : 580;
-    if (!panelShown || collapsed)
-        docking.focusOffset = QPoint(0, 0);
-    else if (docking.atBottom)
-        docking.focusOffset = QPoint(0, -150);
-    else
-        docking.focusOffset = QPoint(docking.panelWidth / 2, 0);
-    return docking;
-}
-
-QString gpsVehicleSyncFingerprint(const GpsLiveState& state)
-{
-    QStringList vehicles;
-    for (const GpsVehicle& vehicle : state.vehicles)
-        // The live records carry no VIN: its part is empty.
-        vehicles.append(gpsVehicleKey(vehicle) + u'|' + vehicle.plate + u'|');
-    vehicles.sort();
-    QStringList accounts;
-    for (const GpsAccount& account : state.enabledAccounts)
-        accounts.append(account.id + u'|' + enumName(account.provider) + u'|' + account.username);
-    accounts.sort();
-    const qint64 updated = state.lastUpdated ? state.lastUpdated->toUtc().microsSinceEpoch() / 1000 : 0;
-    return vehicles.join(u';') + u'#' + accounts.join(u';') + u'#' + QString::number(updated / kSyncBucketMs);
-}
-
-QString gpsLiveStatusLine(bool live, const std::optional<Instant>& lastUpdated, Instant now, Language language)
-{
-    const QString word = (live ? kLive : kPaused).pick(language);
-    const QString age = lastUpdated ? formatGpsUpdateAge(*lastUpdated, now, language) : kWaiting.pick(language);
-    return word + u" · "_s + age;
-}
-
 GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardRouteArguments arguments, QWidget* parent)
-    : QWidget(parent), m_context(context), m_arguments(std::move(arguments)), m_account(*context.account)
+    : QWidget(parent), m_context(context), m_arguments(std::move(arguments)), m_account(*context.account), m_deepLinks(m_arguments)
 {
     setObjectName(u"gpsDashboardScreen"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -240,47 +128,16 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The header: title, accounts, Add GPS, the live status menu and More.
-    auto* header = new QWidget(this);
-    header->setObjectName(u"gpsDashboardHeader"_s);
-    auto* headerRow = new QHBoxLayout(header);
-    m_headerRow = headerRow;
-    headerRow->setContentsMargins(16, 8, 8, 8);
-    m_title = plainTextLabel(QString(), u"gpsDashboardTitle"_s, header);
-    m_title->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
-    headerRow->addWidget(m_title);
-    m_titleGap = new QWidget(header);
-    m_titleGap->setObjectName(u"gpsDashboardTitleGap"_s);
-    m_titleGap->setFixedWidth(8);
-    headerRow->addWidget(m_titleGap);
-    // The vehicle filter: the trucks of the dashboards' filters choose the vehicles shown.
-    DashboardFiltersNotifier* filters = &m_account.read(dashboardFiltersProvider);
-    m_filters = new DashboardFiltersButton(*filters,
-        [this](const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed) {
-            return filterTrucksField(selected, std::move(onConfirmed));
-        },
-        header);
-    m_filters->setObjectName(u"gpsVehicleFilterButton"_s);
-    headerRow->addWidget(m_filters);
-    headerRow->addSpacing(8);
-    connect(filters, &DashboardFiltersNotifier::stateChanged, this, [this] { refresh(); });
-    // The view switch: the live map (this page), the history of the selected vehicle, a new geofence.
-    for (const char* name : {"gpsViewLive", "gpsViewHistory", "gpsViewNewGeofence"}) {
-        auto* entry = new QPushButton(header);
-        entry->setObjectName(QString::fromLatin1(name));
-        entry->setCheckable(true);
-        m_viewSwitch.append(entry);
-        headerRow->addWidget(entry);
-    }
-    m_viewSwitch[0]->setChecked(true);
-    connect(m_viewSwitch[0], &QPushButton::clicked, this, [this] { m_viewSwitch[0]->setChecked(true); });
-    connect(m_viewSwitch[1], &QPushButton::clicked, this, [this] {
-        m_viewSwitch[1]->setChecked(false);
+    m_header = new GpsDashboardHeader(m_account, this);
+    column->addWidget(m_header);
+    connect(&m_account.read(dashboardFiltersProvider), &DashboardFiltersNotifier::stateChanged, this, [this] { refresh(); });
+    connect(m_header, &GpsDashboardHeader::pageActionRequested, this, &GpsDashboardScreen::runPageAction);
+    connect(m_header, &GpsDashboardHeader::historyRequested, this, [this] {
         if (m_context.navigate)
-            go(gpsHistoryLocation(m_selectedKey));
+            go(gpsHistoryLocation(m_selection.key()));
     });
-    connect(m_viewSwitch[2], &QPushButton::clicked, this, [this] {
-        m_viewSwitch[2]->setChecked(m_workspace->isOpen());
+    connect(m_header, &GpsDashboardHeader::newGeofenceRequested, this, [this] {
+        m_header->setGeofenceWorkspaceOpen(m_workspace->isOpen());
         // Wide, the workspace beside the map opens and closes; narrower, the geofence page.
         if (m_layout == GpsDashboardLayout::wide) {
             if (!m_workspace->isOpen())
@@ -291,111 +148,40 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
             go(u"/gps/geofences"_s);
         }
     });
-    headerRow->addStretch(1);
-    // The GPS-to-Fleet match review, while exact or fuzzy suggestions wait, with their number.
-    m_review = new QToolButton(header);
-    m_review->setObjectName(u"gps-review-matches"_s);
-    m_review->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_review->setAutoRaise(true);
-    m_review->hide();
-    connect(m_review, &QToolButton::clicked, this, [this] {
-        runPageAction(u"review"_s);
-    });
-    headerRow->addWidget(m_review);
-    // From a window of 1450 px the accounts are a chip of the first one (and "+n" more); narrower,
-    // an icon with their number.
-    m_accountsChipSlot = new QWidget(header);
-    m_accountsChipSlot->setObjectName(u"gpsAccountsChipSlot"_s);
-    auto* chipRow = new QHBoxLayout(m_accountsChipSlot);
-    chipRow->setContentsMargins(0, 0, 4, 0);
-    headerRow->addWidget(m_accountsChipSlot);
-    m_accounts = new QToolButton(header);
-    m_accounts->setObjectName(u"gps-manage-connections"_s);
-    m_accounts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(m_accounts, &QToolButton::clicked, this, [this] {
-        runPageAction(u"accounts"_s);
-    });
-    headerRow->addWidget(m_accounts);
-    m_add = new QPushButton(header);
-    m_add->setObjectName(u"gps-add-connection"_s);
-    connect(m_add, &QPushButton::clicked, this, [this] {
-        runPageAction(u"add"_s);
-    });
-    headerRow->addWidget(m_add);
-    m_status = new QToolButton(header);
-    m_status->setObjectName(u"gpsLiveStatus"_s);
-    m_status->setPopupMode(QToolButton::InstantPopup);
-    m_status->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_status->setStyleSheet(u"QToolButton { padding: 4px 10px; border-radius: 14px; } QToolButton::menu-indicator { image: none; }"_s);
-    auto* statusMenu = new QMenu(m_status);
-    statusMenu->setObjectName(u"gpsLiveStatusMenu"_s);
-    QAction* statusLine = statusMenu->addAction(QString());
-    statusLine->setObjectName(u"statusLine"_s);
-    statusLine->setEnabled(false);
-    QAction* refreshNow = statusMenu->addAction(QString());
-    refreshNow->setObjectName(u"refresh"_s);
-    QAction* toggle = statusMenu->addAction(QString());
-    toggle->setObjectName(u"toggle"_s);
-    connect(refreshNow, &QAction::triggered, this, [this] {
-        if (m_controller)
-            startOwnedTask(this, u"gpsDashboardRefresh"_s, [c = m_controller] { return c->refresh(); });
-    });
-    connect(toggle, &QAction::triggered, this, [this, toggle] {
-        if (!m_controller)
-            return;
-        // The menu decides from what it showed, not from a fresh read.
-        if (toggle->property("live").toBool())
-            m_controller->pauseLiveUpdates();
-        else
-            m_controller->resumeLiveUpdates();
-    });
-    m_status->setMenu(statusMenu);
-    // Between Add GPS and the live status in the full and compact headers.
-    auto* separator = new QFrame(header);
-    separator->setObjectName(u"gpsDashboardHeaderSeparator"_s);
-    separator->setFrameShape(QFrame::VLine);
-    separator->setFrameShadow(QFrame::Plain);
-    separator->setFixedSize(24, 24);
-    m_headerSeparator = separator;
-    headerRow->addWidget(m_headerSeparator);
-    headerRow->addWidget(m_status);
-    m_more = new QToolButton(header);
-    m_more->setObjectName(u"gpsDashboardMore"_s);
-    m_more->setPopupMode(QToolButton::InstantPopup);
-    m_more->setAutoRaise(true);
-    m_more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
-    auto* moreMenu = new QMenu(m_more);
-    moreMenu->setObjectName(u"gpsDashboardMoreMenu"_s);
-    // Below 600 px the menu holds Refresh, GPS accounts, Integrations and Logout; wider, Import
-    // to Fleet and Geofencing Integrations.
-    QAction* refreshEntry = moreMenu->addAction(QString());
-    refreshEntry->setObjectName(u"refresh"_s);
-    QAction* accountsEntry = moreMenu->addAction(QString());
-    accountsEntry->setObjectName(u"accounts"_s);
-    QAction* import = moreMenu->addAction(QString());
-    import->setObjectName(u"import"_s);
-    QAction* integrations = moreMenu->addAction(QString());
-    integrations->setObjectName(u"connections"_s);
-    QAction* logout = moreMenu->addAction(QString());
-    logout->setObjectName(u"logout"_s);
-    connect(refreshEntry, &QAction::triggered, this, [this] {
-        if (m_controller)
-            startOwnedTask(this, u"gpsDashboardRefresh"_s, [c = m_controller] { return c->refresh(); });
-    });
-    for (QAction* entry : {accountsEntry, logout})
-        connect(entry, &QAction::triggered, this, [this, entry] {
-            runPageAction(entry->objectName());
-        });
-    connect(import, &QAction::triggered, this, [this] {
-        runPageAction(u"import"_s);
-    });
-    connect(integrations, &QAction::triggered, this, [this] {
-        runPageAction(u"integrations"_s);
-    });
-    m_more->setMenu(moreMenu);
-    headerRow->addWidget(m_more);
-    column->addWidget(header);
+    buildBody(column);
+    buildPanels();
+    buildMap();
+    m_reads = new GpsSelectedVehicleReads(m_account, [this](const QString& key) { return findGpsVehicleByKey(m_shown, key); }, this);
+    connect(m_reads, &GpsSelectedVehicleReads::changed, this, &GpsDashboardScreen::placeDetails);
+    connect(m_reads, &GpsSelectedVehicleReads::trailChanged, m_map, &LiveFleetMapView::setTrail);
+    buildDetails();
+    buildPlanner();
+    column->addWidget(m_body, 1);
 
+    m_controller = &m_account.read(gpsLiveControllerProvider);
+    m_controllerHold = m_account.listen(gpsLiveControllerProvider, [] {});
+    m_liveSubscription = m_account.listen(gpsLiveStateProvider, [this] { refresh(); });
+    // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
+    // The trucks also decide which vehicles the filters keep.
+    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] { refresh(); });
+    // The links decide which record of a plate is shown, the vehicles' trucks and the deep links.
+    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] { refresh(); });
+    m_accountsHold = m_account.listen(geofenceAccountsProvider, [this] {
+        m_workspace->setVehicles(m_shown, vehicleTrucks());
+        if (const GpsLiveState* live = m_controller->data())
+            runDeepLinks(*live);
+    });
+    // The company's active geofences on the map; a geofence screen's change reads them again.
+    m_geofencesHold = m_account.listen(activeGeofencesProvider, [this] { showGeofences(); });
+    showGeofences();
+    retranslate();
+    refresh();
+    // The first frame shows before the live controller starts.
+    QTimer::singleShot(0, this, [this] { startLive(); });
+}
+
+void GpsDashboardScreen::buildBody(QVBoxLayout* column)
+{
     m_banner = plainTextLabel(QString(), u"gpsCachedDataNotice"_s, this);
     m_banner->setWordWrap(true);
     m_banner->hide();
@@ -448,16 +234,42 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     connect(m_workspaceBar, &GpsMobileWorkspaceBar::chosen, this, [this](GpsMobileWorkspace workspace) {
         if (!m_context.navigate || workspace == GpsMobileWorkspace::live)
             return;
-        go(workspace == GpsMobileWorkspace::history ? gpsHistoryLocation(m_selectedKey) : u"/gps/geofences"_s);
+        go(workspace == GpsMobileWorkspace::history ? gpsHistoryLocation(m_selection.key()) : u"/gps/geofences"_s);
     });
     m_content->addWidget(m_compact);
+}
 
+void GpsDashboardScreen::buildPanels()
+{
     m_panel = new GpsVehicleFolderPanel(m_account, m_wide);
     connect(m_panel, &GpsVehicleFolderPanel::vehicleSelected, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_panel, &GpsVehicleFolderPanel::selectionCleared, this, &GpsDashboardScreen::clearSelection);
     connect(m_panel, &GpsVehicleFolderPanel::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
     connect(m_panel, &GpsVehicleFolderPanel::shareRequested, this, &GpsDashboardScreen::shareVehicle);
     connect(m_panel, &GpsVehicleFolderPanel::geofencesRequested, this, &GpsDashboardScreen::createGeofenceFor);
+    // From 600 to 1200 px the Vehicles tab: a card per vehicle, or the selected one's details with
+    // "Import to Fleet".
+    ProviderContainer* account = &m_account;
+    m_browser = new GpsVehicleBrowserCard(
+        [self = QPointer<GpsDashboardScreen>(this), account](GpsVehicle vehicle) -> QCoro::Task<bool> {
+            TrucksRepository* trucks = &account->read(trucksRepositoryProvider);
+            if (!self)
+                co_return false;
+            // The account may end (a sign-out) while the import waits.
+            const AsyncGuard::Ticket alive = account->lifetimeTicket();
+            auto importing = importGpsVehicleToFleet(self.data(), std::move(vehicle),
+                [trucks](QString plate) { return trucks->plateExists(std::move(plate)); },
+                [trucks](VehicleValues values) { return trucks->createTruck(std::move(values)); });
+            const bool created = co_await std::move(importing);
+            if (created && alive)
+                account->invalidate(fleetTrucksStreamProvider);
+            co_return created;
+        },
+        m_account.clock(), m_content);
+    m_browser->hide();
+    connect(m_browser, &GpsVehicleBrowserCard::vehicleSelected, this,
+        [this](const GpsVehicle& vehicle) { vehicleTapped(gpsVehicleKey(vehicle)); });
+    connect(m_browser, &GpsVehicleBrowserCard::backRequested, this, &GpsDashboardScreen::clearSelection);
     m_workspace = new GpsGeofenceWorkspace(m_account, m_wide);
     m_workspace->setFixedWidth(GpsGeofenceWorkspace::kWidth);
     m_workspace->hide();
@@ -468,9 +280,13 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     connect(m_cards, &CompactVehicleList::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_cards, &CompactVehicleList::detailsRequested, this, &GpsDashboardScreen::openDetailsSheet);
     connect(m_cards, &CompactVehicleList::planRouteRequested, this, [this](const QString& key) {
-        if (m_selectedKey == key)
+        if (m_selection.isSelected(key))
             planInSheet();
     });
+}
+
+void GpsDashboardScreen::buildMap()
+{
     m_mapArea = new QWidget(m_wide);
     m_mapArea->setObjectName(u"gpsMapArea"_s);
     m_mapArea->installEventFilter(this);
@@ -514,11 +330,15 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
                 self->m_map->applyDefaultMapMode(mode);
         });
     });
+}
+
+void GpsDashboardScreen::buildDetails()
+{
     m_details = new GpsVehicleInspector(m_mapArea);
     m_details->hide();
     connect(m_details, &GpsVehicleInspector::closeRequested, this, &GpsDashboardScreen::clearSelection);
     connect(m_details, &GpsVehicleInspector::toggleMinimizedRequested, this, [this] {
-        m_detailsCollapsed = !m_detailsCollapsed;
+        m_selection.toggleCollapsed();
         placeDetails();
     });
     connect(m_details, &GpsVehicleInspector::detailsRequested, this, [this] {
@@ -535,9 +355,22 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     });
     connect(m_details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
     connect(m_details, &GpsVehicleInspector::assignTruckRequested, this, &GpsDashboardScreen::assignTruckForSelected);
+}
+
+void GpsDashboardScreen::buildPlanner()
+{
     // The quick planner of the account, shown in the selected vehicle's panel.
     m_plannerState = &m_account.read(gpsRoutePlannerProvider);
     m_plannerHold = m_account.listen(gpsRoutePlannerProvider, [] {});
+    // A compact card's details in a sheet of their own.
+    m_detailsSheet = new GpsCompactDetailsSheet(this, m_account, *m_plannerState,
+        [this](const QString& key) { return findGpsVehicleByKey(m_shown, key); });
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::shareRequested, this, &GpsDashboardScreen::shareVehicle);
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::locationRequested, this, &GpsDashboardScreen::go);
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::assignTruckRequested, this, &GpsDashboardScreen::assignTruckForSelected);
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::createTruckRequested, this, &GpsDashboardScreen::createTruckForSelected);
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::plannerToggled, this, &GpsDashboardScreen::showPlannedRoute);
     m_planner = new GpsRoutePlannerPanel(*m_plannerState, m_account.clock(), m_details);
     m_planner->hide();
     // Its stops are found by address too where the work orders offer their address input.
@@ -554,7 +387,7 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
         });
     });
     connect(m_planner, &GpsRoutePlannerPanel::closeRequested, this, [this] {
-        m_plannerOpen = false;
+        m_selection.closePlanner();
         placeDetails();
         showPlannedRoute();
     });
@@ -569,7 +402,7 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
         }
         // A plan of no vehicle: one that belonged to a vehicle starts again empty.
         m_plannerState->reset();
-        m_plannerOpen = true;
+        m_selection.openPlanner();
         placeDetails();
         showPlannedRoute();
     };
@@ -578,35 +411,16 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     m_directions->hide();
     connect(m_directions, &QPushButton::clicked, this, planWithoutVehicle);
     connect(m_details, &GpsVehicleInspector::createGeofenceRequested, this, [this] {
-        if (m_selectedKey)
-            createGeofenceFor(*m_selectedKey);
+        if (m_selection.key())
+            createGeofenceFor(*m_selection.key());
     });
-    column->addWidget(m_body, 1);
-
-    m_controller = &m_account.read(gpsLiveControllerProvider);
-    m_controllerHold = m_account.listen(gpsLiveControllerProvider, [] {});
-    m_liveSubscription = m_account.listen(gpsLiveStateProvider, [this] { refresh(); });
-    // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
-    // The trucks also decide which vehicles the filters keep.
-    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] { refresh(); });
-    // The links decide which record of a plate is shown, the vehicles' trucks and the deep links.
-    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] { refresh(); });
-    m_accountsHold = m_account.listen(geofenceAccountsProvider, [this] {
-        m_workspace->setVehicles(m_shown, vehicleTrucks());
-        if (const GpsLiveState* live = m_controller->data())
-            runDeepLinks(*live);
-    });
-    // The company's active geofences on the map; a geofence screen's change reads them again.
-    m_geofencesHold = m_account.listen(activeGeofencesProvider, [this] { showGeofences(); });
-    showGeofences();
-    retranslate();
-    refresh();
-    // The first frame shows before the live controller starts.
-    QTimer::singleShot(0, this, [this] { startLive(); });
 }
+
 
 GpsDashboardScreen::~GpsDashboardScreen()
 {
+    // Its reads ask for the shown vehicles: they end before this screen's lists do.
+    delete m_reads;
     m_plannerState->removeListener(m_plannerListener);
     // The sheet's planner edits the account's planner, which goes with this screen's hold on it.
     delete m_plannerSheet.data();
@@ -627,7 +441,7 @@ void GpsDashboardScreen::refresh()
 {
     const AsyncValue<GpsLiveState>& state = m_controller->state();
     const GpsLiveState* live = m_controller->data();
-    refreshHeader(live);
+    m_header->refresh();
     if (!live) {
         if (state.hasError()) {
             const AppStrings& s = AppStrings::of(this);
@@ -660,29 +474,13 @@ void GpsDashboardScreen::refresh()
     QList<Truck> fleet;
     if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
         fleet = *loaded;
-    // Of two records of one plate, the one a stored link ties to a truck is shown.
-    QSet<QString> linkedKeys;
-    for (const QString& key : m_account.read(fleetGpsLinkResolverProvider)
-                                  .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), live->vehicles)
-                                  .keys())
-        linkedKeys.insert(key);
-    m_shown = filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(live->vehicles, linkedKeys, live->selectedVehicleKey), fleet,
-        m_account.read(dashboardFiltersProvider).state().truckIds);
-    // The notified truck's linked vehicle is shown even when the filters hide it, so that the
-    // notification selects it.
-    if (m_arguments.truckId)
-        if (const std::optional<QString> linked = linkedVehicleKeyOfTruck(*m_arguments.truckId))
-            if (!findGpsVehicleByKey(m_shown, linked))
-                if (const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(live->vehicles, linked))
-                    m_shown.append(*vehicle);
-    m_selectedKey = live->selectedVehicleKey;
-    const std::optional<GpsVehicle> selected = findGpsVehicleByKey(m_shown, m_selectedKey);
-    if (!selected)
-        m_selectedKey.reset();
-    else
-        m_selectedKey = gpsVehicleKey(*selected);
-    m_map->setVehicles(m_shown, m_selectedKey);
-    m_panel->setVehicles(m_shown, m_selectedKey);
+    const GpsShownVehicles shown = gpsShownVehicles(*live, linkedTruckIds(), fleet, m_account.read(dashboardFiltersProvider).state().truckIds,
+        m_arguments.truckId);
+    m_shown = shown.vehicles;
+    const std::optional<GpsVehicle>& selected = shown.selected;
+    m_selection.follow(selected ? std::optional(gpsVehicleKey(*selected)) : std::nullopt);
+    m_map->setVehicles(m_shown, m_selection.key());
+    m_panel->setVehicles(m_shown, m_selection.key());
     m_workspace->setVehicles(m_shown, vehicleTrucks());
     m_selectedVehicle = selected;
     feedBrowser();
@@ -695,13 +493,8 @@ void GpsDashboardScreen::refresh()
 
 void GpsDashboardScreen::syncVehicles(const GpsLiveState& live)
 {
-    if (!live.initialLoadDone || live.vehicles.isEmpty() || m_syncRunning)
+    if (!m_sync.start(live))
         return;
-    const QString fingerprint = gpsVehicleSyncFingerprint(live);
-    if (fingerprint == m_syncFingerprint)
-        return;
-    m_syncFingerprint = fingerprint;
-    m_syncRunning = true;
     QPointer<GpsDashboardScreen> self(this);
     QTimer::singleShot(0, this, [self, accounts = live.enabledAccounts, vehicles = live.vehicles] {
         if (!self)
@@ -711,241 +504,60 @@ void GpsDashboardScreen::syncVehicles(const GpsLiveState& live)
             auto syncing = service->syncProviderVehicles(accounts, vehicles);
             co_await std::move(syncing);
             if (self)
-                self->m_syncRunning = false;
+                self->m_sync.finished();
         });
     });
 }
 
-std::optional<QString> GpsDashboardScreen::linkedVehicleKeyOfTruck(const QString& truckId) const
+QHash<QString, QString> GpsDashboardScreen::linkedTruckIds() const
 {
     // Only a stored link counts: a plate that happens to match is not the notified vehicle.
     const QList<GpsVehicle>& vehicles = m_controller->data() ? m_controller->data()->vehicles : QList<GpsVehicle>{};
-    const QHash<QString, QString> linked = m_account.read(fleetGpsLinkResolverProvider)
-                                               .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), vehicles);
-    for (auto it = linked.cbegin(); it != linked.cend(); ++it)
-        if (it.value() == truckId)
-            return it.key();
-    return std::nullopt;
+    return m_account.read(fleetGpsLinkResolverProvider)
+        .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), vehicles);
 }
 
 void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
 {
-    // A geofence of the route (a notification's): the workspace beside the map opens on it, once.
-    if (m_arguments.geofenceId && !m_geofenceFocusDone && live.initialLoadDone) {
-        m_geofenceFocusDone = true;
-        QPointer<GpsDashboardScreen> self(this);
-        QTimer::singleShot(0, this, [self, id = *m_arguments.geofenceId] {
+    // Asked only for a notified truck's check.
+    const bool sourcesLoaded = m_arguments.truckId && m_account.read(fleetTrucksStreamProvider).hasValue()
+                               && m_account.read(truckProviderLinksProvider).hasValue() && m_account.read(geofenceAccountsProvider).hasValue();
+    const GpsDashboardDeepLinks::Steps steps = m_deepLinks.next(live, linkedTruckIds(), sourcesLoaded);
+    QPointer<GpsDashboardScreen> self(this);
+    // The workspace beside the map opens on the geofence; it stands there in the wide layout only.
+    if (steps.focusGeofenceId)
+        QTimer::singleShot(0, this, [self, id = *steps.focusGeofenceId] {
             if (self && self->m_layout == GpsDashboardLayout::wide)
                 self->m_workspace->focusGeofence(id);
         });
-    }
-    std::optional<QString> wantedKey = m_arguments.vehicleKey;
-    if (m_arguments.truckId) {
-        const std::optional<QString> linked = linkedVehicleKeyOfTruck(*m_arguments.truckId);
-        if (linked)
-            wantedKey = linked;
-        // A notified truck without a live linked vehicle, once every source has answered: said once.
-        const bool sourcesLoaded = m_account.read(fleetTrucksStreamProvider).hasValue()
-                                   && m_account.read(truckProviderLinksProvider).hasValue()
-                                   && m_account.read(geofenceAccountsProvider).hasValue();
-        if (!linked && !m_notifiedVehicleHandled && live.initialLoadDone && !live.isRefreshing && live.lastUpdated
-            && sourcesLoaded) {
-            m_notifiedVehicleHandled = true;
-            QPointer<GpsDashboardScreen> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (!self)
-                    return;
-                if (MessageHost* host = MessageHost::of(self.data()))
-                    host->showMessage(AppStrings::of(self.data())(kNotifiedVehicleMissing), MessageHost::Tone::floating, std::chrono::seconds(4));
-            });
-        }
-    }
-    if (m_vehicleFocusDone || !wantedKey || wantedKey->isEmpty() || !live.initialLoadDone || live.vehicles.isEmpty())
-        return;
-    const std::optional<GpsVehicle> wanted = findGpsVehicleByKey(live.vehicles, wantedKey);
-    if (!wanted)
-        return;
-    m_vehicleFocusDone = true;
-    QPointer<GpsDashboardScreen> self(this);
-    const QString key = gpsVehicleKey(*wanted);
-    QTimer::singleShot(0, this, [self, key] {
-        if (!self)
-            return;
-        self->selectVehicle(key);
-        self->m_map->zoomToVehicle(key);
-    });
-}
-
-void GpsDashboardScreen::refreshMoreMenu(const GpsLiveState* live)
-{
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    const bool compact = m_layoutApplied && m_layout == GpsDashboardLayout::compact;
-    const bool anyAccount = live && (!live->enabledAccounts.isEmpty() || !live->disabledAccounts.isEmpty());
-    for (QAction* action : m_more->menu()->actions()) {
-        const QString name = action->objectName();
-        if (name == u"refresh"_s) {
-            action->setText(s(kCompactRefresh));
-            action->setVisible(compact);
-        } else if (name == u"accounts"_s) {
-            action->setText(s(kCompactAccounts));
-            action->setVisible(compact && anyAccount);
-        } else if (name == u"import"_s) {
-            action->setText(s(kImport));
-            action->setVisible(!compact);
-        } else if (name == u"connections"_s) {
-            action->setText(s(compact ? kCompactIntegrations : kIntegrations));
-        } else if (name == u"logout"_s) {
-            action->setText(s(kCompactLogout));
-            action->setIcon(materialIconOf(materialIcon::close, theme.scheme.error, 18));
-            action->setVisible(compact);
-        }
-    }
-}
-
-void GpsDashboardScreen::refreshHeader(const GpsLiveState* live)
-{
-    refreshMoreMenu(live);
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    const bool isLive = live && live->liveUpdatesActive;
-    const std::optional<Instant> lastUpdated = live ? live->lastUpdated : std::nullopt;
-    const QString line = gpsLiveStatusLine(isLive, lastUpdated, m_account.clock().now(), s.language());
-    m_status->setText(s(isLive ? kLive : kPaused));
-    m_status->setToolTip(line);
-    const QColor green(0x4C, 0xAF, 0x50);
-    m_status->setIcon(materialIconOf(isLive ? materialIcon::gpsFixed : materialIcon::timerOff,
-        isLive ? green : theme.scheme.onSurfaceVariant, 14));
-    for (QAction* action : m_status->menu()->actions()) {
-        if (action->objectName() == u"statusLine"_s)
-            action->setText(line);
-        else if (action->objectName() == u"refresh"_s)
-            action->setText(s(kRefreshNow));
-        else if (action->objectName() == u"toggle"_s) {
-            action->setText(s(isLive ? kPause : kResume));
-            action->setProperty("live", isLive);
-        }
-    }
-    const qsizetype accountCount = live ? live->enabledAccounts.size() + live->disabledAccounts.size() : 0;
-    m_accounts->setText(QString::number(accountCount));
-    m_accounts->setToolTip(s(kAccounts));
-    QList<GpsAccount> accounts;
-    if (live)
-        accounts = live->enabledAccounts + live->disabledAccounts;
-    if (!m_accountsChip || m_accountsChip->accounts() != accounts) {
-        delete m_accountsChip;
-        m_accountsChip = nullptr;
-        if (!accounts.isEmpty()) {
-            m_accountsChip = new GpsAccountsChip(accounts, [this](QString accountId, bool enabled) {
-                return m_account.read(gpsLiveControllerProvider).setAccountEnabled(std::move(accountId), enabled);
-            }, m_accountsChipSlot);
-            m_accountsChipSlot->layout()->addWidget(m_accountsChip);
-            connect(m_accountsChip, &QPushButton::clicked, this, [this] {
-                runPageAction(u"accounts"_s);
-            });
-        }
-    }
-    const qsizetype pending = live ? pendingGpsFleetMatches(m_account).size() : 0;
-    m_review->setVisible(pending > 0);
-    m_review->setText(QString::number(pending));
-    m_review->setToolTip(s(kReviewMatches));
-    m_review->setAccessibleName(s(kReviewMatches));
-    applyHeaderDensity();
-    for (QAction* action : m_more->menu()->actions())
-        if (action->objectName() == u"import"_s)
-            action->setEnabled(live && !live->vehicles.isEmpty());
-}
-
-QWidget* GpsDashboardScreen::filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed)
-{
-    // The company's trucks to pick from; a picked set is stored at once.
-    QList<Truck> trucks;
-    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
-        for (const Truck& truck : *loaded)
-            if (isTruck(truck))
-                trucks.append(truck);
-    auto* button = new TruckFilterButton(trucks, selected, std::move(onConfirmed));
-    button->setObjectName(u"gpsFilterTrucks"_s);
-    return button;
-}
-
-void GpsDashboardScreen::applyHeaderDensity()
-{
-    // The header's density follows the window: from 1450 px the title and the accounts chip,
-    // narrower the accounts icon.
-    m_density = dashboardHeaderDensityFor(window() ? window()->width() : width());
-    const bool roomy = m_density != DashboardHeaderDensity::minimal;
-    const bool full = m_density == DashboardHeaderDensity::full;
-    m_title->setVisible(roomy);
-    m_titleGap->setFixedWidth(full ? 16 : 8);
-    m_headerSeparator->setVisible(roomy);
-    m_headerRow->setContentsMargins(16, 8, full ? 8 : 4, 8);
-    applyViewSwitchDensity();
-    const bool anyAccount = m_accountsChip != nullptr;
-    m_accountsChipSlot->setVisible(roomy && anyAccount);
-    m_accounts->setVisible(!roomy && anyAccount);
-}
-
-void GpsDashboardScreen::applyViewSwitchDensity()
-{
-    const bool labelled = m_density == DashboardHeaderDensity::full;
-    const QColor primary = themeOf(this).scheme.primary;
-    // The chosen entry: the primary colour behind it and around it, stronger on the icon-only entries.
-    const int fill = labelled ? 31 : 36;
-    const int border = labelled ? 153 : 179;
-    const QString look =
-        u"QPushButton { padding: 4px 10px; border-radius: 8px; border: 1px solid %1; background: transparent; }"
-        "QPushButton:checked { background: rgba(%2, %3, %4, %6); border: 1px solid rgba(%2, %3, %4, %7); color: %5; }"_s
-            .arg(themeOf(this).scheme.outlineVariant.name())
-            .arg(primary.red())
-            .arg(primary.green())
-            .arg(primary.blue())
-            .arg(primary.name())
-            .arg(fill)
-            .arg(border);
-    for (QPushButton* entry : m_viewSwitch) {
-        const QString label = entry->property("label").toString();
-        entry->setText(labelled ? label : QString());
-        entry->setToolTip(labelled ? QString() : label);
-        entry->setAccessibleName(label);
-        if (labelled) {
-            entry->setMinimumSize(0, 0);
-            entry->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        } else {
-            entry->setFixedSize(36, 36);
-        }
-        if (entry->styleSheet() != look)
-            entry->setStyleSheet(look);
-    }
+    if (steps.notifiedVehicleMissing)
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            if (MessageHost* host = MessageHost::of(self.data()))
+                host->showMessage(AppStrings::of(self.data())(kNotifiedVehicleMissing), MessageHost::Tone::floating, std::chrono::seconds(4));
+        });
+    if (steps.selectVehicleKey)
+        QTimer::singleShot(0, this, [self, key = *steps.selectVehicleKey] {
+            if (!self)
+                return;
+            self->selectVehicle(key);
+            self->m_map->zoomToVehicle(key);
+        });
 }
 
 void GpsDashboardScreen::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    setLabelText(m_title, s(kTitle));
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, theme.scheme.surface);
     setPalette(background);
-    m_accounts->setIcon(materialIconOf(materialIcon::gpsFixed, theme.scheme.primary, 18));
-    m_review->setIcon(materialIconOf(kHealthAndSafetyGlyph, theme.scheme.primary, 18));
-    m_add->setText(s(kAddGps));
-    const std::array<std::pair<TextPair, char16_t>, 3> views{
-        {{kLiveLocation, materialIcon::map}, {kHistory, materialIcon::history}, {kNewGeofence, kAddLocationGlyph}}};
-    for (qsizetype i = 0; i < m_viewSwitch.size(); ++i) {
-        m_viewSwitch[i]->setProperty("label", s(views[size_t(i)].first));
-        m_viewSwitch[i]->setIcon(materialIconOf(views[size_t(i)].second, theme.scheme.primary, 18));
-    }
-    applyViewSwitchDensity();
-    m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
     m_plannerCard->setText(s(kPlanRouteCard));
     m_plannerCard->setIcon(materialIconOf(materialIcon::route, theme.scheme.primary, 18));
     m_plannerCard->setStyleSheet(u"QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; padding: 8px 14px; font-weight: 600; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
-    m_more->setToolTip(s(kMore));
-    m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
-    refreshMoreMenu(m_controller ? m_controller->data() : nullptr);
     if (auto* retry = m_error->findChild<QPushButton*>(u"gpsLiveRetry"_s))
         retry->setText(s(kDashboardRetry));
     m_banner->setStyleSheet(u"background: "_s + cssColor(theme.scheme.errorContainer) + u"; color: "_s
@@ -957,7 +569,7 @@ void GpsDashboardScreen::retranslate()
 void GpsDashboardScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (m_title && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)) {
+    if (m_plannerCard && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)) {
         retranslate();
         refresh();
     }
@@ -986,10 +598,8 @@ void GpsDashboardScreen::applyLayout()
 {
     const GpsDashboardLayout wanted = gpsDashboardLayoutFor(width());
     const bool wideNow = wanted == GpsDashboardLayout::wide;
-    applyHeaderDensity();
-    // Below 600 px the workspace bar over the map switches the views.
-    for (QPushButton* entry : m_viewSwitch)
-        entry->setVisible(wanted != GpsDashboardLayout::compact);
+    m_header->applyDensity();
+    m_header->setCompact(wanted == GpsDashboardLayout::compact);
     m_map->setHeaderMode(wanted == GpsDashboardLayout::compact ? GpsMapHeaderMode::compactControlsOnly : GpsMapHeaderMode::full);
     if (m_layoutApplied && m_layout == wanted) {
         placeDetails();
@@ -997,7 +607,6 @@ void GpsDashboardScreen::applyLayout()
     }
     m_layoutApplied = true;
     m_layout = wanted;
-    refreshMoreMenu(m_controller ? m_controller->data() : nullptr);
     const AppStrings& s = AppStrings::of(this);
     if (wanted != GpsDashboardLayout::compact && !m_sheet->isHidden()) {
         m_sheet->hide();
@@ -1009,6 +618,8 @@ void GpsDashboardScreen::applyLayout()
         m_tabs->clear();
         m_cards->hide();
         m_cards->setParent(m_content);
+        m_browser->hide();
+        m_browser->setParent(m_content);
         auto* row = static_cast<QHBoxLayout*>(m_wide->layout());
         m_panel->setParent(m_wide);
         m_mapArea->setParent(m_wide);
@@ -1028,6 +639,8 @@ void GpsDashboardScreen::applyLayout()
         m_tabs->clear();
         m_panel->hide();
         m_panel->setParent(m_content);
+        m_browser->hide();
+        m_browser->setParent(m_content);
         m_mapArea->setParent(m_compact);
         static_cast<QVBoxLayout*>(m_compact->layout())->addWidget(m_mapArea, 1);
         m_mapArea->show();
@@ -1038,23 +651,44 @@ void GpsDashboardScreen::applyLayout()
         feedBrowser();
         m_content->setCurrentWidget(m_compact);
     } else {
-        // Up to 1200 px the map and the folder panel are tabs.
+        // Up to 1200 px the map and the vehicle cards are tabs.
         const int current = m_tabs->count() > 0 ? m_tabs->currentIndex() : 0;
         m_tabs->clear();
-        m_panel->setMinimumWidth(0);
-        m_panel->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_panel->hide();
+        m_panel->setParent(m_content);
         m_cards->hide();
         m_cards->setParent(m_content);
         m_tabs->addTab(m_mapArea, materialIconOf(materialIcon::map, themeOf(this).scheme.onSurface, 18), s(kMapTab));
-        m_tabs->addTab(m_panel, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
+        m_tabs->addTab(m_browser, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
         m_tabs->setCurrentIndex(current);
         m_content->setCurrentWidget(m_tabs);
     }
     placeDetails();
 }
 
+void GpsDashboardScreen::feedVehicleList()
+{
+    if (!m_layoutApplied || m_layout != GpsDashboardLayout::medium)
+        return;
+    // The shown vehicles in the dashboard's order; the selected one with its running work order
+    // and today's figures, once read.
+    m_browser->setVehicles(m_shown);
+    m_browser->showVehicle(m_selectedVehicle);
+    const std::optional<ActiveWorkOrderSummary>& order = m_reads->activeOrder();
+    m_browser->setActiveWorkOrder(m_selectedVehicle && order ? std::optional(order->trip) : std::nullopt);
+    std::optional<qint64> drivingMinutes;
+    std::optional<Instant> workPeriodStart;
+    if (const VehicleDaySummary* today = m_selectedVehicle ? m_reads->daySummary() : nullptr) {
+        if (today->drivingMinutes)
+            drivingMinutes = qint64(*today->drivingMinutes);
+        workPeriodStart = today->workPeriodStart;
+    }
+    m_browser->setDaySummary(drivingMinutes, workPeriodStart);
+}
+
 void GpsDashboardScreen::placeDetails()
 {
+    feedVehicleList();
     const QSize area = m_mapArea->size();
     m_map->setGeometry(QRect(QPoint(0, 0), area));
     // The compact sheet covers the bottom of the map; the vehicle's figures dock above it.
@@ -1068,7 +702,7 @@ void GpsDashboardScreen::placeDetails()
     // Below 600 px the selected vehicle's panel opens from its card, in a sheet of its own.
     m_details->setVisible(panelShown && m_layout != GpsDashboardLayout::compact);
     placeMapPlanner(!panelShown);
-    const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
+    const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_selection.detailsCollapsed());
     m_map->setDockedPanelWidth(panelShown && !docking.atBottom ? docking.panelWidth + kDockedPanelRightGap : 0);
     if (!panelShown) {
         feedCards(std::nullopt);
@@ -1078,7 +712,7 @@ void GpsDashboardScreen::placeDetails()
     GpsVehicleInspectorInput input;
     input.vehicle = *m_selectedVehicle;
     input.dockedBottom = docking.atBottom;
-    input.minimized = m_detailsCollapsed;
+    input.minimized = m_selection.detailsCollapsed();
     input.now = m_account.clock().now();
     input.fleetLink = selectedFleetTruck();
     m_selectedTruckId.reset();
@@ -1086,36 +720,31 @@ void GpsDashboardScreen::placeDetails()
         m_selectedTruckId = input.fleetLink->truck->id;
     input.offersOpenTruck = m_selectedTruckId.has_value();
     input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
-    input.routePlannerOpen = m_plannerOpen;
-    input.distanceCurrentWeekKm = selectedWeekDistance();
+    input.routePlannerOpen = m_selection.plannerOpen();
+    input.distanceCurrentWeekKm = m_reads->weekDistanceKm();
     // Today's figures of the vehicle, once its day summary has them.
-    if (m_daySummary && m_daySummaryKey == gpsVehicleKey(*m_selectedVehicle)) {
-        const VehicleDaySummary& today = m_daySummary->summary();
-        if (today.drivingMinutes)
-            input.drivingMinutes = *today.drivingMinutes;
-        input.workPeriodStart = today.workPeriodStart;
-        input.distanceTodayKm = today.odometerDistanceKm;
+    if (const VehicleDaySummary* today = m_reads->daySummary()) {
+        if (today->drivingMinutes)
+            input.drivingMinutes = *today->drivingMinutes;
+        input.workPeriodStart = today->workPeriodStart;
+        input.distanceTodayKm = today->odometerDistanceKm;
     }
-    input.activeOrder = m_activeOrder;
-    if (m_etaKey) {
+    input.activeOrder = m_reads->activeOrder();
+    if (m_reads->etaKey()) {
         // Followed in every layout; shown by the wide one's panel.
-        const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaFollowedPredictionProvider(*m_etaKey));
         input.showEta = m_layout == GpsDashboardLayout::wide;
-        // While the prediction is read again the last one stays on screen.
-        if (const std::optional<EtaPrediction>* value = eta.valueOrNull())
-            m_lastEta = *value;
-        input.etaLoading = eta.isLoading() && !m_lastEta;
-        if (m_lastEta) {
-            input.etaPrediction = *m_lastEta;
+        input.etaLoading = m_reads->readEta();
+        if (const std::optional<EtaPrediction>& last = m_reads->lastEta()) {
+            input.etaPrediction = *last;
             // The server follows the truck's live route and stores its state with the prediction.
             if (input.activeOrder)
-                input.activeOrder->liveRouteStatus = liveRouteStatusOf(*m_lastEta);
+                input.activeOrder->liveRouteStatus = liveRouteStatusOf(*last);
         }
     }
     showRemainingRoute();
     m_planner->setTruck(input.fleetLink->truck);
-    if (m_sheetDetails && gpsVehicleKey(m_sheetDetails->input().vehicle) == gpsVehicleKey(input.vehicle))
-        m_sheetDetails->setInput(sheetDetailsInput(input));
+    if (m_detailsSheet)
+        m_detailsSheet->place(input);
     feedCards(input.activeOrder ? std::optional(input.activeOrder->liveRouteStatus) : std::nullopt);
     m_details->setInput(std::move(input));
     if (docking.atBottom) {
@@ -1123,7 +752,7 @@ void GpsDashboardScreen::placeDetails()
         m_details->setGeometry(0, sheetTop - height, area.width(), height);
     } else {
         // Open, the panel takes the height of the map (it scrolls inside); minimized, its bar.
-        const int height = m_detailsCollapsed ? std::min(area.height() - 32, m_details->sizeHint().height()) : area.height() - 32;
+        const int height = m_selection.detailsCollapsed() ? std::min(area.height() - 32, m_details->sizeHint().height()) : area.height() - 32;
         m_details->setGeometry(area.width() - docking.panelWidth - kDockedPanelRightGap, 16, docking.panelWidth, height);
     }
     m_details->raise();
@@ -1131,19 +760,21 @@ void GpsDashboardScreen::placeDetails()
 
 void GpsDashboardScreen::showRemainingRoute()
 {
-    if (!m_selectedVehicle || !m_activeOrder) {
+    const std::optional<ActiveWorkOrderSummary>& order = m_reads->activeOrder();
+    if (!m_selectedVehicle || !order) {
         m_map->setRemainingRoute(std::nullopt, std::nullopt);
         return;
     }
     // The followed truck's remaining route to its target stop as the server last followed it;
     // before the server has one, the planned route to the next stop cut at the truck's place.
-    const Trip& trip = m_activeOrder->trip;
+    const Trip& trip = order->trip;
+    const std::optional<EtaPrediction>& lastEta = m_reads->lastEta();
     const std::optional<int> next = gpsTripProgress(trip).nextStopIndex;
     std::optional<int> target = next;
     QList<LatLng> route;
-    if (m_etaKey && m_lastEta && m_lastEta->remainingRoute.size() >= 2) {
-        route = m_lastEta->remainingRoute;
-        target = m_lastEta->targetActivityIndex;
+    if (m_reads->etaKey() && lastEta && lastEta->remainingRoute.size() >= 2) {
+        route = lastEta->remainingRoute;
+        target = lastEta->targetActivityIndex;
     } else {
         for (const QList<double>& point : trimRouteAtPosition(plannedRouteToNextStop(trip, next), m_selectedVehicle->position))
             route.append(LatLng{point[0], point[1]});
@@ -1159,80 +790,12 @@ void GpsDashboardScreen::showRemainingRoute()
     m_map->setRemainingRoute(route, waypoints);
 }
 
-std::optional<double> GpsDashboardScreen::selectedWeekDistance()
-{
-    if (!m_selectedVehicle) {
-        m_weekDistanceHold.reset();
-        m_weekDistanceKey.reset();
-        return std::nullopt;
-    }
-    // Watched only while its vehicle is selected.
-    const QString key = gpsVehicleKey(*m_selectedVehicle);
-    const auto member = weekDistanceKmProvider(key);
-    if (m_weekDistanceKey != key) {
-        m_weekDistanceKey = key;
-        m_weekDistanceHold = m_account.listen(member, [this] { placeDetails(); });
-    }
-    const std::optional<double>* km = m_account.read(member).valueOrNull();
-    return km ? *km : std::nullopt;
-}
-
 void GpsDashboardScreen::feedBrowser()
 {
     // The cards keep the places they first got while the compact layout lives.
     m_ordered = assignCompactVehicleOrder(m_shown, m_compactOrder);
     m_sheet->setCount(int(m_shown.size()));
-    const std::optional<QString> key = m_selectedVehicle ? std::optional(gpsVehicleKey(*m_selectedVehicle)) : std::nullopt;
-    feedDaySummary(key);
-    if (key == m_orderKey)
-        return;
-    // The selected vehicle's running work order, read again while it stays selected.
-    m_orderKey = key;
-    m_orderHold.reset();
-    m_entriesHold.reset();
-    m_entriesTripId.reset();
-    m_etaHold.reset();
-    m_etaKey.reset();
-    m_lastEta.reset();
-    m_activeOrder.reset();
-    if (!m_selectedVehicle)
-        return;
-    const auto family = gpsVehicleWorkOrderMatchProvider(*m_selectedVehicle);
-    const auto show = [this, family](bool place) {
-        const AsyncValue<std::optional<VehicleWorkOrderMatch>>& match = m_account.read(family);
-        const std::optional<VehicleWorkOrderMatch>* value = match.valueOrNull();
-        // Read again (every 60 s, or on a change): the last answer stays on screen meanwhile.
-        if (!value && match.isLoading())
-            return;
-        m_activeOrder = gpsActiveOrderSummary(value ? *value : std::nullopt);
-        // An arrival geofence entered at a stop not yet confirmed marks the work order's stage as
-        // inferred; its links are read again while the work order stays.
-        const std::optional<QString> tripId = m_activeOrder ? std::optional(m_activeOrder->trip.id) : std::nullopt;
-        if (tripId != m_entriesTripId) {
-            m_entriesTripId = tripId;
-            m_entriesHold.reset();
-            if (tripId)
-                m_entriesHold = m_account.listen(activeTripGeofenceLinksProvider(*tripId), [this] {
-                    markInferredOrder();
-                    placeDetails();
-                });
-        }
-        markInferredOrder();
-        // Its predicted arrival, read again every 60 s while the vehicle stays selected.
-        const std::optional<EtaPredictionKey> eta = m_activeOrder ? gpsEtaPredictionKey(m_activeOrder->trip) : std::nullopt;
-        if (eta != m_etaKey) {
-            m_etaKey = eta;
-            m_lastEta.reset();
-            m_etaHold.reset();
-            if (eta)
-                // The selected truck is followed: its live route takes every position.
-                m_etaHold = m_account.listen(etaFollowedPredictionProvider(*eta), [this] { placeDetails(); });
-        }
-        if (place)
-            placeDetails();
-    };
-    m_orderHold = m_account.listen(family, [show] { show(true); });
-    show(false);
+    m_reads->follow(m_selectedVehicle);
 }
 
 void GpsDashboardScreen::feedCards(std::optional<GpsRoutePreviewStatus> liveRouteStatus)
@@ -1240,8 +803,8 @@ void GpsDashboardScreen::feedCards(std::optional<GpsRoutePreviewStatus> liveRout
     if (m_layout != GpsDashboardLayout::compact)
         return;
     std::optional<QString> tripNumber;
-    if (m_activeOrder && m_selectedVehicle)
-        tripNumber = m_activeOrder->trip.tripNumber;
+    if (m_reads->activeOrder() && m_selectedVehicle)
+        tripNumber = m_reads->activeOrder()->trip.tripNumber;
     const std::optional<QString> selected = m_selectedVehicle ? std::optional(gpsVehicleKey(*m_selectedVehicle)) : std::nullopt;
     // The sheet's drag places the details on every step: the cards are built again only when what
     // they show changed.
@@ -1259,132 +822,18 @@ void GpsDashboardScreen::feedCards(std::optional<GpsRoutePreviewStatus> liveRout
     m_cards->setVehicles(m_ordered, selected, tripNumber, liveRouteStatus);
 }
 
-GpsVehicleInspectorInput GpsDashboardScreen::sheetDetailsInput(GpsVehicleInspectorInput input) const
-{
-    input.embedded = true;
-    input.dockedBottom = false;
-    input.minimized = false;
-    input.offersToggleMinimized = false;
-    input.showEta = input.etaPrediction.has_value() || input.etaLoading;
-    input.routePlannerOpen = m_sheetPlannerOpen;
-    return input;
-}
-
 void GpsDashboardScreen::openDetailsSheet(const QString& key)
 {
     // The details are of the selected vehicle: its fleet truck, work order and arrival are read for it.
-    if (m_selectedKey != key) {
+    if (!m_selection.isSelected(key)) {
         if (!findGpsVehicleByKey(m_shown, key))
             return;
         selectVehicle(key);
     }
     if (!m_selectedVehicle)
         return;
-    if (m_detailsSheet)
-        m_detailsSheet->dismiss();
-    m_sheetPlannerOpen = false;
-    auto* details = new GpsVehicleInspector();
-    details->setObjectName(u"compactVehicleDetailsPanel"_s);
-    m_sheetDetails = details;
-    auto* planner = new GpsRoutePlannerPanel(*m_plannerState, m_account.clock(), details);
-    planner->setObjectName(u"compactVehicleDetailsPlanner"_s);
-    planner->hide();
-    if (std::shared_ptr<GpsPlaceSearchFields> places = m_account.read(gpsPlaceSearchFieldsPoint))
-        planner->setPlaceSearch(m_account, std::move(places));
-    details->setRoutePlannerView(planner);
-    m_detailsSheet = openCompactVehicleDetailsSheet(this, details);
-    AppBottomSheet* sheet = m_detailsSheet;
-    // Until the first placing the panel shows the vehicle it was opened for.
-    GpsVehicleInspectorInput first;
-    first.vehicle = *m_selectedVehicle;
-    first.now = m_account.clock().now();
-    details->setInput(sheetDetailsInput(first));
-    const auto refreshSheet = [this] {
-        if (m_sheetDetails)
-            m_sheetDetails->setInput(sheetDetailsInput(m_sheetDetails->input()));
-    };
-    connect(planner, &GpsRoutePlannerPanel::closeRequested, this, [this, refreshSheet] {
-        m_sheetPlannerOpen = false;
-        refreshSheet();
-    });
-    connect(details, &GpsVehicleInspector::planRouteRequested, this, [this, details, refreshSheet] {
-        // A plan from the vehicle starts only when the planner opens; closing it keeps the plan.
-        if (!m_sheetPlannerOpen) {
-            const GpsVehicle& shown = details->input().vehicle;
-            const std::optional<GpsVehicle> live = findGpsVehicleByKey(m_shown, gpsVehicleKey(shown));
-            m_plannerState->useVehicleAsOrigin(gpsVehicleKey(shown), live.value_or(shown));
-        }
-        m_sheetPlannerOpen = !m_sheetPlannerOpen;
-        refreshSheet();
-        showPlannedRoute();
-    });
-    connect(details, &GpsVehicleInspector::closeRequested, sheet, &AppBottomSheet::dismiss);
-    connect(details, &GpsVehicleInspector::detailsRequested, this, [this, details] { openVehicleDetails(details->input().vehicle); });
-    connect(details, &GpsVehicleInspector::shareLocationRequested, this, [this, details] { shareVehicle(details->input().vehicle); });
-    connect(details, &GpsVehicleInspector::createGeofenceRequested, this, [this, sheet] {
-        sheet->dismiss();
-        if (m_context.navigate)
-            go(u"/gps/geofences"_s);
-    });
-    connect(details, &GpsVehicleInspector::editWorkOrderRequested, this, [this, details, sheet] {
-        const std::optional<ActiveWorkOrderSummary>& order = details->input().activeOrder;
-        if (!order)
-            return;
-        const QString id = order->trip.id;
-        sheet->dismiss();
-        if (m_context.navigate)
-            go(u"/transport/work-orders/edit-trip/"_s + id);
-    });
-    connect(details, &GpsVehicleInspector::openTruckRequested, this, [this, details, sheet] {
-        const std::optional<FleetTruckMatch>& link = details->input().fleetLink;
-        if (!link || !link->truck)
-            return;
-        const QString id = link->truck->id;
-        sheet->dismiss();
-        if (m_context.navigate)
-            go(u"/transport/fleet/trucks/"_s + id);
-    });
-    connect(details, &GpsVehicleInspector::assignTruckRequested, this, &GpsDashboardScreen::assignTruckForSelected);
-    connect(details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
-    connect(sheet, &AppBottomSheet::finished, this, [this] {
-        m_sheetPlannerOpen = false;
-        showPlannedRoute();
-    });
+    m_detailsSheet->open(*m_selectedVehicle);
     placeDetails();
-}
-
-void GpsDashboardScreen::markInferredOrder()
-{
-    if (!m_activeOrder || m_entriesTripId != m_activeOrder->trip.id)
-        return;
-    if (const QList<TripGeofenceEntry>* entries = m_account.read(activeTripGeofenceLinksProvider(*m_entriesTripId)).valueOrNull())
-        m_activeOrder->inferred = gpsTripProgress(m_activeOrder->trip, *entries).geofenceArrivalPending;
-}
-
-void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
-{
-    if (key == m_daySummaryKey)
-        return;
-    m_daySummaryKey = key;
-    m_daySummary.reset();
-    m_map->setTrail(std::nullopt);
-    if (!key)
-        return;
-    VehicleDaySummaryNotifier::Sources sources;
-    sources.vehicle = [this](const QString& vehicleKey) { return findGpsVehicleByKey(m_shown, vehicleKey); };
-    GpsAccountRegistry* registry = &m_account.read(gpsAccountRegistryProvider);
-    sources.client = [registry](const GpsVehicle& vehicle) { return registry->clientForAccount(vehicle.accountId.value_or(QString())); };
-    m_daySummary = std::make_unique<VehicleDaySummaryNotifier>(*key, std::move(sources), m_account.read(gpsDayCacheProvider),
-        m_account.clock());
-    const auto show = [this](bool place) {
-        const VehicleDaySummary& today = m_daySummary->summary();
-        // Today's track on the map once the vehicle moved.
-        m_map->setTrail(today.hasMovement && !today.points.isEmpty() ? std::optional(today.points) : std::nullopt);
-        if (place)
-            placeDetails();
-    };
-    m_daySummary->onChanged = [show] { show(true); };
-    show(false);
 }
 
 FleetTruckMatch GpsDashboardScreen::selectedFleetTruck()
@@ -1414,28 +863,11 @@ void GpsDashboardScreen::createTruckForSelected()
     m_creatingTruck = true;
     placeDetails();
     QPointer<GpsDashboardScreen> self(this);
-    ProviderContainer* account = &m_account;
-    startOwnedTask(this, u"gpsCreateTruck40T"_s, [self, account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
-        // The account may end (a sign-out) while the truck is made and linked.
-        const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(self.data()) & account->lifetimeTicket();
-        std::optional<LinkedFleetTruck> saved;
-        std::exception_ptr failure;
-        try {
-            auto creating = createAndLinkFleetTruck(*account, vehicle, AppStrings::of(self.data()).language());
-            saved = co_await std::move(creating);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!alive)
+    startOwnedTask(this, u"gpsCreateTruck40T"_s, [self, account = &m_account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
+        auto creating = createFleetTruckFor(self.data(), *account, vehicle);
+        if (!co_await std::move(creating) || !self)
             co_return;
         self->m_creatingTruck = false;
-        const AppStrings& s = AppStrings::of(self.data());
-        if (MessageHost* host = MessageHost::of(self.data())) {
-            if (failure)
-                host->showMessage(s(kDashboardError) + failureText(failure), MessageHost::Tone::error);
-            else
-                host->showMessage(s(saved->created ? kTruckCreatedAndLinked : kAssignmentSaved) + saved->plate, MessageHost::Tone::success);
-        }
         self->placeDetails();
     });
 }
@@ -1447,40 +879,13 @@ void GpsDashboardScreen::assignTruckForSelected()
     QList<Truck> trucks;
     if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
         trucks = *loaded;
-    const std::optional<Truck> current = selectedFleetTruck().truck;
     QPointer<GpsDashboardScreen> self(this);
-    ProviderContainer* account = &m_account;
-    startOwnedTask(this, u"gpsAssignFleetTruck"_s, [self, account, vehicle = *m_selectedVehicle, current, trucks]() -> QCoro::Task<void> {
-        // The account may end (a sign-out) while the picker is open or the link is stored.
-        const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(self.data()) & account->lifetimeTicket();
-        auto picking = showFleetTruckPickerDialog(self.data(), current, vehicle.plate, trucks);
-        const std::optional<Truck> picked = co_await std::move(picking);
-        if (!alive || !picked)
-            co_return;
-        std::exception_ptr failure;
-        try {
-            const QList<GpsAccount> enabled = account->read(gpsLiveStateProvider).enabledAccounts;
-            auto linking = account->read(gpsTruckLinkServiceProvider)
-                               .linkGpsVehicleToTruck(enabled, picked->id, vehicle, AppStrings::of(self.data()).language());
-            co_await std::move(linking);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!alive)
-            co_return;
-        if (!failure) {
-            refreshGeofenceAccounts(*account);
-            refreshTruckProviderLinks(*account);
-        }
-        const AppStrings& s = AppStrings::of(self.data());
-        if (MessageHost* host = MessageHost::of(self.data())) {
-            if (failure)
-                host->showMessage(s(kDashboardError) + failureText(failure), MessageHost::Tone::error);
-            else
-                host->showMessage(s(kAssignmentSaved) + picked->plateNumber, MessageHost::Tone::success);
-        }
-        self->placeDetails();
-    });
+    startOwnedTask(this, u"gpsAssignFleetTruck"_s,
+        [self, account = &m_account, vehicle = *m_selectedVehicle, current = selectedFleetTruck().truck, trucks]() -> QCoro::Task<void> {
+            auto assigning = assignFleetTruckTo(self.data(), *account, vehicle, current, trucks);
+            if (co_await std::move(assigning) && self)
+                self->placeDetails();
+        });
 }
 
 void GpsDashboardScreen::selectVehicle(const QString& key)
@@ -1492,19 +897,17 @@ void GpsDashboardScreen::selectVehicle(const QString& key)
 
 void GpsDashboardScreen::vehicleTapped(const QString& key)
 {
-    if (m_selectedKey && *m_selectedKey == key) {
+    if (!m_selection.tapSelects(key)) {
         // Tapped again: bring it into view again.
-        const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_detailsCollapsed);
+        const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_selection.detailsCollapsed());
         m_map->zoomToVehicle(key, docking.focusOffset);
         return;
     }
     selectVehicle(key);
-    if (m_layout == GpsDashboardLayout::medium)
-        m_tabs->setCurrentWidget(m_mapArea);
-    else if (m_layout == GpsDashboardLayout::compact)
+    if (m_layout == GpsDashboardLayout::compact)
         // The sheet goes low to uncover the map.
         m_sheet->animateTo(0.15, 300);
-    const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_detailsCollapsed);
+    const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_selection.detailsCollapsed());
     m_map->zoomToVehicle(key, docking.focusOffset);
 }
 
@@ -1522,7 +925,7 @@ void GpsDashboardScreen::placeMapPlanner(bool noSelection)
     m_directions->setRoute(plan.vehicleKey.value_or(QString()).isEmpty() && plan.result
                                ? std::optional(std::pair{plan.result->distance, plan.result->travelTime})
                                : std::nullopt);
-    m_directions->setVisible(narrow && noSelection && !m_plannerOpen);
+    m_directions->setVisible(narrow && noSelection && !m_selection.plannerOpen());
     if (m_directions->isVisible()) {
         const QRect controls = m_map->topControlsGeometry();
         const QSize hint = m_directions->sizeHint();
@@ -1530,13 +933,13 @@ void GpsDashboardScreen::placeMapPlanner(bool noSelection)
             hint.height());
         m_directions->raise();
     }
-    m_plannerCard->setVisible(!narrow && noSelection && !m_plannerOpen);
+    m_plannerCard->setVisible(!narrow && noSelection && !m_selection.plannerOpen());
     if (m_plannerCard->isVisible()) {
         m_plannerCard->adjustSize();
         m_plannerCard->move(area.width() - m_plannerCard->width() - 64, compact ? 64 : 12);
         m_plannerCard->raise();
     }
-    if (noSelection && m_plannerOpen) {
+    if (noSelection && m_selection.plannerOpen()) {
         if (m_planner->parentWidget() != m_mapArea)
             m_planner->setParent(m_mapArea);
         const int width = std::min(400, area.width() - 24);
@@ -1559,14 +962,8 @@ void GpsDashboardScreen::planRoute()
         planInSheet();
         return;
     }
-    if (!m_plannerOpen || m_detailsCollapsed)
+    if (m_selection.planRoute())
         m_plannerState->useVehicleAsOrigin(gpsVehicleKey(*m_selectedVehicle), *m_selectedVehicle);
-    if (m_detailsCollapsed) {
-        m_detailsCollapsed = false;
-        m_plannerOpen = true;
-    } else {
-        m_plannerOpen = !m_plannerOpen;
-    }
     placeDetails();
     showPlannedRoute();
 }
@@ -1589,13 +986,13 @@ void GpsDashboardScreen::planInSheet()
 
 bool GpsDashboardScreen::plannerShown() const
 {
-    return m_plannerOpen || (m_plannerSheet && !m_plannerSheet->isFinished());
+    return m_selection.plannerOpen() || (m_plannerSheet && !m_plannerSheet->isFinished());
 }
 
 void GpsDashboardScreen::workspaceChanged()
 {
     const bool open = m_workspace->isOpen();
-    m_viewSwitch[2]->setChecked(open);
+    m_header->setGeofenceWorkspaceOpen(open);
     if (m_layout == GpsDashboardLayout::wide) {
         m_panel->setVisible(!open);
         m_workspace->setVisible(open);
@@ -1638,8 +1035,7 @@ void GpsDashboardScreen::showPlannedRoute()
 
 void GpsDashboardScreen::clearSelection()
 {
-    m_detailsCollapsed = false;
-    m_plannerOpen = false;
+    m_selection.cleared();
     showPlannedRoute();
     m_controller->setSelectedVehicle(std::nullopt);
 }
@@ -1710,12 +1106,12 @@ void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide) {
         // The open geofence workspace first, then the open planner; nothing else.
-        if (m_workspace->isOpen()) {
+        const GpsDashboardSelection::Escape step = m_selection.escape(true, m_workspace->isOpen());
+        if (step == GpsDashboardSelection::Escape::closeWorkspace) {
             startOwnedTask(this, u"gpsGeofenceWorkspaceClose"_s, [w = m_workspace] { return w->closeWorkspace(); });
             return;
         }
-        if (m_plannerOpen) {
-            m_plannerOpen = false;
+        if (step == GpsDashboardSelection::Escape::closePlanner) {
             placeDetails();
             showPlannedRoute();
             return;

@@ -1,20 +1,26 @@
 #pragma once
 
-// The GPS dashboard ("/gps/dashboard"): the header with the live status, pause/resume/refresh,
-// the accounts, Add GPS and More; the live map of the shown vehicles; the vehicle panel grouped by
-// folders; and the selected vehicle's panel (with its "Vehicle Details" dialog) docked beside the
-// map (or below it on a narrow map area). Above 1200 px the panel stands left of the map; from 600
-// to 1200 px Map and Vehicles are tabs; below 600 px the map fills the page under the Vehicles sheet.
-// The live controller starts after the first frame and pauses when the screen goes; a company
-// without any GPS account after the first load is sent to "/gps".
+// The GPS dashboard ("/gps/dashboard"): the header (GpsDashboardHeader); the live map of the shown
+// vehicles; the vehicle panel grouped by folders; and the selected vehicle's panel (with its
+// "Vehicle Details" dialog) docked beside the map (or below it on a narrow map area). Above 1200 px
+// the panel stands left of the map; from 600 to 1200 px Map and Vehicles (the vehicle browser card)
+// are tabs; below 600 px the map fills the page under the Vehicles sheet. Which vehicles it shows,
+// its selection and its deep links are gps/live's; the screen lays out and forwards. The live
+// controller starts after the first frame and pauses when the screen goes; a company without any
+// GPS account after the first load is sent to "/gps".
 
 #ifndef Q_MOC_RUN
 #include "core/shell/PageContext.h"
 #include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/common/RouteArguments.h"
+#include "gps/dashboard/GpsDashboardHeader.h"
+#include "gps/dashboard/GpsDashboardLayout.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/eta/EtaPrediction.h"
+#include "gps/live/GpsDashboardDeepLinks.h"
+#include "gps/live/GpsDashboardSelection.h"
+#include "gps/live/GpsVehicleSyncTrigger.h"
 #include "gps/links/FleetGpsLinkResolver.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 #endif
@@ -27,20 +33,16 @@
 #include <memory>
 #include <optional>
 
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
-class QToolButton;
+class QVBoxLayout;
 
 namespace quorvane {
 
 class AppBottomSheet;
-class VehicleDaySummaryNotifier;
 
-class DashboardFiltersButton;
-class GpsAccountsChip;
 class GpsCompactVehicleSheet;
 class GpsDirectionsButton;
 class GpsMobileWorkspaceBar;
@@ -49,37 +51,15 @@ class GpsRoutePlannerController;
 class GpsGeofenceWorkspace;
 class GpsRoutePlannerPanel;
 class CompactVehicleList;
+class GpsCompactDetailsSheet;
+class GpsSelectedVehicleReads;
+class GpsVehicleBrowserCard;
 class GpsVehicleFolderPanel;
 class LiveFleetMapView;
 class SystemOpener;
 class ProviderContainer;
 class ProviderSubscription;
 struct GpsLiveState;
-
-enum class GpsDashboardLayout { compact, medium, wide };
-// Below 600 compact, up to 1200 medium, above it wide.
-GpsDashboardLayout gpsDashboardLayoutFor(int width);
-
-// How much the header shows, from the window's width: from 2200 px `full` (labelled view switch),
-// from 1450 px `compact` (the title and the accounts chip), narrower `minimal`.
-DashboardHeaderDensity dashboardHeaderDensityFor(int windowWidth);
-
-// Where the selected vehicle's panel docks in a map area of `areaWidth`.
-struct GpsDetailsDocking {
-    bool atBottom = false;
-    int panelWidth = 0;
-    // The camera's offset from the selected vehicle (x right, y up).
-    QPoint focusOffset;
-    friend bool operator==(const GpsDetailsDocking&, const GpsDetailsDocking&) = default;
-};
-GpsDetailsDocking gpsDetailsDocking(int areaWidth, bool panelShown, bool collapsed);
-
-// The fingerprint of one live picture for the canonical vehicle records: the vehicles, the enabled
-// accounts and the 15-minute bucket of the last update; equal fingerprints need no new run.
-QString gpsVehicleSyncFingerprint(const GpsLiveState& state);
-
-// The header's status line: "Live" or "Paused", " · " and the age of the last update.
-QString gpsLiveStatusLine(bool live, const std::optional<Instant>& lastUpdated, Instant now, Language language);
 
 class GpsVehicleInspector;
 struct GpsVehicleInspectorInput;
@@ -103,12 +83,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts the constructor lays out, in their order.
+    void buildBody(QVBoxLayout* column);
+    void buildPanels();
+    void buildMap();
+    void buildDetails();
+    void buildPlanner();
     void startLive();
     void refresh();
-    void refreshHeader(const GpsLiveState* live);
-    // The More menu of the layout: compact, Refresh, GPS accounts (with any account),
-    // Integrations and Logout; wider, Import to Fleet and Geofencing Integrations.
-    void refreshMoreMenu(const GpsLiveState* live);
     void applyLayout();
     void placeDetails();
     // Selects the vehicle and asks its provider for its further details.
@@ -123,11 +105,11 @@ private:
     void createGeofenceFor(const QString& key);
     // The selected vehicle's fleet truck: linked, matched by plate, or none.
     FleetTruckMatch selectedFleetTruck();
-    // The selected vehicle's kilometres since the start of the week, once read.
-    std::optional<double> selectedWeekDistance();
     void showRemainingRoute();
-    // The compact layout's vehicle cards and the selected vehicle's details with its work order.
+    // The selected vehicle followed, the compact layout's cards ordered.
     void feedBrowser();
+    // The medium layout's Vehicles tab: the shown vehicles, or the selected one's details.
+    void feedVehicleList();
     // "Create in Fleet as 40T" of the selected vehicle, linked to it.
     void createTruckForSelected();
     void assignTruckForSelected();
@@ -141,16 +123,10 @@ private:
     bool plannerShown() const;
     // The planner's route on the map while the planner is open.
     void showPlannedRoute();
-    // The view switch's entries: labelled in the full header, else 36 px icons with their label as tip.
-    void applyViewSwitchDensity();
-    void applyHeaderDensity();
-    // The trucks of the filters sheet: the company's trucks ticked by the filters.
-    QWidget* filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed);
-    // A vehicle key or a notified truck selects its vehicle once; a notified truck without a live
-    // linked vehicle says so once.
+    // Carries out the route's deep links (gps/live/GpsDashboardDeepLinks) after this frame.
     void runDeepLinks(const GpsLiveState& live);
-    // The live vehicle that a stored link ties to the truck.
-    std::optional<QString> linkedVehicleKeyOfTruck(const QString& truckId) const;
+    // The live vehicles' keys to the trucks their stored links name.
+    QHash<QString, QString> linkedTruckIds() const;
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
     void syncVehicles(const GpsLiveState& live);
     // The geofence workspace opened, closed or its draft changed: the wide row and the map follow.
@@ -159,14 +135,10 @@ private:
     void showGeofences();
     // The live vehicles' keys to the fleet trucks their stored links name.
     QHash<QString, QString> vehicleTrucks() const;
-    void feedDaySummary(const std::optional<QString>& key);
-    // The running work order is inferred while an entered arrival geofence waits for confirmation.
-    void markInferredOrder();
     // The compact layout's cards: the selected one with its work order and live route.
     void feedCards(std::optional<GpsRoutePreviewStatus> liveRouteStatus);
     // A card's "Details" (or long press): the vehicle selected and its panel in a sheet.
     void openDetailsSheet(const QString& key);
-    GpsVehicleInspectorInput sheetDetailsInput(GpsVehicleInspectorInput input) const;
     void retranslate();
     // Goes to `location` in place of this page.
     void go(const QString& location);
@@ -176,63 +148,30 @@ private:
     PageContext m_context;
     GpsDashboardRouteArguments m_arguments;
     ProviderContainer& m_account;
+    GpsDashboardDeepLinks m_deepLinks;
+    GpsDashboardSelection m_selection;
     GpsLiveController* m_controller = nullptr;
     std::unique_ptr<ProviderSubscription> m_liveSubscription;
     std::unique_ptr<ProviderSubscription> m_controllerHold;
     std::unique_ptr<ProviderSubscription> m_trucksHold;
     std::unique_ptr<ProviderSubscription> m_linksHold;
-    std::unique_ptr<ProviderSubscription> m_orderHold;
     std::unique_ptr<ProviderSubscription> m_geofencesHold;
     std::unique_ptr<ProviderSubscription> m_accountsHold;
-    std::unique_ptr<ProviderSubscription> m_weekDistanceHold;
-    std::optional<QString> m_weekDistanceKey;
-    bool m_notifiedVehicleHandled = false;
-    std::optional<QString> m_orderKey;
     CompactVehicleOrder m_compactOrder;
-    // The selected vehicle's running work order and the predicted arrival followed for it.
-    std::optional<ActiveWorkOrderSummary> m_activeOrder;
-    std::optional<EtaPredictionKey> m_etaKey;
-    // The prediction last read for m_etaKey, shown while it is read again.
-    std::optional<EtaPrediction> m_lastEta;
-    std::unique_ptr<ProviderSubscription> m_etaHold;
-    // The work order whose arrival geofence entries are followed.
-    std::optional<QString> m_entriesTripId;
-    std::unique_ptr<ProviderSubscription> m_entriesHold;
-    // Today's figures of the selected vehicle (driving time, work period), refreshed while it stays
-    // selected.
-    std::unique_ptr<VehicleDaySummaryNotifier> m_daySummary;
-    std::optional<QString> m_daySummaryKey;
+    // What is read for the selected vehicle while it stays selected.
+    GpsSelectedVehicleReads* m_reads = nullptr;
     std::optional<QString> m_selectedTruckId;
     std::optional<std::pair<QString, FleetTruckMatch>> m_lastMatch;
     bool m_creatingTruck = false;
     bool m_started = false;
     bool m_redirected = false;
-    bool m_vehicleFocusDone = false;
-    bool m_geofenceFocusDone = false;
-    bool m_detailsCollapsed = false;
-    bool m_syncRunning = false;
-    QString m_syncFingerprint;
+    GpsVehicleSyncTrigger m_sync;
     GpsDashboardLayout m_layout = GpsDashboardLayout::wide;
     bool m_layoutApplied = false;
     QList<GpsVehicle> m_shown;
-    std::optional<QString> m_selectedKey;
     std::optional<GpsVehicle> m_selectedVehicle;
 
-    QLabel* m_title = nullptr;
-    QHBoxLayout* m_headerRow = nullptr;
-    QWidget* m_titleGap = nullptr;
-    QWidget* m_headerSeparator = nullptr;
-    DashboardHeaderDensity m_density = DashboardHeaderDensity::minimal;
-    QToolButton* m_accounts = nullptr;
-    QWidget* m_accountsChipSlot = nullptr;
-    GpsAccountsChip* m_accountsChip = nullptr;
-    QToolButton* m_review = nullptr;
-    DashboardFiltersButton* m_filters = nullptr;
-    QPushButton* m_add = nullptr;
-    // "Live Location", "History", "New Geofence".
-    QList<QPushButton*> m_viewSwitch;
-    QToolButton* m_status = nullptr;
-    QToolButton* m_more = nullptr;
+    GpsDashboardHeader* m_header = nullptr;
     QLabel* m_banner = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_loading = nullptr;
@@ -248,13 +187,12 @@ private:
     GpsVehicleFolderPanel* m_panel = nullptr;
     GpsGeofenceWorkspace* m_workspace = nullptr;
     CompactVehicleList* m_cards = nullptr;
+    GpsVehicleBrowserCard* m_browser = nullptr;
     // The compact layout's cards in their kept order, and what they last showed.
     QList<GpsVehicle> m_ordered;
     QString m_cardsFingerprint;
-    // A card's details over the compact dashboard, with their own planner flag.
-    QPointer<AppBottomSheet> m_detailsSheet;
-    QPointer<GpsVehicleInspector> m_sheetDetails;
-    bool m_sheetPlannerOpen = false;
+    // A card's details over the compact dashboard.
+    GpsCompactDetailsSheet* m_detailsSheet = nullptr;
     GpsRoutePlannerController* m_plannerState = nullptr;
     GpsRoutePlannerPanel* m_planner = nullptr;
     QPushButton* m_plannerCard = nullptr;
@@ -263,7 +201,6 @@ private:
     GpsDirectionsButton* m_directions = nullptr;
     std::unique_ptr<ProviderSubscription> m_plannerHold;
     int m_plannerListener = 0;
-    bool m_plannerOpen = false;
     QPointer<AppBottomSheet> m_plannerSheet;
     GpsVehicleInspector* m_details = nullptr;
 };

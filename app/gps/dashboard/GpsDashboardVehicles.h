@@ -1,12 +1,14 @@
 #pragma once
 
-// The vehicle lists of the GPS dashboard: one vehicle per plate, the search of the vehicle panel,
-// the folder membership of a live vehicle and the panel's sections (one per folder in the folders'
-// order, then the vehicles in no folder), and the colour a folder is drawn in.
+// The vehicle lists of the GPS dashboard's panels (which vehicles it shows at all is
+// gps/live/GpsShownVehicles): the search of the vehicle panel, the folder membership of a live
+// vehicle and the panel's sections (one per folder in the folders' order, then the vehicles in no
+// folder), and the colour a folder is drawn in.
 
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/gps/GpsFolders.h"
+#include "gps/live/GpsShownVehicles.h"
 
 #include <QColor>
 #include <QHash>
@@ -20,13 +22,6 @@ namespace quorvane {
 
 class GpsVehicleOrdering;
 
-// One vehicle per plate (the registration's first plate, else the name's, else the vehicle
-// itself), in the order of each plate's first vehicle. Within a plate the selected vehicle wins,
-// then a vehicle linked to a truck (`linkedKeys`), then one with a registration, then the one seen
-// last.
-QList<GpsVehicle> dedupeVehiclesByPlate(const QList<GpsVehicle>& vehicles, const QSet<QString>& linkedKeys,
-    const std::optional<QString>& selectedKey);
-
 // Whether a folder member key names the vehicle: a key with "|" names the vehicle of that key, a
 // bare key every vehicle with that provider vehicle id; an empty key names nothing.
 bool gpsVehicleMatchesFolderKey(const GpsVehicle& vehicle, const QString& key);
@@ -34,11 +29,6 @@ bool gpsVehicleInFolder(const GpsVehicle& vehicle, const GpsFolderWithVehicles& 
 
 // The vehicles whose name, plate, model or account label contains the query, case aside; the
 // query is lower-cased, not trimmed. An empty query keeps every vehicle.
-// The vehicles whose registration (upper case, no blanks) is the plate of a truck the dashboard
-// filters select; all of them when the filters select no truck.
-QList<GpsVehicle> filterVehiclesByDashboardTrucks(const QList<GpsVehicle>& vehicles, const QList<Truck>& trucks,
-    const QSet<QString>& selectedTruckIds);
-
 QList<GpsVehicle> filterGpsVehiclesBySearch(const QList<GpsVehicle>& vehicles, const QString& query);
 
 struct GpsFolderSection {

@@ -272,6 +272,105 @@ TEST(TripGpsTracksBackend, ADriverReadsTheGpsRowsOfTheirOwnWorkOrdersAndTheirOwn
         QString());
 }
 
+// The work orders themselves as for their GPS rows: each driver reads the rows of the work order
+// they drive in every reader of them (the table, the dashboard's view, the list's filter options,
+// the sources of a sort by a token cell and "select all"), a driver of no work order none; the
+// office all of them; the driver's own work order still answers its GPS samples.
+TEST(TripGpsTracksBackend, ADriverReadsOnlyTheWorkOrdersTheyDriveInEveryReaderOfThem)
+{
+    Companies c;
+    const std::unique_ptr<BackendClient> colleague = testing::newBackendClient();
+    const QString colleagueId = c.seed.signInMember(*colleague, c.companyA, u"orders-colleague"_s, u"Driver"_s, u"driver"_s);
+    const std::unique_ptr<BackendClient> idle = testing::newBackendClient();
+    c.seed.signInMember(*idle, c.companyA, u"orders-idle"_s, u"Driver"_s, u"driver"_s);
+    const auto worker = [&](const QString& user) {
+        return *c.seed.value(u"insert into public.workers (company_id, name, user_id) values ($1, 'Driver', $2) returning id::text"_s,
+            Json::array({c.companyA.toStdString(), user.toStdString()}));
+    };
+    const QString myTrip = c.tripA;
+    const QString theirTrip = c.trip(c.companyA, c.truckA, "WO-2");
+    c.seed.exec(u"update public.trips set driver_id = $2 where id = $1"_s, Json::array({myTrip.toStdString(), worker(c.driverId).toStdString()}));
+    c.seed.exec(u"update public.trips set driver_id = $2 where id = $1"_s,
+        Json::array({theirTrip.toStdString(), worker(colleagueId).toStdString()}));
+    // The cell tokens the application fills in, one customer token a work order.
+    for (const auto& [trip, token] : {std::pair{myTrip, 11}, std::pair{theirTrip, 22}})
+        c.seed.exec(u"insert into app.trip_cell_tokens (trip_id, company_id, customer, supplier, truck, trailer, price, carrier_price) "
+                    u"values ($1, $2, $3, 0, 0, 0, 0, 0)"_s,
+            Json::array({trip.toStdString(), c.companyA.toStdString(), token}));
+
+    const auto sorted = [](QStringList list) {
+        list.removeDuplicates();
+        list.sort();
+        return list;
+    };
+    const auto ids = [&](BackendClient& client, const char* relation) {
+        QStringList seen;
+        for (const Json& row : runTask(client.from(QString::fromLatin1(relation)).select(u"id"_s).execute()))
+            seen.append(QString::fromStdString(row["id"].get<std::string>()));
+        return sorted(seen);
+    };
+    const auto tripNumberOptions = [&](BackendClient& client, Json narrowing) {
+        narrowing["p_company_id"] = c.companyA.toStdString();
+        QStringList seen;
+        for (const Json& row : runTask(client.rpc(u"get_work_order_list_filter_options"_s, narrowing).execute()))
+            if (row["column_id"] == "tripNumber")
+                seen.append(QString::fromStdString(row["value"].get<std::string>()));
+        return sorted(seen);
+    };
+    const auto optionsOfIds = [&](BackendClient& client) {
+        QStringList seen;
+        const Json args{{"p_company_id", c.companyA.toStdString()}, {"p_ids", Json::array({myTrip.toStdString(), theirTrip.toStdString()})}};
+        for (const Json& row : runTask(client.rpc(u"get_work_order_filter_options_of_ids"_s, args).execute()))
+            if (row["column_id"] == "tripNumber")
+                seen.append(QString::fromStdString(row["value"].get<std::string>()));
+        return sorted(seen);
+    };
+    // "Select all": the ids of the list's work orders, through the list and, sorted by a stop time,
+    // through the kept stop times.
+    const auto listIds = [&](BackendClient& client, const char* sort) {
+        QStringList seen;
+        const Json args{{"p_company_id", c.companyA.toStdString()}, {"p_sort_column", sort}};
+        for (const Json& row : runTask(client.rpc(u"get_work_order_list_ids"_s, args).execute()))
+            seen.append(QString::fromStdString(row["id"].get<std::string>()));
+        return sorted(seen);
+    };
+    const auto sortSources = [&](BackendClient& client) {
+        QStringList seen;
+        const Json args{{"p_company_id", c.companyA.toStdString()}, {"p_column", "customer"}};
+        for (const Json& row : runTask(client.rpc(u"get_work_order_sort_token_sources"_s, args).execute())) {
+            const Json source = row["source"].is_string() ? Json::parse(row["source"].get<std::string>()) : row["source"];
+            seen.append(QString::number(row["token"].get<qint64>()) + u':' + QString::fromStdString(source["id"].get<std::string>()));
+        }
+        return sorted(seen);
+    };
+    struct Reader {
+        const char* name;
+        BackendClient* client;
+        QStringList trips;
+        QStringList numbers;
+        QStringList tokens;
+    };
+    for (const Reader& reader : {Reader{"the driver", c.driver.get(), {myTrip}, {u"WO-1"_s}, {u"11:"_s + myTrip}},
+             Reader{"the colleague", colleague.get(), {theirTrip}, {u"WO-2"_s}, {u"22:"_s + theirTrip}},
+             Reader{"a driver of no work order", idle.get(), {}, {}, {}},
+             Reader{"the owner", c.owner.get(), sorted({myTrip, theirTrip}), {u"WO-1"_s, u"WO-2"_s},
+                 sorted({u"11:"_s + myTrip, u"22:"_s + theirTrip})}}) {
+        SCOPED_TRACE(reader.name);
+        EXPECT_EQ(ids(*reader.client, "trips"), reader.trips);
+        EXPECT_EQ(ids(*reader.client, "trips_dashboard"), reader.trips);
+        EXPECT_EQ(tripNumberOptions(*reader.client, Json::object()), reader.numbers);
+        EXPECT_EQ(tripNumberOptions(*reader.client, Json{{"p_show_only_completed", true}}), reader.numbers);
+        EXPECT_EQ(optionsOfIds(*reader.client), reader.numbers);
+        EXPECT_EQ(sortSources(*reader.client), reader.tokens);
+        EXPECT_EQ(listIds(*reader.client, "created_at"), reader.trips);
+        EXPECT_EQ(listIds(*reader.client, "loading_date"), reader.trips);
+    }
+    // The driver's work order still answers its GPS samples to the driver.
+    runTask(BackendTripGpsTracks(*c.owner).storePoints(myTrip, u"dev-1"_s, drive(3)));
+    EXPECT_EQ(runTask(BackendTripGpsTracks(*c.driver).readPoints({myTrip})).value(myTrip).size(), 3);
+    EXPECT_TRUE(ids(*c.ownerB, "trips").contains(c.tripB)) << "another company reads its own";
+}
+
 TEST(TripGpsTracksBackend, ReadsPageByIdPastTheServersRowCapUntilAnEmptyPage)
 {
     Companies c;

@@ -20,7 +20,10 @@
 #include "insights/tests/ReportReadBack.h"
 #include "core/util/PrivateFiles.h"
 #include "insights/ui/ReportFiles.h"
+#include "insights/ui/FinanceReportFlow.h"
 #include "insights/ui/TransportReportFlow.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/MaterialIcons.h"
 #include "testing/ManualClock.h"
 #include "testing/RecordingOpener.h"
 #include "testing/RunTask.h"
@@ -531,6 +534,62 @@ TEST_F(TransportReportFlowTest, PicturesOfTheHubThePickerEachOptionsDialogAndThe
         if (loading && loading->isVisible())
             EXPECT_TRUE(loading->grab().save(QDir(dir).filePath(u"transport-report-progress-"_qs + suffix + u".png"_qs)));
         ASSERT_TRUE(eventually([&] { return opener.opened.size() == before + 1; }, 30000));
+    });
+}
+
+// In Bulgarian, with the application's theme and fonts, the lists of reports to choose from (the
+// transport hub's and the Finance tab's) show each report's title and description whole at the
+// application's smallest window: no title runs past its card, no description loses its foot.
+TEST(ReportKindLists, EachReportShowsItsTitleAndDescriptionWhole)
+{
+    testing::ApplicationAppearance appearance;
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        const struct {
+            const char* name;
+            QList<PickerOption> options;
+        } lists[] = {{"transport", transportReportKindOptions(language)}, {"finance", financeReportKindOptions(language)}};
+        for (const auto& list : lists) {
+            SCOPED_TRACE(std::string(list.name) + (language == Language::bulgarian ? " bg" : " en"));
+            auto window = testing::makeWindow(QSize(1024, 768), language);
+            window->show();
+            auto asking = showOptionPickerDialog(window.get(), u"Отчети"_qs, u"Бележка"_qs, materialIcon::route, u"Отказ"_qs, list.options);
+            QDialog* dialog = nullptr;
+            ASSERT_TRUE(testing::eventually([&] {
+                dialog = window->findChild<QDialog*>(u"optionPickerDialog"_qs);
+                return dialog && dialog->isVisible();
+            }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            for (int i = 0; i < list.options.size(); ++i) {
+                auto* card = testing::child<QPushButton>(dialog, QStringLiteral("pickerOption%1").arg(i).toLatin1().constData());
+                ASSERT_NE(card, nullptr);
+                SCOPED_TRACE(list.options[i].title.toStdString());
+                testing::expectLabelsWhole(card, "pickerOptionTitle");
+                for (QLabel* label : card->findChildren<QLabel*>()) {
+                    const QRect inCard(label->mapTo(card, QPoint(0, 0)), label->size());
+                    EXPECT_TRUE(card->rect().contains(inCard)) << qPrintable(label->objectName()) << " stands outside its card";
+                    if (label->wordWrap())
+                        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                            << qPrintable(label->objectName()) << " loses its last lines";
+                }
+            }
+            dialog->reject();
+            ASSERT_TRUE(testing::eventually([&] { return asking.isReady(); }));
+        }
+    }
+    // Their pictures in both themes and languages.
+    auto window = testing::makeWindow(QSize(1024, 768));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const Language language = AppStrings::of(window.get()).language();
+        auto asking = showOptionPickerDialog(window.get(), u"Отчети"_qs, u"Бележка"_qs, materialIcon::route, u"Отказ"_qs,
+            transportReportKindOptions(language));
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(testing::eventually([&] { return (dialog = window->findChild<QDialog*>(u"optionPickerDialog"_qs)) && dialog->isVisible(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"report-kinds-transport-%1.png"_qs.arg(suffix))));
+        dialog->reject();
+        ASSERT_TRUE(testing::eventually([&] { return asking.isReady(); }));
     });
 }
 

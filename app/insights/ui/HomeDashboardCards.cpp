@@ -122,6 +122,8 @@ HomeQuickActionsCard::HomeQuickActionsCard(PageContext context, std::optional<Ho
         auto* label = plainTextLabel(strings(entry.label), button);
         label->setObjectName(QStringLiteral("homeActionLabel"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Two buttons a row leave a long label a second line rather than cut it mid-word.
+        label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(textColour)));
         texts->addWidget(label);
         if (entry.total) {

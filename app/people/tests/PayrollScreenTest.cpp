@@ -140,6 +140,28 @@ TEST(PayrollViewRules, EvidenceLinesAndReview)
     EXPECT_FALSE(payslipReviewRequired(draft, PayrollStatus::approved));
 }
 
+// What of `dialog` scrolls sideways or is cut at its width, as text (empty when everything fits):
+// a scroll area whose content needs more than its viewport, or a dialog narrower than its content.
+std::string sidewaysOverflow(QDialog* dialog)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    std::string out;
+    if (dialog->minimumSizeHint().width() > dialog->width())
+        out += "the dialog is " + std::to_string(dialog->width()) + " px wide for content of "
+            + std::to_string(dialog->minimumSizeHint().width()) + " px; ";
+    for (QAbstractScrollArea* area : dialog->findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisible())
+            continue;
+        auto* scroll = qobject_cast<QScrollArea*>(area);
+        const int needs = scroll && scroll->widget() ? scroll->widget()->minimumSizeHint().width() : 0;
+        if (area->horizontalScrollBar()->isVisible() || needs > area->viewport()->width())
+            out += area->objectName().toStdString() + " scrolls sideways: its content needs " + std::to_string(needs)
+                + " px of " + std::to_string(area->viewport()->width()) + "; ";
+    }
+    return out;
+}
+
 class RecordingOpener final : public SystemOpener {
 public:
     bool canOpenUrl(const QUrl&) override { return true; }
@@ -889,6 +911,68 @@ TEST_F(PayrollScreenTest, ExportConfirmedTruckAndALateCalculationDropped)
     EXPECT_EQ(message(), u"PDF exported successfully"_qs);
     EXPECT_EQ(stored(u"select count(*)::text from public.payroll_periods where worker_id = $1"_qs, ivan), u"0"_qs) << "nothing stored";
     dialog->reject();
+}
+
+// In Bulgarian, with the application's theme and fonts, the creation dialog at its own size and
+// the period's detail fit their width: nothing in them scrolls sideways, fresh, after a
+// calculation with its breakdown, with the adjustment's reason, and in the detail.
+TEST_F(PayrollScreenTest, InBulgarianTheDialogsFitTheirWidthWithoutScrollingSideways)
+{
+    testing::ApplicationAppearance appearance;
+    const PayrollPeriod march = save(ivan, QDate(2025, 3, 1), QDate(2025, 3, 31), 1000, false);
+    PayrollScreen* screen = showScreen();
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    ASSERT_TRUE(eventually([&] { return cards().size() == 1; }));
+
+    // Each source's label beside the longer "Recalculate", with the breakdown, the movement note and
+    // the adjustment's reason shown.
+    for (const char* source : {"createPayrollSourceTachograph", "createPayrollSourceGps"}) {
+        SCOPED_TRACE(source);
+        screen->openCreateDialog();
+        CreatePayrollPeriodDialog* dialog = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            dialog = nullptr;
+            for (auto* d : window->findChildren<CreatePayrollPeriodDialog*>())
+                if (d->isVisible() && !d->form().worker())
+                    dialog = d;
+            return dialog != nullptr;
+        }));
+        EXPECT_EQ(sidewaysOverflow(dialog), "") << "fresh";
+        auto* workers = child<QComboBox>(dialog, "createPayrollWorker");
+        ASSERT_TRUE(eventually([&] { return workers->count() == 2; }));
+        workers->setCurrentIndex(workers->findData(maria));
+        emit workers->activated(workers->currentIndex());
+        click(child<QPushButton>(dialog, source));
+        dialog->form().setDates(QDate(2025, 4, 1), QDate(2025, 4, 30));
+        click(child<QPushButton>(dialog, "createPayrollCalculate"));
+        ASSERT_TRUE(eventually([&] { return dialog->form().calculation() && !dialog->form().busy(); }, 15000));
+        EXPECT_EQ(sidewaysOverflow(dialog), "") << "calculated";
+        QTest::keyClicks(child<QLineEdit>(dialog, "payrollKmQuantity"), u"1200"_qs);
+        ASSERT_TRUE(eventually([&] { return child<QWidget>(dialog, "createPayrollReason")->isVisible(); }));
+        dialog->form().inputs.vehicleMovementDays = 12;
+        dialog->refresh();
+        dialog->form().setDates(QDate(2025, 4, 1), QDate(2025, 4, 29));
+        dialog->refresh();
+        ASSERT_EQ(child<QPushButton>(dialog, "createPayrollCalculate")->text(), u"Преизчисли"_qs);
+        EXPECT_EQ(sidewaysOverflow(dialog), "") << "adjusted, to be calculated again";
+        dialog->grab().save(QDir(testing::screenshotDir())
+                                .filePath(u"payroll-create-%1-light-bg-app-fonts.png"_qs.arg(QString::fromLatin1(source))));
+        dialog->reject();
+    }
+
+    QTest::mouseClick(cards()[0], Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    PayrollPeriodDetailDialog* detail = nullptr;
+    ASSERT_TRUE(eventually([&] { return (detail = shown<PayrollPeriodDetailDialog>("payrollPeriodDetailDialog")) != nullptr; }));
+    auto* payslip = child<QStackedWidget>(detail, "payrollDetailPayslip");
+    ASSERT_TRUE(eventually([&] { return payslip->currentWidget()->objectName() == u"payrollPayslipReady"_qs; }, 10000));
+    EXPECT_EQ(sidewaysOverflow(detail), "") << "detail";
+    detail->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-detail-light-bg-app-fonts.png"_qs));
+    // Approve closes the detail and asks for the review of the evidence.
+    click(child<QPushButton>(detail, "payrollDetailApprove"));
+    PayslipStatusDialog* review = nullptr;
+    ASSERT_TRUE(eventually([&] { return (review = shown<PayslipStatusDialog>("payslipStatusDialog")) != nullptr; }));
+    EXPECT_EQ(sidewaysOverflow(review), "") << "review";
+    review->reject();
 }
 
 } // namespace

@@ -24,14 +24,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -188,6 +192,41 @@ public:
         return nullptr;
     }
 
+    // A dialog, sheet or window it opened draws a ground of its own: what the display shows where
+    // it stands is what it draws itself, not the page under it showing through.
+    void checkGround(QWidget* surface)
+    {
+        QWidget* drawn = surface;
+        if (auto* sheet = qobject_cast<AppBottomSheet*>(surface))
+            drawn = sheet->findChild<QWidget*>(QStringLiteral("bottomSheetPanel"));
+        // Qt's own file dialog is the system's.
+        if (!drawn || qobject_cast<QFileDialog*>(surface) || !drawn->isVisible() || drawn->width() < 64 || drawn->height() < 64)
+            return;
+        if (!QTest::qWaitForWindowExposed(drawn->window()))
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                top->repaint();
+        const QRect area(drawn->mapToGlobal(QPoint(0, 0)), drawn->size());
+        const QImage shown = drawn->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        const QImage own = drawn->grab().toImage().convertToFormat(shown.format());
+        if (shown.size() != own.size())
+            return;
+        // Inside its edges: rounded corners and shadows are the surface's own shape.
+        int differ = 0;
+        int counted = 0;
+        for (int y = 16; y < shown.height() - 16; ++y)
+            for (int x = 16; x < shown.width() - 16; ++x) {
+                ++counted;
+                differ += std::abs(QColor(shown.pixel(x, y)).lightness() - QColor(own.pixel(x, y)).lightness()) > 60 ? 1 : 0;
+            }
+        if (counted > 0 && differ * 50 > counted) {
+            fault(QStringLiteral("%1 shows what lies under it: %2 of %3 pixels are not its own drawing")
+                      .arg(describe(surface)).arg(differ).arg(counted));
+            own.save(QDir(qEnvironmentVariable("QUORVANE_BINARY_DIR")).filePath(QStringLiteral("screenshots/sweep/ground-own-%1.png").arg(m_faults.size())));
+        }
+    }
+
     // The window width the sweep's layout keeps; a page that needs more widens the window.
     int windowWidth = 0;
 
@@ -231,17 +270,36 @@ public:
     // every screen it checks is judged for English texts, dates and numbers.
     void toBulgarian()
     {
-        app.click(QStringLiteral("Settings"));
-        app.click(QStringLiteral("General"));
-        EXPECT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language"), kSlow));
-        app.click(QStringLiteral("English"));
-        app.clickItem(QStringLiteral("Български"));
-        EXPECT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        chooseLanguage({u"Settings"_qs, u"General"_qs, u"App appearance and interface language"_qs, u"English"_qs},
+            u"Български"_qs, u"Настройки"_qs);
         words = kBulgarian;
         m_bulgarian = std::make_unique<quorvane::testing::BulgarianCheck>(quorvane::testing::sourceDir() + QStringLiteral("/app"));
         m_data = app.typed();
         m_data << QStringLiteral("Sweep Haulage") << QStringLiteral("Sweep Owner");
         settle();
+    }
+    // Back to English, as the window started: the language is the application's, so a window that
+    // a later test opens in this process would start in Bulgarian otherwise.
+    void toEnglish()
+    {
+        chooseLanguage({u"Настройки"_qs, u"Общи"_qs, u"Изглед на приложението и език на интерфейса"_qs, u"Български"_qs},
+            u"English"_qs, u"Settings"_qs);
+        words = kEnglish;
+        m_bulgarian.reset();
+        settle();
+    }
+    // The language menu of the general settings, reached by the words of the language shown now.
+    struct LanguageWay {
+        QString settings, general, heading, current;
+    };
+    void chooseLanguage(const LanguageWay& way, const QString& next, const QString& arrived)
+    {
+        app.click(way.settings);
+        app.click(way.general);
+        EXPECT_TRUE(app.waitFor(way.heading, kSlow));
+        app.click(way.current);
+        app.clickItem(next);
+        EXPECT_TRUE(app.waitFor(arrived, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     }
     // Every text the Bulgarian screens showed in English, with where.
     const QStringList& refusedTexts() const { return m_refused; }
@@ -565,9 +623,17 @@ public:
             cancel = false;
         if (cancel) {
             QAbstractButton* button = nullptr;
-            for (QAbstractButton* b : surface->findChildren<QAbstractButton*>())
-                if (b->isVisible() && b->isEnabled() && shownText(b) == words.cancel)
-                    button = b;
+            const auto findCancel = [&] {
+                for (QAbstractButton* b : surface->findChildren<QAbstractButton*>())
+                    if (b->isVisible() && b->isEnabled() && shownText(b) == words.cancel)
+                        button = b;
+                return button != nullptr;
+            };
+            // A sheet fills its body as it rises: on a loaded machine its buttons come a moment later.
+            if (!findCancel())
+                QTest::qWaitFor([&] { return !open || findCancel(); }, 2000);
+            if (!open)
+                return true;
             if (!button) {
                 fault(QStringLiteral("no Cancel on %1").arg(describe(surface)));
                 return closeSurface(surface, false);
@@ -795,10 +861,13 @@ protected:
         if (QWidget* surface = s.openSurface()) {
             std::fprintf(stderr, "sweep:   opens %s\n", qPrintable(Sweep::describe(surface)));
             s.checkScreen();
+            s.checkGround(surface);
             s.checkEnterInTheLastField(surface);
             if (!s.closeSurface(surface, true))
                 return Outcome::surface;
             QWidget* again = target();
+            if (!again && QTest::qWaitFor([&] { return target() != nullptr; }, 2000))
+                again = target();
             if (!again) {
                 s.fault(QStringLiteral("\"%1\" is gone after Cancel").arg(name));
                 return Outcome::surface;
@@ -1348,6 +1417,168 @@ TEST_F(NavigationSweep, EveryPagesMainButtonsOpenWhatTheyOpenAndCancelAndEscapeC
             }
         }
     });
+}
+
+namespace {
+// Where the width of `root` comes from: the chain of its widest parts, each with the width it needs.
+QString widestParts(QWidget* root)
+{
+    QStringList chain;
+    for (QWidget* at = root; at && chain.size() < 8;) {
+        QWidget* widest = nullptr;
+        for (QWidget* c : at->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisibleTo(root) && !c->isWindow()
+                && (!widest || c->minimumSizeHint().width() > widest->minimumSizeHint().width()))
+                widest = c;
+        if (!widest)
+            break;
+        chain << QStringLiteral("%1 '%2' %3").arg(QString::fromLatin1(widest->metaObject()->className()), widest->objectName())
+                     .arg(widest->minimumSizeHint().width());
+        at = widest;
+    }
+    return chain.join(QStringLiteral(" > "));
+}
+
+// What of the page beside the side navigation `nav` needs more width than its frame gives it: the
+// frame itself, anything in it that stands past its right edge (cut), and a scroll area that
+// scrolls sideways. Content that scrolls inside an item view or a scroll area is the view's own.
+QStringList cutAtTheRight(QWidget* nav)
+{
+    QWidget* frame = nav ? nav->parentWidget() : nullptr;
+    if (!frame || !frame->isVisible())
+        return {QStringLiteral("no side navigation shown")};
+    QStringList out;
+    if (const int needs = frame->minimumSizeHint().width(); needs > frame->width())
+        out << QStringLiteral("the page needs %1 px of %2 beside the navigation").arg(needs - nav->width()).arg(frame->width() - nav->width());
+    const auto scrolled = [frame](QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p && p != frame; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(p))
+                return true;
+        return false;
+    };
+    QList<QWidget*> cut;
+    for (QWidget* w : frame->findChildren<QWidget*>()) {
+        if (w == nav || nav->isAncestorOf(w) || !w->isVisible() || w->isWindow() || scrolled(w) || w->width() <= 0)
+            continue;
+        if (std::any_of(cut.begin(), cut.end(), [w](QWidget* c) { return c->isAncestorOf(w); }))
+            continue;
+        const int right = w->mapTo(frame, QPoint(w->width(), 0)).x();
+        if (right > frame->width() + 1) {
+            cut << w;
+            out << QStringLiteral("%1 '%2' ends %3 px past the window").arg(QString::fromLatin1(w->metaObject()->className()),
+                       w->objectName()).arg(right - frame->width());
+        }
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->horizontalScrollBar()->isVisible())
+            out << QStringLiteral("%1 '%2' scrolls sideways: its content needs %3 px of %4 (%5)")
+                       .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                       .arg(area->widget() ? area->widget()->minimumSizeHint().width() : -1)
+                       .arg(area->viewport()->width())
+                       .arg(widestParts(area->widget()));
+    }
+    return out;
+}
+} // namespace
+
+namespace {
+// The labels of `window` that cut their text: one that neither wraps nor is left to markup whose
+// font draws its text wider than it is (so it ends mid-word without an ellipsis), and one that
+// wraps into more lines than its height shows.
+QStringList cutLabels(QWidget* window)
+{
+    QStringList out;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->visibleRegion().isEmpty())
+            continue;
+        // A wrapping one may not lose its last lines.
+        if (label->wordWrap()) {
+            if (const int needs = label->heightForWidth(label->width()); needs > label->height() + 1)
+                out << QStringLiteral("'%1' \"%2\" needs %3 px of height of %4").arg(label->objectName(), label->text().left(60))
+                           .arg(needs).arg(label->height());
+            continue;
+        }
+        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            continue;
+        const int room = label->contentsRect().width() - 2 * label->margin();
+        for (const QString& line : label->text().split(u'\n')) {
+            const int needs = label->fontMetrics().horizontalAdvance(line);
+            if (needs > room + 1)
+                out << QStringLiteral("'%1' \"%2\" needs %3 px of %4").arg(label->objectName(), line).arg(needs).arg(room);
+        }
+    }
+    return out;
+}
+} // namespace
+
+// In Bulgarian, whose texts are the longer, at the window's default width and at 700 px, every
+// main screen (each entry of the side navigation) shows its texts whole, and at 700 px, narrower
+// than the side navigation beside a page needs, the navigation is its 80 px rail and every main
+// screen fits the width beside it: nothing of it is cut at the right or scrolls sideways, and the
+// window stays 700 px wide.
+TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavigation)
+{
+    constexpr int kDefault = 1280;
+    constexpr int kNarrow = 700;
+    sweep = std::make_unique<Sweep>();
+    Sweep& s = *sweep;
+    ASSERT_TRUE(s.signedIn);
+    useLayout(true);
+    ASSERT_FALSE(HasFatalFailure());
+    s.toBulgarian();
+    ASSERT_TRUE(goHome(true));
+    s.app.window().setMinimumSize(0, 0);
+    QStringList faults;
+    for (const int width : {kDefault, kNarrow}) {
+        // From the dashboard, whose entry the rail names by its icon alone.
+        ASSERT_TRUE(goHome(true));
+        s.app.window().resize(width, 900);
+        s.windowWidth = width;
+        s.settle();
+        QWidget* nav = s.navigation(true);
+        ASSERT_NE(nav, nullptr) << "the side navigation shows at " << width << " px";
+        const int panel = width < navigationMetrics::railBreakpoint ? navigationMetrics::sideCollapsedWidth
+                                                                    : navigationMetrics::sideExpandedWidth;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.navigation(true) && s.navigation(true)->width() == panel; }, 3000))
+            << "the side navigation is " << s.navigation(true)->width() << " px wide at " << width << " px";
+        // The entries by their names in the navigation (the rail shows no labels).
+        QStringList names;
+        for (QPushButton* b : nav->findChildren<QPushButton*>())
+            if (b->isVisible() && b->isEnabled() && b->objectName() != QStringLiteral("sideNavProfile") && !b->objectName().isEmpty())
+                names << b->objectName();
+        EXPECT_GE(names.size(), 5) << names.join(u',').toStdString();
+        for (const QString& name : names) {
+            s.step(QStringLiteral("%1 px: %2").arg(width).arg(name));
+            const auto find = [&]() -> QWidget* {
+                QWidget* n = s.navigation(true);
+                return n ? n->findChild<QPushButton*>(name) : nullptr;
+            };
+            if (!find() || !s.press(find, name)) {
+                faults << name + QStringLiteral(": no entry in the side navigation");
+                continue;
+            }
+            s.settle();
+            const QString where = QStringLiteral("%1 px, %2 [at %3]").arg(width).arg(name, s.location());
+            if (s.app.window().width() != width)
+                faults << QStringLiteral("%1 widens the window to %2 px").arg(where).arg(s.app.window().width());
+            if (width == kNarrow)
+                for (const QString& cut : cutAtTheRight(s.navigation(true)))
+                    faults << where + QStringLiteral(": ") + cut;
+            for (const QString& cut : cutLabels(&s.app.window()))
+                faults << where + QStringLiteral(": the label ") + cut;
+            if (width == kNarrow)
+                s.app.screenshot(QStringLiteral("narrow-") + name);
+            s.app.window().resize(width, 900);
+            s.settle();
+        }
+        s.app.window().resize(kWideWidth, 900);
+        s.settle();
+    }
+    s.app.window().resize(kWideWidth, 900);
+    s.windowWidth = kWideWidth;
+    s.settle();
+    ASSERT_TRUE(goHome(true));
+    s.toEnglish();
+    reportFaults(s);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 // Enter in a dialog's last field does what the dialog's default button does: the worker form adds

@@ -64,6 +64,9 @@ TrafficBanPanelHeader::TrafficBanPanelHeader(const QString& title, const QString
     texts->setSpacing(2);
     auto* titleLabel = trafficBanLabel(title, QStringLiteral("trafficBanPanelTitle"), this);
     titleLabel->setFont(themeOf(this).font(TextStyleRole::titleMedium));
+    // Beside the open button the title takes a second line in a narrow window rather than
+    // widening the page.
+    titleLabel->setWordWrap(true);
     auto* subtitleLabel = trafficBanLabel(subtitle, QStringLiteral("trafficBanPanelSubtitle"), this);
     subtitleLabel->setWordWrap(true);
     muteTrafficBanLabel(subtitleLabel);

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTest>
 
 #include <chrono>
@@ -294,6 +296,128 @@ TEST_F(SettingsScreenTest, CompanyMolAndEmailSaveTwoSecondsAfterTheTypingStops)
     clock.advance(2s);
     ASSERT_TRUE(testing::eventually([&] { return stored("email") == u"office@balkan-freight.example"_qs; }));
     ASSERT_TRUE(testing::eventually([&] { return !shown("companyEmailFieldPending") && shown("companyEmailFieldClear"); }));
+}
+
+// A saved company field leaves the page where it was scrolled to. In Bulgarian, with the
+// application's theme and fonts, at the application's smallest window: the MOL and the e-mail save
+// themselves, the company details are saved through their dialog and the default currency is
+// chosen, each with the page scrolled down to it, and the page stays there after each save and
+// the reload that follows it.
+TEST_F(SettingsScreenTest, ASavedCompanyFieldKeepsThePageWhereItWasScrolled)
+{
+    using namespace std::chrono_literals;
+    testing::ApplicationAppearance appearance;
+    seedCompanyData();
+    testing::ManualClock clock{testing::systemClock().now()};
+    containerClock = &clock;
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1024, 768), Language::bulgarian);
+    auto* messages = new MessageHost(window.get(), clock);
+    SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
+    const auto shown = [&](const char* name) {
+        auto* widget = screen->findChild<QWidget*>(QString::fromLatin1(name));
+        return widget && widget->isVisible();
+    };
+    const auto stored = [&](const char* column) {
+        return seed.value(u"select coalesce(%1, '<none>') from public.company_profiles where id = $1"_qs.arg(QLatin1String(column)),
+            Json::array({userId.toStdString()}));
+    };
+    ASSERT_TRUE(testing::eventually([&] { return shown("companyMolField") && shown("defaultCurrencyField"); }));
+    // The scroll area the company page shows in, as it stands now (a rebuild may replace it).
+    const auto scrollBar = [&]() -> QScrollBar* {
+        auto* field = screen->findChild<QWidget*>(u"companyMolField"_qs);
+        for (QWidget* w = field ? field->parentWidget() : nullptr; w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w))
+                return area->verticalScrollBar();
+        return nullptr;
+    };
+    ASSERT_NE(scrollBar(), nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return scrollBar()->maximum() > 100; })) << "the page scrolls at this size";
+    // Scrolled down the way a person leaves it, less than to its very end (which a page that
+    // grows or shrinks would move).
+    const auto flushLayout = [] {
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto scrollDown = [&] {
+        flushLayout();
+        QScrollBar* bar = scrollBar();
+        bar->setValue(bar->maximum() - 20);
+        QCoreApplication::processEvents();
+        return bar->value();
+    };
+    // The position once the layout that a save's rebuild asked for is done.
+    const auto settledPosition = [&] {
+        flushLayout();
+        return scrollBar() ? scrollBar()->value() : -1;
+    };
+    const auto dismissMessages = [&] {
+        while (!messages->currentText().isEmpty())
+            messages->dismissCurrent();
+    };
+
+    const struct {
+        const char* field;
+        const char* column;
+        QString typed;
+        QString saved;
+    } autoSaved[] = {
+        {"companyMolField", "mol_name", u" Petrova"_qs, u"Maria Ivanova Petrova"_qs},
+        {"companyEmailField", "email", u"office@balkan-freight.example"_qs, u"office@balkan-freight.example"_qs},
+    };
+    for (const auto& c : autoSaved) {
+        SCOPED_TRACE(c.field);
+        const int before = scrollDown();
+        auto* field = testing::child<QLineEdit>(screen, c.field);
+        field->setFocus();
+        field->end(false);
+        QTest::keyClicks(field, c.typed);
+        clock.advance(2s);
+        ASSERT_TRUE(testing::eventually([&] { return stored(c.column) == c.saved; }));
+        ASSERT_TRUE(testing::eventually([&] {
+            return !shown((std::string(c.field) + "Saving").c_str()) && !messages->currentText().isEmpty();
+        }));
+        EXPECT_EQ(settledPosition(), before);
+        dismissMessages();
+    }
+
+    // The details through their dialog.
+    {
+        SCOPED_TRACE("companyDetailsDialog");
+        const int before = scrollDown();
+        testing::click(testing::child(screen, "editCompanyDetails"));
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(testing::eventually([&] { return (dialog = window->findChild<QDialog*>(u"companyDetailsDialog"_qs)) != nullptr; }));
+        testing::child<QLineEdit>(dialog, "companyCityField")->setText(u"Пловдив"_qs);
+        testing::click(testing::child(dialog, "companyDetailsSave"));
+        ASSERT_TRUE(testing::eventually([&] { return stored("city") == u"Пловдив"_qs && !window->findChild<QDialog*>(u"companyDetailsDialog"_qs); }));
+        ASSERT_TRUE(testing::eventually([&] { return !messages->currentText().isEmpty(); }));
+        EXPECT_EQ(settledPosition(), before);
+        dismissMessages();
+    }
+
+    // The default currency.
+    {
+        SCOPED_TRACE("defaultCurrencyField");
+        const int before = scrollDown();
+        auto* picker = testing::child<CurrencyPicker>(screen, "defaultCurrencyField");
+        for (int i = 0; i < picker->count(); ++i)
+            if (picker->itemData(i).toString().startsWith(u"RON"_qs))
+                picker->setCurrentIndex(i);
+        ASSERT_EQ(picker->currencyCode(), u"RON"_qs);
+        emit picker->activated(picker->currentIndex());
+        ASSERT_TRUE(testing::eventually([&] { return !messages->currentText().isEmpty(); }));
+        EXPECT_EQ(seed.value(u"select default_currency from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})),
+            u"RON"_qs);
+        EXPECT_EQ(settledPosition(), before);
+        EXPECT_TRUE(testing::eventually([&] {
+            auto* shownPicker = screen->findChild<CurrencyPicker*>(u"defaultCurrencyField"_qs);
+            return shownPicker && shownPicker->isEnabled() && shownPicker->currencyCode() == u"RON"_qs;
+        })) << "held while saving, then open to the next choice";
+    }
 }
 
 // The set-up from a VAT number stored the profile but could not read it back (so no country sets

@@ -228,10 +228,17 @@ public:
 private:
     void rebuild()
     {
-        QVBoxLayout* column = replaceSettingsBody(this, m_body);
-        const AppStrings& strings = AppStrings::of(this);
         ProfileController& controller = m_account.read(profileControllerProvider);
         const ProfileState& state = controller.state();
+        // A choice being saved keeps its row, held until the answer: a shorter "Loading" line in
+        // its place would move the page under the person who made it.
+        if (auto* shown = m_body ? m_body->findChild<CurrencyPicker*>(QStringLiteral("defaultCurrencyField")) : nullptr;
+            shown && std::holds_alternative<ProfileStateLoading>(state)) {
+            shown->setEnabled(false);
+            return;
+        }
+        QVBoxLayout* column = replaceSettingsBody(this, m_body);
+        const AppStrings& strings = AppStrings::of(this);
         if (std::holds_alternative<ProfileStateLoading>(state)) {
             column->addWidget(settingsMutedLabel(strings({"Loading", "Зареждане"}), m_body), 0, Qt::AlignHCenter);
         } else if (const auto* error = std::get_if<ProfileStateError>(&state)) {
@@ -264,6 +271,7 @@ private:
             column->addWidget(settingsRow(materialIcon::money, strings({"Default Currency", "Валута по подразбиране"}), QString(),
                 picker, m_body));
         }
+        showSettingsBody(m_body);
     }
 
     ProviderContainer& m_account;
@@ -335,6 +343,7 @@ void CompanySectionView::rebuild()
         addContactCard(column, profile, owner, typing);
     }
     column->addStretch(1);
+    showSettingsBody(m_body);
 }
 
 void CompanySectionView::addLoadError(QVBoxLayout* column, const QString& text)
@@ -825,6 +834,7 @@ void BankAccountsView::rebuild()
         }
     }
     column->addStretch(1);
+    showSettingsBody(m_body);
 }
 
 } // namespace quorvane

@@ -159,6 +159,15 @@ QVBoxLayout* replaceSettingsBody(QWidget* host, QWidget*& body)
     return column;
 }
 
+void showSettingsBody(QWidget* body)
+{
+    if (!body)
+        return;
+    for (QWidget* child : body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && !(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            child->show();
+}
+
 namespace {
 // From 620 wide one line (icon, texts, control); narrower, the control goes below the texts,
 // aligned left, so nothing is cut on a narrow window.
@@ -207,6 +216,8 @@ private:
             m_below->insertWidget(0, m_trailing);
         }
         m_trailing->show();
+        // The height the row asked for in its other form is stale now: one line is lower.
+        updateGeometry();
     }
 
     QHBoxLayout* m_line;

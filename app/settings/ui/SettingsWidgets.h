@@ -57,6 +57,10 @@ private:
 // margins). The old one leaves the tree at once, so look-ups find the new content, and is deleted
 // once control returns.
 QVBoxLayout* replaceSettingsBody(QWidget* host, QWidget*& body);
+// Shows at once what a rebuild put in the body replaceSettingsBody gave: a widget added to a shown
+// widget's layout shows only on a later turn, after the layout has measured the body without it,
+// which shrinks a scrolled page for that moment and takes it back to the top.
+void showSettingsBody(QWidget* body);
 
 // Icon tile ("settingsRowIcon"), title over description ("settingsRowDescription"), and a trailing
 // control (may be null).

@@ -6,7 +6,10 @@
 #include "tachograph/import/TachoDayRange.h"
 #include "tachograph/ui/TachoDayView.h"
 #include "tachograph/ui/TachoImportDetailView.h"
+#include "core/tests/ui/UiTestSupport.h"
 #include "testing/TestSupport.h"
+
+#include <QVBoxLayout>
 
 #include <QTimeZone>
 
@@ -154,6 +157,34 @@ TEST(TachoDayViewTest, TheDetailFormFollowsTheWindowWidth)
     EXPECT_EQ(TachoImportDetailView::formForWidth(1199.5), Form::medium);
     EXPECT_EQ(TachoImportDetailView::formForWidth(768), Form::medium);
     EXPECT_EQ(TachoImportDetailView::formForWidth(767.5), Form::narrow);
+}
+
+// In Bulgarian, with the application's theme and fonts, the day's activity table shows its
+// column headings whole ("ПРОДЪЛЖИТЕЛНОСТ" lost its start in a column 120 px wide), at the
+// table's narrowest and at a wide window.
+TEST(TachoDayViewTest, TheActivityTableShowsItsHeadingsWholeInBothLanguages)
+{
+    testing::ApplicationAppearance appearance;
+    const QDate day(2026, 12, 1);
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        for (const int width : {640, 1200}) {
+            SCOPED_TRACE(width);
+            auto window = testing::makeWindow(QSize(width, 600), language);
+            auto* layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* view = new ActivityRecordsView({activity(TachoActivityType::driving, day, 360, 270),
+                                                     activity(TachoActivityType::rest, day, 630, 45)},
+                window.get());
+            layout->addWidget(view);
+            window->show();
+            ASSERT_TRUE(testing::eventually([&] { return view->findChild<QWidget*>(u"tachoActivityHeader"_qs) != nullptr; }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            testing::expectLabelsWhole(view, "tachoActivityHeaderCell");
+            if (width == 640 && language == Language::bulgarian)
+                testing::saveThemedPictures(window.get(), u"tacho-activity-table-640"_qs);
+        }
+    }
 }
 
 } // namespace

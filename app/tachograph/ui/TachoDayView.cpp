@@ -395,6 +395,8 @@ void ActivityRecordsView::build(bool table)
         return;
     }
     m_content->setObjectName(table ? QStringLiteral("tachoActivityTable") : QStringLiteral("tachoActivityCards"));
+    // The duration column is as wide as its heading needs: "ПРОДЪЛЖИТЕЛНОСТ" is wider than 120 px.
+    int durationWidth = 120;
     if (table) {
         auto* header = new QFrame(m_content);
         header->setObjectName(QStringLiteral("tachoActivityHeader"));
@@ -406,13 +408,14 @@ void ActivityRecordsView::build(bool table)
             QLabel* label = styledText(text, QStringLiteral("tachoActivityHeaderCell"), header, QFont::DemiBold, p.neutral600, 0.85);
             label->setAlignment(align | Qt::AlignVCenter);
             if (width > 0)
-                label->setFixedWidth(width);
+                label->setFixedWidth(std::max(width, label->sizeHint().width()));
             row->addWidget(label, width > 0 ? 0 : 2);
+            return label;
         };
         cell(s(start).toUpper(), 100, Qt::AlignLeft);
         cell(s(end).toUpper(), 100, Qt::AlignLeft);
         cell(s(activity), 0, Qt::AlignLeft);
-        cell(s(duration).toUpper(), 120, Qt::AlignRight);
+        durationWidth = cell(s(duration).toUpper(), durationWidth, Qt::AlignRight)->width();
         column->addWidget(header);
     }
     for (int i = 0; i < m_activities.size(); ++i) {
@@ -448,7 +451,7 @@ void ActivityRecordsView::build(bool table)
             typeRow->addStretch(1);
             row->addWidget(type, 2);
             auto* durationBox = new QWidget(item);
-            durationBox->setFixedWidth(120);
+            durationBox->setFixedWidth(durationWidth);
             auto* durationRow = new QHBoxLayout(durationBox);
             durationRow->setContentsMargins(0, 0, 0, 0);
             durationRow->addStretch(1);

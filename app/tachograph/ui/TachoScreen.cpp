@@ -57,6 +57,12 @@
 
 namespace quorvane {
 
+namespace {
+// Below this width the overview stacks its two period panels: side by side, with the range and
+// its actions in the header, they need about 600 px in Bulgarian.
+constexpr int kOverviewSideBySideWidth = 720;
+} // namespace
+
 namespace tachoScreenTexts {
 constexpr TextPair title{"Tachograph Data", "Тахограф"};
 constexpr TextPair emptyTitle{"No Saved Imports", "Няма запазени импорти"};
@@ -426,7 +432,7 @@ void TachoScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applyWidth();
-    if (width() < 600 ? m_columns != 0 : m_columns == 0)
+    if ((width() < 600 ? m_columns != 0 : m_columns == 0) || (width() < kOverviewSideBySideWidth) != m_overviewCompact)
         rebuild();
 }
 
@@ -692,7 +698,8 @@ void TachoScreen::addOverview(const TachoImportCounts& counts)
     }
     {
         SavedImportsOverview::Inputs inputs;
-        inputs.compact = width() < 600;
+        inputs.compact = width() < kOverviewSideBySideWidth;
+        m_overviewCompact = inputs.compact;
         inputs.truckImports = counts.vehicleUnits;
         inputs.driverImports = counts.imports - counts.vehicleUnits;
         inputs.rangeSummary = m_rangeSummary;

@@ -137,6 +137,8 @@ private:
     QLabel* m_count = nullptr;
     TachoImportFilter m_filter = TachoImportFilter::all;
     int m_columns = 0;
+    // Whether the overview was built with its period panels stacked (compact).
+    bool m_overviewCompact = false;
     bool m_gridRebuildQueued = false;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHost = nullptr;

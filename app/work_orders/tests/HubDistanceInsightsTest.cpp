@@ -6,6 +6,7 @@
 #include "work_orders/api/FuelExpenditure.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
 #include "work_orders/hub/ui/DistanceVarianceExplorer.h"
+#include "work_orders/hub/ui/WorkOrderVarianceDetail.h"
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/lists/TripGpsActuals.h"
 #include "work_orders/services/TripActualDistanceService.h"

@@ -40,6 +40,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -360,6 +362,64 @@ TEST_F(TransportHubTest, SectionsAndAddTripNavigate)
     const QList<std::pair<QString, bool>> expected{
         {u"/transport/work-orders"_qs, true}, {u"/transport/fleet"_qs, true}, {u"/transport/work-orders/add-trip"_qs, false}};
     EXPECT_EQ(navigations, expected);
+}
+
+// In Bulgarian, with the application's theme and fonts, the section cards show their texts in
+// Bulgarian and their subtitles in whole words (four lines at most, an ellipsis after): beside the
+// rail of a 700 px window, beside the side navigation of the default window and wide; a form made
+// anew as the page narrows and widens again reads the page's language too.
+TEST_F(TransportHubTest, TheSectionCardsShowTheirTextsInWholeWordsAtEveryWidth)
+{
+    testing::ApplicationAppearance appearance;
+    TransportHubScreen* hub = openHub(QSize(1400, 900));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    const QStringList titles{u"Заявки"_qs, u"Автопарк"_qs, u"Отчети"_qs};
+    for (const int width : {620, 1030, 1400, 500, 620}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 900);
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents();
+            const QList<QLabel*> shown = window->findChildren<QLabel*>(u"transportSectionTitle"_qs);
+            return hub->width() == width && std::any_of(shown.begin(), shown.end(), [](QLabel* l) { return l->isVisible(); });
+        }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QStringList shownTitles;
+        for (QLabel* title : window->findChildren<QLabel*>(u"transportSectionTitle"_qs))
+            if (title->isVisible())
+                shownTitles << title->text();
+        EXPECT_EQ(shownTitles, titles);
+        for (QLabel* subtitle : window->findChildren<QLabel*>(u"transportSectionSubtitle"_qs)) {
+            if (!subtitle->isVisible())
+                continue;
+            // The lines word wrap makes of the text at the label's width.
+            QTextLayout layout(subtitle->text(), subtitle->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            QStringList lines;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(subtitle->contentsRect().width());
+                lines << subtitle->text().mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
+            EXPECT_LE(lines.size(), 4) << lines.join(u'|').toStdString();
+            for (const QString& line : lines) {
+                const int needs = subtitle->fontMetrics().horizontalAdvance(line);
+                EXPECT_LE(needs, subtitle->contentsRect().width()) << "\"" << line.toStdString() << "\" cut mid-word";
+            }
+            EXPECT_GE(subtitle->height(), subtitle->heightForWidth(subtitle->width())) << subtitle->text().toStdString();
+        }
+        if (width == 620) {
+            auto* orders = named(u"transportHubWorkOrders"_qs);
+            auto* reports = named(u"transportHubReports"_qs);
+            ASSERT_TRUE(orders && reports);
+            EXPECT_GT(reports->y(), orders->y()) << "Reports lies below the other two";
+        }
+    }
+    window->resize(620, 900);
+    testing::saveThemedPictures(window.get(), u"transport-hub-620"_qs);
 }
 
 TEST_F(TransportHubTest, RevenueCardFollowsThePeriodAndListsAllTrucks)

@@ -1,14 +1,9 @@
 #include "core/GmailDelivery.h"
 
 #include "core/Config.h"
+#include "core/OutsideCall.h"
 #include "core/SealingKey.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QThread>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -69,51 +64,18 @@ QByteArray wrapped(const QByteArray &base64)
     return out;
 }
 
-struct HttpResult
+OutsideRequest post(const QUrl &url, const QByteArray &contentType, const QByteArray &body, std::chrono::milliseconds timeout)
 {
-    int status = 0;             // 0: no answer
-    bool requestSent = false;   // every byte of the request left before the answer failed
-    bool timedOut = false;
-    QByteArray body;
-    int retryAfterSeconds = -1;
-};
-
-HttpResult post(QNetworkAccessManager &network, QNetworkRequest request, const QByteArray &body,
-                std::chrono::milliseconds timeout)
-{
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = network.post(request, body);
-    HttpResult result;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        result.timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64 total) {
-        if (total > 0 && sent >= total)
-            result.requestSent = true;
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeout);
-    if (!reply->isFinished())
-        loop.exec();
-    timer.stop();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!result.timedOut && status.isValid()) {
-        result.status = status.toInt();
-        result.body = reply->readAll();
-        bool ok = false;
-        const int retryAfter = reply->rawHeader("Retry-After").trimmed().toInt(&ok);
-        if (ok && retryAfter >= 0)
-            result.retryAfterSeconds = retryAfter;
-    }
-    reply->deleteLater();
-    return result;
+    OutsideRequest call;
+    call.method = "POST";
+    call.url = url;
+    call.setHeader("Content-Type", contentType);
+    call.body = body;
+    call.deadline = timeout;
+    return call;
 }
 
-std::optional<GmailTokens> refresh(QNetworkAccessManager &network, const GoogleSettings &settings,
+std::optional<GmailTokens> refresh(const GoogleSettings &settings,
                                    const GmailTokens &tokens, const QDateTime &now)
 {
     if (tokens.refreshToken.isEmpty())
@@ -123,9 +85,9 @@ std::optional<GmailTokens> refresh(QNetworkAccessManager &network, const GoogleS
     form.addQueryItem(QStringLiteral("refresh_token"), tokens.refreshToken);
     form.addQueryItem(QStringLiteral("client_id"), settings.clientId);
     form.addQueryItem(QStringLiteral("client_secret"), settings.clientSecret);
-    QNetworkRequest request(endpoint(settings.oauthHost, QStringLiteral("/token")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    const HttpResult answer = post(network, request, form.toString(QUrl::FullyEncoded).toUtf8(), settings.timeout);
+    const OutsideAnswer answer = outsideCall(post(endpoint(settings.oauthHost, QStringLiteral("/token")),
+                                                  "application/x-www-form-urlencoded",
+                                                  form.toString(QUrl::FullyEncoded).toUtf8(), settings.timeout));
     if (answer.status != 200)
         return std::nullopt;
     const auto json = nlohmann::json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
@@ -205,14 +167,13 @@ DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailToke
         outcome.errorCode = QStringLiteral("subject_invalid");
         return outcome;
     }
-    QNetworkAccessManager network;
     GmailTokens current = tokens;
     bool refreshed = false;
     const auto refreshOnce = [&]() -> bool {
         if (refreshed)
             return false;
         refreshed = true;
-        const std::optional<GmailTokens> next = refresh(network, settings, current, now);
+        const std::optional<GmailTokens> next = refresh(settings, current, now);
         if (!next)
             return false;
         current = *next;
@@ -226,12 +187,16 @@ DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailToke
 
     const QByteArray raw = buildMimeMessage(mail).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     const QByteArray body = QByteArray::fromStdString(nlohmann::json{{"raw", raw.toStdString()}}.dump());
+    // One retry of a 429 or 5xx in all, after settings.retryWait or the shorter wait Gmail names.
     bool retried = false;
     for (;;) {
-        QNetworkRequest request(endpoint(settings.apiHost, QStringLiteral("/gmail/v1/users/me/messages/send")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + current.accessToken.toUtf8());
-        const HttpResult answer = post(network, request, body, settings.timeout);
+        OutsideRequest call = post(endpoint(settings.apiHost, QStringLiteral("/gmail/v1/users/me/messages/send")),
+                                   "application/json", body, settings.timeout);
+        call.setHeader("Authorization", "Bearer " + current.accessToken.toUtf8());
+        call.retries = retried ? 0 : 1;
+        call.retryWait = settings.retryWait;
+        const OutsideAnswer answer = outsideCall(call);
+        retried = retried || answer.attempts > 1;
         if (answer.status >= 200 && answer.status < 300) {
             // Sent only when Gmail names the message; any other success may or may not be one.
             outcome.kind = confirmsMessage(answer.body) ? DeliveryOutcome::Kind::sent : DeliveryOutcome::Kind::unknown;
@@ -252,14 +217,6 @@ DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailToke
                 continue;
             outcome.errorCode = QStringLiteral("sender_unavailable");
             return outcome;
-        }
-        if ((answer.status == 429 || answer.status >= 500) && !retried) {
-            retried = true;
-            std::chrono::milliseconds wait = settings.retryWait;
-            if (answer.retryAfterSeconds >= 0)
-                wait = std::min(wait, std::chrono::milliseconds(answer.retryAfterSeconds * 1000LL));
-            QThread::msleep(static_cast<unsigned long>(wait.count()));
-            continue;
         }
         outcome.errorCode = answer.status == 429   ? QStringLiteral("gmail_rate_limited")
                             : answer.status >= 500 ? QStringLiteral("gmail_unavailable")

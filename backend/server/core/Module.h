@@ -13,7 +13,8 @@ class ServerServices;
 // declared in <folder>/<Name>Module.h. Modules.cpp calls every one of them once, on the main
 // thread, before the server accepts connections. Routes go into module.router (see
 // http/Router.h); long-lived work (listeners, schedulers) starts from
-// module.services.onStarted() and ends in onStopping().
+// module.services.onStarted() and ends in onStopping(); a job run at an interval is
+// registered with module.services.jobs().every().
 struct ModuleContext
 {
     Router &router;

@@ -64,10 +64,13 @@ void ServerServices::runStartedHooks()
 {
     for (auto &hook : m_startedHooks)
         hook();
+    m_jobs.start(*this);
 }
 
 void ServerServices::runStoppingHooks()
 {
+    // The jobs first: they read what the modules' own hooks stop.
+    m_jobs.stop();
     for (auto it = m_stoppingHooks.rbegin(); it != m_stoppingHooks.rend(); ++it)
         (*it)();
 }

@@ -64,8 +64,9 @@ public:
     // Logs each client build tag (x-quorvane-client-build) the first time it is seen.
     void noteClientBuild(const QByteArray &tag);
 
-    // Modules that run something of their own (a listener, a scheduler) start it when the
-    // server is up and stop it before the database goes away. Called on the main thread.
+    // Modules that run something of their own (a listener) start it when the server is up and
+    // stop it before the database goes away; the scheduled jobs start after the started hooks
+    // and stop before the stopping hooks. Called on the main thread.
     void onStarted(std::function<void()> hook);
     void onStopping(std::function<void()> hook);
     void runStartedHooks();

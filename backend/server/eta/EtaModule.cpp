@@ -4,7 +4,6 @@
 #include "core/JobRegistry.h"
 #include "core/SealingKey.h"
 #include "core/ServerServices.h"
-#include "db/PgConnection.h"
 #include "db/PgResult.h"
 #include "eta/EtaRefresh.h"
 #include "functions/FunctionRegistry.h"
@@ -15,10 +14,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QRegularExpression>
-#include <QThreadPool>
-#include <QTimer>
-
-#include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace quorvane::backend {
@@ -117,35 +113,9 @@ void registerEtaModule(ModuleContext &module)
 
     FunctionRegistry::of(services).add(QStringLiteral("refresh-predictive-eta"), FunctionRegistry::Access::User,
                                        [refresher](FunctionContext &ctx) { return refreshPredictiveEta(ctx, *refresher); });
-    services.jobs().add(QString::fromLatin1(kMonitorJob),
-                        [refresher](JobRegistry::Context &job) { return refresher->monitor(job.connection); });
-
-    auto timer = std::make_shared<std::unique_ptr<QTimer>>();
-    auto running = std::make_shared<std::atomic<bool>>(false);
-    const int interval = config.etaMonitorIntervalSeconds;
-    services.onStarted([&services, timer, running, refresher, interval] {
-        if (interval <= 0)
-            return;
-        *timer = std::make_unique<QTimer>();
-        QObject::connect(timer->get(), &QTimer::timeout, [&services, running, refresher] {
-            if (running->exchange(true))
-                return;
-            QThreadPool::globalInstance()->start([&services, running, refresher] {
-                try {
-                    PgConnection connection(services.appConnInfo());
-                    refresher->monitor(connection);
-                } catch (const std::exception &error) {
-                    qWarning().noquote() << "eta: the monitor failed:" << error.what();
-                }
-                running->store(false);
-            });
-        });
-        (*timer)->start(std::chrono::seconds(interval));
-    });
-    services.onStopping([timer] {
-        timer->reset();
-        QThreadPool::globalInstance()->waitForDone();
-    });
+    // Every --eta-monitor-interval-s seconds.
+    services.jobs().every(QString::fromLatin1(kMonitorJob), std::chrono::seconds(config.etaMonitorIntervalSeconds),
+                          [refresher](JobRegistry::Context &job) { return refresher->monitor(job.connection); });
 }
 
 } // namespace quorvane::backend

@@ -706,32 +706,75 @@ EtaRefresher::~EtaRefresher()
     m_rerouteThreads->waitForDone();
 }
 
-LiveRouteState EtaRefresher::followLiveRoute(const EtaTarget &target, const LiveRouteSample &sample,
-                                             const QString &routingProvider) const
+std::shared_ptr<EtaRefresher::MonitorSlot> EtaRefresher::monitorSlot(const EtaTarget &target, qint64 nowMs) const
+{
+    std::lock_guard lock(m_monitorsMutex);
+    // A truck not followed for an hour starts again.
+    std::erase_if(m_monitors, [nowMs](const auto &entry) {
+        std::unique_lock busy(entry.second->mutex, std::try_to_lock);
+        return busy.owns_lock() && nowMs - entry.second->monitor.lastSeenMs() > kForgetMonitorMs;
+    });
+    // One monitor per target: a truck followed towards two stops (a screen's next stop and the
+    // monitored one) keeps each leg's deviation count apart.
+    auto &entry = m_monitors[targetKey(target)];
+    if (!entry)
+        entry = std::make_shared<MonitorSlot>();
+    return entry;
+}
+
+LiveRouteState EtaRefresher::updateMonitor(MonitorSlot &slot, const EtaTarget &target) const
+{
+    const EtaSettings &settings = m_settings;
+    const RerouteSource source = [&settings, provider = slot.routingProvider](const RerouteProfile &profile, GeoPoint to,
+                                                                             GeoPoint from) {
+        return rerouteLine(provider, profile, to, from, settings);
+    };
+    QThreadPool *threads = m_rerouteThreads.get();
+    const RerouteRunner runner = [this, threads, target](std::function<void()> job) {
+        threads->start([this, target, job = std::move(job)] {
+            job();
+            rerouteEnded(target);
+        });
+    };
+    return slot.monitor.update(*slot.lastSample, *m_reroutes, source, runner);
+}
+
+EtaRefresher::FollowedRoute EtaRefresher::followLiveRoute(const EtaTarget &target, const LiveRouteSample &sample,
+                                                          const QString &routingProvider) const
+{
+    const std::shared_ptr<MonitorSlot> slot = monitorSlot(target, sample.nowMs);
+    std::unique_lock storing(slot->storing);
+    std::lock_guard busy(slot->mutex);
+    slot->lastSample = sample;
+    slot->routingProvider = routingProvider;
+    return {updateMonitor(*slot, target), std::move(storing)};
+}
+
+void EtaRefresher::rerouteEnded(const EtaTarget &target) const
 {
     std::shared_ptr<MonitorSlot> slot;
     {
         std::lock_guard lock(m_monitorsMutex);
-        // A truck not followed for an hour starts again.
-        std::erase_if(m_monitors, [&sample](const auto &entry) {
-            std::unique_lock busy(entry.second->mutex, std::try_to_lock);
-            return busy.owns_lock() && sample.nowMs - entry.second->monitor.lastSeenMs() > kForgetMonitorMs;
-        });
-        // One monitor per target: a truck followed towards two stops (a screen's next stop and
-        // the monitored one) keeps each leg's deviation count apart.
-        auto &entry = m_monitors[targetKey(target)];
-        if (!entry)
-            entry = std::make_shared<MonitorSlot>();
-        slot = entry;
+        const auto found = m_monitors.find(targetKey(target));
+        if (found == m_monitors.end())
+            return;
+        slot = found->second;
     }
-    const EtaSettings &settings = m_settings;
-    const RerouteSource source = [&settings, routingProvider](const RerouteProfile &profile, GeoPoint to, GeoPoint from) {
-        return rerouteLine(routingProvider, profile, to, from, settings);
-    };
-    QThreadPool *threads = m_rerouteThreads.get();
-    const RerouteRunner runner = [threads](std::function<void()> job) { threads->start(std::move(job)); };
-    std::lock_guard busy(slot->mutex);
-    return slot->monitor.update(sample, *m_reroutes, source, runner);
+    try {
+        // After the sample that started the reroute has stored its own state.
+        std::unique_lock storing(slot->storing);
+        LiveRouteState live;
+        {
+            std::lock_guard busy(slot->mutex);
+            if (!slot->lastSample)
+                return;
+            live = updateMonitor(*slot, target);
+        }
+        PgConnection connection(m_services.appConnInfo());
+        keepLiveRoute(connection, target, live);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "eta: the live route after a reroute was not stored:" << error.what();
+    }
 }
 
 void EtaRefresher::keepLiveRoute(PgConnection &connection, const EtaTarget &target, const LiveRouteState &live) const
@@ -858,7 +901,8 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     sample.positionAtMs = position->atMs;
     sample.stationary = position->stationary;
     sample.nowMs = nowMs;
-    const LiveRouteState live = followLiveRoute(target, sample, trip->routingProvider);
+    FollowedRoute followed = followLiveRoute(target, sample, trip->routingProvider);
+    const LiveRouteState &live = followed.state;
     if (reused) {
         keepLiveRoute(connection, target, live);
         stats.skip("reused_cached_prediction");
@@ -964,6 +1008,7 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         resolveAlert(writing, target, now, stats);
     }
     writing.commit();
+    followed.storing.unlock();
     // The mail goes once the alert is stored, outside the transaction, when the work order asks
     // for it; a failed mail leaves the alert as it is.
     if (notified && trip->settings.value("emailNotification", false) == true) {

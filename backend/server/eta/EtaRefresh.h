@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,19 @@ private:
     {
         std::mutex mutex;
         LiveRouteMonitor monitor;
+        // The last sample and its work order's routing provider: a reroute that ends runs the
+        // monitor again with them.
+        std::optional<LiveRouteSample> lastSample;
+        QString routingProvider;
+        // Held from a sample until its state is stored, so that the state a finished reroute
+        // stores comes after it.
+        std::mutex storing;
+    };
+    // The live route followed for one sample, with the target's store held until it is written.
+    struct FollowedRoute
+    {
+        LiveRouteState state;
+        std::unique_lock<std::mutex> storing;
     };
     static constexpr qint64 kForgetMonitorMs = 3600 * 1000;
     // Reroutes computed at once; more wait for a free one.
@@ -115,7 +129,12 @@ private:
     // `nowMs`) dropped.
     std::vector<EtaTarget> followedTargets(qint64 nowMs) const;
 
-    LiveRouteState followLiveRoute(const EtaTarget &target, const LiveRouteSample &sample, const QString &routingProvider) const;
+    std::shared_ptr<MonitorSlot> monitorSlot(const EtaTarget &target, qint64 nowMs) const;
+    FollowedRoute followLiveRoute(const EtaTarget &target, const LiveRouteSample &sample, const QString &routingProvider) const;
+    LiveRouteState updateMonitor(MonitorSlot &slot, const EtaTarget &target) const;
+    // A reroute of the target ended: the monitor runs again with the truck's last sample and the
+    // state it reaches is stored, so that a truck nobody asks about again shows its new route.
+    void rerouteEnded(const EtaTarget &target) const;
     // The followed route of a kept prediction: its status, whether it is a live reroute, and what
     // is left of it, written over the stored row.
     void keepLiveRoute(PgConnection &connection, const EtaTarget &target, const LiveRouteState &live) const;

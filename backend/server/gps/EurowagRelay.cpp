@@ -1,10 +1,6 @@
 #include "gps/EurowagRelay.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrlQuery>
 
 namespace quorvane::backend {
@@ -83,41 +79,15 @@ QString queryValue(const Json &value)
 RelayHttpResult relayExchange(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
                               const EurowagSettings &settings)
 {
-    QNetworkAccessManager network;
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = method == "GET" ? network.get(request) : network.post(request, body);
-    RelayHttpResult result;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        result.timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > settings.maxAnswerBytes && !result.tooLarge) {
-            result.tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(settings.timeout);
-    if (!reply->isFinished())
-        loop.exec();
-    timer.stop();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!result.timedOut && !result.tooLarge && status.isValid()) {
-        result.status = status.toInt();
-        result.body = reply->readAll();
-        if (result.body.size() > settings.maxAnswerBytes)
-            result.tooLarge = true;
-        bool ok = false;
-        const int retryAfter = reply->rawHeader("Retry-After").trimmed().toInt(&ok);
-        if (ok && retryAfter >= 0)
-            result.retryAfterSeconds = retryAfter;
-    }
-    reply->deleteLater();
-    return result;
+    OutsideRequest call;
+    call.method = method;
+    call.url = request.url();
+    for (const QByteArray &name : request.rawHeaderList())
+        call.setHeader(name, request.rawHeader(name));
+    call.body = body;
+    call.deadline = settings.timeout;
+    call.maxAnswerBytes = settings.maxAnswerBytes;
+    return outsideCall(call);
 }
 
 const QStringList &EurowagRelay::customerEndpoints()

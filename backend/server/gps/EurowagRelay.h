@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/OutsideCall.h"
 #include "gps/GpsProviderAccounts.h"
 
 #include <QByteArray>
@@ -27,15 +28,9 @@ struct EurowagSettings
     qint64 maxAnswerBytes = 8 * 1024 * 1024;
 };
 
-// One HTTP exchange of the server with a GPS provider, cut at the settings' time and size.
-struct RelayHttpResult
-{
-    int status = 0; // 0: no answer
-    bool timedOut = false;
-    bool tooLarge = false;
-    QByteArray body;
-    std::optional<int> retryAfterSeconds;
-};
+// One HTTP exchange of the server with a GPS provider, cut at the settings' time and size, on the
+// server's outside-call base.
+using RelayHttpResult = OutsideAnswer;
 RelayHttpResult relayExchange(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
                               const EurowagSettings &settings);
 

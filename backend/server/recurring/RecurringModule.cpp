@@ -13,10 +13,8 @@
 #include "storage/StorageService.h"
 
 #include <QDebug>
-#include <QThreadPool>
-#include <QTimer>
 
-#include <atomic>
+#include <chrono>
 
 namespace quorvane::backend {
 
@@ -48,53 +46,27 @@ void registerRecurringModule(ModuleContext &module)
         }
         return QString();
     });
-    services.jobs().add(QString::fromLatin1(kJobName), [job](JobRegistry::Context &context) {
-        return job->run(context.connection);
-    });
+    // Every --recurring-interval-s seconds; one run at a time in this process, the claims keep other
+    // processes apart. A stopping server interrupts the fills, whoever started the run.
+    services.jobs().every(
+        QString::fromLatin1(kJobName), std::chrono::seconds(config.recurringIntervalSeconds),
+        [job](JobRegistry::Context &context) { return job->run(context.connection); },
+        {.runAtStart = false, .stop = [job] { job->stop(); }});
 
-    auto timer = std::make_shared<std::unique_ptr<QTimer>>();
-    auto running = std::make_shared<std::atomic<bool>>(false);
-    const int interval = config.recurringIntervalSeconds;
-    services.onStarted([&services, key, timer, running, interval] {
-        if (key) {
-            try {
-                PgConnection connection(services.appConnInfo());
-                CallerTransaction tx(connection, serviceRoleCaller(), services.transactionSettings());
-                PgParams p;
-                tx.execAndCommit("insert into public.backend_sealing_keys (name, public_key) values ('jobs', " +
-                                     p.add(key->publicKeyBase64()) +
-                                     ") on conflict (name) do update set public_key = excluded.public_key, updated_at = now()",
-                                 p);
-            } catch (const std::exception &error) {
-                qWarning().noquote() << "recurring: the sealing key could not be published:" << error.what();
-            }
-        }
-        if (interval <= 0)
+    services.onStarted([&services, key] {
+        if (!key)
             return;
-        *timer = std::make_unique<QTimer>();
-        QObject::connect(timer->get(), &QTimer::timeout, [&services, running] {
-            // One run at a time in this process; the claims keep other processes apart.
-            if (running->exchange(true))
-                return;
-            QThreadPool::globalInstance()->start([&services, running] {
-                try {
-                    if (const auto found = services.jobs().find(QString::fromLatin1(kJobName))) {
-                        PgConnection connection(services.appConnInfo());
-                        JobRegistry::Context context{services, connection};
-                        (*found)(context);
-                    }
-                } catch (const std::exception &error) {
-                    qWarning().noquote() << "recurring: the job failed:" << error.what();
-                }
-                running->store(false);
-            });
-        });
-        (*timer)->start(std::chrono::seconds(interval));
-    });
-    services.onStopping([timer, job] {
-        job->stop();
-        timer->reset();
-        QThreadPool::globalInstance()->waitForDone();
+        try {
+            PgConnection connection(services.appConnInfo());
+            CallerTransaction tx(connection, serviceRoleCaller(), services.transactionSettings());
+            PgParams p;
+            tx.execAndCommit("insert into public.backend_sealing_keys (name, public_key) values ('jobs', " +
+                                 p.add(key->publicKeyBase64()) +
+                                 ") on conflict (name) do update set public_key = excluded.public_key, updated_at = now()",
+                             p);
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "recurring: the sealing key could not be published:" << error.what();
+        }
     });
 }
 

@@ -2,15 +2,13 @@
 
 #include "core/JobRegistry.h"
 #include "core/ServerServices.h"
-#include "db/PgConnection.h"
 #include "db/PgError.h"
 #include "http/RequestContext.h"
 #include "http/Router.h"
 #include "storage/ResumableUploads.h"
 #include "storage/StorageService.h"
 
-#include <QDebug>
-#include <QTimer>
+#include <chrono>
 
 namespace quorvane::backend {
 
@@ -43,31 +41,12 @@ void registerStorageModule(ModuleContext &module)
     router.prefix("HEAD", "/storage/v1/upload/resumable/", [resumable](RequestContext &ctx) { return resumable->head(ctx); });
     router.prefix("PATCH", "/storage/v1/upload/resumable/", [resumable](RequestContext &ctx) { return resumable->patch(ctx); });
 
-    module.services.jobs().add(QStringLiteral("storage-expired-uploads"), [resumable, service](JobRegistry::Context &job) {
-        return nlohmann::json{{"removed", resumable->removeExpired(job.connection)},
-                              {"staged_removed", service->files().removeStaleStaging()}};
-    });
-
     // Uploads abandoned half-way would keep their bytes for ever: sweep them hourly.
-    ServerServices &services = module.services;
-    auto timer = std::make_shared<std::unique_ptr<QTimer>>();
-    services.onStarted([&services, timer] {
-        *timer = std::make_unique<QTimer>();
-        QObject::connect(timer->get(), &QTimer::timeout, [&services] {
-            const auto job = services.jobs().find(QStringLiteral("storage-expired-uploads"));
-            if (!job)
-                return;
-            try {
-                PgConnection connection(services.appConnInfo());
-                JobRegistry::Context context{services, connection};
-                (*job)(context);
-            } catch (const std::exception &error) {
-                qWarning().noquote() << "storage: the sweep of expired uploads failed:" << error.what();
-            }
-        });
-        (*timer)->start(std::chrono::hours(1));
-    });
-    services.onStopping([timer] { timer->reset(); });
+    module.services.jobs().every(QStringLiteral("storage-expired-uploads"), std::chrono::hours(1),
+                                 [resumable, service](JobRegistry::Context &job) {
+                                     return nlohmann::json{{"removed", resumable->removeExpired(job.connection)},
+                                                           {"staged_removed", service->files().removeStaleStaging()}};
+                                 });
 }
 
 } // namespace quorvane::backend

@@ -1,5 +1,6 @@
 #include "trafficbans/TrafficBanRefresh.h"
 
+#include "core/OutsideCall.h"
 #include "core/ServerServices.h"
 #include "core/ServiceRoleCaller.h"
 #include "db/CallerTransaction.h"
@@ -9,24 +10,12 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QTimeZone>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QThread>
-#include <QTimer>
 
-#include <memory>
+#include <chrono>
 
 namespace quorvane::backend::trafficbans {
 
 namespace {
-
-bool isWebUrl(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
-}
 
 // The calendar is a flat list of days; anything nested deeper is not a calendar, and refusing it
 // early keeps a hostile answer from exhausting the parser's stack.
@@ -47,71 +36,35 @@ std::optional<QDate> isoDate(const nlohmann::json &value)
 
 QByteArray fetchCalendar(const QUrl &source, int timeoutMs)
 {
-    if (!isWebUrl(source))
+    if (!isWebAddress(source))
         throw RefreshError("the traffic-ban source is not an http or https address");
-    QByteArray body;
+    OutsideRequest call;
+    call.url = source;
+    call.setHeader("User-Agent", "quorvane-backend");
+    // The silence limit alone would let a trickling source hold the job: the deadline bounds the
+    // whole answer.
+    call.deadline = std::chrono::milliseconds(timeoutMs);
+    call.silence = std::chrono::milliseconds(timeoutMs);
+    call.maxAnswerBytes = kMaxCalendarBytes;
+    call.maxRedirects = 3;
+    // The job may be called from a server worker, whose loop must not run other requests' events
+    // in the middle of this one.
+    call.ownThread = true;
+    const OutsideAnswer answer = outsideCall(call);
     QString failure;
-    // Its own thread and event loop: the job may be called from a server worker, whose loop must
-    // not run other requests' events in the middle of this one.
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        QEventLoop loop;
-        QNetworkAccessManager manager;
-        QNetworkRequest request(source);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setMaximumRedirectsAllowed(3);
-        request.setTransferTimeout(timeoutMs);
-        request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("quorvane-backend"));
-        QNetworkReply *reply = manager.get(request);
-        QObject::connect(reply, &QNetworkReply::redirected, reply, [&, reply](const QUrl &target) {
-            if (!isWebUrl(target)) {
-                failure = QStringLiteral("the source redirected away from http and https");
-                reply->abort();
-            }
-        });
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&, reply] {
-            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (announced > kMaxCalendarBytes && failure.isEmpty()) {
-                failure = QStringLiteral("the calendar is larger than %1 bytes").arg(kMaxCalendarBytes);
-                reply->abort();
-            }
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
-            body += reply->readAll();
-            if (body.size() > kMaxCalendarBytes && failure.isEmpty()) {
-                failure = QStringLiteral("the calendar is larger than %1 bytes").arg(kMaxCalendarBytes);
-                reply->abort();
-            }
-        });
-        // The transfer time-out counts only silence; this bounds the whole answer.
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, reply, [&, reply] {
-            if (failure.isEmpty())
-                failure = QStringLiteral("the source did not answer within %1 ms").arg(timeoutMs);
-            reply->abort();
-        });
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        deadline.start(timeoutMs);
-        loop.exec();
-        if (failure.isEmpty()) {
-            body += reply->readAll();
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-                failure = QStringLiteral("the source did not answer within %1 ms").arg(timeoutMs);
-            else if (status != 0 && status != 200)
-                failure = QStringLiteral("the source answered HTTP %1").arg(status);
-            else if (reply->error() != QNetworkReply::NoError)
-                failure = QStringLiteral("the source could not be reached (%1)").arg(reply->errorString());
-            else if (body.size() > kMaxCalendarBytes)
-                failure = QStringLiteral("the calendar is larger than %1 bytes").arg(kMaxCalendarBytes);
-        }
-        delete reply;
-    }));
-    thread->start();
-    thread->wait();
+    if (answer.redirectRefused)
+        failure = QStringLiteral("the source redirected away from http and https");
+    else if (answer.tooLarge)
+        failure = QStringLiteral("the calendar is larger than %1 bytes").arg(kMaxCalendarBytes);
+    else if (answer.timedOut)
+        failure = QStringLiteral("the source did not answer within %1 ms").arg(timeoutMs);
+    else if (answer.status != 0 && answer.status != 200)
+        failure = QStringLiteral("the source answered HTTP %1").arg(answer.status);
+    else if (!answer.failure.isEmpty() || answer.status == 0)
+        failure = QStringLiteral("the source could not be reached (%1)").arg(answer.failure);
     if (!failure.isEmpty())
         throw RefreshError(failure.toStdString());
-    return body;
+    return answer.body;
 }
 
 CalendarSummary checkCalendar(const nlohmann::json &payload)

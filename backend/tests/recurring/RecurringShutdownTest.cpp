@@ -1,6 +1,6 @@
 // The recurring-invoices job on a private server whose template limits let one company's template
 // decode for minutes: another company's run due the same day is filled meanwhile, and SIGTERM ends
-// the server within seconds.
+// the server within seconds, whether the test hook or the server's own schedule started the run.
 
 #include "SlowTemplate.h"
 
@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include <csignal>
@@ -70,14 +71,31 @@ bool serverEnded(int pid, siginfo_t &info)
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
-TEST(RecurringShutdown, anotherCompanysRunIsFilledDuringALongFillAndAStopEndsTheServerWithinSeconds)
+// A private server whose template limits let a fill run for minutes, the job every `interval`
+// seconds ("0": only on request).
+std::unique_ptr<BackendHarness> slowFillServer(const QString &interval)
 {
     BackendHarness::Options options;
-    options.serverArguments = {QStringLiteral("--recurring-interval-s"), QStringLiteral("0"),
+    options.serverArguments = {QStringLiteral("--recurring-interval-s"), interval,
                                QStringLiteral("--template-max-decoded-mb"), QStringLiteral("16384"),
                                QStringLiteral("--template-max-stream-mb"), QStringLiteral("4096"),
                                QStringLiteral("--template-fill-deadline-ms"), QStringLiteral("600000")};
-    auto backend = BackendHarness::start(options);
+    return BackendHarness::start(options);
+}
+
+// Sends SIGTERM and waits (30 s at most) for the server to end; how long it took, in milliseconds.
+qint64 terminateAndWait(BackendHarness &backend, siginfo_t &ended)
+{
+    const auto stopping = Clock::now();
+    EXPECT_EQ(::kill(backend.serverPid(), SIGTERM), 0);
+    while (!serverEnded(backend.serverPid(), ended) && Clock::now() - stopping < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopping).count();
+}
+
+TEST(RecurringShutdown, anotherCompanysRunIsFilledDuringALongFillAndAStopEndsTheServerWithinSeconds)
+{
+    auto backend = slowFillServer(QStringLiteral("0"));
     const QByteArray slow = recurring::slowTemplate(16);
     const QByteArray longRun = seedRun(*backend, slow);
     const QByteArray secondLongRun = seedRun(*backend, slow);
@@ -102,18 +120,33 @@ TEST(RecurringShutdown, anotherCompanysRunIsFilledDuringALongFillAndAStopEndsThe
     EXPECT_EQ(statusOf(*backend, secondLongRun), "processing");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    const auto stopping = Clock::now();
-    ASSERT_EQ(::kill(backend->serverPid(), SIGTERM), 0);
     siginfo_t ended{};
-    while (!serverEnded(backend->serverPid(), ended) && Clock::now() - stopping < std::chrono::seconds(30))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const qint64 stopMs = terminateAndWait(*backend, ended);
     EXPECT_EQ(ended.si_code, CLD_EXITED) << "the server stops on its own, not by a signal";
     EXPECT_EQ(ended.si_status, 0);
-    const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopping).count();
     job.join();
     EXPECT_LT(stopMs, 5000) << "SIGTERM ends the server while fills run";
     std::cout << "[ figures ] another company's run filled " << quickMs << " ms after the job started, during two "
               << "long fills; the server ended " << stopMs << " ms after SIGTERM" << std::endl;
+}
+
+// The server's scheduler starts the job on its own (every second here); SIGTERM while its long fill
+// runs asks the job to end and waits for it, and the server still ends within seconds.
+TEST(RecurringShutdown, aScheduledRunIsAskedToEndAndWaitedForWhenTheServerStops)
+{
+    auto backend = slowFillServer(QStringLiteral("1"));
+    const QByteArray longRun = seedRun(*backend, recurring::slowTemplate(16));
+
+    const auto started = Clock::now();
+    while (statusOf(*backend, longRun) != "processing" && Clock::now() - started < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(statusOf(*backend, longRun), "processing") << "the schedule started the run on its own";
+
+    siginfo_t ended{};
+    const qint64 stopMs = terminateAndWait(*backend, ended);
+    EXPECT_EQ(ended.si_code, CLD_EXITED) << "the server stops on its own, not by a signal";
+    EXPECT_EQ(ended.si_status, 0);
+    EXPECT_LT(stopMs, 5000) << "SIGTERM ends the server while a scheduled fill runs";
 }
 
 } // namespace

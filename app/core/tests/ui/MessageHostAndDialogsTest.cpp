@@ -10,9 +10,12 @@
 #include "testing/ManualClock.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -359,4 +362,145 @@ TEST(DialogWaits, AWindowDestroyedWhileItsDialogOrSheetIsOpenEndsTheAwaitingFram
     }
     EXPECT_EQ(reports, 0);
     setBackgroundErrorSink(previous);
+}
+
+namespace {
+
+// The ink of the page under the dialogs: a colour no theme draws with, so that a pixel of it inside
+// a dialog can only be the page showing through.
+const QColor kPageInk(255, 0, 255);
+
+bool isPageInk(QRgb pixel)
+{
+    return qRed(pixel) > 180 && qBlue(pixel) > 180 && qGreen(pixel) < 110;
+}
+
+// What the screen shows at `area` (global coordinates): the windows' own drawing stacked as the
+// display shows them, so a window that leaves part of itself unpainted shows what lies under it.
+QImage onScreen(QWidget* window, QRect area)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    // Drawn now, not on the display's next turn.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            top->repaint();
+    return window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// How many pixels of the page's ink show inside `area`, a little inside its edges (a rounded
+// corner or a shadow there is the dialog's own shape).
+int pageInkInside(const QImage& image)
+{
+    int count = 0;
+    for (int y = 16; y < image.height() - 16; ++y)
+        for (int x = 16; x < image.width() - 16; ++x)
+            count += isPageInk(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// Every kind of dialog and sheet the application opens draws a ground of its own, in both themes:
+// over a page covered with text, none of the page's ink shows inside it. The window and the page
+// are themed as the application themes them, with its fonts.
+TEST(DialogGround, EveryKindOfDialogAndSheetCoversThePageUnderIt)
+{
+    ApplicationAppearance appearance;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        applyApplicationTheme(theme);
+        auto window = makeWindow(QSize(1024, 768), Language::bulgarian);
+        applyTheme(theme, window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        auto* page = new QLabel(window.get());
+        page->setObjectName(QStringLiteral("pageText"));
+        QString text;
+        for (int line = 0; line < 40; ++line)
+            text += QStringLiteral("ДЪЛЖИТЕЛНОСТ ПЛАЩАНЕ ФАКТУРА ЗАЯВКА ДЪЛЖИТЕЛНОСТ ПЛАЩАНЕ ФАКТУРА ЗАЯВКА ДЪЛЖИТЕЛНОСТ\n");
+        page->setText(text);
+        QFont big = page->font();
+        big.setPixelSize(18);
+        big.setBold(true);
+        page->setFont(big);
+        page->setStyleSheet(QStringLiteral("color: %1;").arg(kPageInk.name()));
+        layout->addWidget(page);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const QRect whole(window->mapToGlobal(QPoint(0, 0)), window->size());
+        ASSERT_GT(pageInkInside(onScreen(window.get(), whole)), 1000) << "the page shows its text";
+
+        // Each kind, opened over the page; what the display shows where it stands.
+        const struct Kind {
+            const char* name;
+            std::function<QWidget*()> open;
+        } kinds[] = {
+            {"confirm sheet", [&]() -> QWidget* {
+                 start(showConfirmDialog(window.get(), QStringLiteral("Изтриване"), QStringLiteral("Сигурни ли сте?"), QStringLiteral("Изтрий")));
+                 auto* sheet = window->findChild<AppBottomSheet*>(QStringLiteral("confirmSheet"));
+                 return sheet ? sheet->findChild<QWidget*>(QStringLiteral("bottomSheetPanel")) : nullptr;
+             }},
+            {"bottom sheet", [&]() -> QWidget* {
+                 auto* content = new QWidget;
+                 auto* column = new QVBoxLayout(content);
+                 for (int i = 0; i < 6; ++i)
+                     column->addWidget(new QLabel(QStringLiteral("Ред %1").arg(i), content));
+                 start(showAppBottomSheet(window.get(), content, {.title = QStringLiteral("Избор")}));
+                 for (AppBottomSheet* sheet : window->findChildren<AppBottomSheet*>())
+                     if (!sheet->isFinished())
+                         return sheet->findChild<QWidget*>(QStringLiteral("bottomSheetPanel"));
+                 return nullptr;
+             }},
+            {"unsaved changes dialog", [&]() -> QWidget* {
+                 start(showUnsavedChangesDialog(window.get()));
+                 return window->findChild<QDialog*>(QStringLiteral("unsavedChangesDialog"));
+             }},
+            {"loading dialog", [&]() -> QWidget* {
+                 return showLoadingDialog(window.get(), QStringLiteral("Зареждане на фактурите"))->dialog();
+             }},
+            {"a screen's own dialog", [&]() -> QWidget* {
+                 auto* dialog = new QDialog(window.get());
+                 dialog->setObjectName(QStringLiteral("ownDialog"));
+                 auto* column = new QVBoxLayout(dialog);
+                 column->addWidget(new QLabel(QStringLiteral("Данни на фирмата"), dialog));
+                 addDialogFooter(dialog, column, QStringLiteral("cancel"), QStringLiteral("Отказ"), QStringLiteral("save"),
+                     QStringLiteral("Запази"));
+                 dialog->resize(420, 260);
+                 start(openAndAwait(dialog));
+                 return dialog;
+             }},
+            {"a dialog laid into the window", [&]() -> QWidget* {
+                 auto* dialog = new QDialog(window.get());
+                 dialog->setObjectName(QStringLiteral("layerDialog"));
+                 dialog->setWindowFlags(Qt::Widget);
+                 auto* column = new QVBoxLayout(dialog);
+                 column->addWidget(new QLabel(QStringLiteral("Сигнали за поддръжка на автопарка"), dialog));
+                 dialog->setGeometry(100, 100, 500, 300);
+                 dialog->show();
+                 dialog->raise();
+                 return dialog;
+             }},
+        };
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(kind.name);
+            QPointer<QWidget> shown = kind.open();
+            ASSERT_TRUE(shown);
+            ASSERT_TRUE(eventually([&] { return shown && shown->isVisible() && shown->width() > 60 && shown->height() > 60; }));
+            const QRect area(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+            const QImage picture = onScreen(window.get(), area);
+            EXPECT_EQ(pageInkInside(picture), 0) << "the page's text shows through " << area.width() << "x" << area.height();
+            picture.save(QDir(screenshotDir()).filePath(QStringLiteral("dialog-ground-%1-%2-bg.png")
+                                                            .arg(QString::fromLatin1(kind.name).replace(u' ', u'-'),
+                                                                QLatin1String(dark ? "dark" : "light"))));
+            closeOpenSurfaces(window.get());
+            if (shown)
+                shown->close();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != window.get() && qobject_cast<QDialog*>(top) && top->isVisible())
+                    static_cast<QDialog*>(top)->done(QDialog::Rejected);
+            ASSERT_TRUE(eventually([&] { return !shown || !shown->isVisible(); }));
+        }
+        closeOpenSurfaces(window.get());
+    }
 }

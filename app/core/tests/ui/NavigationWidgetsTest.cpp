@@ -5,6 +5,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "core/ui/ThemeAccess.h"
@@ -53,6 +54,51 @@ TEST(NavigationShell, BottomBarBelow600SideNavigationFrom600)
     ASSERT_TRUE(eventually([&] { return !shell->isCompact(); }));
     EXPECT_FALSE(child(shell, "mainNavigationBar")->isVisible());
     EXPECT_TRUE(child(shell, "sideNavigation")->isVisible());
+}
+
+// Narrower than the rail breakpoint the side navigation is its 80 px rail whatever the shared
+// state says; its toggle opens it in that frame alone, and a wide frame again follows the state.
+TEST(NavigationShell, ANarrowFrameShowsTheRailWhichItsToggleOpensThereAlone)
+{
+    NavigationFixture f;
+    ASSERT_TRUE(f.state.sidebarExpanded());
+    auto window = makeWindow(QSize(1024, 700));
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* shell = new NavigationShell(f.router, f.state, new QWidget);
+    layout->addWidget(shell);
+    window->show();
+    auto* side = child<SideNavigation>(shell, "sideNavigation");
+    ASSERT_TRUE(eventually([&] { return side->width() == navigationMetrics::sideExpandedWidth; }));
+    const struct {
+        int width;
+        int panel;
+    } widths[] = {{navigationMetrics::railBreakpoint, navigationMetrics::sideExpandedWidth},
+        {navigationMetrics::railBreakpoint - 1, navigationMetrics::sideCollapsedWidth},
+        {700, navigationMetrics::sideCollapsedWidth}, {600, navigationMetrics::sideCollapsedWidth},
+        {1400, navigationMetrics::sideExpandedWidth}};
+    for (const auto& w : widths) {
+        window->resize(w.width, 700);
+        EXPECT_TRUE(eventually([&] { return shell->width() == w.width && side->width() == w.panel; }))
+            << w.width << " px: the panel is " << side->width();
+        EXPECT_TRUE(f.state.sidebarExpanded()) << "the shared state stays as the user left it";
+    }
+    window->resize(700, 700);
+    ASSERT_TRUE(eventually([&] { return side->isNarrow() && side->width() == navigationMetrics::sideCollapsedWidth; }));
+    EXPECT_FALSE(side->showsExpandedHeader());
+    ensureFonts();
+    saveThemedPictures(window.get(), QStringLiteral("navigation-rail-700px"));
+    click(child<QToolButton>(side, "sideNavToggleCompact"));
+    EXPECT_TRUE(eventually([&] { return side->width() == navigationMetrics::sideExpandedWidth && side->showsExpandedHeader(); }));
+    EXPECT_TRUE(f.state.sidebarExpanded());
+    click(child<QToolButton>(side, "sideNavToggle"));
+    EXPECT_TRUE(eventually([&] { return side->width() == navigationMetrics::sideCollapsedWidth; }));
+    EXPECT_TRUE(f.state.sidebarExpanded()) << "opened and closed in the narrow frame alone";
+    window->resize(1024, 700);
+    EXPECT_TRUE(eventually([&] { return side->width() == navigationMetrics::sideExpandedWidth; }));
+    // Wide, the toggle is the shared state's again.
+    click(child<QToolButton>(side, "sideNavToggle"));
+    EXPECT_TRUE(eventually([&] { return !f.state.sidebarExpanded() && side->width() == navigationMetrics::sideCollapsedWidth; }));
 }
 
 TEST(MainNavigationBar, TabsNavigateAndFollowTheLocation)

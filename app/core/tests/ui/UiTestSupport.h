@@ -253,6 +253,25 @@ inline void click(ItemListView* list, const QModelIndex& index, int area = ItemD
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
 }
 
+// Every shown label inside `container` (those named `name` only, when given) that does not wrap
+// shows its text whole: each of its lines, as the label's font draws it, fits the label's width.
+// What is too long for its place is cut mid-word without an ellipsis otherwise.
+inline void expectLabelsWhole(const QWidget* container, const char* name = nullptr)
+{
+    const QList<QLabel*> labels = container->findChildren<QLabel*>(name ? QString::fromLatin1(name) : QString());
+    EXPECT_FALSE(labels.isEmpty()) << "no labels in " << qPrintable(container->objectName());
+    for (const QLabel* label : labels) {
+        if (!label->isVisibleTo(container->window()) || label->wordWrap() || label->text().isEmpty())
+            continue;
+        const int room = label->contentsRect().width() - 2 * label->margin();
+        for (const QString& line : shownText(label).split(u'\n')) {
+            const int needs = label->fontMetrics().horizontalAdvance(line);
+            EXPECT_LE(needs, room) << qPrintable(label->objectName()) << " \"" << qPrintable(line) << "\" needs " << needs
+                                   << " px of " << room;
+        }
+    }
+}
+
 // Every shown button inside `container` is drawn whole: nothing of it is cut by an enclosing widget
 // or covered by a sibling.
 inline void expectButtonsWhole(const QWidget* container)

@@ -17,19 +17,19 @@
 #include "finance/ui/DialogMessageHost.h"
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorActionBar.h"
+#include "finance/ui/notes/NoteEditorPageParts.h"
 #include "finance/ui/notes/NoteEditorSections.h"
 #include "finance/ui/notes/NotePdfAttachmentSection.h"
 #include "finance/ui/notes/NoteTotalsCard.h"
 #include "finance/ui/notes/NoteUnlinkedDialogs.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,47 +47,6 @@ namespace quorvane {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-namespace nepPt {
-constexpr TextPair emailCredit{"Email Credit Note", "Изпрати кредитно известие по имейл"};
-constexpr TextPair print{"Print", "Принтирай"};
-constexpr TextPair save{"Save", "Запази"};
-constexpr TextPair savePdf{"Save & Generate PDF", "Запази и генерирай PDF"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair basic{"Basic Information", "Основна информация"};
-constexpr TextPair creditNumber{"Credit Note Number", "Номер на кредитно известие"};
-constexpr TextPair debitNumber{"Debit Note Number", "Номер на дебитно известие"};
-constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
-constexpr TextPair dueDate{"Due Date", "Краен срок"};
-constexpr TextPair currency{"Currency", "Валута"};
-constexpr TextPair currencyFromInvoice{"Currency (from invoice)", "Валута (от фактурата)"};
-constexpr TextPair status{"Status", "Статус"};
-constexpr TextPair copy{"Copy", "Копие"};
-constexpr TextPair required{"Required", "Задължително"};
-constexpr TextPair creditDetails{"Credit Note Details", "Данни за кредитно известие"};
-constexpr TextPair debitDetails{"Debit Note Details", "Данни за дебитно известие"};
-constexpr TextPair originalNumber{"Original Invoice Number", "Номер на оригинална фактура"};
-constexpr TextPair originalHint{"Optional — leave blank if not imported yet",
-    "По избор — оставете празно, ако все още не е импортирано"};
-constexpr TextPair lookUp{"Look up invoice", "Търси фактура"};
-constexpr TextPair originalType{"Original Document Type", "Тип оригинален документ"};
-constexpr TextPair originalTypeHelp{
-    "Used for revenue/expense classification when the original invoice is not linked.",
-    "Използва се за класифициране като приход/разход, когато оригиналната фактура не е свързана."};
-constexpr TextPair company{"Company Information", "Фирмена информация"};
-constexpr TextPair clientName{"Client Name", "Име на клиента"};
-constexpr TextPair email{"Email", "Имейл"};
-constexpr TextPair phone{"Phone Number", "Телефонен номер"};
-constexpr TextPair address{"Address", "Адрес"};
-constexpr TextPair vat{"VAT Number", "ДДС номер"};
-constexpr TextPair eik{"EIK", "ЕИК"};
-constexpr TextPair mol{"MOL", "МОЛ"};
-constexpr TextPair iban{"IBAN", "IBAN"};
-constexpr TextPair notes{"Notes", "Бележки"};
-constexpr TextPair paymentTerms{"Payment Terms", "Условия за плащане"};
-constexpr TextPair missingDetails{"Company details missing: ", "Липсват фирмени данни: "};
-constexpr TextPair missingNumber{"number", "номер"};
-} // namespace nepPt
 
 constexpr char16_t nepIconClose = 0xe5cd;
 constexpr char16_t nepIconEmail = 0xe0be;
@@ -228,6 +187,90 @@ public:
 
 private:
     QPointer<NoteEditorPage> m_page;
+};
+
+// The incomplete-details question of a note's PDF, asked over its page; the company settings are
+// not opened from a note: Edit details shows the editor hint.
+class NotePageCompanyDetailsCheck final : public CompanyDetailsCheckSurface {
+public:
+    NotePageCompanyDetailsCheck(QPointer<NoteEditorPage> page, std::shared_ptr<NotePdfAccountServices> account,
+        Language language)
+        : m_page(std::move(page)), m_account(std::move(account)), m_language(language)
+    {
+    }
+
+    bool mounted() override { return m_page && !m_page->isClosed(); }
+    quint64 sessionGeneration() override { return m_account->sessionGeneration(); }
+    QCoro::Task<std::optional<CompanyDetailsDialogChoice>> showDialog(QList<IncompleteDocumentDetails> documents) override
+    {
+        return showCompanyDetailsDialog(m_page, std::move(documents));
+    }
+    QCoro::Task<bool> openCompanySettings() override { co_return false; }
+    void showMessage(QString message) override
+    {
+        if (m_page)
+            m_page->showSnack(NoteSnackKind::error, message);
+    }
+    Language language() override { return m_language; }
+
+private:
+    QPointer<NoteEditorPage> m_page;
+    std::shared_ptr<NotePdfAccountServices> m_account;
+    Language m_language;
+};
+
+// The page as a PDF run sees it: its progress dialog, messages, stored PDF and details question,
+// in the language it had when the run began; nothing once it is gone or closed.
+class PageNotePdfScreen final : public NotePdfScreen {
+public:
+    PageNotePdfScreen(NoteEditorPage* page, std::shared_ptr<NotePdfAccountServices> account, Language language,
+        std::shared_ptr<LoadingDialogHandle>& progress)
+        : m_page(page), m_account(std::move(account)), m_language(language), m_progress(progress)
+    {
+    }
+
+    bool isShown() override { return m_page && !m_page->isClosed(); }
+    Language language() override { return m_language; }
+    void showProgress(QString message) override
+    {
+        if (!m_page)
+            return;
+        closeLoadingDialogOf(m_progress);
+        m_progress = showLoadingDialog(m_page, message);
+    }
+    void closeProgress() override
+    {
+        if (m_page)
+            closeLoadingDialogOf(m_progress);
+    }
+    void showMessage(NoteSnackKind kind, QString text) override
+    {
+        if (m_page)
+            m_page->showSnack(kind, text);
+    }
+    QCoro::Task<void> openStoredPdf(QString fileUrl) override { return openOnPage(m_page, std::move(fileUrl)); }
+    QCoro::Task<bool> ensureDetails(CompanyProfile profile, DocumentCounterparty counterparty) override
+    {
+        QList<DocumentCounterparty> counterparties;
+        counterparties.append(std::move(counterparty));
+        return ensureCompanyDetailsComplete(std::move(profile),
+            std::make_shared<NotePageCompanyDetailsCheck>(m_page, m_account, m_language), std::move(counterparties));
+    }
+
+private:
+    static QCoro::Task<void> openOnPage(QPointer<NoteEditorPage> page, QString fileUrl)
+    {
+        if (page) {
+            auto opening = page->openStoredPdf(std::move(fileUrl));
+            co_await std::move(opening);
+        }
+    }
+
+    QPointer<NoteEditorPage> m_page;
+    std::shared_ptr<NotePdfAccountServices> m_account;
+    Language m_language;
+    // The page's own handle: read only while the page is there.
+    std::shared_ptr<LoadingDialogHandle>& m_progress;
 };
 
 } // namespace
@@ -886,94 +929,6 @@ void NoteEditorPage::saveAndGeneratePdf()
     });
 }
 
-namespace {
-
-// The incomplete-details question of a note's PDF, asked over its page; the company settings are
-// not opened from a note: Edit details shows the editor hint.
-class NotePageCompanyDetailsCheck final : public CompanyDetailsCheckSurface {
-public:
-    NotePageCompanyDetailsCheck(QPointer<NoteEditorPage> page, std::shared_ptr<NotePdfAccountServices> account,
-        Language language)
-        : m_page(std::move(page)), m_account(std::move(account)), m_language(language)
-    {
-    }
-
-    bool mounted() override { return m_page && !m_page->isClosed(); }
-    quint64 sessionGeneration() override { return m_account->sessionGeneration(); }
-    QCoro::Task<std::optional<CompanyDetailsDialogChoice>> showDialog(QList<IncompleteDocumentDetails> documents) override
-    {
-        return showCompanyDetailsDialog(m_page, std::move(documents));
-    }
-    QCoro::Task<bool> openCompanySettings() override { co_return false; }
-    void showMessage(QString message) override
-    {
-        if (m_page)
-            m_page->showSnack(NoteSnackKind::error, message);
-    }
-    Language language() override { return m_language; }
-
-private:
-    QPointer<NoteEditorPage> m_page;
-    std::shared_ptr<NotePdfAccountServices> m_account;
-    Language m_language;
-};
-
-// The page as a PDF run sees it: its progress dialog, messages, stored PDF and details question,
-// in the language it had when the run began; nothing once it is gone or closed.
-class PageNotePdfScreen final : public NotePdfScreen {
-public:
-    PageNotePdfScreen(NoteEditorPage* page, std::shared_ptr<NotePdfAccountServices> account, Language language,
-        std::shared_ptr<LoadingDialogHandle>& progress)
-        : m_page(page), m_account(std::move(account)), m_language(language), m_progress(progress)
-    {
-    }
-
-    bool isShown() override { return m_page && !m_page->isClosed(); }
-    Language language() override { return m_language; }
-    void showProgress(QString message) override
-    {
-        if (!m_page)
-            return;
-        closeLoadingDialogOf(m_progress);
-        m_progress = showLoadingDialog(m_page, message);
-    }
-    void closeProgress() override
-    {
-        if (m_page)
-            closeLoadingDialogOf(m_progress);
-    }
-    void showMessage(NoteSnackKind kind, QString text) override
-    {
-        if (m_page)
-            m_page->showSnack(kind, text);
-    }
-    QCoro::Task<void> openStoredPdf(QString fileUrl) override { return openOnPage(m_page, std::move(fileUrl)); }
-    QCoro::Task<bool> ensureDetails(CompanyProfile profile, DocumentCounterparty counterparty) override
-    {
-        QList<DocumentCounterparty> counterparties;
-        counterparties.append(std::move(counterparty));
-        return ensureCompanyDetailsComplete(std::move(profile),
-            std::make_shared<NotePageCompanyDetailsCheck>(m_page, m_account, m_language), std::move(counterparties));
-    }
-
-private:
-    static QCoro::Task<void> openOnPage(QPointer<NoteEditorPage> page, QString fileUrl)
-    {
-        if (page) {
-            auto opening = page->openStoredPdf(std::move(fileUrl));
-            co_await std::move(opening);
-        }
-    }
-
-    QPointer<NoteEditorPage> m_page;
-    std::shared_ptr<NotePdfAccountServices> m_account;
-    Language m_language;
-    // The page's own handle: read only while the page is there.
-    std::shared_ptr<LoadingDialogHandle>& m_progress;
-};
-
-} // namespace
-
 NotePdfActionServices NoteEditorPage::pdfActionServices()
 {
     return {m_services.pdf, std::make_shared<PageNotePdfScreen>(this, m_services.pdf, language(), m_progress)};
@@ -1005,89 +960,6 @@ QCoro::Task<void> NoteEditorPage::openStoredPdf(QString fileUrl, std::optional<Q
         showSnack(NoteSnackKind::error, AppStrings::of(this)(prefix) + error);
     }
 }
-
-namespace {
-
-// The editor's Save & Generate PDF over one run of the PDF actions: the checks, the run, the
-// stored note taken also after a failure, the error, and the close with the saved note.
-template <typename Note, typename Page, typename Adopt>
-QCoro::Task<void> runNotePdfSave(Page* page, NoteSaveAction<Note>& action, NotePdfActionServices services,
-    bool storedHasId, Adopt adopt)
-{
-    const QPointer<Page> self(page);
-    auto checking = action.checkAndBuild();
-    const std::optional<Note> built = co_await std::move(checking);
-    if (!self || !built)
-        co_return;
-    NotePdfActions<Note> actions(std::move(services));
-    std::optional<Note> saved;
-    std::optional<QString> error;
-    try {
-        auto running = actions.saveAndGenerate(*built, storedHasId);
-        saved = co_await std::move(running);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-        error = u"unknown error"_s;
-    }
-    if (!self)
-        co_return;
-    adopt(actions.lastSaved());
-    if (error) {
-        if (page->isShown())
-            page->showSnack(NoteSnackKind::error, noteSaveErrorText(page->kind(), page->language(), *error));
-        co_return;
-    }
-    if (!saved || !page->isShown())
-        co_return;
-    auto releasing = page->allowLeaving();
-    co_await std::move(releasing);
-    if (self && page->isShown())
-        page->finishWith(std::move(*saved));
-}
-
-// The editor's Print: a stored note only; the copies chosen, each rendered from the editor's
-// values; nothing is stored.
-template <typename Note, typename Page, typename Build>
-QCoro::Task<void> runNotePrint(Page* page, bool stored, NotePdfActionServices services, Build build)
-{
-    static constexpr TextPair saveFirstCredit{"Please save the credit note before printing.",
-        "Моля, запазете кредитното известие преди печат."};
-    static constexpr TextPair saveFirstDebit{"Please save the debit note before printing.",
-        "Моля, запазете дебитното известие преди печат."};
-    static constexpr TextPair errorCredit{"Error printing credit note: ", "Грешка при печат на кредитното известие: "};
-    static constexpr TextPair errorDebit{"Error printing debit note: ", "Грешка при печат на дебитното известие: "};
-    const bool credit = page->kind() == NoteKind::credit;
-    const QPointer<Page> self(page);
-    if (!stored) {
-        page->showSnack(NoteSnackKind::warning, (credit ? saveFirstCredit : saveFirstDebit).pick(page->language()));
-        co_return;
-    }
-    if (!page->validateForm())
-        co_return;
-    auto asking = showPrintCopiesDialog(page);
-    const std::optional<PrintCopiesSelection> choice = co_await std::move(asking);
-    if (!self || page->isClosed() || !choice || (!choice->original && !choice->copy))
-        co_return;
-    page->setPrinting(true);
-    std::optional<QString> error;
-    try {
-        NotePdfActions<Note> actions(std::move(services));
-        auto printing = actions.printCopies(build(), choice->copy, choice->original);
-        co_await std::move(printing);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-        error = u"unknown error"_s;
-    }
-    if (!self)
-        co_return;
-    if (error && page->isShown())
-        page->showSnack(NoteSnackKind::error, (credit ? errorCredit : errorDebit).pick(page->language()) + *error);
-    page->setPrinting(false);
-}
-
-} // namespace
 
 void NoteEditorPage::sendByEmail()
 {
@@ -1208,122 +1080,6 @@ void NoteEditorPage::schedulePreviewRefresh()
 {
     if (m_kind == NoteKind::debit && !m_closed)
         static_cast<DebitNoteEditorPage*>(this)->debitState().schedulePreviewRefresh();
-}
-
-CreditNoteEditorPage::CreditNoteEditorPage(CreditNoteEditorPageParams params, NoteSaveHandler<CreditNote> handler,
-    std::function<void(std::optional<CreditNote>)> done, NoteEditorPageServices services, QWidget* parent)
-    : NoteEditorPage(NoteKind::credit,
-          std::make_unique<CreditNoteEditorState>(CreditNoteEditorState::Opening{.note = params.note,
-              .importedAndUnsaved = params.importedAndUnsaved,
-              .sourcePdf = params.sourcePdf,
-              .now = services.clock->now()}),
-          params.note && params.note->id, params.note ? params.note->fileUrl : std::nullopt, services, parent),
-      m_sourcePdf(std::move(params.sourcePdf)), m_saving(std::move(done))
-{
-    m_saving.setUp(state(), *this, *this->services().lookup, std::move(handler),
-        [this](CreditNote note) { finishWith(std::move(note)); });
-    start();
-}
-
-void CreditNoteEditorPage::finishWith(CreditNote note)
-{
-    m_saving.tell(std::move(note));
-    closeAfterSave();
-}
-
-QCoro::Task<void> CreditNoteEditorPage::save()
-{
-    return m_saving.save();
-}
-
-QCoro::Task<bool> CreditNoteEditorPage::saveForGuard()
-{
-    return m_saving.saveForGuard();
-}
-
-void CreditNoteEditorPage::setPaymentType(PaymentType type)
-{
-    creditState().setPaymentType(type);
-}
-
-QCoro::Task<void> CreditNoteEditorPage::runPrint()
-{
-    const std::optional<CreditNote>& stored = creditState().storedNote();
-    auto running = runNotePrint<CreditNote>(this, stored && stored->id, pdfActionServices(), [this] {
-        const std::optional<CreditNote>& s = creditState().storedNote();
-        return buildCreditNoteFromEditor(s->fileUrl, s->id, s->updatedAt, fields());
-    });
-    co_await std::move(running);
-}
-
-QCoro::Task<void> CreditNoteEditorPage::runSaveAndGeneratePdf()
-{
-    const bool storedHasId = creditState().storedNote() && creditState().storedNote()->id;
-    auto running = runNotePdfSave<CreditNote>(this, m_saving.action(), pdfActionServices(), storedHasId,
-        [this](const std::optional<CreditNote>& note) {
-            adoptSavedCreditNote(creditState(), note);
-            redraw();
-        });
-    co_await std::move(running);
-}
-
-DebitNoteEditorPage::DebitNoteEditorPage(std::optional<DebitNote> note, NoteSaveHandler<DebitNote> handler,
-    std::function<void(std::optional<DebitNote>)> done, NoteEditorPageServices services, QWidget* parent)
-    : NoteEditorPage(NoteKind::debit,
-          std::make_unique<DebitNoteEditorState>(note, *services.clock, services.clock->now()),
-          note && note->id, note ? note->fileUrl : std::nullopt, services, parent),
-      m_saving(std::move(done))
-{
-    m_saving.setUp(state(), *this, *this->services().lookup, std::move(handler),
-        [this](DebitNote saved) { finishWith(std::move(saved)); });
-    start();
-}
-
-void DebitNoteEditorPage::finishWith(DebitNote note)
-{
-    m_saving.tell(std::move(note));
-    closeAfterSave();
-}
-
-void DebitNoteEditorPage::refreshPreviewNow()
-{
-    if (isClosed())
-        return;
-    debitState().refreshPreviewNow();
-}
-
-QCoro::Task<void> DebitNoteEditorPage::save()
-{
-    return m_saving.save();
-}
-
-QCoro::Task<bool> DebitNoteEditorPage::saveForGuard()
-{
-    return m_saving.saveForGuard();
-}
-
-void DebitNoteEditorPage::setPaymentType(PaymentType type)
-{
-    debitState().setPaymentType(enumName(type));
-}
-
-QCoro::Task<void> DebitNoteEditorPage::runPrint()
-{
-    const std::optional<DebitNote>& stored = debitState().storedNote();
-    auto running = runNotePrint<DebitNote>(this, stored && stored->id, pdfActionServices(),
-        [this] { return buildDebitNoteFromEditor(debitState().storedNote(), fields()); });
-    co_await std::move(running);
-}
-
-QCoro::Task<void> DebitNoteEditorPage::runSaveAndGeneratePdf()
-{
-    const bool storedHasId = debitState().storedNote() && debitState().storedNote()->id;
-    auto running = runNotePdfSave<DebitNote>(this, m_saving.action(), pdfActionServices(), storedHasId,
-        [this](const std::optional<DebitNote>& note) {
-            adoptSavedDebitNote(debitState(), note);
-            redraw();
-        });
-    co_await std::move(running);
 }
 
 QCoro::Task<void> openNoteEditorDialog(QWidget* context, NoteEditorPage* page)

@@ -8,6 +8,7 @@
 // e-mail, the debit preview) comes in through NoteEditorPageServices; the page tells `left` when it is closed.
 
 // moc cannot read the record macros.
+
 #ifndef Q_MOC_RUN
 #include "core/runtime/Clock.h"
 #include "domain/catalogue/FinanceRecords.h"
@@ -20,17 +21,13 @@
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <optional>
-
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QScrollArea;
 class QToolButton;
-class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -273,67 +270,6 @@ private:
     NoteEditorState* m_state = nullptr;
     std::unique_ptr<NoteSaveAction<Note>> m_action;
     std::function<void(std::optional<Note>)> m_done;
-};
-
-struct CreditNoteEditorPageParams {
-    // None or without id: a new note.
-    std::optional<CreditNote> note;
-    // Opened on an import that has not been saved yet.
-    bool importedAndUnsaved = false;
-    std::optional<QByteArray> sourcePdf;
-};
-
-class CreditNoteEditorPage final : public NoteEditorPage {
-    Q_OBJECT
-public:
-    // `done` hears the stored note after a successful save (once), or nothing when the page was
-    // left otherwise.
-    CreditNoteEditorPage(CreditNoteEditorPageParams params, NoteSaveHandler<CreditNote> handler,
-        std::function<void(std::optional<CreditNote>)> done, NoteEditorPageServices services, QWidget* parent = nullptr);
-
-    CreditNoteEditorState& creditState() { return static_cast<CreditNoteEditorState&>(state()); }
-    const std::optional<QByteArray>& sourcePdf() const { return m_sourcePdf; }
-    NoteSaveAction<CreditNote>& saveAction() { return m_saving.action(); }
-    // The stored note is handed back, the page closes.
-    void finishWith(CreditNote note);
-
-    QCoro::Task<void> save() override;
-    QCoro::Task<bool> saveForGuard() override;
-    void setPaymentType(PaymentType type) override;
-
-protected:
-    QCoro::Task<void> runSaveAndGeneratePdf() override;
-    QCoro::Task<void> runPrint() override;
-
-private:
-    std::optional<QByteArray> m_sourcePdf;
-    NotePageSaving<CreditNote> m_saving;
-};
-
-class DebitNoteEditorPage final : public NoteEditorPage {
-    Q_OBJECT
-public:
-    DebitNoteEditorPage(std::optional<DebitNote> note, NoteSaveHandler<DebitNote> handler,
-        std::function<void(std::optional<DebitNote>)> done, NoteEditorPageServices services, QWidget* parent = nullptr);
-
-    DebitNoteEditorState& debitState() { return static_cast<DebitNoteEditorState&>(state()); }
-    NoteSaveAction<DebitNote>& saveAction() { return m_saving.action(); }
-    void finishWith(DebitNote note);
-    // Flushes the pending preview redraw and raises the revision at once.
-    void refreshPreviewNow();
-    // The narrow arrangement has no preview pane.
-    bool narrowLayout() const { return !isWide(); }
-
-    QCoro::Task<void> save() override;
-    QCoro::Task<bool> saveForGuard() override;
-    void setPaymentType(PaymentType type) override;
-
-protected:
-    QCoro::Task<void> runSaveAndGeneratePdf() override;
-    QCoro::Task<void> runPrint() override;
-
-private:
-    NotePageSaving<DebitNote> m_saving;
 };
 
 // Shows `page` as a dialog that fills the window of `context` and finishes when it closed. The

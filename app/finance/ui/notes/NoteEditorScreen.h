@@ -8,6 +8,7 @@
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #endif
 

@@ -32,6 +32,7 @@
 #include "domain/ui/DashboardFiltersButton.h"
 #include "domain/ui/TruckFilterButton.h"
 #include "gps/ui/GpsAccountChip.h"
+#include "gps/ui/GpsTruckImportDialog.h"
 #include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/GpsModule.h"
@@ -713,6 +714,101 @@ TEST(GpsDashboardPage, AssignFleetTruckLinksThePickedTruckToTheSelectedVehicle)
     EXPECT_EQ(owner.visited.last(), u"/transport/fleet/trucks/"_s + volvo);
 }
 
+// From 600 to 1200 px the Vehicles tab is the vehicle browser card: a card per shown vehicle; a tap
+// selects the vehicle and the tab shows its details, which a live refresh keeps; "Import to Fleet"
+// makes the fleet truck through its dialog (cancelled: nothing) and says so; "Back to all vehicles"
+// clears the selection.
+TEST(GpsDashboardPage, TheVehiclesTabListsTheVehiclesShowsTheSelectedOneAndImportsItToTheFleet)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    resizeTo(owner, page, 1000);
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data() && owner.controller().data()->vehicles.size() == 2; }, 20000));
+    auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
+    auto* browser = testing::child<GpsVehicleBrowserCard>(page, "gpsVehicleBrowserCard");
+    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->widget(1), browser);
+    tabs->setCurrentIndex(1);
+    EXPECT_FALSE(testing::child(page, "gpsVehicleFolderPanel")->isVisible());
+    const auto label = [&](const char* name) {
+        auto* shown = browser->findChild<QLabel*>(QString::fromLatin1(name));
+        return shown && shown->isVisible() ? shown->text() : QString();
+    };
+    const auto listCard = [&](const GpsVehicle& vehicle) {
+        QWidget* card = browser->findChild<QWidget*>(u"gps-vehicle-list-card-"_s + vehicle.id);
+        return card && card->isVisible() ? card : nullptr;
+    };
+    const GpsVehicle vehicle = owner.controller().data()->vehicles[0];
+    const GpsVehicle other = owner.controller().data()->vehicles[1];
+    ASSERT_TRUE(testing::eventually([&] { return label("gpsVehicleBrowserCount") == u"2 vehicles"_s; }));
+    EXPECT_EQ(label("gpsVehicleBrowserTitle"), u"Vehicle Details"_s);
+    EXPECT_NE(listCard(vehicle), nullptr);
+    EXPECT_NE(listCard(other), nullptr);
+    AppStrings::setScope(owner.window.get(), Language::bulgarian);
+    EXPECT_TRUE(testing::eventually([&] { return label("gpsVehicleBrowserCount") == u"2 превозни средства"_s; }));
+    EXPECT_EQ(label("gpsVehicleBrowserTitle"), u"Детайли за превозното средство"_s);
+    EXPECT_EQ(tabs->tabText(1), u"Превозни средства"_s);
+    AppStrings::setScope(owner.window.get(), Language::english);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-medium-vehicles"_s);
+
+    ASSERT_TRUE(testing::eventually([&] { return listCard(vehicle) != nullptr; }));
+    QTest::mouseClick(listCard(vehicle), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == gpsVehicleKey(vehicle); }));
+    ASSERT_TRUE(testing::eventually([&] { return label("gpsVehicleBrowserTitle") == vehicle.name; }));
+    EXPECT_EQ(tabs->currentWidget(), browser) << "the details show where the vehicle was tapped";
+    EXPECT_EQ(label("gpsVehicleBrowserCount"), u"2 vehicles"_s);
+    EXPECT_EQ(listCard(other), nullptr);
+    EXPECT_NE(browser->findChild<QWidget*>(u"gpsVehicleBrowserBackLink"_s), nullptr);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-medium-vehicle-details"_s);
+    // A live refresh keeps the selected vehicle's details.
+    owner.providers.range.clearLog();
+    menuEntry(page, "gpsLiveStatus", u"refresh"_s)->trigger();
+    ASSERT_TRUE(testing::eventually([&] { return !owner.providers.range.requestLog().isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label("gpsVehicleBrowserTitle"), vehicle.name);
+
+    // "Import to Fleet": cancelled, nothing is said and the details stay; run, the truck is made.
+    const auto trucks = [&] {
+        return owner.seed.value(u"select count(*) from public.trucks where company_id = $1"_s, Json::array({owner.company.toStdString()}))
+            .value_or(QString());
+    };
+    const QString trucksBefore = trucks();
+    const auto openImport = [&]() -> QDialog* {
+        auto* import = browser->findChild<QPushButton*>(u"gpsVehicleBrowserImport"_s);
+        if (!import)
+            return nullptr;
+        testing::click(import);
+        QDialog* dialog = nullptr;
+        testing::eventually([&] {
+            dialog = owner.window->findChild<QDialog*>(u"gpsTruckImportDialog"_s);
+            return dialog && dialog->isVisible();
+        });
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    };
+    QDialog* dialog = openImport();
+    ASSERT_NE(dialog, nullptr);
+    testing::click(testing::child<QPushButton>(dialog, "gpsTruckImportCancel"));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.window->findChild<QDialog*>(u"gpsTruckImportDialog"_s); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(owner.messages->currentText().isEmpty());
+    EXPECT_EQ(label("gpsVehicleBrowserTitle"), vehicle.name);
+    EXPECT_EQ(trucks(), trucksBefore);
+    dialog = openImport();
+    ASSERT_NE(dialog, nullptr);
+    auto* mark = testing::child<QLabel>(dialog, "gpsTruckImportPlateMark");
+    ASSERT_TRUE(testing::eventually([&] { return mark->property("plateState").toString() == u"free"_s; }, 10000));
+    testing::click(testing::child<QPushButton>(dialog, "gpsTruckImportRun"));
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == vehicle.plate + u" imported to Fleet"_s; }, 20000));
+    EXPECT_EQ(owner.messages->currentTone(), MessageHost::Tone::success);
+    EXPECT_EQ(trucks(), QString::number(trucksBefore.toInt() + 1));
+
+    // "Back to all vehicles": no selection, the list again.
+    QTest::mouseClick(testing::child(browser, "gpsVehicleBrowserBackLink"), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+    ASSERT_TRUE(testing::eventually([&] { return label("gpsVehicleBrowserTitle") == u"Vehicle Details"_s; }));
+    EXPECT_NE(listCard(vehicle), nullptr);
+}
+
 // Below 600 px the map fills the page and a sheet over it shows a card per vehicle: its header drags
 // it and it snaps; a card shows its status dot, name, motion and provider badge; tapped, it selects
 // its vehicle on the map, the sheet goes low and the card alone offers "Details" and "Plan Route".
@@ -841,7 +937,7 @@ TEST(GpsDashboardPage, TheCompactVehicleCardsSelectOpenTheirDetailsSheetAndPlanA
     resizeTo(owner, page, 600);
     ASSERT_TRUE(testing::eventually([&] { return !owner.window->findChild<AppBottomSheet*>(u"compactVehicleDetailsSheet"_s); }));
     auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
-    EXPECT_EQ(tabs->widget(1), testing::child(page, "gpsVehicleFolderPanel"));
+    EXPECT_EQ(tabs->widget(1), testing::child(page, "gpsVehicleBrowserCard"));
     EXPECT_FALSE(cards->isVisible());
     EXPECT_FALSE(sheet->isVisible());
 }
@@ -1396,10 +1492,20 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-work-order"_s);
     EXPECT_EQ(page->findChildren<QLabel*>(u"compactVehicleWorkOrderNumber"_s).size(), 1);
     EXPECT_EQ(page->findChildren<QLabel*>(u"compactVehicleLiveRoute"_s).size(), 1);
-    // Narrower, the prediction is still followed but not shown.
+    // Narrower, the prediction is still followed but not shown; the Vehicles tab shows the vehicle
+    // with its running work order.
     resizeTo(owner, page, 1000);
     EXPECT_FALSE(details->input().showEta);
     EXPECT_TRUE(details->input().activeOrder.has_value());
+    auto* browser = testing::child<GpsVehicleBrowserCard>(page, "gpsVehicleBrowserCard");
+    testing::child<QTabWidget>(page, "gpsDashboardTabs")->setCurrentWidget(browser);
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* number = browser->findChild<QLabel*>(u"gpsBrowserOrderNumber"_s);
+        return number && number->isVisible() && number->text() == u"WO-88"_s;
+    }));
+    EXPECT_EQ(testing::child<QLabel>(browser, "gpsBrowserOrderProgressText")->text(), u"1/2"_s);
+    EXPECT_EQ(testing::child<QLabel>(browser, "gpsVehicleBrowserTitle")->text(), details->input().vehicle.name);
+    testing::child<QTabWidget>(page, "gpsDashboardTabs")->setCurrentIndex(0);
     EXPECT_TRUE(live->bridge().configuration().plannedRoutePoints.has_value()) << "the map still draws the route";
     // Without a selected vehicle no route is drawn.
     resizeTo(owner, page, 1400);
@@ -1554,11 +1660,22 @@ TEST(GpsDashboardPage, ThePlannerOpensOverTheWideMapAndInASheetWhenNarrower)
     // From 600 to 1200 px the selected vehicle's "Plan Route" plans from it in a sheet 0.72 of the
     // window high, for its fleet truck; the planner's close ends the sheet.
     resizeTo(owner, page, 1000);
-    testing::child<QTabWidget>(page, "gpsDashboardTabs")->setCurrentIndex(1);
-    ASSERT_TRUE(testing::eventually([&] { return !visibleRows(page, u"gps-folder-unassigned"_s).isEmpty(); }));
-    const QString key = planRouteOfFirstVehicle(page);
-    ASSERT_FALSE(key.isEmpty());
+    // The vehicle chosen on the Vehicles tab; its panel's "Plan Route" on the map.
+    auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
+    tabs->setCurrentIndex(1);
+    const GpsVehicle first = owner.controller().data()->vehicles[0];
+    const QString key = gpsVehicleKey(first);
+    QWidget* firstCard = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        firstCard = page->findChild<QWidget*>(u"gps-vehicle-list-card-"_s + first.id);
+        return firstCard && firstCard->isVisible();
+    }));
+    QTest::mouseClick(firstCard, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }));
+    tabs->setCurrentIndex(0);
     auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }));
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
     QWidget* sheet = openPlannerSheet(owner);
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(panel->isVisible()) << "the docked planner stays closed";

@@ -29,6 +29,7 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTest>
 
 #include <tuple>
 
@@ -482,6 +483,52 @@ TEST(EtaBackend, AFollowedTruckWithoutMonitoringIsFollowedAtEveryMonitorPass)
     ASSERT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
     moveTo(60, 42.69, 23.62);
     EXPECT_EQ(runJob("eta-monitor")["result"]["followed"], 1);
+}
+
+// A reroute that ends after its confirming sample is stored by the server itself: with nobody
+// asking about the truck again, its prediction leaves "rerouting" for the reroute's outcome, a
+// straight road refused, then a road found followed to the stop.
+TEST(EtaBackend, AFinishedRerouteIsStoredWithoutAnotherSample)
+{
+    EtaCompanies c;
+    const QString trip = followedWorkOrder(c);
+    qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
+    const auto sample = [&](double lat, double lng) {
+        moveTruck(c, at, 301, lat, lng);
+        EXPECT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
+    };
+    const auto stored = [&] {
+        const Json rows = c.prediction(trip);
+        return rows.size() == 1 ? rows[0] : Json();
+    };
+    for (const auto& [lat, lng] : {std::pair{42.66, 23.41}, std::pair{42.70, 23.45}, std::pair{42.69, 23.48}})
+        sample(lat, lng);
+    EXPECT_EQ(stored()["details"]["liveRouteStatus"], "maybe_off_route");
+    struct Case {
+        const char* name;
+        std::optional<LatLng> roadThrough;
+        double lat;
+        double lng;
+        const char* settled;
+        bool rerouted;
+    };
+    for (const Case& step : {Case{"the fake's straight road", std::nullopt, 42.68, 23.51, "reroute_failed", false},
+             Case{"a road bending south", LatLng{42.45, 24.2}, 42.67, 23.54, "live_rerouted", true}}) {
+        SCOPED_TRACE(step.name);
+        c.fakes.ptv.setLineOnlyRoadThrough(step.roadThrough);
+        // The confirming sample stores "rerouting" and asks for the road beside it.
+        sample(step.lat, step.lng);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored()["details"]["liveRouteStatus"] == step.settled; }, 15000))
+            << stored().dump();
+        const Json row = stored();
+        EXPECT_EQ(row["details"]["isLiveRerouted"], step.rerouted);
+        if (step.rerouted) {
+            ASSERT_TRUE(row["remaining_route"].is_array()) << row.dump();
+            EXPECT_GT(row["remaining_route"].size(), 50u);
+            EXPECT_NEAR(row["remaining_route"].back()[0].get<double>(), 42.1354, 0.05);
+        }
+    }
+    c.fakes.ptv.setLineOnlyRoadThrough(std::nullopt);
 }
 
 // A truck followed off its planned leg: three positions off it confirm the deviation and the

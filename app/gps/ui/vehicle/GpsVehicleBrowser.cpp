@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -269,26 +270,39 @@ GpsVehicleBrowserCard::GpsVehicleBrowserCard(ImportVehicle importVehicle, Clock&
     rebuild();
 }
 
+// The dashboard hands the card its inputs at every live refresh: only a change builds it again, so
+// that a list scrolled down stays where it is.
 void GpsVehicleBrowserCard::setVehicles(QList<GpsVehicle> vehicles)
 {
+    if (vehicles == m_vehicles)
+        return;
     m_vehicles = std::move(vehicles);
     rebuild();
 }
 
 void GpsVehicleBrowserCard::showVehicle(std::optional<GpsVehicle> vehicle)
 {
+    if (vehicle == m_selected)
+        return;
+    // The list and a vehicle's details each start at their top.
+    if (!vehicle || !m_selected || vehicle->key() != m_selected->key())
+        m_scrollValue = 0;
     m_selected = std::move(vehicle);
     rebuild();
 }
 
 void GpsVehicleBrowserCard::setActiveWorkOrder(std::optional<Trip> trip)
 {
+    if (trip == m_activeWorkOrder)
+        return;
     m_activeWorkOrder = std::move(trip);
     rebuild();
 }
 
 void GpsVehicleBrowserCard::setDaySummary(std::optional<qint64> drivingMinutes, std::optional<Instant> workPeriodStart)
 {
+    if (drivingMinutes == m_drivingMinutes && workPeriodStart == m_workPeriodStart)
+        return;
     m_drivingMinutes = drivingMinutes;
     m_workPeriodStart = workPeriodStart;
     rebuild();
@@ -429,6 +443,17 @@ void GpsVehicleBrowserCard::build()
     }
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
+    // A card built again keeps the place the user scrolled to, once its body has its height.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    m_scrollBar = bar;
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (bar == m_scrollBar)
+            m_scrollValue = value;
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_scrollValue <= maximum && bar->value() != m_scrollValue)
+            bar->setValue(m_scrollValue);
+    });
     column()->addWidget(scroll, 1);
 }
 

@@ -13,6 +13,8 @@
 #include "gps/ui/vehicle/GpsVehicleTiles.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QScrollBar>
 
 #include <functional>
 #include <optional>
@@ -80,6 +82,9 @@ private:
     std::optional<qint64> m_drivingMinutes;
     std::optional<Instant> m_workPeriodStart;
     QHash<QString, bool> m_expandedById;
+    // Where the body was scrolled to, kept over a rebuild of the same view.
+    int m_scrollValue = 0;
+    QPointer<QScrollBar> m_scrollBar;
     bool m_importing = false;
 };
 

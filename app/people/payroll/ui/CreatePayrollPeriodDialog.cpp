@@ -10,6 +10,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -277,8 +278,12 @@ void CreatePayrollPeriodDialog::buildActions(QVBoxLayout* column, QWidget* conte
 {
     const AppStrings& s = AppStrings::of(parentWidget());
     const AppTheme& theme = themeOf(parentWidget());
-    // 5. Actions
-    auto* actions = new QHBoxLayout;
+    // 5. Actions. They wrap onto a second line rather than widen the dialog's column: "Recalculate"
+    // and the GPS source's label beside the movement days are wider than the dialog in Bulgarian.
+    auto* actionRow = new QWidget(content);
+    actionRow->setObjectName(QStringLiteral("createPayrollActions"));
+    auto* actions = new FlowLayout(actionRow, 6);
+    actions->setContentsMargins(0, 0, 0, 0);
     m_calculate = new QPushButton(content);
     m_calculate->setObjectName(QStringLiteral("createPayrollCalculate"));
     m_calculate->setProperty("variant", "filled");
@@ -300,8 +305,7 @@ void CreatePayrollPeriodDialog::buildActions(QVBoxLayout* column, QWidget* conte
     m_sourceInfo->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 4px 8px;")
                                     .arg(cssColor(theme.scheme.outlineVariant)));
     actions->addWidget(m_sourceInfo);
-    actions->addStretch(1);
-    column->addLayout(actions);
+    column->addWidget(actionRow);
 
     // 6. Notice
     m_notice = wrappedNotice(QStringLiteral("createPayrollNotice"), content);

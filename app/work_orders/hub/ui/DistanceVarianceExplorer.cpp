@@ -12,13 +12,14 @@
 #include "core/util/NumberText.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
+#include "work_orders/hub/ui/DistanceVarianceExplorerParts.h"
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
+#include "work_orders/hub/ui/WorkOrderVarianceDetail.h"
 #include "work_orders/lists/TripGpsActuals.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QPointer>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,13 +28,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -42,69 +41,13 @@ namespace quorvane {
 
 namespace {
 
-namespace explorerTexts {
-constexpr TextPair title{"Distance variance explorer", "Анализ на отклонението в километри"};
-constexpr TextPair linkedTruck{"Linked truck", "Свързан камион"};
-constexpr TextPair comparedPlan{"Compared plan", "План за сравнените поръчки"};
-constexpr TextPair totalActual{"Total actual", "Общо реални"};
-constexpr TextPair totalVariance{"Total variance", "Общо отклонение"};
-constexpr TextPair ordersCompared{"Orders compared", "Сравнени поръчки"};
-constexpr TextPair search{"Search work orders", "Търси заявки"};
-constexpr TextPair sortBy{"Sort By", "Сортиране по"};
-constexpr TextPair largestVariance{"Largest variance", "Най-голямо отклонение"};
-constexpr TextPair newest{"Newest first", "Най-новите първо"};
-constexpr TextPair workOrder{"Work order number", "Номер на заявка"};
-constexpr TextPair noMatch{"No work orders match this search.", "Няма заявки, които отговарят на търсенето."};
-constexpr TextPair noneInScope{"No work orders found in the selected scope.", "Няма заявки в избрания обхват."};
-constexpr TextPair selectOrder{"Select a work order to compare its planned and actual route.",
-    "Изберете заявка, за да сравните планирания и реалния маршрут."};
-constexpr TextPair gpsDetails{"GPS details", "GPS данни"};
-constexpr TextPair workOrderDetails{"Work Order Details", "Детайли на заявката"};
-constexpr TextPair close{"Close", "Затвори"};
-constexpr TextPair totalPlanned{"Total planned", "Общо планирани"};
-constexpr TextPair gpsProvider{"GPS provider", "GPS доставчик"};
-constexpr TextPair gpsVehicle{"GPS vehicle", "GPS превозно средство"};
-constexpr TextPair dataSource{"Data source", "Източник на данните"};
-constexpr TextPair window{"Actual-km window", "Прозорец за реалните км"};
-constexpr TextPair odometer{"Odometer range", "Диапазон километраж"};
-constexpr TextPair fuelUsed{"Fuel used", "Изразходвано гориво"};
-constexpr TextPair fuelConsumption{"Fuel consumption", "Разход на гориво"};
-} // namespace explorerTexts
-
-constexpr char16_t altRouteGlyph = 0xf184;
-constexpr char16_t infoGlyph = 0xe88e;
-constexpr char16_t openInNewGlyph = 0xe89e;
-constexpr char16_t sortGlyph = 0xe164;
-constexpr char16_t arrowBackGlyph = 0xe5c4;
-constexpr char16_t closeGlyph = 0xe5cd;
-constexpr char16_t routeGlyph = 0xeacd;
-
-
-void makeBold(QLabel* label)
-{
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-            delete inner;
-        } else {
-            delete item->widget();
-            delete item;
-        }
-    }
-}
-
-void showChildren(QWidget* widget)
-{
-    if (widget->isVisible())
-        showBuiltChildren(widget);
-}
+using distanceVarianceExplorerParts::altRouteGlyph;
+using distanceVarianceExplorerParts::clearLayout;
+using distanceVarianceExplorerParts::closeGlyph;
+using distanceVarianceExplorerParts::makeBold;
+using distanceVarianceExplorerParts::routeGlyph;
+using distanceVarianceExplorerParts::showChildren;
+using distanceVarianceExplorerParts::sortGlyph;
 
 QString chipText(const TripDistanceVariance& row, Language language)
 {
@@ -179,227 +122,27 @@ private:
     std::function<void()> m_onTap;
 };
 
-// The facts as chips, a wrapping row 4 px apart; each chip is named after the box and its place.
-QWidget* factChips(const QList<VarianceFact>& facts, const QString& name, QWidget* parent)
-{
-    const AppTheme& theme = themeOf(parent);
-    auto* box = new QWidget(parent);
-    box->setObjectName(name);
-    auto* flow = new FlowLayout(box, 4);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (qsizetype i = 0; i < facts.size(); ++i) {
-        // The caption, two blanks and the value in bold.
-        QLabel* chip = richTextLabel(RichText::fromHtml(u"%1&nbsp;&nbsp;<b>%2</b>"_s).arg(facts[i].caption).arg(facts[i].value), box);
-        chip->setObjectName(u"%1Chip%2"_s.arg(name).arg(i));
-        chip->setStyleSheet(u"border: 1px solid %1; border-radius: 6px; padding: 4px 8px;"_s.arg(cssColor(theme.scheme.outlineVariant)));
-        flow->addWidget(chip);
-    }
-    return box;
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenVarianceWorkOrder onOpen,
-    std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), m_row(std::move(row))
-{
-    setObjectName(u"variance-detail-"_s + m_row.trip.id);
-    const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
-    const AppTheme& theme = themeOf(parent ? parent : this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    if (onBack) {
-        QToolButton* back = iconToolButton(u"varianceDetailBack"_s, arrowBackGlyph, theme.scheme.onSurface, QString(), this);
-        connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
-        header->addWidget(back);
-        header->addSpacing(4);
-    }
-    auto* titles = new QVBoxLayout;
-    QLabel* number = plainTextLabel(m_row.trip.tripNumber, u"varianceDetailNumber"_s, this);
-    makeBold(number);
-    titles->addWidget(number);
-    QLabel* route = plainTextLabel(m_row.routeLabel, u"varianceDetailRoute"_s, this);
-    route->setWordWrap(true);
-    route->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
-    titles->addWidget(route);
-    header->addLayout(titles, 1);
-    QToolButton* info = iconToolButton(u"varianceDetailGps"_s, infoGlyph, theme.scheme.onSurface, strings(explorerTexts::gpsDetails), this);
-    connect(info, &QToolButton::clicked, this, [this] { openGpsDetails(); });
-    header->addWidget(info);
-    if (onOpen) {
-        QToolButton* open = iconToolButton(u"varianceDetailOpen"_s, openInNewGlyph, theme.scheme.onSurface,
-            strings(explorerTexts::workOrderDetails), this);
-        connect(open, &QToolButton::clicked, this, [this, onOpen] { onOpen(m_row); });
-        header->addWidget(open);
-    }
-    column->addLayout(header);
-    column->addWidget(factChips(facts(m_row, false, strings.language()), u"varianceDetailTotals"_s, this));
-    column->addStretch(1);
-}
-
-QList<VarianceFact> WorkOrderVarianceDetail::facts(const TripDistanceVariance& row, bool gps, Language language)
-{
-    const auto fact = [language](const TextPair& caption, const QString& value) { return VarianceFact{caption.pick(language), value}; };
-    QList<VarianceFact> facts;
-    if (!gps) {
-        facts.append(fact(explorerTexts::totalPlanned, row.plannedKm > 0 ? formatTruncatedKilometres(row.plannedKm, language) : u"—"_s));
-        facts.append(fact(explorerTexts::totalActual,
-            row.actualKm ? formatTruncatedKilometres(*row.actualKm, language) : varianceStatusText(row.status, language)));
-        facts.append(fact(explorerTexts::totalVariance, formatSignedKilometres(row.varianceKm(), language)));
-        return facts;
-    }
-    const auto text = [](const std::optional<QString>& value) { return value.value_or(QString()).trimmed(); };
-    if (!text(row.providerLabel).isEmpty())
-        facts.append(fact(explorerTexts::gpsProvider, text(row.providerLabel)));
-    if (!text(row.providerVehicleName).isEmpty())
-        facts.append(fact(explorerTexts::gpsVehicle, text(row.providerVehicleName)));
-    if (!text(row.source).isEmpty())
-        facts.append(fact(explorerTexts::dataSource, text(row.source)));
-    if (row.queryStartAt || row.queryEndAt)
-        facts.append(fact(explorerTexts::window, formatVarianceWindow(row.queryStartAt, row.queryEndAt, language)));
-    if (row.startOdometerKm && row.endOdometerKm)
-        facts.append(fact(explorerTexts::odometer,
-            formatTruncatedDecimal(*row.startOdometerKm) + u" - "_s + formatTruncatedDecimal(*row.endOdometerKm) + u" km"_s));
-    if (row.fuelConsumedLiters)
-        facts.append(fact(explorerTexts::fuelUsed, formatTruncatedDecimal(*row.fuelConsumedLiters) + u" L"_s));
-    if (row.fuelConsumptionLPer100Km)
-        facts.append(fact(explorerTexts::fuelConsumption, formatTruncatedDecimal(*row.fuelConsumptionLPer100Km) + u" L/100 km"_s));
-    return facts;
-}
-
-namespace {
-
-// The GPS facts behind a work order's actual distance, built again in a new language.
-class GpsDetailsDialog : public QDialog {
+// The explorer's page: the system back (Escape) leaves the full-screen comparison first and closes
+// the page only when that is off.
+class ExplorerPage : public QDialog {
 public:
-    GpsDetailsDialog(TripDistanceVariance row, QWidget* parent) : QDialog(parent), m_row(std::move(row))
-    {
-        setObjectName(u"varianceGpsDetailsDialog"_s);
-        setAttribute(Qt::WA_DeleteOnClose);
-        // Room for a few chips a line in either language; more lines scroll.
-        setMinimumSize(420, 220);
-        m_column = new QVBoxLayout(this);
-        build();
-    }
+    using QDialog::QDialog;
+    QPointer<DistanceVarianceExplorerBody> body;
 
-protected:
-    void changeEvent(QEvent* event) override
+    void reject() override
     {
-        QDialog::changeEvent(event);
-        if (event->type() == QEvent::LanguageChange)
-            runOnceNextTurn(this, m_rebuildQueued, [this] { build(); });
+        DistanceVarianceExplorer* explorer = body ? body->explorer() : nullptr;
+        if (explorer && explorer->leaveRouteFullscreen())
+            return;
+        QDialog::reject();
     }
-
-private:
-    void build()
-    {
-        clearLayout(m_column);
-        const AppStrings& strings = AppStrings::of(this);
-        setWindowTitle(strings(explorerTexts::gpsDetails));
-        const QList<VarianceFact> gpsFacts = WorkOrderVarianceDetail::facts(m_row, true, strings.language());
-        // Without any fact the status says what is known.
-        if (gpsFacts.isEmpty()) {
-            m_column->addWidget(plainTextLabel(varianceStatusText(m_row.status, strings.language()), u"varianceGpsDetailsStatus"_s, this));
-        } else {
-            auto* scroll = new QScrollArea(this);
-            scroll->setObjectName(u"varianceGpsDetailsFacts"_s);
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            scroll->setWidget(factChips(gpsFacts, u"varianceGpsFacts"_s, scroll));
-            m_column->addWidget(scroll, 1);
-        }
-        auto* buttons = new QDialogButtonBox(this);
-        QPushButton* closeButton = buttons->addButton(strings(explorerTexts::close), QDialogButtonBox::RejectRole);
-        closeButton->setObjectName(u"varianceGpsDetailsClose"_s);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        m_column->addWidget(buttons);
-        showChildren(this);
-    }
-
-    TripDistanceVariance m_row;
-    QVBoxLayout* m_column = nullptr;
-    bool m_rebuildQueued = false;
 };
 
 } // namespace
 
-QDialog* WorkOrderVarianceDetail::openGpsDetails()
-{
-    auto* dialog = new GpsDetailsDialog(m_row, this);
-    dialog->open();
-    return dialog;
-}
-
 // ---------------------------------------------------------------------------------------------
 
-LiveWorkOrderVarianceDetail::LiveWorkOrderVarianceDetail(ProviderContainer& account, TripDistanceVariance row,
-    OpenVarianceWorkOrder onOpen, std::function<void()> onBack, bool fullscreen, std::function<void()> onToggleFullscreen,
-    QWidget* parent)
-    : QWidget(parent), m_account(account), m_row(std::move(row)), m_onOpen(std::move(onOpen)), m_onBack(std::move(onBack)),
-      m_fullscreen(fullscreen),
-      m_onToggleFullscreen(std::move(onToggleFullscreen))
-{
-    setObjectName(u"liveVarianceDetail"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_layout = new QVBoxLayout;
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_layout);
-    // The comparison card stays across redraws: it compares again only for a new record or window.
-    if (const std::shared_ptr<TransportHubRouteViews> routing = m_account.read(transportHubRouteViewsPoint)) {
-        m_comparison = routing->routeComparison(m_account, this);
-        if (QWidget* card = m_comparison ? m_comparison->card() : nullptr) {
-            card->setObjectName(u"varianceRouteComparison"_s);
-            card->setMinimumHeight(360);
-            column->addWidget(card, 1);
-        }
-    }
-    const auto later = [this] { runOnceNextTurn(this, m_redrawQueued, [this] { redraw(); }); };
-    m_subscriptions.push_back(m_account.listen(workOrderByIdProvider(m_row.trip.id), later));
-    m_subscriptions.push_back(m_account.listen(tripGpsActualsProvider(m_row.trip.id), later));
-    redraw();
-}
-
-LiveWorkOrderVarianceDetail::~LiveWorkOrderVarianceDetail() = default;
-
-void LiveWorkOrderVarianceDetail::setFullscreen(bool fullscreen)
-{
-    if (m_fullscreen == fullscreen)
-        return;
-    m_fullscreen = fullscreen;
-    redraw();
-}
-
-void LiveWorkOrderVarianceDetail::redraw()
-{
-    clearLayout(m_layout);
-    const AsyncValue<std::optional<Trip>>& record = m_account.read(workOrderByIdProvider(m_row.trip.id));
-    // The row keeps only what the period's figures need: the whole record comes from its read.
-    const std::optional<Trip> current = record.hasValue() && record.value() ? record.value() : std::nullopt;
-    const AsyncValue<std::optional<TripActualDistanceResult>>& gps = m_account.read(tripGpsActualsProvider(m_row.trip.id));
-    std::optional<TripActualDistanceResult> result;
-    if (gps.hasValue() && gps.value())
-        result = gps.value();
-    else if ((!current || current->updatedAt == m_row.trip.updatedAt) && m_row.actualDistance)
-        result = *m_row.actualDistance;
-    // Full screen the comparison stands alone: no header, facts or progress above it.
-    const bool comparisonAlone = m_fullscreen && m_comparison && m_comparison->card();
-    if (!comparisonAlone && !result && gps.isLoading()) {
-        QProgressBar* progress = busyBar(u"liveVarianceDetailLoading"_s, this);
-        m_layout->addWidget(progress, 0, Qt::AlignCenter);
-    } else if (!comparisonAlone) {
-        m_layout->addWidget(new WorkOrderVarianceDetail(
-            current ? buildTripDistanceVariance(*current, result) : m_row.withActualDistance(result), m_onOpen, m_onBack, this));
-    }
-    if (m_comparison && current)
-        m_comparison->setInputs(*current, result, m_fullscreen, m_onToggleFullscreen);
-    showChildren(this);
-}
+// ---------------------------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------------------------
 
@@ -891,26 +634,6 @@ void DistanceVarianceExplorerBody::follow()
     m_layout->addWidget(m_explorer);
     showChildren(this);
 }
-
-namespace {
-
-// The explorer's page: the system back (Escape) leaves the full-screen comparison first and closes
-// the page only when that is off.
-class ExplorerPage : public QDialog {
-public:
-    using QDialog::QDialog;
-    QPointer<DistanceVarianceExplorerBody> body;
-
-    void reject() override
-    {
-        DistanceVarianceExplorer* explorer = body ? body->explorer() : nullptr;
-        if (explorer && explorer->leaveRouteFullscreen())
-            return;
-        QDialog::reject();
-    }
-};
-
-} // namespace
 
 QDialog* openDistanceVarianceExplorer(ProviderContainer& account, QWidget* over, QList<TruckDistanceVarianceSummary> groups,
     QString selectedTruckKey, DateTimeRange period, OpenVarianceWorkOrder onOpenWorkOrder, bool fullWindow)

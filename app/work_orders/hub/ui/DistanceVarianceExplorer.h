@@ -14,16 +14,11 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QComboBox;
-class QLineEdit;
-class QStackedLayout;
-class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -31,55 +26,6 @@ namespace quorvane {
 class ProviderSubscription;
 
 using OpenVarianceWorkOrder = std::function<void(const TripDistanceVariance& row)>;
-
-// One fact of a work order's distance: its caption and value, shown as a chip.
-struct VarianceFact {
-    QString caption;
-    QString value;
-    friend bool operator==(const VarianceFact&, const VarianceFact&) = default;
-};
-
-// The planned, actual and variance kilometres of one work order, with its GPS facts.
-class WorkOrderVarianceDetail : public QWidget {
-    Q_OBJECT
-public:
-    WorkOrderVarianceDetail(TripDistanceVariance row, OpenVarianceWorkOrder onOpen, std::function<void()> onBack,
-        QWidget* parent = nullptr);
-    // "Total planned", "Total actual" and "Total variance", or (`gps`) the GPS facts that exist.
-    static QList<VarianceFact> facts(const TripDistanceVariance& row, bool gps, Language language);
-    QDialog* openGpsDetails();
-
-private:
-    TripDistanceVariance m_row;
-};
-
-// The detail of the work order as it is now: its newest record and GPS result; the row's own
-// result while the record is unchanged; a progress indicator while a changed one's result loads.
-class LiveWorkOrderVarianceDetail : public QWidget {
-    Q_OBJECT
-public:
-    // `fullscreen`: the route comparison alone, its button running `onToggleFullscreen`.
-    // `row`: the work order's row as the period has it, shown with its own result until the
-    // record is read.
-    LiveWorkOrderVarianceDetail(ProviderContainer& account, TripDistanceVariance row, OpenVarianceWorkOrder onOpen,
-        std::function<void()> onBack, bool fullscreen, std::function<void()> onToggleFullscreen, QWidget* parent = nullptr);
-    ~LiveWorkOrderVarianceDetail() override;
-    // Into or out of the full screen, keeping the comparison card and what it loaded.
-    void setFullscreen(bool fullscreen);
-
-private:
-    void redraw();
-    ProviderContainer& m_account;
-    TripDistanceVariance m_row;
-    OpenVarianceWorkOrder m_onOpen;
-    std::function<void()> m_onBack;
-    bool m_fullscreen = false;
-    std::function<void()> m_onToggleFullscreen;
-    QVBoxLayout* m_layout = nullptr;
-    std::unique_ptr<RouteComparisonEmbed> m_comparison;
-    bool m_redrawQueued = false;
-    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
-};
 
 class DistanceVarianceExplorer : public QWidget {
     Q_OBJECT

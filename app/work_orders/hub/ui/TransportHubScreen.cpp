@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NavigationModel.h"
@@ -119,10 +120,10 @@ TransportSectionCard::TransportSectionCard(const TextPair& title, const TextPair
     font.setWeight(QFont::Bold);
     heading->setFont(font);
     column->addWidget(heading);
-    QLabel* detail = hubLabel(strings(subtitle), u"transportSectionSubtitle"_s, this);
-    detail->setWordWrap(true);
-    // Four lines at most: the card never grows for a long translation.
-    detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 4);
+    // Four lines at most, cut with an ellipsis (the whole text in its tooltip): the card never
+    // grows for a long translation.
+    auto* detail = new ElidedLabel(strings(subtitle), 4, this);
+    detail->setObjectName(u"transportSectionSubtitle"_s);
     detail->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     column->addWidget(detail);
     row->addLayout(column, 1);
@@ -378,7 +379,8 @@ void TransportHubScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (isCompact() && (width() < compactActionsFrom) != m_compactNarrow)
         scheduleRebuild();
-    if (!isCompact() && (width() >= cardsSideBySideFrom) != m_cardsSideBySide)
+    if (!isCompact() && ((width() >= cardsSideBySideFrom) != m_cardsSideBySide
+                            || (width() >= sectionCardsInOneRowFrom) != m_sectionCardsInOneRow))
         scheduleRebuild();
 }
 
@@ -503,14 +505,15 @@ void TransportHubScreen::addSectionCards(QWidget* body, QVBoxLayout* column, boo
         reportsCard->setEnabled(false);
         reportsCard->setToolTip(strings(navigationTexts::notAvailable));
     }
-    if (!compact) {
+    m_sectionCardsInOneRow = !compact && width() >= sectionCardsInOneRowFrom;
+    if (m_sectionCardsInOneRow) {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
         row->addWidget(orders, 1);
         row->addWidget(fleetCard, 1);
         row->addWidget(reportsCard, 1);
         column->addLayout(row);
-    } else if (!narrow) {
+    } else if (!compact || !narrow) {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
         row->addWidget(orders, 1);

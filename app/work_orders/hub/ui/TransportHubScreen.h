@@ -82,6 +82,10 @@ public:
     QDialog* openDistanceExplorer(const QString& truckKey);
     // From this width the distance and revenue cards stand side by side.
     static constexpr int cardsSideBySideFrom = 1100;
+    // From this width the wide form's three section cards share one row; narrower, "Work Orders"
+    // and "Fleet" share it and "Reports" lies below, as in the compact form: three in a row left
+    // their subtitles a column too narrow for a Bulgarian word.
+    static constexpr int sectionCardsInOneRowFrom = 900;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -118,6 +122,7 @@ private:
     QVBoxLayout* m_fuelLayout = nullptr;
     FuelByTruckCard* m_fuelCard = nullptr;
     bool m_cardsSideBySide = false;
+    bool m_sectionCardsInOneRow = false;
     // The form last built (the switcher is still being made while it builds the first one).
     bool m_compactShown = false;
     bool m_compactNarrow = false;

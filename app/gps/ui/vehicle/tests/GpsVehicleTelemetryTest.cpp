@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -384,6 +386,42 @@ TEST(GpsVehicleBrowserCard, ListsSelectsSharesAddressFlagsAndImportsTheVehicle)
     QTest::mouseClick(shown(card, "gpsVehicleBrowserBackLink"), Qt::LeftButton);
     click(shown(card, "gpsVehicleBrowserBack"));
     EXPECT_EQ(back.size(), 2);
+}
+
+// The dashboard hands the card its vehicles at every live refresh: the list keeps the place it was
+// scrolled to while the vehicles move, and a vehicle's details start at their top.
+TEST(GpsVehicleBrowserCard, AListScrolledDownStaysThereWhenItsVehiclesMove)
+{
+    ensureFonts();
+    auto window = makeWindow(QSize(480, 500));
+    ManualClock clock(vehicleTestNow());
+    auto* card = new GpsVehicleBrowserCard({}, clock);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->addWidget(card);
+    window->show();
+    QList<GpsVehicle> vehicles;
+    for (int i = 0; i < 12; ++i) {
+        GpsVehicle vehicle = rangeGpsTruck();
+        vehicle.id = u"rg-"_s + QString::number(i);
+        vehicle.name = u"Truck "_s + QString::number(i);
+        vehicles.append(vehicle);
+    }
+    card->setVehicles(vehicles);
+    const auto bar = [&] { return shown<QScrollArea>(card, "gpsVehicleBrowserBody")->verticalScrollBar(); };
+    ASSERT_TRUE(eventually([&] { return bar()->maximum() > 400; }));
+    bar()->setValue(400);
+    for (GpsVehicle& vehicle : vehicles)
+        vehicle.position.latitude += 0.01;
+    card->setVehicles(vehicles);
+    ASSERT_TRUE(eventually([&] { return bar()->maximum() > 400; }));
+    EXPECT_TRUE(eventually([&] { return bar()->value() == 400; })) << bar()->value();
+    // The same vehicles again build nothing.
+    QScrollArea* body = shown<QScrollArea>(card, "gpsVehicleBrowserBody");
+    card->setVehicles(vehicles);
+    EXPECT_EQ(shown<QScrollArea>(card, "gpsVehicleBrowserBody"), body);
+    card->showVehicle(vehicles[5]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar()->value(), 0);
 }
 
 // One vehicle's "Import to Fleet": the proposed plate is found in the fleet and blocks the import,

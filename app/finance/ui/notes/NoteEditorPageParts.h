@@ -1,0 +1,78 @@
+#pragma once
+
+// What the NoteEditorPage files share: their texts and small helpers.
+
+#include "core/format/DateTimeFormat.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/UnsavedChangesGuard.h"
+#include "core/util/SofiaTime.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
+#include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/InvoiceEditorText.h"
+#include "finance/editor/InvoiceLabels.h"
+#include "finance/ui/CompanyDetailsDialog.h"
+#include "finance/ui/DialogMessageHost.h"
+#include "finance/ui/DocumentNumberField.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/notes/NoteEditorActionBar.h"
+#include "finance/ui/notes/NoteEditorPage.h"
+#include "finance/ui/notes/NoteEditorSections.h"
+#include "finance/ui/notes/NotePdfAttachmentSection.h"
+#include "finance/ui/notes/NoteTotalsCard.h"
+#include "finance/ui/notes/NoteUnlinkedDialogs.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QScrollArea>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nepPt {
+inline constexpr TextPair emailCredit{"Email Credit Note", "Изпрати кредитно известие по имейл"};
+inline constexpr TextPair print{"Print", "Принтирай"};
+inline constexpr TextPair save{"Save", "Запази"};
+inline constexpr TextPair savePdf{"Save & Generate PDF", "Запази и генерирай PDF"};
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair basic{"Basic Information", "Основна информация"};
+inline constexpr TextPair creditNumber{"Credit Note Number", "Номер на кредитно известие"};
+inline constexpr TextPair debitNumber{"Debit Note Number", "Номер на дебитно известие"};
+inline constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
+inline constexpr TextPair dueDate{"Due Date", "Краен срок"};
+inline constexpr TextPair currency{"Currency", "Валута"};
+inline constexpr TextPair currencyFromInvoice{"Currency (from invoice)", "Валута (от фактурата)"};
+inline constexpr TextPair status{"Status", "Статус"};
+inline constexpr TextPair copy{"Copy", "Копие"};
+inline constexpr TextPair required{"Required", "Задължително"};
+inline constexpr TextPair creditDetails{"Credit Note Details", "Данни за кредитно известие"};
+inline constexpr TextPair debitDetails{"Debit Note Details", "Данни за дебитно известие"};
+inline constexpr TextPair originalNumber{"Original Invoice Number", "Номер на оригинална фактура"};
+inline constexpr TextPair originalHint{"Optional — leave blank if not imported yet",
+    "По избор — оставете празно, ако все още не е импортирано"};
+inline constexpr TextPair lookUp{"Look up invoice", "Търси фактура"};
+inline constexpr TextPair originalType{"Original Document Type", "Тип оригинален документ"};
+inline constexpr TextPair originalTypeHelp{
+    "Used for revenue/expense classification when the original invoice is not linked.",
+    "Използва се за класифициране като приход/разход, когато оригиналната фактура не е свързана."};
+inline constexpr TextPair company{"Company Information", "Фирмена информация"};
+inline constexpr TextPair clientName{"Client Name", "Име на клиента"};
+inline constexpr TextPair email{"Email", "Имейл"};
+inline constexpr TextPair phone{"Phone Number", "Телефонен номер"};
+inline constexpr TextPair address{"Address", "Адрес"};
+inline constexpr TextPair vat{"VAT Number", "ДДС номер"};
+inline constexpr TextPair eik{"EIK", "ЕИК"};
+inline constexpr TextPair mol{"MOL", "МОЛ"};
+inline constexpr TextPair iban{"IBAN", "IBAN"};
+inline constexpr TextPair notes{"Notes", "Бележки"};
+inline constexpr TextPair paymentTerms{"Payment Terms", "Условия за плащане"};
+inline constexpr TextPair missingDetails{"Company details missing: ", "Липсват фирмени данни: "};
+inline constexpr TextPair missingNumber{"number", "номер"};
+} // namespace nepPt
+
+} // namespace quorvane
