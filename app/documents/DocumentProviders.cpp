@@ -76,11 +76,11 @@ const FutureProvider<QStringList> workOrderAttachmentNamesProvider{"workOrderAtt
 const Provider<WorkOrderDocumentUploader> workOrderDocumentUploaderProvider{"workOrderDocumentUploader",
     ProviderScope::account, [](Ref& ref) {
         WorkOrderDocumentUploaderHooks hooks;
-        const DocumentsExtensions& extensions = ref.watch(documentsExtensionsProvider);
-        if (extensions.markDocumentsReceived) {
+        if (const std::shared_ptr<DocumentsExtensions> extensions = ref.watch(documentsExtensionsPoint)) {
             ProviderContainer* account = &ref.container();
-            hooks.markDocumentsReceived = [account, mark = extensions.markDocumentsReceived](QString tripId,
-                                              std::optional<QDate> start) { return mark(*account, std::move(tripId), start); };
+            hooks.markDocumentsReceived = [account, extensions](QString tripId, std::optional<QDate> start) {
+                return extensions->markDocumentsReceived(*account, std::move(tripId), start);
+            };
         }
         return std::make_unique<WorkOrderDocumentUploader>(ref.watch(backendClientProvider),
             ref.watch(companyDocumentStorageProvider), ref.container().clock(), std::move(hooks));

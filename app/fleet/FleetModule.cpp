@@ -155,6 +155,28 @@ public:
     }
 };
 
+// The connections of a customer's saved truck that is one of the company's own.
+class FleetTruckConnections final : public PartnersExtensions {
+public:
+    void openTruckAssignment(QWidget* context, ProviderContainer& account, const CustomerTruck& truck) const override
+    {
+        if (!truck.truckId)
+            return;
+        startOwnedTask(context, QStringLiteral("truckConnections"), [&account, context, truck] {
+            return TruckAssignmentPanel::open(account, *truck.truckId, truck.plateNumber, context);
+        });
+    }
+};
+
+// The vehicle form a tachograph link adds its truck with; it answers the saved truck.
+class FleetTachoTruckForm final : public TachoTruckForm {
+public:
+    void addTruck(AppRouter& router, QString plate, std::function<void(const std::optional<Truck>&)> onResult) const override
+    {
+        pushVehicleFormForResult(router, VehicleFormPrefill{std::move(plate)}, std::move(onResult));
+    }
+};
+
 } // namespace
 
 void registerFleetModule(AppModules& modules)
@@ -213,11 +235,7 @@ void registerFleetModule(AppModules& modules)
         };
     });
     // A tachograph import's link panel adds its truck with the vehicle form, which answers the saved truck.
-    modules.extend(tachoLinkFormsProvider, [](TachoLinkForms& forms) {
-        forms.addTruck = [](AppRouter& router, QString plate, std::function<void(const std::optional<Truck>&)> onResult) {
-            pushVehicleFormForResult(router, VehicleFormPrefill{std::move(plate)}, std::move(onResult));
-        };
-    });
+    modules.implement(tachoTruckFormPoint, [](Ref&) { return std::make_unique<FleetTachoTruckForm>(); });
     // The dashboard's maintenance rows name the service the way the fleet's own views do.
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
         runner.maintenanceTypeLabel = [](Language language, MaintenanceType type, const std::optional<QString>& custom) {
@@ -226,15 +244,7 @@ void registerFleetModule(AppModules& modules)
     });
     // The work-order editor's party fields and contact blocks are the fleet's party widgets.
     modules.implement(workOrderEditorFieldsPoint, [](Ref&) { return std::make_unique<FleetEditorFields>(); });
-    modules.extend(partnersExtensionsProvider, [](PartnersExtensions& extensions) {
-        extensions.openTruckAssignment = [](QWidget* context, ProviderContainer& account, const CustomerTruck& truck) {
-            if (!truck.truckId)
-                return;
-            startOwnedTask(context, QStringLiteral("truckConnections"), [&account, context, truck] {
-                return TruckAssignmentPanel::open(account, *truck.truckId, truck.plateNumber, context);
-            });
-        };
-    });
+    modules.implement(partnersExtensionsPoint, [](Ref&) { return std::make_unique<FleetTruckConnections>(); });
 }
 
 } // namespace quorvane

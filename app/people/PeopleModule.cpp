@@ -46,6 +46,34 @@ public:
     }
 };
 
+// A truck's primary driver on the fleet's cards, pages and table.
+class PeopleTruckDrivers final : public FleetExtensions {
+public:
+    TruckDriverButton driverButton(ProviderContainer& account, std::optional<Truck> truck, QWidget* parent) const override
+    {
+        auto* button = new PrimaryAssignmentButton(account, std::move(truck), std::nullopt, true, parent);
+        QPointer<PrimaryAssignmentButton> guard(button);
+        return TruckDriverButton{button, [guard](const std::optional<Truck>& next) {
+            if (guard)
+                guard->setSubject(next, std::nullopt);
+        }};
+    }
+    QCoro::Task<bool> assignDriver(QWidget* context, ProviderContainer& account, Truck truck) const override
+    {
+        return openPrimaryTruckAssignment(context, account, std::move(truck), std::nullopt);
+    }
+};
+
+// The worker form a tachograph link creates its worker with.
+class PeopleTachoWorkerForm final : public TachoWorkerForm {
+public:
+    QCoro::Task<std::optional<Worker>> createWorker(QWidget* context, ProviderContainer& account, QString name,
+        QString jobTitle) const override
+    {
+        return showWorkerFormDialog(context, account, std::move(name), std::move(jobTitle));
+    }
+};
+
 } // namespace
 
 void registerPeopleModule(AppModules& modules)
@@ -88,24 +116,8 @@ void registerPeopleModule(AppModules& modules)
         };
     });
     // A tachograph import's link panel creates its worker with the worker form.
-    modules.extend(tachoLinkFormsProvider, [](TachoLinkForms& forms) {
-        forms.createWorker = [](QWidget* context, ProviderContainer& account, QString name, QString jobTitle) {
-            return showWorkerFormDialog(context, account, std::move(name), std::move(jobTitle));
-        };
-    });
-    modules.extend(fleetExtensionsProvider, [](FleetExtensions& extensions) {
-        extensions.driverButton = [](ProviderContainer& account, std::optional<Truck> truck, QWidget* parent) {
-            auto* button = new PrimaryAssignmentButton(account, std::move(truck), std::nullopt, true, parent);
-            QPointer<PrimaryAssignmentButton> guard(button);
-            return TruckDriverButton{button, [guard](const std::optional<Truck>& next) {
-                if (guard)
-                    guard->setSubject(next, std::nullopt);
-            }};
-        };
-        extensions.assignDriver = [](QWidget* context, ProviderContainer& account, Truck truck) {
-            return openPrimaryTruckAssignment(context, account, std::move(truck), std::nullopt);
-        };
-    });
+    modules.implement(tachoWorkerFormPoint, [](Ref&) { return std::make_unique<PeopleTachoWorkerForm>(); });
+    modules.implement(fleetExtensionsPoint, [](Ref&) { return std::make_unique<PeopleTruckDrivers>(); });
     modules.implement(workOrderDriverViewsPoint, [](Ref&) { return std::make_unique<PeopleWorkOrderDriverViews>(); });
 }
 

@@ -459,8 +459,8 @@ void AppRoot::followAccount()
         });
         // The header's avatar reads this account; it is replaced as soon as the account changes.
         NavigationState::AvatarView avatar;
-        if (auto profileAvatar = account->read(shellExtensionsProvider).profileAvatar)
-            avatar = [profileAvatar, account](int size, QWidget* parent) { return profileAvatar(*account, size, parent); };
+        if (const std::shared_ptr<ShellExtensions> shell = account->read(shellExtensionsPoint))
+            avatar = [shell, account](int size, QWidget* parent) { return shell->profileAvatar(*account, size, parent); };
         m_services.navigation().setAvatarView(std::move(avatar));
         try {
             m_profileSubscription = account->listen(currentProfileProvider, [this] { updateNavigationAccount(); });

@@ -127,6 +127,69 @@ private:
     LocalPreference* m_taxRate;
 };
 
+// The signed-in user's avatar in the shell's navigation header.
+class SettingsShellExtensions final : public ShellExtensions {
+public:
+    QWidget* profileAvatar(ProviderContainer& account, int size, QWidget* parent) const override
+    {
+        return newProfileAvatar(account, size, parent);
+    }
+};
+
+// The company profile and the work-order language the work-order documents print with.
+class SettingsWorkOrderDocuments final : public WorkOrderDocumentsExtensions {
+public:
+    QCoro::Task<std::optional<CompanyProfile>> fetchCompanyProfile(ProviderContainer& account) const override
+    {
+        return account.read(companyProfileRepositoryProvider).fetchProfile();
+    }
+    QString workOrderLanguage(ProviderContainer& account) const override
+    {
+        return account.read(workOrderLanguageControllerProvider).value();
+    }
+};
+
+// The bank accounts, Gmail sender, attachment payment-term setting and held company profile the
+// finance documents use.
+class SettingsFinanceDocuments final : public FinanceDocumentsExtensions {
+public:
+    QCoro::Task<QList<BankAccount>> fetchBankAccounts(ProviderContainer& account) const override
+    {
+        return account.read(bankAccountRepositoryProvider).getBankAccounts();
+    }
+    QCoro::Task<std::optional<QString>> gmailSender(ProviderContainer& account) const override
+    {
+        GmailConnectionController& controller = account.read(gmailConnectionControllerProvider);
+        if (controller.state().isLoading) {
+            QCoro::Task<void> loading = controller.load();
+            co_await std::move(loading);
+        }
+        const GmailConnectionState& state = controller.state();
+        if (state.connection && state.connection->isConnected)
+            co_return state.connection->email;
+        co_return std::nullopt;
+    }
+    std::optional<CompanyProfile> loadedCompanyProfile(ProviderContainer& account) const override
+    {
+        if (!account.exists(companyProfileControllerProvider))
+            return std::nullopt;
+        return account.read(companyProfileControllerProvider).profile();
+    }
+    QCoro::Task<bool> attachmentPaymentTermsEnabled(ProviderContainer& account) const override
+    {
+        CompanySettingsFeed& feed = account.read(companySettingsFeedProvider);
+        if (feed.status() != CompanySettingsFeed::Status::ready) {
+            QCoro::Task<void> reading = feed.reload();
+            co_await reading;
+        }
+        if (feed.status() != CompanySettingsFeed::Status::ready || !feed.companyId())
+            throw StateError(QStringLiteral("Company settings are unavailable."));
+        if (const std::optional<QString>& failure = feed.attachmentPaymentTermsFailure())
+            throw StateError(*failure);
+        co_return feed.values().attachmentPaymentTermsEnabled;
+    }
+};
+
 } // namespace
 
 void registerSettingsModule(AppModules& modules)
@@ -175,48 +238,9 @@ void registerSettingsModule(AppModules& modules)
         }, AppModules::PageFrame::navigation);
     }
     // The work-order documents print the company profile and follow the work-order language.
-    modules.extend(workOrderDocumentsExtensionsProvider, [](WorkOrderDocumentsExtensions& extensions) {
-        extensions.fetchCompanyProfile = [](ProviderContainer& account) {
-            return account.read(companyProfileRepositoryProvider).fetchProfile();
-        };
-        extensions.workOrderLanguage = [](ProviderContainer& account) {
-            return account.read(workOrderLanguageControllerProvider).value();
-        };
-    });
+    modules.implement(workOrderDocumentsExtensionsPoint, [](Ref&) { return std::make_unique<SettingsWorkOrderDocuments>(); });
     // Invoices and notes print the user's bank accounts.
-    modules.extend(financeDocumentsExtensionsProvider, [](FinanceDocumentsExtensions& extensions) {
-        extensions.fetchBankAccounts = [](ProviderContainer& account) {
-            return account.read(bankAccountRepositoryProvider).getBankAccounts();
-        };
-        extensions.gmailSender = [](ProviderContainer& account) -> QCoro::Task<std::optional<QString>> {
-            GmailConnectionController& controller = account.read(gmailConnectionControllerProvider);
-            if (controller.state().isLoading) {
-                QCoro::Task<void> loading = controller.load();
-                co_await std::move(loading);
-            }
-            const GmailConnectionState& state = controller.state();
-            if (state.connection && state.connection->isConnected)
-                co_return state.connection->email;
-            co_return std::nullopt;
-        };
-        extensions.loadedCompanyProfile = [](ProviderContainer& account) -> std::optional<CompanyProfile> {
-            if (!account.exists(companyProfileControllerProvider))
-                return std::nullopt;
-            return account.read(companyProfileControllerProvider).profile();
-        };
-        extensions.attachmentPaymentTermsEnabled = [](ProviderContainer& account) -> QCoro::Task<bool> {
-            CompanySettingsFeed& feed = account.read(companySettingsFeedProvider);
-            if (feed.status() != CompanySettingsFeed::Status::ready) {
-                QCoro::Task<void> reading = feed.reload();
-                co_await reading;
-            }
-            if (feed.status() != CompanySettingsFeed::Status::ready || !feed.companyId())
-                throw StateError(QStringLiteral("Company settings are unavailable."));
-            if (const std::optional<QString>& failure = feed.attachmentPaymentTermsFailure())
-                throw StateError(*failure);
-            co_return feed.values().attachmentPaymentTermsEnabled;
-        };
-    });
+    modules.implement(financeDocumentsExtensionsPoint, [](Ref&) { return std::make_unique<SettingsFinanceDocuments>(); });
     // Invoices are numbered, printed and laid out with the invoicing preferences and the company
     // profile of this area.
     modules.implement(invoiceServicePreferencesProvider,
@@ -231,11 +255,7 @@ void registerSettingsModule(AppModules& modules)
         return std::make_unique<BankAccountsController>(ref.watch(bankAccountRepositoryProvider),
             [account] { bankAccountsChanged(*account); });
     }));
-    modules.extend(shellExtensionsProvider, [](ShellExtensions& extensions) {
-        extensions.profileAvatar = [](ProviderContainer& account, int size, QWidget* parent) -> QWidget* {
-            return newProfileAvatar(account, size, parent);
-        };
-    });
+    modules.implement(shellExtensionsPoint, [](Ref&) { return std::make_unique<SettingsShellExtensions>(); });
 }
 
 } // namespace quorvane

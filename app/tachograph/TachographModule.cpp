@@ -17,6 +17,41 @@
 
 namespace quorvane {
 
+namespace {
+
+class TachographWorkOrderExtensions final : public WorkOrderTachoExtensions {
+public:
+    QWidget* workOrderTachoCard(ProviderContainer& account, const Trip& workOrder, QWidget* parent) const override
+    {
+        return new WorkOrderTachoCard(account, workOrder, parent);
+    }
+    QCoro::Task<QList<DriverDrivingStatus>> driverDrivingStatuses(ProviderContainer& account) const override
+    {
+        const Instant now = account.clock().now();
+        const QList<TachoDriverHours> hours = co_await account.read(tachoRepositoryProvider).fetchDriverHours(now);
+        QList<DriverDrivingStatus> statuses;
+        for (const TachoDriverHours& h : hours)
+            statuses.append(DriverDrivingStatus{.workerId = h.workerId,
+                .status = h.status,
+                .minutesUntilBreak = int(h.minutesUntilBreak),
+                .dailyMinutesLeft = int(h.dailyRemainingMinutes),
+                .weeklyMinutesLeft = int(h.weeklyRemainingMinutes),
+                .fortnightMinutesLeft = int(h.fortnightRemainingMinutes)});
+        co_return statuses;
+    }
+};
+
+// The worker's driver-hours card on their details.
+class TachographPeopleViews final : public PeopleTachoExtensions {
+public:
+    QWidget* workerDriverHoursCard(const PageContext& context, QString workerId, QWidget* parent) const override
+    {
+        return new WorkerDriverHoursCard(context, std::move(workerId), parent);
+    }
+};
+
+} // namespace
+
 void registerTachographModule(AppModules& modules)
 {
     modules.addRoute(pageRoute(QStringLiteral("/tacho"), QStringLiteral("tacho"), RouteAccess::signedIn));
@@ -60,33 +95,10 @@ void registerTachographModule(AppModules& modules)
             return new TachoImportDetailPage(context, state.pathParameter(QStringLiteral("importId")));
         },
         AppModules::PageFrame::navigation);
-    // The driver choice of the work orders reads the drivers' hours as driving statuses.
-    modules.extend(workOrderTachoExtensionsProvider, [](WorkOrderTachoExtensions& extensions) {
-        extensions.driverDrivingStatuses = [](ProviderContainer& account) -> QCoro::Task<QList<DriverDrivingStatus>> {
-            const Instant now = account.clock().now();
-            const QList<TachoDriverHours> hours = co_await account.read(tachoRepositoryProvider).fetchDriverHours(now);
-            QList<DriverDrivingStatus> statuses;
-            for (const TachoDriverHours& h : hours)
-                statuses.append(DriverDrivingStatus{.workerId = h.workerId,
-                    .status = h.status,
-                    .minutesUntilBreak = int(h.minutesUntilBreak),
-                    .dailyMinutesLeft = int(h.dailyRemainingMinutes),
-                    .weeklyMinutesLeft = int(h.weeklyRemainingMinutes),
-                    .fortnightMinutesLeft = int(h.fortnightRemainingMinutes)});
-            co_return statuses;
-        };
-    });
-    modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
-        extensions.workerDriverHoursCard = [](const PageContext& context, QString workerId, QWidget* parent) -> QWidget* {
-            return new WorkerDriverHoursCard(context, std::move(workerId), parent);
-        };
-    });
-    // The work order's tachograph actuals in its driver-hours section.
-    modules.extend(workOrderTachoExtensionsProvider, [](WorkOrderTachoExtensions& extensions) {
-        extensions.workOrderTachoCard = [](ProviderContainer& account, const Trip& workOrder, QWidget* parent) -> QWidget* {
-            return new WorkOrderTachoCard(account, workOrder, parent);
-        };
-    });
+    // The work orders' driver choice reads the drivers' hours as driving statuses; a work order's
+    // detail shows its tachograph actuals in its driver-hours section.
+    modules.implement(workOrderTachoExtensionsPoint, [](Ref&) { return std::make_unique<TachographWorkOrderExtensions>(); });
+    modules.implement(peopleTachoExtensionsPoint, [](Ref&) { return std::make_unique<TachographPeopleViews>(); });
     NavigationEntries& navigation = modules.navigation();
     navigation.add(NavigationPlace::side, 80, {"sideNavTacho", {"Tachograph Data", "Тахограф"}, materialIcon::timer,
         materialIcon::timer, QStringLiteral("/tacho")});

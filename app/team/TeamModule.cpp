@@ -49,6 +49,22 @@ public:
     }
 };
 
+// The team area's sections of the settings screen.
+class TeamSettingsSections final : public SettingsExtensions {
+public:
+    QWidget* sectionBody(SettingsSection section, ProviderContainer& account, bool compact, QWidget* parent) const override
+    {
+        if (section == SettingsSection::team) {
+            if (compact)
+                return new TeamManagementCompactView(account, TeamManagementCompactView::defaultPrompts(), parent);
+            return new TeamManagementView(account, TeamManagementView::defaultPrompts(), parent);
+        }
+        if (section == SettingsSection::companyVerification)
+            return new CompanyVerificationView(account, CompanyVerificationView::defaultPrompts(), parent);
+        return nullptr;
+    }
+};
+
 } // namespace
 
 void registerTeamModule(AppModules& modules)
@@ -56,17 +72,7 @@ void registerTeamModule(AppModules& modules)
     registerTeamPages(modules);
     modules.addAccountFeed(followOwnMembership);
     modules.implement(platformAdministrationPoint, [](Ref&) { return std::make_unique<TeamPlatformAdministration>(); });
-    modules.extend(settingsExtensionsProvider, [](SettingsExtensions& extensions) {
-        extensions.sections[SettingsSection::team] = [](ProviderContainer& account, bool compact, QWidget* parent) -> QWidget* {
-            if (compact)
-                return new TeamManagementCompactView(account, TeamManagementCompactView::defaultPrompts(), parent);
-            return new TeamManagementView(account, TeamManagementView::defaultPrompts(), parent);
-        };
-        extensions.sections[SettingsSection::companyVerification] = [](ProviderContainer& account, bool,
-                                                                         QWidget* parent) -> QWidget* {
-            return new CompanyVerificationView(account, CompanyVerificationView::defaultPrompts(), parent);
-        };
-    });
+    modules.implement(settingsExtensionsPoint, [](Ref&) { return std::make_unique<TeamSettingsSections>(); });
 }
 
 } // namespace quorvane

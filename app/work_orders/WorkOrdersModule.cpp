@@ -31,6 +31,20 @@ public:
     }
 };
 
+// The scan review's frame and a work order's read-only detail on the people screens.
+class WorkOrderPeopleViews final : public PeopleExtensions {
+public:
+    DriverDocumentFrame* driverDocumentFrame(DriverDocument document, QString companyId, DriverDocumentHooks hooks,
+        QWidget* parent) const override
+    {
+        return new DriverDocumentPreviewDialog(std::move(document), std::move(companyId), std::move(hooks), parent);
+    }
+    QDialog* workOrderDetailDialog(const PageContext& context, Trip trip, std::function<void()> onEdit, QWidget* parent) const override
+    {
+        return makeReadOnlyTripDetailDialog(context, std::move(trip), std::move(onEdit), parent);
+    }
+};
+
 } // namespace
 
 void registerWorkOrdersModule(AppModules& modules)
@@ -91,16 +105,7 @@ void registerWorkOrdersModule(AppModules& modules)
     modules.implement(workOrderCompletionCapturePoint, [](Ref&) { return std::make_unique<ActualDistanceCapture>(); });
     registerGpsPlannerAddressInput(modules);
     registerImportedOrderVehiclePanels(modules);
-    modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
-        extensions.driverDocumentFrame = [](DriverDocument document, QString companyId, DriverDocumentHooks hooks,
-                                             QWidget* parent) -> DriverDocumentFrame* {
-            return new DriverDocumentPreviewDialog(std::move(document), std::move(companyId), std::move(hooks), parent);
-        };
-        extensions.workOrderDetailDialog = [](const PageContext& context, Trip trip, std::function<void()> onEdit,
-                                               QWidget* parent) -> QDialog* {
-            return makeReadOnlyTripDetailDialog(context, std::move(trip), std::move(onEdit), parent);
-        };
-    });
+    modules.implement(peopleExtensionsPoint, [](Ref&) { return std::make_unique<WorkOrderPeopleViews>(); });
 }
 
 } // namespace quorvane

@@ -1,22 +1,22 @@
 #pragma once
 
-// What the shell's own chrome shows of the areas: each owning area's module fills its part
-// (AppModules::extend); a part left empty leaves that piece out.
+// What the shell's own chrome shows of the areas: the signed-in user's avatar, which the settings
+// module implements; without it the navigation's header shows a plain person icon.
 
-#include "core/runtime/ProviderContainer.h"
-
-#include <functional>
+#include "core/runtime/MeetingPoint.h"
 
 class QWidget;
 
 namespace quorvane {
 
-struct ShellExtensions {
-    // The signed-in user's avatar in the navigation's header, a circle of `size` that follows
-    // the account's profile; empty: the header shows a plain person icon.
-    std::function<QWidget*(ProviderContainer& account, int size, QWidget* parent)> profileAvatar;
+class ShellExtensions {
+public:
+    virtual ~ShellExtensions() = default;
+    // The signed-in user's avatar in the navigation's header, a circle of `size` that follows the
+    // account's profile.
+    virtual QWidget* profileAvatar(ProviderContainer& account, int size, QWidget* parent) const = 0;
 };
 
-extern const Provider<ShellExtensions> shellExtensionsProvider;
+inline const OptionalPoint<ShellExtensions> shellExtensionsPoint{"shellExtensions"};
 
 } // namespace quorvane

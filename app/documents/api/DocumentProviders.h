@@ -27,7 +27,7 @@ extern const FutureProvider<QStringList> workOrderAttachmentNamesProvider;
 class WorkOrderDocumentUploader;
 
 // The uploader of work-order attachments of the signed-in account; after a batch is registered
-// the areas that filled DocumentsExtensions hear of it.
+// the area that implements DocumentsExtensions hears of it.
 extern const Provider<WorkOrderDocumentUploader> workOrderDocumentUploaderProvider;
 
 // Stored documents opened through the account's storage and the cache (kind "document").

@@ -122,6 +122,10 @@ QCoro::Task<FinanceDocumentIndex> readFinanceDocumentIndex(BackendClient& client
 // The open balance of each invoice among `documents` that can still be owed (draft, sent or
 // overdue), as the backend's payment summary reads it; a caller without finance rights gets none.
 QCoro::Task<void> readOpenInvoiceBalances(BackendClient& client, QList<FinanceAnalyticsDocument>& documents);
+// The balance at the end of `day` of each invoice among `documents` that is not cancelled: its total
+// with its notes issued up to the day, less its payments made up to the day, never below zero (an
+// invoice now paid, what its later payments settled).
+QCoro::Task<void> readInvoiceBalancesAsOf(BackendClient& client, QList<FinanceAnalyticsDocument>& documents, QDate day);
 
 // The filter of the documents due within the next 30 days (2,592,000 s from now).
 FinanceRowFilter dueSoonFilter(const Instant& now);

@@ -2,9 +2,6 @@
 
 namespace quorvane {
 
-const Provider<FinanceDocumentsExtensions> financeDocumentsExtensionsProvider{"financeDocumentsExtensions",
-    [](Ref&) { return FinanceDocumentsExtensions{}; }};
-
 const Provider<int> bankAccountsRevisionProvider{"bankAccountsRevision", ProviderScope::account, [](Ref&) { return 0; }};
 
 void bankAccountsChanged(ProviderContainer& account)

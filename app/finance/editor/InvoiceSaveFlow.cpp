@@ -59,7 +59,7 @@ public:
     SaveRun(InvoiceEditorController& controller, InvoiceRepository& repository, InvoiceService& service,
         InvoiceSaveSurface& surface)
         : m_controller(controller), m_fields(controller.fields()), m_repository(repository), m_service(service),
-          m_surface(surface), m_language(surface.language())
+          m_shown(surface), m_questions(surface), m_terms(surface), m_aftermath(surface), m_language(surface.language())
     {
     }
 
@@ -83,13 +83,13 @@ public:
         co_return saved;
     }
 
-    bool mounted() const { return m_surface.mounted(); }
+    bool mounted() const { return m_shown.mounted(); }
     void show(const QString& text, bool error) const
     {
         if (mounted())
-            m_surface.showMessage(text, error);
+            m_shown.showMessage(text, error);
     }
-    void checkStillActive() const { m_surface.checkStillActive(); }
+    void checkStillActive() const { m_shown.checkStillActive(); }
 
     // The review marks of an import and its number, asked before anything else.
     bool sourceDocumentReady() const
@@ -118,7 +118,7 @@ public:
         }
         const std::optional<Invoice>& stored = m_controller.savedInvoice();
         const std::optional<QString> storedId = m_controller.isSaved() ? stored->id : std::nullopt;
-        if (kind == InvoiceWriteKind::save && m_surface.pendingSourceDocument() && !storedId
+        if (kind == InvoiceWriteKind::save && m_terms.pendingSourceDocument() && !storedId
             && m_fields.invoiceNumber.text().trimmed().isEmpty()) {
             show(saveTexts::numberRequired.pick(m_language), true);
             co_return false;
@@ -153,7 +153,7 @@ public:
         if (!mismatches.isEmpty()) {
             if (!mounted())
                 co_return false;
-            QCoro::Task<bool> asking = m_surface.confirmPriceDifference(mismatches, m_fields.selectedCurrency);
+            QCoro::Task<bool> asking = m_questions.confirmPriceDifference(mismatches, m_fields.selectedCurrency);
             if (!co_await asking)
                 co_return false;
         }
@@ -217,7 +217,7 @@ public:
             if (!trip.tripNumber.isEmpty())
                 numbers.insert(trip.id, trip.tripNumber);
         }
-        QCoro::Task<std::optional<bool>> asking = m_surface.confirmAlreadyInvoiced(links, numbers);
+        QCoro::Task<std::optional<bool>> asking = m_questions.confirmAlreadyInvoiced(links, numbers);
         co_return (co_await asking).value_or(false);
     }
 
@@ -226,22 +226,22 @@ public:
         const QList<QString> ids = linkedTripIds();
         if (ids.isEmpty())
             co_return true;
-        QCoro::Task<std::optional<bool>> enabling = m_surface.attachmentPaymentTermsEnabled();
+        QCoro::Task<std::optional<bool>> enabling = m_terms.attachmentPaymentTermsEnabled();
         const std::optional<bool> enabled = co_await enabling;
         if (!enabled)
             co_return false;
         checkStillActive();
         if (!*enabled)
             co_return true;
-        QCoro::Task<std::optional<Instant>> reading = m_surface.newestWorkOrderAttachment(ids);
+        QCoro::Task<std::optional<Instant>> reading = m_terms.newestWorkOrderAttachment(ids);
         const std::optional<Instant> newest = co_await reading;
         checkStillActive();
         if (!newest)
             co_return true;
-        const QDate proposed = m_surface.localDate(*newest);
+        const QDate proposed = m_shown.localDate(*newest);
         if (!mounted())
             co_return false;
-        QCoro::Task<std::optional<PaymentTermStartChoice>> asking = m_surface.choosePaymentTermStart(proposed);
+        QCoro::Task<std::optional<PaymentTermStartChoice>> asking = m_questions.choosePaymentTermStart(proposed);
         const std::optional<PaymentTermStartChoice> answer = co_await asking;
         if (!answer)
             co_return false;
@@ -268,35 +268,35 @@ public:
 
     QCoro::Task<std::optional<Invoice>> persist()
     {
-        m_surface.showProgress(saveTexts::saving.pick(m_language));
+        m_shown.showProgress(saveTexts::saving.pick(m_language));
         Invoice saved;
         WorkOrderCompletionWatch completion(m_repository);
         try {
             QCoro::Task<Invoice> composing = composeInvoiceFromEditor(m_controller, m_service);
             Invoice composed = co_await composing;
             checkStillActive();
-            QCoro::Task<Invoice> writing = m_service.save(std::move(composed), m_surface.pendingSourceDocument());
+            QCoro::Task<Invoice> writing = m_service.save(std::move(composed), m_terms.pendingSourceDocument());
             saved = co_await writing;
         } catch (...) {
-            m_surface.hideProgress();
+            m_shown.hideProgress();
             throw;
         }
-        m_surface.hideProgress();
+        m_shown.hideProgress();
 
         // The backend holds the invoice from here on: a failing step after it must not lose the
         // saved invoice, or the next Save would write a second one.
         std::optional<QString> failedStep;
         try {
             checkStillActive();
-            m_surface.putInLoadedLists(saved);
-            QCoro::Task<void> refreshing = m_surface.refreshViews(saved);
+            m_aftermath.putInLoadedLists(saved);
+            QCoro::Task<void> refreshing = m_aftermath.refreshViews(saved);
             co_await refreshing;
         } catch (...) {
             failedStep = invoiceSaveErrorText(std::current_exception());
             qWarning().noquote() << u"Invoice saved; optional follow-up failed: "_s + *failedStep;
         }
         try {
-            QCoro::Task<void> registering = m_surface.registerCustomer(saved);
+            QCoro::Task<void> registering = m_aftermath.registerCustomer(saved);
             co_await registering;
         } catch (...) {
             // The registration reports its own failures.
@@ -318,7 +318,11 @@ private:
     InvoiceEditorFields& m_fields;
     InvoiceRepository& m_repository;
     InvoiceService& m_service;
-    InvoiceSaveSurface& m_surface;
+    // The parts of the surface the run calls.
+    InvoiceSaveShownEditor& m_shown;
+    InvoiceSaveQuestions& m_questions;
+    InvoiceSaveAttachmentTerms& m_terms;
+    InvoiceSaveAftermath& m_aftermath;
     const Language m_language;
 };
 

@@ -38,11 +38,14 @@ struct PaymentTermStartChoice {
     std::optional<QDate> pickedDate;
 };
 
-// What the save needs of the editor it runs for: its messages, questions and progress, and what
-// the application learns after the write. The screen implements it; tests give their own.
-class InvoiceSaveSurface {
+// What the save needs of the editor it runs for, cut by what it is: the editor as shown (its
+// language, messages, progress and day), the questions it asks, the attachments' payment terms, and
+// what the application learns after the write. The screen implements them all; tests give their own.
+
+// The editor as the save shows itself on it.
+class InvoiceSaveShownEditor {
 public:
-    virtual ~InvoiceSaveSurface() = default;
+    virtual ~InvoiceSaveShownEditor() = default;
 
     // The language the run's messages are in.
     virtual Language language() const = 0;
@@ -52,30 +55,57 @@ public:
     virtual bool mounted() const = 0;
     // Throws (SessionScopeChangedError) when the account, company or key changed since the save began.
     virtual void checkStillActive() = 0;
+    // The "Saving invoice..." progress while the write runs.
+    virtual void showProgress(const QString& text) = 0;
+    virtual void hideProgress() = 0;
+    // The local calendar day of an instant (the editor's zone).
+    virtual QDate localDate(const Instant& instant) const = 0;
+};
+
+// The questions the save asks before it writes.
+class InvoiceSaveQuestions {
+public:
+    virtual ~InvoiceSaveQuestions() = default;
+
     // "Save anyway" answers true.
     virtual QCoro::Task<bool> confirmPriceDifference(QList<WorkOrderAmountMismatch> mismatches, QString currency) = 0;
     // "Invoice anyway" answers true; none when dismissed.
     virtual QCoro::Task<std::optional<bool>> confirmAlreadyInvoiced(QList<TripInvoiceLink> links,
         QHash<QString, QString> numbersById) = 0;
+    // The payment-term question with the proposed day; none when it was not answered.
+    virtual QCoro::Task<std::optional<PaymentTermStartChoice>> choosePaymentTermStart(QDate proposed) = 0;
+};
+
+// The attachments' payment terms and the supplier's document of the first save.
+class InvoiceSaveAttachmentTerms {
+public:
+    virtual ~InvoiceSaveAttachmentTerms() = default;
+
     // The company's "attachment_payment_terms_enabled"; none when it could not be read (the
     // surface told the user, and the save stops).
     virtual QCoro::Task<std::optional<bool>> attachmentPaymentTermsEnabled() = 0;
     // The newest upload time among the work orders' own attachments.
     virtual QCoro::Task<std::optional<Instant>> newestWorkOrderAttachment(QList<QString> tripIds) = 0;
-    // The payment-term question with the proposed day; none when it was not answered.
-    virtual QCoro::Task<std::optional<PaymentTermStartChoice>> choosePaymentTermStart(QDate proposed) = 0;
-    // The "Saving invoice..." progress while the write runs.
-    virtual void showProgress(const QString& text) = 0;
-    virtual void hideProgress() = 0;
-    // After the write, in order: the loaded lists, the views that show invoices, the customer
-    // registration (its failure is ignored here).
+    // The supplier's document the editor was opened with, stored with the first save.
+    virtual std::optional<QByteArray> pendingSourceDocument() const = 0;
+};
+
+// What the application learns after the write, in order: the loaded lists, the views that show
+// invoices, the customer registration (its failure is ignored here).
+class InvoiceSaveAftermath {
+public:
+    virtual ~InvoiceSaveAftermath() = default;
+
     virtual void putInLoadedLists(const Invoice& saved) = 0;
     virtual QCoro::Task<void> refreshViews(Invoice saved) = 0;
     virtual QCoro::Task<void> registerCustomer(Invoice saved) = 0;
-    // The local calendar day of an instant (the editor's zone).
-    virtual QDate localDate(const Instant& instant) const = 0;
-    // The supplier's document the editor was opened with, stored with the first save.
-    virtual std::optional<QByteArray> pendingSourceDocument() const = 0;
+};
+
+// Every part at once: what the save is given.
+class InvoiceSaveSurface : public InvoiceSaveShownEditor,
+                           public InvoiceSaveQuestions,
+                           public InvoiceSaveAttachmentTerms,
+                           public InvoiceSaveAftermath {
 };
 
 // While it lives, a failed completion of the saved invoice's linked work orders is kept for the

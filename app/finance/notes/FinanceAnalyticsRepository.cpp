@@ -249,7 +249,8 @@ struct NewestFirst {
 // a hundred thousand documents) are done on a thread of `pool` with the lists alone, which the
 // work owns: an account that ends meanwhile (`alive`, `owner`) touches none of it.
 QCoro::Task<FinanceIssuedDocuments> issuedDocumentsOf(InvoiceRepository& repository, QThreadPool& pool, QObject* owner,
-    AsyncGuard::Ticket alive, QList<Invoice> invoices, QList<DebitNote> debits, QList<CreditNote> credits)
+    AsyncGuard::Ticket alive, QList<Invoice> invoices, QList<DebitNote> debits, QList<CreditNote> credits,
+    std::optional<QDate> balancesAsOf = std::nullopt)
 {
     QCoro::Task<NewestFirst> sorting = onWorkerThread(pool, owner,
         [lists = NewestFirst{std::move(invoices), std::move(debits), std::move(credits), {}}]() mutable {
@@ -280,8 +281,13 @@ QCoro::Task<FinanceIssuedDocuments> issuedDocumentsOf(InvoiceRepository& reposit
         });
     FinanceIssuedDocuments issued = co_await std::move(building);
     throwIfAccountEnded(alive);
-    auto balancing = readOpenInvoiceBalances(repository.client(), issued.documents);
-    co_await std::move(balancing);
+    if (balancesAsOf) {
+        auto balancing = readInvoiceBalancesAsOf(repository.client(), issued.documents, *balancesAsOf);
+        co_await std::move(balancing);
+    } else {
+        auto balancing = readOpenInvoiceBalances(repository.client(), issued.documents);
+        co_await std::move(balancing);
+    }
     throwIfAccountEnded(alive);
     co_return issued;
 }
@@ -445,7 +451,8 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QD
         co_await std::move(reader);
     if (failure)
         std::rethrow_exception(failure);
-    auto directing = issuedDocumentsOf(m_invoices, pool, owner, alive, std::move(invoices), std::move(debits), std::move(credits));
+    // What each invoice still owed at the end of the day, as its payments and notes up to then leave it.
+    auto directing = issuedDocumentsOf(m_invoices, pool, owner, alive, std::move(invoices), std::move(debits), std::move(credits), day);
     co_return co_await std::move(directing);
 }
 
@@ -522,16 +529,17 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collect
     co_return documents;
 }
 
-QCoro::Task<void> readOpenInvoiceBalances(BackendClient& client, QList<FinanceAnalyticsDocument>& documents)
+namespace {
+
+// Sets the open balance of each invoice among `documents` that `asked` admits from the rows of
+// `procedure` (called with `arguments` and the invoices' ids, 500 a call).
+QCoro::Task<void> readInvoiceBalances(BackendClient& client, QList<FinanceAnalyticsDocument>& documents,
+    std::function<bool(const FinanceAnalyticsDocument&)> asked, QString procedure, Json arguments)
 {
-    // Only what can still be owed is asked for: a paid or cancelled invoice owes nothing, whatever
-    // its payments.
     QHash<QString, QList<qsizetype>> at;
     for (qsizetype i = 0; i < documents.size(); ++i) {
         const FinanceAnalyticsDocument& document = documents[i];
-        const QString status = document.status.trimmed();
-        if (document.kind == FinancialDocumentType::invoice && !document.id.isEmpty()
-            && (status == u"draft" || status == u"sent" || status == u"overdue"))
+        if (document.kind == FinancialDocumentType::invoice && !document.id.isEmpty() && asked(document))
             at[document.id].append(i);
     }
     const QList<QString> ids = at.keys();
@@ -540,9 +548,9 @@ QCoro::Task<void> readOpenInvoiceBalances(BackendClient& client, QList<FinanceAn
         Json batch = Json::array();
         for (qsizetype i = from; i < std::min(ids.size(), from + kBalancesPerCall); ++i)
             batch.push_back(ids[i].toStdString());
-        Json arguments = Json::object();
-        arguments["p_invoice_ids"] = std::move(batch);
-        const RestQuery query = client.rpc(QStringLiteral("invoice_balances"), std::move(arguments));
+        Json call = arguments;
+        call["p_invoice_ids"] = std::move(batch);
+        const RestQuery query = client.rpc(procedure, std::move(call));
         auto answering = query.execute();
         const Json rows = co_await std::move(answering);
         if (!rows.is_array())
@@ -557,6 +565,30 @@ QCoro::Task<void> readOpenInvoiceBalances(BackendClient& client, QList<FinanceAn
                 documents[i].openBalance = owed;
         }
     }
+}
+
+} // namespace
+
+QCoro::Task<void> readOpenInvoiceBalances(BackendClient& client, QList<FinanceAnalyticsDocument>& documents)
+{
+    // Only what can still be owed is asked for: a paid or cancelled invoice owes nothing, whatever
+    // its payments.
+    const auto open = [](const FinanceAnalyticsDocument& document) {
+        const QString status = document.status.trimmed();
+        return status == u"draft" || status == u"sent" || status == u"overdue";
+    };
+    auto reading = readInvoiceBalances(client, documents, open, QStringLiteral("invoice_balances"), Json::object());
+    co_await std::move(reading);
+}
+
+QCoro::Task<void> readInvoiceBalancesAsOf(BackendClient& client, QList<FinanceAnalyticsDocument>& documents, QDate day)
+{
+    // An invoice paid since may still have been owed on the day; a cancelled one never was.
+    const auto kept = [](const FinanceAnalyticsDocument& document) { return isNotCancelledStatus(document.status); };
+    Json arguments = Json::object();
+    arguments["p_day"] = day.toString(Qt::ISODate).toStdString();
+    auto reading = readInvoiceBalances(client, documents, kept, QStringLiteral("invoice_balances_as_of"), std::move(arguments));
+    co_await std::move(reading);
 }
 
 FinanceRowFilter dueSoonFilter(const Instant& now)

@@ -6,14 +6,25 @@
 
 namespace quorvane {
 
+namespace {
+
+class ReceivedWorkOrderDocuments final : public DocumentsExtensions {
+public:
+    QCoro::Task<std::optional<QString>> markDocumentsReceived(ProviderContainer& account, QString tripId,
+        std::optional<QDate> paymentTermStart) const override
+    {
+        return markWorkOrderDocumentsReceived(account, std::move(tripId), paymentTermStart);
+    }
+};
+
+} // namespace
+
 void registerFinanceNotesModule(AppModules& modules)
 {
     for (ProviderOverride& override : noteSourceOverrides())
         modules.overrideApp(std::move(override));
     // Files attached to a work order restart the payment terms of its invoices and notes.
-    modules.extend(documentsExtensionsProvider, [](DocumentsExtensions& extensions) {
-        extensions.markDocumentsReceived = markWorkOrderDocumentsReceived;
-    });
+    modules.implement(documentsExtensionsPoint, [](Ref&) { return std::make_unique<ReceivedWorkOrderDocuments>(); });
 }
 
 } // namespace quorvane

@@ -32,8 +32,12 @@ QCoro::Task<QList<BankAccount>> BankAccountsPdfCache::loadBankAccountsForPdf()
 const Provider<BankAccountsPdfCache> bankAccountsPdfCacheProvider{"bankAccountsPdfCache", ProviderScope::account,
     [](Ref& ref) {
         ProviderContainer* account = &ref.container();
-        auto fetch = ref.watch(financeDocumentsExtensionsProvider).fetchBankAccounts;
-        auto cache = std::make_unique<BankAccountsPdfCache>([account, fetch]() { return fetch(*account); });
+        const std::shared_ptr<FinanceDocumentsExtensions> settings = ref.watch(financeDocumentsExtensionsPoint);
+        auto cache = std::make_unique<BankAccountsPdfCache>([account, settings]() -> QCoro::Task<QList<BankAccount>> {
+            if (!settings)
+                co_return QList<BankAccount>{};
+            co_return co_await settings->fetchBankAccounts(*account);
+        });
         // Listened to, not watched: the layouts that hold this cache stay; only its copy goes.
         ref.listen(bankAccountsRevisionProvider, [raw = cache.get()] { raw->clear(); });
         return cache;

@@ -91,8 +91,8 @@ std::optional<CompanyProfile> documentEditorCompanyProfile(ProviderContainer& ac
     const std::uint64_t generation = account.read(documentSessionProvider).generation();
     if (state.current() && state.current()->scopeEpoch == generation)
         return state.current()->profile;
-    const FinanceDocumentsExtensions& extensions = account.read(financeDocumentsExtensionsProvider);
-    return extensions.loadedCompanyProfile ? extensions.loadedCompanyProfile(account) : std::nullopt;
+    const std::shared_ptr<FinanceDocumentsExtensions> settings = account.read(financeDocumentsExtensionsPoint);
+    return settings ? settings->loadedCompanyProfile(account) : std::nullopt;
 }
 
 void watchInvoicePreviewPreferences(ProviderContainer& account, QObject* context, std::function<void()> changed)

@@ -53,12 +53,12 @@ const Provider<std::function<QCoro::Task<void>()>> refreshInvoicesActionProvider
 const Provider<std::function<QCoro::Task<std::optional<QString>>()>> recurringGmailSenderProvider{"recurringGmailSender",
     ProviderScope::account, [](Ref& ref) {
         ProviderContainer* account = &ref.container();
-        const FinanceDocumentsExtensions& extensions = ref.watch(financeDocumentsExtensionsProvider);
+        const std::shared_ptr<FinanceDocumentsExtensions> settings = ref.watch(financeDocumentsExtensionsPoint);
         return std::make_unique<std::function<QCoro::Task<std::optional<QString>>()>>(
-            [account, sender = extensions.gmailSender]() -> QCoro::Task<std::optional<QString>> {
-                if (!sender)
+            [account, settings]() -> QCoro::Task<std::optional<QString>> {
+                if (!settings)
                     co_return std::nullopt;
-                QCoro::Task<std::optional<QString>> reading = sender(*account);
+                QCoro::Task<std::optional<QString>> reading = settings->gmailSender(*account);
                 co_return co_await std::move(reading);
             });
     }};

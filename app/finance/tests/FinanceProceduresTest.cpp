@@ -284,6 +284,87 @@ TEST_F(FinanceProceduresTest, AnotherCompanyAndADriverSeeCountAndHearNothing)
         u"42501"_qs);
 }
 
+// What an invoice still owed at the end of a day: its total (120) with its notes issued up to the
+// day, less its active payments made up to the day, never below zero; once paid, what the payments
+// after the day settled. The payment summary reads the same rule with every note and payment.
+TEST_F(FinanceProceduresTest, BalancesAsOfADayCountThePaymentsAndNotesUpToThatDay)
+{
+    const auto invoiceOf = [&](const QString& number, const char* status) {
+        Json header = invoiceHeader(number);
+        header["status"] = status;
+        return QString::fromStdString(runTask(save(*client, userId, "invoice", header, Json::array({line(1, 100)})))["id"]);
+    };
+    const auto pay = [&](const QString& id, double amount, const char* day) {
+        return runTask(client->rpc(u"record_invoice_payment"_qs,
+            Json{{"p_invoice_id", id.toStdString()}, {"p_request_id", newRequestId().toStdString()}, {"p_paid_on", day},
+                {"p_amount", amount}, {"p_currency", "EUR"}, {"p_method", "cash"}, {"p_reference", nullptr},
+                {"p_note", nullptr}}).execute());
+    };
+    const auto note = [&](const char* kind, const char* number, const char* original, const char* day, double price) {
+        const bool credit = std::string(kind) == "credit_note";
+        Json header = noteHeader(credit ? "credit_note_number" : "debit_note_number", QString::fromLatin1(number));
+        header["original_invoice_number"] = original;
+        header["payment_type"] = "debit";
+        header["issue_date"] = day;
+        runTask(save(*client, userId, kind, header, Json::array({line(1, price)})));
+    };
+    // A: paid 50 on 5 March, a credit note of 24 on 10 March, 30 more on 20 March (one voided).
+    const QString a = invoiceOf(u"AS-1"_qs, "sent");
+    pay(a, 50, "2025-03-05");
+    note("credit_note", "AS-CN", "AS-1", "2025-03-10", 20);
+    pay(a, 30, "2025-03-20");
+    const Json voided = pay(a, 10, "2025-03-06");
+    runTask(client->rpc(u"void_invoice_payment"_qs, Json{{"p_payment_id", voided["id"]}}).execute());
+    // B: a debit note of 12 on 8 March, then paid in full (132) on 25 March.
+    const QString b = invoiceOf(u"AS-2"_qs, "sent");
+    note("debit_note", "AS-DN", "AS-2", "2025-03-08", 10);
+    pay(b, 132, "2025-03-25");
+    // C: a credit note larger than what is left once part is paid.
+    const QString c = invoiceOf(u"AS-3"_qs, "sent");
+    pay(c, 100, "2025-03-02");
+    note("credit_note", "AS-CN2", "AS-3", "2025-03-03", 50);
+    // D: marked paid by hand, with no payment to date it.
+    const QString d = invoiceOf(u"AS-4"_qs, "paid");
+
+    const auto balances = [&](const char* day) {
+        Json arguments{{"p_invoice_ids", Json::array({a.toStdString(), b.toStdString(), c.toStdString(), d.toStdString()})},
+            {"p_day", day}};
+        std::map<QString, double> owed;
+        for (const Json& row : runTask(client->rpc(u"invoice_balances_as_of"_qs, arguments).execute()))
+            owed[QString::fromStdString(row["invoice_id"].get<std::string>())] = row["balance"].get<double>();
+        return owed;
+    };
+    const struct {
+        const char* day;
+        double a, b, c, d;
+    } cases[] = {
+        {"2025-02-28", 120, 120, 120, 0},
+        {"2025-03-02", 120, 120, 20, 0},
+        {"2025-03-05", 70, 120, 0, 0},
+        {"2025-03-09", 70, 132, 0, 0},
+        {"2025-03-10", 46, 132, 0, 0},
+        {"2025-03-24", 16, 132, 0, 0},
+        {"2025-03-25", 16, 0, 0, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.day);
+        std::map<QString, double> owed = balances(row.day);
+        EXPECT_EQ(owed[a], row.a);
+        EXPECT_EQ(owed[b], row.b);
+        EXPECT_EQ(owed[c], row.c) << "never below zero";
+        EXPECT_EQ(owed[d], row.d) << "paid without a dated payment";
+    }
+    // Today's summary is the rule without a day.
+    const Json today = runTask(client->rpc(u"invoice_payment_summary"_qs, Json{{"p_invoice_id", a.toStdString()}}).execute());
+    EXPECT_EQ(today["balance"], 16);
+    EXPECT_FALSE(today.contains("paidAfter"));
+    // Another company's member reads none of them.
+    auto other = testing::newBackendClient();
+    seed.signInMember(*other, seed.createCompany(u"Other As Of"_qs), u"other"_qs);
+    EXPECT_EQ(runTask(other->rpc(u"invoice_balances_as_of"_qs,
+                  Json{{"p_invoice_ids", Json::array({a.toStdString()})}, {"p_day", "2025-03-31"}}).execute()).size(), 0u);
+}
+
 TEST_F(FinanceProceduresTest, PaymentsAreRecordedRepeatedVoidedAndSummarised)
 {
     Json header = invoiceHeader(u"P-1"_qs);

@@ -16,6 +16,7 @@
 #include "finance/ui/InvoiceTypeChooser.h"
 #include "finance/ui/UnitPriceField.h"
 #include "finance/ui/notes/NoteTypeChooser.h"
+#include "finance/tests/FinanceDocumentsFake.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -329,12 +330,11 @@ TEST(InvoiceEditorDialogsTest, AttachmentPaymentTermDateFollowsTheSettingAndTheA
     ProviderContainer account{{}, clock};
     enum class Setting { off, on, unreadable };
     Setting setting = Setting::off;
-    account.read(financeDocumentsExtensionsProvider).attachmentPaymentTermsEnabled =
-        [&setting](ProviderContainer&) -> QCoro::Task<bool> {
+    account.set(financeDocumentsExtensionsPoint, testing::paymentTermsSetting([&setting](ProviderContainer&) -> QCoro::Task<bool> {
         if (setting == Setting::unreadable)
             throw std::runtime_error("settings unreachable");
         co_return setting == Setting::on;
-    };
+    }));
     const QDate today = clock.now().toDateTime().toLocalTime().date();
     const struct {
         const char* name;

@@ -111,6 +111,7 @@
 #include <QVBoxLayout>
 
 #include "testing/RecordingOpener.h"
+#include "finance/tests/FinanceDocumentsFake.h"
 
 #include <gtest/gtest.h>
 
@@ -1243,8 +1244,8 @@ TEST_F(InvoiceEditorScreenTest, SavedInvoiceAtPhoneWidthNeverScrollsSideways)
 // and the due date counts from it, "No" keeps the dates.
 TEST_F(InvoiceEditorScreenTest, IncomingSaveAsksForThePaymentTermStartFromTheWorkOrdersDocument)
 {
-    app->set(financeDocumentsExtensionsProvider, FinanceDocumentsExtensions{
-        .attachmentPaymentTermsEnabled = [](ProviderContainer&) -> QCoro::Task<bool> { co_return true; }});
+    app->set(financeDocumentsExtensionsPoint,
+        testing::paymentTermsSetting([](ProviderContainer&) -> QCoro::Task<bool> { co_return true; }));
     const Trip trip = seedWorkOrder(u"WO-77"_s);
     const Json attachment = {{"company_id", companyId.toStdString()}, {"trip_id", trip.id.toStdString()},
         {"file_url", "storage://trip_files/" + companyId.toStdString() + "/cmr.pdf"}, {"file_name", "cmr.pdf"},
@@ -2155,8 +2156,8 @@ TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth
 // cache, a refused row reported with its file kept, and a deletion removing row and object.
 TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
 {
-    app->set(financeDocumentsExtensionsProvider, FinanceDocumentsExtensions{
-        .attachmentPaymentTermsEnabled = [](ProviderContainer&) -> QCoro::Task<bool> { co_return false; }});
+    app->set(financeDocumentsExtensionsPoint,
+        testing::paymentTermsSetting([](ProviderContainer&) -> QCoro::Task<bool> { co_return false; }));
     testing::TempDir dir;
     DocumentCache cache(session, dir.filePath(u"cache"_s));
     storage->setCache(&cache);

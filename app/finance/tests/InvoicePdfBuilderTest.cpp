@@ -14,6 +14,7 @@
 #include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
+#include "finance/tests/FinanceDocumentsFake.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -478,13 +479,13 @@ TEST(BankAccountsPdfCacheTest, AWrittenBankAccountIsReadAgainForTheNextDocument)
 {
     int reads = 0;
     testing::ManualClock clock;
-    ProviderContainer app(std::vector<ProviderOverride>{financeDocumentsExtensionsProvider.overrideWith([&](Ref&) {
-        FinanceDocumentsExtensions extensions;
-        extensions.fetchBankAccounts = [&](ProviderContainer&) -> QCoro::Task<QList<BankAccount>> {
+    ProviderContainer app(std::vector<ProviderOverride>{financeDocumentsExtensionsPoint.overrideWith([&](Ref&) {
+        auto fake = std::make_shared<testing::FinanceDocumentsFake>();
+        fake->bankAccounts = [&](ProviderContainer&) -> QCoro::Task<QList<BankAccount>> {
             ++reads;
             co_return QList<BankAccount>{};
         };
-        return extensions;
+        return std::shared_ptr<FinanceDocumentsExtensions>(fake);
     })}, clock);
     ProviderContainer account(app, ProviderScope::account);
     BankAccountsPdfCache* cache = &account.read(bankAccountsPdfCacheProvider);

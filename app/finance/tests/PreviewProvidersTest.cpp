@@ -9,6 +9,7 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
+#include "finance/tests/FinanceDocumentsFake.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -57,10 +58,10 @@ protected:
     void SetUp() override
     {
         app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            financeDocumentsExtensionsProvider.overrideWith([this](Ref&) {
-                FinanceDocumentsExtensions extensions;
-                extensions.loadedCompanyProfile = [this](ProviderContainer&) { return settingsProfile; };
-                return extensions;
+            financeDocumentsExtensionsPoint.overrideWith([this](Ref&) {
+                auto fake = std::make_shared<testing::FinanceDocumentsFake>();
+                fake->profile = [this](ProviderContainer&) { return settingsProfile; };
+                return std::shared_ptr<FinanceDocumentsExtensions>(fake);
             })}, clock);
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{financeCompanyProfileProvider.overrideWithValue(held.fetch())});

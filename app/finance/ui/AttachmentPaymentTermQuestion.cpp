@@ -19,11 +19,13 @@ QDate today(const Clock& clock) { return sofiaCalendarDay(clock.now()); }
 QCoro::Task<std::optional<PaymentTermStartChoice>> askAttachmentPaymentTermStart(ProviderContainer& account,
     QPointer<QWidget> page, Language language)
 {
-    const FinanceDocumentsExtensions& extensions = account.read(financeDocumentsExtensionsProvider);
+    const std::shared_ptr<FinanceDocumentsExtensions> settings = account.read(financeDocumentsExtensionsPoint);
     bool asks = false;
     try {
-        QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(account);
-        asks = co_await reading;
+        if (settings) {
+            QCoro::Task<bool> reading = settings->attachmentPaymentTermsEnabled(account);
+            asks = co_await reading;
+        }
     } catch (...) {
         if (page)
             showErrorSnackMessage(page, kTermSettingsFailed.pick(language));

@@ -357,15 +357,15 @@ InvoiceEditorPage::InvoiceEditorPage(
     opening.showPaymentTerms = m_params.showPaymentTerms;
     opening.hasSourceDocument = m_params.hasOriginalDocument;
     opening.unreadableDateFields = m_params.unreadableDateFields;
-    opening.now = m_services->clock().now();
+    opening.now = editorWork().clock().now();
     m_fields = std::make_unique<InvoiceEditorFields>(opening);
     m_fields->homeCurrency = m_params.homeCurrency;
-    m_controller = std::make_unique<InvoiceEditorController>(*m_fields, m_services->clock(),
+    m_controller = std::make_unique<InvoiceEditorController>(*m_fields, editorWork().clock(),
         InvoiceEditorController::Setup{.savedInvoice = m_params.invoice,
             .hasPendingOriginalDocument = m_params.hasOriginalDocument,
-            .prepare = [this] { return m_services->prepare(); },
+            .prepare = [this] { return editorWork().prepare(); },
             .describeFailure = [this](std::exception_ptr failure, Language language) {
-                return m_services->describeFailure(failure, language);
+                return editorWork().describeFailure(failure, language);
             }});
 
     auto* outer = new QVBoxLayout(this);
@@ -381,12 +381,12 @@ InvoiceEditorPage::InvoiceEditorPage(
             },
             .onLeave = [this]() -> QCoro::Task<> {
                 const std::optional<QString> workOrder = std::exchange(m_workOrderToOpen, std::nullopt);
-                m_services->leave();
+                pageExits().leave();
                 if (workOrder)
-                    m_services->navigate(u"/transport/work-orders/edit-trip/"_s + *workOrder);
+                    pageExits().navigate(u"/transport/work-orders/edit-trip/"_s + *workOrder);
                 co_return;
             }},
-        m_services->navigationGuards(), m_services->router(), this);
+        pageExits().navigationGuards(), pageExits().router(), this);
     outer->addWidget(m_guard);
 
     m_overlay = new InvoicePreparationOverlay(this);
@@ -408,7 +408,7 @@ InvoiceEditorPage::InvoiceEditorPage(
             m_controller->schedulePreviewRefresh();
         });
     if (!m_controller->isSaved()) {
-        if (DocumentNumberSuggestions* hints = m_services->numberSuggestions())
+        if (DocumentNumberSuggestions* hints = fieldViews().numberSuggestions())
             hints->renew(sofiaCalendarDay(m_fields->issueDate));
     }
     // Ctrl+S saves from anywhere in the page, as Save Invoice does (not behind the preparation's
@@ -511,7 +511,7 @@ void InvoiceEditorPage::close()
 QCoro::Task<bool> InvoiceEditorPage::save()
 {
     QPointer<InvoiceEditorPage> alive(this);
-    QCoro::Task<std::optional<Invoice>> saving = m_services->save(*m_controller);
+    QCoro::Task<std::optional<Invoice>> saving = editorWork().save(*m_controller);
     const std::optional<Invoice> saved = co_await saving;
     if (!alive || !saved)
         co_return false;
@@ -634,7 +634,7 @@ QCoro::Task<int> InvoiceEditorPage::addLinesFromWorkOrders(QList<Trip> workOrder
     if (workOrders.isEmpty())
         co_return 0;
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this);
-    QCoro::Task<WorkOrderLineOptions> reading = m_services->workOrderLineOptions();
+    QCoro::Task<WorkOrderLineOptions> reading = workOrderLines().workOrderLineOptions();
     const WorkOrderLineOptions options = co_await reading;
     if (!alive)
         co_return 0;
@@ -669,7 +669,7 @@ void InvoiceEditorPage::pickDate(bool issue)
     run("invoiceDatePick", [this, issue, current, initial, first, last, alive = QPointer<InvoiceEditorPage>(this)]()
             -> QCoro::Task<void> {
         QCoro::Task<std::optional<QDate>> asking =
-            showSingleDateDialog(this, initial, QString(), m_services->clock(), first, last);
+            showSingleDateDialog(this, initial, QString(), editorWork().clock(), first, last);
         const std::optional<QDate> picked = co_await asking;
         if (!alive || !picked)
             co_return;
@@ -726,9 +726,9 @@ void InvoiceEditorPage::rebuildForm()
     m_actionBar = buildActionBar(outgoing, sheet);
     sections->addWidget(m_actionBar);
     sections->addStretch(1);
-    QWidget* preview = !m_compact && outgoing ? m_services->makePreview(*m_controller, m_form) : nullptr;
+    QWidget* preview = !m_compact && outgoing ? fieldViews().makePreview(*m_controller, m_form) : nullptr;
     if (!preview) {
-        if (QWidget* banner = m_services->makeCompanyDetailsBanner(*m_controller, sheet))
+        if (QWidget* banner = fieldViews().makeCompanyDetailsBanner(*m_controller, sheet))
             sections->insertWidget(0, banner);
     }
     scroll->setWidget(sheet);
@@ -790,7 +790,7 @@ void InvoiceEditorPage::addFormSections(QScrollArea* scroll, QWidget* sheet, QVB
         sections->addLayout(totalsRow);
     }
     if (showPayments) {
-        if (QWidget* payments = m_services->makePaymentsPanel(*m_controller->savedInvoice(), sheet))
+        if (QWidget* payments = fieldViews().makePaymentsPanel(*m_controller->savedInvoice(), sheet))
             sections->addWidget(payments);
     }
     sections->addWidget(buildNotes(sheet));
@@ -804,11 +804,11 @@ QWidget* InvoiceEditorPage::buildAttachments(QWidget* parent)
     const std::optional<Invoice>& saved = m_controller->savedInvoice();
     QList<InvoiceCustomAttachment> added;
     if (m_controller->isSaved())
-        added = m_services->addedAttachments(*saved->id);
+        added = attachmentFiles().addedAttachments(*saved->id);
     QHash<QString, QList<TripCustomAttachment>> workOrderFiles;
     InvoiceAttachmentNotes notes;
     for (const Trip& trip : m_fields->selectedTrips) {
-        WorkOrderAttachmentsRead read = m_services->workOrderAttachments(trip.id);
+        WorkOrderAttachmentsRead read = attachmentFiles().workOrderAttachments(trip.id);
         notes.loading = notes.loading || read.loading;
         if (read.error)
             notes.failures.append(workOrderAttachmentsFailure(trip.tripNumber, *read.error, strings.language()));
@@ -816,14 +816,14 @@ QWidget* InvoiceEditorPage::buildAttachments(QWidget* parent)
     }
     InvoiceAttachmentsActions actions;
     actions.open = [this](const InvoiceAttachmentEntry& entry) {
-        m_services->openAttachment(entry.fileUrl, entry.storageBucket, entry.storagePath);
+        attachmentFiles().openAttachment(entry.fileUrl, entry.storageBucket, entry.storagePath);
     };
     actions.confirmDelete = [this](QWidget* context, QString title) {
-        return m_services->confirmDeleteAttachment(context, std::move(title));
+        return attachmentFiles().confirmDeleteAttachment(context, std::move(title));
     };
     actions.remove = [this](const QString& id) {
         run("invoiceDeleteAttachment", [this, id]() -> QCoro::Task<void> {
-            QCoro::Task<void> deleting = m_services->deleteAttachment(*m_controller, id);
+            QCoro::Task<void> deleting = attachmentFiles().deleteAttachment(*m_controller, id);
             co_await deleting;
             QTimer::singleShot(0, this, [this] { rebuildForm(); });
         });
@@ -831,7 +831,7 @@ QWidget* InvoiceEditorPage::buildAttachments(QWidget* parent)
     if (m_controller->isSaved()) {
         actions.attachFiles = [this] {
             run("invoiceAddAttachments", [this]() -> QCoro::Task<void> {
-                QCoro::Task<void> adding = m_services->addAttachments(*m_controller, this);
+                QCoro::Task<void> adding = attachmentFiles().addAttachments(*m_controller, this);
                 co_await adding;
                 QTimer::singleShot(0, this, [this] { rebuildForm(); });
             });
@@ -848,7 +848,7 @@ InvoiceEditorActionBar* InvoiceEditorPage::buildActionBar(bool outgoing, QWidget
     auto* bar = new InvoiceEditorActionBar(outgoing, parent);
     connect(bar, &InvoiceEditorActionBar::cancelRequested, this, [this] { close(); });
     connect(bar, &InvoiceEditorActionBar::generatePdfRequested, this,
-        [this] { run("invoiceGeneratePdf", [this] { return m_services->generatePdf(*m_controller); }); });
+        [this] { run("invoiceGeneratePdf", [this] { return editorWork().generatePdf(*m_controller); }); });
     connect(bar, &InvoiceEditorActionBar::printRequested, this, [this] {
         if (m_controller->isPrinting())
             return;
@@ -856,7 +856,7 @@ InvoiceEditorActionBar* InvoiceEditorPage::buildActionBar(bool outgoing, QWidget
             m_controller->setPrinting(true);
             std::exception_ptr failure;
             try {
-                QCoro::Task<void> printing = m_services->printInvoice(*m_controller);
+                QCoro::Task<void> printing = editorWork().printInvoice(*m_controller);
                 co_await printing;
             } catch (...) {
                 failure = std::current_exception();
@@ -869,7 +869,7 @@ InvoiceEditorActionBar* InvoiceEditorPage::buildActionBar(bool outgoing, QWidget
     });
     connect(bar, &InvoiceEditorActionBar::emailRequested, this, [this] {
         if (isClientEmailValid())
-            run("invoiceEmail", [this] { return m_services->emailInvoice(*m_controller); });
+            run("invoiceEmail", [this] { return editorWork().emailInvoice(*m_controller); });
     });
     connect(bar, &InvoiceEditorActionBar::saveRequested, this, [this] {
         run("invoiceSave", [this]() -> QCoro::Task<void> {
@@ -1027,7 +1027,7 @@ QWidget* InvoiceEditorPage::buildStatusPaymentBar(QWidget* parent)
         mail->setEnabled(isClientEmailValid());
         connect(mail, &QToolButton::clicked, this, [this] {
             if (isClientEmailValid())
-                run("invoiceEmail", [this] { return m_services->emailInvoice(*m_controller); });
+                run("invoiceEmail", [this] { return editorWork().emailInvoice(*m_controller); });
         });
         m_emailButtons.append(mail);
         row->addWidget(mail);
@@ -1045,7 +1045,7 @@ QWidget* InvoiceEditorPage::buildDetails(QWidget* parent)
     const bool required = m_fields->paymentType == PaymentType::credit || m_fields->hasSourceDocument;
     const bool automatic = !m_controller->isSaved() && m_fields->isInvoiceNumberAuto && !required;
     auto* number = new DocumentNumberField(m_fields->invoiceNumber, strings(pageTexts::invoiceNumber),
-        sofiaCalendarDay(m_fields->issueDate), automatic, m_services->numberSuggestions(), box);
+        sofiaCalendarDay(m_fields->issueDate), automatic, fieldViews().numberSuggestions(), box);
     number->edit()->setObjectName(u"invoiceNumberField"_s);
     column->addWidget(number);
     QLabel* error = pagePlain(strings(pageTexts::numberRequired), box, "invoiceNumberError");
@@ -1127,14 +1127,14 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
         return field.widget;
     };
     m_molCustomer = nullptr;
-    if (std::optional<InvoiceClientTextField> mol = m_services->makeMolField(m_fields->mol.text(),
+    if (std::optional<InvoiceClientTextField> mol = fieldViews().makeMolField(m_fields->mol.text(),
             m_controller->customerLink().linkedCustomerId, [this](const QString& text) { m_fields->mol.setText(text); }, box)) {
         m_molCustomer = mol->setCustomerId;
         column->addWidget(suggesting(m_fields->mol, std::move(*mol), "invoiceMolField"));
     } else {
         column->addWidget(pageLabelled(strings(pageTexts::mol), pageBoundEdit(m_fields->mol, {}, "invoiceMolField", box), box));
     }
-    if (std::optional<InvoiceClientTextField> name = m_services->makeClientNameField(m_fields->clientName.text(),
+    if (std::optional<InvoiceClientTextField> name = fieldViews().makeClientNameField(m_fields->clientName.text(),
             [this](const QString& text) { m_fields->clientName.setText(text); },
             [this](const Customer& customer) { selectCustomer(customer); }, box)) {
         column->addWidget(suggesting(m_fields->clientName, std::move(*name), "invoiceClientNameField"));
@@ -1153,7 +1153,7 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
     vatLine->addWidget(pageBoundEdit(m_fields->clientVatNumber, strings(pageTexts::vatHint), "invoiceClientVatField", vatField), 1);
     QToolButton* search = pageIconButton(pageSearchIcon, strings(pageTexts::searchVat), "invoiceSearchVatButton", vatField);
     connect(search, &QToolButton::clicked, this, [this] {
-        run("invoiceVatLookup", [this] { return m_services->lookupVatNumber(*m_controller, this); });
+        run("invoiceVatLookup", [this] { return editorWork().lookupVatNumber(*m_controller, this); });
     });
     vatLine->addWidget(search);
     vatRow->addWidget(pageLabelled(strings(pageTexts::vatNumber), vatField, box), 1);
@@ -1191,7 +1191,7 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
             "outlined", box);
         import->setIcon(materialIconOf(pageBusinessIcon, theme.scheme.primary, 18));
         connect(import, &QPushButton::clicked, this, [this] {
-            run("invoiceImportWorkOrders", [this] { return m_services->importWorkOrdersForPeriod(this); });
+            run("invoiceImportWorkOrders", [this] { return workOrderLines().importWorkOrdersForPeriod(this); });
         });
         auto* importLine = new QHBoxLayout;
         importLine->setContentsMargins(0, 0, 0, 0);
@@ -1222,7 +1222,7 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
     column->addWidget(m_workOrdersLoading);
 
     WorkOrderLinkPicker::Setup picker;
-    picker.search = [this](QString query) { return m_services->searchWorkOrders(std::move(query)); };
+    picker.search = [this](QString query) { return workOrderLines().searchWorkOrders(std::move(query)); };
     picker.linked = [this] { return m_fields->selectedTrips; };
     picker.link = [this](const Trip& trip) {
         run("invoiceLinkWorkOrder", [this, trip]() -> QCoro::Task<void> {
@@ -1230,7 +1230,7 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
             co_await adding;
         });
     };
-    picker.clock = &m_services->clock();
+    picker.clock = &editorWork().clock();
     column->addWidget(new WorkOrderLinkPicker(m_fields->workOrderNumber, picker, box));
     if (!trips.isEmpty())
         column->addWidget(buildLinkedWorkOrders(box));
@@ -1409,7 +1409,7 @@ void InvoiceEditorPage::checkInvoicedWorkOrders()
         QList<TripInvoiceLink> links;
         bool failed = false;
         try {
-            QCoro::Task<QList<TripInvoiceLink>> reading = m_services->fetchWorkOrderInvoiceLinks(key.excludedInvoiceId, key.tripIds);
+            QCoro::Task<QList<TripInvoiceLink>> reading = workOrderLines().fetchWorkOrderInvoiceLinks(key.excludedInvoiceId, key.tripIds);
             links = co_await reading;
         } catch (...) {
             failed = true;
@@ -1499,7 +1499,7 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
         row.canMoveDown = i < drafts.size() - 1;
         row.makeCategoryField = [this](std::optional<QString> current, PaymentType paymentType,
                                     std::function<void(const QString&)> picked, QWidget* parent) {
-            return m_services->makeCategoryField(std::move(current), paymentType, std::move(picked), parent);
+            return fieldViews().makeCategoryField(std::move(current), paymentType, std::move(picked), parent);
         };
         auto* lineRow = new InvoiceLineItemRow(std::move(row), box);
         connect(lineRow, &InvoiceLineItemRow::lineChanged, this, [this](qsizetype index, const LineItemDraft& line) {
@@ -1516,7 +1516,7 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
 QWidget* InvoiceEditorPage::buildTotals(QWidget* parent)
 {
     auto* panel = new InvoiceTotalsPanel(*m_fields,
-        [this](QString from, QString to, double amount) { return m_services->convert(std::move(from), std::move(to), amount); },
+        [this](QString from, QString to, double amount) { return editorWork().convert(std::move(from), std::move(to), amount); },
         parent);
     m_totals = panel;
     return panel;
@@ -1544,7 +1544,7 @@ QWidget* InvoiceEditorPage::buildNotes(QWidget* parent)
             edit->setPlainText(value);
     });
     column->addWidget(pageLabelled(strings(pageTexts::notesLabel), edit, box));
-    if (QWidget* templates = m_services->makeTemplateButtons(m_fields->notes, [this] { m_controller->flushPreview(); }, box))
+    if (QWidget* templates = fieldViews().makeTemplateButtons(m_fields->notes, [this] { m_controller->flushPreview(); }, box))
         column->addWidget(templates);
     return box;
 }

@@ -66,12 +66,15 @@ struct InvoiceEditorPageParams {
     QString homeCurrency = QStringLiteral("BGN");
 };
 
-// What the page needs of the account it edits for. The screen implements it over the signed-in
-// account; tests give their own. Where a member may give none, the page leaves out what it adds.
-class InvoiceEditorPageServices {
-public:
-    virtual ~InvoiceEditorPageServices() = default;
+// What the page needs of the account it edits for, cut by what each part of the page asks: its own
+// work, the fields and panels other features make, the files, the work orders that become lines,
+// and the ways out. The screen implements them all over the signed-in account; tests give their
+// own. Where a member may give none, the page leaves out what it adds.
 
+// The editor's own work: its clock, the preparation, the save and what follows it.
+class InvoiceEditorWork {
+public:
+    virtual ~InvoiceEditorWork() = default;
     // The editor's clock (debounce, "now" of a new invoice).
     virtual Clock& clock() = 0;
     virtual QCoro::Task<void> prepare() = 0;
@@ -82,6 +85,14 @@ public:
     virtual QCoro::Task<void> generatePdf(InvoiceEditorController& controller) = 0;
     virtual QCoro::Task<void> emailInvoice(InvoiceEditorController& controller) = 0;
     virtual QCoro::Task<void> lookupVatNumber(InvoiceEditorController& controller, QWidget* context) = 0;
+    // The live conversion of `amount` between two currencies; none when it gave nothing.
+    virtual QCoro::Task<std::optional<double>> convert(QString from, QString to, double amount) = 0;
+};
+
+// The fields and panels that other features make for the form.
+class InvoiceEditorFieldViews {
+public:
+    virtual ~InvoiceEditorFieldViews() = default;
     // The client name with customer suggestions and the MOL with the customer's MOLs; none:
     // plain text fields.
     virtual std::optional<InvoiceClientTextField> makeClientNameField(const QString& text,
@@ -93,14 +104,20 @@ public:
         std::function<void(const QString& itemType)> picked, QWidget* parent) = 0;
     // The template buttons under the notes; `loaded` runs after a template replaced them. None: no buttons.
     virtual QWidget* makeTemplateButtons(InvoiceEditorText& notes, std::function<void()> loaded, QWidget* parent) = 0;
-    // The live conversion of `amount` between two currencies; none when it gave nothing.
-    virtual QCoro::Task<std::optional<double>> convert(QString from, QString to, double amount) = 0;
     // The live preview beside an outgoing invoice's wide form; none: the form takes the width.
     virtual QWidget* makePreview(InvoiceEditorController& controller, QWidget* parent) = 0;
     // The incomplete-company-details banner above the form where no preview card holds it; none: no banner.
     virtual QWidget* makeCompanyDetailsBanner(InvoiceEditorController& controller, QWidget* parent) = 0;
     // The payments of a saved invoice that is not a pro forma; none: no payments section.
     virtual QWidget* makePaymentsPanel(const Invoice& invoice, QWidget* parent) = 0;
+    // The next-number hints of a new invoice's empty number; none: no hint.
+    virtual DocumentNumberSuggestions* numberSuggestions() { return nullptr; }
+};
+
+// The files of the invoice and of its linked work orders.
+class InvoiceEditorAttachmentFiles {
+public:
+    virtual ~InvoiceEditorAttachmentFiles() = default;
     // The files attached to a linked work order, newest first, with whether they still load and
     // the reason they could not be read.
     virtual WorkOrderAttachmentsRead workOrderAttachments(const QString& tripId) = 0;
@@ -112,6 +129,12 @@ public:
     virtual QCoro::Task<void> deleteAttachment(InvoiceEditorController& controller, QString attachmentId) = 0;
     // "Attach Files": the dialog, then the upload.
     virtual QCoro::Task<void> addAttachments(InvoiceEditorController& controller, QWidget* context) = 0;
+};
+
+// The work orders that become lines.
+class InvoiceEditorWorkOrderLines {
+public:
+    virtual ~InvoiceEditorWorkOrderLines() = default;
     // The other active outgoing invoices that bill any of the work orders (the edited one left out).
     virtual QCoro::Task<QList<TripInvoiceLink>> fetchWorkOrderInvoiceLinks(std::optional<QString> excludedInvoiceId,
         QList<QString> tripIds) = 0;
@@ -122,6 +145,12 @@ public:
     virtual QCoro::Task<void> importWorkOrdersForPeriod(QWidget* context) = 0;
     // The account's settings of lines made from work orders, once loaded.
     virtual QCoro::Task<WorkOrderLineOptions> workOrderLineOptions() = 0;
+};
+
+// Where the page goes when it is left.
+class InvoiceEditorPageExits {
+public:
+    virtual ~InvoiceEditorPageExits() = default;
     // Goes to a route after the page was left ("/transport/work-orders/edit-trip/" + id).
     virtual void navigate(const QString& route) = 0;
     // Closes the page once the guard lets it go.
@@ -131,8 +160,14 @@ public:
     // The app-wide navigations (an opened notification) that ask the editor first; none: they
     // do not.
     virtual NavigationGuardRegistry* navigationGuards() { return nullptr; }
-    // The next-number hints of a new invoice's empty number; none: no hint.
-    virtual DocumentNumberSuggestions* numberSuggestions() { return nullptr; }
+};
+
+// Every part at once: what the page is given.
+class InvoiceEditorPageServices : public InvoiceEditorWork,
+                                  public InvoiceEditorFieldViews,
+                                  public InvoiceEditorAttachmentFiles,
+                                  public InvoiceEditorWorkOrderLines,
+                                  public InvoiceEditorPageExits {
 };
 
 class InvoiceEditorPage : public QWidget {
@@ -213,6 +248,13 @@ private:
     void addInvoicedNotice(QWidget* box, QVBoxLayout* column);
 
     InvoiceEditorPageParams m_params;
+    // The parts of the services each part of the page calls.
+    InvoiceEditorWork& editorWork() const { return *m_services; }
+    InvoiceEditorFieldViews& fieldViews() const { return *m_services; }
+    InvoiceEditorAttachmentFiles& attachmentFiles() const { return *m_services; }
+    InvoiceEditorWorkOrderLines& workOrderLines() const { return *m_services; }
+    InvoiceEditorPageExits& pageExits() const { return *m_services; }
+
     std::unique_ptr<InvoiceEditorPageServices> m_services;
     std::unique_ptr<InvoiceEditorFields> m_fields;
     std::unique_ptr<InvoiceEditorController> m_controller;

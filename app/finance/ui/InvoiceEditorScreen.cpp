@@ -192,8 +192,8 @@ public:
     }
     std::optional<QString> requesterVat() const override
     {
-        const std::optional<CompanyProfile> profile =
-            m_state->account->read(financeDocumentsExtensionsProvider).loadedCompanyProfile(*m_state->account);
+        const std::shared_ptr<FinanceDocumentsExtensions> settings = m_state->account->read(financeDocumentsExtensionsPoint);
+        const std::optional<CompanyProfile> profile = settings ? settings->loadedCompanyProfile(*m_state->account) : std::nullopt;
         if (profile && profile->isValid && !profile->vatNumber.trimmed().isEmpty())
             return profile->vatNumber;
         return std::nullopt;
@@ -540,9 +540,11 @@ QCoro::Task<void> registerClient(std::shared_ptr<ScreenState> state, bool notify
 // The company's switch for the payment-term question; none (and said) when it could not be read.
 QCoro::Task<std::optional<bool>> readAttachmentPaymentTermsEnabled(std::shared_ptr<ScreenState> state)
 {
-    const FinanceDocumentsExtensions& extensions = state->account->read(financeDocumentsExtensionsProvider);
+    const std::shared_ptr<FinanceDocumentsExtensions> settings = state->account->read(financeDocumentsExtensionsPoint);
     try {
-        QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(*state->account);
+        if (!settings)
+            co_return false;
+        QCoro::Task<bool> reading = settings->attachmentPaymentTermsEnabled(*state->account);
         co_return co_await reading;
     } catch (...) {
         state->message(screenTexts::termSettingsFailed.pick(state->language()), true);

@@ -1,12 +1,13 @@
 #pragma once
 
-// What the fleet screens show of other areas: each owning area's module fills its part
-// (AppModules::extend); a part left empty leaves that piece out.
+// What the fleet screens show of the people area: a truck's primary driver, which the people module
+// implements; without it the trucks' cards and pages have no driver button and the table's assign
+// cell does nothing.
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FleetRecords.h"
 #endif
-#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/MeetingPoint.h"
 
 #include <functional>
 #include <optional>
@@ -24,14 +25,16 @@ struct TruckDriverButton {
     std::function<void(const std::optional<Truck>& truck)> setTruck;
 };
 
-struct FleetExtensions {
-    // Empty: the trucks' cards and pages have no driver button.
-    std::function<TruckDriverButton(ProviderContainer& account, std::optional<Truck> truck, QWidget* parent)> driverButton;
+class FleetExtensions {
+public:
+    virtual ~FleetExtensions() = default;
+    // The driver button of a truck's card or page.
+    virtual TruckDriverButton driverButton(ProviderContainer& account, std::optional<Truck> truck, QWidget* parent) const = 0;
     // Chooses and saves a truck's primary driver over `context`, then reloads the vehicle and
-    // worker lists; true when it saved. Empty: the table's assign cell does nothing.
-    std::function<QCoro::Task<bool>(QWidget* context, ProviderContainer& account, Truck truck)> assignDriver;
+    // worker lists; true when it saved.
+    virtual QCoro::Task<bool> assignDriver(QWidget* context, ProviderContainer& account, Truck truck) const = 0;
 };
 
-extern const Provider<FleetExtensions> fleetExtensionsProvider;
+inline const OptionalPoint<FleetExtensions> fleetExtensionsPoint{"fleetExtensions"};
 
 } // namespace quorvane

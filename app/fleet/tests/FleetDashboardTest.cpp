@@ -6,6 +6,7 @@
 #include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/ExpansionTile.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/FleetOverviewHost.h"
 #include "fleet/ui/dashboard/FleetDashboard.h"
 
 #include "core/format/DateTimeFormat.h"
@@ -482,6 +483,33 @@ TEST_F(FleetDashboardTest, ABreakdownTotalStandsUnderItsLabelBelow360Pixels)
     dialog->resize(359 + dialog->width() - row->width(), 640);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(u"fleet-costs-dialog-narrow-light-bg.png"_qs)));
+}
+
+// A work order's saved fuel and its price, as the editor stored them, reach the cost analysis: the
+// fuel as the truck's estimate, the price as the order's value in the truck's breakdown.
+TEST_F(FleetDashboardTest, AWorkOrdersSavedFuelAndPriceShowAsItsEstimateAndValue)
+{
+    const Truck truck = truckAt(u"CB 7200 KX"_qs, 1000);
+    const QString day = QDate::currentDate().addDays(-2).toString(Qt::ISODate) + u"T09:00:00"_qs;
+    seed.exec(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, client_price, "
+              "fuel_cost, activities) values ($1, 'P-1', $2, 'CB 7200 KX', 'completed', 1500, 80, "
+              "jsonb_build_array(jsonb_build_object('stop_id', 'a', 'type', 'loading', 'timeType', 'fixed', "
+              "'address', 'Sofia', 'dateTime', $3::text)))"_qs,
+        nlohmann::json::array({companyId.toStdString(), truck.id.toStdString(), day.toStdString()}));
+    auto* view = show(new VehicleCostAnalysisView(&account(), &router, companyId, [] {}), false, Language::english, QSize(1280, 1000));
+    QTableWidget* table = nullptr;
+    ASSERT_TRUE(eventually([&] { return (table = shown<QTableWidget>(view, u"fleetCostsTable"_qs)) && table->rowCount() == 1; }));
+    EXPECT_EQ(table->item(0, 3)->text(), u"80.00 EUR"_qs);
+    EXPECT_EQ(table->item(0, 4)->text(), u"1/2"_qs);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = view->findChild<QDialog*>(u"vehicleCostDialog"_qs)) && dialog->isVisible(); }));
+    QStringList values;
+    for (auto* row : dialog->findChildren<CostLabelAmountRow*>())
+        if (row->labelText()->text() == u"Work-order value"_qs)
+            values.append(row->valueText()->text());
+    EXPECT_EQ(values, QStringList{u"1,500.00 EUR"_qs});
+    dialog->close();
 }
 
 TEST_F(FleetDashboardTest, AWorkOrderWithoutSavedFuelLeavesTheEstimateUnknownAndItsDistanceUnvalidated)

@@ -28,6 +28,7 @@
 #include "fleet/logic/TruckViewModels.h"
 #include "fleet/ui/CompactFleetListParts.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/FleetOverviewHost.h"
 #include "fleet/ui/FleetMaintenanceAlertsDialog.h"
 #include "fleet/ui/FleetManagementScreen.h"
 #include "fleet/ui/FleetPageAccount.h"

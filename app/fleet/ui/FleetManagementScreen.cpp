@@ -24,6 +24,7 @@
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/logic/TruckActionsController.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/FleetOverviewHost.h"
 #include "fleet/ui/FleetMaintenanceAlertsDialog.h"
 #include "fleet/ui/FleetPageAccount.h"
 #include "fleet/ui/FleetSavedViewsMenu.h"

@@ -107,11 +107,11 @@ FleetTable::FleetTable(ProviderContainer* account, QWidget* parent)
             if (!entry || !m_account)
                 return;
             ProviderContainer& account = *m_account;
-            const auto assignDriver = account.read(fleetExtensionsProvider).assignDriver;
-            if (!assignDriver)
+            const std::shared_ptr<FleetExtensions> fleet = account.read(fleetExtensionsPoint);
+            if (!fleet)
                 return;
-            startOwnedTask(this, QStringLiteral("fleetTableAssignment"), [this, &account, assignDriver, truck = entry->truck] {
-                return assignDriver(this, account, truck);
+            startOwnedTask(this, QStringLiteral("fleetTableAssignment"), [this, &account, fleet, truck = entry->truck] {
+                return fleet->assignDriver(this, account, truck);
             });
         });
     }

@@ -112,8 +112,8 @@ FleetVehicleCard::FleetVehicleCard(ProviderContainer* account, const TruckViewMo
                                                                    : QStringLiteral("maintenance-ok"));
     header->addWidget(status, 0, Qt::AlignTop);
     if (account && isTruck(model.truck)) {
-        if (const auto& driverButton = account->read(fleetExtensionsProvider).driverButton)
-            header->addWidget(driverButton(*account, model.truck, this).widget, 0, Qt::AlignTop);
+        if (const std::shared_ptr<FleetExtensions> fleet = account->read(fleetExtensionsPoint))
+            header->addWidget(fleet->driverButton(*account, model.truck, this).widget, 0, Qt::AlignTop);
     }
     layout->addLayout(header);
 

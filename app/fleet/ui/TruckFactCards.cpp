@@ -71,8 +71,8 @@ VehicleSpecificationsCard::VehicleSpecificationsCard(ProviderContainer* account,
     m_title->setObjectName(QStringLiteral("vehicleSpecificationsTitle"));
     head->addWidget(m_title, 1);
     if (m_account) {
-        if (const auto& driverButton = m_account->read(fleetExtensionsProvider).driverButton) {
-            m_driver = driverButton(*m_account, std::nullopt, this);
+        if (const std::shared_ptr<FleetExtensions> fleet = m_account->read(fleetExtensionsPoint)) {
+            m_driver = fleet->driverButton(*m_account, std::nullopt, this);
             m_driver.widget->hide();
             head->addWidget(m_driver.widget);
         }
@@ -168,8 +168,8 @@ MobileTruckSummaryCard::MobileTruckSummaryCard(ProviderContainer* account, QWidg
     names->addWidget(m_subtitle);
     head->addLayout(names, 1);
     if (m_account) {
-        if (const auto& driverButton = m_account->read(fleetExtensionsProvider).driverButton) {
-            m_driver = driverButton(*m_account, std::nullopt, this);
+        if (const std::shared_ptr<FleetExtensions> fleet = m_account->read(fleetExtensionsPoint)) {
+            m_driver = fleet->driverButton(*m_account, std::nullopt, this);
             m_driver.widget->hide();
             head->addWidget(m_driver.widget);
         }

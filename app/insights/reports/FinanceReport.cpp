@@ -5,12 +5,14 @@
 #include "core/util/NumberText.h"
 #include "domain/catalogue/CompanyCalendar.h"
 #include "domain/catalogue/CostCategoryLabels.h"
+#include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceSummary.h"
 #include "insights/reports/FinanceReportText.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvane {
 
@@ -418,17 +420,25 @@ QList<ReportTable> buildAgingTables(const FinanceReportInput& input, const QList
         column(input, kBucket, 1.3, Align::left), column(input, kAmount, 1.3, Align::right)};
     for (const FinanceReportLine& line : lines) {
         const QString status = lowerStatus(line.document);
-        if (status == u"paid"_qs || status == u"cancelled"_qs || status == u"canceled"_qs)
+        if (status == u"cancelled"_qs || status == u"canceled"_qs)
+            continue;
+        // A paid invoice whose balance on the day was not read is taken as settled by then.
+        if (status == u"paid"_qs && !line.document.openBalance)
+            continue;
+        // What was still owed on the day: an invoice's balance then (its notes count through it), an
+        // unlinked debit note whole; never below zero, and a document that owed nothing is not open.
+        const double owed = owedShareOf(line.document, std::abs(line.amounts.gross));
+        if (rankedCents(owed) <= 0)
             continue;
         const int bucket = agingBucket(line.document, asOf);
         const bool revenue = isFinanceRevenueDirection(line);
         AgingBucketTotals& totals = revenue ? receivables[std::size_t(bucket)] : payables[std::size_t(bucket)];
-        totals.amount += line.amounts.gross;
+        totals.amount += owed;
         totals.documents += 1;
         const QString due = line.document.dueDate ? formatDateDotted(companyCalendarDay(*line.document.dueDate)) : u"-"_qs;
         detail.rows.append(ReportRow{{line.document.number, line.document.clientName,
             revenue ? tx(input, {"Receivable", "Вземане"}) : tx(input, {"Payable", "Задължение"}), due,
-            tx(input, kBuckets[std::size_t(bucket)]), money(input, line.amounts.gross)}});
+            tx(input, kBuckets[std::size_t(bucket)]), money(input, owed)}});
     }
     detail.countLabel = documentCountLabel(input, detail.rows.size());
     return {agingTable(input, {"Receivables aging", "Давност на вземанията"}, receivables),

@@ -32,6 +32,8 @@
 #include "finance/tests/FinanceTestMember.h"
 #include "finance/ui/FinanceReportActions.h"
 #include "finance/ui/InvoicingScreen.h"
+#include "fleet/api/FleetCosts.h"
+#include "fleet/ui/dashboard/FleetDashboard.h"
 #include "insights/tests/ReportReadBack.h"
 #include "insights/ui/FinanceChartDrawing.h"
 #include "insights/ui/FinanceScreen.h"
@@ -54,6 +56,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -99,6 +103,20 @@ const ExpectedFigure kInvoiceListFigures[] = {
     {"totalsVat", "430.00 EUR"},
     {"totalsGross", "2,580.00 EUR"},
 };
+// The fleet's cost analysis per truck: its recorded costs (net) and its work orders' value.
+struct TruckCostFigures {
+    const char* plate;
+    const char* recorded;
+    const char* workOrders;
+};
+const TruckCostFigures kTruckCostFigures[] = {
+    {"CA 1111 AA", "500.00 EUR", "1,200.00 EUR"},
+    {"CB 2222 BB", "0.00 EUR", "1,000.00 EUR"},
+};
+// The aging report's receivables and payables by their text in its PDF (bucket, documents, amount).
+const char* const kAgingFigures[] = {"ReceivablesagingBucketDocumentsAmountNotdue1EUR380.00",
+    "PayablesagingBucketDocumentsAmountNotdue1EUR600.00", "Opendocumentdetail2documents",
+    "INV-1AcmeReceivable25.03.2025NotdueEUR380.00", "S-1FuelLtdPayable25.03.2025NotdueEUR600.00"};
 constexpr double kRevenue = 2580;
 constexpr double kExpenses = 600;
 
@@ -131,6 +149,8 @@ protected:
         app.push_back(transportReportsPoint.overrideWith([](Ref&) { return std::shared_ptr<TransportReports>(makeTransportReports()); }));
         app.push_back(transportHubFinancePoint.overrideWith(
             [](Ref&) { return std::shared_ptr<TransportHubFinance>(std::make_shared<FiguresFuelDocuments>()); }));
+        // The trucks' fixed costs, as the fleet module joins them.
+        app.push_back(truckCostStoreOverride());
         app.push_back(appErrorReporterProvider.overrideWithValue(
             std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
         app.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
@@ -346,6 +366,12 @@ TEST_F(FinanceFiguresAgreeTest, EveryPlaceShowsTheFiguresOfTheOneTable)
              "VATBALANCEEUR330.00"})
         EXPECT_TRUE(statement.contains(QString::fromLatin1(figure))) << figure << " in " << statement.toStdString();
 
+    // The receivables aging as of the period's last day: what each invoice still owed then (INV-1
+    // less its payment, with its notes; INV-2 paid), the supplier's invoice among the payables.
+    const QString aging = reportText(window, "financeLinkReports", "financeReportFilterDialog", "financeReportGenerate", 2);
+    for (const char* figure : kAgingFigures)
+        EXPECT_TRUE(aging.contains(QString::fromUtf8(figure))) << figure << " in " << aging.toStdString();
+
     // The invoice list's header over all documents.
     AppModules modules;
     registerFinanceModule(modules);
@@ -409,6 +435,44 @@ TEST_F(FinanceFiguresAgreeTest, EveryPlaceShowsTheFiguresOfTheOneTable)
              "CA1111AA1EUR1,200.00EUR600.00", "CB2222BB1EUR1,000.00EUR0.00"})
         EXPECT_TRUE(fleet.contains(QString::fromLatin1(figure))) << figure << " in " << fleet.toStdString();
     testing::closeOpenSurfaces(&hubWindow);
+
+    // The fleet's cost analysis over March, the truck's page of costs: each truck's recorded costs
+    // (its supplier invoices, which it counts without their VAT) and, in its breakdown, its work
+    // orders at their prices, the same as the hub's.
+    QWidget costsWindow;
+    (new QVBoxLayout(&costsWindow))->setContentsMargins(0, 0, 0, 0);
+    auto* costs = new VehicleCostAnalysisView(owner->account.get(), router.get(), companyId, [] {}, &costsWindow);
+    costsWindow.layout()->addWidget(costs);
+    costsWindow.resize(1280, 1000);
+    costsWindow.show();
+    costs->setPeriod(QDate(2025, 3, 1), QDate(2025, 3, 31), DateRangePreset::custom);
+    QTableWidget* table = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        table = costsWindow.findChild<QTableWidget*>(u"fleetCostsTable"_qs);
+        return table && table->isVisible() && table->rowCount() == 2;
+    }, 20000));
+    for (const TruckCostFigures& truck : kTruckCostFigures) {
+        SCOPED_TRACE(truck.plate);
+        int row = 0;
+        while (row < table->rowCount() && table->item(row, 0)->text() != QString::fromLatin1(truck.plate))
+            ++row;
+        ASSERT_LT(row, table->rowCount());
+        EXPECT_EQ(table->item(row, 1)->text(), QString::fromUtf8(truck.recorded));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 0)).center());
+        QDialog* breakdown = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            return (breakdown = costsWindow.findChild<QDialog*>(u"vehicleCostDialog"_qs)) != nullptr && breakdown->isVisible();
+        }));
+        EXPECT_EQ(text(*breakdown, u"breakdownTripCount"_qs), u"Trip count: 1"_qs);
+        QStringList values;
+        for (auto* line : breakdown->findChildren<CostLabelAmountRow*>())
+            if (line->labelText()->text() == u"Work-order value"_qs)
+                values.append(line->valueText()->text());
+        EXPECT_EQ(values, QStringList{QString::fromUtf8(truck.workOrders)});
+        breakdown->close();
+        ASSERT_TRUE(eventually([&] { return costsWindow.findChild<QDialog*>(u"vehicleCostDialog"_qs) == nullptr; }));
+    }
+    testing::closeOpenSurfaces(&costsWindow);
 }
 
 } // namespace

@@ -38,6 +38,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -222,13 +223,17 @@ protected:
         FinanceReportData data;
         // The numbers in the report's detail of open documents, sorted.
         QStringList open;
+        // What each of them still owed on the day, as the detail prints it.
+        QMap<QString, QString> owed;
     };
     // The aging of `day` as the report entry reads it (kept to `truck` when one is given), its
-    // report printed as the one of every document (`everyDocument`, `everyInvoice`) prints, each
-    // with the truck's parts of its own documents as the report's flow takes them.
-    AgingOfDay agingAsEveryDocumentGives(QDate day, const QList<FinanceAnalyticsDocument>& everyDocument,
+    // report printed as the one of every document (`everyDocument`, `everyInvoice`, with each
+    // invoice's balance at the end of the day) prints, each with the truck's parts of its own
+    // documents as the report's flow takes them.
+    AgingOfDay agingAsEveryDocumentGives(QDate day, QList<FinanceAnalyticsDocument> everyDocument,
         const QList<Invoice>& everyInvoice, std::optional<QString> truck = std::nullopt)
     {
+        runTask(readInvoiceBalancesAsOf(*owner->client, everyDocument, day));
         FinanceReportRequest request;
         request.type = FinanceReportType::receivablesPayablesAging;
         request.period = ReportPeriod{day.addDays(-30), day};
@@ -256,8 +261,10 @@ protected:
         EXPECT_EQ(printed(document), printed(report(everyDocument, everyInvoice, scoped(relevant))));
         EXPECT_EQ(document.tables.size(), 3);
         if (document.tables.size() == 3) {
-            for (const ReportRow& row : document.tables[2].rows)
+            for (const ReportRow& row : document.tables[2].rows) {
                 aging.open.append(row.cells.value(0));
+                aging.owed.insert(row.cells.value(0), row.cells.value(5));
+            }
         }
         aging.open.sort();
         return aging;
@@ -428,8 +435,9 @@ TEST_F(FinanceReportFlowTest, EachKindReadsTheDocumentsIssuedInItsPeriodAndFigur
     }
 }
 
-// The aging of a day: what is open by status, paid before or after the day, part-paid, a note on a
-// paid invoice, cancelled, a draft and another currency, each as every document up to the day gives it.
+// The aging of a day: what each document still owed at its end, paid before or after the day,
+// part-paid before or after it, a note on a paid invoice (owed through that invoice, which owes
+// nothing), cancelled, a draft and another currency, each as every document up to the day gives it.
 TEST_F(FinanceReportFlowTest, TheAgingOfADayPrintsWhatEveryDocumentUpToItGives)
 {
     InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
@@ -475,15 +483,20 @@ TEST_F(FinanceReportFlowTest, TheAgingOfADayPrintsWhatEveryDocumentUpToItGives)
     const struct {
         QDate day;
         QStringList open;
+        QMap<QString, QString> owed;
     } days[] = {
-        {QDate(2026, 3, 31), {u"CN-9"_qs, u"D-1"_qs, u"P-3"_qs, u"P-4"_qs, u"R-1"_qs, u"S-1"_qs, u"U-1"_qs}},
-        {QDate(2026, 2, 15), {u"P-3"_qs, u"P-4"_qs, u"U-1"_qs}},
-        {QDate(2025, 11, 15), {u"P-3"_qs}},
+        // P-2 is paid on 5 April: still owed on 31 March; P-3 less the 100.00 of 10 March.
+        {QDate(2026, 3, 31), {u"D-1"_qs, u"P-2"_qs, u"P-3"_qs, u"P-4"_qs, u"R-1"_qs, u"S-1"_qs, u"U-1"_qs},
+            {{u"P-2"_qs, u"EUR 600.00"_qs}, {u"P-3"_qs, u"EUR 860.00"_qs}}},
+        {QDate(2026, 2, 15), {u"P-3"_qs, u"P-4"_qs, u"U-1"_qs}, {{u"P-3"_qs, u"EUR 960.00"_qs}}},
+        {QDate(2025, 11, 15), {u"P-3"_qs}, {{u"P-3"_qs, u"EUR 960.00"_qs}}},
     };
     for (const auto& c : days) {
         SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(agingAsEveryDocumentGives(c.day, everyDocument, everyInvoice).open, c.open)
-            << "the open documents issued up to the day, by their status";
+        const AgingOfDay aging = agingAsEveryDocumentGives(c.day, everyDocument, everyInvoice);
+        EXPECT_EQ(aging.open, c.open) << "the documents issued up to the day that still owed something at its end";
+        for (auto it = c.owed.cbegin(); it != c.owed.cend(); ++it)
+            EXPECT_EQ(aging.owed.value(it.key()), it.value()) << it.key().toStdString();
     }
 }
 
@@ -491,8 +504,8 @@ TEST_F(FinanceReportFlowTest, TheAgingOfADayPrintsWhatEveryDocumentUpToItGives)
 // invoice paid after the day, notes after the day on earlier invoices, a paid note in another
 // currency, open documents in other currencies, lines in another order than saved with their own
 // tax and overrides, and kept to a truck, an invoice shared by two trucks and a note on it. The
-// read leaves out the party of what is paid or cancelled, and the lines' texts but for a truck's
-// share; a driver and another company's member read none of the company's documents.
+// read leaves out the party of what is cancelled or was paid by the day, and the lines' texts but
+// for a truck's share; a driver and another company's member read none of the company's documents.
 TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocumentGives)
 {
     InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
@@ -621,10 +634,11 @@ TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocu
         int truck;
         QStringList open;
     } days[] = {
-        {QDate(2026, 3, 31), 0, {u"Q-2"_qs, u"Q-3"_qs, u"R-1"_qs, u"S-1"_qs, u"V-1"_qs, u"VC-1"_qs}},
-        {QDate(2026, 4, 5), 0, {u"CN-7"_qs, u"DN-7"_qs, u"Q-2"_qs, u"Q-3"_qs, u"R-1"_qs, u"S-1"_qs, u"V-1"_qs, u"VC-1"_qs}},
-        {QDate(2026, 2, 10), 0, {u"Q-2"_qs, u"Q-3"_qs}},
-        {QDate(2026, 4, 5), 1, {u"V-1"_qs, u"VC-1"_qs}},
+        // Q-1 is paid on 2 April; a note on a known invoice counts through that invoice's balance.
+        {QDate(2026, 3, 31), 0, {u"Q-1"_qs, u"Q-2"_qs, u"Q-3"_qs, u"R-1"_qs, u"S-1"_qs, u"V-1"_qs}},
+        {QDate(2026, 4, 5), 0, {u"Q-2"_qs, u"Q-3"_qs, u"R-1"_qs, u"S-1"_qs, u"V-1"_qs}},
+        {QDate(2026, 2, 10), 0, {u"Q-1"_qs, u"Q-2"_qs, u"Q-3"_qs}},
+        {QDate(2026, 4, 5), 1, {u"V-1"_qs}},
         {QDate(2026, 4, 5), 2, {u"V-1"_qs}},
         {QDate(2026, 3, 22), 2, {u"V-1"_qs}},
     };
@@ -636,7 +650,9 @@ TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocu
         for (const FinanceAnalyticsDocument& read : aging.data.documents) {
             SCOPED_TRACE(read.number.toStdString());
             const QString status = read.status.toLower();
-            EXPECT_EQ(read.clientName.isEmpty(), status == u"paid"_qs || status == u"cancelled"_qs)
+            // A paid invoice was still owed on a day before the payment that settled it.
+            const bool paidAfterTheDay = read.number == u"Q-1"_qs && c.day < QDate(2026, 4, 2);
+            EXPECT_EQ(read.clientName.isEmpty(), status == u"cancelled"_qs || (status == u"paid"_qs && !paidAfterTheDay))
                 << "the party of what is open, no other";
             for (const InvoiceLineItem& line : read.items)
                 EXPECT_EQ(line.description.isEmpty(), !truck) << "a line's text only for a truck's share";

@@ -1546,6 +1546,51 @@ TEST_F(FinanceScreenTest, TheVendorAndCustomerSearchesKeepTheNamedRowsAndOpenThe
 namespace quorvane {
 namespace {
 
+// In Bulgarian the names the figures are counted under read in Bulgarian too: a fixed line type,
+// the side a line without a type counts on, and the expenses that name no truck; a type of the
+// company's own stays as it was typed.
+TEST_F(FinanceScreenTest, InBulgarianTheTypeAndTruckCardsNameWhatTheyCountInBulgarian)
+{
+    Invoice typed = testing::sampleInvoice(u"T-2"_qs, 1, 500, u"2025-04-20"_qs);
+    typed.items[0].itemType = u"Transport"_qs;
+    InvoiceLineItem customs = typed.items[0];
+    customs.itemType = u"Customs"_qs;
+    customs.unitPrice = 100;
+    typed.items.append(customs);
+    typed.issueDate = *Instant::parseIso(u"2025-03-06"_qs);
+    InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+    runTask(invoices.createInvoice(typed));
+    Invoice supplier = testing::sampleInvoice(u"S-9"_qs, 1, 250);
+    supplier.paymentType = PaymentType::credit;
+    supplier.clientName = u"Garage"_qs;
+    runTask(invoices.createInvoice(supplier));
+    QWidget window;
+    AppStrings::setScope(&window, Language::bulgarian);
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+
+    const auto names = [&](const QString& panel) {
+        QStringList shown;
+        for (int i = 1;; ++i) {
+            auto* row = window.findChild<QWidget*>(panel + u'_' + QString::number(i));
+            if (!row)
+                return shown;
+            shown.append(text(*row, u"financeTypeName"_qs));
+        }
+    };
+    ASSERT_TRUE(eventually([&] { return names(u"financeTypesIncome"_qs).size() == 3; }, 20000))
+        << names(u"financeTypesIncome"_qs).join(u',').toStdString();
+    EXPECT_EQ(names(u"financeTypesIncome"_qs), (QStringList{u"Приход"_qs, u"Транспорт"_qs, u"Customs"_qs}));
+    EXPECT_EQ(names(u"financeTypesExpense"_qs), QStringList{u"Разход"_qs});
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeTruckFinanceTile_1"_qs) != nullptr; }, 20000));
+    QStringList trucks;
+    for (int i = 1; auto* tile = window.findChild<QWidget*>(u"financeTruckFinanceTile_"_qs + QString::number(i)); ++i)
+        trucks.append(text(*tile, u"financeTruckFinanceTile_"_qs + QString::number(i) + u"Truck"_qs));
+    EXPECT_TRUE(trucks.contains(u"Неразпределени"_qs)) << trucks.join(u',').toStdString();
+    EXPECT_FALSE(trucks.contains(u"Unassigned"_qs)) << trucks.join(u',').toStdString();
+}
+
 TEST_F(FinanceScreenTest, TheTruckCardRanksTheFleetsTrucksByProfitAndItsDialogSearchesAllOfThem)
 {
     // Six fleet trucks, each named on a line of one invoice (100 to 600 net, 20 % VAT); the first

@@ -1,11 +1,10 @@
 #pragma once
 
-// What the partners' screens show of other areas: each owning area's module fills its part
-// (AppModules::extend); a part left empty leaves that piece out.
+// What the partners' screens show of other areas: the connections of a saved truck of the
+// company's own fleet, which the fleet module implements; without it the saved trucks offer no
+// connections button.
 
-#include "core/runtime/ProviderContainer.h"
-
-#include <functional>
+#include "core/runtime/MeetingPoint.h"
 
 class QWidget;
 
@@ -13,12 +12,14 @@ namespace quorvane {
 
 struct CustomerTruck;
 
-struct PartnersExtensions {
+class PartnersExtensions {
+public:
+    virtual ~PartnersExtensions() = default;
     // Opens the connections of a saved truck that belongs to the company's own fleet, over
-    // `context`; empty: the saved trucks offer no connections button.
-    std::function<void(QWidget* context, ProviderContainer& account, const CustomerTruck& truck)> openTruckAssignment;
+    // `context`.
+    virtual void openTruckAssignment(QWidget* context, ProviderContainer& account, const CustomerTruck& truck) const = 0;
 };
 
-extern const Provider<PartnersExtensions> partnersExtensionsProvider;
+inline const OptionalPoint<PartnersExtensions> partnersExtensionsPoint{"partnersExtensions"};
 
 } // namespace quorvane

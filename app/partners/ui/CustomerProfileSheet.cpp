@@ -149,8 +149,10 @@ QList<QWidget*> savedAssetSections(const PageContext& services, const QString& c
 {
     ProviderContainer& account = *services.account;
     SavedAssetsSection::OpenTruckAssignment openTruckAssignment;
-    if (auto open = account.read(partnersExtensionsProvider).openTruckAssignment)
-        openTruckAssignment = [open, &account](QWidget* context, const CustomerTruck& truck) { open(context, account, truck); };
+    if (const std::shared_ptr<PartnersExtensions> partners = account.read(partnersExtensionsPoint))
+        openTruckAssignment = [partners, &account](QWidget* context, const CustomerTruck& truck) {
+            partners->openTruckAssignment(context, account, truck);
+        };
     QList<QWidget*> sections;
     for (SavedAssetKind kind : {SavedAssetKind::truck, SavedAssetKind::trailer, SavedAssetKind::driver})
         sections.append(new SavedAssetsSection(account, kind, customerId, openTruckAssignment, parent));

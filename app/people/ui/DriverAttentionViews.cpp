@@ -297,8 +297,8 @@ QCoro::Task<void> DriverAttentionDialog::openAttentionWorkOrder(DriverAttentionR
         co_return;
     const QString location = kWorkOrderEditRoute + trip->id;
     const auto navigate = m_context.navigate;
-    const auto& makeDetail = account->read(peopleExtensionsProvider).workOrderDetailDialog;
-    if (!makeDetail) {
+    const std::shared_ptr<PeopleExtensions> workOrders = account->read(peopleExtensionsPoint);
+    if (!workOrders) {
         // Without the work orders' detail view the work order opens in its editor.
         accept();
         if (navigate)
@@ -308,7 +308,7 @@ QCoro::Task<void> DriverAttentionDialog::openAttentionWorkOrder(DriverAttentionR
     }
     auto editing = std::make_shared<bool>(false);
     // Beside this dialog rather than inside it: the detail outlives this dialog when Edit closes both.
-    QDialog* detail = makeDetail(m_context, *trip, [editing] { *editing = true; }, parentWidget() ? parentWidget() : this);
+    QDialog* detail = workOrders->workOrderDetailDialog(m_context, *trip, [editing] { *editing = true; }, parentWidget() ? parentWidget() : this);
     co_await openAndAwait(detail);
     if (!accountAlive)
         co_return;

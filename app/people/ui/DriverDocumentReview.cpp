@@ -302,10 +302,10 @@ QCoro::Task<void> openDriverDocumentReview(QWidget* context, PageContext people,
         co_return co_await storage->downloadDocument(location.toReference());
     };
     hooks.failureText = driverDocumentReviewTexts::previewFailed;
-    const auto& makeFrame = account.read(peopleExtensionsProvider).driverDocumentFrame;
-    if (!makeFrame)
+    const std::shared_ptr<PeopleExtensions> workOrders = account.read(peopleExtensionsPoint);
+    if (!workOrders)
         co_return;
-    DriverDocumentFrame* frame = makeFrame(DriverDocument{upload.fileName, upload.bucket, upload.objectPath}, companyId,
+    DriverDocumentFrame* frame = workOrders->driverDocumentFrame(DriverDocument{upload.fileName, upload.bucket, upload.objectPath}, companyId,
         std::move(hooks), context->window());
     QDialog* dialog = frame->dialog();
     dialog->setAttribute(Qt::WA_DeleteOnClose);

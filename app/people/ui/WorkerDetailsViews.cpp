@@ -233,8 +233,8 @@ WorkerDetailsPanel::WorkerDetailsPanel(PageContext context, Worker worker, std::
     pair->addWidget(work, 1);
     layout->addLayout(pair);
 
-    if (const auto& hoursCard = m_context.account->read(peopleExtensionsProvider).workerDriverHoursCard)
-        layout->addWidget(hoursCard(m_context, m_worker.id, body));
+    if (const std::shared_ptr<PeopleTachoExtensions> tacho = m_context.account->read(peopleTachoExtensionsPoint))
+        layout->addWidget(tacho->workerDriverHoursCard(m_context, m_worker.id, body));
 
     QVBoxLayout* ratesLayout = nullptr;
     QFrame* rates = card(body, ratesLayout, strings(workerDetailsViewsTexts::paymentRates), materialIcon::payments, "workerRatesCard");
@@ -388,8 +388,8 @@ WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidg
     workLayout->addWidget(statusRow);
     layout->addWidget(work);
 
-    if (const auto& hoursCard = m_context.account->read(peopleExtensionsProvider).workerDriverHoursCard)
-        layout->addWidget(hoursCard(m_context, w.id, this));
+    if (const std::shared_ptr<PeopleTachoExtensions> tacho = m_context.account->read(peopleTachoExtensionsPoint))
+        layout->addWidget(tacho->workerDriverHoursCard(m_context, w.id, this));
 
     const bool anyRate = w.perKmRate || w.perTripRate || w.perDayRate;
     if (anyRate) {

@@ -34,6 +34,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
@@ -116,7 +117,8 @@ void planRoute(RealApp& app, const QString& number);
 void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
-void dispatchASecondWorkOrder(RealApp& app);
+void dispatchASecondWorkOrder(RealApp& app, QString& second);
+void invoiceFromTheEditorThenItsPdf(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void importATachographDownload(RealApp& app);
 void emailTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& invoiceNumber);
 
@@ -275,9 +277,11 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     planRoute(app, number);
     workOrderDocuments(app, desktop, number);
     invoiceTheWorkOrder(app, desktop, number);
-    dispatchASecondWorkOrder(app);
+    QString second;
+    dispatchASecondWorkOrder(app, second);
     importATachographDownload(app);
     bulgarianDarkAndNarrow(app, number);
+    invoiceFromTheEditorThenItsPdf(app, desktop, second);
     signOutAndBackIn(app, account.email, account.password);
 }
 
@@ -449,7 +453,7 @@ void planRoute(RealApp& app, const QString& number)
 // A second work order, without a truck yet: loading today in Varna, unloading in Berlin, both
 // picked from the saved addresses, and a third stop typed and not picked. The dispatch board of
 // the Transport hub shows it among the unassigned orders.
-void dispatchASecondWorkOrder(RealApp& app)
+void dispatchASecondWorkOrder(RealApp& app, QString& second)
 {
     app.click(QStringLiteral("Transport"));
     app.click(QStringLiteral("Work Orders"));
@@ -488,7 +492,6 @@ void dispatchASecondWorkOrder(RealApp& app)
     app.screenshot(QStringLiteral("second-work-order"));
     app.click(QStringLiteral("Create Work Order"));
     continueWithoutAssignedGoods(app, QStringLiteral("Add Work Order"));
-    QString second;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(second = savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
         << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("second-work-order-saved"));
@@ -640,6 +643,89 @@ void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& deskt
     app.screenshot(QStringLiteral("driver-instructions-saved"));
 }
 
+const QString kExpensesGross = QStringLiteral("Expenses (gross)");
+
+// The text shown right after the label `label` (a card's figure beside its caption); empty when
+// the label does not show.
+QString shownAfter(const RealApp& app, const QString& label)
+{
+    const QStringList texts = app.visibleTexts();
+    const qsizetype at = texts.indexOf(label);
+    return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
+}
+
+// The finance tab, from its `entry` in the navigation: each figure of `figures` (caption, amount)
+// reads as expected there once its documents have loaded.
+using Figures = QList<std::pair<QString, QString>>;
+void expectOnTheFinanceTab(RealApp& app, const Figures& figures, const QString& shot, const QString& entry = QStringLiteral("Finance"))
+{
+    app.click(entry);
+    for (const auto& [caption, amount] : figures) {
+        QString shown;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = shownAfter(app, caption)) == amount; }, kSlow))
+            << caption.toStdString() << ": " << shown.toStdString() << " where " << amount.toStdString()
+            << " is expected\n" << app.visibleTexts().join(u'|').toStdString();
+    }
+    app.screenshot(shot);
+}
+
+// The invoice opened from the list, and 1,000.00 of it paid through its payments panel.
+void payPartOfTheInvoice(RealApp& app, const QString& invoiceNumber)
+{
+    app.click(QStringLiteral("Dashboard"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(invoiceNumber, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.doubleClickItem(invoiceNumber);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Choose an action:"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.click(QStringLiteral("Edit Invoice Details"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The panel opens from its header, once it has read what the invoice was paid so far.
+    app.click(QStringLiteral("Payments"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Record payment"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.click(QStringLiteral("Record payment"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Save payment"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.fill(QStringLiteral("Amount"), QStringLiteral("1000"), QStringLiteral("Save payment"));
+    app.screenshot(QStringLiteral("invoice-payment"));
+    app.click(QStringLiteral("Save payment"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Partially paid"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-paid-in-part"));
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+}
+
+// A supplier's invoice of 500.00 + 20 % VAT, entered by hand from the invoice list.
+void enterASupplierInvoice(RealApp& app)
+{
+    app.click(QStringLiteral("Dashboard"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Credit Note"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    QTimer::singleShot(0, &app.window(), [&app] { app.clickItem(QStringLiteral("Invoice")); });
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    app.click(QStringLiteral("Credit Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to create the credit invoice?"), kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    app.click(QStringLiteral("Manual Entry"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Credit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The supplier's own number, its name, and the one line of the purchase.
+    app.fill(QStringLiteral("Invoice Number"), QStringLiteral("S-7781"));
+    app.fill(QStringLiteral("Business"), QStringLiteral("Petrol Supply EOOD"));
+    app.fill(QStringLiteral("Description"), QStringLiteral("Diesel"));
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));
+    app.fill(QStringLiteral("Unit Price"), QStringLiteral("500"));
+    app.fill(QStringLiteral("Tax Rate:"), QStringLiteral("20"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 600.00"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("supplier-invoice"));
+    app.click(QStringLiteral("Save Invoice"));
+    // Saved, the new document leaves its editor for the list, where it shows as received.
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Credit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("S-7781"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Received"))) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("supplier-invoice-saved"));
+}
+
 // The invoice of the work order, from its detail: saved under the next number, its PDF rendered,
 // stored and opened; then a credit note against it, entered by hand with the invoice's lines.
 void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
@@ -683,6 +769,13 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
         EXPECT_TRUE(invoiceText.contains(part)) << part.toStdString() << " not in the invoice PDF:\n" << invoiceText.toStdString();
     app.click(QStringLiteral("Cancel"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The whole invoice is owed, and not yet due.
+    expectOnTheFinanceTab(app, {{QStringLiteral("Outstanding"), QStringLiteral("2,220.00 EUR")}}, QStringLiteral("finance-invoiced"));
+
+    // A payment of a part of it, recorded on the invoice.
+    payPartOfTheInvoice(app, invoiceNumber);
+    expectOnTheFinanceTab(app, {{QStringLiteral("Outstanding"), QStringLiteral("1,220.00 EUR")}}, QStringLiteral("finance-paid-in-part"));
+
     // A credit note against it, from the invoice list.
     app.click(QStringLiteral("Dashboard"));
     app.click(QStringLiteral("Invoicing"));
@@ -716,12 +809,30 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
     EXPECT_EQ(currency->currentText(), QStringLiteral("EUR"));
     EXPECT_TRUE(app.shows(QStringLiteral("2220.00 EUR"))) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("credit-note"));
+    // The note takes back 100.00 of the transport: its line's price changed to that.
+    app.clickNear(shownStartingWith(app, QStringLiteral("Transport service: ") + number), QStringLiteral("Edit"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit line item"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.fill(QStringLiteral("Unit Price"), QStringLiteral("100"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit line item"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("120.00 EUR"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("credit-note-of-a-part"));
     app.click(QStringLiteral("Save"));
     // Back on the list, the credit note stands above the invoice.
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Credit Note"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("Credit Note"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     EXPECT_TRUE(app.shows(invoiceNumber));
     app.screenshot(QStringLiteral("credit-note-saved"));
+    // What is owed: the invoice less the payment less the note.
+    expectOnTheFinanceTab(app, {{QStringLiteral("Outstanding"), QStringLiteral("1,100.00 EUR")}}, QStringLiteral("finance-credited"));
+
+    // A supplier's invoice is an expense: what the customers owe stays as it was.
+    enterASupplierInvoice(app);
+    expectOnTheFinanceTab(app, {{QStringLiteral("Outstanding"), QStringLiteral("1,100.00 EUR")}, {kExpensesGross, QStringLiteral("600.00 EUR")}},
+        QStringLiteral("finance-supplier-invoice"));
+    app.click(QStringLiteral("Dashboard"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(invoiceNumber, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     emailTheInvoice(app, desktop, invoiceNumber);
     // Back to the dashboard.
     app.press(Qt::Key_Left, Qt::AltModifier);
@@ -869,6 +980,26 @@ void expectBulgarianOnly(const RealApp& app)
         std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
 }
 
+// The detail of the work order `number`, clicked on the Bulgarian work-order list, once it has loaded.
+void openTheDetailInBulgarian(RealApp& app, const QString& number)
+{
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Хронология на дейности"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Зареждане на данни..."), kSlow));
+}
+
+// The editor of the work order whose Bulgarian detail shows, with its planned route. The detail
+// builds its action bar again as its parts load: a click on the bar it just replaced goes nowhere,
+// and the user clicks again.
+void editFromTheDetailInBulgarian(RealApp& app)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        app.clickNear(QStringLiteral("Фактура"), QStringLiteral("Редактирай"));
+        return app.waitFor(QStringLiteral("Редактирай заявка"), 3000);
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Общо разстояние"), kSlow));
+}
+
 // Switches to Bulgarian and the dark theme in the settings, narrows the window to 700 pixels and
 // opens the work-order and invoice lists: every screen on the way speaks Bulgarian only.
 void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
@@ -906,16 +1037,10 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
     expectBulgarianOnly(app);
 
     // The work order's detail, with its route, and its editor with the planned route.
-    app.clickItem(number);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Хронология на дейности"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Зареждане на данни..."), kSlow));
+    openTheDetailInBulgarian(app, number);
     app.screenshot(QStringLiteral("work-order-detail-bg-dark"));
     expectBulgarianOnly(app);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        app.clickNear(QStringLiteral("Фактура"), QStringLiteral("Редактирай"));
-        return app.waitFor(QStringLiteral("Редактирай заявка"), 3000);
-    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Общо разстояние"), kSlow));
+    editFromTheDetailInBulgarian(app);
     app.screenshot(QStringLiteral("work-order-editor-bg-dark"));
     expectBulgarianOnly(app);
     app.click(QStringLiteral("Отказ"));
@@ -932,6 +1057,11 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
     // speaks Bulgarian too. Back from the invoices to the dashboard, where the navigation shows.
     app.press(Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Бързи действия"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+
+    // The finance tab in Bulgarian: what the customers still owe, as it read in English.
+    expectOnTheFinanceTab(app, {{QStringLiteral("Неплатени"), QStringLiteral("1,100.00 EUR")}}, QStringLiteral("finance-bg-dark"),
+        QStringLiteral("Финанси"));
+    expectBulgarianOnly(app);
     struct Visit {
         QString entry; // in the navigation
         QString card;  // on the hub
@@ -951,6 +1081,41 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
         app.screenshot(visit.shot);
         expectBulgarianOnly(app);
     }
+}
+
+// The second work order invoiced from its editor, in Bulgarian: the invoice saved and closed, the
+// editor's "Generate PDF" saves the work order and opens its PDF at the first click.
+void invoiceFromTheEditorThenItsPdf(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
+{
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    // The list keeps the search of the first order: cleared, it shows every order.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Изчисти всички филтри"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.click(QStringLiteral("Изчисти всички филтри"));
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    openTheDetailInBulgarian(app, number);
+    editFromTheDetailInBulgarian(app);
+    app.screenshot(QStringLiteral("second-work-order-editor-bg-dark"));
+    app.click(QStringLiteral("Генерирай фактура"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Свързани заявки (1)"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-from-the-editor-bg-dark"));
+    app.click(QStringLiteral("Запази фактура"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Редактирай фактура"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-from-the-editor-saved-bg-dark"));
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай фактура"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Редактирай заявка"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("editor-after-invoicing-bg-dark"));
+
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Генерирай PDF"));
+    const QString pdf = nextOpenedFile(desktop, seen);
+    app.screenshot(QStringLiteral("editor-pdf-after-invoicing-bg-dark"));
+    ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(number));
+    EXPECT_FALSE(app.shows(QStringLiteral("Заявката е променена от друг потребител"))) << app.visibleTexts().join(u'|').toStdString();
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай заявка"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
 // Sign Out in the settings, confirmed.

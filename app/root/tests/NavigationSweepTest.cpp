@@ -630,11 +630,10 @@ public:
                 return button != nullptr;
             };
             // A sheet fills its body as it rises: on a loaded machine its buttons come a moment later.
-            if (!findCancel())
-                QTest::qWaitFor([&] { return !open || findCancel(); }, 2000);
+            const bool ready = findCancel() || QTest::qWaitFor([&] { return !open || findCancel(); }, 2000);
             if (!open)
                 return true;
-            if (!button) {
+            if (!ready || !button) {
                 fault(QStringLiteral("no Cancel on %1").arg(describe(surface)));
                 return closeSurface(surface, false);
             }

@@ -407,14 +407,14 @@ Json RouteLegsController::rowSignature(const ActivityFormRow& row)
 
 Json RouteLegsController::profileSummary() const
 {
-    const TruckVehicleProfile profile = m_services->vehicleProfile();
+    const TruckVehicleProfile profile = editorSide().vehicleProfile();
     return Json::array({truckVehicleRoutingRequest(profile), profile.profile, profile.avoidTolls, profile.trailerCount,
         enumName(profile.routingMode)});
 }
 
 QString RouteLegsController::routeSignature(std::optional<WorkOrderRoutingEngine> engine) const
 {
-    const WorkOrderRoutingEngine used = engine ? *engine : m_services->engine();
+    const WorkOrderRoutingEngine used = engine ? *engine : editorSide().engine();
     Json rows = Json::array();
     for (const ActivityFormRow& row : currentRows())
         rows.push_back(rowSignature(row));
@@ -423,7 +423,7 @@ QString RouteLegsController::routeSignature(std::optional<WorkOrderRoutingEngine
 
 QString RouteLegsController::legSignature(const RouteLegOptions& leg, const ActivityFormRow& from, const ActivityFormRow& to) const
 {
-    const WorkOrderRoutingEngine engine = m_services->engine();
+    const WorkOrderRoutingEngine engine = editorSide().engine();
     Json shape = Json::array();
     for (const RouteManipulationPoint& p : leg.shapePoints)
         shape.push_back(route_legs::shapePointJson(p));
@@ -576,7 +576,7 @@ void RouteLegsController::scheduleAutoLoad()
         const auto living = alive.lock();
         if (!living || !*living || draftBusy())
             return;
-        m_services->loadAlternatives(*this, std::nullopt, false);
+        alternativeSearch().loadAlternatives(*this, std::nullopt, false);
     });
 }
 
@@ -620,7 +620,7 @@ void RouteLegsController::scheduleTollEstimate(int legIndex, bool force)
     publish(std::move(next));
     const QString signature = routeSignature();
     const int generation = m_alternativesGeneration;
-    const TruckVehicleProfile profile = m_services->vehicleProfile();
+    const TruckVehicleProfile profile = editorSide().vehicleProfile();
     const QList<ActivityFormRow> rows = currentRows();
     const Instant now = m_clock.now().toUtc();
     const Instant departure = legIndex < rows.size() ? editor_route_calculation::departureOf(rows[legIndex], now) : now;
@@ -647,11 +647,11 @@ QCoro::Task<void> RouteLegsController::runTollEstimate(int legIndex, std::shared
     int generation, TruckVehicleProfile profile, Instant departure, RouteResult route)
 {
     const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(m_owner.get());
-    if (isTollRequestCurrent(legIndex, token, signature, generation, route) && m_services->pricesTolls()) {
+    if (isTollRequestCurrent(legIndex, token, signature, generation, route) && tolls().pricesTolls()) {
         std::optional<RouteResult> estimate;
         bool failed = false;
         try {
-            auto pricing = m_services->estimateTolls(route, departure, profile);
+            auto pricing = tolls().estimateTolls(route, departure, profile);
             estimate = co_await std::move(pricing);
         } catch (const std::exception& e) {
             failed = true;
@@ -707,8 +707,8 @@ void RouteLegsController::applyLegRouteToRows(int legIndex, const RouteResult& r
     const QString before = routeSignature();
     m_applyingLegRoute = true;
     try {
-        RouteLegsServices* services = m_services.get();
-        applyLegRoute(m_draft, legIndex, shapePoints, route, {}, [services](double kilometres) { services->setPricingTotalKilometers(kilometres); });
+        RouteLegsEditorSide* editor = &editorSide();
+        applyLegRoute(m_draft, legIndex, shapePoints, route, {}, [editor](double kilometres) { editor->setPricingTotalKilometers(kilometres); });
     } catch (...) {
         m_applyingLegRoute = false;
         throw;
@@ -725,7 +725,7 @@ void RouteLegsController::applyLegRouteToRows(int legIndex, const RouteResult& r
 void RouteLegsController::selectAlternative(int legIndex, int value)
 {
     if (value >= kSectionChoiceBase) {
-        m_services->applyShapingChoice(*this, legIndex, (value - kSectionChoiceBase) / 16, (value - kSectionChoiceBase) % 16);
+        alternativeSearch().applyShapingChoice(*this, legIndex, (value - kSectionChoiceBase) / 16, (value - kSectionChoiceBase) % 16);
         return;
     }
     syncWithDraft();

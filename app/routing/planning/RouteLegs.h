@@ -5,7 +5,7 @@
 // shaping and the chosen route's toll estimate. It watches the route draft, the vehicle profile and
 // the company's routing engine, drops every choice when the routing inputs change, and writes a
 // chosen route back into the leg's first row. Loading alternatives and applying a section choice
-// are other features' work: they enter through RouteLegsServices.
+// are other features' work: they enter through the parts of RouteLegsServices.
 
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
@@ -89,30 +89,63 @@ class RouteLegsController;
 
 // What the legs controller reads and calls beyond the draft: the account's routing and editor
 // (routeLegsProvider's), or a test's fake.
-class RouteLegsServices {
+// What the legs ask of the features around them, cut by who asks: the editor the legs serve, the
+// toll pricing, the alternatives' search, the stored plan and the driver's published route. Each
+// part of the controller calls only its own; one object (the account's, or a test's) gives them all.
+
+// The editor the legs serve.
+class RouteLegsEditorSide {
 public:
-    virtual ~RouteLegsServices() = default;
+    virtual ~RouteLegsEditorSide() = default;
     virtual TruckVehicleProfile vehicleProfile() = 0;
     virtual WorkOrderRoutingEngine engine() = 0;
-    // Whether estimateTolls prices a route; without it the routes keep the tolls they came with.
-    virtual bool pricesTolls() const = 0;
-    // The route with its toll price.
-    virtual QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile) = 0;
-    // Loads the alternatives of every leg (or of one, forced) of `legs`.
-    virtual void loadAlternatives(RouteLegsController& legs, std::optional<int> forcedLeg, bool refresh) = 0;
-    // Applies variant `variant` of section `section` of a leg of `legs`.
-    virtual void applyShapingChoice(RouteLegsController& legs, int leg, int section, int variant) = 0;
     virtual void setPricingTotalKilometers(double kilometres) = 0;
-    // The stored plan of a work order and its save.
-    virtual QCoro::Task<std::optional<SavedRoutePlan>> loadRoutePlan(QString tripId) = 0;
-    virtual QCoro::Task<void> saveRoutePlan(QString tripId, Instant updatedAt, RouteSnapshot snapshot) = 0;
     // Puts a restored vehicle profile into the editor.
     virtual void setVehicleProfile(const TruckVehicleProfile& profile) = 0;
     // Mirrors `restoring` for screens that wait for the restore.
     virtual void setRestoring(bool restoring) = 0;
-    // Publishing to the driver: the driver snapshot of a saved work order, whether the editor now
-    // shows other stops or goods than the saved work order, the call, and what follows a success
-    // (the assignment list and the work-order caches read again).
+};
+
+// The toll price of a route.
+class RouteLegsTollPricing {
+public:
+    virtual ~RouteLegsTollPricing() = default;
+    // Whether estimateTolls prices a route; without it the routes keep the tolls they came with.
+    virtual bool pricesTolls() const = 0;
+    // The route with its toll price.
+    virtual QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile) = 0;
+};
+
+// The alternatives of the legs and their shaping.
+class RouteLegsAlternativeSearch {
+public:
+    virtual ~RouteLegsAlternativeSearch() = default;
+    // Loads the alternatives of every leg (or of one, forced) of `legs`.
+    virtual void loadAlternatives(RouteLegsController& legs, std::optional<int> forcedLeg, bool refresh) = 0;
+    // Applies variant `variant` of section `section` of a leg of `legs`.
+    virtual void applyShapingChoice(RouteLegsController& legs, int leg, int section, int variant) = 0;
+    // Whether searchLegRoutes searches legs; without it nothing loads.
+    virtual bool searchesLegs() const = 0;
+    // The search of the given legs (RouteAlternativesService.searchLegRoutes).
+    virtual QCoro::Task<QList<RouteLegOptions>> searchLegRoutes(QList<ActivityFormRow> rows, std::function<bool()> isCurrent,
+        QSet<int> legs, QMap<int, QList<RouteManipulationPoint>> shapePoints, TruckVehicleProfile profile,
+        QMap<int, RouteResult> initialRoutes, std::function<void(const RouteLegOptions&)> onProgress) = 0;
+};
+
+// The stored plan of a work order and its save.
+class RouteLegsPlanStore {
+public:
+    virtual ~RouteLegsPlanStore() = default;
+    virtual QCoro::Task<std::optional<SavedRoutePlan>> loadRoutePlan(QString tripId) = 0;
+    virtual QCoro::Task<void> saveRoutePlan(QString tripId, Instant updatedAt, RouteSnapshot snapshot) = 0;
+};
+
+// Publishing to the driver: the driver snapshot of a saved work order, whether the editor now
+// shows other stops or goods than the saved work order, the call, and what follows a success
+// (the assignment list and the work-order caches read again).
+class RouteLegsDriverPublishing {
+public:
+    virtual ~RouteLegsDriverPublishing() = default;
     virtual Json driverSnapshot(const Trip& trip) = 0;
     virtual bool editorPlanDiffers(const Trip& saved) = 0;
     virtual QCoro::Task<QString> publishSavedDriverRoute(QString summary, QString planFingerprint, QString requestId, Trip trip,
@@ -120,12 +153,14 @@ public:
     virtual void driverRoutePublished(const QString& tripId) = 0;
     // A fresh UUID v4 text.
     virtual QString newRequestId() = 0;
-    // Whether searchLegRoutes searches legs; without it nothing loads.
-    virtual bool searchesLegs() const = 0;
-    // The search of the given legs (RouteAlternativesService.searchLegRoutes).
-    virtual QCoro::Task<QList<RouteLegOptions>> searchLegRoutes(QList<ActivityFormRow> rows, std::function<bool()> isCurrent,
-        QSet<int> legs, QMap<int, QList<RouteManipulationPoint>> shapePoints, TruckVehicleProfile profile,
-        QMap<int, RouteResult> initialRoutes, std::function<void(const RouteLegOptions&)> onProgress) = 0;
+};
+
+// Every part at once: what the controller is given.
+class RouteLegsServices : public RouteLegsEditorSide,
+                          public RouteLegsTollPricing,
+                          public RouteLegsAlternativeSearch,
+                          public RouteLegsPlanStore,
+                          public RouteLegsDriverPublishing {
 };
 
 // Publishes the stored plan of a saved work order through the repository; StateError
@@ -289,6 +324,13 @@ private:
 
     RouteDraftController& m_draft;
     Clock& m_clock;
+    // The parts of the services each part of the controller calls.
+    RouteLegsEditorSide& editorSide() const { return *m_services; }
+    RouteLegsTollPricing& tolls() const { return *m_services; }
+    RouteLegsAlternativeSearch& alternativeSearch() const { return *m_services; }
+    RouteLegsPlanStore& planStore() const { return *m_services; }
+    RouteLegsDriverPublishing& driverPublishing() const { return *m_services; }
+
     std::unique_ptr<RouteLegsServices> m_services;
     // Owns the toll estimates: they end with the controller.
     std::unique_ptr<QObject> m_owner;

@@ -51,7 +51,7 @@ bool takesEveryChoice(const RouteSectionAnalysis& analysis, const QMap<QString, 
 
 QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> forcedLeg, bool refresh)
 {
-    if (m_restoring || m_restoreFailed || !m_services->searchesLegs())
+    if (m_restoring || m_restoreFailed || !alternativeSearch().searchesLegs())
         co_return;
     syncWithDraft();
     if (m_state.loading || draftBusy())
@@ -78,7 +78,7 @@ QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> fo
         next.errorCode.reset();
         publish(std::move(next));
     }
-    const TruckVehicleProfile profile = m_services->vehicleProfile();
+    const TruckVehicleProfile profile = editorSide().vehicleProfile();
     QList<RouteLegOptions> collected;
     QMap<int, QString> signatures;
     try {
@@ -127,14 +127,14 @@ QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> fo
                 };
             }
             auto answer = std::make_shared<QList<RouteLegOptions>>();
-            auto searching = [](RouteLegsServices* search, QList<ActivityFormRow> rows, std::function<bool()> isCurrent, int leg,
+            auto searching = [](RouteLegsAlternativeSearch* search, QList<ActivityFormRow> rows, std::function<bool()> isCurrent, int leg,
                                  QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile profile, QMap<int, RouteResult> initial,
                                  std::function<void(const RouteLegOptions&)> progress,
                                  std::shared_ptr<QList<RouteLegOptions>> out) -> QCoro::Task<void> {
                 auto running = search->searchLegRoutes(std::move(rows), std::move(isCurrent), QSet<int>{leg}, std::move(shaping), std::move(profile),
                     std::move(initial), std::move(progress));
                 *out = co_await std::move(running);
-            }(m_services.get(), rows, current, v, shaping, profile, initial, progress, answer);
+            }(&alternativeSearch(), rows, current, v, shaping, profile, initial, progress, answer);
             if ((fresh || refresh) && unshaped) {
                 auto limited = waitWithin(std::move(searching), m_clock, kNewLegSearchLimit);
                 const bool inTime = co_await std::move(limited);
@@ -173,7 +173,7 @@ QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> fo
                         // the sections come from the shaped route beside the leg's unshaped ones.
                         QMap<int, QList<RouteManipulationPoint>> unshapedLeg = shaping;
                         unshapedLeg.remove(v);
-                        auto unshapedSearch = m_services->searchLegRoutes(rows, current, QSet<int>{v}, unshapedLeg, profile, {}, {});
+                        auto unshapedSearch = alternativeSearch().searchLegRoutes(rows, current, QSet<int>{v}, unshapedLeg, profile, {}, {});
                         const QList<RouteLegOptions> plain = co_await std::move(unshapedSearch);
                         if (!current())
                             co_return;
@@ -215,7 +215,7 @@ QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> fo
                     });
                     QMap<int, QList<RouteManipulationPoint>> steered = shaping;
                     steered.insert(v, all);
-                    auto again = m_services->searchLegRoutes(rows, current, QSet<int>{v}, steered, profile, initial, {});
+                    auto again = alternativeSearch().searchLegRoutes(rows, current, QSet<int>{v}, steered, profile, initial, {});
                     const QList<RouteLegOptions> second = co_await std::move(again);
                     if (!current())
                         co_return;

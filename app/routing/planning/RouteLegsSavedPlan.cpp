@@ -30,7 +30,7 @@ std::optional<QString> snapshotFingerprint(const std::optional<Json>& snapshot)
 
 void RouteLegsController::reset()
 {
-    m_services->setRestoring(true);
+    editorSide().setRestoring(true);
     m_restoring = true;
     ++m_restoreGeneration;
     m_autoLoadTimer.cancel();
@@ -63,7 +63,7 @@ QCoro::Task<void> RouteLegsController::restoreSavedPlan(Trip trip)
     std::exception_ptr failure;
     try {
         std::optional<SavedRoutePlan> saved;
-        auto loading = m_services->loadRoutePlan(trip.id);
+        auto loading = planStore().loadRoutePlan(trip.id);
         saved = co_await std::move(loading);
         if (!current())
             co_return;
@@ -74,10 +74,10 @@ QCoro::Task<void> RouteLegsController::restoreSavedPlan(Trip trip)
         const QList<ActivityFormRow> rows = currentRows();
         QList<RouteLegOptions> legs;
         if (!saved) {
-            const TruckVehicleProfile profile = m_services->vehicleProfile();
+            const TruckVehicleProfile profile = editorSide().vehicleProfile();
             legs = buildRouteSnapshot(rows, profile, {}).restoreLegOptions(rows);
         } else {
-            m_services->setVehicleProfile(saved->plan.profile);
+            editorSide().setVehicleProfile(saved->plan.profile);
             legs = saved->plan.restoreLegOptions(rows);
             if (legs.isEmpty()) {
                 // The stops moved since: fresh legs with the stored profile; the next save stores
@@ -106,13 +106,13 @@ QCoro::Task<void> RouteLegsController::restoreSavedPlan(Trip trip)
             publish(std::move(next));
         } catch (...) {
             m_restoring = false;
-            m_services->setRestoring(false);
+            editorSide().setRestoring(false);
             throw;
         }
     }
     if (current()) {
         m_restoring = false;
-        m_services->setRestoring(false);
+        editorSide().setRestoring(false);
     }
 }
 
@@ -141,12 +141,12 @@ QCoro::Task<void> RouteLegsController::prepareSavedRoute()
         const QList<ActivityFormRow> rows = currentRows();
         const Instant now = m_clock.now().toUtc();
         const Instant departure = j < rows.size() ? editor_route_calculation::departureOf(rows[j], now) : now;
-        const TruckVehicleProfile profile = m_services->vehicleProfile();
+        const TruckVehicleProfile profile = editorSide().vehicleProfile();
         std::exception_ptr failure;
         try {
-            if (!m_services->pricesTolls())
+            if (!tolls().pricesTolls())
                 throw StateError(u"Route inputs changed while preparing the saved route."_s);
-            auto pricing = m_services->estimateTolls(route, departure, profile);
+            auto pricing = tolls().estimateTolls(route, departure, profile);
             const RouteResult estimate = co_await std::move(pricing);
             const RouteResult* still = *alive && generation == m_alternativesGeneration && routeSignature() == signature &&
                                                j < m_state.legs.size()
@@ -230,14 +230,14 @@ QCoro::Task<void> RouteLegsController::persistRoutePlan(Trip trip)
             renumbered.append(std::move(copy));
         }
     }
-    const TruckVehicleProfile profile = m_services->vehicleProfile();
+    const TruckVehicleProfile profile = editorSide().vehicleProfile();
     const std::shared_ptr<const RouteSnapshot> snapshot = m_snapshotMemo.snapshotFor(ordered, profile, renumbered);
     if (m_loadedPlanWorkOrderId == trip.id && m_savedPlanFingerprint == snapshot->fingerprint) {
         m_rememberedWorkOrder = trip;
         co_return;
     }
     try {
-        auto saving = m_services->saveRoutePlan(trip.id, trip.updatedAt, *snapshot);
+        auto saving = planStore().saveRoutePlan(trip.id, trip.updatedAt, *snapshot);
         co_await std::move(saving);
     } catch (...) {
         if (*alive) {
@@ -283,7 +283,7 @@ QCoro::Task<QString> publishSavedDriverRoute(RoutePlanRepository& plans, QString
 
 QString RouteLegsController::driverSnapshotFingerprint(const Trip& trip) const
 {
-    return canonicalJsonFingerprint(m_services->driverSnapshot(trip));
+    return canonicalJsonFingerprint(driverPublishing().driverSnapshot(trip));
 }
 
 QCoro::Task<bool> RouteLegsController::publishDriverRoute(QString summary, QString workOrderId, QString workerId)
@@ -310,22 +310,22 @@ QCoro::Task<bool> RouteLegsController::publishDriverRoute(QString summary, QStri
         const Trip saved = *m_rememberedWorkOrder;
         if (saved.driverId.value_or(QString()) != workerId)
             throw saveFirst();
-        if (m_services->editorPlanDiffers(saved))
+        if (driverPublishing().editorPlanDiffers(saved))
             throw saveFirst();
-        const TruckVehicleProfile profile = m_services->vehicleProfile();
+        const TruckVehicleProfile profile = editorSide().vehicleProfile();
         if (buildRouteSnapshot(currentRows(), profile, m_state.legs).fingerprint != *m_savedPlanFingerprint)
             throw saveFirst();
 
-        const Json snapshot = m_services->driverSnapshot(saved);
+        const Json snapshot = driverPublishing().driverSnapshot(saved);
         const QString fingerprint = *m_savedPlanFingerprint;
         const QString key = canonicalJsonFingerprint(Json::array({saved.id.toStdString(),
             routePlanRevisionText(saved.updatedAt).toStdString(), workerId.toStdString(), fingerprint.toStdString(), snapshot,
             summary.toStdString()}));
         if (m_publishRequestKey != key) {
             m_publishRequestKey = key;
-            m_publishRequestId = m_services->newRequestId();
+            m_publishRequestId = driverPublishing().newRequestId();
         }
-        auto publishing = m_services->publishSavedDriverRoute(summary, fingerprint, *m_publishRequestId, saved, workerId, snapshot);
+        auto publishing = driverPublishing().publishSavedDriverRoute(summary, fingerprint, *m_publishRequestId, saved, workerId, snapshot);
         const QString answer = co_await std::move(publishing);
         if (!*alive)
             co_return true;
@@ -334,7 +334,7 @@ QCoro::Task<bool> RouteLegsController::publishDriverRoute(QString summary, QStri
         m_publishedWorkerId = workerId;
         m_rememberedWorkOrder = saved;
         m_driverRouteOutdated = false;
-        m_services->driverRoutePublished(saved.id);
+        driverPublishing().driverRoutePublished(saved.id);
         if (!*alive)
             co_return true;
         RouteLegsState next = m_state;

@@ -1,25 +1,24 @@
 #pragma once
 
-// What the settings screen shows of other areas: each owning area's module fills its part
-// (AppModules::extend); a section without a body shows the placeholder section.
+// What the settings screen shows of other areas' sections (the team and the company's
+// verification): the team module implements it; without it, or for a section it has no body for,
+// the placeholder section is shown.
 
-#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/MeetingPoint.h"
 #include "settings/api/SettingsSections.h"
-
-#include <functional>
-#include <map>
 
 class QWidget;
 
 namespace quorvane {
 
-struct SettingsExtensions {
+class SettingsExtensions {
+public:
+    virtual ~SettingsExtensions() = default;
     // The body of one section for the signed-in account, in the compact (one page per section)
-    // or the wide layout.
-    using SectionBody = std::function<QWidget*(ProviderContainer& account, bool compact, QWidget* parent)>;
-    std::map<SettingsSection, SectionBody> sections;
+    // or the wide layout; none for a section it does not draw.
+    virtual QWidget* sectionBody(SettingsSection section, ProviderContainer& account, bool compact, QWidget* parent) const = 0;
 };
 
-extern const Provider<SettingsExtensions> settingsExtensionsProvider;
+inline const OptionalPoint<SettingsExtensions> settingsExtensionsPoint{"settingsExtensions"};
 
 } // namespace quorvane

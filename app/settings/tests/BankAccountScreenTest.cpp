@@ -269,7 +269,7 @@ TEST_F(BankAccountScreenTest, AWrittenBankAccountReachesTheDocuments)
     runTask(controller.addBankAccount(account));
     EXPECT_EQ(container.read(bankAccountsRevisionProvider), 1);
     const QList<BankAccount> printed =
-        runTask(container.read(financeDocumentsExtensionsProvider).fetchBankAccounts(container));
+        runTask(container.read(financeDocumentsExtensionsPoint)->fetchBankAccounts(container));
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed.front().iban, u"BG55DOCS00000000000005"_qs) << "the documents read the decrypted account";
 }

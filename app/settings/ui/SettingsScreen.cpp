@@ -391,9 +391,9 @@ QWidget* SettingsScreen::buildSectionBody(bool compact)
     case SettingsSection::companyVerification:
         // Drawn by the team area.
         if (m_context.account) {
-            const auto& sections = m_context.account->read(settingsExtensionsProvider).sections;
-            if (const auto body = sections.find(m_current); body != sections.end() && body->second)
-                return body->second(*m_context.account, compact, this);
+            if (const std::shared_ptr<SettingsExtensions> extensions = m_context.account->read(settingsExtensionsPoint))
+                if (QWidget* body = extensions->sectionBody(m_current, *m_context.account, compact, this))
+                    return body;
         }
         break;
     case SettingsSection::general:

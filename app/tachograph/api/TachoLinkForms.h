@@ -1,10 +1,10 @@
 #pragma once
 
-// The forms a tachograph link can create its worker or truck with: the people area fills in the
-// worker form and the fleet area the vehicle form (AppModules::extend). A form left empty leaves
-// its "create" action out of the link panel and pickers.
+// The forms a tachograph link can create its worker or truck with: the people area's worker form
+// and the fleet area's vehicle form. A form that no module implements leaves its "create" action
+// out of the link panel and pickers.
 
-#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/MeetingPoint.h"
 
 #include <QString>
 
@@ -21,16 +21,27 @@ class AppRouter;
 struct Truck;
 struct Worker;
 
-struct TachoLinkForms {
+// The worker form; the people module implements it.
+class TachoWorkerForm {
+public:
+    virtual ~TachoWorkerForm() = default;
     // Opens the worker form over `context` with the name and job title filled in; the saved
     // worker, or none when it was cancelled.
-    std::function<QCoro::Task<std::optional<Worker>>(QWidget* context, ProviderContainer& account, QString name, QString jobTitle)>
-        createWorker;
-    // Pushes the new-truck form with the plate filled in over the current page; `onResult` hears
-    // once the saved truck, or none when the form closes without one.
-    std::function<void(AppRouter& router, QString plate, std::function<void(const std::optional<Truck>&)> onResult)> addTruck;
+    virtual QCoro::Task<std::optional<Worker>> createWorker(QWidget* context, ProviderContainer& account, QString name,
+        QString jobTitle) const = 0;
 };
 
-extern const Provider<TachoLinkForms> tachoLinkFormsProvider;
+inline const OptionalPoint<TachoWorkerForm> tachoWorkerFormPoint{"tachoWorkerForm"};
+
+// The vehicle form; the fleet module implements it.
+class TachoTruckForm {
+public:
+    virtual ~TachoTruckForm() = default;
+    // Pushes the new-truck form with the plate filled in over the current page; `onResult` hears
+    // once the saved truck, or none when the form closes without one.
+    virtual void addTruck(AppRouter& router, QString plate, std::function<void(const std::optional<Truck>&)> onResult) const = 0;
+};
+
+inline const OptionalPoint<TachoTruckForm> tachoTruckFormPoint{"tachoTruckForm"};
 
 } // namespace quorvane

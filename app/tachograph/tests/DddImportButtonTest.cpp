@@ -1229,10 +1229,10 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     AppModules modules;
     registerTachographModule(modules);
     ProviderContainer registered(modules.appOverrides(), clock);
-    const PeopleExtensions& people = registered.read(peopleExtensionsProvider);
-    const WorkOrderTachoExtensions& tacho = registered.read(workOrderTachoExtensionsProvider);
-    ASSERT_TRUE(bool(tacho.driverDrivingStatuses));
-    const QList<DriverDrivingStatus> statuses = runTask(tacho.driverDrivingStatuses(*account));
+    const std::shared_ptr<PeopleTachoExtensions> people = registered.read(peopleTachoExtensionsPoint);
+    const std::shared_ptr<WorkOrderTachoExtensions> tacho = registered.read(workOrderTachoExtensionsPoint);
+    ASSERT_TRUE(tacho);
+    const QList<DriverDrivingStatus> statuses = runTask(tacho->driverDrivingStatuses(*account));
     ASSERT_EQ(statuses.size(), 1);
     EXPECT_EQ(statuses[0].status, TachoAvailabilityStatus::available);
     EXPECT_EQ(statuses[0].minutesUntilBreak, 90);
@@ -1240,8 +1240,8 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     EXPECT_EQ(statuses[0].workerId, workerId);
 
     // A work order's detail shows what the driver's tachograph recorded on its days.
-    const WorkOrderTachoExtensions& workOrders = registered.read(workOrderTachoExtensionsProvider);
-    ASSERT_TRUE(bool(workOrders.workOrderTachoCard));
+    const std::shared_ptr<WorkOrderTachoExtensions> workOrders = registered.read(workOrderTachoExtensionsPoint);
+    ASSERT_TRUE(workOrders);
     const auto stopAt = [](QDate day, std::optional<QDate> slotEnd = std::nullopt) {
         TripActivity activity;
         activity.dateTime = Instant::fromDateTime(QDateTime(day, QTime(8, 0)));
@@ -1252,7 +1252,7 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     Trip partly;
     partly.driverId = workerId;
     partly.activities = {stopAt(QDate(2026, 12, 19)), stopAt(QDate(2026, 12, 20), QDate(2026, 12, 21))};
-    std::unique_ptr<QWidget> tachoCard(workOrders.workOrderTachoCard(*account, partly, nullptr));
+    std::unique_ptr<QWidget> tachoCard(workOrders->workOrderTachoCard(*account, partly, nullptr));
     tachoCard->resize(520, 160);
     tachoCard->show();
     QLabel* coverage = nullptr;
@@ -1282,23 +1282,23 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     }
     Trip covered = partly;
     covered.activities = {stopAt(QDate(2026, 12, 18)), stopAt(QDate(2026, 12, 19))};
-    tachoCard.reset(workOrders.workOrderTachoCard(*account, covered, nullptr));
+    tachoCard.reset(workOrders->workOrderTachoCard(*account, covered, nullptr));
     tachoCard->show();
     ASSERT_TRUE(waitUntil([&] { return tachoCard->findChild<QLabel*>(u"workOrderTachoCoverage"_qs) != nullptr; }, 15000));
     EXPECT_TRUE(tachoCard->findChild<QLabel*>(u"workOrderTachoCoverage"_qs)->property("complete").toBool());
     Trip unlinked = partly;
     unlinked.driverId = u"00000000-0000-0000-0000-000000000000"_qs;
-    tachoCard.reset(workOrders.workOrderTachoCard(*account, unlinked, nullptr));
+    tachoCard.reset(workOrders->workOrderTachoCard(*account, unlinked, nullptr));
     tachoCard->show();
     ASSERT_TRUE(waitUntil([&] { return tachoCard->findChild<QLabel*>(u"workOrderTachoNone"_qs) != nullptr; }, 15000));
     Trip driverless = partly;
     driverless.driverId.reset();
-    tachoCard.reset(workOrders.workOrderTachoCard(*account, driverless, nullptr));
+    tachoCard.reset(workOrders->workOrderTachoCard(*account, driverless, nullptr));
     EXPECT_TRUE(tachoCard->isHidden()) << "no driver: no space taken";
     tachoCard.reset();
 
     // The worker's details show the same hours in their card, which opens the tachograph screen.
-    ASSERT_TRUE(bool(people.workerDriverHoursCard));
+    ASSERT_TRUE(people);
     PageContext context;
     context.account = account.get();
     QStringList navigated;
@@ -1309,7 +1309,7 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
         const char* shows;
     } cards[] = {{"the linked worker", workerId, "workerDriverHoursValue"}, {"another worker", u"x"_qs, "workerDriverHoursNone"}};
     for (const auto& c : cards) {
-        std::unique_ptr<QWidget> workerCard(people.workerDriverHoursCard(context, c.workerId, nullptr));
+        std::unique_ptr<QWidget> workerCard(people->workerDriverHoursCard(context, c.workerId, nullptr));
         workerCard->resize(600, 160);
         workerCard->show();
         ASSERT_TRUE(waitUntil([&] { return workerCard->findChild<QLabel*>(QString::fromLatin1(c.shows)) != nullptr; }, 15000))

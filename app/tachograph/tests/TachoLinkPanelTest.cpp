@@ -105,6 +105,36 @@ QPushButton* visibleButton(QWidget* root, const QString& name)
     return nullptr;
 }
 
+// The people module's worker form, as a test answers it; lives on the test's stack.
+class WorkerFormFake final : public TachoWorkerForm {
+public:
+    using Create = std::function<QCoro::Task<std::optional<Worker>>(QString name, QString jobTitle)>;
+    explicit WorkerFormFake(Create create) : m_create(std::move(create)) {}
+    QCoro::Task<std::optional<Worker>> createWorker(QWidget*, ProviderContainer&, QString name, QString jobTitle) const override
+    {
+        return m_create(std::move(name), std::move(jobTitle));
+    }
+    std::shared_ptr<TachoWorkerForm> shared() { return std::shared_ptr<TachoWorkerForm>(this, [](TachoWorkerForm*) {}); }
+
+private:
+    Create m_create;
+};
+
+// The fleet module's vehicle form, as a test answers it; lives on the test's stack.
+class TruckFormFake final : public TachoTruckForm {
+public:
+    using Add = std::function<void(AppRouter&, QString plate, std::function<void(const std::optional<Truck>&)> onResult)>;
+    explicit TruckFormFake(Add add) : m_add(std::move(add)) {}
+    void addTruck(AppRouter& router, QString plate, std::function<void(const std::optional<Truck>&)> onResult) const override
+    {
+        m_add(router, std::move(plate), std::move(onResult));
+    }
+    std::shared_ptr<TachoTruckForm> shared() { return std::shared_ptr<TachoTruckForm>(this, [](TachoTruckForm*) {}); }
+
+private:
+    Add m_add;
+};
+
 bool shownText(QWidget* root, const QString& name, const QString& text)
 {
     for (QLabel* label : root->findChildren<QLabel*>(name))
@@ -133,13 +163,20 @@ protected:
 
     // The session lives as long as the test's fixture, so that the windows, which go first, never
     // outlive the containers their pages read.
-    Session* signIn(const QString& role, TachoLinkForms forms = {})
+    // `forms`: the worker and vehicle forms the test stands in for the people and fleet modules.
+    Session* signIn(const QString& role, std::vector<ProviderOverride> forms = {})
     {
         auto& session = sessions.emplace_back(std::make_unique<Session>());
         session->keeper.start(*session->client);
         const QString userId = seed.signInMember(*session->client, companyId, u"tacholink"_qs, u"Office"_qs, role);
         session->app = std::make_unique<ProviderContainer>(
-            std::vector<ProviderOverride>{overrideBackendClient(*session->client), tachoLinkFormsProvider.overrideWithValue(std::move(forms))}, clock);
+            [&] {
+                std::vector<ProviderOverride> list{overrideBackendClient(*session->client)};
+                for (ProviderOverride& form : forms)
+                    list.push_back(std::move(form));
+                return list;
+            }(),
+            clock);
         session->account = std::make_unique<ProviderContainer>(*session->app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
                 profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId))});
@@ -217,16 +254,15 @@ TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
     insert("INSERT INTO public.workers (company_id, name, is_active) VALUES ($1::uuid, 'Gone Petrov', false) RETURNING id::text");
     const QString created = insert("INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Ivan Petrov') RETURNING id::text");
     QStringList formAsked;
-    TachoLinkForms forms;
-    forms.createWorker = [&](QWidget*, ProviderContainer&, QString name, QString jobTitle) -> QCoro::Task<std::optional<Worker>> {
+    WorkerFormFake form([&](QString name, QString jobTitle) -> QCoro::Task<std::optional<Worker>> {
         formAsked << name << jobTitle;
         Worker worker;
         worker.id = created;
         worker.name = name;
         worker.isActive = true;
         co_return worker;
-    };
-    auto owner = signIn(u"owner"_qs, forms);
+    });
+    auto owner = signIn(u"owner"_qs, {tachoWorkerFormPoint.overrideWithValue(form.shared())});
     const QString importId = save(*owner, cardFile(CardHolder{}, cardActivityData({syntheticDay(QDate(2026, 12, 1), 4, 120)}, 200, 150)),
         u"card.ddd"_qs);
     TachoImportDetailPage* page = showPage(*owner, importId);
@@ -354,16 +390,15 @@ TEST_F(TachoLinkPanelTest, AVehicleUnitIsLinkedToATruckNeverATrailerAndTheTruckT
     testing::FakeRouterAuth routerAuth;
     const RouteTable routes{std::vector<RouteDefinition>{}};
     AppRouter router(routes, routerAuth);
-    TachoLinkForms forms;
-    forms.addTruck = [&](AppRouter& on, QString plate, std::function<void(const std::optional<Truck>&)> onResult) {
+    TruckFormFake form([&](AppRouter& on, QString plate, std::function<void(const std::optional<Truck>&)> onResult) {
         EXPECT_EQ(&on, &router);
         plateAsked = plate;
         Truck saved;
         saved.id = added;
         saved.plateNumber = u"CB5555AB"_qs;
         QTimer::singleShot(0, [onResult, saved] { onResult(saved); });
-    };
-    auto owner = signIn(u"owner"_qs, std::move(forms));
+    });
+    auto owner = signIn(u"owner"_qs, {tachoTruckFormPoint.overrideWithValue(form.shared())});
     const QString importId = save(*owner, vuGen1Overview("YS2R4X20005399401", "CB1234AB") + vuGen1Activities({QDate(2026, 12, 1), 5000, kUnitDay}),
         u"unit.ddd"_qs);
     runTask(owner->account->read(tachoRepositoryProvider).linkImportWorker(importId, worker));

@@ -159,11 +159,11 @@ TachoImportDetailPage::TachoImportDetailPage(const PageContext& context, QString
             m_controller->load();
         m_view = new TachoImportDetailView(*m_controller, m_context.account->read(backendClientProvider).clock(), [this] { leave(); }, this);
         TachoImportLinkPanel::AddTruck addTruck;
-        if (m_context.router && m_context.account->read(tachoLinkFormsProvider).addTruck) {
+        if (m_context.router && m_context.account->read(tachoTruckFormPoint)) {
             addTruck = [router = QPointer<AppRouter>(m_context.router), account = m_context.account](QString plate,
                            std::function<void(const std::optional<Truck>&)> onResult) {
-                if (const auto& add = account->read(tachoLinkFormsProvider).addTruck; add && router)
-                    add(*router, std::move(plate), std::move(onResult));
+                if (const std::shared_ptr<TachoTruckForm> form = account->read(tachoTruckFormPoint); form && router)
+                    form->addTruck(*router, std::move(plate), std::move(onResult));
             };
         }
         m_view->setLinkPanel([account = m_context.account, importId = m_importId, addTruck = std::move(addTruck)](

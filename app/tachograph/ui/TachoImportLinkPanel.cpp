@@ -257,13 +257,13 @@ void TachoImportLinkPanel::rebuild()
         buttons->addWidget(button);
         first = false;
     };
-    const TachoLinkForms& forms = m_account.read(tachoLinkFormsProvider);
+    const std::shared_ptr<TachoWorkerForm> workerForm = m_account.read(tachoWorkerFormPoint);
     if (m_vehicleUnit) {
         addButton(QStringLiteral("tachoLinkTruck"), s(linked ? changeTruck : linkTruckLabel), materialIcon::localShipping, &TachoImportLinkPanel::linkTruck);
         if (linked)
             addButton(QStringLiteral("tachoUnlinkTruck"), s(unlinkTruckLabel), materialIcon::linkOff, &TachoImportLinkPanel::unlinkTruck);
     } else {
-        if (forms.createWorker)
+        if (workerForm)
             addButton(QStringLiteral("tachoCreateWorker"), s(linked ? createNew : createWorkerLabel), materialIcon::personAdd,
                 &TachoImportLinkPanel::createWorker);
         addButton(QStringLiteral("tachoLinkExisting"), s(linked ? changeLink : linkExistingLabel), tachoGlyph::link,
@@ -280,8 +280,8 @@ void TachoImportLinkPanel::rebuild()
 QCoro::Task<void> TachoImportLinkPanel::createWorker()
 {
     using namespace tachoLinkPanelTexts;
-    const TachoLinkForms forms = m_account.read(tachoLinkFormsProvider);
-    if (!forms.createWorker)
+    const std::shared_ptr<TachoWorkerForm> workerForm = m_account.read(tachoWorkerFormPoint);
+    if (!workerForm)
         co_return;
     QPointer<TachoImportLinkPanel> self(this);
     const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
@@ -290,7 +290,7 @@ QCoro::Task<void> TachoImportLinkPanel::createWorker()
     try {
         const QString name = tachoNewWorkerName(m_identity, s(driver));
         const QString jobTitle = s(driver);
-        created = co_await forms.createWorker(this, m_account, name, jobTitle);
+        created = co_await workerForm->createWorker(this, m_account, name, jobTitle);
         if (!accountAlive)
             co_return;
     } catch (...) {
@@ -310,7 +310,7 @@ QCoro::Task<void> TachoImportLinkPanel::linkExistingWorker()
             active.append(worker);
     QPointer<TachoImportLinkPanel> self(this);
     const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
-    const bool canCreate = bool(m_account.read(tachoLinkFormsProvider).createWorker);
+    const bool canCreate = m_account.read(tachoWorkerFormPoint) != nullptr;
     const QString query = tachoWorkerSearchText(m_identity);
     const std::optional<WorkerLinkChoice> choice = co_await pickWorkerLink(this, active, query, canCreate);
     if (!self || !accountAlive || !choice)
@@ -476,12 +476,12 @@ QCoro::Task<void> TachoSubjectLinkControl::linkExisting()
         for (const Worker& w : workers)
             if (w.isActive)
                 active.append(w);
-        const TachoLinkForms forms = account.read(tachoLinkFormsProvider);
-        const std::optional<WorkerLinkChoice> choice = co_await pickWorkerLink(this, active, query, bool(forms.createWorker));
+        const std::shared_ptr<TachoWorkerForm> workerForm = account.read(tachoWorkerFormPoint);
+        const std::optional<WorkerLinkChoice> choice = co_await pickWorkerLink(this, active, query, workerForm != nullptr);
         if (!self || !accountAlive || !choice)
             co_return;
-        if (choice->createNew && forms.createWorker)
-            worker = co_await forms.createWorker(this, account, query, driverWord);
+        if (choice->createNew && workerForm)
+            worker = co_await workerForm->createWorker(this, account, query, driverWord);
         else
             worker = choice->worker;
     } catch (...) {

@@ -2,7 +2,17 @@
 
 namespace quorvane {
 
-const Provider<WorkOrderDocumentsExtensions> workOrderDocumentsExtensionsProvider{"workOrderDocumentsExtensions",
-    [](Ref&) { return WorkOrderDocumentsExtensions{}; }};
+QCoro::Task<std::optional<CompanyProfile>> workOrderCompanyProfile(std::shared_ptr<WorkOrderDocumentsExtensions> documents,
+    ProviderContainer& account)
+{
+    if (!documents)
+        co_return std::nullopt;
+    co_return co_await documents->fetchCompanyProfile(account);
+}
+
+QString workOrderDocumentLanguage(const std::shared_ptr<WorkOrderDocumentsExtensions>& documents, ProviderContainer& account)
+{
+    return documents ? documents->workOrderLanguage(account) : QStringLiteral("en");
+}
 
 } // namespace quorvane

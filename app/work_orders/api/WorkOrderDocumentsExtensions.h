@@ -2,26 +2,33 @@
 
 // What the work-order documents need of the settings area: the company profile printed as the
 // service provider and the language the company writes its work orders in. The settings module
-// fills both (AppModules::extend); without it there is no profile and documents are English.
+// implements both; without it there is no profile and documents are English.
 
 #include "core/models/CompanyRecords.h"
-#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/MeetingPoint.h"
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
 
-struct WorkOrderDocumentsExtensions {
+class WorkOrderDocumentsExtensions {
+public:
+    virtual ~WorkOrderDocumentsExtensions() = default;
     // The signed-in account's company profile (none when it has none); throws when it cannot be read.
-    std::function<QCoro::Task<std::optional<CompanyProfile>>(ProviderContainer& account)> fetchCompanyProfile =
-        [](ProviderContainer&) -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; };
+    virtual QCoro::Task<std::optional<CompanyProfile>> fetchCompanyProfile(ProviderContainer& account) const = 0;
     // "en" or "bg", read when a document is made.
-    std::function<QString(ProviderContainer& account)> workOrderLanguage = [](ProviderContainer&) { return QStringLiteral("en"); };
+    virtual QString workOrderLanguage(ProviderContainer& account) const = 0;
 };
 
-extern const Provider<WorkOrderDocumentsExtensions> workOrderDocumentsExtensionsProvider;
+inline const OptionalPoint<WorkOrderDocumentsExtensions> workOrderDocumentsExtensionsPoint{"workOrderDocumentsExtensions"};
+
+// What the documents read through the point: the profile, none without it.
+QCoro::Task<std::optional<CompanyProfile>> workOrderCompanyProfile(std::shared_ptr<WorkOrderDocumentsExtensions> documents,
+    ProviderContainer& account);
+// The work-order language, "en" without it.
+QString workOrderDocumentLanguage(const std::shared_ptr<WorkOrderDocumentsExtensions>& documents, ProviderContainer& account);
 
 } // namespace quorvane

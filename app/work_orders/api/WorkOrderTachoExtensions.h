@@ -2,16 +2,14 @@
 
 // What the work orders need of the tachograph area: the card of the tachograph actuals of a work
 // order's driver on its days, and the drivers' driving-time statuses the driver choice notes. The
-// tachograph module fills it (AppModules::extend); empty, the detail says that no tachograph data
-// is linked and the driver choice notes nothing.
+// tachograph module implements it; without it the detail says that no tachograph data is linked
+// and every driver reads as "No linked tachograph coverage".
 
-#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/MeetingPoint.h"
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/DriverDrivingStatus.h"
 #endif
-
-#include <functional>
 
 #include <qcoro/qcorotask.h>
 
@@ -21,14 +19,15 @@ namespace quorvane {
 
 struct Trip;
 
-struct WorkOrderTachoExtensions {
+class WorkOrderTachoExtensions {
+public:
+    virtual ~WorkOrderTachoExtensions() = default;
     // The card for the work order, or null for none.
-    std::function<QWidget*(ProviderContainer& account, const Trip& workOrder, QWidget* parent)> workOrderTachoCard;
+    virtual QWidget* workOrderTachoCard(ProviderContainer& account, const Trip& workOrder, QWidget* parent) const = 0;
     // The company's driving-time statuses, one per driver (a later one of the same worker counts).
-    // Empty: no tachograph coverage, every driver reads as "No linked tachograph coverage".
-    std::function<QCoro::Task<QList<DriverDrivingStatus>>(ProviderContainer& account)> driverDrivingStatuses;
+    virtual QCoro::Task<QList<DriverDrivingStatus>> driverDrivingStatuses(ProviderContainer& account) const = 0;
 };
 
-extern const Provider<WorkOrderTachoExtensions> workOrderTachoExtensionsProvider;
+inline const OptionalPoint<WorkOrderTachoExtensions> workOrderTachoExtensionsPoint{"workOrderTachoExtensions"};
 
 } // namespace quorvane

@@ -68,7 +68,7 @@ struct SaveInputs {
 SaveInputs readInputs(TripEditorActionContext& context)
 {
     ProviderContainer& c = context.editor.container();
-    return SaveInputs{c.read(editorTruckProvider), c.read(editorTrailerProvider), context.services->routeRows(),
+    return SaveInputs{c.read(editorTruckProvider), c.read(editorTrailerProvider), context.screen().routeRows(),
         c.read(editorTruckPlateProvider), c.read(editorTrailerPlateProvider)};
 }
 
@@ -92,7 +92,7 @@ WorkOrderSaveRequest requestFor(TripEditorActionContext& context, const SaveInpu
 void showSaveFailure(TripEditorActionContext& context, const std::exception_ptr& failure)
 {
     if (context.editor.mounted())
-        context.services->showMessage(workOrderSaveErrorMessage(failure, context.language), true);
+        context.screen().showMessage(workOrderSaveErrorMessage(failure, context.language), true);
 }
 
 struct SaveSettled {
@@ -106,27 +106,27 @@ struct SaveSettled {
 QCoro::Task<SaveSettled> settleBeforeSave(TripEditorActionContext& context)
 {
     const AsyncGuard::Ticket alive = context.editor.ticket();
-    if (!co_await context.services->awaitTariffPrice())
+    if (!co_await context.gates().awaitTariffPrice())
         co_return SaveSettled{};
     if (!alive)
         co_return SaveSettled{};
-    context.services->releaseFocus();
+    context.screen().releaseFocus();
     co_await context.clock.sleep(std::chrono::milliseconds(50));
     if (!alive || !context.editor.mounted())
         co_return SaveSettled{};
     // The committed field may have moved a stop: its route is asked for now, not after the pause.
-    const bool routed = co_await context.services->settleRouteEstimate();
+    const bool routed = co_await context.gates().settleRouteEstimate();
     co_return SaveSettled{alive && context.editor.mounted(), routed};
 }
 
-// `alive` is the editor's: the hooks end with it.
-QCoro::Task<bool> notificationsAllowSave(TripEditorActionServices& hooks, AsyncGuard::Ticket alive)
+// `alive` is the editor's: the gates end with it.
+QCoro::Task<bool> notificationsAllowSave(TripEditorSaveGates& gates, AsyncGuard::Ticket alive)
 {
-    if (!co_await hooks.prepareArrivalNotificationSettings())
+    if (!co_await gates.prepareArrivalNotificationSettings())
         co_return false;
     if (!alive)
         co_return false;
-    auto validating = hooks.validateArrivalGeofenceSettings();
+    auto validating = gates.validateArrivalGeofenceSettings();
     const bool valid = co_await std::move(validating);
     co_return valid;
 }
@@ -140,9 +140,10 @@ TripEditorValidatorContext validatorContext(TripEditorActionContext& context)
     v.signedInUserId = context.signedInUserId;
     v.language = context.language;
     v.mounted = [editor, alive] { return alive && editor->mounted(); };
-    v.showMessage = [services = context.services](const QString& text, bool error) { services->showMessage(text, error); };
-    v.incompleteActivitiesDialog = [services = context.services](QList<IncompleteActivity> activities) {
-        return services->confirmIncompleteActivities(std::move(activities));
+    const std::shared_ptr<TripEditorActionScreen> screen = context.services;
+    v.showMessage = [screen](const QString& text, bool error) { screen->showMessage(text, error); };
+    v.incompleteActivitiesDialog = [screen](QList<IncompleteActivity> activities) {
+        return screen->confirmIncompleteActivities(std::move(activities));
     };
     return v;
 }
@@ -167,24 +168,26 @@ QCoro::Task<Trip> saveAndAttach(TripEditorActionContext& context, TripEditorVali
 QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
 {
     TripEditorState& editor = context.editor;
-    TripEditorActionServices& hooks = *context.services;
+    TripEditorActionScreen& screen = context.screen();
+    TripEditorSaveGates& gates = context.gates();
+    TripEditorAfterSave& afterSave = context.afterSave();
     const AsyncGuard::Ticket alive = editor.ticket();
     const SaveSettled settled = co_await settleBeforeSave(context);
     if (!settled.goOn)
         co_return;
-    if (hooks.routeLegBusy()) {
-        hooks.showMessage(kFinishRouteBeforeSaving.pick(context.language), true);
+    if (gates.routeLegBusy()) {
+        screen.showMessage(kFinishRouteBeforeSaving.pick(context.language), true);
         co_return;
     }
     const SaveInputs in = readInputs(context);
     TripEditorValidator validator(editor.container(), context.repository, validatorContext(context), context.save);
-    const TripValidationResult checked = validator.validateVehicle(in.truck, in.rows, in.typedTruckPlate, false, hooks.stopPlanIssueCodes());
+    const TripValidationResult checked = validator.validateVehicle(in.truck, in.rows, in.typedTruckPlate, false, screen.stopPlanIssueCodes());
     if (checked.error) {
-        hooks.showMessage(*checked.error, true);
+        screen.showMessage(*checked.error, true);
         co_return;
     }
     // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
-    auto allowing = notificationsAllowSave(hooks, alive);
+    auto allowing = notificationsAllowSave(gates, alive);
     if (!co_await std::move(allowing) || !alive)
         co_return;
     // Partly filled rows are kept with the work order, to be finished later.
@@ -195,7 +198,7 @@ QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
             rowGoods.insert(id);
     }
     const QList<Goods> goods = editor.container().read(editorGoodsProvider);
-    if (!co_await hooks.confirmGoodsAssignment(checked.activities, goods, rowGoods))
+    if (!co_await screen.confirmGoodsAssignment(checked.activities, goods, rowGoods))
         co_return;
     if (!alive || !editor.mounted())
         co_return;
@@ -220,25 +223,28 @@ QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
     if (!alive || validator.routeSettingsSaveFailed())
         co_return;
     editor.captureBaseline();
-    hooks.startRoutePriceHistory(saved);
+    afterSave.startRoutePriceHistory(saved);
     if (!editor.mounted())
         co_return;
     if (!settled.routeEstimated)
-        hooks.showMessage(kSavedWithoutRouteEstimate.pick(context.language).arg(saved.tripNumber), true);
+        screen.showMessage(kSavedWithoutRouteEstimate.pick(context.language).arg(saved.tripNumber), true);
     else if (!validator.carrierHistoryWarningShown())
-        hooks.showMessage(context.language == Language::english ? u"Work order "_qs + saved.tripNumber + u" saved successfully"_qs
+        screen.showMessage(context.language == Language::english ? u"Work order "_qs + saved.tripNumber + u" saved successfully"_qs
                                                                 : u"Заявка "_qs + saved.tripNumber + u" е запазена успешно"_qs,
             false);
     auto leaving = editor.prepareLeaveAfterSave();
     co_await std::move(leaving);
     if (alive && editor.mounted())
-        hooks.leaveEditor();
+        screen.leaveEditor();
 }
 
 QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool sendToDriverApp)
 {
     TripEditorState& editor = context.editor;
-    TripEditorActionServices& hooks = *context.services;
+    TripEditorActionScreen& screen = context.screen();
+    TripEditorSaveGates& gates = context.gates();
+    TripEditorAfterSave& afterSave = context.afterSave();
+    TripEditorDriverHandover& driverHandover = context.driver();
     const Language language = context.language;
     const AsyncGuard::Ticket alive = editor.ticket();
     const SaveSettled settled = co_await settleBeforeSave(context);
@@ -247,15 +253,15 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
     const std::optional<Worker> driver = editor.container().read(editorDriverProvider);
     if (sendToDriverApp) {
         if (!driver) {
-            hooks.showMessage(kSelectDriver.pick(language), true);
+            screen.showMessage(kSelectDriver.pick(language), true);
             co_return;
         }
         if (!driver->isActive || !trimmedOrNone(driver->userId)) {
-            hooks.showMessage(kSelectLinkedDriver.pick(language), true);
+            screen.showMessage(kSelectLinkedDriver.pick(language), true);
             co_return;
         }
         if (editor.keptTrip && isTripCancelled(*editor.keptTrip)) {
-            hooks.showMessage(kUnavailable.pick(language), true);
+            screen.showMessage(kUnavailable.pick(language), true);
             co_return;
         }
     }
@@ -263,16 +269,16 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
     TripEditorValidator validator(editor.container(), context.repository, validatorContext(context), context.save);
     const QString plate = plateOf(in.truck, in.typedTruckPlate);
     if (plate.isEmpty() && !(in.typedTruckPlate && !in.typedTruckPlate->isEmpty())) {
-        hooks.showMessage(kPlateRequired.pick(language), true);
+        screen.showMessage(kPlateRequired.pick(language), true);
         co_return;
     }
-    const TripValidationResult checked = validator.validateVehicle(in.truck, in.rows, in.typedTruckPlate, true, hooks.stopPlanIssueCodes());
+    const TripValidationResult checked = validator.validateVehicle(in.truck, in.rows, in.typedTruckPlate, true, screen.stopPlanIssueCodes());
     if (checked.error) {
-        hooks.showMessage(*checked.error, true);
+        screen.showMessage(*checked.error, true);
         co_return;
     }
     // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
-    auto allowing = notificationsAllowSave(hooks, alive);
+    auto allowing = notificationsAllowSave(gates, alive);
     if (!co_await std::move(allowing) || !alive)
         co_return;
     if (!checked.incompleteActivities.isEmpty()) {
@@ -280,7 +286,7 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
             QStringList lines;
             for (const IncompleteActivity& a : checked.incompleteActivities)
                 lines.append(incompleteActivityLine(a, language));
-            hooks.showMessage(kCompleteFollowing.pick(language) + lines.join(u'\n'), true);
+            screen.showMessage(kCompleteFollowing.pick(language) + lines.join(u'\n'), true);
             co_return;
         }
         auto asking = validator.confirmIncompleteActivities(checked.incompleteActivities);
@@ -288,7 +294,7 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
             co_return;
     }
     if (checked.activities.isEmpty()) {
-        hooks.showMessage(kAddCompleteActivity.pick(language), true);
+        screen.showMessage(kAddCompleteActivity.pick(language), true);
         co_return;
     }
 
@@ -303,22 +309,22 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
         auto saving = saveAndAttach(context, validator, request);
         saved = co_await std::move(saving);
         if (alive)
-            hooks.startRoutePriceHistory(saved);
+            afterSave.startRoutePriceHistory(saved);
         if (alive && editor.mounted()) {
             if (sendToDriverApp) {
                 if (!validator.routeSettingsSaveFailed()) {
                     const QString notice = kUpdatedByDispatch.pick(language);
                     const QString workerId = driver->id;
-                    const bool published = co_await hooks.publishDriverRoute(notice, saved.id, workerId);
+                    const bool published = co_await driverHandover.publishDriverRoute(notice, saved.id, workerId);
                     if (alive && editor.mounted()) {
                         if (published)
-                            hooks.showMessage(kSentToDriver.pick(language), false);
+                            screen.showMessage(kSentToDriver.pick(language), false);
                         else
-                            hooks.showMessage(hooks.routePublishErrorText().value_or(kRouteNotPublished.pick(language)), true);
+                            screen.showMessage(driverHandover.routePublishErrorText().value_or(kRouteNotPublished.pick(language)), true);
                     }
                 }
             } else {
-                const std::optional<Trip> updated = co_await hooks.runDriverInstructions(saved);
+                const std::optional<Trip> updated = co_await driverHandover.runDriverInstructions(saved);
                 if (updated && alive)
                     editor.applySavedTrip(*updated);
             }
@@ -368,8 +374,8 @@ std::optional<QString> resolveTrailerId(const std::optional<Trip>& loaded, const
 
 QCoro::Task<void> TripEditorActions::save()
 {
-    if (m_context.services->routeLegBusy()) {
-        m_context.services->showMessage(kFinishRouteBeforeSaving.pick(m_context.language), true);
+    if (m_context.gates().routeLegBusy()) {
+        m_context.screen().showMessage(kFinishRouteBeforeSaving.pick(m_context.language), true);
         co_return;
     }
     // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
@@ -395,7 +401,7 @@ QCoro::Task<void> TripEditorActions::saveForDriver(bool sendToDriverApp)
 
 QCoro::Task<void> TripEditorActions::saveAndGeneratePdf()
 {
-    const std::function<QCoro::Task<void>()> body = [this]() { return m_context.services->saveWorkOrderWithPdf(*this); };
+    const std::function<QCoro::Task<void>()> body = [this]() { return m_context.handovers().saveWorkOrderWithPdf(*this); };
     co_await underSavingFlag(m_context.editor, body);
 }
 
@@ -403,21 +409,23 @@ QCoro::Task<void> TripEditorActions::createInvoiceFromTrip()
 {
     TripEditorState& editor = m_context.editor;
     const AsyncGuard::Ticket alive = editor.ticket();
-    if (!co_await m_context.services->awaitTariffPrice())
+    if (!co_await m_context.gates().awaitTariffPrice())
         co_return;
     if (!alive || !editor.mounted())
         co_return;
     const std::optional<QList<ActivityFormRow>> rows =
-        invoiceSourceRows(editor, m_context.services->routeRows(), m_context.language,
-            [services = m_context.services](const QString& text, bool error) { services->showMessage(text, error); });
+        invoiceSourceRows(editor, m_context.screen().routeRows(), m_context.language,
+            [screen = std::shared_ptr<TripEditorActionScreen>(m_context.services)](const QString& text, bool error) {
+                screen->showMessage(text, error);
+            });
     if (!rows)
         co_return;
     try {
         const Trip unsaved = buildUnsavedTripForInvoice(editor, *rows, m_context.clock);
         if (editor.mounted())
-            m_context.services->openInvoiceEditor(unsaved);
+            m_context.handovers().openInvoiceEditor(unsaved);
     } catch (const std::exception& error) {
-        m_context.services->showMessage(kErrorProcessingInvoice.pick(m_context.language) + QString::fromUtf8(error.what()), true);
+        m_context.screen().showMessage(kErrorProcessingInvoice.pick(m_context.language) + QString::fromUtf8(error.what()), true);
     }
 }
 
@@ -432,15 +440,16 @@ QCoro::Task<Trip> attachImportedDocumentAfterSave(TripEditorActionContext& conte
     const AsyncGuard::Ticket alive = editor.ticket();
     TripsRepository* repository = &context.repository;
     const ImportedDocumentAttacher::Link link = [repository](QString id, QString url) { return repository->updateTripPdfUrl(id, url); };
-    const ImportedDocumentAttacher::Upload upload = [services = context.services](QString number, QByteArray document) {
-        return services->uploadWorkOrderPdf(std::move(number), std::move(document));
+    const ImportedDocumentAttacher::Upload upload = [afterSave = std::shared_ptr<TripEditorAfterSave>(context.services)](
+                                                        QString number, QByteArray document) {
+        return afterSave->uploadWorkOrderPdf(std::move(number), std::move(document));
     };
     const Trip linked = co_await attacher->attachTo(link, saved, upload);
     if (alive && editor.mounted()) {
         editor.pendingImport.reset();
         editor.primaryFile.reset();
         editor.applySavedTrip(linked);
-        context.services->replaceInLoadedLists(linked);
+        context.afterSave().replaceInLoadedLists(linked);
     }
     co_return linked;
 }

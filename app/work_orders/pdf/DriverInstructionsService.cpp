@@ -122,14 +122,13 @@ QCoro::Task<DriverInstructionsResult> DriverInstructionsService::generateAndStor
 
 const FutureProvider<DriverInstructionsService> driverInstructionsServiceProvider{"driverInstructionsService",
     ProviderScope::account, [](Ref ref) -> QCoro::Task<DriverInstructionsService> {
-        const WorkOrderDocumentsExtensions& extensions = ref.watch(workOrderDocumentsExtensionsProvider);
+        const std::shared_ptr<WorkOrderDocumentsExtensions> documents = ref.watch(workOrderDocumentsExtensionsPoint);
         ProviderContainer* account = &ref.container();
         PdfResources& resources = ref.watch(pdfResourcesProvider);
         CompanyDocumentStorage& storage = ref.watch(companyDocumentStorageProvider);
         TripsRepository& trips = ref.watch(tripsRepositoryProvider);
         Clock& clock = account->clock();
-        const auto fetch = extensions.fetchCompanyProfile;
-        const std::optional<CompanyProfile> company = co_await fetch(*account);
+        const std::optional<CompanyProfile> company = co_await workOrderCompanyProfile(documents, *account);
         if (!company)
             throw StateError(u"Company profile is required to generate driver documents"_qs);
         DriverInstructionsService service(company->companyName, resources, storage, trips, clock);

@@ -74,19 +74,17 @@ QCoro::Task<std::optional<StoredWorkOrderPdf>> WorkOrderPdfService::generateAndS
 
 const FutureProvider<WorkOrderPdfService> workOrderPdfServiceProvider{"workOrderPdfService", ProviderScope::account,
     [](Ref ref) -> QCoro::Task<WorkOrderPdfService> {
-        const WorkOrderDocumentsExtensions& extensions = ref.watch(workOrderDocumentsExtensionsProvider);
+        const std::shared_ptr<WorkOrderDocumentsExtensions> documents = ref.watch(workOrderDocumentsExtensionsPoint);
         ProfileRepository& profiles = ref.watch(profileRepositoryProvider);
         TripsRepository& trips = ref.watch(tripsRepositoryProvider);
         CompanyDocumentStorage& storage = ref.watch(companyDocumentStorageProvider);
         DocumentCache& cache = ref.watch(documentCacheProvider);
         PdfResources& resources = ref.watch(pdfResourcesProvider);
         ProviderContainer* account = &ref.container();
-        const auto fetchCompany = extensions.fetchCompanyProfile;
-        const auto languageOf = extensions.workOrderLanguage;
-        std::function<QString()> language = [account, languageOf] { return languageOf(*account); };
+        std::function<QString()> language = [account, documents] { return workOrderDocumentLanguage(documents, *account); };
         std::optional<CompanyProfile> company;
         WorkOrderPdfService::Issuer issuer;
-        auto companyLoad = fetchCompany(*account);
+        auto companyLoad = workOrderCompanyProfile(documents, *account);
         auto userLoad = profiles.loadOrCreate();
         try {
             company = co_await std::move(companyLoad);

@@ -43,19 +43,21 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
 {
     WorkOrderPdfSaveScreen& pdfScreen = *screen;
     TripEditorState& editor = context.editor;
-    TripEditorActionServices& editorHooks = *context.services;
+    TripEditorActionScreen& editorScreen = context.screen();
+    TripEditorSaveGates& gates = context.gates();
+    TripEditorAfterSave& afterSave = context.afterSave();
     const Language language = context.language;
     const AsyncGuard::Ticket alive = editor.ticket();
     const auto mounted = [&] { return alive && editor.mounted(); };
 
-    if (!co_await editorHooks.awaitTariffPrice())
+    if (!co_await gates.awaitTariffPrice())
         co_return std::nullopt;
-    editorHooks.releaseFocus();
+    editorScreen.releaseFocus();
     co_await context.clock.sleep(std::chrono::milliseconds(50));
     if (!mounted())
         co_return std::nullopt;
     // The document shows the route's estimate: a calculation waiting for its pause runs now.
-    co_await editorHooks.settleRouteEstimate();
+    co_await gates.settleRouteEstimate();
     if (!mounted())
         co_return std::nullopt;
 
@@ -64,9 +66,9 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
     const std::optional<Truck> trailer = form.read(editorTrailerProvider);
     const std::optional<QString> typedTruckPlate = form.read(editorTruckPlateProvider);
     const std::optional<QString> typedTrailerPlate = form.read(editorTrailerPlateProvider);
-    const QList<ActivityFormRow> rows = editorHooks.routeRows();
+    const QList<ActivityFormRow> rows = editorScreen.routeRows();
     if (pickedOrTypedPlate(truck, typedTruckPlate).isEmpty()) {
-        editorHooks.showMessage(kPlateRequiredForPdf.pick(language), true);
+        editorScreen.showMessage(kPlateRequiredForPdf.pick(language), true);
         co_return std::nullopt;
     }
 
@@ -74,37 +76,38 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
     validatorContext.signedInUserId = context.signedInUserId;
     validatorContext.language = language;
     validatorContext.mounted = mounted;
-    validatorContext.showMessage = [services = context.services](const QString& text, bool error) { services->showMessage(text, error); };
-    validatorContext.incompleteActivitiesDialog = [services = context.services](QList<IncompleteActivity> activities) {
-        return services->confirmIncompleteActivities(std::move(activities));
+    const std::shared_ptr<TripEditorActionScreen> shownOn = context.services;
+    validatorContext.showMessage = [shownOn](const QString& text, bool error) { shownOn->showMessage(text, error); };
+    validatorContext.incompleteActivitiesDialog = [shownOn](QList<IncompleteActivity> activities) {
+        return shownOn->confirmIncompleteActivities(std::move(activities));
     };
     TripEditorValidator validator(form, context.repository, validatorContext, context.save);
-    const TripValidationResult checked = validator.validateVehicle(truck, rows, typedTruckPlate, true, editorHooks.stopPlanIssueCodes());
+    const TripValidationResult checked = validator.validateVehicle(truck, rows, typedTruckPlate, true, editorScreen.stopPlanIssueCodes());
     if (checked.error) {
-        editorHooks.showMessage(*checked.error, true);
+        editorScreen.showMessage(*checked.error, true);
         co_return std::nullopt;
     }
-    if (!co_await editorHooks.prepareArrivalNotificationSettings())
+    if (!co_await gates.prepareArrivalNotificationSettings())
         co_return std::nullopt;
-    if (!co_await editorHooks.validateArrivalGeofenceSettings())
+    if (!co_await gates.validateArrivalGeofenceSettings())
         co_return std::nullopt;
     if (!checked.incompleteActivities.isEmpty()) {
         if (checked.activities.isEmpty()) {
             QStringList lines;
             for (const IncompleteActivity& activity : checked.incompleteActivities)
                 lines.append(incompleteActivityLine(activity, language));
-            editorHooks.showMessage(kCompleteTheseActivities.pick(language) + lines.join(u'\n'), true);
+            editorScreen.showMessage(kCompleteTheseActivities.pick(language) + lines.join(u'\n'), true);
             co_return std::nullopt;
         }
         if (!co_await validator.confirmIncompleteActivities(checked.incompleteActivities))
             co_return std::nullopt;
     }
     if (checked.activities.isEmpty()) {
-        editorHooks.showMessage(kAddOneCompleteActivity.pick(language), true);
+        editorScreen.showMessage(kAddOneCompleteActivity.pick(language), true);
         co_return std::nullopt;
     }
     const QList<Goods> goods = form.read(editorGoodsProvider);
-    if (!co_await editorHooks.confirmGoodsAssignment(checked.activities, goods, {}))
+    if (!co_await editorScreen.confirmGoodsAssignment(checked.activities, goods, {}))
         co_return std::nullopt;
     if (!mounted())
         co_return std::nullopt;
@@ -136,7 +139,7 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
         trip = co_await attachImportedDocumentAfterSave(context, trip);
         if (alive)
             editor.captureBaseline();
-        editorHooks.startRoutePriceHistory(trip);
+        afterSave.startRoutePriceHistory(trip);
         if (!options.regeneratePdf && trip.pdfUrl && !trip.pdfUrl->isEmpty()) {
             result = trip;
         } else {
@@ -149,19 +152,19 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
             const std::optional<StoredWorkOrderPdf> stored = co_await service.generateAndStore(customer, driver, pricing, trip, truck);
             if (!stored) {
                 if (mounted())
-                    editorHooks.showMessage(kSavedButPdfFailed.pick(language), true);
+                    editorScreen.showMessage(kSavedButPdfFailed.pick(language), true);
             } else {
                 // The link's own answer: its updated_at is the one the next save is checked against.
                 if (alive) {
                     editor.applySavedTrip(stored->trip);
                     editor.captureBaseline();
                 }
-                editorHooks.replaceInLoadedLists(stored->trip);
+                afterSave.replaceInLoadedLists(stored->trip);
                 result = stored->trip;
                 if (options.openPdf) {
                     const bool opened = co_await pdfScreen.openPdf(stored->reference);
                     if (opened && mounted() && !validator.carrierHistoryWarningShown())
-                        editorHooks.showMessage(pdfSavedMessage(stored->trip.tripNumber, language), false);
+                        editorScreen.showMessage(pdfSavedMessage(stored->trip.tripNumber, language), false);
                 }
             }
         }
@@ -176,10 +179,10 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
             // The save has told the user already.
         } catch (const CompanyProfileUnavailable&) {
             if (mounted())
-                editorHooks.showMessage(kCompanyProfileNotLoaded.pick(language), true);
+                editorScreen.showMessage(kCompanyProfileNotLoaded.pick(language), true);
         } catch (...) {
             if (mounted())
-                editorHooks.showMessage(saved ? pdfSaveErrorMessage(failureText(std::current_exception()), language)
+                editorScreen.showMessage(saved ? pdfSaveErrorMessage(failureText(std::current_exception()), language)
                                               : workOrderSaveErrorMessage(failure, language),
                     true);
         }

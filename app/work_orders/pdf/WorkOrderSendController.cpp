@@ -82,7 +82,7 @@ QCoro::Task<void> saveAndSendWorkOrder(TripEditorActionContext& context, std::sh
         }
     } catch (...) {
         if (alive && editor.mounted())
-            context.services->showMessage((context.language == Language::english ? u"Error sending work order: "_qs
+            context.screen().showMessage((context.language == Language::english ? u"Error sending work order: "_qs
                                                                               : u"Грешка при изпращане на заявка: "_qs)
                     + failureText(std::current_exception()),
                 true);

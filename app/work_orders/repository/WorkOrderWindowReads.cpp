@@ -36,9 +36,12 @@ const QString kBaseColumns = u"id,trip_number,customer_id,customer_name,truck_id
 const QString kFinanceOrderColumns = u"id,truck_id,status,is_forwarder,pricing_configuration,client_price,supplier_price,"
                                      "created_at,updated_at,trip_number,truck_plate_number,activities"_qs;
 
+// The fleet's cost analysis reads its work orders through this window too: their prices and saved
+// fuel come with them, or every order's value and fuel estimate would read as unknown.
 const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_name,is_forwarder,truck_id,"
                                  "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"
-                                 "activities,created_at,updated_at,estimated_completion"_qs;
+                                 "activities,created_at,updated_at,estimated_completion,pricing_configuration,client_price,"
+                                 "fuel_cost"_qs;
 
 // A work order meets a dispatch window when its dispatch days do: it ends on or after the first
 // day and starts before the last.

@@ -14,16 +14,16 @@ const Provider<WorkOrderStatusService> workOrderStatusServiceProvider{"workOrder
     [](Ref& ref) {
         auto bundle = std::make_unique<WorkOrderStatusService>();
         ProviderContainer* account = &ref.container();
-        const WorkOrderDocumentsExtensions& documents = ref.watch(workOrderDocumentsExtensionsProvider);
+        const std::shared_ptr<WorkOrderDocumentsExtensions> documents = ref.watch(workOrderDocumentsExtensionsPoint);
         bundle->tripsRepository = &ref.watch(tripsRepositoryProvider);
-        bundle->fetchCompanyProfile = [account, fetch = documents.fetchCompanyProfile] { return fetch(*account); };
+        bundle->fetchCompanyProfile = [account, documents] { return workOrderCompanyProfile(documents, *account); };
         bundle->customersRepository = &ref.watch(customersRepositoryProvider);
         bundle->workersRepository = &ref.watch(workersRepositoryProvider);
         bundle->trucksRepository = &ref.watch(trucksRepositoryProvider);
         bundle->storedDocumentRemover = &ref.watch(storedDocumentRemoverProvider);
         bundle->actualDistanceService = &ref.watch(tripActualDistanceServiceProvider);
         bundle->gpsRouteRecorder = &ref.watch(tripGpsRouteRecorderProvider);
-        const QString language = documents.workOrderLanguage(*account);
+        const QString language = workOrderDocumentLanguage(documents, *account);
         bundle->workOrderLanguage = language == QStringLiteral("bg") ? language : QStringLiteral("en");
         return bundle;
     }};

@@ -554,12 +554,17 @@ TEST_F(BulkWorkOrderActionsTest, PdfExportWithoutACompanyProfileFailsEveryWorkOr
 TEST_F(BulkWorkOrderActionsTest, PdfExportWhoseCompanyProfileCannotBeReadSaysWhy)
 {
     const QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-2"_qs});
-    WorkOrderDocumentsExtensions unreadable;
-    unreadable.fetchCompanyProfile = [](ProviderContainer&) -> QCoro::Task<std::optional<CompanyProfile>> {
-        throw StateError(u"company_profiles is unreachable"_qs);
-        co_return std::nullopt;
+    class UnreadableProfile final : public WorkOrderDocumentsExtensions {
+    public:
+        QCoro::Task<std::optional<CompanyProfile>> fetchCompanyProfile(ProviderContainer&) const override
+        {
+            throw StateError(u"company_profiles is unreachable"_qs);
+            co_return std::nullopt;
+        }
+        QString workOrderLanguage(ProviderContainer&) const override { return u"en"_qs; }
     };
-    reopenAccount({workOrderDocumentsExtensionsProvider.overrideWithValue(unreadable)});
+    reopenAccount({workOrderDocumentsExtensionsPoint.overrideWithValue(
+        std::shared_ptr<WorkOrderDocumentsExtensions>(std::make_shared<UnreadableProfile>()))});
 
     startOwnedTask(window.get(), u"pdfs"_qs, [&] { return actions().exportPdfs(trips); });
     ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));

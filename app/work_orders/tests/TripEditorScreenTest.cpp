@@ -125,11 +125,7 @@ protected:
         registerEditorScreenModules(modules);
         addModules(modules);
         // The driving-time statuses are the tachograph area's; here the test sets them.
-        modules.extend(workOrderTachoExtensionsProvider, [this](WorkOrderTachoExtensions& tacho) {
-            tacho.driverDrivingStatuses = [this](ProviderContainer&) -> QCoro::Task<QList<DriverDrivingStatus>> {
-                co_return drivingStatuses;
-            };
-        });
+        modules.implement(workOrderTachoExtensionsPoint, [this](Ref&) { return std::make_unique<DrivingStatusesFake>(*this); });
         std::vector<ProviderOverride> appOverrides = editorScreenAppOverrides(modules, tilesFake.host());
         // The planned route's state is the routing area's; here the test sets what it reports, in
         // place of the routing module's where a fixture adds it.
@@ -374,6 +370,20 @@ protected:
         auto* found = scope ? scope->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
         return found ? found->text() : u"<missing>"_qs;
     }
+
+    // The driving-time statuses the test sets; no tachograph card.
+    class DrivingStatusesFake : public WorkOrderTachoExtensions {
+    public:
+        explicit DrivingStatusesFake(TripEditorScreenTest& test) : m_test(test) {}
+        QWidget* workOrderTachoCard(ProviderContainer&, const Trip&, QWidget*) const override { return nullptr; }
+        QCoro::Task<QList<DriverDrivingStatus>> driverDrivingStatuses(ProviderContainer&) const override
+        {
+            co_return m_test.drivingStatuses;
+        }
+
+    private:
+        TripEditorScreenTest& m_test;
+    };
 
     // A rebuilt form holds a new panel before the old one goes: each watcher is its own.
     class DriverRouteFake : public WorkOrderDriverRoute {

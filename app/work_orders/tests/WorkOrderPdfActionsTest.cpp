@@ -34,14 +34,19 @@ protected:
         ensureFonts();
         WorkOrderListPagesTest::SetUp();
         // The profile the documents print, as the settings area hands it over.
-        WorkOrderDocumentsExtensions documents;
-        documents.fetchCompanyProfile = [](ProviderContainer&) -> QCoro::Task<std::optional<CompanyProfile>> {
-            CompanyProfile profile;
-            profile.companyName = u"Lists Transport"_qs;
-            profile.vatNumber = u"BG123456789"_qs;
-            co_return profile;
+        class ListsTransportProfile final : public WorkOrderDocumentsExtensions {
+        public:
+            QCoro::Task<std::optional<CompanyProfile>> fetchCompanyProfile(ProviderContainer&) const override
+            {
+                CompanyProfile profile;
+                profile.companyName = u"Lists Transport"_qs;
+                profile.vatNumber = u"BG123456789"_qs;
+                co_return profile;
+            }
+            QString workOrderLanguage(ProviderContainer&) const override { return u"en"_qs; }
         };
-        openAccount({}, {overrideCustomersRepository(), workOrderDocumentsExtensionsProvider.overrideWithValue(documents)});
+        openAccount({}, {overrideCustomersRepository(), workOrderDocumentsExtensionsPoint.overrideWithValue(
+            std::shared_ptr<WorkOrderDocumentsExtensions>(std::make_shared<ListsTransportProfile>()))});
         // The company the documents are stored under is known once the profile has loaded, as the
         // application waits for before its screens.
         ASSERT_TRUE(waitUntil([&] { return account->read(profileCompanyIdProvider).has_value(); }));

@@ -19,7 +19,7 @@ QWidget* newDriverInstructionsChoices(Language language, QWidget* parent = nullp
 
 class ProviderContainer;
 
-// TripEditorActionServices::runDriverInstructions over `screen`: reloads the work order, asks with the
+// TripEditorDriverHandover::runDriverInstructions over `screen`: reloads the work order, asks with the
 // sheet, copies or stores and shares through the account's driver-instructions service. `share`
 // hands the PDFs to the system (none: sharing is unavailable and the PDFs stay stored).
 std::function<QCoro::Task<std::optional<Trip>>(Trip)> driverInstructionsRunner(QWidget* screen, ProviderContainer& account,

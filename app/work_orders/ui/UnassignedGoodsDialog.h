@@ -27,7 +27,7 @@ QCoro::Task<bool> confirmGoodsAssignment(QWidget* context, Language language, QL
     std::optional<QList<Goods>> goods, QSet<QString> alsoAssignedGoodsIds = {});
 QCoro::Task<bool> confirmUnassignedGoods(QWidget* context, Language language, Trip trip);
 
-// TripEditorActionServices::confirmGoodsAssignment over `screen`.
+// TripEditorActionScreen::confirmGoodsAssignment over `screen`.
 std::function<QCoro::Task<bool>(QList<TripActivity>, QList<Goods>, QSet<QString>)> goodsAssignmentQuestion(QWidget* screen,
     Language language);
 

@@ -16,7 +16,7 @@ public:
     explicit QtPdfViewEngine(QWidget* parent) : QPdfView(parent), m_document(new QPdfDocument(this))
     {
         setPageMode(QPdfView::PageMode::MultiPage);
-        setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        fitToWidth();
         setDocument(m_document);
         connect(pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int page) {
             if (m_changed)
@@ -51,12 +51,14 @@ public:
     {
         switch (zoom) {
         case PdfViewZoom::fitToWidth:
-            setZoomMode(QPdfView::ZoomMode::FitToWidth);
+            fitToWidth();
             return;
         case PdfViewZoom::fitInView:
+            setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             setZoomMode(QPdfView::ZoomMode::FitInView);
             return;
         case PdfViewZoom::custom:
+            setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             setZoomMode(QPdfView::ZoomMode::Custom);
             return;
         }
@@ -71,6 +73,15 @@ public:
     void onPageChanged(std::function<void(int)> changed) override { m_changed = std::move(changed); }
 
 private:
+    // Fitted to the width, the pages' height follows the viewport's width, which a scroll bar that
+    // comes only when they overflow would change: a page that overflows by less than the bar's
+    // width would bring the bar, fit, lose it and overflow again for ever. The bar always stands.
+    void fitToWidth()
+    {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    }
+
     QPdfDocument* m_document;
     QBuffer* m_buffer = nullptr;
     std::function<void(int)> m_changed;

@@ -7,6 +7,7 @@
 #include "core/ui/NavigationModel.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/CostCategoryLabels.h"
 #include "insights/finance/FinanceDashboardRules.h"
 #include "insights/ui/FinanceChartDrawing.h"
 #include "insights/ui/engine/ChartEngine.h"
@@ -96,6 +97,15 @@ std::function<void()> drilldownTap(const FinanceDashboardView& view, FinanceDril
 QString amountText(double amount, const FinanceDashboardView& view)
 {
     return view.amountsHidden ? kMasked : formatAmountWithCurrency(amount, view.currency);
+}
+
+QString financeTypeName(const AppStrings& strings, const QString& type)
+{
+    if (type == u"Income"_qs)
+        return strings(financeTexts::incomeType);
+    if (type == u"Expense"_qs)
+        return strings(financeTexts::expenseType);
+    return localizeCostCategoryName(strings.language(), type);
 }
 
 QString percentText(double amount, double base, const FinanceDashboardView& view)

@@ -40,6 +40,10 @@ void onTap(QWidget* widget, std::function<void()> tap);
 std::function<void()> drilldownTap(const FinanceDashboardView& view, FinanceDrilldownArguments arguments);
 
 QString amountText(double amount, const FinanceDashboardView& view);
+// A line type as the cards name it: the fixed categories, and the side's name that a line without
+// a type is counted under, in the screen's language; any other type as it is stored (it stays the
+// key its documents are opened by).
+QString financeTypeName(const AppStrings& strings, const QString& type);
 
 QString percentText(double amount, double base, const FinanceDashboardView& view);
 

@@ -43,6 +43,9 @@ inline constexpr TextPair orderNote{
     "Revenue comes from work orders and is counted by the first loading date, even when loading is on the last day of the month.",
     "Приходите идват от заявки и се броят по първата дата на товарене, дори когато товаренето е в последния ден от месеца."};
 inline constexpr TextPair error{"Error: ", "Грешка: "};
+inline constexpr TextPair unassignedTruck{"Unassigned", "Неразпределени"};
+inline constexpr TextPair incomeType{"Income", "Приход"};
+inline constexpr TextPair expenseType{"Expense", "Разход"};
 inline constexpr TextPair truckPerformance{"Truck Performance Details", "Детайли за представянето на камиона"};
 inline constexpr TextPair noTruckFinance{"No finance data for this selection", "Няма финансови данни за тази селекция"};
 inline constexpr TextPair revenueVsExpenses{"Revenue vs Expenses", "Приходи срещу Разходи"};

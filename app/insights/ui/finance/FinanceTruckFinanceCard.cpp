@@ -7,6 +7,7 @@
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceListDialog.h"
 #include "insights/ui/finance/FinanceTexts.h"
+#include "finance/api/VehicleScopeAllocation.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -14,6 +15,14 @@
 namespace quorvane {
 
 namespace financeCard {
+
+namespace {
+// The key of the expenses that name no truck, in the screen's language; a plate as it is.
+QString truckFinanceName(const AppStrings& strings, const QString& vehicleKey)
+{
+    return vehicleKey == QLatin1String(kUnassignedVehicleKey) ? strings(financeTexts::unassignedTruck) : vehicleKey;
+}
+} // namespace
 
 // One truck's result: its plate and profit (green from zero up, red below), then its revenue and
 // expenses; masked, the profit and the second line read "••••".
@@ -25,7 +34,7 @@ QWidget* truckFinanceTile(const QString& name, const TruckFinance& row, const Fi
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(2);
     auto* line = new QHBoxLayout;
-    QLabel* plate = boldLabel(row.vehicleKey, name + u"Truck"_qs, box);
+    QLabel* plate = boldLabel(truckFinanceName(strings, row.vehicleKey), name + u"Truck"_qs, box);
     plate->setWordWrap(true);
     plate->setMaximumHeight(plate->fontMetrics().lineSpacing() * 2 + 2);
     line->addWidget(plate, 1);
@@ -88,7 +97,7 @@ void showTruckFinanceDialog(QWidget* parent, const QList<TruckFinance>& rows, co
             QVBoxLayout* column = financeCard::listColumn(list);
             int shown = 0;
             for (const TruckFinance& row : rows) {
-                if (!needle.isEmpty() && !row.vehicleKey.toLower().contains(needle))
+                if (!needle.isEmpty() && !financeCard::truckFinanceName(AppStrings::of(parent), row.vehicleKey).toLower().contains(needle))
                     continue;
                 ++shown;
                 column->addWidget(financeCard::truckFinanceTile(u"financeTruckFinanceDialogRow_"_qs + QString::number(shown), row, view, list));

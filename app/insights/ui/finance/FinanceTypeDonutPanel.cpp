@@ -107,7 +107,7 @@ void FinanceTypeDonutPanel::rebuild()
         dot->setFixedSize(10, 10);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(cssColor(colour)));
         line->addWidget(dot);
-        line->addWidget(financeCard::boldLabel(shown[i].label, u"financeTypeName"_qs, row), 1);
+        line->addWidget(financeCard::boldLabel(financeCard::financeTypeName(AppStrings::of(this), shown[i].label), u"financeTypeName"_qs, row), 1);
         line->addWidget(financeCard::mutedLabel(m_view.amountsHidden ? financeCard::kMasked : QString::number(std::lround(shares[i] * 100)) + u"%"_qs,
             u"financeTypeShare"_qs, row));
         line->addWidget(financeCard::mutedLabel(financeCard::amountText(shown[i].amount, m_view), u"financeTypeAmount"_qs, row));

@@ -55,7 +55,7 @@ void FinanceTypeRankedPanel::rebuild()
         rank->setAlignment(Qt::AlignCenter);
         badgeRow->addWidget(rank);
         line->addWidget(badge);
-        line->addWidget(financeCard::boldLabel(type.label, u"financeTypeName"_qs, row), 1);
+        line->addWidget(financeCard::boldLabel(financeCard::financeTypeName(AppStrings::of(this), type.label), u"financeTypeName"_qs, row), 1);
         line->addWidget(financeCard::mutedLabel(m_view.amountsHidden
                                        ? financeCard::kMasked
                                        : QString::number(type.count) + u" · "_qs + formatAmountWithCurrency(type.amount, m_view.currency),

@@ -773,8 +773,8 @@ QWidget* TripDetailPanel::buildDriverHoursSection(const Trip& trip, QWidget* bod
     hours->setOnToggled([this, hoursTitle](bool on) { rememberSection(hoursTitle, on); });
     QWidget* card = nullptr;
     if (m_context.account) {
-        if (const auto& makeCard = m_context.account->read(workOrderTachoExtensionsProvider).workOrderTachoCard)
-            card = makeCard(*m_context.account, trip, hours);
+        if (const std::shared_ptr<WorkOrderTachoExtensions> tacho = m_context.account->read(workOrderTachoExtensionsPoint))
+            card = tacho->workOrderTachoCard(*m_context.account, trip, hours);
     }
     if (card) {
         hours->content()->addWidget(card);

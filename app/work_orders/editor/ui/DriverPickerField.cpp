@@ -139,14 +139,14 @@ void DriverPickerField::setBrowse(std::function<void()> browse)
 
 void DriverPickerField::loadDrivingStatuses()
 {
-    const WorkOrderTachoExtensions& tacho = m_account.read(workOrderTachoExtensionsProvider);
-    if (!tacho.driverDrivingStatuses)
+    const std::shared_ptr<WorkOrderTachoExtensions> tacho = m_account.read(workOrderTachoExtensionsPoint);
+    if (!tacho)
         return;
     QPointer<DriverPickerField> self(this);
-    startOwnedTask(this, QStringLiteral("loadDriverDrivingStatuses"), [self, load = tacho.driverDrivingStatuses]() -> QCoro::Task<void> {
+    startOwnedTask(this, QStringLiteral("loadDriverDrivingStatuses"), [self, tacho]() -> QCoro::Task<void> {
         QList<DriverDrivingStatus> statuses;
         try {
-            auto loading = load(self->m_account);
+            auto loading = tacho->driverDrivingStatuses(self->m_account);
             statuses = co_await loading;
         } catch (...) {
             // A failed read counts as no statuses: the note asks for a manual check.

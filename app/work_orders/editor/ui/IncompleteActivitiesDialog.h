@@ -37,7 +37,7 @@ private:
     QPushButton* m_save = nullptr;
 };
 
-// Asks about the partly filled stops over `context`; what TripEditorActionServices'
+// Asks about the partly filled stops over `context`; what TripEditorActionScreen's
 // confirmIncompleteActivities takes.
 QCoro::Task<bool> askSaveWithIncompleteActivities(QWidget* context, QList<IncompleteActivity> incomplete);
 

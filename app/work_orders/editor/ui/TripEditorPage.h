@@ -8,6 +8,7 @@
 #include "work_orders/import/BulkWorkOrderImporter.h"
 #include "work_orders/editor/TariffPricingController.h"
 #include "work_orders/pdf/DriverInstructionsActions.h"
+#include "work_orders/editor/ui/DriverPdfShare.h"
 
 #include "work_orders/editor/QueuedDocumentImport.h"
 #include "work_orders/import/TripOcrImport.h"
@@ -54,13 +55,6 @@ struct TripEditorPageParams {
     // The document read before the editor opened (the chooser's import): the form starts from it.
     std::optional<QueuedDocumentImport> importResult = std::nullopt;
 };
-
-// Shares the two driver PDFs: asks for a folder (none: the chooser was cancelled), writes both
-// files there under their own names only and opens the folder. Without a chooser sharing is
-// unavailable.
-using ShareFolderChooser = std::function<std::optional<QString>(QWidget* context)>;
-QCoro::Task<DriverShareOutcome> shareDriverPdfsToFolder(QPointer<QWidget> context, ShareFolderChooser chooser,
-    DriverShareRequest request);
 
 class TripEditorPage : public QWidget {
 public:

@@ -1,7 +1,0 @@
-#include "fleet/api/FleetExtensions.h"
-
-namespace quorvane {
-
-const Provider<FleetExtensions> fleetExtensionsProvider{"fleetExtensions", [](Ref&) { return FleetExtensions{}; }};
-
-} // namespace quorvane

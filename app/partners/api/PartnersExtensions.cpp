@@ -1,8 +1,0 @@
-#include "partners/api/PartnersExtensions.h"
-
-namespace quorvane {
-
-const Provider<PartnersExtensions> partnersExtensionsProvider{"partnersExtensions",
-    [](Ref&) { return PartnersExtensions{}; }};
-
-} // namespace quorvane

@@ -1,7 +1,0 @@
-#include "people/api/PeopleExtensions.h"
-
-namespace quorvane {
-
-const Provider<PeopleExtensions> peopleExtensionsProvider{"peopleExtensions", [](Ref&) { return PeopleExtensions{}; }};
-
-} // namespace quorvane
