@@ -4,7 +4,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/FlowLayout.h"
-#include "core/ui/NavigationWidgets.h"
+#include "core/ui/SideNavigation.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>

@@ -4,7 +4,7 @@
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/DataSourceStatusLine.h"
-#include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/FleetAvailabilitySummary.h"
 #include "fleet/ui/FleetSectionTabBar.h"
 #include "fleet/ui/FleetSurfaceTheme.h"
 #include "core/ui/MaterialIcons.h"

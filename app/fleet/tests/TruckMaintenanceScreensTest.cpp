@@ -14,6 +14,7 @@
 #include "fleet/ui/maintenance/FleetOperationDialog.h"
 #include "fleet/ui/maintenance/MaintenanceActions.h"
 #include "fleet/ui/maintenance/MaintenanceEditors.h"
+#include "fleet/ui/maintenance/MaintenanceScheduleEditor.h"
 #include "fleet/ui/maintenance/MaintenanceHistoryPanel.h"
 
 #include "core/auth/CompanyMemberProviders.h"

@@ -8,22 +8,20 @@
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetCompactRows.h"
 #include "fleet/logic/FleetFilters.h"
+#include "fleet/ui/CompactFleetListShared.h"
 #include "fleet/ui/FleetTexts.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
 namespace {
 
-constexpr char16_t kRowTrailerHitchIcon = 0xe642;
-constexpr char16_t kRowUncheckedIcon = 0xe836; // radio_button_unchecked
-constexpr TextPair kRowSelectAll{"Select All", "Избиране на всички"};
-constexpr TextPair kRowSwipeConfirm{"Are you sure you want to delete this?", "Сигурни ли сте, че искате да изтриете това?"};
+using compactFleetListShared::kRowSwipeConfirm;
+using compactFleetListShared::kRowTrailerHitchIcon;
+using compactFleetListShared::kRowUncheckedIcon;
+using compactFleetListShared::rowIcon;
 
 QColor rowAccentColor(CompactRowAccent accent)
 {
@@ -36,13 +34,6 @@ QColor rowAccentColor(CompactRowAccent accent)
         break;
     }
     return QColor(0x94, 0xA3, 0xB8);
-}
-
-QLabel* rowIcon(char16_t glyph, const QColor& color, int size, QWidget* parent)
-{
-    auto* label = plainTextLabel(parent);
-    label->setPixmap(materialIconOf(glyph, color, size).pixmap(size, size));
-    return label;
 }
 
 } // namespace
@@ -110,142 +101,6 @@ CompactFleetVehicleRow::CompactFleetVehicleRow(const TruckViewModel& model, Opti
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SwipeActions(m_card, std::move(actions), this));
-}
-
-CompactFleetSelectionBar::CompactFleetSelectionBar(Actions actions, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("fleetCompactSelectionBar"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 4, 8, 4);
-    QToolButton* close = compactIconButton(this, materialIcon::close, QString(), this);
-    close->setObjectName(QStringLiteral("fleetCompactSelectionClose"));
-    m_count = plainTextLabel(this);
-    m_count->setObjectName(QStringLiteral("fleetCompactSelectionCount"));
-    m_selectAll = variantButton(QStringLiteral("fleetCompactSelectAll"), QString(), "text", this);
-    m_delete = compactIconButton(this, materialIcon::deleteOutline, QString(), this);
-    m_delete->setObjectName(QStringLiteral("fleetCompactDeleteSelected"));
-    layout->addWidget(close);
-    layout->addWidget(m_count, 1);
-    layout->addWidget(m_selectAll);
-    layout->addWidget(m_delete);
-    connect(close, &QToolButton::clicked, this, [action = std::move(actions.onClose)] {
-        if (action)
-            action();
-    });
-    connect(m_selectAll, &QPushButton::clicked, this, [action = std::move(actions.onSelectAll)] {
-        if (action)
-            action();
-    });
-    connect(m_delete, &QToolButton::clicked, this, [action = std::move(actions.onDelete)] {
-        if (action)
-            action();
-    });
-    retranslate();
-}
-
-void CompactFleetSelectionBar::setCounts(int selected, int total)
-{
-    m_selected = selected;
-    m_selectAll->setEnabled(selected != total);
-    retranslate();
-}
-
-void CompactFleetSelectionBar::retranslate()
-{
-    const AppStrings& strings = AppStrings::of(this);
-    m_count->setText(QString::number(m_selected) + strings(fleetTexts::selected));
-    m_selectAll->setText(strings(kRowSelectAll));
-    m_delete->setToolTip(strings(fleetTexts::deleteWord));
-}
-
-void CompactFleetSelectionBar::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
-}
-
-FleetActiveFilterBar::FleetActiveFilterBar(std::function<void(const FleetFilters&)> onChanged, std::function<void()> onClearAll,
-    QWidget* parent)
-    : QWidget(parent), m_onChanged(std::move(onChanged)), m_onClearAll(std::move(onClearAll))
-{
-    setObjectName(QStringLiteral("fleetActiveFilterBar"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 0, 16, 4);
-    layout->setSpacing(6);
-}
-
-void FleetActiveFilterBar::setFilters(const FleetFilters& filters)
-{
-    auto* layout = static_cast<QHBoxLayout*>(this->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    if (filters.activeFilterCount() == 0)
-        return;
-    const AppStrings& strings = AppStrings::of(this);
-    for (const FleetFilterChip& chip : fleetActiveFilterChips(filters, strings.language())) {
-        auto* button = new QPushButton(chip.label + QStringLiteral("  ✕"), this);
-        button->setObjectName(QStringLiteral("fleetFilterChip_") + chip.id);
-        connect(button, &QPushButton::clicked, this, [this, next = chip.without] {
-            if (m_onChanged)
-                m_onChanged(next);
-        });
-        layout->addWidget(button);
-    }
-    auto* clearAll = variantButton(QStringLiteral("fleetFilterChipsClearAll"), strings(fleetTexts::clearAll), "text", this);
-    connect(clearAll, &QPushButton::clicked, this, [this] {
-        if (m_onClearAll)
-            m_onClearAll();
-    });
-    layout->addWidget(clearAll);
-    layout->addStretch(1);
-}
-
-FleetEmptyState::FleetEmptyState(std::function<void()> onAdd, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("fleetEmptyState"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    QLabel* icon = rowIcon(materialIcon::localShipping, themeOf(this).scheme.onSurfaceVariant, 64, this);
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    m_title = plainTextLabel(this);
-    m_title->setObjectName(QStringLiteral("fleetEmptyStateTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    m_text = plainTextLabel(this);
-    m_text->setObjectName(QStringLiteral("fleetEmptyStateText"));
-    m_text->setAlignment(Qt::AlignCenter);
-    m_text->setWordWrap(true);
-    layout->addWidget(m_title);
-    layout->addWidget(m_text);
-    m_add = variantButton(QStringLiteral("fleetEmptyStateAdd"), QString(), "filled", this);
-    m_add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.onPrimary, 18));
-    connect(m_add, &QPushButton::clicked, this, [onAdd = std::move(onAdd)] {
-        if (onAdd)
-            onAdd();
-    });
-    layout->addWidget(m_add, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    retranslate();
-}
-
-void FleetEmptyState::retranslate()
-{
-    const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(fleetTexts::noTrucks));
-    m_text->setText(strings(fleetTexts::addFirst));
-    m_add->setText(strings(fleetTexts::addVehicle));
-}
-
-void FleetEmptyState::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 } // namespace quorvane

@@ -21,69 +21,29 @@
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/ui/AttachmentChooserProvider.h"
 #include "fleet/ui/DataSourceStatusLine.h"
+#include "fleet/ui/FleetAvailabilityWidgetsParts.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/maintenance/FleetOperationDialog.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSet>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
-
 #include <typeinfo>
 
 namespace quorvane {
 
 namespace {
 
-constexpr char16_t kEvidenceAttachIcon = 0xe226; // attach_file
-constexpr TextPair kAvailabilityTitle{"Availability and repairs", "Готовност и ремонти"};
-constexpr TextPair kNeedsAttention{"Needs attention", "Нужда от внимание"};
-constexpr TextPair kAvailability{"Availability", "Готовност"};
-
-void clear(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
-}
-
-QLabel* line(QVBoxLayout* layout, const QString& text, const char* name = nullptr, bool bold = false)
-{
-    auto* label = plainTextLabel(text);
-    label->setWordWrap(true);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    if (bold)
-        label->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    layout->addWidget(label);
-    return label;
-}
-
-// The snapshot both views show, with the status line of its source: a reload or a failure keeps
-// the last one on screen (`last`), and the line says so; null before any snapshot arrived.
-const FleetOperationsSnapshot* snapshotWithStatus(ProviderContainer* account, std::shared_ptr<const FleetOperationsSnapshot>& last,
-    QVBoxLayout* layout, QWidget* owner)
-{
-    const AsyncValue<FleetOperationsSnapshot>& state = account->read(fleetOperationsSnapshotProvider);
-    if (const FleetOperationsSnapshot* loaded = state.valueOrNull())
-        last = std::make_shared<const FleetOperationsSnapshot>(*loaded);
-    auto* status = new DataSourceStatusLine(QStringLiteral("fleetAvailabilityStatus"),
-        [account] { account->invalidate(fleetOperationsSnapshotProvider); }, owner);
-    status->setState(kAvailability, state.isLoading(), state.hasError(), last != nullptr);
-    layout->addWidget(status);
-    return last.get();
-}
+using fleetAvailabilityWidgetsParts::clear;
+using fleetAvailabilityWidgetsParts::kAvailabilityTitle;
+using fleetAvailabilityWidgetsParts::kEvidenceAttachIcon;
+using fleetAvailabilityWidgetsParts::line;
+using fleetAvailabilityWidgetsParts::snapshotWithStatus;
 
 } // namespace
 
@@ -301,123 +261,6 @@ void TruckAvailabilityPanel::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         rebuild();
     QFrame::changeEvent(event);
-}
-
-FleetAvailabilitySummary::FleetAvailabilitySummary(ProviderContainer* account, AppRouter* router, QWidget* parent)
-    : QFrame(parent), m_account(account), m_router(router), m_lines(new QVBoxLayout(this))
-{
-    setObjectName(QStringLiteral("fleetAvailabilitySummary"));
-    setFrameShape(QFrame::StyledPanel);
-    if (m_account) {
-        m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, [this] { rebuild(); }));
-        m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { rebuild(); }));
-    }
-    rebuild();
-}
-
-FleetAvailabilitySummary::~FleetAvailabilitySummary() = default;
-
-void FleetAvailabilitySummary::rebuild()
-{
-    clear(m_lines);
-    const AppStrings& strings = AppStrings::of(this);
-    line(m_lines, strings(kAvailabilityTitle), nullptr, true);
-    if (!m_account)
-        return;
-    QList<Truck> trucks;
-    if (const QList<Truck>* vehicles = m_account->read(fleetTrucksStreamProvider).valueOrNull()) {
-        for (const Truck& vehicle : *vehicles) {
-            if (isTruck(vehicle))
-                trucks.append(vehicle);
-        }
-    }
-    const FleetOperationsSnapshot* snapshot = snapshotWithStatus(m_account, m_lastSnapshot, m_lines, this);
-    const auto count = [&](int value) { return snapshot ? QString::number(value) : QStringLiteral("—"); };
-    const FleetAvailabilityCounts counts = snapshot ? fleetAvailabilityCounts(trucks, *snapshot) : FleetAvailabilityCounts{};
-    const Language language = strings.language();
-    const QStringList chips{fleetAvailabilityLabel(FleetAvailability::available, language) + QStringLiteral(": ") + count(counts.available),
-        fleetAvailabilityLabel(FleetAvailability::inWorkshop, language) + QStringLiteral(": ") + count(counts.inWorkshop),
-        fleetAvailabilityLabel(FleetAvailability::outOfService, language) + QStringLiteral(": ") + count(counts.outOfService),
-        fleetAvailabilityLabel(FleetAvailability::unknown, language) + QStringLiteral(": ") + count(counts.unknown),
-        strings(TextPair{"Open defects", "Отворени дефекти"}) + QStringLiteral(": ") + count(counts.defects),
-        strings(TextPair{"Repair jobs", "Ремонти"}) + QStringLiteral(": ") + count(counts.repairs),
-        strings(TextPair{"No recorded inspection", "Няма записана проверка"}) + QStringLiteral(": ") + count(counts.withoutInspection)};
-    line(m_lines, chips.join(QStringLiteral("   ·   ")), "fleetAvailabilityCounts");
-    if (!snapshot)
-        return;
-    const QList<FleetAttentionItem> items = fleetAttentionItems(trucks, *snapshot, language);
-    if (items.isEmpty())
-        return;
-    line(m_lines, strings(kNeedsAttention), "fleetNeedsAttention", true);
-    for (const FleetAttentionItem& item : items) {
-        auto* tile = new QPushButton(item.title + QStringLiteral("  —  ") + item.subtitle + QStringLiteral("  ›"), this);
-        tile->setObjectName(QStringLiteral("fleetAttentionItem"));
-        tile->setFlat(true);
-        tile->setStyleSheet(QStringLiteral("text-align: left;"));
-        const QString truckId = item.truckId;
-        connect(tile, &QPushButton::clicked, this, [this, truckId] {
-            if (m_router)
-                m_router->push(QStringLiteral("/transport/fleet/trucks/") + truckId + QStringLiteral("?section=overview"));
-        });
-        m_lines->addWidget(tile);
-    }
-}
-
-void FleetAvailabilitySummary::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        rebuild();
-    QFrame::changeEvent(event);
-}
-
-TrucksLoadErrorView::TrucksLoadErrorView(ProviderContainer* account, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("trucksLoadErrorView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    auto* icon = plainTextLabel(this);
-    icon->setPixmap(materialIconOf(materialIcon::errorOutline, themeOf(this).scheme.error, 64).pixmap(64, 64));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    m_title = plainTextLabel(this);
-    m_title->setObjectName(QStringLiteral("trucksLoadErrorTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    layout->addWidget(m_title);
-    m_message = plainTextLabel(this);
-    m_message->setObjectName(QStringLiteral("trucksLoadErrorMessage"));
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    m_message->setEnabled(false); // the muted colour
-    layout->addWidget(m_message);
-    m_retry = variantButton(QStringLiteral("trucksLoadErrorRetry"), QString(), "filled", this);
-    m_retry->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.onPrimary, 18));
-    connect(m_retry, &QPushButton::clicked, this, [account] {
-        if (account)
-            account->invalidate(fleetTrucksStreamProvider);
-    });
-    layout->addWidget(m_retry, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    retranslate();
-}
-
-void TrucksLoadErrorView::setError(const QString& message)
-{
-    m_message->setText(message);
-}
-
-void TrucksLoadErrorView::retranslate()
-{
-    const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(fleetTexts::loadError));
-    m_retry->setText(strings(fleetTexts::retry));
-}
-
-void TrucksLoadErrorView::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 } // namespace quorvane

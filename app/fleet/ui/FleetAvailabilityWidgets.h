@@ -1,6 +1,7 @@
 #pragma once
 
 // moc cannot expand the record macros.
+
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FleetRecords.h"
 #include "fleet/logic/FleetOperations.h"
@@ -10,21 +11,15 @@
 #include <QWidget>
 #include <QString>
 #include <QStringList>
-
 #include <qcoro/qcorotask.h>
-
 #include <memory>
 #include <optional>
-#include <vector>
 
-class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace quorvane {
 
-class AppRouter;
 struct FleetOperationsSnapshot;
 struct TruckDocument;
 class ProviderContainer;
@@ -79,45 +74,6 @@ private:
     QStringList m_documentIds;
     std::unique_ptr<ProviderSubscription> m_subscription;
     QWidget* m_line = nullptr;
-};
-
-// The fleet's trucks by availability, open defects, repair jobs and missing inspections, and the
-// items that need attention, each opening its truck.
-class FleetAvailabilitySummary : public QFrame {
-    Q_OBJECT
-public:
-    FleetAvailabilitySummary(ProviderContainer* account, AppRouter* router, QWidget* parent = nullptr);
-    ~FleetAvailabilitySummary() override;
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void rebuild();
-
-    ProviderContainer* m_account;
-    AppRouter* m_router;
-    std::shared_ptr<const FleetOperationsSnapshot> m_lastSnapshot;
-    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
-    QVBoxLayout* m_lines;
-};
-
-// What the compact fleet screen shows when the vehicles cannot be read: the failure and a retry
-// that reads them again.
-class TrucksLoadErrorView : public QWidget {
-    Q_OBJECT
-public:
-    TrucksLoadErrorView(ProviderContainer* account, QWidget* parent = nullptr);
-    void setError(const QString& message);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void retranslate();
-    QLabel* m_title = nullptr;
-    QLabel* m_message = nullptr;
-    QPushButton* m_retry = nullptr;
 };
 
 } // namespace quorvane

@@ -9,18 +9,13 @@
 #include <QHash>
 #include <QList>
 #include <QScrollArea>
-
-#include <memory>
 #include <utility>
-
-class QPushButton;
 
 namespace quorvane {
 
 class AppRouter;
 class Clock;
 class ProviderContainer;
-class ProviderSubscription;
 struct FleetListInputs;
 
 // One vehicle of the fleet grid: plate with make, model and year, its status icon and, for a
@@ -79,25 +74,6 @@ private:
     int m_columns = 1;
     int m_cardWidth = 1;
     int m_cardHeight = 295;
-};
-
-// "Table View" and "Grid View" as one choice, following and setting the shared layout.
-class FleetLayoutSwitch : public QWidget {
-    Q_OBJECT
-public:
-    explicit FleetLayoutSwitch(ProviderContainer* account, QWidget* parent = nullptr);
-    ~FleetLayoutSwitch() override;
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void refresh();
-
-    ProviderContainer* m_account;
-    std::unique_ptr<ProviderSubscription> m_subscription;
-    QPushButton* m_table;
-    QPushButton* m_grid;
 };
 
 } // namespace quorvane

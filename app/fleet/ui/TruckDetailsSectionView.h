@@ -5,6 +5,7 @@
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "fleet/logic/FleetVehicleRows.h"
+#include "fleet/ui/NextFullServiceCard.h"
 #include "fleet/ui/TruckFactCards.h"
 #endif
 

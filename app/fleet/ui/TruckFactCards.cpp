@@ -8,50 +8,25 @@
 #include "fleet/logic/VehicleSummaryTexts.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/FlowGrid.h"
+#include "fleet/ui/TruckFactCardsParts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
-
 
 namespace quorvane {
 
 namespace {
-constexpr TextPair kSpecifications{"Vehicle specifications", "Характеристики на автомобила"};
-constexpr TextPair kMaintenanceLoadError{"Error loading maintenance data", "Грешка при зареждане на данните за поддръжката"};
-constexpr TextPair kNotConfigured{"No Full Service schedule configured", "Няма настроен график за пълно обслужване"};
-constexpr TextPair kOdometerTarget{"Odometer target", "Километраж за обслужване"};
-constexpr TextPair kConfigure{"Configure", "Конфигурирай"};
-constexpr TextPair kRecord{"Record", "Запиши"};
-constexpr TextPair kDueDate{"Service due date", "Дата за обслужване"};
-constexpr char16_t kFactCheck = 0xf0c5;
-constexpr char16_t kShuttle = 0xeb3c;
-constexpr int kAcross = 16;
-constexpr int kDown = 24;
 
-QLabel* mutedLabel(const QString& objectName, QWidget* parent)
-{
-    auto* label = plainTextLabel(parent);
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
-    return label;
-}
+using truckFactCardsParts::kAcross;
+using truckFactCardsParts::kDown;
+using truckFactCardsParts::kFactCheck;
+using truckFactCardsParts::kShuttle;
+using truckFactCardsParts::kSpecifications;
+using truckFactCardsParts::mutedLabel;
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 } // namespace
 
 VehicleSpecificationsCard::VehicleSpecificationsCard(ProviderContainer* account, QWidget* parent)
@@ -217,136 +192,6 @@ void MobileTruckSummaryCard::refresh()
 }
 
 void MobileTruckSummaryCard::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
-    QFrame::changeEvent(event);
-}
-
-NextFullServiceCard::NextFullServiceCard(QWidget* parent) : QFrame(parent)
-{
-    setObjectName(QStringLiteral("nextFullServiceCard"));
-    setProperty("card", true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 20);
-    layout->setSpacing(14);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(10);
-    auto* icon = new MaterialIconLabel(materialIcon::buildCircle, 22, this);
-    icon->setColor(themeOf(this).scheme.primary);
-    head->addWidget(icon);
-    m_title = plainTextLabel(this);
-    m_title->setObjectName(QStringLiteral("nextFullServiceTitle"));
-    head->addWidget(m_title, 1);
-    layout->addLayout(head);
-    m_body = new QVBoxLayout;
-    layout->addLayout(m_body);
-    // Under the figures, so that a narrow page keeps both buttons in view.
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    m_configure = variantButton(QStringLiteral("nextFullServiceConfigure"), QString(), "text", this);
-    m_record = variantButton(QStringLiteral("nextFullServiceRecord"), QString(), "filled", this);
-    connect(m_configure, &QPushButton::clicked, this, &NextFullServiceCard::configureRequested);
-    connect(m_record, &QPushButton::clicked, this, &NextFullServiceCard::recordRequested);
-    actions->addWidget(m_configure);
-    actions->addWidget(m_record);
-    layout->addLayout(actions);
-    refresh();
-}
-
-void NextFullServiceCard::setFigures(State state, const TruckViewModel& model, std::optional<double> liveOdometerKm, const QDate& today)
-{
-    // A reload keeps the last figures; only the first load shows the indicator.
-    if (state == State::loading && m_model)
-        state = m_state;
-    m_state = state;
-    m_model = model;
-    m_live = liveOdometerKm;
-    m_today = today;
-    refresh();
-}
-
-void NextFullServiceCard::refresh()
-{
-    const AppTheme& theme = themeOf(this);
-    const Language language = AppStrings::of(this).language();
-    m_title->setText(fleetTexts::nextFullService.pick(language));
-    m_configure->setText(kConfigure.pick(language));
-    m_record->setText(kRecord.pick(language));
-    QFont titleFont = theme.font(TextStyleRole::titleMedium);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
-    clearLayout(m_body);
-    const QString muted = QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant));
-    const QString error = QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error));
-    if (m_state == State::loading || !m_model) {
-        auto* progress = new QProgressBar(this);
-        progress->setObjectName(QStringLiteral("nextFullServiceProgress"));
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedHeight(4);
-        m_body->addWidget(progress);
-        return;
-    }
-    if (m_state == State::failed) {
-        auto* line = mutedLabel(QStringLiteral("nextFullServiceError"), this);
-        line->setText(kMaintenanceLoadError.pick(language));
-        line->setStyleSheet(error);
-        m_body->addWidget(line);
-        return;
-    }
-    const NextFullServiceView view = nextFullServiceView(*m_model, m_live, m_today, language);
-    if (!view.configured) {
-        auto* line = mutedLabel(QStringLiteral("nextFullServiceNone"), this);
-        line->setText(kNotConfigured.pick(language));
-        line->setStyleSheet(muted);
-        m_body->addWidget(line);
-        return;
-    }
-    auto* blocks = new QHBoxLayout;
-    blocks->setSpacing(32);
-    const auto block = [&](const char* name, const TextPair& label, const QString& value, bool valueInError) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(4);
-        auto* caption = mutedLabel(QString::fromLatin1(name) + u"Label"_qs, this);
-        caption->setText(label.pick(language));
-        caption->setStyleSheet(muted);
-        caption->setFont(theme.font(TextStyleRole::bodySmall));
-        auto* figure = mutedLabel(QString::fromLatin1(name) + u"Value"_qs, this);
-        figure->setText(value);
-        figure->setFont(theme.font(TextStyleRole::titleMedium));
-        if (valueInError)
-            figure->setStyleSheet(error);
-        column->addWidget(caption);
-        column->addWidget(figure);
-        blocks->addLayout(column);
-        return column;
-    };
-    QVBoxLayout* odometer = block("nextFullServiceOdometer", kOdometerTarget, view.target, false);
-    if (view.kilometres) {
-        auto* left = mutedLabel(QStringLiteral("nextFullServiceKilometres"), this);
-        left->setText(*view.kilometres);
-        left->setStyleSheet(view.kilometresOverdue ? error : QString());
-        odometer->addWidget(left);
-    }
-    if (view.mileageUnavailable) {
-        auto* none = mutedLabel(QStringLiteral("nextFullServiceNoMileage"), this);
-        none->setText(fleetTexts::mileageUnavailable.pick(language));
-        none->setStyleSheet(muted);
-        odometer->addWidget(none);
-    }
-    QVBoxLayout* date = block("nextFullServiceDate", kDueDate, view.dueDate, view.dateOverdue);
-    if (view.daysOverdue) {
-        auto* overdue = mutedLabel(QStringLiteral("nextFullServiceDaysOverdue"), this);
-        overdue->setText(*view.daysOverdue);
-        overdue->setStyleSheet(error);
-        date->addWidget(overdue);
-    }
-    blocks->addStretch(1);
-    m_body->addLayout(blocks);
-}
-
-void NextFullServiceCard::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         refresh();

@@ -1,6 +1,7 @@
 #include "gps/providers/AdvanceGpsFormat.h"
 
 #include "core/runtime/Json.h"
+#include "gps/format/AdvanceGpsCsv.h"
 #include "gps/history/GpsProviderFailure.h"
 
 #include <QDate>
@@ -115,36 +116,7 @@ const QString& advanceGpsDefaultHistoryFields()
 
 QStringList parseCsvLine(QStringView line)
 {
-    // A field without quotes is taken as one slice; only a quoted one is rebuilt without them.
-    QStringList fields;
-    fields.reserve(line.count(u',') + 1);
-    qsizetype start = 0;
-    bool quoted = false;
-    bool hasQuotes = false;
-    for (qsizetype i = 0; i <= line.size(); ++i) {
-        const bool atEnd = i == line.size();
-        if (!atEnd && line[i] == u'"') {
-            quoted = !quoted;
-            hasQuotes = true;
-            continue;
-        }
-        if (!atEnd && (line[i] != u',' || quoted))
-            continue;
-        const QStringView raw = line.sliced(start, i - start);
-        if (hasQuotes) {
-            QString text;
-            text.reserve(raw.size());
-            for (const QChar c : raw)
-                if (c != u'"')
-                    text.append(c);
-            fields.append(text.trimmed());
-        } else {
-            fields.append(raw.trimmed().toString());
-        }
-        start = i + 1;
-        hasQuotes = false;
-    }
-    return fields;
+    return readAdvanceGpsCsvLine(line, AdvanceGpsQuotes::allDropped);
 }
 
 QHash<QString, QString> csvRowToMap(const QStringList& fields, const QStringList& header)
@@ -270,19 +242,11 @@ GpsVehicle toGpsVehicle(const AdvanceGpsExtendedVehicle& row, const QString& acc
 
 QList<AdvanceGpsExtendedVehicle> readAdvanceGpsVehicles(const QString& text)
 {
-    const QStringList lines = text.split(u'\n');
+    const AdvanceGpsCsv csv = readAdvanceGpsCsv(text, AdvanceGpsQuotes::allDropped);
     QList<AdvanceGpsExtendedVehicle> rows;
-    if (lines.size() < 2)
-        return rows;
-    QStringList header;
-    for (const QString& name : QString(lines.first()).remove(u'"').split(u','))
-        header.append(name.trimmed());
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty())
-            continue;
-        rows.append(parseVehicleRow(csvRowToMap(parseCsvLine(line), header)));
-    }
+    rows.reserve(csv.rows.size());
+    for (const QStringList& cells : csv.rows)
+        rows.append(parseVehicleRow(csvRowToMap(cells, csv.header)));
     return rows;
 }
 

@@ -1,5 +1,6 @@
 #include "gps/providers/RangeGpsFormat.h"
 
+#include "gps/format/RangeGpsAnswers.h"
 #include "gps/history/GpsProviderFailure.h"
 
 #include <QDate>
@@ -119,6 +120,17 @@ Instant rangeUtcInstant(int year, int month, int day, int hour, int minute, int 
     const qint64 days = date.isValid() ? date.toJulianDay() - kRangeEpochJulianDay : 0;
     return Instant::fromUtcMicros(
         (days * 86400 + qint64(hour) * 3600 + qint64(minute) * 60 + second) * kRangeMicrosPerSecond);
+}
+
+// The read parts over January 1st, 00:00:00 of `defaultYear`; a part of another type than an
+// integer stops the answer.
+Instant rangeClockInstant(const RangeGpsClockParts& clock, int defaultYear)
+{
+    if (!clock.mistyped.isEmpty())
+        throw RangeGpsTypeError(clock.mistyped);
+    const auto part = [](const std::optional<qint64>& value, int fallback) { return value ? int(*value) : fallback; };
+    return rangeUtcInstant(part(clock.year, defaultYear), part(clock.month, 1), part(clock.day, 1), part(clock.hour, 0),
+        part(clock.minute, 0), part(clock.seconds, 0));
 }
 
 struct RangeCounter {
@@ -360,19 +372,8 @@ std::optional<QString> RangeGpsDriver::fullName() const
 QHash<QString, QString> readRangeGpsDeviceNames(const Json& answer)
 {
     QHash<QString, QString> names;
-    const Json* list = rangeMember(answer, "deviceList");
-    if (!list || !list->is_array())
-        return names;
-    for (const Json& device : *list) {
-        if (!device.is_object())
-            continue;
-        const Json* id = rangeMember(device, "deviceId");
-        const Json* name = rangeMember(device, "deviceName");
-        const QString idText = id ? rangeValueText(*id) : QString();
-        if (idText.isEmpty())
-            continue;
-        names.insert(idText, name ? rangeValueText(*name) : QString());
-    }
+    for (const RangeGpsDevice& device : readRangeGpsDevices(answer, RangeGpsDeviceText::anyValueAsSent))
+        names.insert(device.id, device.name);
     return names;
 }
 
@@ -402,17 +403,13 @@ RangeGpsExtendedPosition readRangeGpsExtendedPosition(const Json& element)
     p.fuelLevelPercent = rangeTypedNumber(element, "fuellevelperc");
     p.canSpeed = rangeTypedNumber(element, "speedcan").value_or(0.0);
     p.accelerator = rangeTypedNumber(element, "accelerator").value_or(0.0);
-    int parts[6] = {2024, 1, 1, 0, 0, 0};
+    RangeGpsClockParts clock;
     if (const Json* dateTime = rangeMember(element, "dateTime")) {
         if (!dateTime->is_object())
             throw RangeGpsTypeError(QStringLiteral("dateTime"));
-        const char* keys[6] = {"year", "month", "day", "hour", "minute", "seconds"};
-        for (int i = 0; i < 6; ++i) {
-            if (const auto value = rangeTypedInteger(*dateTime, keys[i]))
-                parts[i] = int(*value);
-        }
+        clock = readRangeGpsClockParts(*dateTime);
     }
-    p.time = rangeUtcInstant(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+    p.time = rangeClockInstant(clock, 2024);
     p.totalFuel = rangeTypedNumber(element, "totalfuel").value_or(0.0);
     p.gpsMileage = rangeTypedNumber(element, "mileagegps").value_or(0.0);
     if (const Json* tacho = rangeMember(element, "tachograph")) {
@@ -687,18 +684,11 @@ QList<GpsHistoryPoint> parseRangeGpsHistory(const Json& answer)
         for (const Json& element : *list) {
             if (!element.is_object())
                 throw RangeGpsTypeError(QStringLiteral("positionList"));
-            int parts[6] = {1970, 1, 1, 0, 0, 0};
-            if (const Json* dateTime = rangeMember(element, "dateTime")) {
-                const char* keys[6] = {"year", "month", "day", "hour", "minute", "seconds"};
-                for (int i = 0; i < 6; ++i) {
-                    if (const auto value = rangeTypedInteger(*dateTime, keys[i]))
-                        parts[i] = int(*value);
-                }
-            }
+            RangeGpsClockParts clock;
+            if (const Json* dateTime = rangeMember(element, "dateTime"))
+                clock = readRangeGpsClockParts(*dateTime);
             // The provider's clock parts are UTC, as in its live positions.
-            entries.push_back({rangeUtcInstant(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5])
-                                   .microsSinceEpoch(),
-                &element});
+            entries.push_back({rangeClockInstant(clock, 1970).microsSinceEpoch(), &element});
         }
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.at < b.at; });

@@ -33,6 +33,8 @@
 #include "finance/ui/FinanceDrilldownPage.h"
 #include "finance/ui/InvoicingScreen.h"
 #include "insights/ui/FinanceCardGrid.h"
+#include "insights/ui/FinanceDashboardCardGrid.h"
+#include "insights/ui/FinanceDashboardLayoutDialog.h"
 #include "insights/ui/FinanceScreen.h"
 #include "insights/ui/finance/FinanceDashboardBody.h"
 #include "insights/ui/finance/FinanceKpiSection.h"

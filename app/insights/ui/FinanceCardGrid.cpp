@@ -1,69 +1,35 @@
 #include "insights/ui/FinanceCardGrid.h"
 
+#include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "core/ui/FontSizes.h"
+#include "insights/ui/FinanceCardGridParts.h"
 
 #include <QApplication>
-#include <QBoxLayout>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QGraphicsEffect>
-#include <QGridLayout>
-#include <QLabel>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-namespace cardGridTexts {
-inline constexpr TextPair revenueExpenses{"Revenue vs Expenses", "Приходи срещу Разходи"};
-inline constexpr TextPair invoiceStatus{"Invoice Status Distribution", "Разпределение по статус на фактури"};
-inline constexpr TextPair financeTypes{"Type", "Тип"};
-inline constexpr TextPair paymentCalendar{"Upcoming Payments", "Предстоящи плащания"};
-inline constexpr TextPair expenseBreakdown{"Expenses by Vendor", "Разходи по доставчик"};
-inline constexpr TextPair topCustomers{"Top Customers by Revenue", "Топ клиенти по приходи"};
-inline constexpr TextPair fuel{"Fuel expenditure by truck", "Разход за гориво по камиони"};
-inline constexpr TextPair aging{"Uninvoiced trips aged by days", "Нефактурирани курсове по давност"};
-inline constexpr TextPair dragHandle{"Drag handle to reorder", "Дръжка за пренареждане"};
-inline constexpr TextPair switchView{"Switch view", "Смяна на изгледа"};
-inline constexpr TextPair cardOptions{"Card options", "Опции на картата"};
-inline constexpr TextPair hideCard{"Hide card", "Скрий картата"};
-inline constexpr TextPair hiddenBanner{" cards are hidden from the dashboard.", " карти са скрити от таблото."};
-inline constexpr TextPair restoreAll{"Restore all", "Възстанови всички"};
-inline constexpr TextPair manage{"Manage", "Управление"};
-inline constexpr TextPair noData{"No data available", "Няма налични данни"};
-inline constexpr TextPair allHidden{"All finance cards are hidden. Restore them from the layout menu.",
-    "Всички финансови карти са скрити. Възстановете ги от менюто за оформление."};
-inline constexpr TextPair dialogTitle{"Finance dashboard layout", "Оформление на финансовото табло"};
-inline constexpr TextPair viewMode{"View mode", "Режим на преглед"};
-inline constexpr TextPair resetLayout{"Reset layout", "Нулиране на оформлението"};
-inline constexpr TextPair close{"Close", "Затвори"};
-inline constexpr TextPair customize{"Customize dashboard", "Персонализиране на таблото"};
-} // namespace cardGridTexts
-
 namespace {
 
-const QString kCardMime = u"application/x-quorvane-finance-card"_s;
-constexpr int kTwoColumnsFrom = 920;
-constexpr int kGap = 16;
-// Material icons: show_chart, pie_chart, category, calendar_month, group, tune, view_list.
-constexpr char16_t kLineChart = 0xe6e1;
-constexpr char16_t kPieChart = 0xe6c4;
-constexpr char16_t kCategory = 0xe574;
-constexpr char16_t kGroup = 0xe7ef;
-constexpr char16_t kTune = 0xe429;
+using financeCardGridParts::kCardMime;
+using financeCardGridParts::kCategory;
+using financeCardGridParts::kGroup;
+using financeCardGridParts::kLineChart;
+using financeCardGridParts::kPieChart;
 
 char16_t variantIcon(FinanceDashboardCardVariant variant)
 {
@@ -342,304 +308,6 @@ void FinanceDashboardCardFrame::placeOverlays()
     m_menus->adjustSize();
     m_menus->move(width() - m_menus->width() - 6, 4);
     m_menus->raise();
-}
-
-// -------------------------------------------------------------------------------------------------
-HiddenCardsBanner::HiddenCardsBanner(int hiddenCount, std::function<void()> restoreAll, std::function<void()> manage,
-    QWidget* parent)
-    : QFrame(parent)
-{
-    setObjectName(u"financeHiddenCardsBanner"_s);
-    const AppStrings& strings = AppStrings::of(parent);
-    const AppTheme& theme = themeOf(parent);
-    setStyleSheet(u"#financeHiddenCardsBanner { background: %1; border: 1px solid %2; border-radius: 8px; }"_s.arg(
-        cssColor(theme.palette.neutral50), cssColor(theme.palette.neutral200)));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
-    auto* eye = new MaterialIconLabel(materialIcon::visibilityOff, 20, this);
-    eye->setColor(theme.scheme.onSurfaceVariant);
-    row->addWidget(eye);
-    QLabel* text = plainTextLabel(QString::number(hiddenCount) + strings(cardGridTexts::hiddenBanner),
-        u"financeHiddenCardsText"_s, this);
-    text->setWordWrap(true);
-    text->setStyleSheet(u"background: transparent; border: none;"_s);
-    row->addWidget(text, 1);
-    QPushButton* restore = variantButton(u"financeHiddenCardsRestore"_s, strings(cardGridTexts::restoreAll), "text", this);
-    connect(restore, &QPushButton::clicked, this, [restoreAll = std::move(restoreAll)] { restoreAll(); });
-    row->addWidget(restore);
-    QPushButton* open = variantButton(u"financeHiddenCardsManage"_s, strings(cardGridTexts::manage), "outlined", this);
-    connect(open, &QPushButton::clicked, this, [manage = std::move(manage)] { manage(); });
-    row->addWidget(open);
-}
-
-// -------------------------------------------------------------------------------------------------
-FinanceDashboardCardGrid::FinanceDashboardCardGrid(FinanceDashboardLayoutStore* store, FinanceCardBuilder build, QWidget* parent)
-    : QWidget(parent), m_store(store), m_build(std::move(build))
-{
-    setObjectName(u"financeCardGrid"_s);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(kGap);
-    // Built again on the next turn: the change may come from a menu of a frame it deletes.
-    if (store)
-        connect(store, &FinanceDashboardLayoutStore::changed, this, &FinanceDashboardCardGrid::scheduleRebuild);
-    rebuild();
-}
-
-void FinanceDashboardCardGrid::scheduleRebuild()
-{
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        rebuild();
-    });
-}
-
-void FinanceDashboardCardGrid::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        scheduleRebuild();
-}
-
-QList<FinanceDashboardCardFrame*> FinanceDashboardCardGrid::frames() const
-{
-    QList<FinanceDashboardCardFrame*> shown;
-    for (const QPointer<FinanceDashboardCardFrame>& frame : m_frames)
-        if (frame)
-            shown.append(frame);
-    return shown;
-}
-
-void FinanceDashboardCardGrid::rebuild()
-{
-    delete m_body;
-    m_frames.clear();
-    m_grid = nullptr;
-    auto* body = new QWidget(this);
-    body->setObjectName(u"financeCardGridBody"_s);
-    m_body = body;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kGap);
-    m_column->addWidget(body);
-    const AppStrings& strings = AppStrings::of(this);
-    const FinanceDashboardLayout layout = m_store ? m_store->layout() : defaultFinanceDashboardLayout();
-    if (!layout.hidden.isEmpty()) {
-        column->addWidget(new HiddenCardsBanner(int(layout.hidden.size()),
-            [store = m_store] {
-                if (store)
-                    store->restoreAll();
-            },
-            [this] { openFinanceDashboardLayoutDialog(this, m_store); }, body));
-    }
-    for (FinanceDashboardCardId id : layout.order) {
-        if (layout.hidden.contains(id))
-            continue;
-        QWidget* content = m_build ? m_build(id, layout.variantOf(id), body) : nullptr;
-        if (!content)
-            continue;
-        m_frames.append(new FinanceDashboardCardFrame(financeDashboardCardEntry(id, strings), m_store, content, body));
-    }
-    if (layout.hidden.size() == allFinanceDashboardCardIds().size()) {
-        auto* panel = new QFrame(body);
-        panel->setObjectName(u"financeAllCardsHidden"_s);
-        const AppTheme& theme = themeOf(this);
-        panel->setStyleSheet(u"#financeAllCardsHidden { border: 1px solid %1; border-radius: 12px; }"_s.arg(
-            cssColor(theme.scheme.outlineVariant)));
-        auto* inner = new QVBoxLayout(panel);
-        inner->setContentsMargins(24, 24, 24, 24);
-        inner->setSpacing(8);
-        auto* icon = new MaterialIconLabel(materialIcon::dashboard, 40, panel);
-        icon->setColor(theme.scheme.onSurfaceVariant);
-        inner->addWidget(icon, 0, Qt::AlignHCenter);
-        QLabel* title = plainTextLabel(strings(cardGridTexts::noData), u"financeAllCardsHiddenTitle"_s, panel);
-        QFont font = title->font();
-        font.setBold(true);
-        title->setFont(font);
-        title->setAlignment(Qt::AlignCenter);
-        inner->addWidget(title);
-        QLabel* text = plainTextLabel(strings(cardGridTexts::allHidden), u"financeAllCardsHiddenText"_s, panel);
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        inner->addWidget(text);
-        column->addWidget(panel);
-    } else {
-        m_grid = new QGridLayout;
-        m_grid->setContentsMargins(0, 0, 0, 0);
-        m_grid->setVerticalSpacing(kGap);
-        column->addLayout(m_grid);
-        arrange();
-    }
-    body->show();
-}
-
-void FinanceDashboardCardGrid::arrange()
-{
-    m_columns = width() >= kTwoColumnsFrom ? 2 : 1;
-    if (!m_grid)
-        return;
-    while (m_grid->count() > 0)
-        delete m_grid->takeAt(0);
-    m_grid->setHorizontalSpacing(m_columns == 2 ? kGap : 0);
-    for (int c = 0; c < 2; ++c)
-        m_grid->setColumnStretch(c, c < m_columns ? 1 : 0);
-    const QList<FinanceDashboardCardFrame*> shown = frames();
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        m_grid->addWidget(shown[i], int(i / m_columns), int(i % m_columns), Qt::AlignTop);
-}
-
-void FinanceDashboardCardGrid::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if ((width() >= kTwoColumnsFrom ? 2 : 1) != m_columns)
-        arrange();
-}
-
-// -------------------------------------------------------------------------------------------------
-FinanceDashboardLayoutDialog::FinanceDashboardLayoutDialog(FinanceDashboardLayoutStore* store, QWidget* parent)
-    : QDialog(parent), m_store(store)
-{
-    setObjectName(u"financeLayoutDialog"_s);
-    auto* column = new QVBoxLayout(this);
-    m_title = plainTextLabel(QString(), u"financeLayoutDialogTitle"_s, this);
-    QFont font = m_title->font();
-    font.setBold(true);
-    font = scaledBy(font, 1.2);
-    m_title->setFont(font);
-    column->addWidget(m_title);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* host = new QWidget;
-    m_rows = new QVBoxLayout(host);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(12);
-    scroll->setWidget(host);
-    scroll->setFixedWidth(640);
-    scroll->setMaximumHeight(560);
-    column->addWidget(scroll, 1);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    m_reset = variantButton(u"financeLayoutReset"_s, QString(), "text", this);
-    connect(m_reset, &QPushButton::clicked, this, [this] {
-        if (m_store)
-            m_store->reset();
-    });
-    actions->addWidget(m_reset);
-    m_close = variantButton(u"financeLayoutClose"_s, QString(), "filled", this);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(m_close);
-    column->addLayout(actions);
-    if (store)
-        connect(store, &FinanceDashboardLayoutStore::changed, this, &FinanceDashboardLayoutDialog::scheduleFill);
-    fill();
-    resize(680, 640);
-}
-
-void FinanceDashboardLayoutDialog::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        scheduleFill();
-}
-
-void FinanceDashboardLayoutDialog::scheduleFill()
-{
-    // On the next turn: the change may come from a switch of a row it deletes.
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        fill();
-    });
-}
-
-void FinanceDashboardLayoutDialog::fill()
-{
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    QWidget* host = m_rows->parentWidget();
-    const AppStrings& strings = AppStrings::of(this);
-    setWindowTitle(strings(cardGridTexts::dialogTitle));
-    m_title->setText(strings(cardGridTexts::dialogTitle));
-    m_reset->setText(strings(cardGridTexts::resetLayout));
-    m_close->setText(strings(cardGridTexts::close));
-    const AppTheme& theme = themeOf(this);
-    const FinanceDashboardLayout layout = m_store ? m_store->layout() : defaultFinanceDashboardLayout();
-    for (const FinanceDashboardCardEntry& entry : financeDashboardCardCatalogue(strings)) {
-        const QString name = enumName(entry.id);
-        auto* box = new QFrame(host);
-        box->setObjectName(u"financeLayoutRow_"_s + name);
-        box->setStyleSheet(u"#%1 { border: 1px solid %2; border-radius: 8px; }"_s.arg(box->objectName(),
-            cssColor(theme.scheme.outlineVariant)));
-        auto* inner = new QVBoxLayout(box);
-        inner->setContentsMargins(12, 8, 12, 8);
-        auto* line = new QHBoxLayout;
-        auto* icon = new MaterialIconLabel(entry.icon, 22, box);
-        icon->setColor(theme.scheme.primary);
-        line->addWidget(icon);
-        QLabel* title = plainTextLabel(entry.title, u"financeLayoutTitle_"_s + name, box);
-        title->setStyleSheet(u"border: none;"_s);
-        line->addWidget(title, 1);
-        auto* visible = new QCheckBox(box);
-        visible->setObjectName(u"financeLayoutVisible_"_s + name);
-        visible->setChecked(!layout.hidden.contains(entry.id));
-        connect(visible, &QCheckBox::toggled, this, [this, id = entry.id](bool on) {
-            if (!m_store)
-                return;
-            if (on)
-                m_store->showCard(id);
-            else
-                m_store->hideCard(id);
-        });
-        line->addWidget(visible);
-        inner->addLayout(line);
-        if (entry.hasViewModes) {
-            auto* modeLine = new QHBoxLayout;
-            QLabel* label = plainTextLabel(strings(cardGridTexts::viewMode), u"financeLayoutModeLabel_"_s + name, box);
-            label->setStyleSheet(u"border: none;"_s);
-            modeLine->addWidget(label);
-            auto* mode = new QComboBox(box);
-            mode->setObjectName(u"financeLayoutMode_"_s + name);
-            for (FinanceDashboardCardVariant each : enumValues<FinanceDashboardCardVariant>())
-                mode->addItem(enumLabel(each, strings.language()), enumName(each));
-            mode->setCurrentIndex(int(enumIndex(layout.variantOf(entry.id))));
-            connect(mode, &QComboBox::activated, this, [this, id = entry.id](int index) {
-                if (m_store)
-                    m_store->setVariant(id, enumValues<FinanceDashboardCardVariant>()[std::size_t(index)]);
-            });
-            modeLine->addWidget(mode, 1);
-            inner->addLayout(modeLine);
-        }
-        m_rows->addWidget(box);
-    }
-    m_rows->addStretch(1);
-}
-
-void openFinanceDashboardLayoutDialog(QWidget* context, FinanceDashboardLayoutStore* store)
-{
-    // Over the window: the grid and the header are built again while the dialog changes them.
-    auto* dialog = new FinanceDashboardLayoutDialog(store, context ? context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-}
-
-QToolButton* customizeDashboardButton(FinanceDashboardLayoutStore* store, QWidget* parent)
-{
-    QToolButton* button = iconToolButton(u"financeCustomize"_s, kTune, themeOf(parent).scheme.onSurface,
-        AppStrings::of(parent)(cardGridTexts::customize), parent);
-    QPointer<FinanceDashboardLayoutStore> target(store);
-    QObject::connect(button, &QToolButton::clicked, button, [button, target] {
-        openFinanceDashboardLayoutDialog(button, target);
-    });
-    return button;
 }
 
 } // namespace quorvane

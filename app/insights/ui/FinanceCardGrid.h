@@ -10,20 +10,13 @@
 #include "insights/finance/FinanceDashboardLayout.h"
 #endif
 
-#include <QDialog>
 #include <QFrame>
 #include <QPointer>
-#include <QToolButton>
 #include <QVariantAnimation>
 #include <QWidget>
-
 #include <functional>
 
-class QGridLayout;
-class QLabel;
-class QPushButton;
 class QMimeData;
-class QVBoxLayout;
 
 namespace quorvane {
 
@@ -92,70 +85,5 @@ private:
     bool m_highlighted = false;
     QVariantAnimation m_border;
 };
-
-// "N cards are hidden from the dashboard." with "Restore all" and "Manage".
-class HiddenCardsBanner : public QFrame {
-    Q_OBJECT
-public:
-    HiddenCardsBanner(int hiddenCount, std::function<void()> restoreAll, std::function<void()> manage,
-        QWidget* parent = nullptr);
-};
-
-// The visible cards of the layout in one column, or two from 920 px; the banner over them while
-// cards are hidden; a panel when every card is.
-class FinanceDashboardCardGrid : public QWidget {
-    Q_OBJECT
-public:
-    FinanceDashboardCardGrid(FinanceDashboardLayoutStore* store, FinanceCardBuilder build, QWidget* parent = nullptr);
-
-    int columns() const { return m_columns; }
-    QList<FinanceDashboardCardFrame*> frames() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void scheduleRebuild();
-    void rebuild();
-    void arrange();
-
-    QPointer<FinanceDashboardLayoutStore> m_store;
-    FinanceCardBuilder m_build;
-    int m_columns = 1;
-    bool m_pending = false;
-    QVBoxLayout* m_column;
-    QGridLayout* m_grid = nullptr;
-    QPointer<QWidget> m_body;
-    QList<QPointer<FinanceDashboardCardFrame>> m_frames;
-};
-
-// "Finance dashboard layout": every card in catalogue order with its switch and, where it has
-// them, its view mode; it follows the layout while open.
-class FinanceDashboardLayoutDialog : public QDialog {
-    Q_OBJECT
-public:
-    FinanceDashboardLayoutDialog(FinanceDashboardLayoutStore* store, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void scheduleFill();
-    void fill();
-
-    QPointer<FinanceDashboardLayoutStore> m_store;
-    bool m_pending = false;
-    QVBoxLayout* m_rows;
-    QLabel* m_title;
-    QPushButton* m_reset;
-    QPushButton* m_close;
-};
-
-// Opens the layout dialog over `context`; it closes with the page.
-void openFinanceDashboardLayoutDialog(QWidget* context, FinanceDashboardLayoutStore* store);
-
-// The header's tune button, "Customize dashboard": opens the layout dialog.
-QToolButton* customizeDashboardButton(FinanceDashboardLayoutStore* store, QWidget* parent = nullptr);
 
 } // namespace quorvane

@@ -25,7 +25,7 @@
 #include "finance/api/FinanceReportEntry.h"
 #include "insights/finance/FinanceDashboardLayout.h"
 #include "insights/finance/FinanceDashboardRules.h"
-#include "insights/ui/FinanceCardGrid.h"
+#include "insights/ui/FinanceDashboardLayoutDialog.h"
 #include "insights/ui/FinanceReportFlow.h"
 #include "insights/ui/FinanceTruckFilter.h"
 #include "insights/ui/finance/FinanceCardKit.h"

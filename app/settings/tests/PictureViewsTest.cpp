@@ -9,7 +9,7 @@
 #include "core/tests/ui/AuthFakes.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationState.h"
-#include "core/ui/NavigationWidgets.h"
+#include "core/ui/SideNavigation.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/PictureViews.h"
 #include "testing/AppComposition.h"

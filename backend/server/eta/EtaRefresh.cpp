@@ -12,6 +12,7 @@
 #include "gps/EurowagRelay.h"
 #include "gps/GpsProviderAccounts.h"
 #include "gps/GpsProviderVehicles.h"
+#include "gps/format/RangeGpsAnswers.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -191,15 +192,14 @@ struct VehiclePosition
 // RangeGPS writes a position's time as its UTC parts.
 std::optional<qint64> rangeGpsInstantMs(const Json &position)
 {
-    const auto parts = position.find("dateTime");
-    if (parts == position.end() || !parts->is_object())
+    const auto dateTime = position.find("dateTime");
+    if (dateTime == position.end() || !dateTime->is_object())
         return std::nullopt;
-    const auto part = [&parts](const char *key) {
-        const auto value = parts->find(key);
-        return value != parts->end() && value->is_number_integer() ? value->get<int>() : -1;
-    };
-    const QDateTime at(QDate(part("year"), part("month"), part("day")), QTime(part("hour"), part("minute"), part("seconds")),
-                       Qt::UTC);
+    // A part missing or of another type reads as -1, which no date or time takes but the year.
+    const RangeGpsClockParts parts = readRangeGpsClockParts(*dateTime);
+    const auto part = [](const std::optional<qint64> &value) { return value ? int(*value) : -1; };
+    const QDateTime at(QDate(part(parts.year), part(parts.month), part(parts.day)),
+                       QTime(part(parts.hour), part(parts.minute), part(parts.seconds)), Qt::UTC);
     return at.isValid() ? std::optional(at.toMSecsSinceEpoch()) : std::nullopt;
 }
 

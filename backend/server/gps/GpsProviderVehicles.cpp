@@ -1,5 +1,8 @@
 #include "gps/GpsProviderVehicles.h"
 
+#include "gps/format/AdvanceGpsCsv.h"
+#include "gps/format/RangeGpsAnswers.h"
+
 #include <QDateTime>
 #include <QStringList>
 #include <QUrlQuery>
@@ -84,38 +87,9 @@ GpsProviderVehiclesOutcome rangeGpsVehicles(const GpsProviderLogin &login, const
     const Json &list = answer["deviceList"];
     if (!list.is_array())
         return failure(502, "GPS_UPSTREAM_ERROR", QStringLiteral("RangeGPS answered an unreadable device list"));
-    for (const Json &device : list) {
-        if (!device.is_object())
-            continue;
-        const QString id = memberText(device, "deviceId");
-        if (!id.isEmpty())
-            outcome.vehicles.append({id, memberText(device, "deviceName"), {}, 0, std::nullopt});
-    }
+    for (const RangeGpsDevice &device : readRangeGpsDevices(answer, RangeGpsDeviceText::trimmedTextOrInteger))
+        outcome.vehicles.append({device.id, device.name, {}, 0, std::nullopt});
     return outcome;
-}
-
-// One CSV line's cells: commas outside double quotes separate, "" inside quotes is a quote.
-QStringList csvCells(QStringView line)
-{
-    QStringList cells;
-    QString cell;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-            cell += u'"';
-            ++i;
-        } else if (c == u'"') {
-            quoted = !quoted;
-        } else if (c == u',' && !quoted) {
-            cells.append(cell.trimmed());
-            cell.clear();
-        } else {
-            cell += c;
-        }
-    }
-    cells.append(cell.trimmed());
-    return cells;
 }
 
 // The vehicle list's columns the server reads: the vehicle, its last place and report, and the
@@ -184,9 +158,8 @@ GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, con
     const RelayHttpResult result = relayExchange("GET", QNetworkRequest(url), {}, exchangeSettings(hosts));
     if (auto failed = exchangeFailure(result, QStringLiteral("AdvanceGPS")))
         return std::move(*failed);
-    const QString text = QString::fromUtf8(result.body);
-    const QStringList lines = text.split(u'\n');
-    const QStringList header = csvCells(lines.value(0));
+    const AdvanceGpsCsv csv = readAdvanceGpsCsv(QString::fromUtf8(result.body), AdvanceGpsQuotes::doubledQuoteKept);
+    const QStringList &header = csv.header;
     const qsizetype idColumn = header.indexOf(QStringLiteral("VEHICLE ID"));
     const qsizetype nameColumn = header.indexOf(QStringLiteral("REG NUMBER"));
     // A refused login answers a line of text instead of the table.
@@ -196,10 +169,7 @@ GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, con
     const qsizetype lonColumn = header.indexOf(QStringLiteral("LON"));
     const qsizetype reportColumn = header.indexOf(QStringLiteral("LAST REPORT UTC"));
     GpsProviderVehiclesOutcome outcome;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines[i].trimmed().isEmpty())
-            continue;
-        const QStringList cells = csvCells(lines[i]);
+    for (const QStringList &cells : csv.rows) {
         const QString id = cells.value(idColumn);
         if (id.isEmpty())
             continue;
@@ -341,18 +311,13 @@ namespace {
 
 std::optional<qint64> rangeClockMs(const Json &dateTime)
 {
-    if (!dateTime.is_object())
+    // Every part must be there as an integer.
+    const RangeGpsClockParts parts = readRangeGpsClockParts(dateTime);
+    if (!parts.year || !parts.month || !parts.day || !parts.hour || !parts.minute || !parts.seconds)
         return std::nullopt;
-    int parts[6] = {};
-    const char *keys[6] = {"year", "month", "day", "hour", "minute", "seconds"};
-    for (int i = 0; i < 6; ++i) {
-        const auto found = dateTime.find(keys[i]);
-        if (found == dateTime.end() || !found->is_number_integer())
-            return std::nullopt;
-        parts[i] = found->get<int>();
-    }
     // The provider's clock parts are UTC.
-    const QDateTime at(QDate(parts[0], parts[1], parts[2]), QTime(parts[3], parts[4], parts[5]), Qt::UTC);
+    const QDateTime at(QDate(int(*parts.year), int(*parts.month), int(*parts.day)),
+                       QTime(int(*parts.hour), int(*parts.minute), int(*parts.seconds)), Qt::UTC);
     if (!at.isValid())
         return std::nullopt;
     return at.toMSecsSinceEpoch();

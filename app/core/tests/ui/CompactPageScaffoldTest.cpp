@@ -9,7 +9,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
-#include "core/ui/NavigationWidgets.h"
+#include "core/ui/SideNavigation.h"
 #include "core/ui/NoSearchResultsView.h"
 #include "core/ui/RefreshablePage.h"
 #include "core/ui/SystemOpener.h"

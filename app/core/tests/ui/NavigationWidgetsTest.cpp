@@ -1,4 +1,5 @@
 #include "core/ui/NavigationWidgets.h"
+#include "core/ui/SideNavigation.h"
 
 #include "UiTestSupport.h"
 #include "core/shell/AppRouter.h"

@@ -2,7 +2,7 @@
 // themes and both languages, to <build>/screenshots, so that a person can look at them.
 #include "core/ui/AppFonts.h"
 #include "core/ui/ConnectionBanner.h"
-#include "core/ui/NavigationWidgets.h"
+#include "core/ui/SideNavigation.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/LoginPage.h"

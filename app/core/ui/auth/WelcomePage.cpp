@@ -5,7 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
-#include "core/ui/NavigationWidgets.h"
+#include "core/ui/SideNavigation.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/AuthScreenPorts.h"

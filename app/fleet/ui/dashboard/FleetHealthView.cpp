@@ -1,13 +1,3 @@
-#include "fleet/ui/dashboard/FleetDashboard.h"
-
-#include "fleet/api/FleetGpsLinks.h"
-#include "fleet/api/FleetHealthData.h"
-#include "fleet/logic/FleetOperations.h"
-#include "fleet/logic/FleetProviders.h"
-#include "fleet/logic/FleetVehicleRows.h"
-#include "fleet/ui/DataSourceStatusLine.h"
-#include "fleet/ui/FleetAvailabilityWidgets.h"
-
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppRouter.h"
@@ -19,6 +9,14 @@
 #include "core/util/SofiaTime.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetLiveLists.h"
+#include "fleet/api/FleetGpsLinks.h"
+#include "fleet/api/FleetHealthData.h"
+#include "fleet/logic/FleetOperations.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetVehicleRows.h"
+#include "fleet/ui/DataSourceStatusLine.h"
+#include "fleet/ui/FleetAvailabilitySummary.h"
+#include "fleet/ui/dashboard/FleetDashboard.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -1,7 +1,5 @@
 #include "fleet/ui/maintenance/MaintenanceActions.h"
 
-#include "fleet/inspector/InspectorCatalog.h"
-
 #include "core/auth/AccountProviders.h"
 #include "core/auth/ProfileController.h"
 #include "core/models/CompanyRecords.h"
@@ -10,6 +8,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -18,11 +17,12 @@
 #include "domain/fleet/FleetDataProviders.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
+#include "fleet/inspector/InspectorCatalog.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/maintenance/VehicleHistoryFeed.h"
 #include "fleet/ui/maintenance/MaintenanceEditors.h"
-#include "core/ui/FontSizes.h"
+#include "fleet/ui/maintenance/MaintenanceScheduleEditor.h"
 
 #include <QDebug>
 #include <QFrame>

@@ -4,17 +4,15 @@
 // Both check and hand over what was typed; the code that opened them writes it.
 
 // moc cannot expand the record macros.
+
 #ifndef Q_MOC_RUN
 #include "fleet/logic/MaintenanceForms.h"
 #endif
 
 #include <QDialog>
-
 #include <optional>
-
 #include <qcoro/qcorotask.h>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -90,38 +88,5 @@ private:
 // Opens the record editor; its result once Save succeeded, none when cancelled or dismissed.
 QCoro::Task<std::optional<MaintenanceRecordInput>> showMaintenanceRecordDialog(QWidget* context,
     QList<MaintenanceSchedule> schedules, Truck truck, MaintenanceRecordEditorInputs inputs, const Clock& clock);
-
-class MaintenanceScheduleEditorDialog : public QDialog {
-    Q_OBJECT
-public:
-    MaintenanceScheduleEditorDialog(std::optional<MaintenanceSchedule> schedule, MaintenanceType initialType,
-        QWidget* parent);
-    const std::optional<MaintenanceScheduleChanges>& result() const { return m_result; }
-
-private:
-    void chooseType(MaintenanceType type);
-    void showReminders();
-    void save();
-
-    Language m_language;
-    QList<MaintenanceType> m_types;
-    MaintenanceType m_type = MaintenanceType::fullService;
-    bool m_reminders = true;
-    std::optional<MaintenanceScheduleChanges> m_result;
-    QComboBox* m_typeBox = nullptr;
-    QCheckBox* m_remindersBox = nullptr;
-    QLabel* m_customNameLabel = nullptr;
-    QLineEdit* m_customName = nullptr;
-    QLabel* m_customNameError = nullptr;
-    QLineEdit* m_km = nullptr;
-    QLabel* m_kmError = nullptr;
-    QLineEdit* m_days = nullptr;
-    QLabel* m_daysError = nullptr;
-    QLineEdit* m_cost = nullptr;
-    QPlainTextEdit* m_notes = nullptr;
-};
-
-QCoro::Task<std::optional<MaintenanceScheduleChanges>> showMaintenanceScheduleEditor(QWidget* context,
-    MaintenanceType initialType = MaintenanceType::fullService, std::optional<MaintenanceSchedule> schedule = std::nullopt);
 
 } // namespace quorvane

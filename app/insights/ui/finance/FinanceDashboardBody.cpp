@@ -4,7 +4,7 @@
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
 #include "insights/finance/FinanceDashboardLayout.h"
-#include "insights/ui/FinanceCardGrid.h"
+#include "insights/ui/FinanceDashboardCardGrid.h"
 #include "insights/ui/finance/FinanceDashboardCards.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceFigureCard.h"

@@ -3,7 +3,7 @@
 #ifndef Q_MOC_RUN
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
-#include "insights/ui/FinanceCardGrid.h"
+#include "insights/ui/FinanceDashboardCardGrid.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceKpiSection.h"
 #endif

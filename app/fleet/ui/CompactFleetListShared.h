@@ -1,0 +1,34 @@
+#pragma once
+
+// What the compact fleet list's files share: their texts and small helpers.
+
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetRows.h"
+#include "fleet/logic/FleetCompactRows.h"
+#include "fleet/logic/FleetFilters.h"
+#include "fleet/ui/CompactFleetListParts.h"
+#include "fleet/ui/FleetTexts.h"
+
+namespace quorvane {
+
+namespace compactFleetListShared {
+
+inline constexpr char16_t kRowTrailerHitchIcon = 0xe642;
+inline constexpr char16_t kRowUncheckedIcon = 0xe836; // radio_button_unchecked
+inline constexpr TextPair kRowSelectAll{"Select All", "Избиране на всички"};
+inline constexpr TextPair kRowSwipeConfirm{"Are you sure you want to delete this?", "Сигурни ли сте, че искате да изтриете това?"};
+
+inline QLabel* rowIcon(char16_t glyph, const QColor& color, int size, QWidget* parent)
+{
+    auto* label = plainTextLabel(parent);
+    label->setPixmap(materialIconOf(glyph, color, size).pixmap(size, size));
+    return label;
+}
+
+} // namespace compactFleetListShared
+
+} // namespace quorvane

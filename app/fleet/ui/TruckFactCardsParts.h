@@ -1,0 +1,44 @@
+#pragma once
+
+// What the TruckFactCards files share: their texts and small helpers.
+
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetRows.h"
+#include "fleet/logic/VehicleSummaryTexts.h"
+#include "fleet/ui/FleetTexts.h"
+#include "fleet/ui/FlowGrid.h"
+#include "fleet/ui/TruckFactCards.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace quorvane {
+
+namespace truckFactCardsParts {
+
+inline constexpr TextPair kSpecifications{"Vehicle specifications", "Характеристики на автомобила"};
+inline constexpr TextPair kMaintenanceLoadError{"Error loading maintenance data", "Грешка при зареждане на данните за поддръжката"};
+inline constexpr TextPair kNotConfigured{"No Full Service schedule configured", "Няма настроен график за пълно обслужване"};
+inline constexpr TextPair kOdometerTarget{"Odometer target", "Километраж за обслужване"};
+inline constexpr TextPair kConfigure{"Configure", "Конфигурирай"};
+inline constexpr TextPair kRecord{"Record", "Запиши"};
+inline constexpr TextPair kDueDate{"Service due date", "Дата за обслужване"};
+inline constexpr char16_t kFactCheck = 0xf0c5;
+inline constexpr char16_t kShuttle = 0xeb3c;
+inline constexpr int kAcross = 16;
+inline constexpr int kDown = 24;
+
+inline QLabel* mutedLabel(const QString& objectName, QWidget* parent)
+{
+    auto* label = plainTextLabel(parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace truckFactCardsParts
+
+} // namespace quorvane

@@ -1,0 +1,60 @@
+#pragma once
+
+// What the FinanceCardGrid files share: their texts and small helpers.
+
+#include "core/ui/FontSizes.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "insights/ui/FinanceCardGrid.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QScrollArea>
+
+namespace quorvane {
+
+namespace cardGridTexts {
+inline constexpr TextPair revenueExpenses{"Revenue vs Expenses", "Приходи срещу Разходи"};
+inline constexpr TextPair invoiceStatus{"Invoice Status Distribution", "Разпределение по статус на фактури"};
+inline constexpr TextPair financeTypes{"Type", "Тип"};
+inline constexpr TextPair paymentCalendar{"Upcoming Payments", "Предстоящи плащания"};
+inline constexpr TextPair expenseBreakdown{"Expenses by Vendor", "Разходи по доставчик"};
+inline constexpr TextPair topCustomers{"Top Customers by Revenue", "Топ клиенти по приходи"};
+inline constexpr TextPair fuel{"Fuel expenditure by truck", "Разход за гориво по камиони"};
+inline constexpr TextPair aging{"Uninvoiced trips aged by days", "Нефактурирани курсове по давност"};
+inline constexpr TextPair dragHandle{"Drag handle to reorder", "Дръжка за пренареждане"};
+inline constexpr TextPair switchView{"Switch view", "Смяна на изгледа"};
+inline constexpr TextPair cardOptions{"Card options", "Опции на картата"};
+inline constexpr TextPair hideCard{"Hide card", "Скрий картата"};
+inline constexpr TextPair hiddenBanner{" cards are hidden from the dashboard.", " карти са скрити от таблото."};
+inline constexpr TextPair restoreAll{"Restore all", "Възстанови всички"};
+inline constexpr TextPair manage{"Manage", "Управление"};
+inline constexpr TextPair noData{"No data available", "Няма налични данни"};
+inline constexpr TextPair allHidden{"All finance cards are hidden. Restore them from the layout menu.",
+    "Всички финансови карти са скрити. Възстановете ги от менюто за оформление."};
+inline constexpr TextPair dialogTitle{"Finance dashboard layout", "Оформление на финансовото табло"};
+inline constexpr TextPair viewMode{"View mode", "Режим на преглед"};
+inline constexpr TextPair resetLayout{"Reset layout", "Нулиране на оформлението"};
+inline constexpr TextPair close{"Close", "Затвори"};
+inline constexpr TextPair customize{"Customize dashboard", "Персонализиране на таблото"};
+} // namespace cardGridTexts
+
+namespace financeCardGridParts {
+
+using namespace Qt::StringLiterals;
+
+inline const QString kCardMime = u"application/x-quorvane-finance-card"_s;
+inline constexpr int kTwoColumnsFrom = 920;
+inline constexpr int kGap = 16;
+// Material icons: show_chart, pie_chart, category, calendar_month, group, tune, view_list.
+inline constexpr char16_t kLineChart = 0xe6e1;
+inline constexpr char16_t kPieChart = 0xe6c4;
+inline constexpr char16_t kCategory = 0xe574;
+inline constexpr char16_t kGroup = 0xe7ef;
+inline constexpr char16_t kTune = 0xe429;
+
+} // namespace financeCardGridParts
+
+} // namespace quorvane
