@@ -9,6 +9,9 @@
 // the executable. A test that provokes a warning on purpose expects it (testing/ExpectedWarnings.h).
 // Only the system's own warnings listed below pass.
 #if QUORVANE_TEST_APPLICATION == 3
+#ifdef QUORVANE_TEST_APPEARANCE
+#include "core/tests/ui/UiTestSupport.h"
+#endif
 #include <QApplication>
 using TestApplication = QApplication;
 #elif QUORVANE_TEST_APPLICATION == 2
@@ -126,6 +129,15 @@ void failOnWarning(QtMsgType type, const QMessageLogContext& context, const QStr
     }
 }
 
+#ifdef QUORVANE_TEST_APPEARANCE
+// Every screen test starts with the fonts and the theme the application starts with, whatever the
+// test before it left: a widget sized or drawn by the platform's typeface would hide what the
+// application's own shows (a heading of a pixel-sized font grown by its point size).
+class StartsAsTheApplication : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { quorvane::testing::applyApplicationAppearance(); }
+};
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,6 +149,9 @@ int main(int argc, char** argv)
     {
         TestApplication application(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+#ifdef QUORVANE_TEST_APPEARANCE
+        ::testing::UnitTest::GetInstance()->listeners().Append(new StartsAsTheApplication);
+#endif
         result = RUN_ALL_TESTS();
     }
     QMutexLocker locker(&outsideLock);

@@ -2,6 +2,8 @@
 
 #include "core/runtime/AppErrors.h"
 
+#include <QRegularExpression>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -193,6 +195,31 @@ QList<PickedAttachmentFile> droppedAttachmentFiles(const QList<QUrl>& urls, cons
     if (paths.isEmpty())
         throw ArgumentError(QStringLiteral("No files were dropped."));
     return pickedFilesFromPaths(paths, options, QStringLiteral(" is not a supported format."));
+}
+
+QString attachmentFailureText(const QString& failure, Language language)
+{
+    static constexpr TextPair whole[] = {
+        {"Camera capture is only supported on mobile devices.", "Заснемането с камера се поддържа само на мобилни устройства."},
+        {"No files were dropped.", "Не бяха пуснати файлове."},
+    };
+    for (const TextPair& text : whole)
+        if (failure == QString::fromUtf8(text.en))
+            return text.pick(language);
+    // A file's name, then what is wrong with it.
+    static constexpr TextPair endings[] = {
+        {" is not a supported format.", " не е поддържан формат."},
+        {" is not a supported file type.", " не е поддържан тип файл."},
+        {" could not be read.", " не може да бъде прочетен."},
+        {" exceeds the file size limit.", " надвишава ограничението за размер на файла."},
+    };
+    for (const TextPair& text : endings)
+        if (failure.endsWith(QString::fromUtf8(text.en)))
+            return failure.chopped(QString::fromUtf8(text.en).size()) + text.pick(language);
+    static const QRegularExpression limit(QStringLiteral("^(.+) exceeds the (\\d+) MB limit\\.$"));
+    if (const QRegularExpressionMatch m = limit.match(failure); m.hasMatch())
+        return TextPair{"%1 exceeds the %2 MB limit.", "%1 надвишава ограничението от %2 MB."}.pick(language).arg(m.captured(1), m.captured(2));
+    return failure;
 }
 
 QCoro::Task<QList<PickedAttachmentFile>> captureAttachmentPhoto()

@@ -65,7 +65,8 @@ NotificationItem complianceItem(const Json& data, Language language)
     const QString driver = name.isEmpty() && !has(data, "subject_name") ? notificationTexts::driver.pick(language) : name;
     item.title = textOf(data, "assessment") == QLatin1String("confirmed") ? notificationTexts::complianceAlert.pick(language)
                                                                           : notificationTexts::findingNeedsReview.pick(language);
-    item.body = driver + QStringLiteral(": ") + complianceRuleText(language, data) + QLatin1Char('.');
+    const QString rule = complianceRuleText(language, data);
+    item.body = driver + QStringLiteral(": ") + rule + (rule.endsWith(u'.') ? QString() : QStringLiteral("."));
     item.data = Json{{"subject_id", textOf(data, "subject_id").toStdString()},
         {"finding_id", data.value("finding_id", Json())},
         {"rule_code", data.value("rule_code", Json())},
@@ -146,8 +147,7 @@ std::optional<NotificationItem> lateArrivalItem(const Json& data, Language langu
 
     NotificationItem item;
     item.title = lateTitle.pick(language);
-    // The connecting words stay English in both languages.
-    item.body = truckLabel + QStringLiteral(" on WO ") + workOrderLabel + QLatin1Char(' ') + lateness + QStringLiteral(" for ")
+    item.body = truckLabel + onWorkOrder.pick(language) + workOrderLabel + QLatin1Char(' ') + lateness + forStop.pick(language)
         + target + QLatin1Char('.');
     if (!times.isEmpty())
         item.body += QLatin1Char(' ') + times;

@@ -61,6 +61,9 @@ inline constexpr TextPair predictedLate{"is predicted late", "се очаква 
 inline constexpr TextPair predictedLateBy{"is predicted ", "се очаква да закъснее с "};
 inline constexpr TextPair minutesLate{" min late", " мин"};
 inline constexpr TextPair nextMonitoredStop{"the next monitored stop", "следващата наблюдавана спирка"};
+// The words between a late arrival's truck, work order and stop, as the server's mail writes them.
+inline constexpr TextPair onWorkOrder{" on WO ", " по РЗ "};
+inline constexpr TextPair forStop{" for ", " за "};
 inline constexpr TextPair etaAt{"ETA ", "ETA час на пристигане: "};
 inline constexpr TextPair destinationTime{" destination time", ""};
 inline constexpr TextPair deadline{"deadline ", "краен срок "};

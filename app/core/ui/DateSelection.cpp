@@ -323,7 +323,7 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
             (*boxes)[side].month->setValue(monthText(*strings, d.month()));
             (*boxes)[side].year->setValue(QString::number(d.year()));
         }
-        summary->setText(formatShortDateRange({localMidnight(state->start), localMidnight(state->end)}));
+        summary->setText(formatShortDateRange({localMidnight(state->start), localMidnight(state->end)}, strings->language()));
     };
     for (int side = 0; side < 2; ++side) {
         const char* prefix = side == 0 ? "start" : "end";
@@ -451,7 +451,7 @@ QCoro::Task<std::optional<DateRangeSelection>> showDateRangePresetDialog(QWidget
         const DateTimeRange range = custom ? currentRange : dateRangeForPreset(entry.preset, now);
         QString text = dateRangePresetLabel(entry.preset, strings.language());
         if (!custom || isCurrent)
-            text += u'\n' + formatShortDateRange(range);
+            text += u'\n' + formatShortDateRange(range, strings.language());
         auto* row = new QPushButton(text, list);
         row->setObjectName(QStringLiteral("preset_") + enumName(entry.preset));
         row->setProperty("variant", "text");
@@ -543,7 +543,7 @@ void DateRangePresetChip::changeEvent(QEvent* event)
 void DateRangePresetChip::refresh()
 {
     if (!m_preset || *m_preset == DateRangePreset::custom)
-        setText(formatShortDateRange(m_range));
+        setText(formatShortDateRange(m_range, AppStrings::of(this).language()));
     else
         setText(dateRangePresetLabel(*m_preset, AppStrings::of(this).language()));
 }

@@ -55,14 +55,16 @@ DateTimeRange dateRangeForPreset(DateRangePreset preset, Instant now, const Date
     return customRange;
 }
 
-QString formatShortDate(QDate day)
+QString formatRangeDate(QDate day, Language language)
 {
+    if (language == Language::bulgarian)
+        return day.toString(QStringLiteral("dd.MM.yyyy"));
     return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
 }
 
-QString formatShortDateRange(const DateTimeRange& range)
+QString formatShortDateRange(const DateTimeRange& range, Language language)
 {
-    return formatShortDate(dayOf(range.start)) + QStringLiteral(" - ") + formatShortDate(dayOf(range.end));
+    return formatRangeDate(dayOf(range.start), language) + QStringLiteral(" - ") + formatRangeDate(dayOf(range.end), language);
 }
 
 QString dateRangePresetLabel(DateRangePreset preset, Language language)

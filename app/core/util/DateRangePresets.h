@@ -3,6 +3,7 @@
 #include "core/enums/StartupEnums.h"
 #include "core/models/DateTimeRange.h"
 #include "core/runtime/Instant.h"
+#include "core/runtime/TextPair.h"
 
 #include <QDate>
 #include <QString>
@@ -24,9 +25,10 @@ QDate dayOf(Instant local);
 // Ranges that run up to today end at the start of today.
 DateTimeRange dateRangeForPreset(DateRangePreset preset, Instant now, const DateTimeRange& customRange = {});
 
-// "1/3/2025 - 31/3/2025": day/month/year without zero padding.
-QString formatShortDate(QDate day);
-QString formatShortDateRange(const DateTimeRange& range);
+// "1/3/2025 - 31/3/2025" in English: day/month/year without zero padding; "01.03.2025 - 31.03.2025"
+// in Bulgarian, as every Bulgarian date of the application reads.
+QString formatRangeDate(QDate day, Language language);
+QString formatShortDateRange(const DateTimeRange& range, Language language);
 
 QString dateRangePresetLabel(DateRangePreset preset, Language language);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/runtime/TextPair.h"
 #include "core/shell/AttachmentChooser.h"
 
 #include <QByteArray>
@@ -57,6 +58,9 @@ using NamedFileBytes = PickedAttachmentFile;
 
 // "<name> exceeds the <n> MB limit.", n the limit in whole MiB.
 QString attachmentSizeLimitText(const QString& name, qint64 maxBytes);
+// A failure of choosing, dropping or capturing files (the English text this file's functions fail
+// with) as the reader's language says it; a text of another source stays as it is.
+QString attachmentFailureText(const QString& failure, Language language);
 
 struct AttachmentPickOptions {
     QStringList extensions{QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("txt"),

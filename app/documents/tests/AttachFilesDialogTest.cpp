@@ -166,14 +166,21 @@ TEST(AttachFilesDialog, DropsReadOnlyRegularFilesWithinTheLimit)
         const char* name;
         QStringList paths;
         const char* error; // nullptr: accepted
+        Language language = Language::english;
     } cases[] = {
         {"a folder only", {folder}, "Error selecting files: No files were dropped."},
         {"another type", {first, other}, "Error selecting files: run.exe is not a supported format."},
         {"one byte over", {large}, "Error selecting files: large.pdf exceeds the 10 MB limit."},
+        // A Bulgarian reader is told the same in Bulgarian, the file's name as it is.
+        {"a folder only in Bulgarian", {folder}, "Грешка при избиране на файлове: Не бяха пуснати файлове.", Language::bulgarian},
+        {"another type in Bulgarian", {first, other}, "Грешка при избиране на файлове: run.exe не е поддържан формат.", Language::bulgarian},
+        {"one byte over in Bulgarian", {large}, "Грешка при избиране на файлове: large.pdf надвишава ограничението от 10 MB.",
+            Language::bulgarian},
         {"a folder and two files", {folder, first, second}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        AppStrings::setScope(window.get(), c.language);
         AttachFilesDialogBody dialog(AttachFilesOptions{}, window.get());
         dialog.show();
         drop(child<AttachDropZone>(&dialog, "workOrderAttachDropZone"), c.paths);
@@ -326,6 +333,11 @@ TEST(AttachFilesDialog, TheCameraIsRefusedAndPhotosAreCheckedAgainstTheCallersTy
     EXPECT_EQ(host.currentText(), u"Error selecting files: Camera capture is only supported on mobile devices."_s);
     EXPECT_EQ(host.currentTone(), MessageHost::Tone::error);
     host.dismissCurrent();
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_FALSE(run(unused, "workOrderAttachTakePhoto"));
+    EXPECT_EQ(host.currentText(), u"Грешка при избиране на файлове: Заснемането с камера се поддържа само на мобилни устройства."_s);
+    host.dismissCurrent();
+    AppStrings::setScope(window.get(), Language::english);
 
     QStringList offered;
     const std::optional<AttachFilesResult> photos = run(chooserOf({photo}, &offered), "workOrderAttachPhotos");

@@ -8,6 +8,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "documents/api/AttachmentFiles.h"
 #include "documents/ui/AttachDropZone.h"
 #include "core/ui/FontSizes.h"
 
@@ -197,7 +198,7 @@ void AttachFilesDialogBody::readDrop(const QList<QUrl>& urls)
         m_dropped = droppedAttachmentFiles(urls, m_options.pick);
     } catch (...) {
         m_dropped.clear();
-        showError(AppStrings::of(this)(kSelectError) + failureText(std::current_exception()));
+        showError(AppStrings::of(this)(kSelectError) + attachmentFailureText(failureText(std::current_exception()), AppStrings::of(this).language()));
     }
     m_reading = false;
     m_dropZone->setReading(false);

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "documents/api/AttachmentFiles.h"
 #include "documents/ui/AttachFilesDialogBody.h"
 
 #include <QPointer>
@@ -66,7 +67,8 @@ QCoro::Task<std::optional<AttachFilesResult>> showAttachFilesDialog(QWidget* con
         co_return std::nullopt;
     if (failure) {
         if (MessageHost* host = MessageHost::of(alive))
-            host->showMessage(kChoiceFailed.pick(language) + *failure, MessageHost::Tone::error, std::chrono::seconds(4));
+            host->showMessage(kChoiceFailed.pick(language) + attachmentFailureText(*failure, language), MessageHost::Tone::error,
+                std::chrono::seconds(4));
         co_return std::nullopt;
     }
     if (picked.files.isEmpty())
@@ -90,7 +92,8 @@ QCoro::Task<QList<PickedAttachmentFile>> pickFilesOrShowError(QWidget* context, 
         co_return files;
     if (alive) {
         if (MessageHost* host = MessageHost::of(alive))
-            host->showMessage(AppStrings::of(alive)(kChoiceFailed) + *failure, MessageHost::Tone::floating, std::chrono::seconds(4));
+            host->showMessage(AppStrings::of(alive)(kChoiceFailed) + attachmentFailureText(*failure, AppStrings::of(alive).language()),
+                MessageHost::Tone::floating, std::chrono::seconds(4));
     }
     co_return QList<PickedAttachmentFile>();
 }

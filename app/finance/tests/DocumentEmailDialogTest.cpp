@@ -233,6 +233,14 @@ TEST(DocumentEmailDialog, TheAttachmentsColumnFitsItsWidthInBulgarian)
         QWidget* button = child<QWidget>(dialog, name);
         EXPECT_LE(button->mapTo(pane->viewport(), QPoint(button->width(), 0)).x(), pane->viewport()->width()) << name;
     }
+    // The scan optimisation's words wrap beside its box, whole, and a click on them ticks it.
+    auto* words = child<QLabel>(dialog, "documentEmailOptimiseScansText");
+    EXPECT_EQ(words->text(), u"Оптимизирай сканираните PDF файлове при нужда"_s);
+    EXPECT_LE(words->mapTo(pane->viewport(), QPoint(words->width(), 0)).x(), pane->viewport()->width());
+    auto* optimise = child<QCheckBox>(dialog, "documentEmailOptimiseScans");
+    const bool before = optimise->isChecked();
+    QTest::mouseClick(words, Qt::LeftButton);
+    EXPECT_NE(optimise->isChecked(), before);
     testing::click(child<QPushButton>(dialog, "documentEmailCancelButton"));
     EXPECT_FALSE(testing::runTask(std::move(task)));
 }

@@ -153,6 +153,34 @@ private:
     QCheckBox* m_box;
 };
 
+// A checkbox whose words wrap beside it, so that a column narrower than their one line (Bulgarian
+// beside the message) keeps them whole; a click on the words ticks it too.
+class WrappedCheck : public QWidget {
+public:
+    WrappedCheck(QCheckBox* box, const QString& text, QWidget* parent) : QWidget(parent), m_box(box)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        box->setParent(this);
+        box->setAccessibleName(text);
+        row->addWidget(box, 0, Qt::AlignTop);
+        row->addWidget(emailPlainLabel(text, box->objectName() + u"Text"_qs, this), 1);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QWidget::mouseReleaseEvent(event);
+        const QPoint at = event->position().toPoint();
+        if (event->button() == Qt::LeftButton && rect().contains(at) && !m_box->geometry().contains(at))
+            m_box->toggle();
+    }
+
+private:
+    QCheckBox* m_box;
+};
+
 } // namespace
 
 DocumentEmailDialog::DocumentEmailDialog(DocumentEmailRequest request, Language language, QWidget* parent)
@@ -309,15 +337,15 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
     pane->addWidget(m_warning);
 
     if (m_request.offerScanOptimisation) {
-        m_optimiseBox = new QCheckBox(
-            TextPair{"Optimize scanned PDFs if needed", "Оптимизирай сканираните PDF файлове при нужда"}.pick(m_language), parent);
+        m_optimiseBox = new QCheckBox(parent);
         m_optimiseBox->setObjectName(u"documentEmailOptimiseScans"_qs);
         m_optimiseBox->setChecked(m_optimise);
         connect(m_optimiseBox, &QCheckBox::toggled, this, [this](bool on) {
             m_optimise = on;
             refresh();
         });
-        pane->addWidget(m_optimiseBox);
+        pane->addWidget(new WrappedCheck(m_optimiseBox,
+            TextPair{"Optimize scanned PDFs if needed", "Оптимизирай сканираните PDF файлове при нужда"}.pick(m_language), parent));
         pane->addWidget(emailPlainLabel(
             TextPair{"Re-encodes outgoing copies of image-only PDFs at high quality. Minor visual changes are possible. Signed and searchable PDFs keep their originals. Review size changes before sending.",
                 "Копията за изпращане на PDF файлове само с изображения се кодират с високо качество. Възможни са леки визуални промени. Подписаните и текстовите PDF файлове остават непроменени. Прегледайте размерите преди изпращане."}

@@ -67,9 +67,9 @@ namespace {
 
 const QString kMasked = u"••••"_s;
 
-QString dateText(Instant instant)
+QString dateText(Instant instant, Language language)
 {
-    return formatShortDate(sofiaCalendarDay(instant));
+    return formatRangeDate(sofiaCalendarDay(instant), language);
 }
 
 // Preferences that hold nothing and keep nothing: the drill-down's own list state is never read
@@ -116,9 +116,9 @@ QString financeDrilldownSummary(const FinanceDashboardDrilldown& r, const AppStr
     if (r.kind == Kind::upcoming && r.incoming)
         parts << strings(*r.incoming ? toReceive : toPay);
     if (r.kind != Kind::upcoming || truck)
-        parts << dateText(r.range.start) + u" – "_s + dateText(r.range.end);
+        parts << dateText(r.range.start, strings.language()) + u" – "_s + dateText(r.range.end, strings.language());
     if (r.kind == Kind::upcoming && r.dueBefore)
-        parts << strings(dueDate) + u" ≤ "_s + dateText(*r.dueBefore);
+        parts << strings(dueDate) + u" ≤ "_s + dateText(*r.dueBefore, strings.language());
     if (r.status) {
         const auto known = enumFromName<InvoiceStatus>(*r.status);
         parts << (known ? invoiceStatusLabel(*known, strings.language()) : *r.status);

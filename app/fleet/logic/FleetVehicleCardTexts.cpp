@@ -67,16 +67,19 @@ QString maintenanceWarningDescriptionLabel(Language language, const QString& des
     static const struct {
         QRegularExpression pattern;
         TextPair form; // "%1" is the number
-    } forms[] = {{QRegularExpression(QStringLiteral("^Overdue by (\\d+) km$")), {"Overdue by %1 km", "Просрочено с %1 km"}},
-        {QRegularExpression(QStringLiteral("^Due in (\\d+) km$")), {"Due in %1 km", "Остават %1 km"}},
-        {QRegularExpression(QStringLiteral("^(\\d+) days overdue$")), {"%1 days overdue", "Просрочено с %1 дни"}},
-        {QRegularExpression(QStringLiteral("^(\\d+) days$")), {"%1 days", "%1 дни"}}};
+        TextPair one;  // the form for 1, where the noun takes another
+    } forms[] = {{QRegularExpression(QStringLiteral("^Overdue by (\\d+) km$")), {"Overdue by %1 km", "Просрочено с %1 км"}, {}},
+        {QRegularExpression(QStringLiteral("^Due in (\\d+) km$")), {"Due in %1 km", "Остават %1 км"}, {}},
+        {QRegularExpression(QStringLiteral("^(\\d+) days overdue$")), {"%1 days overdue", "Просрочено с %1 дни"},
+            {"%1 day overdue", "Просрочено с %1 ден"}},
+        {QRegularExpression(QStringLiteral("^(\\d+) days$")), {"%1 days", "%1 дни"}, {"%1 day", "%1 ден"}}};
     QStringList parts = description.split(QStringLiteral(" · "));
     for (QString& part : parts) {
         for (const auto& form : forms) {
             const QRegularExpressionMatch match = form.pattern.match(part);
             if (match.hasMatch()) {
-                part = form.form.pick(language).arg(match.captured(1));
+                const bool one = match.captured(1).toLongLong() == 1 && *form.one.en;
+                part = (one ? form.one : form.form).pick(language).arg(match.captured(1));
                 break;
             }
         }

@@ -58,7 +58,21 @@ TEST(FleetVehicleCardTextsTest, TheStatusAndTheMaintenanceBlockFollowTheWarnings
     EXPECT_TRUE(bulgarian.warningCount.isEmpty());
     EXPECT_FALSE(bulgarian.showMoreHint);
     EXPECT_FALSE(bulgarian.warningLineAlert);
-    EXPECT_EQ(bulgarian.warningLine, u"Смяна на масло: Остават 1500 km · 20 дни"_qs);
+    EXPECT_EQ(bulgarian.warningLine, u"Смяна на масло: Остават 1500 км · 20 дни"_qs);
+    // The Bulgarian unit, and the noun's form for one.
+    const struct {
+        const char* description;
+        const char* english;
+        const char* bulgarian;
+    } descriptions[] = {
+        {"Overdue by 320 km · 1 days overdue", "Overdue by 320 km · 1 day overdue", "Просрочено с 320 км · Просрочено с 1 ден"},
+        {"Due in 5 km · 1 days", "Due in 5 km · 1 day", "Остават 5 км · 1 ден"},
+        {"11 days overdue", "11 days overdue", "Просрочено с 11 дни"},
+    };
+    for (const auto& d : descriptions) {
+        EXPECT_EQ(maintenanceWarningDescriptionLabel(Language::english, QString::fromUtf8(d.description)), QString::fromUtf8(d.english));
+        EXPECT_EQ(maintenanceWarningDescriptionLabel(Language::bulgarian, QString::fromUtf8(d.description)), QString::fromUtf8(d.bulgarian));
+    }
     EXPECT_EQ(bulgarian.operatorText, u"Неназначени"_qs);
     EXPECT_EQ(bulgarian.availability, u"В сервиз"_qs);
 

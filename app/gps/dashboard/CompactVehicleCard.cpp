@@ -94,7 +94,7 @@ void CompactVehicleCard::build()
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    QLabel* title = text(v.name, this, u"compactVehicleName"_s);
+    QLabel* title = text(gpsVehicleShownName(v, language), this, u"compactVehicleName"_s);
     styleText(title, 15, QFont::DemiBold);
     limitLines(title, 2);
     texts->addWidget(title);

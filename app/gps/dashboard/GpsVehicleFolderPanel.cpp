@@ -1,4 +1,5 @@
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
+#include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "gps/planner/GpsVehicleSearch.h"
 
@@ -503,7 +504,7 @@ void GpsVehicleFolderPanel::rebuildHeader()
     m_leading->setVisible(!selected);
     m_back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onSurface, 20));
     m_back->setVisible(selected.has_value());
-    setLabelText(m_title, selected ? selected->name : s(kVehicles));
+    setLabelText(m_title, selected ? gpsVehicleShownName(*selected, s.language()) : s(kVehicles));
     const QString query = m_search->text();
     if (query.isEmpty())
         setLabelText(m_count, QString::number(m_vehicles.size()) + s(kVehiclesCount));
@@ -818,7 +819,7 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(u"background: "_s + cssColor(activityColor(vehicle)) + u"; border-radius: 5px;"_s);
     line->addWidget(dot);
-    QString text = vehicle.name;
+    QString text = gpsVehicleShownName(vehicle, AppStrings::of(this).language());
     if (!vehicle.plate.trimmed().isEmpty() && vehicle.plate.trimmed() != vehicle.name.trimmed())
         text += u"  ·  "_s + vehicle.plate.trimmed();
     if (vehicle.speed && *vehicle.speed > 0.1)

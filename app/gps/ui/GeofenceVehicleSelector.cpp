@@ -1,4 +1,5 @@
 #include "gps/ui/GeofenceVehicleSelector.h"
+#include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
@@ -135,7 +136,7 @@ void GeofenceVehicleSelector::rebuild()
         line->addWidget(tick, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* title = new ElidedLabel(vehicle.name, 1, row);
+        auto* title = new ElidedLabel(gpsVehicleShownName(vehicle, AppStrings::of(this).language()), 1, row);
         title->setObjectName(u"geofence-target-title"_s);
         texts->addWidget(title);
         if (!linked) {

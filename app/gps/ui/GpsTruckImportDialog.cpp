@@ -1,4 +1,5 @@
 #include "gps/ui/GpsTruckImportDialog.h"
+#include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -70,7 +71,7 @@ GpsTruckImportDialog::GpsTruckImportDialog(GpsVehicle vehicle, GpsTruckImportSta
     auto* cardRow = new QHBoxLayout(card);
     cardRow->addWidget(truckImportIcon(materialIcon::satellite, kTruckImportGreen, 22, card));
     auto* cardText = new QVBoxLayout();
-    QLabel* name = plainTextLabel(m_vehicle.name, u"gpsTruckImportVehicleName"_s, card);
+    QLabel* name = plainTextLabel(gpsVehicleShownName(m_vehicle, AppStrings::of(this).language()), u"gpsTruckImportVehicleName"_s, card);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);

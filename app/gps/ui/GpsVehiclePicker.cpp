@@ -1,4 +1,5 @@
 #include "gps/ui/GpsVehiclePicker.h"
+#include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -166,8 +167,9 @@ void GpsVehiclePickerDialog::refill()
         heading->setFlags(Qt::ItemIsEnabled);
         for (int index : members.value(section)) {
             const GpsVehicle& vehicle = m_vehicles[index];
-            const QString title = vehicle.plate.trimmed().isEmpty() ? vehicle.name : vehicle.plate.trimmed();
-            auto* item = new QTreeWidgetItem(m_list, QStringList{title + u'\n' + vehicle.name});
+            const QString name = gpsVehicleShownName(vehicle, AppStrings::of(this).language());
+            const QString title = vehicle.plate.trimmed().isEmpty() || vehicle.plate == vehicle.name ? name : vehicle.plate.trimmed();
+            auto* item = new QTreeWidgetItem(m_list, QStringList{title + u'\n' + name});
             item->setIcon(0, satellite);
             item->setData(0, Qt::UserRole, index);
             if (m_current && sameVehicle(*m_current, vehicle))

@@ -351,7 +351,7 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
     resize(window, screen, 1280);
     window.show();
     EXPECT_EQ(screen->preset(), DateRangePreset::allTime);
-    EXPECT_EQ(formatShortDateRange(screen->range()), u"1/1/2020 - 10/3/2025"_qs);
+    EXPECT_EQ(formatShortDateRange(screen->range(), Language::english), u"1/1/2020 - 10/3/2025"_qs);
 
     ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
     struct Figure {

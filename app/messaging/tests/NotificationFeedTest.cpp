@@ -212,7 +212,7 @@ TEST_F(NotificationFeedTest, aLateStopRaisedByTheServerIsShownInTheLanguageAndLe
     EXPECT_EQ(item.id, u"predictive-eta:"_qs + alert);
     EXPECT_EQ(item.type, u"predictive_eta_late"_qs);
     EXPECT_EQ(item.title, u"Прогнозирано закъснение на ETA"_qs);
-    EXPECT_EQ(item.body, u"CB 7 AA on WO 202612-0042 се очаква да закъснее с 15 мин for Plovdiv. ETA час на пристигане: "
+    EXPECT_EQ(item.body, u"CB 7 AA по РЗ 202612-0042 се очаква да закъснее с 15 мин за Plovdiv. ETA час на пристигане: "
                          "30.12 12:30 EET (UTC+2), краен срок 30.12 12:15 EET (UTC+2)"_qs);
     EXPECT_EQ(item.data.value("trip_id", ""), trip.toStdString());
     // The server's row holds the alert's plain columns, nothing else.

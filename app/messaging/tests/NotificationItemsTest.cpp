@@ -54,6 +54,14 @@ TEST(NotificationItems, eachKindReadsItsTextsFromItsDataInBothLanguages)
                 {"title", "Reduced weekly rest not compensated"}},
             Language::bulgarian, "Констатация от тахографа изисква преглед",
             "Ivan Petrov: Намалената седмична почивка не е компенсирана."},
+        // A rule text that ends with an abbreviation's point takes no second one.
+        {"continuous driving in Bulgarian", "tacho_compliance",
+            {{"subject_name", "Ivan Petrov"}, {"rule_code", "EU561_CONTINUOUS_DRIVING_4H30"}},
+            Language::bulgarian, "Констатация от тахографа изисква преглед",
+            "Ivan Petrov: Непрекъснатото шофиране надхвърля 4 ч. и 30 мин."},
+        {"continuous driving", "tacho_compliance",
+            {{"subject_name", "Ivan Petrov"}, {"rule_code", "EU561_CONTINUOUS_DRIVING_4H30"}},
+            Language::english, "Tachograph finding needs review", "Ivan Petrov: Continuous driving exceeded 4h 30m."},
         {"a finding without a subject name or known code", "tacho_compliance",
             {{"subject_name", nullptr}, {"rule_code", "LOCAL_RULE"}, {"title", "Late rest"}}, Language::english,
             "Tachograph finding needs review", "Driver: Late rest."},
@@ -130,14 +138,14 @@ TEST(NotificationItems, aLateArrivalNamesTheTruckOrderMarginStopAndTheTimesOnThe
         {"nothing but the kind", {{"details", nullptr}}, Language::english,
             "truck on WO work order is predicted late for the next monitored stop."},
         {"blank labels in Bulgarian", {{"target_address", "  "}, {"details", {{"tripNumber", " "}, {"truckPlate", ""}}}},
-            Language::bulgarian, "камион on WO работна поръчка се очаква да закъснее for следващата наблюдавана спирка."},
+            Language::bulgarian, "камион по РЗ работна поръчка се очаква да закъснее за следващата наблюдавана спирка."},
         {"both times on the stop's clock", with({{"margin_seconds", -900}, {"target_address", "Plovdiv"}, {"details", full}}, times),
             Language::english,
             "CB1234AB on WO 42 is predicted 15 min late for Plovdiv. ETA 30.12 12:30 EET (UTC+2) destination time, "
             "deadline 30.12 12:15 EET (UTC+2)"},
         {"both times in Bulgarian", with({{"margin_seconds", -900}, {"target_address", "Пловдив"}, {"details", full}}, times),
             Language::bulgarian,
-            "CB1234AB on WO 42 се очаква да закъснее с 15 мин for Пловдив. ETA час на пристигане: 30.12 12:30 EET (UTC+2), "
+            "CB1234AB по РЗ 42 се очаква да закъснее с 15 мин за Пловдив. ETA час на пристигане: 30.12 12:30 EET (UTC+2), "
             "краен срок 30.12 12:15 EET (UTC+2)"},
         {"only the deadline parses", with({{"target_address", "Plovdiv"}, {"details", full}},
             {{"target_deadline_at", "2026-12-30T10:15:00Z"}, {"predicted_arrival_at", "soon"}}), Language::english,

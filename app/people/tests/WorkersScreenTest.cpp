@@ -265,7 +265,8 @@ TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)
     ASSERT_TRUE(eventually([&] { return rowNames().size() == 3; }, 15000));
     EXPECT_EQ(screen->currentLayout(), WorkersLayout::wide);
     EXPECT_EQ(child<QLabel>(screen, "workersTotal")->text(), u"3 total"_qs);
-    EXPECT_TRUE(child<QWidget>(screen, "workerSelectionPlaceholder")->isVisible());
+    // The detail card's placeholder is shown once the card's layout has run.
+    EXPECT_TRUE(eventually([&] { return child<QWidget>(screen, "workerSelectionPlaceholder")->isVisible(); }));
 
     // The search is shared text, written as typed; the pane counts what matches.
     QTest::keyClicks(child<QLineEdit>(screen, "workerSearchField"), u"MECH "_qs);

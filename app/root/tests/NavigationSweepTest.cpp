@@ -18,6 +18,7 @@
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
 #include "testing/TestSupport.h"
+#include "testing/tacho/TachoDownloadBuilder.h"
 #include "testing/WaitUntil.h"
 
 #include <QAbstractButton>
@@ -60,14 +61,14 @@ constexpr int kCompactWidth = navigationMetrics::compactBreakpoint - 40;
 
 // The words the sweep finds its way by, in the interface's language.
 struct Words {
-    QString quickActions, dashboard, more, back, cancel, notAvailable, discard;
+    QString quickActions, dashboard, more, back, cancel, notAvailable, discard, create;
     // The first words of a page's main buttons: those that add, create, import, filter or invite.
     QStringList verbs;
 };
 const Words kEnglish{u"Quick Actions"_qs, u"Dashboard"_qs, u"More"_qs, u"Back"_qs, u"Cancel"_qs, u"Not available yet"_qs,
-    u"Discard Changes"_qs, {u"Add"_qs, u"New"_qs, u"Import"_qs, u"Filter"_qs, u"Create"_qs, u"Bulk"_qs, u"Invite"_qs}};
+    u"Discard Changes"_qs, u"Create"_qs, {u"Add"_qs, u"New"_qs, u"Import"_qs, u"Filter"_qs, u"Create"_qs, u"Bulk"_qs, u"Invite"_qs}};
 const Words kBulgarian{u"Бързи действия"_qs, u"Табло"_qs, u"Още"_qs, u"Назад"_qs, u"Отказ"_qs, u"Все още не е налично"_qs,
-    u"Отхвърли промените"_qs, {u"Добави"_qs, u"Нов"_qs, u"Импорт"_qs, u"Филт"_qs, u"Създай"_qs, u"Групов"_qs, u"Покани"_qs}};
+    u"Отхвърли промените"_qs, u"Създай"_qs, {u"Добави"_qs, u"Нов"_qs, u"Импорт"_qs, u"Филт"_qs, u"Създай"_qs, u"Групов"_qs, u"Покани"_qs}};
 
 // What a screen shows when something failed: the router's page and the error texts of the screens.
 bool looksLikeAFailure(const QString& text)
@@ -249,7 +250,13 @@ public:
         if (m_bulgarian && !qobject_cast<QFileDialog*>(openSurface())) {
             QStringList shown = app.everyShownText();
             shown << std::exchange(m_bulgarianMessages, {});
-            for (const QString& refused : m_bulgarian->refused(shown, m_data)) {
+            // The words the product writes in English in both languages on purpose: a saved
+            // tachograph import's kind ("Truck", "Driver").
+            QSet<QString> data = m_data;
+            for (QLabel* label : app.window().findChildren<QLabel*>(QStringLiteral("savedImportKindText")))
+                if (label->isVisible())
+                    data << label->text();
+            for (const QString& refused : m_bulgarian->refused(shown, data)) {
                 const QString line = refused + QStringLiteral(" [at ") + location() + u']';
                 if (!m_refused.contains(line)) {
                     std::fprintf(stderr, "sweep: English on a Bulgarian screen: %s\n", qPrintable(line));
@@ -365,6 +372,25 @@ public:
                 if (QWidget* popup = QApplication::activePopupWidget()) {
                     std::fprintf(stderr, "sweep:   opens the menu %s\n", qPrintable(app.visibleTexts().join(u',')));
                     checkScreen();
+                    auto* menu = qobject_cast<QMenu*>(popup);
+                    menuEntries.clear();
+                    QAction* chosen = nullptr;
+                    for (QAction* a : menu ? menu->actions() : QList<QAction*>()) {
+                        const QString text = QString(a->text()).remove(u'&');
+                        if (!a->isVisible() || !a->isEnabled() || a->isSeparator() || text.isEmpty())
+                            continue;
+                        menuEntries << text;
+                        if (!menuChoice.isEmpty() && text == menuChoice)
+                            chosen = a;
+                    }
+                    if (chosen) {
+                        // Taken as a person takes it: the entry highlighted, then Enter.
+                        menu->setActiveAction(chosen);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                    if (!menuChoice.isEmpty())
+                        fault(QStringLiteral("the menu has no entry \"%1\"").arg(menuChoice));
                     QTest::keyClick(popup, Qt::Key_Escape);
                     menuSeen = true;
                 }
@@ -389,6 +415,40 @@ public:
     }
     // A menu opened by the last press, and closed again by Escape.
     bool menuSeen = false;
+    // The entries of the last menu a press opened.
+    QStringList menuEntries;
+    // The entry the next press that opens a menu takes, instead of closing it; none closes it.
+    QString menuChoice;
+
+    // The choices a sheet or dialog offers as cards (the ways to make a work order): framed areas
+    // that show a hand cursor.
+    QList<QWidget*> choicesOf(QWidget* surface) const
+    {
+        QList<QWidget*> out;
+        if (qobject_cast<QFileDialog*>(surface))
+            return out;
+        for (QFrame* f : surface->findChildren<QFrame*>()) {
+            const bool tappable = f->testAttribute(Qt::WA_SetCursor) && f->cursor().shape() == Qt::PointingHandCursor;
+            if (tappable && f->isVisible() && f->isEnabled() && !qobject_cast<QAbstractButton*>(f) && !qobject_cast<QLabel*>(f)
+                && !shownText(f).isEmpty())
+                out << f;
+        }
+        // A chooser (a dialog that takes no text): each of its buttons but Cancel is a choice.
+        auto* dialog = qobject_cast<QDialog*>(surface);
+        if (!dialog || !out.isEmpty())
+            return out;
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || w->inherits("QTextEdit") || w->inherits("QComboBox")
+                                      || w->inherits("QAbstractSpinBox") || w->inherits("QPlainTextEdit")))
+                return out;
+        // The camera is left out: the desktop has none, and says so as an error (the attach
+        // dialog's own test holds its words).
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->isVisible() && b->isEnabled() && !shownText(b).isEmpty() && shownText(b) != words.cancel
+                && b->objectName() != QStringLiteral("workOrderAttachTakePhoto"))
+                out << b;
+        return out;
+    }
 
     // Back as a person takes it: the page's own Back (its arrow, "Back"), else, and always with
     // `keys`, the keyboard's (Alt+Left), which closes a pushed page and leaves any other.
@@ -851,25 +911,210 @@ protected:
         }
     }
 
-    // The main buttons of the page shown, each followed once and what it opened left again.
-    void followMainButtons(const QString& where)
+    // The main buttons of the page shown, each followed once and what it opened left again; what
+    // a button offers one step further too (its menu's entries, its sheet's choices, the import of
+    // a file it asks for), and the main buttons of a page it opens (not those that create).
+    void followMainButtons(const QString& where, int depth = 0)
     {
         Sweep& s = *sweep;
         const QString location = s.location();
         const QPointer<QWidget> page = s.page();
         QStringList buttons;
         for (QAbstractButton* b : s.mainButtons())
-            if (!buttons.contains(buttonName(b)))
+            if (!buttons.contains(buttonName(b)) && (depth == 0 || !buttonName(b).startsWith(s.words.create)))
                 buttons << buttonName(b);
         for (const QString& button : buttons) {
             if (s.location() != location || s.page() != page)
                 break;
             s.step(QStringLiteral("%1: button \"%2\"").arg(where, button));
-            if (followClick([&]() -> QWidget* { return s.mainButton(button); }, button) == Outcome::page) {
+            const Outcome outcome = followClick([&]() -> QWidget* { return s.mainButton(button); }, button);
+            if (outcome == Outcome::page) {
+                if (depth == 0)
+                    followMainButtons(QStringLiteral("%1: button \"%2\"").arg(where, button), depth + 1);
                 s.back();
                 s.checkScreen();
+            } else if (outcome == Outcome::surface && depth == 0) {
+                followChoices(QStringLiteral("%1: button \"%2\"").arg(where, button), button);
             }
         }
+    }
+
+    // What a main button offers one step further: each entry of the menu it opens, each choice of
+    // the sheet or chooser it opens (and of the chooser a choice opens in its turn) and, when it
+    // asks for a file the sweep has one of, that file imported; each followed and left again.
+    void followChoices(const QString& where, const QString& button)
+    {
+        Sweep& s = *sweep;
+        const QString location = s.location();
+        const auto find = [&s, button]() -> QWidget* { return s.mainButton(button); };
+        s.menuSeen = false;
+        s.menuEntries.clear();
+        if (!s.press(find, button))
+            return;
+        if (!s.menuSeen && !s.openSurface())
+            static_cast<void>(QTest::qWaitFor([&] { return s.menuSeen || s.openSurface() != nullptr; }, 2000));
+        const QStringList entries = s.menuSeen ? s.menuEntries : QStringList();
+        if (QWidget* surface = s.openSurface(); surface && !s.menuSeen) {
+            if (qobject_cast<QFileDialog*>(surface) && files.contains(button)) {
+                importFile(where, surface, files.at(button));
+                return;
+            }
+            closeEverySurface();
+            // The surface the button opens, from the page.
+            const std::function<QWidget*()> open = [&s, find, button]() -> QWidget* {
+                if (!s.press(find, button))
+                    return nullptr;
+                static_cast<void>(QTest::qWaitFor([&] { return s.openSurface() != nullptr; }, 2000));
+                return s.openSurface();
+            };
+            followSurfaceChoices(where, location, open, 0);
+            return;
+        }
+        for (const QString& entry : entries) {
+            if (s.location() != location)
+                break;
+            s.step(QStringLiteral("%1: menu entry \"%2\"").arg(where, entry));
+            // The surface the entry opens, from the page: the menu opened again and the entry taken.
+            const std::function<QWidget*()> open = [&s, find, button, entry]() -> QWidget* {
+                s.menuChoice = entry;
+                const bool pressed = s.press(find, button);
+                s.menuChoice.clear();
+                if (!pressed)
+                    return nullptr;
+                static_cast<void>(QTest::qWaitFor([&] { return s.openSurface() != nullptr; }, 2000));
+                return s.openSurface();
+            };
+            s.menuChoice = entry;
+            const Outcome outcome = followClick(find, button);
+            s.menuChoice.clear();
+            if (outcome == Outcome::page) {
+                s.back();
+                s.checkScreen();
+                continue;
+            }
+            closeEverySurface();
+            if (outcome == Outcome::surface && s.location() == location)
+                followSurfaceChoices(QStringLiteral("%1: menu entry \"%2\"").arg(where, entry), location, open, 0);
+        }
+    }
+
+    // Closes what is open over the page, innermost first.
+    void closeEverySurface()
+    {
+        Sweep& s = *sweep;
+        for (int i = 0; i < 4; ++i) {
+            QWidget* open = s.openSurface();
+            if (!open || !s.closeSurface(open, false))
+                break;
+        }
+    }
+
+    // Each choice of the surface `open` brings up from the page at `location` (a sheet's cards, a
+    // chooser's options), followed and left again; a choice that opens another chooser has its
+    // choices followed too, up to two levels down.
+    void followSurfaceChoices(const QString& where, const QString& location, const std::function<QWidget*()>& open, int depth)
+    {
+        Sweep& s = *sweep;
+        QWidget* surface = open();
+        if (!surface)
+            return;
+        QStringList choices;
+        for (QWidget* c : s.choicesOf(surface))
+            if (!choices.contains(shownText(c)))
+                choices << shownText(c);
+        closeEverySurface();
+        for (const QString& choice : choices) {
+            if (s.location() != location)
+                break;
+            const QString here = QStringLiteral("%1: choice \"%2\"").arg(where, choice);
+            s.step(here);
+            QWidget* from = open();
+            if (!from)
+                break;
+            QWidget* target = nullptr;
+            for (QWidget* c : s.choicesOf(from))
+                if (shownText(c) == choice)
+                    target = c;
+            if (!target) {
+                s.fault(QStringLiteral("choice \"%1\" is not shown again").arg(choice));
+                closeEverySurface();
+                continue;
+            }
+            const QPointer<QWidget> before(from);
+            if (!s.press(target))
+                break;
+            const auto changed = [&] { return s.location() != location || s.openSurface() != before.data(); };
+            if (!changed())
+                static_cast<void>(QTest::qWaitFor(changed, 2000));
+            s.settle();
+            s.checkScreen();
+            if (s.location() != location) {
+                std::fprintf(stderr, "sweep:   leads to %s\n", qPrintable(s.location()));
+                closeEverySurface();
+                s.back();
+                s.checkScreen();
+                continue;
+            }
+            QWidget* next = s.openSurface();
+            const bool another = next && next != before.data() && !qobject_cast<QFileDialog*>(next);
+            if (next)
+                std::fprintf(stderr, "sweep:   opens %s\n", qPrintable(Sweep::describe(next)));
+            closeEverySurface();
+            if (another && depth < 2) {
+                const std::function<QWidget*()> deeper = [this, open, choice]() -> QWidget* {
+                    Sweep& s = *sweep;
+                    QWidget* first = open();
+                    if (!first)
+                        return nullptr;
+                    for (QWidget* c : s.choicesOf(first))
+                        if (shownText(c) == choice) {
+                            const QPointer<QWidget> was(first);
+                            if (!s.press(c))
+                                return nullptr;
+                            static_cast<void>(QTest::qWaitFor([&] { return s.openSurface() && s.openSurface() != was.data(); }, 2000));
+                            return s.openSurface() != was.data() ? s.openSurface() : nullptr;
+                        }
+                    return nullptr;
+                };
+                followSurfaceChoices(here, location, deeper, depth + 1);
+            }
+        }
+    }
+
+    // A file the sweep imports through the file dialog a button opened, and what shows once the
+    // page it leads to has read it.
+    struct FileToImport {
+        QString path;
+        QString loadedWidget;
+    };
+    // By the name of the button that asks for them.
+    std::map<QString, FileToImport> files;
+
+    void importFile(const QString& where, QWidget* dialog, const FileToImport& file)
+    {
+        Sweep& s = *sweep;
+        s.step(QStringLiteral("%1: imports %2").arg(where, file.path));
+        const QString before = s.location();
+        s.app.type(file.path);
+        s.app.press(Qt::Key_Return);
+        const QPointer<QWidget> open(dialog);
+        if (!QTest::qWaitFor([&] { return (!open || !open->isVisible()) && s.location() != before; }, kSlow)) {
+            s.fault(QStringLiteral("importing %1 leads nowhere").arg(file.path));
+            return;
+        }
+        const auto loaded = [&] {
+            for (QWidget* w : s.app.window().findChildren<QWidget*>(file.loadedWidget))
+                if (w->isVisible())
+                    return true;
+            return false;
+        };
+        if (!QTest::qWaitFor(loaded, kSlow))
+            s.fault(QStringLiteral("%1 does not show after the import").arg(file.loadedWidget));
+        s.settle();
+        s.app.screenshot(QStringLiteral("imported-bg"));
+        s.checkScreen();
+        s.back();
+        s.checkScreen();
     }
 
     // The dashboard's quick actions, each followed and left again by Back, `passes` times; returns
@@ -1017,6 +1262,14 @@ TEST_F(NavigationSweep, InBulgarianEveryScreenOfTheNavigationHubsAndQuickActions
     });
     Sweep& s = *sweep;
     ASSERT_TRUE(s.signedIn);
+    // The tachograph's import reads a driver card's download of two days and opens its page.
+    {
+        using namespace quorvane::tacho::testing;
+        const QByteArray card = cardFile(CardHolder{},
+            cardActivityData({syntheticDay(QDate(2026, 12, 3), 4, 120), syntheticDay(QDate(2026, 12, 4), 5, 103)}, 200, 150));
+        files[QString::fromUtf8("Импортирай DDD файл")] = {s.app.folder().write(QStringLiteral("sweep-card.ddd"), card),
+            QStringLiteral("tachoSummaryPanels")};
+    }
     useLayout(true);
     ASSERT_FALSE(HasFatalFailure());
     s.toBulgarian();

@@ -70,6 +70,15 @@ const Catalogue& entityLabels()
             {{"worker"}, {"Worker", "Служител"}},
             {{"company_member", "company_members"}, {"Team member", "Член на екипа"}},
             {{"profile"}, {"Profile", "Профил"}},
+            {{"company_settings"}, {"Company settings", "Фирмени настройки"}},
+            {{"driver_advance"}, {"Driver advance", "Аванс за шофьор"}},
+            {{"fleet_repair_job"}, {"Repair job", "Ремонт"}},
+            {{"fleet_vehicle_state"}, {"Vehicle status", "Състояние на превозно средство"}},
+            {{"gmail_connection"}, {"Gmail connection", "Връзка с Gmail"}},
+            {{"invoice_attachment"}, {"Invoice attachment", "Прикачен файл към фактура"}},
+            {{"invoice_payment"}, {"Invoice payment", "Плащане по фактура"}},
+            {{"route_price"}, {"Route price", "Цена на маршрут"}},
+            {{"invoice_category", "user_invoice_categories"}, {"Invoice category", "Категория фактура"}},
         };
         for (const auto& [keys, label] : rows)
             for (const char* key : keys)

@@ -3,8 +3,13 @@
 #include "core/runtime/AppErrors.h"
 #include "settings/audit/AuditLabels.h"
 #include "settings/audit/AuditRecords.h"
+#include "testing/TestSupport.h"
 
 #include <QDateTime>
+#include <QSet>
+#include <QRegularExpression>
+#include <QFile>
+#include <QDir>
 #include <QTimeZone>
 
 #include <QLocale>
@@ -168,6 +173,31 @@ TEST(AuditRecordsTest, DuplicatesAndSearchText)
         EXPECT_EQ(sanitizeAuditSearchText(input), expected) << input.toStdString();
 }
 
+// Every kind of record the server's audit trail writes (each table's entity type in the migrations)
+// has a name of its own in Bulgarian: none is shown as its English key ("Invoice Category").
+TEST(AuditLabelsTest, EveryAuditedKindHasABulgarianName)
+{
+    QDir migrations(quorvane::testing::sourceDir() + u"/backend/migrations"_qs);
+    ASSERT_TRUE(migrations.exists()) << migrations.path().toStdString();
+    static const QRegularExpression audited(
+        uR"(enable_audit_trail\(\s*'(?:public\.)?([a-z_]+)'(?:\s*,\s*entity_type\s*=>\s*'([a-z_]+)')?)"_qs);
+    QSet<QString> kinds;
+    for (const QString& name : migrations.entryList({u"*.sql"_qs}, QDir::Files)) {
+        QFile file(migrations.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto it = audited.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            kinds.insert(m.captured(2).isEmpty() ? m.captured(1) : m.captured(2));
+        }
+    }
+    EXPECT_GE(kinds.size(), 20);
+    for (const QString& kind : kinds) {
+        const QString english = auditEntityLabel(kind, Language::english);
+        EXPECT_NE(auditEntityLabel(kind, Language::bulgarian), english) << kind.toStdString() << ": " << english.toStdString();
+    }
+}
+
 TEST(AuditLabelsTest, LabelsAsTables)
 {
     const std::tuple<QString, QString, QString> entities[] = {
@@ -178,7 +208,9 @@ TEST(AuditLabelsTest, LabelsAsTables)
         {u"company_members"_qs, u"Team member"_qs, u"Член на екипа"_qs},
         {u"fleet_defect"_qs, u"Report defect"_qs, u"Докладвай дефект"_qs},
         // An unknown plural is humanised whole.
-        {u"route_prices"_qs, u"Route Prices"_qs, u"Route Prices"_qs}, {u""_qs, u"Unknown"_qs, u"Неизвестно"_qs},
+        {u"gizmo_prices"_qs, u"Gizmo Prices"_qs, u"Gizmo Prices"_qs}, {u""_qs, u"Unknown"_qs, u"Неизвестно"_qs},
+        {u"route_prices"_qs, u"Route price"_qs, u"Цена на маршрут"_qs},
+        {u"user_invoice_categories"_qs, u"Invoice category"_qs, u"Категория фактура"_qs},
     };
     for (const auto& [key, en, bg] : entities) {
         EXPECT_EQ(auditEntityLabel(key, Language::english), en) << key.toStdString();

@@ -83,29 +83,39 @@ std::optional<QDate> dayToSelectForRange(const std::optional<TachoDayRange>& ran
     return tachoRecordDay(values.rangeRecords.first().date);
 }
 
-QString formatTachoMinutes(qint64 minutes)
+QString formatTachoMinutes(qint64 minutes, Language language)
 {
+    const bool english = language == Language::english;
+    const QString h = english ? QStringLiteral("h") : QStringLiteral(" ч");
+    const QString m = english ? QStringLiteral("m") : QStringLiteral(" мин");
     const qint64 hours = minutes / 60;
     const qint64 rest = minutes % 60;
     if (hours < 1)
-        return QString::number(rest) + u'm';
+        return QString::number(rest) + m;
     if (rest < 1)
-        return QString::number(hours) + u'h';
-    return QString::number(hours) + QStringLiteral("h ") + QString::number(rest) + u'm';
+        return QString::number(hours) + h;
+    return QString::number(hours) + h + u' ' + QString::number(rest) + m;
 }
 
-QString formatDistanceKm(double km)
+QString formatDistanceKm(double km, Language language)
 {
+    const bool english = language == Language::english;
+    const QString unit = english ? QStringLiteral(" km") : QStringLiteral(" км");
     if (std::isfinite(km) && km == std::trunc(km))
-        return QString::number(static_cast<qint64>(km)) + QStringLiteral(" km");
-    return QString::number(km, 'f', 1) + QStringLiteral(" km");
+        return QString::number(static_cast<qint64>(km)) + unit;
+    QString number = QString::number(km, 'f', 1);
+    if (!english)
+        number.replace(u'.', u',');
+    return number + unit;
 }
 
-QString formatEnglishDay(QDate day)
+QString formatTachoDay(QDate day, Language language)
 {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     if (!day.isValid())
         return QString();
+    if (language == Language::bulgarian)
+        return day.toString(QStringLiteral("dd.MM.yyyy"));
     return QString::number(day.day()) + u' ' + QLatin1StringView(months[day.month() - 1]) + u' ' + QString::number(day.year());
 }
 

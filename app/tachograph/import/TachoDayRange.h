@@ -6,6 +6,7 @@
 
 #include "domain/catalogue/TachoState.h"
 #include "domain/catalogue/TachographRecords.h"
+#include "core/runtime/TextPair.h"
 
 #include <QDate>
 #include <QList>
@@ -64,11 +65,11 @@ TachoDetailValues deriveTachoDetail(const TachoState& state, const std::optional
 // it (the newest record day in range), or none to keep the selection.
 std::optional<QDate> dayToSelectForRange(const std::optional<TachoDayRange>& range, const TachoDetailValues& values);
 
-// 0 -> "0m", 61 -> "1h 1m", 600 -> "10h".
-QString formatTachoMinutes(qint64 minutes);
-// 412 -> "412 km", 412.46 -> "412.5 km".
-QString formatDistanceKm(double km);
-// "5 Jan 2024", in every language.
-QString formatEnglishDay(QDate day);
+// 0 -> "0m", 61 -> "1h 1m", 600 -> "10h"; in Bulgarian "0 мин", "1 ч 1 мин", "10 ч".
+QString formatTachoMinutes(qint64 minutes, Language language);
+// 412 -> "412 km", 412.46 -> "412.5 km"; in Bulgarian "412 км", "412,5 км".
+QString formatDistanceKm(double km, Language language);
+// "5 Jan 2024"; in Bulgarian "05.01.2024".
+QString formatTachoDay(QDate day, Language language);
 
 } // namespace quorvane

@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -165,6 +166,26 @@ protected:
     {
         chosen = path.isEmpty() ? QStringList() : QStringList{path};
         runTask(button()->runImport());
+    }
+
+    // The page of import `id` over the window, in the window's language; null (a failure) when
+    // its wide form does not show.
+    TachoImportDetailPage* showImportPage(const QString& id)
+    {
+        PageContext context;
+        context.account = account.get();
+        context.navigate = [](const QString&, bool) {};
+        auto* page = new TachoImportDetailPage(context, id, window.get());
+        page->resize(window->size());
+        page->show();
+        auto* view = page->findChild<TachoImportDetailView*>(u"tachoImportDetailView"_qs);
+        EXPECT_NE(view, nullptr);
+        if (!view || !waitUntil([&] { return view->form() == TachoImportDetailView::Form::wide; }, 15000)) {
+            ADD_FAILURE() << "the import page's wide form does not show";
+            delete page;
+            return nullptr;
+        }
+        return page;
     }
 
     quorvane::testing::AccountSeed seed;
@@ -519,6 +540,87 @@ TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePi
     EXPECT_FALSE(back);
 }
 
+// The import page writes its days, durations and distances the way its reader does: English
+// "4 Dec 2026", "3h 25m", "103 km" and "1/12/2026 - 4/12/2026"; Bulgarian "04.12.2026",
+// "3 ч 25 мин", "103 км" and "01.12.2026 - 04.12.2026".
+TEST_F(DddImportButtonTest, theImportPageWritesDaysDurationsAndDistancesInItsReadersLanguage)
+{
+    open(u"owner"_qs);
+    ASSERT_TRUE(waitUntil([&] { return button()->isVisible(); }, 15000));
+    QList<CardDay> days;
+    for (int i = 0; i < 4; ++i)
+        days.append(syntheticDay(QDate(2026, 12, 1).addDays(i), 4 + i, quint16(100 + i)));
+    press(fileWith(cardFile(CardHolder{}, cardActivityData(days, 300, 0)), u"reader.ddd"_qs));
+    ASSERT_EQ(opened.size(), 1) << host->currentText().toStdString();
+    const QString id = opened[0].mid(14);
+    window->resize(1280, 860);
+    struct Case {
+        Language language;
+        QString day;
+        QString range;
+        QString chip;
+        QString dayDistance;
+        QString rangeDistance;
+        QString dateChip;
+        QRegularExpression duration;
+    };
+    const Case cases[] = {
+        {Language::english, u"4 Dec 2026"_qs, u"1 Dec 2026 – 4 Dec 2026"_qs, u"1/12/2026 - 4/12/2026"_qs, u"103 km"_qs, u"406 km"_qs,
+            u"4/12"_qs, QRegularExpression(u"^(\\d+h( \\d+m)?|\\d+m)$"_qs)},
+        {Language::bulgarian, u"04.12.2026"_qs, u"01.12.2026 – 04.12.2026"_qs, u"01.12.2026 - 04.12.2026"_qs, u"103 км"_qs,
+            u"406 км"_qs, u"04.12"_qs, QRegularExpression(u"^(\\d+ ч( \\d+ мин)?|\\d+ мин)$"_qs)},
+    };
+    for (const Case& c : cases) {
+        const bool bg = c.language == Language::bulgarian;
+        AppStrings::setScope(window.get(), c.language);
+        TachoImportDetailPage* page = showImportPage(id);
+        ASSERT_NE(page, nullptr);
+        auto* view = page->findChild<TachoImportDetailView*>(u"tachoImportDetailView"_qs);
+        EXPECT_TRUE(visibleLabel(page, u"tachoSummarySubtitle"_qs, c.day)) << c.day.toStdString();
+        EXPECT_TRUE(visibleLabel(page, u"tachoSummarySubtitle"_qs, c.range)) << c.range.toStdString();
+        auto* chip = page->findChild<QPushButton*>(u"tachoDetailRangeChip"_qs);
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->text(), c.chip);
+        EXPECT_TRUE(visibleLabel(page, u"tachoMetricValue"_qs, c.dayDistance)) << c.dayDistance.toStdString();
+        EXPECT_TRUE(visibleLabel(page, u"tachoMetricValue"_qs, c.rangeDistance)) << c.rangeDistance.toStdString();
+        const QList<QPushButton*> dateChips = visibleButtons(page, u"tachoDateChip"_qs);
+        ASSERT_FALSE(dateChips.isEmpty());
+        EXPECT_TRUE(dateChips.first()->text().endsWith(u'\n' + c.dateChip)) << dateChips.first()->text().toStdString();
+        // Every duration of the summaries and of the activity rows in the reader's own form.
+        QStringList durations;
+        for (QLabel* label : page->findChildren<QLabel*>(u"tachoActivityDuration"_qs))
+            durations << label->text();
+        for (QLabel* label : page->findChildren<QLabel*>(u"tachoMetricValue"_qs))
+            if (!label->text().contains(u"km"_qs) && !label->text().contains(u"км"_qs))
+                durations << label->text();
+        ASSERT_GE(durations.size(), 8);
+        for (const QString& text : durations)
+            EXPECT_TRUE(c.duration.match(text).hasMatch()) << text.toStdString() << (bg ? " bg" : " en");
+        // The days in the picked range, counted with their noun's form (in the medium form's range card).
+        window->resize(1100, 860);
+        page->resize(window->size());
+        ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::medium; }, 5000));
+        auto& controller = account->read(tachoImportDetailControllerProvider(id));
+        const auto pickDaySection = [&] {
+            for (QToolButton* section : page->findChildren<QToolButton*>(u"tachoPickDaySection"_qs))
+                if (section->isVisible())
+                    return section->text();
+            return QString();
+        };
+        EXPECT_TRUE(waitUntil([&] { return pickDaySection().endsWith(bg ? u"4 дни в диапазона"_qs : u"4 days in range"_qs); }, 5000))
+            << pickDaySection().toStdString();
+        controller.setPickedRange(TachoDayRange{QDate(2026, 12, 2), QDate(2026, 12, 2)});
+        EXPECT_TRUE(waitUntil([&] { return pickDaySection().endsWith(bg ? u"1 ден в диапазона"_qs : u"1 day in range"_qs); }, 5000))
+            << pickDaySection().toStdString();
+        controller.setPickedRange(std::nullopt);
+        // The pictures last: they leave the page in English.
+        testing::saveThemedPictures(page, bg ? u"tacho-import-reader-bg"_qs : u"tacho-import-reader-en"_qs);
+        delete page;
+        window->resize(1280, 860);
+    }
+    AppStrings::setScope(window.get(), Language::english);
+}
+
 // A damaged card download opens with what it kept and which part is damaged; hand-entered
 // periods and a unit's driving without a card are marked in the day, in both languages.
 TEST_F(DddImportButtonTest, aDamagedDownloadShowsWhatItKeptAndTheDayMarksManualAndNoCardPeriods)
@@ -563,15 +665,8 @@ TEST_F(DddImportButtonTest, aDamagedDownloadShowsWhatItKeptAndTheDayMarksManualA
         for (Language language : {Language::english, Language::bulgarian}) {
             const bool bg = language == Language::bulgarian;
             AppStrings::setScope(window.get(), language);
-            PageContext context;
-            context.account = account.get();
-            context.navigate = [](const QString&, bool) {};
-            auto* page = new TachoImportDetailPage(context, id, window.get());
-            page->resize(window->size());
-            page->show();
-            auto* view = page->findChild<TachoImportDetailView*>(u"tachoImportDetailView"_qs);
-            ASSERT_NE(view, nullptr);
-            ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::wide; }, 15000)) << c.name;
+            TachoImportDetailPage* page = showImportPage(id);
+            ASSERT_NE(page, nullptr) << c.name;
             if (c.damaged) {
                 EXPECT_TRUE(shown(page, u"tachoDamagedNotice"_qs)) << c.name;
                 EXPECT_TRUE(visibleLabel(page, u"tachoDamagedNoticeText"_qs,

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorvane {
 namespace {
 
@@ -45,14 +47,26 @@ TachoActivity activity(TachoActivityType type, QDate day, int startMinute, qint6
 
 TEST(TachoDayViewTest, MinutesDistancesAndDaysInTheirTextForms)
 {
-    const std::pair<qint64, const char*> minutes[] = {{0, "0m"}, {59, "59m"}, {60, "1h"}, {61, "1h 1m"}, {600, "10h"}, {601, "10h 1m"}};
-    for (const auto& [value, text] : minutes)
-        EXPECT_EQ(formatTachoMinutes(value), QString::fromUtf8(text)) << value;
-    EXPECT_EQ(formatDistanceKm(412), u"412 km"_qs);
-    EXPECT_EQ(formatDistanceKm(412.46), u"412.5 km"_qs);
-    EXPECT_EQ(formatDistanceKm(0), u"0 km"_qs);
-    EXPECT_EQ(formatEnglishDay(QDate(2024, 1, 5)), u"5 Jan 2024"_qs);
-    EXPECT_EQ(formatEnglishDay(QDate(2026, 12, 31)), u"31 Dec 2026"_qs);
+    // Each text form in both languages: what it writes, then the English and the Bulgarian text.
+    const auto minutes = [](qint64 value) { return [value](Language l) { return formatTachoMinutes(value, l); }; };
+    const auto distance = [](double km) { return [km](Language l) { return formatDistanceKm(km, l); }; };
+    const auto day = [](QDate d) { return [d](Language l) { return formatTachoDay(d, l); }; };
+    const struct {
+        std::function<QString(Language)> text;
+        const char* english;
+        const char* bulgarian;
+    } cases[] = {
+        {minutes(0), "0m", "0 мин"}, {minutes(59), "59m", "59 мин"}, {minutes(60), "1h", "1 ч"}, {minutes(61), "1h 1m", "1 ч 1 мин"},
+        {minutes(600), "10h", "10 ч"}, {minutes(601), "10h 1m", "10 ч 1 мин"}, {minutes(205), "3h 25m", "3 ч 25 мин"},
+        {distance(412), "412 km", "412 км"}, {distance(412.46), "412.5 km", "412,5 км"}, {distance(0), "0 km", "0 км"},
+        {distance(103), "103 km", "103 км"},
+        {day(QDate(2024, 1, 5)), "5 Jan 2024", "05.01.2024"}, {day(QDate(2026, 12, 31)), "31 Dec 2026", "31.12.2026"},
+        {day(QDate(2026, 12, 4)), "4 Dec 2026", "04.12.2026"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text(Language::english), QString::fromUtf8(c.english));
+        EXPECT_EQ(c.text(Language::bulgarian), QString::fromUtf8(c.bulgarian)) << c.english;
+    }
 
     // The day picker opens on the selected day held between 2015-01-01 and today.
     const QDate today(2026, 12, 20);

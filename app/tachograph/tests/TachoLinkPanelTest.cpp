@@ -741,7 +741,7 @@ TEST_F(TachoLinkPanelTest, TheListShowsTheNewestPageOfCardsAndLoadMoreAddsTheNex
     EXPECT_TRUE(waitUntil([&] {
         const QStringList periods = newestPeriods();
         return periods.size() == arrived
-            && std::all_of(periods.cbegin(), periods.cend(), [](const QString& period) { return period.endsWith(u" • 1 days"_qs); });
+            && std::all_of(periods.cbegin(), periods.cend(), [](const QString& period) { return period.endsWith(u" • 1 day"_qs); });
     }, 15000)) << newestPeriods().join(u" | "_qs).toStdString();
 }
 

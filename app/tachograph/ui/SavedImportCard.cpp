@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CountText.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -26,7 +27,8 @@ constexpr TextPair deleteTip{"Delete", "Изтрий"};
 constexpr TextPair totalsLoading{"Loading period totals...", "Зареждане на обобщенията за периода..."};
 constexpr TextPair totalsFailed{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
 constexpr TextPair totalsNone{"No period totals available yet.", "Все още няма налични обобщения за периода."};
-constexpr TextPair days{"days", "Дни"};
+constexpr TextPair day{" day", " ден"};
+constexpr TextPair days{" days", " дни"};
 constexpr TextPair drive{"Drive", "Шофиране"};
 constexpr TextPair restTotal{"Rest", "Почивка"};
 constexpr TextPair work{"Work", "Работа"};
@@ -181,10 +183,9 @@ void addSavedImportTotals(QVBoxLayout* column, const SavedImportCardInput& input
         const TachoImportSummary& summary = *input.summary;
         const QLocale locale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian);
         const QString format = QStringLiteral("dd MMM yyyy");
-        QLabel* period = cutLabel(QStringLiteral("%1 - %2 • %3 %4")
-                                      .arg(locale.toString(*summary.firstDay, format), locale.toString(*summary.lastDay, format))
-                                      .arg(summary.dayCount)
-                                      .arg(s(days)),
+        QLabel* period = cutLabel(QStringLiteral("%1 - %2 • %3")
+                                      .arg(locale.toString(*summary.firstDay, format), locale.toString(*summary.lastDay, format),
+                                          countText(summary.dayCount, day, days, s.language())),
             QStringLiteral("savedImportPeriod"), card);
         period->setStyleSheet(QStringLiteral("font-weight: 500;"));
         column->addWidget(period);
@@ -193,12 +194,12 @@ void addSavedImportTotals(QVBoxLayout* column, const SavedImportCardInput& input
         auto* chips = new FlowLayout(chipsHost, 8);
         chips->setContentsMargins(0, 0, 0, 0);
         const QColor tint = palette.neutral100;
-        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(drive), formatTachoMinutes(summary.drivingMinutes), tint, chipsHost));
-        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(restTotal), formatTachoMinutes(summary.restMinutes), tint, chipsHost));
-        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(work), formatTachoMinutes(summary.workMinutes), tint, chipsHost));
-        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(avail), formatTachoMinutes(summary.availabilityMinutes), tint, chipsHost));
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(drive), formatTachoMinutes(summary.drivingMinutes, s.language()), tint, chipsHost));
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(restTotal), formatTachoMinutes(summary.restMinutes, s.language()), tint, chipsHost));
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(work), formatTachoMinutes(summary.workMinutes, s.language()), tint, chipsHost));
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(avail), formatTachoMinutes(summary.availabilityMinutes, s.language()), tint, chipsHost));
         if (summary.distanceKm)
-            chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(distance), formatDistanceKm(*summary.distanceKm), tint, chipsHost));
+            chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(distance), formatDistanceKm(*summary.distanceKm, s.language()), tint, chipsHost));
         column->addWidget(chipsHost);
     } else {
         const TextPair line = input.totals == SavedImportCardInput::Totals::loading ? totalsLoading

@@ -455,7 +455,7 @@ void ActivityRecordsView::build(bool table)
             auto* durationRow = new QHBoxLayout(durationBox);
             durationRow->setContentsMargins(0, 0, 0, 0);
             durationRow->addStretch(1);
-            durationRow->addWidget(durationChip(formatTachoMinutes(a.durationMinutes), durationBox));
+            durationRow->addWidget(durationChip(formatTachoMinutes(a.durationMinutes, s.language()), durationBox));
             row->addWidget(durationBox);
         } else {
             auto* lines = new QVBoxLayout(item);
@@ -467,7 +467,7 @@ void ActivityRecordsView::build(bool table)
             if (QLabel* mark = entryMark(a, s, item))
                 top->addWidget(mark);
             top->addStretch(1);
-            top->addWidget(durationChip(formatTachoMinutes(a.durationMinutes), item));
+            top->addWidget(durationChip(formatTachoMinutes(a.durationMinutes, s.language()), item));
             lines->addLayout(top);
             auto* bottom = new QHBoxLayout;
             bottom->addWidget(iconLabel(glyph::schedule, p.neutral500, 14, item));
@@ -523,7 +523,7 @@ QWidget* makeSummaryMetricTile(const SummaryMetric& metric, QWidget* parent)
     QLabel* label = styledText(metric.label.value_or(metricLabel(s, metric.type)), QStringLiteral("tachoMetricLabel"), tile, QFont::Medium);
     column->addWidget(label);
     column->addSpacing(4);
-    QLabel* value = styledText(metric.valueText.value_or(formatTachoMinutes(metric.minutes)), QStringLiteral("tachoMetricValue"), tile,
+    QLabel* value = styledText(metric.valueText.value_or(formatTachoMinutes(metric.minutes, s.language())), QStringLiteral("tachoMetricValue"), tile,
                                QFont::Bold, color, 1.15);
     QFont font = value->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
@@ -584,7 +584,7 @@ QWidget* makeDailySummaryPanel(const std::optional<TachoDailyRecord>& record, QW
     metrics.append(SummaryMetric{.type = TachoActivityType::work, .minutes = record ? record->totalWorkMinutes : 0});
     metrics.append(SummaryMetric{.type = TachoActivityType::availability, .minutes = record ? record->totalAvailabilityMinutes : 0});
     if (record && record->distanceKm)
-        metrics.append(SummaryMetric{.type = TachoActivityType::driving, .label = s(distance), .valueText = formatDistanceKm(*record->distanceKm),
+        metrics.append(SummaryMetric{.type = TachoActivityType::driving, .label = s(distance), .valueText = formatDistanceKm(*record->distanceKm, s.language()),
                                      .icon = glyph::route});
     auto* wrap = metricWrap(metrics, parent);
     QList<QWidget*> children{wrap};
@@ -596,7 +596,7 @@ QWidget* makeDailySummaryPanel(const std::optional<TachoDailyRecord>& record, QW
         children.append(vehicles);
     }
     return makeTachoSummaryPanel(QStringLiteral("tacho-daily-summary-panel"), s(dailySummary),
-                                 record ? formatEnglishDay(tachoRecordDay(record->date)) : QString(), glyph::calendar, children, parent);
+                                 record ? formatTachoDay(tachoRecordDay(record->date), s.language()) : QString(), glyph::calendar, children, parent);
 }
 
 QWidget* makePeriodSummaryPanel(const TachoActivityTotals& totals, const std::optional<TachoDayRange>& range, const QString& title,
@@ -622,10 +622,10 @@ QWidget* makePeriodSummaryPanel(const TachoActivityTotals& totals, const std::op
          .color = QColor(0x64748B)},
     };
     if (totals.distanceKm)
-        metrics.append(SummaryMetric{.type = TachoActivityType::driving, .label = s(distance), .valueText = formatDistanceKm(*totals.distanceKm),
+        metrics.append(SummaryMetric{.type = TachoActivityType::driving, .label = s(distance), .valueText = formatDistanceKm(*totals.distanceKm, s.language()),
                                      .icon = glyph::route, .color = QColor(0x475569)});
     children.append(metricWrap(metrics, parent));
-    const QString subtitle = range ? formatEnglishDay(range->start) + QStringLiteral(" – ") + formatEnglishDay(range->end) : QString();
+    const QString subtitle = range ? formatTachoDay(range->start, s.language()) + QStringLiteral(" – ") + formatTachoDay(range->end, s.language()) : QString();
     return makeTachoSummaryPanel(QStringLiteral("tacho-period-summary-panel"), title.isEmpty() ? s(periodSummary) : title, subtitle, icon,
                                  children, parent);
 }
@@ -754,7 +754,9 @@ TachoDaySelector::TachoDaySelector(QDate selected, QList<TachoDailyRecord> recor
             chip->setProperty("selected", chosen);
             chip->setProperty("overLimit", over);
             chip->setMinimumWidth(60);
-            QString text = locale.toString(day, QStringLiteral("ddd")) + u'\n' + QStringLiteral("%1/%2").arg(day.day()).arg(day.month());
+            // The day and month as the reader writes them: "4/12", "04.12".
+            const QString dayMonth = s.isEnglish() ? QStringLiteral("%1/%2").arg(day.day()).arg(day.month()) : day.toString(QStringLiteral("dd.MM"));
+            QString text = locale.toString(day, QStringLiteral("ddd")) + u'\n' + dayMonth;
             if (over)
                 chip->setIcon(materialIconOf(glyph::warning, chosen ? onPrimary : p.statusOverdue, 14));
             chip->setText(text);
@@ -828,7 +830,7 @@ QWidget* makeTachoIdentityCard(const TachoDriver& identity, const QList<TachoVeh
             if (usage.vin && !usage.vin->isEmpty())
                 chip(glyph::numbers, *usage.vin);
             if (usage.startOdometer && usage.endOdometer)
-                chip(glyph::route, formatDistanceKm(static_cast<double>(*usage.endOdometer - *usage.startOdometer)));
+                chip(glyph::route, formatDistanceKm(static_cast<double>(*usage.endOdometer - *usage.startOdometer), s.language()));
         }
     } else {
         chip(glyph::card, identity.cardNumber);

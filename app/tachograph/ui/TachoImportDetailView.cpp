@@ -8,6 +8,7 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/shell/CountText.h"
 #include "core/util/DateRangePresets.h"
 #include "tachograph/data/TachoRangeFiles.h"
 #include "tachograph/import/TachoImportDetail.h"
@@ -26,7 +27,8 @@ namespace quorvane {
 
 namespace tachoDetailViewTexts {
 constexpr TextPair pickDay{"Pick day", "Избери ден"};
-constexpr TextPair daysInRange{"%1 days in range", "%1 дни в диапазона"};
+constexpr TextPair dayInRange{" day in range", " ден в диапазона"};
+constexpr TextPair daysInRange{" days in range", " дни в диапазона"};
 constexpr TextPair timeline{"24-Hour Activity Timeline", "24-часова времева линия на активността"};
 constexpr TextPair timelineSubtitle{"Visual breakdown of daily activities", "Визуално представяне на дневните активности"};
 constexpr TextPair recordsTitle{"Activity Records", "Записи на активността"};
@@ -271,7 +273,7 @@ QWidget* TachoImportDetailView::buildNarrow(const TachoDetailValues& values, QWi
         header->setChecked(true);
         header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         header->setArrowType(Qt::DownArrow);
-        header->setText(s(pickDay) + QStringLiteral("  ·  ") + s(daysInRange).arg(values.rangeRecords.size()));
+        header->setText(s(pickDay) + QStringLiteral("  ·  ") + countText(values.rangeRecords.size(), dayInRange, daysInRange, s.language()));
         header->setAutoRaise(true);
         rangeColumn->addWidget(header, 0, Qt::AlignLeft);
         QWidget* selector = daySelector(values, rangeCard);

@@ -27,9 +27,12 @@ QString formatInvitationExpiry(Instant expiresAt, Instant now, Language language
     return english ? QStringLiteral("in %1h").arg(hours) : QStringLiteral("след %1 ч.").arg(hours);
 }
 
-QString formatJoinedDate(Instant joinedAt)
+QString formatJoinedDate(Instant joinedAt, Language language)
 {
     const QDate day = QDateTime::fromMSecsSinceEpoch(joinedAt.microsSinceEpoch() / 1000, Qt::UTC).date();
+    // A Bulgarian reader's dates as the rest of the Bulgarian interface writes them.
+    if (language == Language::bulgarian)
+        return day.toString(QStringLiteral("dd.MM.yyyy"));
     return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
 }
 

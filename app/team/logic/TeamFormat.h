@@ -19,7 +19,7 @@ struct VatCheckResult;
 QString formatInvitationExpiry(Instant expiresAt, Instant now, Language language);
 
 // Day/month/year of the instant's UTC date without leading zeros ("5/3/2025").
-QString formatJoinedDate(Instant joinedAt);
+QString formatJoinedDate(Instant joinedAt, Language language);
 
 // Only A-Z, a-z and 0-9, upper-cased.
 QString normalizeVatInput(const QString& text);

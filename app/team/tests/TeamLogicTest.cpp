@@ -44,7 +44,8 @@ TEST(TeamFormatTest, ExpiryLabelsOnAManualClock)
 
 TEST(TeamFormatTest, TextRules)
 {
-    EXPECT_EQ(formatJoinedDate(*Instant::parseIso(u"2025-03-05T23:30:00Z")), u"5/3/2025"_qs);
+    EXPECT_EQ(formatJoinedDate(*Instant::parseIso(u"2025-03-05T23:30:00Z"), Language::english), u"5/3/2025"_qs);
+    EXPECT_EQ(formatJoinedDate(*Instant::parseIso(u"2025-03-05T23:30:00Z"), Language::bulgarian), u"05.03.2025"_qs);
     EXPECT_EQ(normalizeVatInput(u"bg 123.456-789"_qs), u"BG123456789"_qs);
     EXPECT_EQ(normalizeVatInput(u"ДДС BG1"_qs), u"BG1"_qs);
 

@@ -134,7 +134,8 @@ void TeamMemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     const QRect date(left, inner.top() + half + kMemberSpacing + (half - metrics.height()) / 2, std::max(0, textRight - left),
                      metrics.height());
-    itemPainting::paintText(painter, date, strings(teamMemberDelegateTexts::joined) + index.data(TeamMemberListModel::joinedRole).toString(),
+    itemPainting::paintText(painter, date, strings(teamMemberDelegateTexts::joined)
+                                + formatJoinedDate(Instant::fromDateTime(index.data(TeamMemberListModel::joinedRole).toDateTime()), strings.language()),
                             option.font, theme.scheme.onSurfaceVariant);
     painter->restore();
 }

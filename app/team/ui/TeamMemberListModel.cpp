@@ -34,7 +34,7 @@ QVariant TeamMemberListModel::data(const QModelIndex& index, int role) const
     case roleRole:
         return member.role;
     case joinedRole:
-        return formatJoinedDate(member.joinedAt);
+        return member.joinedAt.toDateTime();
     case isSelfRole:
         return m_self && m_self->userId == member.userId;
     case manageableRole:

@@ -29,8 +29,9 @@ TEST(WorkOrderFilterRules, SubtitlesDatesAndPicks)
     for (const auto& c : subtitles)
         EXPECT_EQ(valueFilterSubtitle(five.mid(0, c.count), Language::english), QString::fromUtf8(c.text)) << c.count;
     EXPECT_EQ(valueFilterSubtitle({}, Language::bulgarian), QString::fromUtf8("Всяка стойност"));
-    EXPECT_EQ(dateFilterText(QDate(2025, 3, 5)), u"5/3/2025"_s);
-    EXPECT_EQ(dateFilterText(QDate(2026, 12, 20)), u"20/12/2026"_s);
+    EXPECT_EQ(dateFilterText(QDate(2025, 3, 5), Language::english), u"5/3/2025"_s);
+    EXPECT_EQ(dateFilterText(QDate(2026, 12, 20), Language::english), u"20/12/2026"_s);
+    EXPECT_EQ(dateFilterText(QDate(2025, 3, 5), Language::bulgarian), u"05.03.2025"_s);
 
     const QDate march1(2026, 3, 1), march10(2026, 3, 10), march20(2026, 3, 20);
     const struct {
@@ -98,6 +99,14 @@ TEST(WorkOrderFilterControlsTest, ControlsReportWhatWasChosen)
     EXPECT_EQ(taps, 1);
 
     EXPECT_EQ(child<QLabel>(child<QWidget>(dates, "dateFilterFrom"), "dateFilterText")->text(), u"1/3/2026"_s);
+    {
+        // A Bulgarian window writes the bounds the Bulgarian way.
+        auto bulgarian = testing::makeWindow(QSize(600, 400), Language::bulgarian);
+        auto* fields = new DateRangeFilterFields({QDate(2026, 3, 1), QDate(2026, 3, 10)}, [](DateFilterRange) {}, picker,
+            [] { return QDate(2026, 12, 20); }, bulgarian.get());
+        EXPECT_EQ(child<QLabel>(child<QWidget>(fields, "dateFilterFrom"), "dateFilterText")->text(), u"01.03.2026"_s);
+        EXPECT_EQ(child<QLabel>(child<QWidget>(fields, "dateFilterTo"), "dateFilterText")->text(), u"10.03.2026"_s);
+    }
     EXPECT_EQ(child<QLabel>(child<QWidget>(noDates, "dateFilterTo"), "dateFilterText")->text(), u"To"_s);
     EXPECT_FALSE(child<QWidget>(noDates, "dateFilterTo")->findChild<QToolButton*>(u"dateFilterClear"_s)) << "nothing to clear";
     // Cancelled: nothing changes. Picked after the end: both bounds move to it.

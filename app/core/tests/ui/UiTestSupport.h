@@ -145,6 +145,14 @@ inline void ensureFonts()
         loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
 }
 
+// The application's own fonts, and its light theme over the application's windows and typeface, as
+// the start-up applies them: every screen test starts with them (testing/main.cpp).
+inline void applyApplicationAppearance()
+{
+    ensureFonts();
+    applyApplicationTheme(buildLightTheme());
+}
+
 // The appearance the application starts with, for as long as it lives: the application's own
 // fonts, and its light theme over the application's windows and typeface, as the start-up applies
 // it (applyApplicationTheme; makeWindow gives the window its scope, as the start-up gives the
@@ -154,8 +162,7 @@ public:
     ApplicationAppearance()
         : m_font(QApplication::font()), m_palette(QApplication::palette()), m_toolTipPalette(QToolTip::palette())
     {
-        ensureFonts();
-        applyApplicationTheme(buildLightTheme());
+        applyApplicationAppearance();
     }
     ~ApplicationAppearance()
     {

@@ -6,7 +6,12 @@
 #include "core/ui/QtDesktopRuntimeHost.h"
 #include "core/ui/ThemeAccess.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -146,4 +151,27 @@ TEST(QtDesktopRuntimeHost, BringsTheWindowBackAndSizesIt)
     host.setWindowMaximumSize(-1, -1);
     EXPECT_EQ(window.minimumSize(), QSize(1024, 768));
     EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+// Every screen test starts as the application does, whatever the test before it left: the
+// application's typeface at its body size and the light theme's palettes. (Two tests, the first
+// leaving the platform's look behind it.)
+TEST(ScreenTestStart, AFirstTestLeavesThePlatformsLookBehind)
+{
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 7));
+    QApplication::setPalette(buildDarkTheme().qpalette());
+    SUCCEED();
+}
+
+TEST(ScreenTestStart, TheNextStartsWithTheApplicationsFontAndTheme)
+{
+    const AppTheme light = buildLightTheme();
+    const QFont body = light.font(TextStyleRole::bodyMedium);
+    EXPECT_EQ(QApplication::font().family(), body.family());
+    EXPECT_EQ(QApplication::font().pixelSize(), body.pixelSize());
+    EXPECT_EQ(QApplication::font().pointSize(), body.pointSize());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), light.qpalette().color(QPalette::Window));
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), light.qpalette().color(QPalette::ToolTipBase));
+    // The application's own faces are in the font database, as the start-up loads them.
+    EXPECT_TRUE(QFontDatabase::families().contains(body.family())) << body.family().toStdString();
 }

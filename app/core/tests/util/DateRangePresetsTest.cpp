@@ -50,7 +50,7 @@ TEST(DateRangePresets, RangesOnTheBulgarianDayAcrossDaylightSavingAndPeriodEnds)
     };
     for (const auto& c : cases) {
         const DateTimeRange range = dateRangeForPreset(c.preset, utc(c.now));
-        EXPECT_EQ(formatShortDateRange(range), QString::fromLatin1(c.range)) << c.now << " " << enumName(c.preset).toStdString();
+        EXPECT_EQ(formatShortDateRange(range, Language::english), QString::fromLatin1(c.range)) << c.now << " " << enumName(c.preset).toStdString();
         for (const Instant edge : {range.start, range.end}) {
             EXPECT_FALSE(edge.isUtc());
             EXPECT_EQ(edge.microsSinceEpoch() % civil::kMicrosPerDay, 0) << c.now << " " << enumName(c.preset).toStdString();
@@ -65,7 +65,11 @@ TEST(DateRangePresets, LabelsAndShortForms)
     EXPECT_EQ(dateRangePresetLabel(DateRangePreset::last30Days, Language::english), QStringLiteral("30 days"));
     EXPECT_EQ(dateRangePresetLabel(DateRangePreset::yearToDate, Language::bulgarian),
               QString::fromUtf8("От началото на годината"));
-    EXPECT_EQ(formatShortDate(QDate(2026, 3, 1)), QStringLiteral("1/3/2026"));
+    EXPECT_EQ(formatRangeDate(QDate(2026, 3, 1), Language::english), QStringLiteral("1/3/2026"));
+    // A Bulgarian reader's dates are written the way the rest of the Bulgarian interface writes them.
+    EXPECT_EQ(formatRangeDate(QDate(2026, 3, 1), Language::bulgarian), QStringLiteral("01.03.2026"));
+    EXPECT_EQ(formatShortDateRange({localMidnight(QDate(2026, 12, 4)), localMidnight(QDate(2026, 12, 4))}, Language::bulgarian),
+              QStringLiteral("04.12.2026 - 04.12.2026"));
     EXPECT_EQ(dayOf(localMidnight(QDate(1999, 12, 31))), QDate(1999, 12, 31));
 }
 

@@ -876,6 +876,15 @@ TEST(GpsDashboardPage, TheCompactVehicleCardsSelectOpenTheirDetailsSheetAndPlanA
         EXPECT_EQ(testing::child<QPushButton>(card(cardName), "compactVehiclePlanRoute")->text(),
             language == Language::english ? u"Plan Route"_s : u"Планирай маршрут"_s);
         EXPECT_EQ(testing::child<QLabel>(card(cardName), "compactVehicleMotion")->text(), gpsMotionLine(language, vehicle));
+        // A vehicle its provider gave no name is called by its device number in the reader's words.
+        const QString unnamed = language == Language::english ? u"Vehicle 1003"_s : u"Превозно средство 1003"_s;
+        const auto shownUnnamed = [&] {
+            for (CompactVehicleCard* c : cards->findChildren<CompactVehicleCard*>())
+                if (QLabel* name = c->findChild<QLabel*>(u"compactVehicleName"_s); name && name->text() == unnamed)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(testing::eventually(shownUnnamed)) << unnamed.toStdString();
     }
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-selected"_s);
 

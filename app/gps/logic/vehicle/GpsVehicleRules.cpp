@@ -137,6 +137,15 @@ QString groupDigitsWithSpaces(const QString& text)
     return grouped;
 }
 
+QString gpsVehicleShownName(const GpsVehicle& vehicle, Language language)
+{
+    static constexpr TextPair unnamed{"Vehicle ", "Превозно средство "};
+    const QString madeUp = QString::fromUtf8(unnamed.en) + vehicle.id;
+    if (vehicle.id.isEmpty() || vehicle.name != madeUp)
+        return vehicle.name;
+    return unnamed.pick(language) + vehicle.id;
+}
+
 QString formatSpaceGroupedNumber(double value, int decimals)
 {
     return groupDigitsWithSpaces(QString::number(value, 'f', decimals));

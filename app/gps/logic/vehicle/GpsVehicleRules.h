@@ -70,6 +70,9 @@ QString gpsProviderBadgeText(GpsProvider provider);
 QString groupDigitsWithSpaces(const QString& text);
 // Fixed-point with `decimals`, then grouped.
 QString formatSpaceGroupedNumber(double value, int decimals);
+// The name a vehicle is shown by: the provider's own, or, for one the provider gave no name (the
+// client calls it "Vehicle <device number>"), that number after the reader's word for a vehicle.
+QString gpsVehicleShownName(const GpsVehicle& vehicle, Language language);
 // Latitude and longitude with six decimals joined by ", ".
 QString gpsCoordinateText(const LatLng& position);
 // The age of `time` at `now`: "Just now", "5 min ago", "3h ago", "2d ago" (truncated units).

@@ -744,8 +744,11 @@ TEST(GpsHistoryScreen, TheDayHeaderStaysPinnedOverTheScrolledRangesAndTheNextDay
         })) << suffix.toStdString();
         host.window->grab().save(QDir(screenshotDir()).filePath(u"gps-history-pinned-day-header-"_s + suffix + u".png"_s));
     });
-    scrollTo(second, 25);
-    EXPECT_EQ(pinned->y(), -15);
+    // The last language's list is built again too, laid out over more than one turn of the loop.
+    EXPECT_TRUE(eventually([&] {
+        scrollTo(second, 25);
+        return pinned->y() == -15;
+    })) << pinned->y();
     scrollTo(second, 0);
     EXPECT_EQ(pinned->property("dayKey").toString(), u"13-03-2026"_s);
     EXPECT_EQ(pinned->y(), 0);

@@ -1,4 +1,5 @@
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
+#include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
@@ -166,7 +167,7 @@ QWidget* gpsVehicleHeader(const GpsVehicle& vehicle, const QColor& accent, bool 
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QLabel* name = text(vehicle.name, header, u"gpsVehicleHeaderName"_s);
+    QLabel* name = text(gpsVehicleShownName(vehicle, s.language()), header, u"gpsVehicleHeaderName"_s);
     styleText(name, listSize ? 16 : 22, QFont::Bold);
     limitLines(name, listSize ? 4 : 2);
     row->addWidget(name, 1, listSize ? Qt::AlignTop : Qt::AlignVCenter);
@@ -352,7 +353,7 @@ void GpsVehicleBrowserCard::build()
     } else {
         headerRow->addWidget(icon(browserGlyph::list, 20, th.scheme.primary, header));
     }
-    QLabel* title = text(m_selected ? m_selected->name : t({"Vehicle Details", "Детайли за превозното средство"}), header,
+    QLabel* title = text(m_selected ? gpsVehicleShownName(*m_selected, AppStrings::of(this).language()) : t({"Vehicle Details", "Детайли за превозното средство"}), header,
         u"gpsVehicleBrowserTitle"_s);
     title->setWordWrap(false);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -6,6 +6,7 @@
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
 #include "gps/eta/ui/EtaPredictionBlock.h"
+#include "gps/logic/vehicle/GpsVehicleRules.h"
 #include "gps/ui/vehicle/GpsTachoDriverList.h"
 #include "gps/ui/vehicle/GpsTachoViews.h"
 
@@ -219,7 +220,7 @@ QWidget* buildHeader(GpsVehicleInspector* inspector, const GpsVehicleInspectorIn
     auto* top = new QHBoxLayout();
     top->setSpacing(8);
     top->addWidget(statusDot(statusColor, 10, in.embedded ? QString() : statusLabel, header));
-    top->addWidget(boldName(v.name, in.embedded ? 4 : 2, header), 1);
+    top->addWidget(boldName(gpsVehicleShownName(v, language), in.embedded ? 4 : 2, header), 1);
     const AppTheme& theme = themeOf(parent);
     if (!in.embedded && in.offersToggleMinimized) {
         QToolButton* collapse = iconToolButton(u"gps-minimize-vehicle-inspector"_s, inspectorGlyph::minimize, muted(theme), s(kInspectorCollapse), header);
@@ -312,7 +313,7 @@ QWidget* buildMinimizedBar(GpsVehicleInspector* inspector, const GpsVehicleInspe
     row->addSpacing(8);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
-    texts->addWidget(boldName(v.name, 2, bar));
+    texts->addWidget(boldName(gpsVehicleShownName(v, s.language()), 2, bar));
     QLabel* status = text(gpsVehicleStatusLabel(s.language(), v) + u" · "_s + gpsVehicleSpeedText(v) + s(sharedTexts::kmPerHour), bar,
         u"gpsMinimizedStatusText"_s);
     styleText(status, 12, QFont::Medium, muted(themeOf(parent)));

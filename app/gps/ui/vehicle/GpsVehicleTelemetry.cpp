@@ -1,4 +1,6 @@
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
+#include "core/shell/AppStrings.h"
+#include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/ui/MaterialIcons.h"
@@ -308,7 +310,7 @@ void VehicleTelemetryDialog::rebuild()
     QLabel* caption = text(s({"Vehicle Details", "Детайли за превозно средство"}), header, u"gpsTelemetryDialogCaption"_s);
     styleText(caption, 11, QFont::Medium, muted(theme));
     titles->addWidget(caption);
-    QLabel* name = text(v.name, header, u"gpsTelemetryDialogName"_s);
+    QLabel* name = text(gpsVehicleShownName(v, s.language()), header, u"gpsTelemetryDialogName"_s);
     styleText(name, 16, QFont::Bold);
     titles->addWidget(name);
     if (v.model) {

@@ -27,8 +27,11 @@ constexpr TextPair to{"To", "До"};
 
 } // namespace
 
-QString dateFilterText(QDate date)
+QString dateFilterText(QDate date, Language language)
 {
+    // A Bulgarian reader's dates as the rest of the Bulgarian interface writes them.
+    if (language == Language::bulgarian)
+        return date.toString(u"dd.MM.yyyy"_s);
     return u"%1/%2/%3"_s.arg(date.day()).arg(date.month()).arg(date.year());
 }
 
@@ -66,7 +69,7 @@ DateFilterButton::DateFilterButton(QString label, std::optional<QDate> date, std
     icon->setPixmap(materialIconOf(0xe935 /* calendar_today */, theme.scheme.primary, 16).pixmap(16, 16));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
-    auto* text = new QLabel(date ? dateFilterText(*date) : label, this);
+    auto* text = new QLabel(date ? dateFilterText(*date, AppStrings::of(parent).language()) : label, this);
     text->setObjectName(u"dateFilterText"_s);
     text->setTextFormat(Qt::PlainText);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);

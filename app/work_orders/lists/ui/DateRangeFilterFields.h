@@ -3,6 +3,7 @@
 // The work-order filters' date range: its two date buttons and what a picked date does to the range.
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "work_orders/views/WorkOrderFilterSheetRules.h"
 #endif
@@ -15,8 +16,8 @@
 
 namespace quorvane {
 
-// Day/month/year without leading zeros: 5/3/2025.
-QString dateFilterText(QDate date);
+// Day/month/year without leading zeros in English: 5/3/2025; 05.03.2025 in Bulgarian.
+QString dateFilterText(QDate date, Language language);
 struct DateFilterRange {
     std::optional<QDate> from;
     std::optional<QDate> to;

@@ -436,5 +436,30 @@ TEST(GpsEtaZone, TheFirstKnownZoneWins)
     EXPECT_FALSE(resolveEtaTargetTimeZone(prediction, std::nullopt).has_value());
 }
 
+// Only the client's own name for a vehicle its provider left unnamed is put in the reader's words;
+// a name the provider or the user gave stays as it is, in both languages.
+TEST(GpsVehicleRules, AnUnnamedVehicleIsCalledByItsDeviceNumberInTheReadersWords)
+{
+    struct Case {
+        const char* id;
+        const char* name;
+        const char* english;
+        const char* bulgarian;
+    };
+    const Case cases[] = {
+        {"1003", "Vehicle 1003", "Vehicle 1003", "Превозно средство 1003"},
+        {"1001", "CA1234AB", "CA1234AB", "CA1234AB"},
+        {"1004", "Vehicle 1003", "Vehicle 1003", "Vehicle 1003"},
+        {"", "Vehicle ", "Vehicle ", "Vehicle "},
+    };
+    for (const Case& c : cases) {
+        GpsVehicle vehicle;
+        vehicle.id = QString::fromUtf8(c.id);
+        vehicle.name = QString::fromUtf8(c.name);
+        EXPECT_EQ(gpsVehicleShownName(vehicle, Language::english), QString::fromUtf8(c.english)) << c.id;
+        EXPECT_EQ(gpsVehicleShownName(vehicle, Language::bulgarian), QString::fromUtf8(c.bulgarian)) << c.id;
+    }
+}
+
 } // namespace
 } // namespace quorvane::testing
