@@ -19,8 +19,6 @@
 
 namespace quorvane {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace lineTexts {
 inline constexpr TextPair settingsTitle{"Line item settings", "Настройки на редовете"};
 inline constexpr TextPair settingsText{"Currency and unit apply to every line item.",

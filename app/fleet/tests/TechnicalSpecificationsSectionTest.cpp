@@ -4,6 +4,7 @@
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/TechnicalSpecificationsSection.h"
 #include "fleet/ui/TruckFormScreen.h"
+#include "fleet/ui/VehicleTypeChooser.h"
 #include "fleet/ui/VehicleTypeChoosers.h"
 
 namespace quorvane {

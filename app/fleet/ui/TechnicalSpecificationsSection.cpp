@@ -8,6 +8,7 @@
 #include "fleet/ui/ExpansionTile.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/VehicleFormSupport.h"
+#include "fleet/ui/VehicleTypeChooser.h"
 #include "fleet/ui/VehicleTypeChoosers.h"
 
 #include <QComboBox>

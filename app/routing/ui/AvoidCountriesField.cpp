@@ -36,6 +36,8 @@
 
 namespace quorvane {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using routeOptionWidgetsParts::kTwoColumnListWidth;

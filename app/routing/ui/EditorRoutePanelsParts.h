@@ -23,8 +23,6 @@
 
 namespace quorvane {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace editorRoutePanelTexts {
 inline constexpr TextPair provider{"Routing provider", "Доставчик на маршрути"};
 inline constexpr TextPair change{"Change in company settings", "Промяна в настройките на компанията"};

@@ -25,6 +25,8 @@
 
 namespace quorvane {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using routeMapViewParts::line;

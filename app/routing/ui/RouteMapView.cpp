@@ -33,6 +33,8 @@
 
 namespace quorvane {
 
+using namespace Qt::Literals::StringLiterals;
+
 using webMercator::GeoPoint;
 
 namespace {

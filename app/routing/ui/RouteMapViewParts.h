@@ -22,7 +22,6 @@
 
 namespace quorvane {
 
-using namespace Qt::Literals::StringLiterals;
 using webMercator::GeoPoint;
 
 namespace texts {
@@ -32,6 +31,8 @@ inline constexpr TextPair actual{"Actual GPS path", "Действителен GP
 } // namespace texts
 
 namespace routeMapViewParts {
+
+using namespace Qt::Literals::StringLiterals;
 
 inline GeoPoint geo(LatLng p)
 {

@@ -32,6 +32,8 @@
 
 namespace quorvane {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using routeOptionWidgetsParts::kTwoByTwoWidth;

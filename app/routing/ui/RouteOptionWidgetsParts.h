@@ -24,9 +24,9 @@
 
 namespace quorvane {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace routeOptionWidgetsParts {
+
+using namespace Qt::Literals::StringLiterals;
 
 inline constexpr int kTwoByTwoWidth = 380;
 inline constexpr int kTwoColumnListWidth = 620;

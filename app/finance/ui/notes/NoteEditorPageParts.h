@@ -32,8 +32,6 @@
 
 namespace quorvane {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace nepPt {
 inline constexpr TextPair emailCredit{"Email Credit Note", "Изпрати кредитно известие по имейл"};
 inline constexpr TextPair print{"Print", "Принтирай"};

@@ -23,8 +23,6 @@
 
 namespace quorvane {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace secSt {
 inline constexpr TextPair loading{"Loading, please wait...", "Зареждане, моля изчакайте..."};
 inline constexpr TextPair lineItems{"Line Items", "Артикули"};
@@ -55,6 +53,8 @@ inline constexpr TextPair remove{"Delete", "Изтрий"};
 } // namespace secSt
 
 namespace noteEditorSectionsParts {
+
+using namespace Qt::Literals::StringLiterals;
 
 inline constexpr char16_t secIconDownload = 0xf090;
 inline constexpr char16_t secIconAdd = 0xe145;
