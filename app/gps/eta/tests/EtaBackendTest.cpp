@@ -575,7 +575,10 @@ TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacks
     EXPECT_EQ(routeRequests(), before);
     // The third: the reroute is asked, and the sample does not wait for it; the fake's road is the
     // straight line, not believed.
-    EXPECT_EQ(sample(42.68, 23.51)["liveRouteStatus"], "rerouting");
+    // ("rerouting", unless the reroute has already ended by the time the answer is read: the server
+    // stores a finished reroute at once.)
+    const std::string confirming = sample(42.68, 23.51)["liveRouteStatus"].get<std::string>();
+    EXPECT_TRUE(confirming == "rerouting" || confirming == "reroute_failed") << confirming;
     const Json refused = settled(42.68, 23.51);
     EXPECT_EQ(refused["liveRouteStatus"], "reroute_failed") << refused.dump();
     EXPECT_EQ(refused["isLiveRerouted"], false);
@@ -583,7 +586,8 @@ TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacks
 
     // The back-off (30 s) is over at the next sample, and the road found now bends south.
     c.fakes.ptv.setLineOnlyRoadThrough(LatLng{42.45, 24.2});
-    EXPECT_EQ(sample(42.67, 23.54)["liveRouteStatus"], "rerouting");
+    const std::string bending = sample(42.67, 23.54)["liveRouteStatus"].get<std::string>();
+    EXPECT_TRUE(bending == "rerouting" || bending == "live_rerouted") << bending;
     const Json rerouted = settled(42.67, 23.54);
     c.fakes.ptv.setLineOnlyRoadThrough(std::nullopt);
     EXPECT_EQ(routeRequests(), before + 2);

@@ -127,7 +127,10 @@ TEST(EtaHereReroute, ATruckOffItsLegIsReroutedOverHereWithTheHereKey)
     EXPECT_EQ(hereRoutes(), 0);
     // Confirmed at the third: HERE is asked, with its key, for a truck route; its straight road is
     // not believed.
-    EXPECT_EQ(sample(42.68, 23.51)["liveRouteStatus"], "rerouting");
+    // The confirming sample answers "rerouting", unless the reroute has already ended by the time the
+    // answer is read: the server stores a finished reroute at once, and the HERE fake answers fast.
+    const std::string confirming = sample(42.68, 23.51)["liveRouteStatus"].get<std::string>();
+    EXPECT_TRUE(confirming == "rerouting" || confirming == "reroute_failed") << confirming;
     const Json refused = settled(42.68, 23.51);
     EXPECT_EQ(refused["liveRouteStatus"], "reroute_failed") << refused.dump();
     ASSERT_EQ(hereRoutes(), 1);
@@ -137,7 +140,8 @@ TEST(EtaHereReroute, ATruckOffItsLegIsReroutedOverHereWithTheHereKey)
 
     // After the back-off the road found bends south: it is followed to the stop.
     fakes.here.setRoadThrough(LatLng{42.45, 24.2});
-    EXPECT_EQ(sample(42.67, 23.54)["liveRouteStatus"], "rerouting");
+    const std::string bending = sample(42.67, 23.54)["liveRouteStatus"].get<std::string>();
+    EXPECT_TRUE(bending == "rerouting" || bending == "live_rerouted") << bending;
     const Json rerouted = settled(42.67, 23.54);
     fakes.here.setRoadThrough(std::nullopt);
     EXPECT_EQ(hereRoutes(), 2);
