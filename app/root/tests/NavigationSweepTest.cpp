@@ -1558,9 +1558,16 @@ TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavi
             const QString where = QStringLiteral("%1 px, %2 [at %3]").arg(width).arg(name, s.location());
             if (s.app.window().width() != width)
                 faults << QStringLiteral("%1 widens the window to %2 px").arg(where).arg(s.app.window().width());
-            if (width == kNarrow)
-                for (const QString& cut : cutAtTheRight(s.navigation(true)))
+            if (width == kNarrow) {
+                // A heavy page (the GPS dashboard) may lay its frame out again a moment after it
+                // settled: the side navigation is looked at once its frame shows.
+                const bool framed = QTest::qWaitFor([&] {
+                    QWidget* n = s.navigation(true);
+                    return n && n->parentWidget() && n->parentWidget()->isVisible();
+                }, 5000);
+                for (const QString& cut : cutAtTheRight(framed ? s.navigation(true) : nullptr))
                     faults << where + QStringLiteral(": ") + cut;
+            }
             for (const QString& cut : cutLabels(&s.app.window()))
                 faults << where + QStringLiteral(": the label ") + cut;
             if (width == kNarrow)

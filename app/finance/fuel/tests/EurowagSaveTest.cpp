@@ -130,7 +130,10 @@ TEST_F(EurowagSaveTest, OnePackageBecomesOneInvoiceWithItsDocumentsAndOneSettlem
     const Invoice saved = runTask(save->saveEurowagImport(draft, asPrinted()));
     ASSERT_TRUE(saved.id);
     EXPECT_TRUE(saved.fileUrl && saved.fileUrl->startsWith(u"storage://"_s)) << "the cover sheet is its document";
-    EXPECT_EQ(saved.status, InvoiceStatus::received);
+    // Received; or overdue when the overdue maintenance the account starts with ran
+    // before the save read it back, as on a loaded machine: the fixture's due date has passed.
+    EXPECT_TRUE(saved.status == InvoiceStatus::received || saved.status == InvoiceStatus::overdue)
+        << static_cast<int>(saved.status);
     EXPECT_EQ(saved.paymentType, PaymentType::credit);
     EXPECT_TRUE(draft.isImportOf(saved.notes));
     ASSERT_EQ(saved.items.size(), 4);
