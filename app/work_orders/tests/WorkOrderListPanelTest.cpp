@@ -1689,6 +1689,8 @@ TEST_F(WorkOrderSelectionWorkTest, ExportPdfOfBothBarsReportsEveryWorkOrder)
         if (size.width() >= WorkOrderListPanel::wideFrom) {
             ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
             tick({0, 1});
+            // Both ticks in the selection before the export is pressed.
+            ASSERT_TRUE(waitUntil([&] { return account->read(tripTableStateProvider).state().selectedTripIds.size() == 2; }));
         } else {
             ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
             selectExplicit({idOf("W-1"), idOf("W-2")});
