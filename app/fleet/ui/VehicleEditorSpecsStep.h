@@ -1,6 +1,6 @@
 #pragma once
 
-// The vehicle editor's specifications step: the presets, the dimension, weight and other cards.
+// The vehicle editor's technical-data step: the presets, the dimension, weight and other cards.
 
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncValue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The vehicle editor's specification fields: the profile presets and a number field with its unit.
+// The vehicle editor's technical-data fields: the profile presets and a number field with its unit.
 
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncValue.h"
