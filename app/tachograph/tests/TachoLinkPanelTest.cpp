@@ -303,8 +303,11 @@ TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
         testing::saveThemedPictures(picker, u"tacho-worker-link-picker"_qs);
         chooseEntry(picker, u"Maria Ivanova"_qs);
     });
-    ASSERT_TRUE(shownButton(page, u"tachoLinkExisting"_qs));
-    shownButton(page, u"tachoLinkExisting"_qs)->click();
+    {
+        QPushButton* button = shownButton(page, u"tachoLinkExisting"_qs);
+        ASSERT_TRUE(button);
+        button->click();
+    }
     ASSERT_TRUE(waitUntil([&] { return column("SELECT worker_id::text FROM public.tacho_imports WHERE id = $1::uuid", importId) == maria; }, 15000));
     EXPECT_EQ(startedWith, u"Ivan Petrov"_qs);
     EXPECT_EQ(everyone.size(), 2) << everyone.join(u", "_qs).toStdString();
@@ -318,23 +321,35 @@ TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
     EXPECT_TRUE(shownText(page, u"tachoLinkedDetail"_qs, u"Driver"_qs));
     EXPECT_TRUE(waitUntil([&] { return shownText(page, u"tachoDetailTitle"_qs, u"Maria Ivanova"_qs); }, 5000))
         << "the page is titled by the linked worker";
-    ASSERT_TRUE(shownButton(page, u"tachoLinkExisting"_qs));
-    EXPECT_EQ(shownButton(page, u"tachoLinkExisting"_qs)->text(), u"Change link"_qs);
-    ASSERT_TRUE(shownButton(page, u"tachoCreateWorker"_qs));
-    EXPECT_EQ(shownButton(page, u"tachoCreateWorker"_qs)->text(), u"Create new"_qs);
+    {
+        QPushButton* button = shownButton(page, u"tachoLinkExisting"_qs);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), u"Change link"_qs);
+    }
+    {
+        QPushButton* button = shownButton(page, u"tachoCreateWorker"_qs);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), u"Create new"_qs);
+    }
     testing::saveThemedPictures(window.get(), u"tacho-link-panel-worker-linked"_qs);
 
     // "Create new" fills the worker form from the holder and links what it saved.
-    ASSERT_TRUE(shownButton(page, u"tachoCreateWorker"_qs));
-    shownButton(page, u"tachoCreateWorker"_qs)->click();
+    {
+        QPushButton* button = shownButton(page, u"tachoCreateWorker"_qs);
+        ASSERT_TRUE(button);
+        button->click();
+    }
     ASSERT_TRUE(waitUntil([&] { return column("SELECT worker_id::text FROM public.tacho_imports WHERE id = $1::uuid", importId) == created; }, 15000));
     EXPECT_EQ(formAsked, (QStringList{u"Ivan Petrov"_qs, u"Driver"_qs}));
     ASSERT_TRUE(message(u"Linked Ivan Petrov to tachograph import."_qs)) << host->currentText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkedName"_qs, u"Ivan Petrov"_qs); }, 15000));
 
     ASSERT_TRUE(waitUntil([&] { auto* b = visibleButton(page, u"tachoUnlinkWorker"_qs); return b && b->isEnabled(); }, 15000));
-    ASSERT_TRUE(shownButton(page, u"tachoUnlinkWorker"_qs));
-    shownButton(page, u"tachoUnlinkWorker"_qs)->click();
+    {
+        QPushButton* button = shownButton(page, u"tachoUnlinkWorker"_qs);
+        ASSERT_TRUE(button);
+        button->click();
+    }
     ASSERT_TRUE(waitUntil([&] { return column("SELECT coalesce(worker_id::text, 'null') FROM public.tacho_imports WHERE id = $1::uuid", importId) == u"null"_qs; }, 15000));
     ASSERT_TRUE(message(u"Worker link removed from tachograph import."_qs)) << host->currentText().toStdString();
     EXPECT_EQ(revision(*owner), before + 3);
@@ -439,8 +454,11 @@ TEST_F(TachoLinkPanelTest, AVehicleUnitIsLinkedToATruckNeverATrailerAndTheTruckT
         chooseEntry(picker, u"CB1234AB"_qs);
     });
     ASSERT_TRUE(waitUntil([&] { auto* b = visibleButton(page, u"tachoLinkTruck"_qs); return b && b->isEnabled(); }, 15000));
-    ASSERT_TRUE(shownButton(page, u"tachoLinkTruck"_qs));
-    shownButton(page, u"tachoLinkTruck"_qs)->click();
+    {
+        QPushButton* button = shownButton(page, u"tachoLinkTruck"_qs);
+        ASSERT_TRUE(button);
+        button->click();
+    }
     ASSERT_TRUE(waitUntil([&] { return column("SELECT truck_id::text FROM public.tacho_imports WHERE id = $1::uuid", importId) == truck; }, 15000))
         << host->currentText().toStdString() << " offered " << offered.join(u", "_qs).toStdString();
     EXPECT_EQ(startedWith, u"CB1234AB"_qs);
@@ -453,14 +471,20 @@ TEST_F(TachoLinkPanelTest, AVehicleUnitIsLinkedToATruckNeverATrailerAndTheTruckT
     EXPECT_EQ(revision(*owner), before + 1);
     ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkedName"_qs, u"CB1234AB"_qs); }, 15000));
     EXPECT_TRUE(shownText(page, u"tachoLinkedDetail"_qs, u"Volvo FH"_qs));
-    ASSERT_TRUE(shownButton(page, u"tachoLinkTruck"_qs));
-    EXPECT_EQ(shownButton(page, u"tachoLinkTruck"_qs)->text(), u"Change truck"_qs);
+    {
+        QPushButton* button = shownButton(page, u"tachoLinkTruck"_qs);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), u"Change truck"_qs);
+    }
     testing::saveThemedPictures(window.get(), u"tacho-link-panel-truck-linked"_qs);
 
     // "Add truck" opens the fleet's form with the download's plate and links the truck it saved.
     answerPicker([](TachoLinkPicker* picker) { picker->findChild<QPushButton*>(u"tachoLinkPickerCreate"_qs)->click(); });
-    ASSERT_TRUE(shownButton(page, u"tachoLinkTruck"_qs));
-    shownButton(page, u"tachoLinkTruck"_qs)->click();
+    {
+        QPushButton* button = shownButton(page, u"tachoLinkTruck"_qs);
+        ASSERT_TRUE(button);
+        button->click();
+    }
     ASSERT_TRUE(waitUntil([&] { return column("SELECT truck_id::text FROM public.tacho_imports WHERE id = $1::uuid", importId) == added; }, 15000));
     EXPECT_EQ(plateAsked, u"CB1234AB"_qs);
     ASSERT_TRUE(message(u"Linked truck CB5555AB to tachograph import."_qs)) << host->currentText().toStdString();
@@ -474,8 +498,11 @@ TEST_F(TachoLinkPanelTest, AVehicleUnitIsLinkedToATruckNeverATrailerAndTheTruckT
         Json::array({importId.toStdString(), truck.toStdString()}));
     owner->account->read(tachoImportsLiveProvider).refresh();
     ASSERT_TRUE(waitUntil([&] { auto* b = visibleButton(page, u"tachoUnlinkTruck"_qs); return b && b->isEnabled(); }, 15000));
-    ASSERT_TRUE(shownButton(page, u"tachoUnlinkTruck"_qs));
-    shownButton(page, u"tachoUnlinkTruck"_qs)->click();
+    {
+        QPushButton* button = shownButton(page, u"tachoUnlinkTruck"_qs);
+        ASSERT_TRUE(button);
+        button->click();
+    }
     ASSERT_TRUE(waitUntil([&] { return column("SELECT coalesce(truck_id::text, 'null') FROM public.tacho_imports WHERE id = $1::uuid", importId) == u"null"_qs; }, 15000));
     ASSERT_TRUE(message(u"Truck link removed from tachograph import."_qs)) << host->currentText().toStdString();
 }
