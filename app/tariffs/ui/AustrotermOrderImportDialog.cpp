@@ -89,18 +89,12 @@ constexpr TextPair kAustrotermImportUncertain{"The save outcome is uncertain. Re
     "Резултатът от записа е неясен. Опитайте отново със същите проверени данни."};
 constexpr TextPair kAustrotermImportExists{"An order already exists for this date, plant and transport group.",
     "Вече има заявка за тази дата, завод и транспортна група."};
-constexpr TextPair kAustrotermImportAnother{"Create another order for this group", "Създай още една заявка за тази група"};
 constexpr TextPair kAustrotermImportUnresolved{"Some stops need a date or address review in the work order.",
     "Някои спирки изискват дата или проверка на адреса в заявката."};
-constexpr TextPair kAustrotermImportOpen{"Open work order", "Отвори заявката"};
 constexpr TextPair kAustrotermImportLoadingDate{"Loading date", "Дата на товарене"};
 constexpr TextPair kAustrotermImportForwarding{"Forwarding — Austroterm is the supplier", "Спедиция — Аустротерм е възложител"};
 constexpr TextPair kAustrotermImportOwnTransport{
     "TORLEK transport — Austroterm is the customer", "Транспорт на TORLEK — Аустротерм е клиент"};
-constexpr TextPair kAustrotermImportCarrier{
-    "Carrier (optional; select an existing company)", "Превозвач (по избор; изберете съществуваща фирма)"};
-constexpr TextPair kAustrotermImportPickCarrier{
-    "Select a company from the suggestions or clear this field.", "Изберете фирма от предложенията или изчистете полето."};
 constexpr TextPair kAustrotermImportRevenue{"Net revenue (EUR)", "Приход без ДДС (EUR)"};
 constexpr TextPair kAustrotermImportCarrierPrice{"Carrier price (optional)", "Цена за превозвача (по избор)"};
 constexpr TextPair kAustrotermImportOverride{"Tariff destination (optional override)", "Дестинация по тарифа (по избор)"};
@@ -155,19 +149,6 @@ std::shared_ptr<AustrotermOrderImport> AustrotermOrderImportKind::makeImport(Pro
 {
     return std::make_shared<AustrotermOrderImport>(account.read(backendClientProvider), account.read(fieldEncryptionProvider),
         account.read(tripsRepositoryProvider), account.read(stopAddressValidatorProvider));
-}
-
-QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImportKind::findDuplicates(AustrotermOrderImport& import,
-    QList<ImportedAustrotermOrder> orders)
-{
-    return import.findDuplicates(std::move(orders));
-}
-
-QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImportKind::save(AustrotermOrderImport& import,
-    QList<ImportedAustrotermOrder> orders, AustrotermImportConfig config,
-    std::function<void(const QList<ImportedAustrotermOrder>&)> progress)
-{
-    return import.saveOrders(std::move(orders), std::move(config), std::move(progress));
 }
 
 bool AustrotermOrderImportKind::awaitsComments(const ImportedAustrotermOrder& order)
@@ -316,7 +297,6 @@ void AustrotermOrderImportDialog::addCardState(const ImportedOrderCard& card)
     const AppStrings& s = AppStrings::of(this);
     const int index = card.index;
     const QString& id = card.id;
-    const bool editable = card.editable;
     const ImportedAustrotermOrder& order = m_orders.at(index);
     const bool enabled = card.enabled;
     const auto groups = addressGroupsOf(order);
@@ -338,17 +318,12 @@ void AustrotermOrderImportDialog::addCardState(const ImportedOrderCard& card)
     card.layout->addWidget(subtitle);
 
     if (order.savedId) {
-        auto* open = new QPushButton(s(kAustrotermImportOpen), card.frame);
-        open->setObjectName(u"austrotermOrderOpen_"_s + id);
-        open->setFlat(true);
-        open->setEnabled(enabled && bool(m_openWorkOrder));
-        connect(open, &QPushButton::clicked, this, [this, workOrder = *order.savedId] {
+        addOpenButton(card, enabled && bool(m_openWorkOrder), [this, workOrder = *order.savedId] {
             const auto opener = m_openWorkOrder;
             accept();
             if (opener)
                 opener(workOrder, false);
         });
-        card.layout->addWidget(open, 0, Qt::AlignLeft);
     }
     if (order.saveUncertain && !order.savedId)
         card.layout->addWidget(plainTextLabel(s(kAustrotermImportUncertain), card.frame));
@@ -370,15 +345,7 @@ void AustrotermOrderImportDialog::addCardState(const ImportedOrderCard& card)
         }
         numbers->addStretch();
         card.layout->addLayout(numbers);
-        auto* another = new QCheckBox(s(kAustrotermImportAnother), card.frame);
-        another->setObjectName(u"austrotermOrderAllowDuplicate_"_s + id);
-        another->setChecked(order.allowDuplicate);
-        another->setEnabled(editable);
-        connect(another, &QCheckBox::toggled, this, [this, index](bool on) {
-            if (index < m_orders.size())
-                m_orders[index].allowDuplicate = on;
-        });
-        card.layout->addWidget(another);
+        addAllowDuplicate(card);
     }
 }
 
@@ -438,34 +405,12 @@ void AustrotermOrderImportDialog::addCardCarrier(const ImportedOrderCard& card)
     });
     card.layout->addWidget(forwarding);
 
-    if (order.forwarding) {
-        card.layout->addWidget(plainTextLabel(s(kAustrotermImportCarrier), card.frame));
-        auto* carrier = new CarrierSuggestionField(m_carrierShipper ? &m_account.read(customersRepositoryProvider) : nullptr,
-            m_carrierShipper.value_or(QString()), order.carrierText, editable, card.frame);
-        carrier->setObjectName(u"austrotermOrderCarrier_"_s + id);
-        carrier->lineEdit()->setObjectName(u"austrotermOrderCarrierText_"_s + id);
-        carrier->lineEdit()->setAccessibleName(s(kAustrotermImportCarrier));
-        card.layout->addWidget(carrier);
-        auto* carrierError = plainTextLabel(s(kAustrotermImportPickCarrier), u"austrotermOrderCarrierError_"_s + id, card.frame);
-        carrierError->setStyleSheet(card.errorStyle);
-        carrierError->setVisible(!order.carrierText.isEmpty() && !order.carrierId);
-        card.layout->addWidget(carrierError);
-        connect(carrier, &CarrierSuggestionField::edited, this, [this, index, carrierError](const QString& text) {
-            if (index >= m_orders.size())
-                return;
-            ImportedAustrotermOrder& edited = m_orders[index];
-            edited.carrierText = text;
-            if (text != edited.carrierName)
-                edited.carrierId.reset();
-            carrierError->setVisible(!edited.carrierText.isEmpty() && !edited.carrierId);
-        });
-        connect(carrier, &CarrierSuggestionField::chosen, this, [this, index](const Customer& customer) {
-            if (index >= m_orders.size())
-                return;
-            storeChosenCarrier(m_orders[index], customer);
-            redrawSoon();
-        });
-    }
+    if (order.forwarding)
+        addCarrierField(card, [](const ImportedAustrotermOrder& o) { return !o.carrierText.isEmpty() && !o.carrierId; },
+            [](ImportedAustrotermOrder& o, const QString& text) {
+                if (text != o.carrierName)
+                    o.carrierId.reset();
+            });
 }
 
 void AustrotermOrderImportDialog::addCardAmounts(const ImportedOrderCard& card)

@@ -42,10 +42,7 @@ struct AustrotermOrderImportKind {
     static QCoro::Task<QList<Row>> readScreenshot(GeminiOcrClient& model, QByteArray image);
     static const AsyncValue<std::optional<Config>>& config(ProviderContainer& account);
     static std::shared_ptr<Import> makeImport(ProviderContainer& account);
-    static QCoro::Task<QList<Order>> findDuplicates(Import& import, QList<Order> orders);
     static void prepareSave(Import& /*import*/, ProviderContainer& /*account*/) {}
-    static QCoro::Task<QList<Order>> save(Import& import, QList<Order> orders, Config config,
-        std::function<void(const QList<Order>&)> progress);
     static bool awaitsComments(const Order& order);
     static void fillComments(QList<Order>& orders, const std::optional<QString>& comment, const Config& config);
 };

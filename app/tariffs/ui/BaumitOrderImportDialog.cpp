@@ -86,8 +86,6 @@ constexpr TextPair kOrderImportOwnMode{"Non-forwarder mode (TORLEK transport)", 
 constexpr TextPair kOrderImportForwarder{"Forwarder", "Спедитор"};
 constexpr TextPair kOrderImportCarrierLine{"Carrier", "Превозвач"};
 constexpr TextPair kOrderImportFinal{"Final unloading: ", "Последно разтоварване: "};
-constexpr TextPair kOrderImportOpen{"Open work order", "Отвори заявката"};
-constexpr TextPair kOrderImportAnother{"Create another order for this group", "Създай още една заявка за тази група"};
 constexpr TextPair kOrderImportOwnSubtitle{"TORLEK transport — Baumit is the customer", "Транспорт на TORLEK — Баумит е клиент"};
 constexpr TextPair kOrderImportForwarderSubtitle{"Forwarding — Baumit is the supplier", "Спедиция — Баумит е възложител"};
 constexpr TextPair kOrderImportRowsDiffer{
@@ -101,10 +99,6 @@ constexpr TextPair kOrderImportBaumitAmount{"Baumit price (optional)", "Цена
 constexpr TextPair kOrderImportCarrierAmount{"Carrier price (optional)", "Цена за превозвача (по избор)"};
 constexpr TextPair kOrderImportBadAmount{
     "Enter a valid non-negative amount or leave it blank.", "Въведете валидна неотрицателна сума или оставете празно."};
-constexpr TextPair kOrderImportCarrier{
-    "Carrier (optional; select an existing company)", "Превозвач (по избор; изберете съществуваща фирма)"};
-constexpr TextPair kOrderImportPickCarrier{
-    "Select a company from the suggestions or clear this field.", "Изберете фирма от предложенията или изчистете полето."};
 constexpr TextPair kOrderImportTariffFor{"Tariff for ", "Тарифа за "};
 constexpr TextPair kOrderImportTransport{": transport ", ": транспорт "};
 constexpr TextPair kOrderImportToll{" EUR + toll ", " EUR + тол "};
@@ -176,21 +170,9 @@ std::shared_ptr<BaumitOrderImport> BaumitOrderImportKind::makeImport(ProviderCon
         account.read(tariffSettingsProvider).tariffCompanyId);
 }
 
-QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImportKind::findDuplicates(BaumitOrderImport& import,
-    QList<ImportedBaumitOrder> orders)
-{
-    return import.refreshDuplicates(std::move(orders));
-}
-
 void BaumitOrderImportKind::prepareSave(BaumitOrderImport& import, ProviderContainer& account)
 {
     import.setCustomers(&account.read(customersRepositoryProvider));
-}
-
-QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImportKind::save(BaumitOrderImport& import, QList<ImportedBaumitOrder> orders,
-    BaumitImportConfig config, std::function<void(const QList<ImportedBaumitOrder>&)> progress)
-{
-    return import.saveSelected(std::move(orders), std::move(config), std::move(progress));
 }
 
 bool BaumitOrderImportKind::awaitsComments(const ImportedBaumitOrder& order) { return !order.isLocked() && !order.commentsLoaded; }
@@ -418,25 +400,10 @@ void BaumitOrderImportDialog::addCardChoices(const ImportedOrderCard& card, cons
     const int number = card.index;
     const QString& id = card.id;
     const bool editable = card.editable;
-    if (order.isSaved()) {
-        auto* open = new QPushButton(s(kOrderImportOpen), card.frame);
-        open->setObjectName(u"baumitOrderOpen_"_s + id);
-        open->setFlat(true);
-        open->setEnabled(card.enabled);
-        connect(open, &QPushButton::clicked, this, [this, workOrder = *order.saveOutcome->workOrderId] { openWorkOrder(workOrder); });
-        card.layout->addWidget(open, 0, Qt::AlignLeft);
-    }
-    if (!order.duplicates.isEmpty()) {
-        auto* another = new QCheckBox(s(kOrderImportAnother), card.frame);
-        another->setObjectName(u"baumitOrderAllowDuplicate_"_s + id);
-        another->setChecked(order.allowDuplicate);
-        another->setEnabled(editable);
-        connect(another, &QCheckBox::toggled, this, [this, number](bool on) {
-            if (number < m_orders.size())
-                m_orders[number].allowDuplicate = on;
-        });
-        card.layout->addWidget(another);
-    }
+    if (order.isSaved())
+        addOpenButton(card, card.enabled, [this, workOrder = *order.saveOutcome->workOrderId] { openWorkOrder(workOrder); });
+    if (!order.duplicates.isEmpty())
+        addAllowDuplicate(card);
 
     auto* mode = new QCheckBox(s(order.forwarder ? kOrderImportForwarder : kOrderImportOwnMode), card.frame);
     mode->setObjectName(u"baumitOrderForwarder_"_s + id);
@@ -453,37 +420,14 @@ void BaumitOrderImportDialog::addCardChoices(const ImportedOrderCard& card, cons
     if (!order.forwarder)
         return;
 
-    card.layout->addWidget(plainTextLabel(s(kOrderImportCarrier), card.frame));
-    auto* carrier = new CarrierSuggestionField(m_carrierShipper ? &m_account.read(customersRepositoryProvider) : nullptr,
-            m_carrierShipper.value_or(QString()), order.carrierText, editable, card.frame);
-    carrier->setObjectName(u"baumitOrderCarrier_"_s + id);
-    carrier->lineEdit()->setObjectName(u"baumitOrderCarrierText_"_s + id);
-    carrier->lineEdit()->setAccessibleName(s(kOrderImportCarrier));
-    card.layout->addWidget(carrier);
-    auto* carrierError = plainTextLabel(s(kOrderImportPickCarrier), u"baumitOrderCarrierError_"_s + id, card.frame);
-    carrierError->setStyleSheet(card.errorStyle);
-    const auto carrierMessage = [](const ImportedBaumitOrder& o) {
-        return o.selected && !o.carrierText.trimmed().isEmpty() && !o.carrierId;
-    };
-    carrierError->setVisible(carrierMessage(order));
-    card.layout->addWidget(carrierError);
-    connect(carrier, &CarrierSuggestionField::edited, this, [this, number, carrierError, carrierMessage](const QString& text) {
-        if (number >= m_orders.size())
-            return;
-        ImportedBaumitOrder& edited = m_orders[number];
-        edited.carrierText = text;
-        if (text != edited.carrierName.value_or(QString())) {
-            edited.carrierId.reset();
-            edited.carrierName.reset();
-        }
-        carrierError->setVisible(carrierMessage(edited));
-    });
-    connect(carrier, &CarrierSuggestionField::chosen, this, [this, number](const Customer& customer) {
-        if (number >= m_orders.size())
-            return;
-        storeChosenCarrier(m_orders[number], customer);
-        redrawSoon();
-    });
+    addCarrierField(card,
+        [](const ImportedBaumitOrder& o) { return o.selected && !o.carrierText.trimmed().isEmpty() && !o.carrierId; },
+        [](ImportedBaumitOrder& o, const QString& text) {
+            if (text != o.carrierName.value_or(QString())) {
+                o.carrierId.reset();
+                o.carrierName.reset();
+            }
+        });
 }
 
 void BaumitOrderImportDialog::addCardAmounts(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
@@ -647,7 +591,7 @@ void BaumitOrderImportDialog::editSourceRow(int rowIndex)
                 if (!self || !accountAlive || !self->isVisible())
                     co_return;
                 replaceBaumitSourceRow(self->m_rows, self->m_orders, *corrected, matcher ? &*matcher : nullptr);
-                auto looking = import->refreshDuplicates(self->m_orders);
+                auto looking = import->findDuplicates(self->m_orders);
                 checked = co_await std::move(looking);
             } catch (const std::exception& error) {
                 qDebug().noquote() << "Baumit source review failed: " + QString::fromUtf8(error.what());

@@ -42,11 +42,8 @@ struct BaumitOrderImportKind {
     static QCoro::Task<QList<Row>> readScreenshot(GeminiOcrClient& model, QByteArray image);
     static const AsyncValue<std::optional<Config>>& config(ProviderContainer& account);
     static std::shared_ptr<Import> makeImport(ProviderContainer& account);
-    static QCoro::Task<QList<Order>> findDuplicates(Import& import, QList<Order> orders);
     // The customers the contact persons are read from.
     static void prepareSave(Import& import, ProviderContainer& account);
-    static QCoro::Task<QList<Order>> save(Import& import, QList<Order> orders, Config config,
-        std::function<void(const QList<Order>&)> progress);
     static bool awaitsComments(const Order& order);
     static void fillComments(QList<Order>& orders, const std::optional<QString>& comment, const Config& config);
 };

@@ -8,6 +8,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "tariffs/data/AustrotermOrderImport.h"
 #include "tariffs/data/BaumitOrderImport.h"
 #include "tariffs/data/ImportedCarrierHistory.h"
@@ -25,7 +26,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,6 +39,12 @@ namespace quorvane {
 
 namespace {
 constexpr TextPair kImportOrderSelected{"Selected", "Избрана"};
+constexpr TextPair kImportOrderOpen{"Open work order", "Отвори заявката"};
+constexpr TextPair kImportOrderAnother{"Create another order for this group", "Създай още една заявка за тази група"};
+constexpr TextPair kImportOrderCarrier{
+    "Carrier (optional; select an existing company)", "Превозвач (по избор; изберете съществуваща фирма)"};
+constexpr TextPair kImportOrderPickCarrier{
+    "Select a company from the suggestions or clear this field.", "Изберете фирма от предложенията или изчистете полето."};
 } // namespace
 
 template<typename Kind>
@@ -83,7 +92,7 @@ void TariffOrderImportFlow<Kind>::checkDuplicates()
             log = m_profile.preparationLog]() -> QCoro::Task<void> {
             std::optional<QList<Order>> checked;
             try {
-                auto looking = Kind::findDuplicates(*import, orders);
+                auto looking = import->findDuplicates(orders);
                 checked = co_await std::move(looking);
             } catch (const std::exception& error) {
                 qDebug().noquote() << log + QString::fromUtf8(error.what());
@@ -169,7 +178,7 @@ void TariffOrderImportFlow<Kind>::saveSelected()
             log = m_profile.saveLog, accountAlive = m_account.lifetimeTicket()]() -> QCoro::Task<void> {
             std::optional<QList<Order>> saved;
             try {
-                auto saving = Kind::save(*import, orders, settings, [self](const QList<Order>& progress) {
+                auto saving = import->saveOrders(orders, settings, [self](const QList<Order>& progress) {
                     if (self) {
                         self->m_orders = progress;
                         self->present();
@@ -272,6 +281,67 @@ ImportedOrderCard TariffOrderImportFlow<Kind>::startCard(int index, bool enabled
     head->addWidget(titleLabel, 1);
     card.layout->addLayout(head);
     return card;
+}
+
+template<typename Kind>
+void TariffOrderImportFlow<Kind>::addOpenButton(const ImportedOrderCard& card, bool enabled, std::function<void()> open)
+{
+    auto* button = new QPushButton(AppStrings::of(this)(kImportOrderOpen), card.frame);
+    button->setObjectName(m_profile.orderPrefix + u"Open_"_s + card.id);
+    button->setFlat(true);
+    button->setEnabled(enabled);
+    connect(button, &QPushButton::clicked, this, std::move(open));
+    card.layout->addWidget(button, 0, Qt::AlignLeft);
+}
+
+template<typename Kind>
+void TariffOrderImportFlow<Kind>::addAllowDuplicate(const ImportedOrderCard& card)
+{
+    const int index = card.index;
+    auto* another = new QCheckBox(AppStrings::of(this)(kImportOrderAnother), card.frame);
+    another->setObjectName(m_profile.orderPrefix + u"AllowDuplicate_"_s + card.id);
+    another->setChecked(m_orders.at(index).allowDuplicate);
+    another->setEnabled(card.editable);
+    connect(another, &QCheckBox::toggled, this, [this, index](bool on) {
+        if (index < m_orders.size())
+            m_orders[index].allowDuplicate = on;
+    });
+    card.layout->addWidget(another);
+}
+
+template<typename Kind>
+void TariffOrderImportFlow<Kind>::addCarrierField(const ImportedOrderCard& card, bool (*unpicked)(const Order&),
+    void (*typed)(Order&, const QString&))
+{
+    const AppStrings& s = AppStrings::of(this);
+    const QString& prefix = m_profile.orderPrefix;
+    const int index = card.index;
+    const Order& order = m_orders.at(index);
+    card.layout->addWidget(plainTextLabel(s(kImportOrderCarrier), card.frame));
+    auto* carrier = new CarrierSuggestionField(m_carrierShipper ? &m_account.read(customersRepositoryProvider) : nullptr,
+        m_carrierShipper.value_or(QString()), order.carrierText, card.editable, card.frame);
+    carrier->setObjectName(prefix + u"Carrier_"_s + card.id);
+    carrier->lineEdit()->setObjectName(prefix + u"CarrierText_"_s + card.id);
+    carrier->lineEdit()->setAccessibleName(s(kImportOrderCarrier));
+    card.layout->addWidget(carrier);
+    auto* carrierError = plainTextLabel(s(kImportOrderPickCarrier), prefix + u"CarrierError_"_s + card.id, card.frame);
+    carrierError->setStyleSheet(card.errorStyle);
+    carrierError->setVisible(unpicked(order));
+    card.layout->addWidget(carrierError);
+    connect(carrier, &CarrierSuggestionField::edited, this, [this, index, carrierError, unpicked, typed](const QString& text) {
+        if (index >= m_orders.size())
+            return;
+        Order& edited = m_orders[index];
+        edited.carrierText = text;
+        typed(edited, text);
+        carrierError->setVisible(unpicked(edited));
+    });
+    connect(carrier, &CarrierSuggestionField::chosen, this, [this, index](const Customer& customer) {
+        if (index >= m_orders.size())
+            return;
+        storeChosenCarrier(m_orders[index], customer);
+        redrawSoon();
+    });
 }
 
 template class TariffOrderImportFlow<AustrotermOrderImportKind>;

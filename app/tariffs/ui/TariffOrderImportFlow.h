@@ -3,10 +3,10 @@
 // The flows of a customer's table import over its own kind of orders: the pasted table or a
 // picked screenshot read into rows, the orders' look-alike work orders and comments read, and the
 // selected orders saved. `Kind` names the customer's types and the calls that differ:
-//   Order, Row, Import (the save service), Config (the customer's import configuration);
-//   readPasted(text), readScreenshot(model, image), config(account), makeImport(account),
-//   findDuplicates(import, orders), prepareSave(import, account), save(import, orders, config,
-//   progress), awaitsComments(order), fillComments(orders, comment, config) and isSaved(order).
+//   Order, Row, Import (the save service, with findDuplicates(orders) and saveOrders(orders,
+//   config, progress)), Config (the customer's import configuration); readPasted(text),
+//   readScreenshot(model, image), config(account), makeImport(account), prepareSave(import,
+//   account), awaitsComments(order) and fillComments(orders, comment, config).
 // Defined for the two customers in TariffOrderImportFlow.cpp.
 
 #include "tariffs/ui/TariffOrderImportDialog.h"
@@ -58,6 +58,14 @@ protected:
     // runs after the box changed the order.
     ImportedOrderCard startCard(int index, bool enabled, bool editable, bool selectable, const QString& title,
         std::function<void()> toggled);
+    // Open work order on `card`, running `open`.
+    void addOpenButton(const ImportedOrderCard& card, bool enabled, std::function<void()> open);
+    // The box that asks for another order beside the look-alike work orders.
+    void addAllowDuplicate(const ImportedOrderCard& card);
+    // The carrier field of `card`'s order with the message shown while `unpicked` holds; a typed
+    // text goes into the order through `typed`, a chosen carrier is stored and shown.
+    void addCarrierField(const ImportedOrderCard& card, bool (*unpicked)(const Order&),
+        void (*typed)(Order&, const QString&));
     int orderCount() const override { return int(m_orders.size()); }
 
     QList<Order> m_orders;
