@@ -21,6 +21,12 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
+namespace {
+constexpr TextPair kOrderImportRead{"Read table", "Прочети таблицата"};
+constexpr TextPair kOrderImportScreenshot{"Upload screenshot", "Качи снимка"};
+constexpr TextPair kOrderImportSave{"Save selected orders", "Запази избраните заявки"};
+} // namespace
+
 TariffOrderImportDialog::TariffOrderImportDialog(ProviderContainer& account, AttachmentChooser chooser,
     TariffOrderImportProfile profile, QWidget* parent)
     : QDialog(parent), m_account(account), m_chooser(std::move(chooser)), m_profile(std::move(profile))
@@ -124,10 +130,10 @@ void TariffOrderImportDialog::present()
     m_intro->setText(s(m_profile.intro));
     if (*m_profile.pasteHint.en)
         m_paste->setPlaceholderText(s(m_profile.pasteHint));
-    m_read->setText(s(m_profile.read));
-    m_screenshot->setText(s(m_profile.screenshot));
+    m_read->setText(s(kOrderImportRead));
+    m_screenshot->setText(s(kOrderImportScreenshot));
     m_close->setText(s(m_profile.close));
-    m_save->setText(s(m_profile.save));
+    m_save->setText(s(kOrderImportSave));
     presentControls(s);
     m_errorLabel->setText(m_error ? s(*m_error) : QString());
     m_errorLabel->setVisible(m_error.has_value());
