@@ -311,20 +311,10 @@ void AustrotermOrderImportDialog::addCardState(const ImportedOrderCard& card)
         auto* exists = plainTextLabel(s(kImportedOrderExists), u"austrotermOrderDuplicates_"_s + id, card.frame);
         exists->setWordWrap(true);
         card.layout->addWidget(exists);
-        auto* numbers = new QHBoxLayout;
-        for (qsizetype d = 0; d < order.duplicates.size(); ++d) {
-            auto* duplicate = new QPushButton(order.duplicates.at(d).tripNumber, card.frame);
-            duplicate->setObjectName(u"austrotermOrderDuplicate_%1_%2"_s.arg(index).arg(d));
-            duplicate->setFlat(true);
-            duplicate->setEnabled(enabled && bool(m_openWorkOrder));
-            connect(duplicate, &QPushButton::clicked, this, [this, workOrder = order.duplicates.at(d).id] {
-                if (m_openWorkOrder)
-                    m_openWorkOrder(workOrder, true);
-            });
-            numbers->addWidget(duplicate);
-        }
-        numbers->addStretch();
-        card.layout->addLayout(numbers);
+        addDuplicateLinks(card, enabled && bool(m_openWorkOrder), false, [this](const QString& workOrder) {
+            if (m_openWorkOrder)
+                m_openWorkOrder(workOrder, true);
+        });
         addAllowDuplicate(card);
     }
 }

@@ -288,7 +288,6 @@ QWidget* BaumitOrderImportDialog::makeCard(int number)
 void BaumitOrderImportDialog::addCardState(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
 {
     const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     const int number = card.index;
     const QString& id = card.id;
     const BaumitSourceRow& first = order.sourceRows.first();
@@ -331,18 +330,7 @@ void BaumitOrderImportDialog::addCardState(const ImportedOrderCard& card, const 
     }
     if (!order.duplicates.isEmpty() && !order.isSaved()) {
         card.line(s(kImportedOrderExists), u"baumitOrderDuplicates_"_s + id)->setStyleSheet(card.errorStyle);
-        auto* numbers = new QHBoxLayout;
-        for (qsizetype d = 0; d < order.duplicates.size(); ++d) {
-            auto* duplicate = new QPushButton(materialIconOf(materialIcon::openInNew, theme.scheme.primary, 16),
-                order.duplicates.at(d).tripNumber, card.frame);
-            duplicate->setObjectName(u"baumitOrderDuplicate_%1_%2"_s.arg(number).arg(d));
-            duplicate->setFlat(true);
-            duplicate->setEnabled(card.enabled);
-            connect(duplicate, &QPushButton::clicked, this, [this, workOrder = order.duplicates.at(d).id] { openWorkOrder(workOrder); });
-            numbers->addWidget(duplicate);
-        }
-        numbers->addStretch();
-        card.layout->addLayout(numbers);
+        addDuplicateLinks(card, card.enabled, true, [this](const QString& workOrder) { openWorkOrder(workOrder); });
     }
     if (order.saveOutcome && order.saveOutcome->unresolvedCities > 0)
         card.line(QString::number(order.saveOutcome->unresolvedCities) + s(kOrderImportUnresolved));
