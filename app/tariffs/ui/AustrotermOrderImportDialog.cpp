@@ -537,14 +537,8 @@ QWidget* AustrotermOrderImportDialog::makeRowBlock(int index, qsizetype position
     connect(delivery, &QPushButton::clicked, this, [this, index, position] { pickDeliveryDate(index, position); });
     controls->addWidget(delivery);
     const auto mover = [&](const QString& name, char16_t glyph, const TextPair& tip, int step, bool possible) {
-        auto* button = new QToolButton(block);
-        button->setObjectName(name + id);
-        button->setIcon(materialIconOf(glyph, iconColour, 18));
-        button->setToolTip(s(tip));
-        button->setAccessibleName(s(tip));
-        button->setEnabled(editable && possible);
-        connect(button, &QToolButton::clicked, this, [this, index, position, step] { moveRow(index, position, step); });
-        controls->addWidget(button);
+        connect(addStopButton(controls, name + id, glyph, tip, editable && possible, block), &QToolButton::clicked, this,
+            [this, index, position, step] { moveRow(index, position, step); });
     };
     mover(u"austrotermRowUp_"_s, materialIcon::arrowUpward, kImportedStopUp, -1, position > 0);
     mover(u"austrotermRowDown_"_s, materialIcon::arrowDownward, kImportedStopDown, 1, position + 1 < count);

@@ -467,8 +467,6 @@ void BaumitOrderImportDialog::addCardAmounts(const ImportedOrderCard& card, cons
 
 void BaumitOrderImportDialog::addCardStops(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
 {
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     const int number = card.index;
     const bool editable = card.editable;
     for (qsizetype i = 0; i < order.sourceRows.size(); ++i) {
@@ -480,14 +478,7 @@ void BaumitOrderImportDialog::addCardStops(const ImportedOrderCard& card, const 
         texts->addWidget(plainTextLabel(row.city.trimmed() + u", България"_s, card.frame));
         stop->addLayout(texts, 1);
         const auto button = [&](const QString& name, char16_t glyph, const TextPair& tip, bool possible) {
-            auto* tool = new QToolButton(card.frame);
-            tool->setObjectName(name + stopId);
-            tool->setIcon(materialIconOf(glyph, theme.scheme.primary, 18));
-            tool->setToolTip(s(tip));
-            tool->setAccessibleName(s(tip));
-            tool->setEnabled(editable && possible);
-            stop->addWidget(tool);
-            return tool;
+            return addStopButton(stop, name + stopId, glyph, tip, editable && possible, card.frame);
         };
         connect(button(u"baumitStopUp_"_s, materialIcon::arrowUpward, kImportedStopUp, i > 0), &QToolButton::clicked, this,
             [this, number, i] { moveStop(number, i, -1); });

@@ -3,6 +3,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/ui/TariffScreenParts.h"
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -159,6 +161,20 @@ void TariffOrderImportDialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (m_save && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
         present();
+}
+
+QToolButton* TariffOrderImportDialog::addStopButton(QBoxLayout* row, const QString& name, char16_t glyph, const TextPair& tip,
+    bool enabled, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(this);
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(materialIconOf(glyph, themeOf(this).scheme.primary, 18));
+    button->setToolTip(s(tip));
+    button->setAccessibleName(s(tip));
+    button->setEnabled(enabled);
+    row->addWidget(button);
+    return button;
 }
 
 void TariffOrderImportDialog::redrawSoon()
