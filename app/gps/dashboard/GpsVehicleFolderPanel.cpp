@@ -17,6 +17,9 @@
 #include "domain/catalogue/GpsEnums.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/dashboard/GpsFolderChooserDialog.h"
+#include "gps/dashboard/GpsFolderDialog.h"
+#include "gps/dashboard/GpsFolderPanelTexts.h"
 #include "gps/folders/GpsFolderGroups.h"
 #include "gps/folders/GpsFolderGroupsProvider.h"
 
@@ -49,7 +52,6 @@ namespace {
 constexpr TextPair kVehicles{"Vehicles", "Превозни средства"};
 constexpr TextPair kVehiclesCount{" vehicles", " превозни средства"};
 constexpr TextPair kCreateFolder{"Create Folder", "Създай папка"};
-constexpr TextPair kUnassigned{"Unassigned", "Неназначени"};
 constexpr TextPair kFoldersLoadError{"Error loading folders", "Грешка при зареждане на папки"};
 constexpr TextPair kFoldersRetry{"Retry", "Опитай отново"};
 constexpr TextPair kNoVehiclesFound{"No vehicles found", "Не са намерени превозни средства"};
@@ -62,7 +64,6 @@ constexpr TextPair kDeleteFolder{"Delete Folder", "Изтрий папка"};
 constexpr TextPair kDeleteAsk{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
 constexpr TextPair kDeleteAskEnd{"? Vehicles in this folder will be moved to Unassigned.",
     "? Превозните средства в тази папка ще бъдат преместени в Неназначени."};
-constexpr TextPair kFoldersError{"Error: ", "Грешка: "};
 constexpr TextPair kMoveTitle{"Move ", "Преместване на "};
 constexpr TextPair kNowhereToMove{"There is no folder to move it to yet. Create one with Create Folder.",
     "Все още няма папка, в която да бъде преместено. Създайте такава със „Създай папка“."};
@@ -92,15 +93,6 @@ constexpr TextPair kCouldNotReorder{"Could not reorder folders", "Папките
 constexpr char16_t kShareGlyph = 0xe80d;
 constexpr TextPair kRowShare{"Share Location", "Сподели локация"};
 constexpr TextPair kRowGeofences{"Geofences", "Геозони"};
-constexpr TextPair kNewFolder{"New Folder", "Нова папка"};
-constexpr TextPair kEditFolder{"Edit Folder", "Редактиране на папка"};
-constexpr TextPair kFolderName{"Folder Name", "Име на папката"};
-constexpr TextPair kFolderNameHint{"Enter folder name", "Въведете име на папката"};
-constexpr TextPair kFolderNameMissing{"Please enter a folder name", "Моля, въведете име на папката"};
-constexpr TextPair kFolderColor{"Folder Color", "Цвят на папката"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kSave{"Save", "Запази"};
-constexpr TextPair kCreate{"Create", "Създай"};
 
 const QString kDragFormat = u"application/x-quorvane-gps-vehicles"_s;
 const QString kFolderDragFormat = u"application/x-quorvane-gps-folder"_s;
@@ -129,163 +121,6 @@ QList<FolderVehicleRef> refsOf(const QList<GpsVehicle>& vehicles)
 }
 
 } // namespace
-
-GpsFolderChooserDialog::GpsFolderChooserDialog(const QString& title, bool offerUnassigned,
-    const QList<GpsFolderWithVehicles>& folders, QWidget* parent)
-    : QDialog(parent)
-{
-    setObjectName(u"gpsFolderChooser"_s);
-    setWindowTitle(title);
-    const AppStrings& s = AppStrings::of(parent);
-    auto* column = new QVBoxLayout(this);
-    auto* heading = plainTextLabel(title, u"gpsFolderChooserTitle"_s, this);
-    heading->setStyleSheet(u"font-weight: 600;"_s);
-    column->addWidget(heading);
-    const auto option = [&](const QString& name, const QString& text, char16_t glyph, const QString& value) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(name);
-        button->setFlat(true);
-        button->setIcon(materialIconOf(glyph, themeOf(parent).scheme.onSurfaceVariant, 20));
-        button->setStyleSheet(u"text-align: left; padding: 6px 10px;"_s);
-        connect(button, &QPushButton::clicked, this, [this, value] {
-            m_chosen = value;
-            accept();
-        });
-        column->addWidget(button);
-    };
-    if (offerUnassigned)
-        option(u"gpsMoveTarget-unassigned"_s, s(kUnassigned), materialIcon::moveToInbox, QString());
-    for (const GpsFolderWithVehicles& group : folders)
-        option(u"gpsMoveTarget-"_s + group.folder.id,
-            group.folder.name + u"  ("_s + QString::number(group.vehicleKeys.size()) + u')', materialIcon::folder,
-            group.folder.id);
-}
-
-GpsFolderDialog::GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional<GpsFolder> folder, QWidget* parent)
-    : QDialog(parent), m_folders(folders), m_folder(std::move(folder))
-{
-    setObjectName(u"gpsFolderDialog"_s);
-    const AppStrings& s = AppStrings::of(parent);
-    const AppTheme& theme = themeOf(parent);
-    setWindowTitle(s(m_folder ? kEditFolder : kNewFolder));
-    setMinimumWidth(400);
-    auto* column = new QVBoxLayout(this);
-    auto* title = plainTextLabel(windowTitle(), u"gpsFolderDialogTitle"_s, this);
-    title->setStyleSheet(u"font-size: 18px; font-weight: 600;"_s);
-    column->addWidget(title);
-    column->addWidget(plainTextLabel(s(kFolderName), this));
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(u"gpsFolderName"_s);
-    m_name->setPlaceholderText(s(kFolderNameHint));
-    m_name->addAction(materialIconOf(materialIcon::folder, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-    m_name->setText(m_folder ? m_folder->name : QString());
-    column->addWidget(m_name);
-    m_error = plainTextLabel(QString(), u"gpsFolderNameError"_s, this);
-    m_error->setStyleSheet(u"color: "_s + cssColor(theme.scheme.error) + u';');
-    m_error->hide();
-    column->addWidget(m_error);
-    column->addWidget(plainTextLabel(s(kFolderColor), this));
-    auto* swatches = new QHBoxLayout();
-    const auto swatch = [&](const QString& name, std::optional<QString> color) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(name);
-        button->setFixedSize(36, 36);
-        button->setIconSize(QSize(20, 20));
-        button->setProperty("swatchColor", color.value_or(QString()));
-        connect(button, &QToolButton::clicked, this, [this, color] { pickColor(color); });
-        m_swatches.append(button);
-        swatches->addWidget(button);
-    };
-    swatch(u"gpsFolderColorNone"_s, std::nullopt);
-    for (const char* color : kColors)
-        swatch(u"gpsFolderColor-"_s + QString::fromLatin1(color).mid(1), QString::fromLatin1(color));
-    swatches->addStretch(1);
-    column->addLayout(swatches);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    m_cancel = variantButton(u"gpsFolderCancel"_s, s(kCancel), "text", this);
-    m_save = variantButton(u"gpsFolderSave"_s, s(m_folder ? kSave : kCreate), "filled", this);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &GpsFolderDialog::save);
-    std::optional<QString> initial;
-    if (m_folder && m_folder->color && !m_folder->color->isEmpty())
-        initial = m_folder->color->toUpper();
-    pickColor(initial);
-    m_name->setFocus();
-}
-
-void GpsFolderDialog::pickColor(std::optional<QString> color)
-{
-    m_color = std::move(color);
-    const AppTheme& theme = themeOf(this);
-    for (QToolButton* button : m_swatches) {
-        const QString value = button->property("swatchColor").toString();
-        const bool picked = value == m_color.value_or(QString());
-        // No colour: a transparent square with a grey no-entry sign; a palette colour is outlined in
-        // itself and ticked in white when picked.
-        const QColor grey = QColor::fromRgba(0xFF9E9E9E);
-        const QColor colour = value.isEmpty() ? grey : parseFolderColor(value);
-        const QString fill = value.isEmpty() ? u"transparent"_s : cssColor(colour);
-        const QString border = picked ? u"3px solid "_s + cssColor(theme.scheme.primary) : u"1px solid "_s + cssColor(colour);
-        // The style's sizes leave the border out: the square stays 36 px with either border.
-        const int inner = 36 - 2 * (picked ? 3 : 1);
-        button->setStyleSheet(u"QToolButton { background: %1; border: %2; border-radius: 6px; padding: 0px; min-width: %3px; "
-                              u"max-width: %3px; min-height: %3px; max-height: %3px; }"_s.arg(fill, border, QString::number(inner)));
-        const QColor mark = value.isEmpty() ? grey : QColor(Qt::white);
-        const char16_t glyph = value.isEmpty() ? materialIcon::block : materialIcon::check;
-        button->setIcon(value.isEmpty() || picked ? materialIconOf(glyph, mark, 20) : QIcon());
-        button->setProperty("swatchBorder", border);
-        button->setChecked(picked);
-    }
-}
-
-void GpsFolderDialog::save()
-{
-    const QString name = m_name->text().trimmed();
-    const AppStrings& s = AppStrings::of(this);
-    if (name.isEmpty()) {
-        m_error->setText(s(kFolderNameMissing));
-        m_error->show();
-        return;
-    }
-    m_error->hide();
-    m_save->setEnabled(false);
-    m_cancel->setEnabled(false);
-    startOwnedTask(this, u"gpsFolderSave"_s, [this, name] { return saveBody(name); });
-}
-
-QCoro::Task<void> GpsFolderDialog::saveBody(QString name)
-{
-    QPointer<GpsFolderDialog> self(this);
-    std::exception_ptr failure;
-    try {
-        if (m_folder) {
-            GpsFolder changed = *m_folder;
-            changed.name = name;
-            changed.color = m_color;
-            auto updating = m_folders.updateFolder(std::move(changed));
-            co_await std::move(updating);
-        } else {
-            auto creating = m_folders.createFolder(name, m_color);
-            co_await std::move(creating);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    m_save->setEnabled(true);
-    m_cancel->setEnabled(true);
-    if (!failure) {
-        accept();
-        co_return;
-    }
-    if (MessageHost* host = MessageHost::of(this))
-        host->showMessage(AppStrings::of(this)(kFoldersError) + failureText(failure), MessageHost::Tone::error);
-}
 
 GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget* parent)
     : QWidget(parent), m_account(account)
@@ -487,7 +322,7 @@ const QList<GpsFolderWithVehicles>* GpsVehicleFolderPanel::loadedGroups() const
 QString GpsVehicleFolderPanel::folderName(const std::optional<QString>& target) const
 {
     if (!target)
-        return AppStrings::of(this)(kUnassigned);
+        return AppStrings::of(this)(gpsFolderTexts::unassigned);
     if (const auto* groups = loadedGroups())
         for (const GpsFolderWithVehicles& group : *groups)
             if (group.folder.id == *target)
@@ -735,7 +570,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     const char16_t glyph = group ? materialIcon::folder : materialIcon::moveToInbox;
     icon->setPixmap(materialIconOf(glyph, color, 18).pixmap(18, 18));
     headerRow->addWidget(icon);
-    auto* toggle = new QPushButton(group ? group->folder.name : s(kUnassigned), header);
+    auto* toggle = new QPushButton(group ? group->folder.name : s(gpsFolderTexts::unassigned), header);
     toggle->setObjectName(u"gpsFolderToggle"_s);
     toggle->setFlat(true);
     toggle->setStyleSheet(u"text-align: left; font-weight: 600; border: none; background: transparent;"_s);
@@ -1201,7 +1036,7 @@ void GpsVehicleFolderPanel::confirmDeleteFolder(const GpsFolder& folder)
         if (!failure || !self)
             co_return;
         if (MessageHost* host = MessageHost::of(self.data()))
-            host->showMessage(AppStrings::of(self.data())(kFoldersError) + failureText(failure), MessageHost::Tone::error);
+            host->showMessage(AppStrings::of(self.data())(gpsFolderTexts::error) + failureText(failure), MessageHost::Tone::error);
         auto reloading = notifier->reload();
         co_await std::move(reloading);
     });
