@@ -129,6 +129,17 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(buildSearch());
+    column->addWidget(buildSelectionBar());
+    prepareLongPress();
+    column->addWidget(buildBody(), 1);
+    watchFolders();
+    rebuild();
+}
+
+QWidget* GpsVehicleFolderPanel::buildHeader()
+{
     auto* header = new QWidget(this);
     header->setObjectName(u"gpsFolderPanelHeader"_s);
     auto* headerRow = new QHBoxLayout(header);
@@ -192,7 +203,11 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     controls->addWidget(m_sort);
     controls->addWidget(m_create);
     headerColumn->addLayout(controls);
-    column->addWidget(header);
+    return header;
+}
+
+QWidget* GpsVehicleFolderPanel::buildSearch()
+{
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"gpsVehicleSearch"_s);
     // Its clear button shows only while there is text.
@@ -218,7 +233,11 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     auto* searchRow = new QHBoxLayout(searchStrip);
     searchRow->setContentsMargins(10, 4, 10, 8);
     searchRow->addWidget(m_search);
-    column->addWidget(searchStrip);
+    return searchStrip;
+}
+
+QWidget* GpsVehicleFolderPanel::buildSelectionBar()
+{
     // Under the search while selection mode is on: the count, select all visible, Move, Cancel.
     m_selectionBar = new QWidget(this);
     m_selectionBar->setObjectName(u"gpsFolderSelectionBar"_s);
@@ -249,7 +268,11 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     connect(m_selectionCancel, &QToolButton::clicked, this, [this] { setSelectionMode(false); });
     barRow->addWidget(m_selectionCancel);
     m_selectionBar->hide();
-    column->addWidget(m_selectionBar);
+    return m_selectionBar;
+}
+
+void GpsVehicleFolderPanel::prepareLongPress()
+{
     m_longPress = new QTimer(this);
     m_longPress->setSingleShot(true);
     m_longPress->setInterval(500);
@@ -261,6 +284,10 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
         m_selectedKeys.insert(m_longPressKey);
         rebuild();
     });
+}
+
+QWidget* GpsVehicleFolderPanel::buildBody()
+{
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(u"gpsFolderPanelScroll"_s);
     scroll->setWidgetResizable(true);
@@ -271,9 +298,7 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     m_bodyLayout->setContentsMargins(8, 4, 8, 8);
     m_bodyLayout->setSpacing(8);
     scroll->setWidget(m_body);
-    column->addWidget(scroll, 1);
-    watchFolders();
-    rebuild();
+    return scroll;
 }
 
 GpsVehicleFolderPanel::~GpsVehicleFolderPanel() = default;

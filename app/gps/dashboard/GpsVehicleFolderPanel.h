@@ -64,6 +64,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts the constructor lays out, top to bottom: the title with its controls, the search,
+    // the selection bar, the scrolled sections; and the timer of a row's long press.
+    QWidget* buildHeader();
+    QWidget* buildSearch();
+    QWidget* buildSelectionBar();
+    void prepareLongPress();
+    QWidget* buildBody();
     void watchFolders();
     void rebuild();
     void rebuildHeader();
