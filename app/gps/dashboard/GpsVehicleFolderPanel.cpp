@@ -23,11 +23,7 @@
 #include "gps/folders/GpsFolderGroups.h"
 #include "gps/folders/GpsFolderGroupsProvider.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -35,8 +31,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -86,19 +80,9 @@ constexpr TextPair kCancelSelection{"Cancel selection", "Отмени избор
 constexpr TextPair kDragSelected{"Drag selected vehicles", "Плъзнете избраните превозни средства"};
 constexpr TextPair kRowDetails{"Details", "Детайли"};
 constexpr TextPair kReorderFolder{"Drag to reorder folder", "Плъзнете, за да пренаредите папката"};
-constexpr TextPair kMoveHere{"Move here", "Премести тук"};
-constexpr TextPair kMoveCountLead{"Move ", "Премести "};
-constexpr TextPair kMoveCountEnd{" here", " тук"};
-constexpr TextPair kCouldNotReorder{"Could not reorder folders", "Папките не могат да бъдат пренаредени"};
 constexpr char16_t kShareGlyph = 0xe80d;
 constexpr TextPair kRowShare{"Share Location", "Сподели локация"};
 constexpr TextPair kRowGeofences{"Geofences", "Геозони"};
-
-const QString kDragFormat = u"application/x-quorvane-gps-vehicles"_s;
-const QString kFolderDragFormat = u"application/x-quorvane-gps-folder"_s;
-const QString kReorderHandlePrefix = u"gps-folder-reorder-handle-"_s;
-const QString kUnassignedId = u"unassigned"_s;
-
 
 QColor activityColor(const GpsVehicle& vehicle)
 {
@@ -429,22 +413,6 @@ QSet<QString> GpsVehicleFolderPanel::selectableVisibleKeys() const
     return keys;
 }
 
-QList<GpsVehicle> GpsVehicleFolderPanel::dragVehicles(const QString& key) const
-{
-    QList<GpsVehicle> out;
-    if (!m_selectionMode) {
-        if (const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(m_vehicles, key))
-            out.append(*vehicle);
-        return out;
-    }
-    if (!m_selectedKeys.contains(key))
-        return out;
-    for (const GpsVehicle& vehicle : m_vehicles)
-        if (m_selectedKeys.contains(gpsVehicleKey(vehicle)))
-            out.append(vehicle);
-    return out;
-}
-
 void GpsVehicleFolderPanel::moveSelection()
 {
     const auto* groups = loadedGroups();
@@ -559,7 +527,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     auto* frame = new QFrame(m_body);
-    const QString sectionId = group ? group->folder.id : kUnassignedId;
+    const QString sectionId = group ? group->folder.id : kUnassignedId.toString();
     frame->setObjectName(group ? u"gps-folder-"_s + group->folder.id : u"gps-folder-unassigned"_s);
     frame->setProperty("sectionId", sectionId);
     frame->setAcceptDrops(true);
@@ -583,7 +551,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     if (group && !searching) {
         // Only while every folder is listed: the handle drags the folder to another place.
         auto* handle = plainTextLabel(header);
-        handle->setObjectName(kReorderHandlePrefix + group->folder.id);
+        handle->setObjectName(kReorderHandlePrefix.toString() + group->folder.id);
         handle->setProperty("folderId", group->folder.id);
         handle->setToolTip(s(kReorderFolder));
         handle->setCursor(Qt::OpenHandCursor);
@@ -730,105 +698,6 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
     return row;
 }
 
-bool GpsVehicleFolderPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget)
-        return QWidget::eventFilter(watched, event);
-    if (widget->objectName() == u"gpsVehicleRow"_s) {
-        if (event->type() == QEvent::ContextMenu) {
-            showRowMenu(widget, widget->property("vehicleKey").toString());
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonPress)
-            m_dragStart = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
-            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-            const QString key = widget->property("vehicleKey").toString();
-            const QList<GpsVehicle> dragged = dragVehicles(key);
-            QStringList keys;
-            for (const GpsVehicle& vehicle : dragged)
-                keys.append(gpsVehicleKey(vehicle));
-            // Nothing to carry, or one of them still moving: the row does not drag.
-            const bool movable = !keys.isEmpty() && std::ranges::none_of(keys, [this](const QString& k) { return m_pendingKeys.contains(k); });
-            if ((at - m_dragStart).manhattanLength() >= QApplication::startDragDistance() && movable) {
-                auto* data = new QMimeData;
-                data->setData(kDragFormat, keys.join(u'\n').toUtf8());
-                auto* drag = new QDrag(widget);
-                drag->setMimeData(data);
-                drag->setPixmap(widget->grab());
-                drag->exec(Qt::MoveAction);
-                return true;
-            }
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    if (widget->objectName().startsWith(kReorderHandlePrefix)) {
-        if (event->type() == QEvent::MouseButtonPress)
-            m_dragStart = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)
-            && (static_cast<QMouseEvent*>(event)->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
-            auto* data = new QMimeData;
-            data->setData(kFolderDragFormat, widget->property("folderId").toString().toUtf8());
-            auto* drag = new QDrag(widget);
-            drag->setMimeData(data);
-            // Drawn lifted: the section's own picture.
-            for (QWidget* up = widget; up; up = up->parentWidget())
-                if (up->property("sectionId").isValid()) {
-                    drag->setPixmap(up->grab());
-                    break;
-                }
-            drag->exec(Qt::MoveAction);
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    const QVariant section = widget->property("sectionId");
-    if (!section.isValid())
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (drag->mimeData()->hasFormat(kDragFormat)) {
-            // Taken only where some dragged vehicle would move; the section says so meanwhile.
-            const QStringList keys = QString::fromUtf8(drag->mimeData()->data(kDragFormat)).split(u'\n', Qt::SkipEmptyParts);
-            if (vehiclesToDrop(section.toString(), keys).isEmpty()) {
-                drag->ignore();
-                showDropTarget(std::nullopt, 0);
-            } else {
-                drag->acceptProposedAction();
-                showDropTarget(section.toString(), int(keys.size()));
-            }
-            return true;
-        }
-        if (drag->mimeData()->hasFormat(kFolderDragFormat)) {
-            if (section.toString() != kUnassignedId && m_search->text().isEmpty())
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-    }
-    if (event->type() == QEvent::DragLeave) {
-        showDropTarget(std::nullopt, 0);
-        return true;
-    }
-    if (event->type() == QEvent::Drop) {
-        auto* drop = static_cast<QDropEvent*>(event);
-        showDropTarget(std::nullopt, 0);
-        if (drop->mimeData()->hasFormat(kDragFormat)) {
-            drop->acceptProposedAction();
-            dropOn(section.toString(), QString::fromUtf8(drop->mimeData()->data(kDragFormat)).split(u'\n', Qt::SkipEmptyParts));
-            return true;
-        }
-        if (drop->mimeData()->hasFormat(kFolderDragFormat) && section.toString() != kUnassignedId) {
-            drop->acceptProposedAction();
-            reorderFolderOnto(QString::fromUtf8(drop->mimeData()->data(kFolderDragFormat)), section.toString());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void GpsVehicleFolderPanel::showRowMenu(QWidget* row, const QString& key)
 {
     const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(m_vehicles, key);
@@ -849,108 +718,6 @@ void GpsVehicleFolderPanel::showRowMenu(QWidget* row, const QString& key)
     connect(share, &QAction::triggered, this, [this, v = *vehicle] { Q_EMIT shareRequested(v); });
     connect(geofence, &QAction::triggered, this, [this, key] { Q_EMIT geofencesRequested(key); });
     menu->popup(row->mapToGlobal(row->rect().center()));
-}
-
-QList<GpsVehicle> GpsVehicleFolderPanel::vehiclesToDrop(const QString& sectionId, const QStringList& keys) const
-{
-    const auto* groups = loadedGroups();
-    if (!groups)
-        return {};
-    const GpsFolderWithVehicles* target = nullptr;
-    for (const GpsFolderWithVehicles& group : *groups)
-        if (group.folder.id == sectionId)
-            target = &group;
-    if (!target && sectionId != kUnassignedId)
-        return {};
-    QList<GpsVehicle> moving;
-    for (const GpsVehicle& vehicle : m_vehicles) {
-        const QString key = gpsVehicleKey(vehicle);
-        if (!keys.contains(key) || m_pendingKeys.contains(key))
-            continue;
-        // Into a folder: those not in it yet; to Unassigned: those in some folder.
-        const bool inSome = std::ranges::any_of(*groups, [&](const GpsFolderWithVehicles& g) { return gpsVehicleInFolder(vehicle, g); });
-        if (target ? !gpsVehicleInFolder(vehicle, *target) : inSome)
-            moving.append(vehicle);
-    }
-    return moving;
-}
-
-void GpsVehicleFolderPanel::dropOn(const QString& sectionId, const QStringList& keys)
-{
-    const QList<GpsVehicle> moving = vehiclesToDrop(sectionId, keys);
-    if (moving.isEmpty())
-        return;
-    std::optional<QString> targetId;
-    if (sectionId != kUnassignedId)
-        targetId = sectionId;
-    moveVehiclesWithFeedback(moving, folderName(targetId), targetId);
-}
-
-void GpsVehicleFolderPanel::showDropTarget(const std::optional<QString>& sectionId, int draggedCount)
-{
-    if (m_dropTargetId == sectionId && m_dropCount == draggedCount)
-        return;
-    m_dropTargetId = sectionId;
-    m_dropCount = draggedCount;
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    for (QFrame* frame : m_body->findChildren<QFrame*>()) {
-        const QVariant id = frame->property("sectionId");
-        // Sections of an earlier build wait for their deletion without a name.
-        if (!id.isValid() || frame->objectName().isEmpty())
-            continue;
-        const bool on = sectionId && *sectionId == id.toString();
-        const QString border = on ? u"2px solid "_s + cssColor(theme.scheme.primary) : frame->property("restingBorder").toString();
-        frame->setStyleSheet(u"QFrame#"_s + frame->objectName() + u" { border: "_s + border + u"; border-radius: 8px; }"_s);
-        if (QLabel* count = frame->findChild<QLabel*>(u"gpsFolderCount"_s)) {
-            // The whole payload counts, also vehicles that would not move.
-            const QString hover = draggedCount == 1 ? s(kMoveHere) : s(kMoveCountLead) + QString::number(draggedCount) + s(kMoveCountEnd);
-            setLabelText(count, on ? hover : QString::number(count->property("listedCount").toInt()));
-            count->setStyleSheet(on ? u"font-weight: 600; color: "_s + cssColor(theme.scheme.primary) + u';'
-                                    : u"color: "_s + cssColor(theme.scheme.onSurfaceVariant) + u';');
-        }
-    }
-}
-
-void GpsVehicleFolderPanel::reorderFolderOnto(const QString& folderId, const QString& ontoId)
-{
-    // Only the whole list is reordered: not while a search hides folders.
-    const auto* groups = loadedGroups();
-    if (!groups || !m_folders || !m_search->text().isEmpty())
-        return;
-    QList<QString> ids;
-    for (const GpsFolderWithVehicles& group : *groups)
-        ids.append(group.folder.id);
-    const qsizetype from = ids.indexOf(folderId);
-    const qsizetype to = ids.indexOf(ontoId);
-    const std::optional<QList<QString>> order = reorderedFolderIds(ids, from, to);
-    if (!order)
-        return;
-    QPointer<GpsVehicleFolderPanel> self(this);
-    startOwnedTask(this, u"gpsFolderReorder"_s, [self, notifier = m_folders, ids = *order]() -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            auto writing = notifier->reorderFolders(ids);
-            co_await std::move(writing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure || !self)
-            co_return;
-        // The folders are already shown in their order as stored.
-        if (MessageHost* host = MessageHost::of(self.data()))
-            host->showMessage(AppStrings::of(self.data())(kCouldNotReorder) + u": "_s + failureText(failure), MessageHost::Tone::error,
-                std::chrono::seconds(4));
-    });
-}
-
-std::optional<QList<QString>> reorderedFolderIds(QList<QString> ids, qsizetype from, qsizetype to)
-{
-    if (from < 0 || to < 0 || from >= ids.size() || to >= ids.size() || from == to)
-        return std::nullopt;
-    const QString moved = ids.takeAt(from);
-    ids.insert(to, moved);
-    return ids;
 }
 
 void GpsVehicleFolderPanel::chooseFolderAndMove(const GpsVehicle& vehicle, const std::optional<QString>& currentFolder)

@@ -103,6 +103,10 @@ private:
     const QList<GpsFolderWithVehicles>* loadedGroups() const;
     QString folderName(const std::optional<QString>& target) const;
 
+    // The section of the vehicles in no folder, and the start of a folder's reorder handle's name.
+    static constexpr QStringView kUnassignedId = u"unassigned";
+    static constexpr QStringView kReorderHandlePrefix = u"gps-folder-reorder-handle-";
+
     ProviderContainer& m_account;
     GpsFolderGroupsNotifier* m_folders = nullptr;
     std::unique_ptr<ProviderSubscription> m_subscription;
