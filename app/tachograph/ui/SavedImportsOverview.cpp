@@ -11,7 +11,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
-#include "tachograph/ui/TachoDayView.h"
+#include "tachograph/ui/TachoSummaryPanels.h"
 #include "core/ui/FontSizes.h"
 
 #include <QGridLayout>

@@ -12,7 +12,9 @@
 #include "core/util/DateRangePresets.h"
 #include "tachograph/data/TachoRangeFiles.h"
 #include "tachograph/import/TachoImportDetail.h"
+#include "tachograph/ui/TachoDayTimeline.h"
 #include "tachograph/ui/TachoDayView.h"
+#include "tachograph/ui/TachoSummaryPanels.h"
 
 #include <QEvent>
 #include <QFrame>
