@@ -7,6 +7,7 @@
 #include "core/ui/AppFonts.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
