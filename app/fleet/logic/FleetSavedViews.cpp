@@ -1,5 +1,6 @@
 #include "fleet/logic/FleetSavedViews.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 
@@ -15,7 +16,7 @@ Json FleetSavedView::toJson() const
     json["id"] = id.toStdString();
     json["name"] = name.toStdString();
     json["search"] = search.toStdString();
-    json["filters"] = filters.toJson();
+    json["filters"] = records::toJson(filters);
     return json;
 }
 
@@ -33,7 +34,7 @@ FleetSavedView FleetSavedView::fromJson(const Json& json)
     view.id = *id;
     view.name = *name;
     view.search = fields.textOr("search");
-    view.filters = FleetFilters::fromJson(*filters);
+    view.filters = records::fromJson<FleetFilters>(*filters);
     return view;
 }
 
