@@ -60,7 +60,7 @@ TEST(FleetSavedViewsTest, StoredFormAndBuiltInViews)
     ASSERT_EQ(views.size(), 1);
     EXPECT_EQ(views[0].search, QString());
     EXPECT_EQ(views[0].filters.sort, FleetMobileSort::oldest);
-    EXPECT_EQ(views[0].toJson().dump().substr(0, 36), R"({"id":"a","name":"A","search":"","fi)");
+    EXPECT_EQ(records::toJson(views[0]).dump().substr(0, 36), R"({"id":"a","name":"A","search":"","fi)");
 
     preferences.writeString(store.storageKey(), uR"([{"id":"a","name":"A","filters":{}},{"name":"B","filters":{}}])"_qs);
     EXPECT_ANY_THROW(runTask(store.load())) << "one bad element fails the whole list";
@@ -78,14 +78,14 @@ TEST(FleetSavedViewsTest, StoredFormAndBuiltInViews)
 // another kind is empty; a failure of its filters is theirs.
 TEST(FleetSavedViewsTest, StoredViewMembersAndTheirFailures)
 {
-    const FleetSavedView view = FleetSavedView::fromJson(Json::parse(R"({"id":"a","name":"A","search":5,"filters":{},"x":1})"));
+    const FleetSavedView view = records::fromJson<FleetSavedView>(Json::parse(R"({"id":"a","name":"A","search":5,"filters":{},"x":1})"));
     EXPECT_EQ(view, (FleetSavedView{u"a"_qs, u"A"_qs, QString(), FleetFilters{}}));
-    EXPECT_EQ(FleetSavedView::fromJson(Json::parse(R"({"id":"a","name":"A","search":null,"filters":{}})")).search, QString());
+    EXPECT_EQ(records::fromJson<FleetSavedView>(Json::parse(R"({"id":"a","name":"A","search":null,"filters":{}})")).search, QString());
     FleetFilters trailers;
     trailers.vehicleType = FleetVehicleFilter::trailers;
     const FleetSavedView full{u"v1"_qs, u"Heavy"_qs, u"cb"_qs, trailers};
-    EXPECT_EQ(full.toJson().dump(), R"({"id":"v1","name":"Heavy","search":"cb","filters":)" + records::toJson(trailers).dump() + "}");
-    EXPECT_EQ(FleetSavedView::fromJson(full.toJson()), full);
+    EXPECT_EQ(records::toJson(full).dump(), R"({"id":"v1","name":"Heavy","search":"cb","filters":)" + records::toJson(trailers).dump() + "}");
+    EXPECT_EQ(records::fromJson<FleetSavedView>(records::toJson(full)), full);
 
     const std::pair<const char*, const char*> broken[] = {
         {R"([])", "A saved fleet view needs a text id and name"},
@@ -101,7 +101,7 @@ TEST(FleetSavedViewsTest, StoredViewMembersAndTheirFailures)
     for (const auto& [stored, message] : broken) {
         SCOPED_TRACE(stored);
         try {
-            FleetSavedView::fromJson(Json::parse(stored));
+            records::fromJson<FleetSavedView>(Json::parse(stored));
             ADD_FAILURE() << "read";
         } catch (const std::invalid_argument& error) {
             EXPECT_STREQ(error.what(), message);
