@@ -58,9 +58,9 @@ TEST(DataRowsTest, TruckKindsNumbersAndEnumerations)
     } kinds[] = {{"Trailer", VehicleTypeEnum::trailer}, {"trailer", VehicleTypeEnum::trailer}, {"", VehicleTypeEnum::truck},
         {nullptr, VehicleTypeEnum::truck}, {"van", VehicleTypeEnum::truck}};
     for (const auto& k : kinds)
-        EXPECT_EQ(truckKind(truckFromRow(with(base, {{"vehicle_type", k.type}}))), k.kind);
+        EXPECT_EQ(truckKind(records::fromJson<Truck>(with(base, {{"vehicle_type", k.type}}))), k.kind);
 
-    const Truck truck = truckFromRow(with(base, {{"year", 2019.0}, {"height_cm", 399.7}, {"emission_class", "euro6"},
+    const Truck truck = records::fromJson<Truck>(with(base, {{"year", 2019.0}, {"height_cm", 399.7}, {"emission_class", "euro6"},
         {"axle_count", "three"}}));
     EXPECT_EQ(truck.year, 2019);
     EXPECT_EQ(truck.heightCm, 399);
@@ -68,34 +68,93 @@ TEST(DataRowsTest, TruckKindsNumbersAndEnumerations)
     EXPECT_EQ(records::toJson(truck).size(), 29u);
     EXPECT_EQ(records::toJson(truck)["axle_count"], "three");
 
-    EXPECT_EQ(invalidArgumentOf([&] { truckFromRow(with(base, {{"emission_class", "euro7"}})); }),
+    EXPECT_EQ(invalidArgumentOf([&] { records::fromJson<Truck>(with(base, {{"emission_class", "euro7"}})); }),
         "`euro7` is not one of the supported values: euro1, euro2, euro3, euro4, euro5, euro6");
-    EXPECT_EQ(invalidArgumentOf([&] { truckFromRow(with(base, {{"axle_count", "six"}})); }),
+    EXPECT_EQ(invalidArgumentOf([&] { records::fromJson<Truck>(with(base, {{"axle_count", "six"}})); }),
         "`six` is not one of the supported values: two, three, four, five");
 }
 
 TEST(DataRowsTest, MaintenanceRowsDefaults)
 {
     const Json base{{"id", "m1"}, {"truck_id", "t1"}, {"service_date", "2025-03-01T00:00:00Z"}, {"odometer_at_service", 1000}};
-    const MaintenanceRecord unknown = maintenanceRecordFromRow(with(base, {{"maintenance_type", "wash"},
+    const MaintenanceRecord unknown = records::fromJson<MaintenanceRecord>(with(base, {{"maintenance_type", "wash"},
         {"parts_replaced", Json::array({{{"name", "Filter"}, {"partNumber", "F-1"}, {"quantity", 2.0}}})}}));
     EXPECT_EQ(unknown.maintenanceType, MaintenanceType::custom);
     EXPECT_EQ(unknown.currency, u"EUR"_qs);
     ASSERT_EQ(unknown.partsReplaced.size(), 1);
     EXPECT_EQ(unknown.partsReplaced[0].quantity, 2);
-    const Json row = maintenanceRecordToRow(unknown);
+    const Json row = records::toJson(unknown);
     EXPECT_EQ(row.size(), 18u);
     EXPECT_EQ(row["parts_replaced"][0]["partNumber"], "F-1");
     EXPECT_EQ(row["maintenance_type"], "custom");
-    EXPECT_EQ(invalidArgumentOf([&] { maintenanceRecordFromRow(base); }),
+    EXPECT_EQ(invalidArgumentOf([&] { records::fromJson<MaintenanceRecord>(base); }),
         "A value must be provided. Supported values: service, oil_change, tire_rotation, brake_inspection, "
         "air_filter, fuel_filter, transmission_service, coolant_flush, full_service, custom");
 
-    const MaintenanceSchedule schedule = maintenanceScheduleFromRow(
+    const MaintenanceSchedule schedule = records::fromJson<MaintenanceSchedule>(
         {{"id", "s1"}, {"truck_id", "t1"}, {"maintenance_type", "oil_change"}, {"interval_km", 15000}});
     EXPECT_FALSE(schedule.remindersEnabled);
     EXPECT_TRUE(schedule.isActive);
-    EXPECT_EQ(maintenanceScheduleToRow(schedule).size(), 13u);
+    EXPECT_EQ(records::toJson(schedule).size(), 13u);
+}
+
+// "path: problem" of a read that fails with the record's own failure, the text of an
+// std::invalid_argument, "read" of one that does not fail.
+std::string failureOf(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const records::RecordJsonException& error) {
+        return error.path() + ": " + error.problem();
+    } catch (const std::invalid_argument& error) {
+        return error.what();
+    }
+    return "read";
+}
+
+// Each fleet row's required columns, a null where a value must be, and a column of another kind
+// fail the row naming the column; the numbers that may be reals keep their whole part.
+TEST(DataRowsTest, FleetRowsNameTheColumnThatFails)
+{
+    const Json truck = with(kStamps, {{"id", "t1"}, {"plate_number", "CB1234KX"}});
+    const Json record{{"id", "m1"}, {"truck_id", "t1"}, {"maintenance_type", "service"},
+        {"service_date", "2025-03-01T00:00:00Z"}, {"odometer_at_service", 1000}};
+    const Json schedule{{"id", "s1"}, {"truck_id", "t1"}, {"maintenance_type", "oil_change"}, {"interval_km", 15000}};
+    const struct {
+        std::function<void()> read;
+        const char* failure;
+    } cases[] = {
+        {[&] { records::fromJson<Truck>(kStamps); }, "id: is missing"},
+        {[&] { records::fromJson<Truck>(with(truck, {{"plate_number", nullptr}})); }, "plate_number: is null"},
+        {[&] { records::fromJson<Truck>(with(truck, {{"year", "2019"}})); }, "year: expected an integer, found string"},
+        {[&] { records::fromJson<Truck>(with(truck, {{"mileage", "many"}})); }, "mileage: expected a number, found string"},
+        {[&] { records::fromJson<Truck>(with(truck, {{"make", 5}})); }, "make: expected a text, found number"},
+        {[&] { records::fromJson<Truck>(with(truck, {{"last_service_date", "soon"}})); }, "last_service_date: not an ISO-8601 date-time: \"soon\""},
+        {[&] { records::fromJson<Truck>(with(truck, {{"updated_at", nullptr}})); }, "updated_at: is null"},
+        {[&] { records::fromJson<Truck>(with(truck, {{"emission_class", 6}})); }, "`6` is not one of the supported values: euro1, euro2, euro3, euro4, euro5, euro6"},
+        {[&] { records::fromJson<Truck>(with(truck, {{"year", 2019.9}, {"mileage", 12.5}})); }, "read"},
+        {[&] { records::fromJson<Truck>(Json::array()); }, ": expected an object, found array"},
+        {[&] { records::fromJson<MaintenanceRecord>(with(record, {{"truck_id", nullptr}})); }, "truck_id: is null"},
+        {[&] { records::fromJson<MaintenanceRecord>(with(record, {{"odometer_at_service", "1000"}})); }, "odometer_at_service: expected a number, found string"},
+        {[&] { records::fromJson<MaintenanceRecord>(with(record, {{"cost", true}})); }, "cost: expected a number, found boolean"},
+        {[&] { records::fromJson<MaintenanceRecord>(with(record, {{"currency", nullptr}, {"parts_replaced", nullptr}})); }, "read"},
+        {[&] { records::fromJson<MaintenanceRecord>(with(record, {{"parts_replaced", Json::array({{{"name", 1}}})}})); }, "parts_replaced[0].name: expected a text, found number"},
+        {[&] { records::fromJson<MaintenanceRecord>(with(record, {{"maintenance_type", 3}})); }, "read"},
+        {[&] { records::fromJson<MaintenanceRecord>(with(record, {{"service_date", nullptr}})); }, "service_date: is null"},
+        {[&] { records::fromJson<MaintenanceSchedule>(with(schedule, {{"interval_km", nullptr}})); }, "interval_km: is null"},
+        {[&] { records::fromJson<MaintenanceSchedule>(with(schedule, {{"interval_days", 30.7}, {"is_active", nullptr}})); }, "read"},
+        {[&] { records::fromJson<MaintenanceSchedule>(with(schedule, {{"reminders_enabled", "yes"}})); }, "reminders_enabled: expected a truth value, found string"},
+        {[&] { records::fromJson<MaintenanceSchedule>(with(schedule, {{"maintenance_type", nullptr}})); }, "A value must be provided. Supported values: service, oil_change, tire_rotation, brake_inspection, air_filter, "
+            "fuel_filter, transmission_service, coolant_flush, full_service, custom"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.failure);
+        EXPECT_EQ(failureOf(item.read), item.failure);
+    }
+    EXPECT_EQ(records::fromJson<Truck>(with(truck, {{"year", 2019.9}})).year, 2019);
+    const MaintenanceSchedule read = records::fromJson<MaintenanceSchedule>(with(schedule, {{"interval_days", 30.7}, {"is_active", nullptr}}));
+    EXPECT_EQ(read.intervalDays, 30);
+    EXPECT_TRUE(read.isActive);
 }
 
 TEST(DataRowsTest, CustomerLabelsAreReadButNeverWritten)
