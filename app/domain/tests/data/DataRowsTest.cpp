@@ -211,16 +211,56 @@ TEST(DataRowsTest, AdvanceWorkspaceReadsWholeAndFails)
         (Json{{"salary_month", "2025-03-01"}, {"amount_cents", 500}}));
 }
 
+// The stored filters keep their text form exactly (the device holds it from earlier versions):
+// camel-case keys, the sets as arrays, the range as two UTC times, the preset by its name. Sets
+// missing or null read as empty, a preset missing, null, unknown or of another kind as the last 30
+// days; a set or range of another kind fails the read, naming it.
+TEST(DataRowsTest, DashboardFiltersStoredFormAndItsFailures)
+{
+    DashboardFilters filters;
+    filters.truckIds = {u"t1"_qs};
+    filters.dateRange = DateTimeRange{.start = *Instant::parseIso(u"2025-01-01T00:00:00Z"),
+        .end = *Instant::parseIso(u"2025-01-31T22:00:00Z")};
+    filters.datePreset = DateRangePreset::custom;
+    const std::string text = dumpJson(records::toJson(filters)).toStdString();
+    EXPECT_EQ(text, R"({"truckIds":["t1"],"customerIds":[],"dateRange":{"start":"2025-01-01T00:00:00.000000Z",)"
+                    R"("end":"2025-01-31T22:00:00.000000Z"},"datePreset":"custom"})");
+    EXPECT_EQ(records::fromJson<DashboardFilters>(Json::parse(text)), filters);
+
+    const struct {
+        const char* stored;
+        const char* failure;
+    } cases[] = {
+        {R"({})", "read"},
+        {R"({"truckIds": null, "customerIds": null, "dateRange": null, "datePreset": null})", "read"},
+        {R"({"datePreset": 3})", "read"},
+        {R"({"truckIds": "t1"})", "truckIds: expected an array, found string"},
+        {R"({"truckIds": [1]})", "truckIds[0]: expected a text, found number"},
+        {R"({"customerIds": {}})", "customerIds: expected an array, found object"},
+        {R"({"dateRange": {"start": "2025-01-01T00:00:00Z"}})", "dateRange.end: is missing"},
+        {R"({"dateRange": "last week"})", "dateRange: expected an object, found string"},
+        {R"([])", ": expected an object, found array"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.stored);
+        EXPECT_EQ(failureOf([&] { records::fromJson<DashboardFilters>(Json::parse(item.stored)); }), item.failure);
+    }
+    const DashboardFilters empty = records::fromJson<DashboardFilters>(Json::parse(R"({"truckIds": null, "datePreset": 3})"));
+    EXPECT_TRUE(empty.truckIds.isEmpty());
+    EXPECT_EQ(empty.dateRange, std::nullopt);
+    EXPECT_EQ(empty.datePreset, DateRangePreset::last30Days);
+}
+
 TEST(DataRowsTest, DashboardFiltersJsonAndKeys)
 {
-    const DashboardFilters restored = dashboardFiltersFromJson({{"truckIds", Json::array({"t1"})}});
+    const DashboardFilters restored = records::fromJson<DashboardFilters>({{"truckIds", Json::array({"t1"})}});
     EXPECT_EQ(restored.datePreset, DateRangePreset::last30Days);
-    EXPECT_EQ(dashboardFiltersFromJson({{"datePreset", "someday"}}).datePreset, DateRangePreset::last30Days);
+    EXPECT_EQ(records::fromJson<DashboardFilters>({{"datePreset", "someday"}}).datePreset, DateRangePreset::last30Days);
     const DashboardFilters cleared = clearedDashboardFilters();
-    const Json written = dashboardFiltersToJson(cleared);
+    const Json written = records::toJson(cleared);
     EXPECT_EQ(written["datePreset"], "allTime");
     EXPECT_TRUE(written["dateRange"].is_null());
-    EXPECT_EQ(dashboardFiltersFromJson(dashboardFiltersToJson(restored)), restored);
+    EXPECT_EQ(records::fromJson<DashboardFilters>(records::toJson(restored)), restored);
 
     quorvane::testing::ManualClock clock;
     const DashboardFilters defaults = defaultDashboardFilters(clock);
