@@ -36,9 +36,23 @@ std::string invalidArgumentOf(const std::function<void()>& action)
     return "<no failure>";
 }
 
+// "path: problem" of a read that fails with the record's own failure, the text of an
+// std::invalid_argument, "read" of one that does not fail.
+std::string failureOf(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const records::RecordJsonException& error) {
+        return error.path() + ": " + error.problem();
+    } catch (const std::invalid_argument& error) {
+        return error.what();
+    }
+    return "read";
+}
+
 TEST(DataRowsTest, WorkerDefaultsAndItsEighteenKeys)
 {
-    const Worker worker = workerFromRow(with(kStamps, {{"id", "w1"}, {"name", "Ivan"}, {"per_km_rate", 1}}));
+    const Worker worker = records::fromJson<Worker>(with(kStamps, {{"id", "w1"}, {"name", "Ivan"}, {"per_km_rate", 1}}));
     EXPECT_TRUE(worker.isActive);
     EXPECT_EQ(worker.perKmRate, 1.0);
     const Json row = records::toJson(worker);
@@ -46,7 +60,37 @@ TEST(DataRowsTest, WorkerDefaultsAndItsEighteenKeys)
     EXPECT_EQ(row.begin().key(), "id");
     EXPECT_TRUE(row["email"].is_null());
     EXPECT_TRUE(row["is_active"].get<bool>());
-    EXPECT_THROW(workerFromRow(with(kStamps, {{"id", "w1"}})), records::RecordJsonException);
+    EXPECT_THROW(records::fromJson<Worker>(with(kStamps, {{"id", "w1"}})), records::RecordJsonException);
+}
+
+// A decrypted worker row: the id, the name and both times required; a flag that is no truth value,
+// a rate that is no number and a time that does not read fail the row naming the column; an
+// encrypted text that is no text reads as its text form.
+TEST(DataRowsTest, WorkerRowsNameTheColumnThatFails)
+{
+    const Json worker = with(kStamps, {{"id", "w1"}, {"name", "Ivan"}});
+    const struct {
+        Json row;
+        const char* failure;
+    } cases[] = {
+        {with(kStamps, {{"name", "Ivan"}}), "id: is missing"},
+        {with(worker, {{"name", nullptr}}), "name: is null"},
+        {with(worker, {{"name", 5}}), "name: expected a text, found number"},
+        {with(worker, {{"is_active", "yes"}}), "is_active: expected a truth value, found string"},
+        {with(worker, {{"per_km_rate", "1.2"}}), "per_km_rate: expected a number, found string"},
+        {with(worker, {{"driver_invited_at", "soon"}}), "driver_invited_at: not an ISO-8601 date-time: \"soon\""},
+        {with(worker, {{"job_title", 5}}), "job_title: expected a text, found number"},
+        {with(worker, {{"email", 5}, {"phone", true}, {"is_active", nullptr}, {"per_day_rate", nullptr}}), "read"},
+        {Json::array(), ": expected an object, found array"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.row.dump());
+        EXPECT_EQ(failureOf([&] { records::fromJson<Worker>(item.row); }), item.failure);
+    }
+    const Worker read = records::fromJson<Worker>(with(worker, {{"email", 5}, {"phone", true}, {"is_active", nullptr}}));
+    EXPECT_EQ(read.email, u"5"_qs);
+    EXPECT_EQ(read.phone, u"true"_qs);
+    EXPECT_TRUE(read.isActive);
 }
 
 TEST(DataRowsTest, TruckKindsNumbersAndEnumerations)
@@ -96,20 +140,6 @@ TEST(DataRowsTest, MaintenanceRowsDefaults)
     EXPECT_FALSE(schedule.remindersEnabled);
     EXPECT_TRUE(schedule.isActive);
     EXPECT_EQ(records::toJson(schedule).size(), 13u);
-}
-
-// "path: problem" of a read that fails with the record's own failure, the text of an
-// std::invalid_argument, "read" of one that does not fail.
-std::string failureOf(const std::function<void()>& read)
-{
-    try {
-        read();
-    } catch (const records::RecordJsonException& error) {
-        return error.path() + ": " + error.problem();
-    } catch (const std::invalid_argument& error) {
-        return error.what();
-    }
-    return "read";
 }
 
 // Each fleet row's required columns, a null where a value must be, and a column of another kind
@@ -215,6 +245,42 @@ TEST(DataRowsTest, AdvanceWorkspaceReadsWholeAndFails)
 // camel-case keys, the sets as arrays, the range as two UTC times, the preset by its name. Sets
 // missing or null read as empty, a preset missing, null, unknown or of another kind as the last 30
 // days; a set or range of another kind fails the read, naming it.
+// The advances' answer: each list missing or null empty, amounts of any number cut to their whole
+// part, days from a date or a date-time; a required member missing, null or of another kind and a
+// day that does not read fail the whole answer naming the member.
+TEST(DataRowsTest, AdvanceWorkspaceMembersAndTheirFailures)
+{
+    const Json advance{{"id", "a1"}, {"worker_id", "w1"}, {"issued_on", "2025-03-07"}, {"amount_cents", 12.9},
+        {"created_at", "2025-03-07T10:00:00Z"}, {"revision", 1}};
+    const Json event{{"id", "e1"}, {"advance_id", "a1"}, {"kind", "rescheduled"}, {"created_at", "2025-03-07T10:00:00Z"},
+        {"before_schedule", Json::array({{{"salary_month", "2025-04-01T00:00:00"}, {"amount_cents", 5}}})}};
+    const auto answer = [](const Json& more) { return with(Json{{"today", "2025-03-08"}}, more); };
+    const struct {
+        Json answer;
+        const char* failure;
+    } cases[] = {
+        {answer({{"advances", Json::array({advance})}, {"events", Json::array({event})}}), "read"},
+        {answer({{"advances", nullptr}, {"installments", nullptr}, {"allocations", nullptr}}), "read"},
+        {Json::object(), "today: is missing"},
+        {answer({{"today", "tomorrow"}}), "today: is not a date"},
+        {answer({{"advances", "none"}}), "advances: expected an array, found string"},
+        {answer({{"advances", Json::array({with(advance, {{"issued_on", nullptr}})})}}), "advances[0].issued_on: is null"},
+        {answer({{"advances", Json::array({with(advance, {{"amount_cents", "12"}})})}}), "advances[0].amount_cents: expected an integer, found string"},
+        {answer({{"advances", Json::array({with(advance, {{"note", 5}})})}}), "advances[0].note: expected a text, found number"},
+        {answer({{"allocations", Json::array({{{"deduction_id", "d1"}, {"installment_id", "i1"}}})}}), "allocations[0].amount_cents: is missing"},
+        {answer({{"events", Json::array({with(event, {{"after_schedule", Json::array({{{"amount_cents", 5}}})}})})}}), "events[0].after_schedule[0].salary_month: is missing"},
+        {Json::array(), ": expected an object, found array"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.answer.dump());
+        EXPECT_EQ(failureOf([&] { advanceWorkspaceFromJson(item.answer); }), item.failure);
+    }
+    const AdvanceWorkspace read = advanceWorkspaceFromJson(answer({{"advances", Json::array({advance})}, {"events", Json::array({event})}}));
+    EXPECT_EQ(read.advances[0].amountCents, 12);
+    EXPECT_EQ(read.events[0].beforeSchedule, (QList<ScheduleEntry>{{.salaryMonth = QDate(2025, 4, 1), .amountCents = 5}}));
+    EXPECT_TRUE(read.events[0].afterSchedule.isEmpty());
+}
+
 TEST(DataRowsTest, DashboardFiltersStoredFormAndItsFailures)
 {
     DashboardFilters filters;
