@@ -226,7 +226,7 @@ TEST(DataRowsTest, AdvanceWorkspaceReadsWholeAndFails)
         {"installments", Json::array({{{"id", "i1"}, {"advance_id", "a1"}, {"salary_month", "2025-04-01"},
                              {"amount_cents", 1250}, {"is_retired", false}}})},
         {"deductions", nullptr}, {"today", "2025-03-08"}};
-    const AdvanceWorkspace workspace = advanceWorkspaceFromJson(answer);
+    const AdvanceWorkspace workspace = records::fromJson<AdvanceWorkspace>(answer);
     EXPECT_EQ(workspace.advances[0].amountCents, 1250);
     EXPECT_EQ(workspace.advances[0].issuedOn, QDate(2025, 3, 7));
     EXPECT_TRUE(workspace.events.isEmpty());
@@ -234,10 +234,10 @@ TEST(DataRowsTest, AdvanceWorkspaceReadsWholeAndFails)
     EXPECT_EQ(workspace.today, QDate(2025, 3, 8));
     Json broken = answer;
     broken["installments"][0].erase("is_retired");
-    EXPECT_THROW(advanceWorkspaceFromJson(broken), records::RecordJsonException);
+    EXPECT_THROW(records::fromJson<AdvanceWorkspace>(broken), records::RecordJsonException);
 
     EXPECT_EQ(formatIsoDate(QDate(999, 3, 7)), u"0999-03-07"_qs);
-    EXPECT_EQ(advanceScheduleEntryToJson(ScheduleEntry{.salaryMonth = QDate(2025, 3, 1), .amountCents = 500}),
+    EXPECT_EQ(records::toJson(ScheduleEntry{.salaryMonth = QDate(2025, 3, 1), .amountCents = 500}),
         (Json{{"salary_month", "2025-03-01"}, {"amount_cents", 500}}));
 }
 
@@ -273,9 +273,9 @@ TEST(DataRowsTest, AdvanceWorkspaceMembersAndTheirFailures)
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.answer.dump());
-        EXPECT_EQ(failureOf([&] { advanceWorkspaceFromJson(item.answer); }), item.failure);
+        EXPECT_EQ(failureOf([&] { records::fromJson<AdvanceWorkspace>(item.answer); }), item.failure);
     }
-    const AdvanceWorkspace read = advanceWorkspaceFromJson(answer({{"advances", Json::array({advance})}, {"events", Json::array({event})}}));
+    const AdvanceWorkspace read = records::fromJson<AdvanceWorkspace>(answer({{"advances", Json::array({advance})}, {"events", Json::array({event})}}));
     EXPECT_EQ(read.advances[0].amountCents, 12);
     EXPECT_EQ(read.events[0].beforeSchedule, (QList<ScheduleEntry>{{.salaryMonth = QDate(2025, 4, 1), .amountCents = 5}}));
     EXPECT_TRUE(read.events[0].afterSchedule.isEmpty());
