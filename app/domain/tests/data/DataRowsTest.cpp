@@ -193,12 +193,70 @@ TEST(DataRowsTest, CustomerLabelsAreReadButNeverWritten)
         {"customer_label_assignments",
             Json::array({{{"label_id", "l1"}, {"customer_labels", {{"id", "l1"}, {"name", "VIP"}, {"color", "#f00"}}}},
                 {{"label_id", "l2"}, {"customer_labels", nullptr}}})}};
-    const Customer customer = customerFromRow(row);
+    const Customer customer = records::fromJson<Customer>(row);
     ASSERT_EQ(customer.labels.size(), 1);
     EXPECT_EQ(customer.labels[0].name, u"VIP"_qs);
     EXPECT_FALSE(customer.isDeleted);
-    EXPECT_TRUE(customerFromRow({{"id", "c2"}, {"name", "B"}, {"email", "b@x.bg"}}).labels.isEmpty());
-    EXPECT_THROW(customerFromRow({{"id", "c3"}, {"name", "C"}, {"email", nullptr}}), records::RecordJsonException);
+    EXPECT_TRUE(records::fromJson<Customer>({{"id", "c2"}, {"name", "B"}, {"email", "b@x.bg"}}).labels.isEmpty());
+    EXPECT_THROW(records::fromJson<Customer>({{"id", "c3"}, {"name", "C"}, {"email", nullptr}}), records::RecordJsonException);
+}
+
+// A customer row's labels come only from its embedded assignments (a "labels" member is ignored):
+// none without them, an assignment without a label skipped; assignments that are no list (null
+// among them) or hold a value that is no object fail the row, and a label that does not read fails
+// it with the label's own failure. The rows of labels, contact persons and remembered managers
+// name the column that fails.
+TEST(DataRowsTest, CustomerRowsTheirLabelsAndTheColumnThatFails)
+{
+    const Json customer{{"id", "c1"}, {"name", "Acme"}, {"email", ""}};
+    const Json label{{"id", "l1"}, {"name", "VIP"}, {"color", "#f00"}};
+    const struct {
+        Json row;
+        const char* failure;
+        int labels;
+    } cases[] = {
+        {customer, "read", 0},
+        {with(customer, {{"labels", Json::array({5})}, {"is_deleted", nullptr}}), "read", 0},
+        {with(customer, {{"customer_label_assignments", Json::array({Json::object(), {{"customer_labels", label}}})}}),
+            "read", 1},
+        {with(customer, {{"labels", Json::array({label})}, {"customer_label_assignments", Json::array()}}), "read", 0},
+        {with(customer, {{"customer_label_assignments", nullptr}}), "customer_label_assignments: is not an array", 0},
+        {with(customer, {{"customer_label_assignments", "l1"}}), "customer_label_assignments: is not an array", 0},
+        {with(customer, {{"customer_label_assignments", Json::array({5})}}), "customer_label_assignments: holds a value that is not an object", 0},
+        {with(customer, {{"customer_label_assignments", Json::array({{{"customer_labels", {{"id", "l1"}}}}})}}), "name: is missing", 0},
+        {with(customer, {{"customer_label_assignments", Json::array({{{"customer_labels", 5}}})}}), ": expected an object, found number", 0},
+        {with(customer, {{"email", nullptr}, {"customer_label_assignments", 5}}), "email: is null", 0},
+        {with(customer, {{"is_deleted", "no"}}), "is_deleted: expected a truth value, found string", 0},
+        {with(customer, {{"vat_number", 5}}), "vat_number: expected a text, found number", 0},
+        {Json::array(), ": expected an object, found array", 0},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.row.dump());
+        EXPECT_EQ(failureOf([&] { records::fromJson<Customer>(item.row); }), item.failure);
+        if (std::string_view(item.failure) == "read")
+            EXPECT_EQ(records::fromJson<Customer>(item.row).labels.size(), item.labels);
+    }
+
+    const Json contact{{"id", "p1"}, {"customer_id", "c1"}, {"contractor_name", "Petar"}};
+    const Json mol{{"id", "m1"}, {"customer_id", "c1"}, {"mol", "Ivan Petrov"}};
+    const struct {
+        std::function<void()> read;
+        const char* failure;
+    } others[] = {
+        {[&] { EXPECT_FALSE(records::fromJson<CustomerLabel>(with(label, {{"is_system", nullptr}})).isSystem); }, "read"},
+        {[&] { records::fromJson<CustomerLabel>(with(label, {{"color", nullptr}})); }, "color: is null"},
+        {[&] { records::fromJson<CustomerLabel>(with(label, {{"is_system", 1}})); }, "is_system: expected a truth value, found number"},
+        {[&] { EXPECT_FALSE(records::fromJson<CustomerContractor>(contact).isDeleted); }, "read"},
+        {[&] { records::fromJson<CustomerContractor>(with(contact, {{"contractor_name", nullptr}})); }, "contractor_name: is null"},
+        {[&] { records::fromJson<CustomerContractor>(with(contact, {{"last_used_at", "later"}})); }, "last_used_at: not an ISO-8601 date-time: \"later\""},
+        {[&] { EXPECT_EQ(records::fromJson<CustomerMol>(mol).lastUsedAt, std::nullopt); }, "read"},
+        {[&] { records::fromJson<CustomerMol>(with(mol, {{"mol", 5}})); }, "mol: expected a text, found number"},
+        {[&] { records::fromJson<CustomerMol>(with(mol, {{"customer_id", nullptr}})); }, "customer_id: is null"},
+    };
+    for (const auto& item : others) {
+        SCOPED_TRACE(item.failure);
+        EXPECT_EQ(failureOf(item.read), item.failure);
+    }
 }
 
 TEST(DataRowsTest, GpsFoldersDefaultAndGroupTheirVehicles)
