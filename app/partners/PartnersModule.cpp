@@ -71,6 +71,20 @@ InvoiceClientTextField invoiceMolField(ProviderContainer& account, const QString
     return {field, field->input(), controllerSetter(controller), setCustomer};
 }
 
+class PartnerInvoiceClientFields final : public InvoiceClientFields {
+public:
+    InvoiceClientTextField clientNameField(ProviderContainer& account, const QString& text,
+        std::function<void(const QString&)> typed, std::function<void(const Customer&)> chosen, QWidget* parent) const override
+    {
+        return invoiceClientNameField(account, text, std::move(typed), std::move(chosen), parent);
+    }
+    InvoiceClientTextField molField(ProviderContainer& account, const QString& text, std::optional<QString> customerId,
+        std::function<void(const QString&)> typed, QWidget* parent) const override
+    {
+        return invoiceMolField(account, text, std::move(customerId), std::move(typed), parent);
+    }
+};
+
 class PartnerWorkOrderServices : public WorkOrderPartnerServices {
 public:
     QWidget* loadingVisitBadge(ProviderContainer& account, const QString& address, double lat, double lng, QWidget* parent) const override
@@ -111,10 +125,7 @@ void registerPartnersModule(AppModules& modules)
         };
     });
     // The client block of the invoice editor offers the company's customers and their MOLs.
-    modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
-        extensions.clientNameField = invoiceClientNameField;
-        extensions.molField = invoiceMolField;
-    });
+    modules.implement(invoiceClientFieldsPoint, [](Ref&) { return std::make_unique<PartnerInvoiceClientFields>(); });
     modules.implement(workOrderPartnerServicesPoint, [](Ref&) { return std::make_unique<PartnerWorkOrderServices>(); });
 }
 
