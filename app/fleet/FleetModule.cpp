@@ -206,6 +206,14 @@ public:
     }
 };
 
+class FleetHomeMaintenanceLabels final : public HomeMaintenanceLabels {
+public:
+    QString maintenanceTypeLabel(Language language, MaintenanceType type, const std::optional<QString>& custom) const override
+    {
+        return quorvane::maintenanceTypeLabel(language, type, custom);
+    }
+};
+
 } // namespace
 
 void registerFleetModule(AppModules& modules)
@@ -243,11 +251,7 @@ void registerFleetModule(AppModules& modules)
     // A tachograph import's link panel adds its truck with the vehicle form, which answers the saved truck.
     modules.implement(tachoTruckFormPoint, [](Ref&) { return std::make_unique<FleetTachoTruckForm>(); });
     // The dashboard's maintenance rows name the service the way the fleet's own views do.
-    modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
-        runner.maintenanceTypeLabel = [](Language language, MaintenanceType type, const std::optional<QString>& custom) {
-            return maintenanceTypeLabel(language, type, custom);
-        };
-    });
+    modules.implement(homeMaintenanceLabelsPoint, [](Ref&) { return std::make_unique<FleetHomeMaintenanceLabels>(); });
     // The work-order editor's party fields and contact blocks are the fleet's party widgets.
     modules.implement(workOrderEditorFieldsPoint, [](Ref&) { return std::make_unique<FleetEditorFields>(); });
     modules.implement(partnersExtensionsPoint, [](Ref&) { return std::make_unique<FleetTruckConnections>(); });

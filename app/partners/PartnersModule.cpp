@@ -85,6 +85,16 @@ public:
     }
 };
 
+class PartnersHomeCustomerForm final : public HomeCustomerForm {
+public:
+    QCoro::Task<void> addCustomer(const PageContext& context, QWidget* host) const override
+    {
+        if (!context.account)
+            throw StateError(QStringLiteral("No account is open"));
+        co_await openCustomerForm(host, *context.account, std::nullopt);
+    }
+};
+
 class PartnerWorkOrderServices : public WorkOrderPartnerServices {
 public:
     QWidget* loadingVisitBadge(ProviderContainer& account, const QString& address, double lat, double lng, QWidget* parent) const override
@@ -117,13 +127,7 @@ void registerPartnersModule(AppModules& modules)
         return context.account ? new CustomersScreen(context) : nullptr;
     });
     // The dashboard's "Add Customer": the form in create mode; it ends when the form closes.
-    modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
-        runner.action(HomeAction::customer).run = [](const PageContext& context, QWidget* host) -> QCoro::Task<void> {
-            if (!context.account)
-                throw StateError(QStringLiteral("No account is open"));
-            co_await openCustomerForm(host, *context.account, std::nullopt);
-        };
-    });
+    modules.implement(homeCustomerFormPoint, [](Ref&) { return std::make_unique<PartnersHomeCustomerForm>(); });
     // The client block of the invoice editor offers the company's customers and their MOLs.
     modules.implement(invoiceClientFieldsPoint, [](Ref&) { return std::make_unique<PartnerInvoiceClientFields>(); });
     modules.implement(workOrderPartnerServicesPoint, [](Ref&) { return std::make_unique<PartnerWorkOrderServices>(); });
