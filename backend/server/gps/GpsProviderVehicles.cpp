@@ -455,26 +455,12 @@ GpsProviderDriverTotals fetchRangeGpsDriverTotals(const GpsProviderLogin &login,
     if (!answer.is_object())
         return failed(failure(502, "GPS_UPSTREAM_ERROR", QStringLiteral("RangeGPS answered an unreadable driver tachograph")));
     // Minutes as a number or a text of one, within a day.
-    const auto minutes = [&answer](std::initializer_list<const char *> keys) -> std::optional<int> {
-        for (const char *key : keys) {
-            const auto found = answer.find(key);
-            if (found == answer.end())
-                continue;
-            double value = -1;
-            if (found->is_number())
-                value = found->get<double>();
-            else if (found->is_string())
-                value = QString::fromStdString(found->get<std::string>()).trimmed().toDouble();
-            if (value >= 0 && value <= 1440)
-                return int(value);
-            return std::nullopt;
-        }
-        return std::nullopt;
-    };
-    totals.drivingMinutes = minutes({"dayRide", "dayride", "day_ride", "drive"});
-    totals.workMinutes = minutes({"work"});
-    totals.breakMinutes = minutes({"break"});
-    totals.restMinutes = minutes({"rest"});
+    const RangeGpsDriverTachoTotals read = readRangeGpsDriverTachoTotals(answer, RangeGpsMinutes::withinADay);
+    const auto minutes = [](const std::optional<qint64> &value) { return value ? std::optional<int>(int(*value)) : std::nullopt; };
+    totals.drivingMinutes = minutes(read.drive);
+    totals.workMinutes = minutes(read.work);
+    totals.breakMinutes = minutes(read.pause);
+    totals.restMinutes = minutes(read.rest);
     return totals;
 }
 
