@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace quorvane {
 
@@ -46,6 +47,42 @@ QList<RangeGpsDevice> devices(const Json& answer, RangeGpsDeviceText text)
             out.append(std::move(read));
     }
     return out;
+}
+
+template <class Json>
+RangeGpsPositionPlace positionPlace(const Json& element, RangeGpsDeviceText text)
+{
+    RangeGpsPositionPlace place;
+    if (!element.is_object())
+        return place;
+    const auto note = [&place](const char* key) {
+        if (place.mistyped.isEmpty())
+            place.mistyped = QString::fromLatin1(key);
+    };
+    place.deviceId = deviceText(element, "deviceId", text);
+    if (const auto id = element.find("deviceId"); id != element.end() && !id->is_null() && !id->is_string())
+        note("deviceId");
+    const auto coordinate = element.find("coordinate");
+    if (coordinate == element.end())
+        return place;
+    place.coordinateSent = true;
+    if (coordinate->is_null())
+        return place;
+    if (!coordinate->is_object()) {
+        note("coordinate");
+        return place;
+    }
+    place.coordinateObject = true;
+    for (const auto& [key, value] : {std::pair{"latitude", &place.latitude}, std::pair{"longitude", &place.longitude}}) {
+        const auto found = coordinate->find(key);
+        if (found == coordinate->end() || found->is_null())
+            continue;
+        if (found->is_number())
+            *value = found->template get<double>();
+        else
+            note(key);
+    }
+    return place;
 }
 
 template <class Json>
@@ -161,6 +198,16 @@ QList<RangeGpsDevice> readRangeGpsDevices(const nlohmann::json& answer, RangeGps
 QList<RangeGpsDevice> readRangeGpsDevices(const nlohmann::ordered_json& answer, RangeGpsDeviceText text)
 {
     return devices(answer, text);
+}
+
+RangeGpsPositionPlace readRangeGpsPositionPlace(const nlohmann::json& element, RangeGpsDeviceText text)
+{
+    return positionPlace(element, text);
+}
+
+RangeGpsPositionPlace readRangeGpsPositionPlace(const nlohmann::ordered_json& element, RangeGpsDeviceText text)
+{
+    return positionPlace(element, text);
 }
 
 RangeGpsClockParts readRangeGpsClockParts(const nlohmann::json& dateTime)

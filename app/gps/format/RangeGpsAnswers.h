@@ -29,6 +29,24 @@ struct RangeGpsDevice {
 QList<RangeGpsDevice> readRangeGpsDevices(const nlohmann::json& answer, RangeGpsDeviceText text);
 QList<RangeGpsDevice> readRangeGpsDevices(const nlohmann::ordered_json& answer, RangeGpsDeviceText text);
 
+// Where one element of a "positionsextended" answer is: its "deviceId" (as `text` says) and
+// "coordinate"'s "latitude" and "longitude", each none where it is missing, null or not a number,
+// and both none where "coordinate" is not an object. `mistyped` names the first of "deviceId",
+// "coordinate", "latitude" and "longitude" that is there, not null, but not of the type the
+// provider documents (a text, an object, numbers): the server passes over the element or reads
+// it as it can, the application stops at the answer. Not an object: nothing.
+struct RangeGpsPositionPlace {
+    QString deviceId;
+    // "coordinate" is there, whatever it holds; is an object.
+    bool coordinateSent = false;
+    bool coordinateObject = false;
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    QString mistyped;
+};
+RangeGpsPositionPlace readRangeGpsPositionPlace(const nlohmann::json& element, RangeGpsDeviceText text);
+RangeGpsPositionPlace readRangeGpsPositionPlace(const nlohmann::ordered_json& element, RangeGpsDeviceText text);
+
 // The parts of a position's "dateTime" object, UTC by the provider's documentation: each none
 // where it is missing or null; `mistyped` names the first part that is there but not an integer
 // (the server then reads no time, the application stops at the answer).
