@@ -13,7 +13,7 @@
 #include "core/shell/RouteTable.h"
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "core/ui/DateSelection.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "finance/api/FinanceDashboardSources.h"
