@@ -12,9 +12,28 @@ using BenchmarkApplication = QGuiApplication;
 using BenchmarkApplication = QCoreApplication;
 #endif
 
+#include "testing/BenchmarkMain.h"
+
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::function<void()>>& endings()
+{
+    static std::vector<std::function<void()>> all;
+    return all;
+}
+
+} // namespace
+
+void quorvane::testing::atBenchmarkEnd(std::function<void()> done)
+{
+    endings().push_back(std::move(done));
+}
 
 int main(int argc, char** argv)
 {
@@ -25,5 +44,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto done = endings().rbegin(); done != endings().rend(); ++done)
+        (*done)();
+    endings().clear();
     return 0;
 }

@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QHash>
 
 #include <qcoro/qcorotask.h>
@@ -173,12 +172,3 @@ BENCHMARK(BM_PeriodUsage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorvane
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,7 +12,6 @@
 #include "insights/reports/TransportReportAssembly.h"
 #include "testing/RunTask.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -239,12 +238,3 @@ BENCHMARK(workOrderRegister)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(workOrderRegisterBareTable)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(transportAssembly)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(transportBareReads)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

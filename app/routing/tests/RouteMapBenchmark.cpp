@@ -6,6 +6,7 @@
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MapOverlays.h"
 #include "routing/ui/RouteMapView.h"
+#include "testing/BenchmarkMain.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -116,12 +117,17 @@ struct Scene {
     }
 };
 
-// Made in main after the application and removed before it.
+// Made on the first case and removed before the application.
 Scene* g_scene = nullptr;
 Scene& scene()
 {
-    if (!g_scene)
+    if (!g_scene) {
         g_scene = new Scene;
+        testing::atBenchmarkEnd([] {
+            delete g_scene;
+            g_scene = nullptr;
+        });
+    }
     return *g_scene;
 }
 
@@ -212,15 +218,3 @@ void BM_BareQPainterPolylines(benchmark::State& state)
 BENCHMARK(BM_BareQPainterPolylines)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_scene;
-    return 0;
-}

@@ -8,6 +8,7 @@
 #include "core/backend/NetworkHttpClient.h"
 #include "core/ui/MapTileSource.h"
 #include "gps/maps/ui/LiveFleetMap.h"
+#include "testing/BenchmarkMain.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
@@ -138,8 +139,13 @@ struct Scene {
 Scene* g_scene = nullptr;
 Scene& scene()
 {
-    if (!g_scene)
+    if (!g_scene) {
         g_scene = new Scene;
+        testing::atBenchmarkEnd([] {
+            delete g_scene;
+            g_scene = nullptr;
+        });
+    }
     return *g_scene;
 }
 
@@ -236,15 +242,3 @@ void BM_SpriteBlit20Steps(benchmark::State& state)
 BENCHMARK(BM_SpriteBlit20Steps)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_scene;
-    return 0;
-}
