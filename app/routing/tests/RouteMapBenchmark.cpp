@@ -117,23 +117,9 @@ struct Scene {
     }
 };
 
-// Made on the first case and removed before the application.
-Scene* g_scene = nullptr;
-Scene& scene()
-{
-    if (!g_scene) {
-        g_scene = new Scene;
-        testing::atBenchmarkEnd([] {
-            delete g_scene;
-            g_scene = nullptr;
-        });
-    }
-    return *g_scene;
-}
-
 void BM_RouteMapFrame(benchmark::State& state)
 {
-    Scene& s = scene();
+    Scene& s = testing::benchmarkScene<Scene>();
     int frame = 0;
     for (auto _ : state) {
         s.render(++frame);
@@ -146,7 +132,7 @@ BENCHMARK(BM_RouteMapFrame)->Unit(benchmark::kMillisecond);
 // The worst frame: every line drawn afresh, as after a zoom step (the zoom alternates by a tenth).
 void BM_RouteMapFrameAllLinesNew(benchmark::State& state)
 {
-    Scene& s = scene();
+    Scene& s = testing::benchmarkScene<Scene>();
     const webMercator::GeoPoint centre = s.view->map()->center();
     const double zoom = s.view->map()->zoom();
     int frame = 0;
@@ -162,7 +148,7 @@ BENCHMARK(BM_RouteMapFrameAllLinesNew)->Unit(benchmark::kMillisecond);
 // The parts of a frame: the options from the legs; the view taking new inputs; the paint alone.
 void BM_RouteMapOptions(benchmark::State& state)
 {
-    Scene& s = scene();
+    Scene& s = testing::benchmarkScene<Scene>();
     for (auto _ : state)
         benchmark::DoNotOptimize(routeEditingStateOf(s.legs, std::nullopt));
 }
@@ -170,7 +156,7 @@ BENCHMARK(BM_RouteMapOptions)->Unit(benchmark::kMillisecond);
 
 void BM_RouteMapPaintOnly(benchmark::State& state)
 {
-    Scene& s = scene();
+    Scene& s = testing::benchmarkScene<Scene>();
     for (auto _ : state) {
         s.view->map()->render(&s.frame);
         benchmark::DoNotOptimize(s.frame.constBits());
@@ -181,7 +167,7 @@ BENCHMARK(BM_RouteMapPaintOnly)->Unit(benchmark::kMillisecond);
 // The paint without the lines: the tiles, the markers and the controls.
 void BM_RouteMapPaintWithoutLines(benchmark::State& state)
 {
-    Scene& s = scene();
+    Scene& s = testing::benchmarkScene<Scene>();
     const QList<MapPolyline> lines = s.view->map()->polylines();
     s.view->map()->setPolylines({});
     for (auto _ : state) {
@@ -194,7 +180,7 @@ BENCHMARK(BM_RouteMapPaintWithoutLines)->Unit(benchmark::kMillisecond);
 
 void BM_BareQPainterPolylines(benchmark::State& state)
 {
-    Scene& s = scene();
+    Scene& s = testing::benchmarkScene<Scene>();
     // The same lines in screen coordinates, as the map shows them now.
     QList<QPolygonF> polygons;
     for (const MapPolyline& line : s.view->map()->polylines()) {

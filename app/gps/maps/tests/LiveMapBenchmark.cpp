@@ -136,23 +136,10 @@ struct Scene {
     }
 };
 
-Scene* g_scene = nullptr;
-Scene& scene()
-{
-    if (!g_scene) {
-        g_scene = new Scene;
-        testing::atBenchmarkEnd([] {
-            delete g_scene;
-            g_scene = nullptr;
-        });
-    }
-    return *g_scene;
-}
-
 // One pan of 20 steps of 15 px, each step painted; its frame_ms stands beside the sprite blit's.
 void BM_NativeMapPan20Steps(benchmark::State& state)
 {
-    Scene& s = scene();
+    Scene& s = testing::benchmarkScene<Scene>();
     TileMapWidget& map = s.map->map();
     const webMercator::GeoPoint centre = map.center();
     const double zoom = map.zoom();
@@ -172,7 +159,7 @@ BENCHMARK(BM_NativeMapPan20Steps)->Unit(benchmark::kMillisecond);
 
 void BM_BareQPainterCircles20Steps(benchmark::State& state)
 {
-    Scene& s = scene();
+    Scene& s = testing::benchmarkScene<Scene>();
     TileMapWidget& map = s.map->map();
     QList<QPointF> points;
     for (const MapMarker& m : map.markers())
@@ -198,7 +185,7 @@ BENCHMARK(BM_BareQPainterCircles20Steps)->Unit(benchmark::kMillisecond);
 // for the history points, a badge's square for the vehicles), onto a filled frame.
 void BM_SpriteBlit20Steps(benchmark::State& state)
 {
-    Scene& s = scene();
+    Scene& s = testing::benchmarkScene<Scene>();
     TileMapWidget& map = s.map->map();
     struct Placed {
         QPointF at;
