@@ -35,6 +35,7 @@
 #include "fleet/api/FleetCosts.h"
 #include "fleet/ui/dashboard/VehicleCostAnalysisView.h"
 #include "fleet/ui/dashboard/VehicleCostBreakdown.h"
+#include "insights/tests/PeriodFuelDocuments.h"
 #include "insights/tests/ReportReadBack.h"
 #include "insights/ui/FinanceChartDrawing.h"
 #include "insights/ui/FinanceScreen.h"
@@ -121,20 +122,6 @@ const char* const kAgingFigures[] = {"ReceivablesagingBucketDocumentsAmountNotdu
 constexpr double kRevenue = 2580;
 constexpr double kExpenses = 600;
 
-// The transport hub's view of finance as the finance module gives it: the fuel documents of a period.
-class FiguresFuelDocuments : public TransportHubFinance {
-public:
-    void invalidateFinanceViews(ProviderContainer&) const override {}
-    QCoro::Task<QList<FuelExpenditureDocument>> fuelExpenditureDocuments(ProviderContainer& account, DateTimeRange range) const override
-    {
-        QCoro::Task<QList<FinanceAnalyticsDocument>> loading = loadDocumentsWithLinesIn(account, range);
-        QList<FuelExpenditureDocument> fuel;
-        for (const FinanceAnalyticsDocument& document : co_await std::move(loading))
-            fuel.append(fuelExpenditureDocumentOf(document));
-        co_return fuel;
-    }
-};
-
 class FinanceFiguresAgreeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -149,7 +136,7 @@ protected:
         app.push_back(reportDieselPricesPoint.overrideWith([](Ref&) { return std::shared_ptr<ReportDieselPrices>(makeReportDieselPrices()); }));
         app.push_back(transportReportsPoint.overrideWith([](Ref&) { return std::shared_ptr<TransportReports>(makeTransportReports()); }));
         app.push_back(transportHubFinancePoint.overrideWith(
-            [](Ref&) { return std::shared_ptr<TransportHubFinance>(std::make_shared<FiguresFuelDocuments>()); }));
+            [](Ref&) { return std::shared_ptr<TransportHubFinance>(std::make_shared<testing::PeriodFuelDocuments>()); }));
         // The trucks' fixed costs, as the fleet module joins them.
         app.push_back(truckCostStoreOverride());
         app.push_back(appErrorReporterProvider.overrideWithValue(

@@ -24,6 +24,7 @@
 #include "finance/ui/FinanceReportActions.h"
 #include "insights/reports/FinanceReport.h"
 #include "insights/reports/FinanceReportLines.h"
+#include "insights/tests/ReportFlowProbes.h"
 #include "insights/tests/ReportReadBack.h"
 #include "insights/ui/FinanceReportFlow.h"
 #include "insights/ui/FinanceScreen.h"
@@ -170,37 +171,18 @@ protected:
         return dialog(u"financeReportFilterDialog"_qs);
     }
 
-    QString message()
-    {
-        auto* label = window.findChild<QLabel*>(u"snackMessageText"_qs);
-        return label && label->isVisible() ? label->text() : QString();
-    }
+    QString message() { return testing::snackMessage(window); }
 
     // Waits for `accept` to hold for the message on screen, letting earlier messages run out.
     template<typename Accept>
     bool messageShown(Accept accept, int timeout = 20000)
     {
-        return eventually([&] {
-            if (accept(message()))
-                return true;
-            clock.advance(std::chrono::milliseconds(500));
-            return false;
-        }, timeout);
+        return testing::snackMessageShown(window, clock, accept, timeout);
     }
 
-    bool loadingShown()
-    {
-        auto* loading = window.findChild<QDialog*>(u"loadingDialog"_qs);
-        return loading && loading->isVisible();
-    }
+    bool loadingShown() { return testing::loadingDialogShown(window); }
 
-    qsizetype reportedFinanceReports()
-    {
-        qsizetype count = 0;
-        for (const Json& event : reporter.recentEvents())
-            count += event.value("feature", std::string()) == "finance_reports";
-        return count;
-    }
+    qsizetype reportedFinanceReports() { return testing::reportedFeatureFailures(reporter, "finance_reports"); }
 
     // A debit or a credit note of `number`, its other fields as `fill` sets them on either kind.
     template <typename Fill>

@@ -32,6 +32,7 @@
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/FinanceDrilldownPage.h"
 #include "finance/ui/InvoicingScreen.h"
+#include "insights/tests/PeriodFuelDocuments.h"
 #include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceDashboardCardGrid.h"
 #include "insights/ui/FinanceDashboardLayoutDialog.h"
@@ -218,20 +219,6 @@ public:
     void refresh(ProviderContainer&) const override {}
 };
 
-// The transport hub's view of finance as the finance module gives it: the fuel documents of a period.
-class PeriodFuelDocuments : public TransportHubFinance {
-public:
-    void invalidateFinanceViews(ProviderContainer&) const override {}
-    QCoro::Task<QList<FuelExpenditureDocument>> fuelExpenditureDocuments(ProviderContainer& account, DateTimeRange range) const override
-    {
-        QCoro::Task<QList<FinanceAnalyticsDocument>> loading = loadDocumentsWithLinesIn(account, range);
-        QList<FuelExpenditureDocument> fuel;
-        for (const FinanceAnalyticsDocument& document : co_await std::move(loading))
-            fuel.append(fuelExpenditureDocumentOf(document));
-        co_return fuel;
-    }
-};
-
 class FinanceScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -242,7 +229,7 @@ protected:
         std::vector<ProviderOverride> app;
         app.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return makeFinanceDashboardSources(); }));
         app.push_back(transportHubFinancePoint.overrideWith(
-            [](Ref&) { return std::shared_ptr<TransportHubFinance>(std::make_shared<PeriodFuelDocuments>()); }));
+            [](Ref&) { return std::shared_ptr<TransportHubFinance>(std::make_shared<testing::PeriodFuelDocuments>()); }));
         app.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
         // A changed document (or a Retry) drops every figure, as the finance module implements it.
         app.push_back(financeDependentViewsPoint.overrideWith(

@@ -17,6 +17,7 @@
 #include "finance/ui/FinanceReportActions.h"
 #include "gps/planner/GpsRouteFuel.h"
 #include "insights/reports/AccountTransportReportSources.h"
+#include "insights/tests/ReportFlowProbes.h"
 #include "insights/tests/ReportReadBack.h"
 #include "core/util/PrivateFiles.h"
 #include "insights/ui/ReportFiles.h"
@@ -172,36 +173,17 @@ protected:
         emit combo->activated(index);
     }
 
-    QString message()
-    {
-        auto* label = window.findChild<QLabel*>(u"snackMessageText"_qs);
-        return label && label->isVisible() ? label->text() : QString();
-    }
+    QString message() { return testing::snackMessage(window); }
 
     template<typename Accept>
     bool messageShown(Accept accept, int timeout = 20000)
     {
-        return eventually([&] {
-            if (accept(message()))
-                return true;
-            clock.advance(std::chrono::milliseconds(500));
-            return false;
-        }, timeout);
+        return testing::snackMessageShown(window, clock, accept, timeout);
     }
 
-    bool loadingShown()
-    {
-        auto* loading = window.findChild<QDialog*>(u"loadingDialog"_qs);
-        return loading && loading->isVisible();
-    }
+    bool loadingShown() { return testing::loadingDialogShown(window); }
 
-    qsizetype reportedTransportReports()
-    {
-        qsizetype count = 0;
-        for (const Json& event : reporter.recentEvents())
-            count += event.value("feature", std::string()) == "transport_reports";
-        return count;
-    }
+    qsizetype reportedTransportReports() { return testing::reportedFeatureFailures(reporter, "transport_reports"); }
 
     QString readBack(const QString& path)
     {
