@@ -42,12 +42,7 @@ void FleetScreensTest::SetUp()
     if (!build.isEmpty())
         loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
     companyId = seed.createCompany(u"Screens Transport"_qs);
-    const QString email = testing::uniqueEmail(u"fleet-ui"_qs);
-    userId = seed.createUser(email, kTestPassword);
-    seed.addMember(companyId, userId, u"owner"_qs);
-    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Fleet', $2)"_qs,
-        nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
-    runTask(client->auth().signInWithPassword(email, kTestPassword));
+    userId = seed.signInMember(*client, companyId, u"fleet-ui"_qs, u"Fleet"_qs);
     CompanyKeyLoader loader(*client, encryption.service);
     ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
     keeper.start(*client);

@@ -43,12 +43,7 @@ protected:
     {
         testing::ensureFonts();
         companyId = seed.createCompany(u"Home Haulage"_qs);
-        const QString email = testing::uniqueEmail(u"home"_qs);
-        userId = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, userId, u"owner"_qs);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Home', $2)"_qs,
-            Json::array({userId.toStdString(), companyId.toStdString()}));
-        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        userId = seed.signInMember(*client, companyId, u"home"_qs, u"Home"_qs);
         auth.user = userId;
         router = std::make_unique<AppRouter>(quorvane::testing::appRouteTable(), auth);
         router->go(u"/dashboard"_qs);

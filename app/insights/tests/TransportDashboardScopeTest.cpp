@@ -39,12 +39,7 @@ TEST(TransportDashboardScopeProviderTest, SelectionVehiclesPeriodAndRebuild)
     testing::AccountSeed seed;
     auto client = testing::newBackendClient();
     const QString companyId = seed.createCompany(u"Scope Transport"_qs);
-    const QString email = testing::uniqueEmail(u"scope"_qs);
-    const QString userId = seed.createUser(email, kTestPassword);
-    seed.addMember(companyId, userId, u"owner"_qs);
-    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Scope', $2)"_qs,
-              Json::array({userId.toStdString(), companyId.toStdString()}));
-    runTask(client->auth().signInWithPassword(email, kTestPassword));
+    const QString userId = seed.signInMember(*client, companyId, u"scope"_qs, u"Scope"_qs);
     const auto insertId = [&](const char* sql) {
         return *seed.value(QString::fromLatin1(sql), Json::array({companyId.toStdString()}));
     };

@@ -107,13 +107,7 @@ protected:
 
     QString signIn(BackendClient& c, const QString& company, const QString& role)
     {
-        const QString email = testing::uniqueEmail(u"gmail"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(company, id, role);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Gergana', $2)"_qs,
-            Json::array({id.toStdString(), company.toStdString()}));
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
+        return seed.signInMember(c, company, u"gmail"_qs, u"Gergana"_qs, role);
     }
 
     std::unique_ptr<GmailService> service(BackendClient& c, Clock& clock)

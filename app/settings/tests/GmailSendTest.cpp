@@ -144,13 +144,7 @@ protected:
 
     QString signIn(const QString& role)
     {
-        const QString email = testing::uniqueEmail(u"gmail-send"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, id, role);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Gergana', $2)"_qs,
-            Json::array({id.toStdString(), companyId.toStdString()}));
-        runTask(client->auth().signInWithPassword(email, kTestPassword));
-        return id;
+        return seed.signInMember(*client, companyId, u"gmail-send"_qs, u"Gergana"_qs, role);
     }
 
     // A stored connection with live tokens of the fake, its access token running out after `left`.

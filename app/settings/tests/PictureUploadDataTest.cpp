@@ -55,13 +55,7 @@ protected:
 
     QString signIn(BackendClient& c, const QString& role)
     {
-        const QString email = testing::uniqueEmail(u"picture"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, id, role);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Petar', $2)"_qs,
-            Json::array({id.toStdString(), companyId.toStdString()}));
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
+        return seed.signInMember(c, companyId, u"picture"_qs, u"Petar"_qs, role);
     }
 
     QStringList objects(const char* bucket, const QString& prefix)

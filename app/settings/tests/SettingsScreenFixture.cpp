@@ -26,13 +26,7 @@ void SettingsScreenTest::SetUp()
 
 QString SettingsScreenTest::signIn(BackendClient& c, const QString& role, const QString& name)
 {
-    const QString email = testing::uniqueEmail(u"screen"_qs);
-    const QString id = seed.createUser(email, kTestPassword);
-    seed.addMember(companyId, id, role);
-    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, $2, $3)"_qs,
-        nlohmann::json::array({id.toStdString(), name.toStdString(), companyId.toStdString()}));
-    runTask(c.auth().signInWithPassword(email, kTestPassword));
-    return id;
+    return seed.signInMember(c, companyId, u"screen"_qs, name, role);
 }
 
 void SettingsScreenTest::seedCompanyData()

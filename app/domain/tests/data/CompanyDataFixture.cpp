@@ -36,13 +36,7 @@ void CompanyDataTest::TearDown()
 
 QString CompanyDataTest::signIn(BackendClient& c, const QString& company, const QString& role)
 {
-    const QString email = testing::uniqueEmail(u"data"_qs);
-    const QString id = seed.createUser(email, kTestPassword);
-    seed.addMember(company, id, role);
-    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Data', $2)"_qs,
-        nlohmann::json::array({id.toStdString(), company.toStdString()}));
-    runTask(c.auth().signInWithPassword(email, kTestPassword));
-    return id;
+    return seed.signInMember(c, company, u"data"_qs, u"Data"_qs, role);
 }
 
 Json CompanyDataTest::insert(const QString& table, Json row, const EncryptedFieldSchema* schema)

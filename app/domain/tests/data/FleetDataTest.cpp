@@ -45,13 +45,7 @@ protected:
 
     QString signIn(BackendClient& c, const QString& company)
     {
-        const QString email = testing::uniqueEmail(u"fleet"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(company, id, u"owner"_qs);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Fleet', $2)"_qs,
-            nlohmann::json::array({id.toStdString(), company.toStdString()}));
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
+        return seed.signInMember(c, company, u"fleet"_qs, u"Fleet"_qs);
     }
 
     QString insertWorker(const QString& name)
