@@ -7,6 +7,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/RadioOptionCard.h"
 #include "gps/sharing/SharedTrackingShares.h"
+#include "gps/sharing/tests/SharedVehicle.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "testing/ExpectedWarnings.h"
 
@@ -138,17 +139,6 @@ public:
     Instant now() const override { return kNow; }
 };
 
-GpsVehicle vehicle()
-{
-    GpsVehicle v;
-    v.id = u"1001"_s;
-    v.name = u"Volvo 12"_s;
-    v.plate = u"CA1234AB"_s;
-    v.provider = GpsProvider::rangeGps;
-    v.accountId = u"local-1"_s;
-    return v;
-}
-
 struct Fixture {
     std::unique_ptr<QWidget> window = makeWindow(QSize(900, 900));
     std::shared_ptr<HeldServices> services = std::make_shared<HeldServices>();
@@ -164,7 +154,7 @@ struct Fixture {
     {
         AppStrings::setScope(window.get(), language);
         window->show();
-        dialog = new ShareTrackingDialog(vehicle(), services, window.get());
+        dialog = new ShareTrackingDialog(sharedVehicle(), services, window.get());
         dialog->show();
         ASSERT_TRUE(eventually([&] { return !dialog->state().loadingContext; }));
     }
