@@ -36,6 +36,7 @@
 #include "fleet/ui/dashboard/VehicleCostAnalysisView.h"
 #include "fleet/ui/dashboard/VehicleCostBreakdown.h"
 #include "insights/tests/PeriodFuelDocuments.h"
+#include "insights/tests/ScreenContext.h"
 #include "insights/tests/ReportReadBack.h"
 #include "insights/ui/FinanceChartDrawing.h"
 #include "insights/ui/FinanceScreen.h"
@@ -255,20 +256,8 @@ protected:
 
     PageContext context()
     {
-        PageContext c;
-        c.account = owner->account.get();
-        c.app = owner->app.get();
-        c.router = router.get();
-        c.navigation = &navigation;
-        c.clock = &clock;
-        c.opener = &opener;
-        c.navigate = [this](const QString& location, bool push) {
-            if (push)
-                router->push(location);
-            else
-                router->go(location);
-        };
-        return c;
+        return testing::navigateThroughRouter(
+            testing::screenContext(*owner->account, *owner->app, clock, &opener, router.get(), &navigation), *router);
     }
 
     // The report of the picker's `kind` generated from the `link` of `root` (the finance tab's, or

@@ -25,6 +25,7 @@
 #include "insights/reports/FinanceReport.h"
 #include "insights/reports/FinanceReportLines.h"
 #include "insights/tests/ReportFlowProbes.h"
+#include "insights/tests/ScreenContext.h"
 #include "insights/tests/ReportReadBack.h"
 #include "insights/ui/FinanceReportFlow.h"
 #include "insights/ui/FinanceScreen.h"
@@ -140,14 +141,7 @@ protected:
 
     PageContext context()
     {
-        PageContext c;
-        c.account = owner->account.get();
-        c.app = owner->app.get();
-        c.router = router.get();
-        c.navigation = &navigation;
-        c.clock = &clock;
-        c.opener = &opener;
-        return c;
+        return testing::screenContext(*owner->account, *owner->app, clock, &opener, router.get(), &navigation);
     }
 
     QString folder() const { return QDir(temp.path()).filePath(privateTemporaryFolderName(QStringLiteral("quorvane-reports"))); }

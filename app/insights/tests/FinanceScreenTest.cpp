@@ -33,6 +33,7 @@
 #include "finance/ui/FinanceDrilldownPage.h"
 #include "finance/ui/InvoicingScreen.h"
 #include "insights/tests/PeriodFuelDocuments.h"
+#include "insights/tests/ScreenContext.h"
 #include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceDashboardCardGrid.h"
 #include "insights/ui/FinanceDashboardLayoutDialog.h"
@@ -256,19 +257,8 @@ protected:
 
     PageContext context()
     {
-        PageContext c;
-        c.account = owner->account.get();
-        c.app = owner->app.get();
-        c.router = router.get();
-        c.navigation = &navigation;
-        c.clock = &clock;
-        c.navigate = [this](const QString& location, bool push) {
-            if (push)
-                router->push(location);
-            else
-                router->go(location);
-        };
-        return c;
+        return testing::navigateThroughRouter(
+            testing::screenContext(*owner->account, *owner->app, clock, nullptr, router.get(), &navigation), *router);
     }
 
     static QString text(QWidget& root, const QString& name)

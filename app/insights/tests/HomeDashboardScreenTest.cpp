@@ -19,6 +19,7 @@
 #include "insights/ui/HomeDashboardScreen.h"
 #include "insights/home/HomeBusyController.h"
 #include "insights/ui/HomeRecordTile.h"
+#include "insights/tests/ScreenContext.h"
 #include "testing/AppComposition.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -77,19 +78,8 @@ protected:
 
     PageContext context()
     {
-        PageContext c;
-        c.account = account.get();
-        c.app = app.get();
-        c.router = router.get();
-        c.navigation = &navigation;
-        c.clock = &testing::systemClock();
-        c.navigate = [this](const QString& location, bool push) {
-            if (push)
-                router->push(location);
-            else
-                router->go(location);
-        };
-        return c;
+        return testing::navigateThroughRouter(
+            testing::screenContext(*account, *app, testing::systemClock(), nullptr, router.get(), &navigation), *router);
     }
 
     QString totalText(QWidget& window, const char* button)

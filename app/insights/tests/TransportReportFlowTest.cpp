@@ -18,6 +18,7 @@
 #include "gps/planner/GpsRouteFuel.h"
 #include "insights/reports/AccountTransportReportSources.h"
 #include "insights/tests/ReportFlowProbes.h"
+#include "insights/tests/ScreenContext.h"
 #include "insights/tests/ReportReadBack.h"
 #include "core/util/PrivateFiles.h"
 #include "insights/ui/ReportFiles.h"
@@ -131,15 +132,7 @@ protected:
         qputenv("TMPDIR", previousTemp);
     }
 
-    PageContext context()
-    {
-        PageContext c;
-        c.account = owner->account.get();
-        c.app = owner->app.get();
-        c.clock = &clock;
-        c.opener = &opener;
-        return c;
-    }
+    PageContext context() { return testing::screenContext(*owner->account, *owner->app, clock, &opener); }
 
     QWidget* reportsCard() { return window.findChild<QWidget*>(u"transportHubReports"_qs); }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+// The page context the insights screens are built with in the tests: the account's and the
+// application's containers, the test's clock and what else the test has (opener, router, side
+// navigation); with `navigateThroughRouter`, a link pushes onto the router or replaces its page.
+
+#include "core/runtime/Clock.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/PageContext.h"
+
+namespace quorvane::testing {
+
+inline PageContext screenContext(ProviderContainer& account, ProviderContainer& app, Clock& clock,
+    SystemOpener* opener = nullptr, AppRouter* router = nullptr, NavigationState* navigation = nullptr)
+{
+    PageContext c;
+    c.account = &account;
+    c.app = &app;
+    c.router = router;
+    c.navigation = navigation;
+    c.clock = &clock;
+    c.opener = opener;
+    return c;
+}
+
+inline PageContext navigateThroughRouter(PageContext c, AppRouter& router)
+{
+    c.navigate = [&router](const QString& location, bool push) {
+        if (push)
+            router.push(location);
+        else
+            router.go(location);
+    };
+    return c;
+}
+
+} // namespace quorvane::testing
