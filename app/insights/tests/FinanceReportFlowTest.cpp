@@ -744,13 +744,7 @@ TEST_F(FinanceReportFlowTest, CancelledPickerOrOptionsWriteNothing)
     testing::click(window.findChild<QWidget*>(u"financeLinkReports"_qs));
     QDialog* picker = dialog(u"optionPickerDialog"_qs);
     ASSERT_NE(picker, nullptr);
-    testing::click(picker->findChild<QWidget*>(u"optionPickerCancel"_qs));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_FALSE(loadingShown());
-    EXPECT_TRUE(opener.opened.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(folder()));
-    EXPECT_EQ(message(), QString());
+    testing::expectTheCancelledPickerLeavesNothing(*picker, window, opener, folder());
 }
 
 TEST_F(FinanceReportFlowTest, ThePickerAndTheOptionsFillTheWindowBelow600Pixels)

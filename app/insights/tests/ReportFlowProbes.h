@@ -1,19 +1,25 @@
 #pragma once
 
 // What a report flow shows on its window: the snack bar's message (waited for while earlier ones
-// run out on the manual clock), the progress dialog, and the failures it reported for a feature.
+// run out on the manual clock), the progress dialog, the failures it reported for a feature, and
+// what a cancelled kind picker leaves behind.
 
 #include "core/backend/AppErrorReporter.h"
 #include "core/runtime/Json.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/ManualClock.h"
+#include "testing/RecordingOpener.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
 #include <chrono>
+
+#include <gtest/gtest.h>
 #include <string>
 
 namespace quorvane::testing {
@@ -48,6 +54,19 @@ inline qsizetype reportedFeatureFailures(AppErrorReporter& reporter, const std::
     for (const Json& event : reporter.recentEvents())
         count += event.value("feature", std::string()) == feature;
     return count;
+}
+
+// Cancels the kind picker: nothing is loading, opened, written into the reports' `folder` or said.
+inline void expectTheCancelledPickerLeavesNothing(QDialog& picker, const QWidget& window, const RecordingOpener& opener,
+    const QString& folder)
+{
+    click(picker.findChild<QWidget*>(QStringLiteral("optionPickerCancel")));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(loadingDialogShown(window));
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(snackMessage(window), QString());
 }
 
 } // namespace quorvane::testing
