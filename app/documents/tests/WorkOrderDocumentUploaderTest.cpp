@@ -69,6 +69,16 @@ protected:
 
     QList<HttpRequest> patches() const { return server.requestsTo("PATCH", u"/storage/v1/upload/resumable/one"_qs); }
 
+    // The upload's HEAD answered with `status` and the offset the server says it holds.
+    void answerOffset(int status, const char* offset)
+    {
+        server.onRequest("HEAD", u"/storage/v1/upload/resumable/one"_qs, [status, offset](const HttpRequest&) {
+            HttpAnswer a = HttpAnswer::empty(status);
+            a.headers.append(std::make_pair(QByteArray("Upload-Offset"), QByteArray(offset)));
+            return a;
+        });
+    }
+
     testing::FakeHttpServer server;
     BackendClient client;
     DocumentSession session;
@@ -127,11 +137,7 @@ TEST_F(ResumableUploadTest, ACreateThatFailedThenMeets409IsDone)
 TEST_F(ResumableUploadTest, AChunkThatNeverAdvancesFailsAfterFiveAttempts)
 {
     server.onSequence("PATCH", u"/storage/v1/upload/resumable/one"_qs, {HttpAnswer::empty(503)});
-    server.onRequest("HEAD", u"/storage/v1/upload/resumable/one"_qs, [](const HttpRequest&) {
-        HttpAnswer a = HttpAnswer::empty(200);
-        a.headers.append(std::make_pair(QByteArray("Upload-Offset"), QByteArray("0")));
-        return a;
-    });
+    answerOffset(200, "0");
     try {
         runTask(uploader.uploadFile(u"c"_qs, "bytes", u"a.pdf"_qs, u"t"_qs, u"b"_qs));
         FAIL();
@@ -144,19 +150,11 @@ TEST_F(ResumableUploadTest, AChunkThatNeverAdvancesFailsAfterFiveAttempts)
 TEST_F(ResumableUploadTest, A409WhoseOffsetReachedTheEndCountsAsSent)
 {
     server.onSequence("PATCH", u"/storage/v1/upload/resumable/one"_qs, {HttpAnswer::empty(409)});
-    server.onRequest("HEAD", u"/storage/v1/upload/resumable/one"_qs, [](const HttpRequest&) {
-        HttpAnswer a = HttpAnswer::empty(204);
-        a.headers.append(std::make_pair(QByteArray("Upload-Offset"), QByteArray("5")));
-        return a;
-    });
+    answerOffset(204, "5");
     runTask(uploader.uploadFile(u"c"_qs, "bytes", u"a.pdf"_qs, u"t"_qs, u"b"_qs));
     EXPECT_EQ(patches().size(), 1);
 
-    server.onRequest("HEAD", u"/storage/v1/upload/resumable/one"_qs, [](const HttpRequest&) {
-        HttpAnswer a = HttpAnswer::empty(204);
-        a.headers.append(std::make_pair(QByteArray("Upload-Offset"), QByteArray("99")));
-        return a;
-    });
+    answerOffset(204, "99");
     try {
         runTask(uploader.uploadFile(u"c"_qs, "bytes", u"a.pdf"_qs, u"t"_qs, u"b"_qs));
         FAIL();
