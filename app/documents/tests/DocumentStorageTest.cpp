@@ -33,11 +33,7 @@ class DocumentStorageTest : public ::testing::Test {
 protected:
     QString signIn(BackendClient& c, const QString& company)
     {
-        const QString email = testing::uniqueEmail(u"docs"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(company, id, u"owner"_qs);
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
+        return seed.signInUser(c, company, u"docs"_qs);
     }
 
     testing::AccountSeed seed;

@@ -187,9 +187,7 @@ TEST_F(CompanyRoutingSettingsTest, AReadWaitingWhenTheWatchGoesEndsWithItsError)
 TEST_F(CompanyRoutingSettingsTest, NoMembershipNoSetting)
 {
     auto outsider = testing::newBackendClient();
-    const QString email = testing::uniqueEmail(u"nomember"_qs);
-    seed.createUser(email, testing::kTestPassword);
-    runTask(outsider->auth().signInWithPassword(email, testing::kTestPassword));
+    seed.signInUser(*outsider, QString(), u"nomember"_qs);
     CompanyMembershipRepository none(*outsider);
     CompanyRoutingSettingsWatch w(*outsider, none, testing::systemClock());
     try {

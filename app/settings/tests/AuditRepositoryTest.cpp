@@ -167,9 +167,7 @@ TEST_F(AuditRepositoryTest, EventsByIdsInChunksWithTheirChanges)
     }
 
     auto loner = testing::newBackendClient();
-    const QString email = testing::uniqueEmail(u"loner"_qs);
-    seed.createUser(email, kTestPassword);
-    runTask(loner->auth().signInWithPassword(email, kTestPassword));
+    seed.signInUser(*loner, QString(), u"loner"_qs);
     EXPECT_TRUE(runTask(AuditRepository(*loner).fetchTimelinePage(query())).events.isEmpty());
     EXPECT_THROW(runTask(AuditRepository(*loner).fetchEventsByIds({wanted.first()})), StateError);
 }

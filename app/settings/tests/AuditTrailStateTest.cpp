@@ -24,10 +24,7 @@ protected:
     {
         seed.clearFaults();
         companyId = seed.createCompany(u"Trail Haulage"_qs);
-        const QString email = testing::uniqueEmail(u"trailstate"_qs);
-        userId = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, userId, u"admin"_qs);
-        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        userId = seed.signInUser(*client, companyId, u"trailstate"_qs, u"admin"_qs);
         seed.exec(u"delete from public.audit_events where company_id = $1"_qs, Json::array({companyId.toStdString()}));
         key = userId + u'/' + companyId + u"/admin"_qs;
     }

@@ -39,15 +39,8 @@ protected:
 
     QString signIn(BackendClient& c, const QString& company, const QString& role)
     {
-        const QString email = testing::uniqueEmail(u"profile"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        if (!company.isEmpty()) {
-            seed.addMember(company, id, role);
-            seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Pavel', $2)"_qs,
-                nlohmann::json::array({id.toStdString(), company.toStdString()}));
-        }
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
+        return company.isEmpty() ? seed.signInUser(c, company, u"profile"_qs)
+                                 : seed.signInMember(c, company, u"profile"_qs, u"Pavel"_qs, role);
     }
 
     // A profile row of `user` written past row-level security, identifiers encrypted.

@@ -28,11 +28,7 @@ protected:
 
     QString signIn(BackendClient& c, const QString& company, const QString& role)
     {
-        const QString email = testing::uniqueEmail(u"reminders"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(company, id, role);
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
+        return seed.signInUser(c, company, u"reminders"_qs, role);
     }
 
     testing::AccountSeed seed;

@@ -32,11 +32,7 @@ protected:
 
     QString signIn(BackendClient& c, const QString& company, const QString& role)
     {
-        const QString email = testing::uniqueEmail(u"alerts"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(company, id, role);
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
+        return seed.signInUser(c, company, u"alerts"_qs, role);
     }
 
     TrafficBanAlertCountries::Account account(BackendClient& c, const QString& user, const QString& company)

@@ -143,6 +143,17 @@ QString AccountSeed::signInMember(BackendClient& client, const QString& companyI
     return id;
 }
 
+QString AccountSeed::signInUser(BackendClient& client, const QString& companyId, const QString& emailTag,
+    const QString& role)
+{
+    const QString email = uniqueEmail(emailTag);
+    const QString id = createUser(email, kTestPassword);
+    if (!companyId.isEmpty())
+        addMember(companyId, id, role);
+    runTask(client.auth().signInWithPassword(email, kTestPassword));
+    return id;
+}
+
 std::optional<QString> AccountSeed::value(const QString& sql, const nlohmann::json& params)
 {
     const nlohmann::json result = rows(sql, params);

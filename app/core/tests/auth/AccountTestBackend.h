@@ -38,6 +38,9 @@ public:
     // `companyId` with a profile named `profileName` there; returns the user's id.
     QString signInMember(BackendClient& client, const QString& companyId, const QString& emailTag,
         const QString& profileName = QStringLiteral("Dispatcher"), const QString& role = QStringLiteral("owner"));
+    // The same without a profile; with no `companyId`, a user of no company.
+    QString signInUser(BackendClient& client, const QString& companyId, const QString& emailTag,
+        const QString& role = QStringLiteral("owner"));
     // One value of the first row of a statement run as the service role (past row-level security).
     std::optional<QString> value(const QString& sql, const nlohmann::json& params = nlohmann::json::array());
     nlohmann::json rows(const QString& sql, const nlohmann::json& params = nlohmann::json::array());

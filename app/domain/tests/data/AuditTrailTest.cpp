@@ -42,15 +42,8 @@ protected:
 
     QString signIn(BackendClient& c, const QString& company, const QString& role, const QString& name)
     {
-        const QString email = testing::uniqueEmail(u"audit"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        if (!company.isEmpty()) {
-            seed.addMember(company, id, role);
-            seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, $2, $3)"_qs,
-                nlohmann::json::array({id.toStdString(), name.toStdString(), company.toStdString()}));
-        }
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
+        return company.isEmpty() ? seed.signInUser(c, company, u"audit"_qs)
+                                 : seed.signInMember(c, company, u"audit"_qs, name, role);
     }
 
     // The events of one entity, oldest first, each with its change rows by sort order.
