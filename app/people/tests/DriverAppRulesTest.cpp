@@ -222,6 +222,54 @@ TEST(DriverLocationRules, PositionAndFreshnessBounds)
     EXPECT_FALSE(parsed[0].capturedAt);
 }
 
+// A driver's location row: the worker's id and name required texts, a coordinate or accuracy
+// that is present but no number failing the row naming it; the flag only as a truth value, the
+// times only as readable texts, else off and none.
+TEST(DriverLocationRules, EachColumnReadsWithItsDefaultOrFailsNamingIt)
+{
+    const auto read = [](const char* row) { return records::fromJson<DriverLiveLocation>(Json::parse(row)); };
+    const DriverLiveLocation full = read(R"({"worker_id":"w","worker_name":"","enabled":true,"latitude":42,
+        "longitude":-23.5,"accuracy_meters":0,"captured_at":"2026-12-17T12:00:00+02:00","received_at":"2026-12-17T10:00:01Z"})");
+    EXPECT_TRUE(full.enabled);
+    EXPECT_EQ(full.latitude, 42.0);
+    EXPECT_EQ(full.longitude, -23.5);
+    EXPECT_EQ(full.accuracyMeters, 0.0);
+    EXPECT_EQ(full.capturedAt, Instant::parseIso(u"2026-12-17T10:00:00Z"));
+    EXPECT_EQ(full.receivedAt, Instant::parseIso(u"2026-12-17T10:00:01Z"));
+    const DriverLiveLocation bare = read(R"({"worker_id":"w","worker_name":"I","enabled":1,"latitude":null,
+        "captured_at":5,"received_at":"later","extra":"x"})");
+    EXPECT_FALSE(bare.enabled);
+    EXPECT_EQ(bare.latitude, std::nullopt);
+    EXPECT_EQ(bare.longitude, std::nullopt);
+    EXPECT_EQ(bare.capturedAt, std::nullopt);
+    EXPECT_EQ(bare.receivedAt, std::nullopt);
+
+    const struct {
+        const char* row;
+        const char* message;
+    } failures[] = {
+        {R"({"worker_name":"I"})", "Driver location without worker_id"},
+        {R"({"worker_id":null,"worker_name":"I"})", "Driver location without worker_id"},
+        {R"({"worker_id":"w","worker_name":7})", "Driver location without worker_name"},
+        {R"({"worker_id":"w","worker_name":"I","latitude":"42"})", "Driver location with a non-numeric latitude"},
+        {R"({"worker_id":"w","worker_name":"I","longitude":true})", "Driver location with a non-numeric longitude"},
+        {R"({"worker_id":"w","worker_name":"I","accuracy_meters":[]})", "Driver location with a non-numeric accuracy_meters"},
+        {R"({"worker_id":"w","worker_name":"I","latitude":"1","longitude":"2"})", "Driver location with a non-numeric latitude"},
+        {R"({"worker_id":5,"latitude":"1"})", "Driver location without worker_id"},
+        {R"([])", "Unexpected driver location row"},
+        {R"("w")", "Unexpected driver location row"},
+    };
+    for (const auto& item : failures) {
+        SCOPED_TRACE(item.row);
+        try {
+            read(item.row);
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message().toStdString(), item.message);
+        }
+    }
+}
+
 TEST(DriverPanelRules, ArrivalRadiusAndAssignmentReading)
 {
     for (const auto& [text, expected] : std::vector<std::pair<QString, std::optional<int>>>{{u"50"_qs, 50}, {u"5000"_qs, 5000},
