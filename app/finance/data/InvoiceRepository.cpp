@@ -26,6 +26,7 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
 #include "core/backend/BackendErrorClassification.h"
+#include "core/models/RecordJson.h"
 
 #include <QDebug>
 #include <QUuid>
@@ -1419,7 +1420,7 @@ QCoro::Task<VehicleHistoryPage> InvoiceRepository::fetchVehicleHistoryPage(Vehic
     VehicleHistoryPage page;
     for (const Json& row : rpcResultRows(answer))
         page.entries.append(
-            vehicleHistoryEntryFromRow(m_fields.decryptRecordFieldsNow(row, vehicleHistoryEncryptedFieldSchema())));
+            records::fromJson<VehicleHistoryEntry>(m_fields.decryptRecordFieldsNow(row, vehicleHistoryEncryptedFieldSchema())));
     page.hasMore = page.entries.size() >= kVehicleHistoryPageSize;
     if (!page.entries.isEmpty()) {
         const VehicleHistoryEntry& last = page.entries.last();
