@@ -4,13 +4,17 @@
 // timeline pages, light previews of them), and the grouping of a loaded timeline into
 // activities (consecutive ordinary edits of one record by one user within two minutes).
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace quorvane {
 
@@ -27,13 +31,20 @@ struct AuditEventChange {
     bool operator==(const AuditEventChange&) const = default;
 };
 
+// A light preview of a changed field (records::fromJson, compiled once in AuditRecords.cpp): a
+// column missing or null is its default, a real order cut to its whole part, a column of another
+// kind a FormatError naming it; an element that is no object reads as all defaults.
 struct AuditEventChangePreview {
-    QString fieldPath;
-    bool isSensitive = false;
-    int sortOrder = 0;
+    QUORVANE_RECORD(AuditEventChangePreview,
+        (QString) fieldPath,
+        (bool) isSensitive,
+        (int) sortOrder)
 
-    static AuditEventChangePreview fromJson(const Json& json);
-    bool operator==(const AuditEventChangePreview&) const = default;
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("fieldPath"), std::string_view("isSensitive"),
+        std::string_view("sortOrder")};
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
+    static AuditEventChangePreview jsonNotAnObject(const Json& row);
 };
 
 struct AuditEvent {
@@ -98,3 +109,5 @@ QList<AuditActivity> groupAuditActivities(const QList<AuditEvent>& events, bool 
 QString auditErrorText(const std::exception_ptr& failure);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::AuditEventChangePreview)
