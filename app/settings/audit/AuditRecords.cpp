@@ -41,21 +41,6 @@ int wholeNumber(const JsonReader& json, const char* key)
     return int(json.integer(key, JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0));
 }
 
-std::optional<Json> anyValue(const JsonReader& json, const char* key)
-{
-    const Json* value = json.find(key);
-    return value ? std::optional<Json>(*value) : std::nullopt;
-}
-
-template <typename T>
-T readAuditRow(const Json& element)
-{
-    if constexpr (records::Record<T>)
-        return records::fromJson<T>(element);
-    else
-        return T::fromJson(element);
-}
-
 // The rows of an embedded list, in their sort order.
 template<typename T>
 QList<T> list(const JsonReader& json, const char* key)
@@ -67,7 +52,7 @@ QList<T> list(const JsonReader& json, const char* key)
     for (const Json& element : *value) {
         if (!element.is_object())
             throw FormatError(QStringLiteral("Audit field %1 is not a list of objects").arg(QLatin1String(key)));
-        out.append(readAuditRow<T>(element));
+        out.append(records::fromJson<T>(element));
     }
     std::stable_sort(out.begin(), out.end(), [](const T& a, const T& b) { return a.sortOrder < b.sortOrder; });
     return out;
@@ -80,18 +65,36 @@ bool containsMatch(const QString& text, const QRegularExpression& pattern)
 
 } // namespace
 
-AuditEventChange AuditEventChange::fromJson(const Json& json)
+} // namespace quorvane
+
+// The order, read after the row's id is checked (a number, not kept) as the hand reader did.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::AuditEventChange::OrderAfterIdForm, Dependent> {
+    static void read(const Json& row, int& out)
+    {
+        const JsonReader fields = auditReader(row);
+        fields.number("id");
+        out = wholeNumber(fields, "sort_order");
+    }
+};
+
+namespace quorvane {
+
+AuditEventChange AuditEventChange::jsonDefaults()
 {
-    const JsonReader fields = auditReader(json);
-    fields.number("id"); // checked, not kept
     AuditEventChange change;
-    change.sortOrder = wholeNumber(fields, "sort_order");
-    change.fieldPath = fields.textOr("field_path");
-    change.displayMode = fields.textOr("display_mode", QStringLiteral("raw"));
-    change.oldValue = anyValue(fields, "old_value");
-    change.newValue = anyValue(fields, "new_value");
-    change.isSensitive = fields.flagOr("is_sensitive", false);
+    change.displayMode = QStringLiteral("raw");
     return change;
+}
+
+void AuditEventChange::jsonFailure(const records::RecordJsonException& failure)
+{
+    throwAuditFieldFailure(failure);
+}
+
+AuditEventChange AuditEventChange::jsonNotAnObject(const Json&)
+{
+    return jsonDefaults();
 }
 
 void AuditEventChangePreview::jsonFailure(const records::RecordJsonException& failure)
@@ -311,4 +314,5 @@ QString auditErrorText(const std::exception_ptr& failure)
 
 } // namespace quorvane
 
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::AuditEventChange)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::AuditEventChangePreview)

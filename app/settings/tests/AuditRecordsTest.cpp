@@ -100,7 +100,7 @@ std::string auditFailureOf(Read read)
 // as all defaults.
 TEST(AuditRecordsTest, ChangeRowsReadEachColumnOrFailNamingIt)
 {
-    const auto change = [](const char* row) { return AuditEventChange::fromJson(Json::parse(row)); };
+    const auto change = [](const char* row) { return records::fromJson<AuditEventChange>(Json::parse(row)); };
     const struct {
         const char* row;
         AuditEventChange expected;
