@@ -76,6 +76,50 @@ private:
     std::function<void()> m_onClick;
 };
 
+// The frame of the route's dialogs: the glyph and title (`name` + "Title") over a column that
+// scrolls, the dialog named `name` + "Dialog" and gone once closed.
+struct RouteDialogFrame {
+    QDialog* dialog = nullptr;
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = nullptr;
+    QWidget* body = nullptr;
+    QVBoxLayout* rows = nullptr;
+};
+
+RouteDialogFrame routeDialogFrame(QWidget* context, const QString& name, const QString& title, char16_t glyph,
+    const QColor& glyphColour)
+{
+    RouteDialogFrame frame;
+    frame.dialog = new QDialog(context->window());
+    frame.dialog->setObjectName(name + u"Dialog"_s);
+    frame.dialog->setAttribute(Qt::WA_DeleteOnClose);
+    frame.dialog->setWindowTitle(title);
+    frame.column = new QVBoxLayout(frame.dialog);
+    auto* header = new QHBoxLayout;
+    header->addWidget(icon(glyph, 24, glyphColour, frame.dialog));
+    header->addWidget(textLabel(title, frame.dialog, name + u"Title"_s, 600), 1);
+    frame.column->addLayout(header);
+    frame.scroll = new QScrollArea(frame.dialog);
+    frame.scroll->setWidgetResizable(true);
+    frame.scroll->setFrameShape(QFrame::NoFrame);
+    frame.body = new QWidget(frame.scroll);
+    frame.rows = new QVBoxLayout(frame.body);
+    frame.rows->setContentsMargins(0, 0, 0, 0);
+    return frame;
+}
+
+// Once the rows are in: the column ends, and one button at the right (named `buttonName`) accepts.
+void finishRouteDialog(const RouteDialogFrame& frame, const QString& buttonText, const QString& buttonName)
+{
+    frame.rows->addStretch(1);
+    frame.scroll->setWidget(frame.body);
+    frame.column->addWidget(frame.scroll, 1);
+    auto* button = new QPushButton(buttonText, frame.dialog);
+    button->setObjectName(buttonName);
+    QObject::connect(button, &QPushButton::clicked, frame.dialog, &QDialog::accept);
+    frame.column->addWidget(button, 0, Qt::AlignRight);
+}
+
 } // namespace
 
 // --- dialogs -------------------------------------------------------------------------------------
@@ -87,21 +131,11 @@ void showTollDetailsDialog(QWidget* context, const QMap<QString, double>& tollsB
     const AppStrings& strings = AppStrings::of(context);
     const Language language = strings.language();
     const AppTheme& theme = themeOf(context);
-    auto* dialog = new QDialog(context->window());
-    dialog->setObjectName(u"tollDetailsDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings(routeTexts::tollDetails));
-    auto* column = new QVBoxLayout(dialog);
-    auto* header = new QHBoxLayout;
-    header->addWidget(icon(materialIcon::euro, 24, theme.scheme.primary, dialog));
-    header->addWidget(textLabel(strings(routeTexts::tollDetails), dialog, u"tollDetailsTitle"_s, 600), 1);
-    column->addLayout(header);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
+    const RouteDialogFrame frame = routeDialogFrame(context, u"tollDetails"_s, strings(routeTexts::tollDetails),
+        materialIcon::euro, theme.scheme.primary);
+    QDialog* dialog = frame.dialog;
+    QWidget* body = frame.body;
+    QVBoxLayout* rows = frame.rows;
     int index = 0;
     for (auto it = tollsByCountry.cbegin(); it != tollsByCountry.cend(); ++it, ++index) {
         auto* row = new QWidget(body);
@@ -128,13 +162,7 @@ void showTollDetailsDialog(QWidget* context, const QMap<QString, double>& tollsB
     rows->addWidget(divider(body, 2, theme.scheme.outline));
     rows->addSpacing(8);
     rows->addWidget(valueRow(strings(routeTexts::total), formatEuro(total, language), u"tollDetailsTotal"_s, body));
-    rows->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-    auto* closeButton = new QPushButton(strings(routeTexts::close), dialog);
-    closeButton->setObjectName(u"tollDetailsClose"_s);
-    QObject::connect(closeButton, &QPushButton::clicked, dialog, &QDialog::accept);
-    column->addWidget(closeButton, 0, Qt::AlignRight);
+    finishRouteDialog(frame, strings(routeTexts::close), u"tollDetailsClose"_s);
     dialog->open();
 }
 
@@ -144,22 +172,12 @@ void showAccessWarningsDialog(QWidget* context, const QList<LegAccessWarning>& w
         return;
     const AppStrings& strings = AppStrings::of(context);
     const AppTheme& theme = themeOf(context);
-    auto* dialog = new QDialog(context->window());
-    dialog->setObjectName(u"accessWarningsDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings(routeTexts::warningsTitle));
+    const RouteDialogFrame frame = routeDialogFrame(context, u"accessWarnings"_s, strings(routeTexts::warningsTitle),
+        materialIcon::warning, theme.scheme.error);
+    QDialog* dialog = frame.dialog;
     dialog->setMaximumWidth(400);
-    auto* column = new QVBoxLayout(dialog);
-    auto* header = new QHBoxLayout;
-    header->addWidget(icon(materialIcon::warning, 24, theme.scheme.error, dialog));
-    header->addWidget(textLabel(strings(routeTexts::warningsTitle), dialog, u"accessWarningsTitle"_s, 600), 1);
-    column->addLayout(header);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
+    QWidget* body = frame.body;
+    QVBoxLayout* rows = frame.rows;
     rows->setSpacing(12);
     QLabel* intro = textLabel(strings(routeTexts::warningsIntro), body, u"accessWarningsIntro"_s);
     intro->setWordWrap(true);
@@ -203,13 +221,7 @@ void showAccessWarningsDialog(QWidget* context, const QList<LegAccessWarning>& w
     tipText->setWordWrap(true);
     tipLine->addWidget(tipText, 1);
     rows->addWidget(tipBox);
-    rows->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-    auto* ok = new QPushButton(strings(routeTexts::understood), dialog);
-    ok->setObjectName(u"accessWarningsUnderstood"_s);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    column->addWidget(ok, 0, Qt::AlignRight);
+    finishRouteDialog(frame, strings(routeTexts::understood), u"accessWarningsUnderstood"_s);
     dialog->resize(400, dialog->sizeHint().height());
     dialog->open();
 }
