@@ -261,19 +261,91 @@ TEST(DataRowsTest, CustomerRowsTheirLabelsAndTheColumnThatFails)
 
 TEST(DataRowsTest, GpsFoldersDefaultAndGroupTheirVehicles)
 {
-    const GpsFolder a = gpsFolderFromRow({{"id", "a"}, {"company_id", "c"}, {"name", "North"}});
+    const GpsFolder a = records::fromJson<GpsFolder>({{"id", "a"}, {"company_id", "c"}, {"name", "North"}});
     EXPECT_EQ(a.sortOrder, 0);
     EXPECT_FALSE(a.isCollapsed);
-    const GpsFolder b = gpsFolderFromRow({{"id", "b"}, {"company_id", "c"}, {"name", "South"}, {"sort_order", 2.0}});
+    const GpsFolder b = records::fromJson<GpsFolder>({{"id", "b"}, {"company_id", "c"}, {"name", "South"}, {"sort_order", 2.0}});
     const QList<TruckFolderAssignment> assignments{
-        truckFolderAssignmentFromRow({{"id", "1"}, {"truck_id", "t1"}, {"vehicle_key", "vk1"}, {"folder_id", "a"}}),
-        truckFolderAssignmentFromRow({{"id", "2"}, {"truck_id", "t2"}, {"folder_id", "a"}}),
-        truckFolderAssignmentFromRow({{"id", "3"}, {"truck_id", "t3"}, {"folder_id", "gone"}}),
+        records::fromJson<TruckFolderAssignment>({{"id", "1"}, {"truck_id", "t1"}, {"vehicle_key", "vk1"}, {"folder_id", "a"}}),
+        records::fromJson<TruckFolderAssignment>({{"id", "2"}, {"truck_id", "t2"}, {"folder_id", "a"}}),
+        records::fromJson<TruckFolderAssignment>({{"id", "3"}, {"truck_id", "t3"}, {"folder_id", "gone"}}),
     };
     const auto grouped = groupFoldersWithVehicles({a, b}, assignments);
     ASSERT_EQ(grouped.size(), 2);
     EXPECT_EQ(grouped[0].vehicleKeys, (QList<QString>{u"vk1"_qs, u"t2"_qs}));
     EXPECT_TRUE(grouped[1].vehicleKeys.isEmpty());
+}
+
+// A folder's and an assignment's rows: the order missing or null 0 and a real cut to its whole
+// part, a folder open unless it says otherwise, the optional texts and times none when missing or
+// null; every other column missing, null or of another kind fails the row naming the column.
+TEST(DataRowsTest, GpsFolderRowsReadEachColumnOrNameTheOneThatDoesNotFit)
+{
+    const Json folder{{"id", "a"}, {"company_id", "c"}, {"name", "North"}};
+    const struct {
+        Json row;
+        GpsFolder expected;
+    } folders[] = {
+        {folder, {u"a"_qs, u"c"_qs, u"North"_qs}},
+        {with(folder, {{"sort_order", nullptr}, {"is_collapsed", nullptr}, {"color", nullptr}, {"created_at", nullptr}}),
+            {u"a"_qs, u"c"_qs, u"North"_qs}},
+        {with(folder, {{"sort_order", 2.7}, {"is_collapsed", true}, {"color", "#0a0"}, {"created_at", "2025-01-02T03:04:05Z"},
+                          {"updated_at", "2025-01-02T03:04:05.5+02:00"}, {"extra", 1}}),
+            {u"a"_qs, u"c"_qs, u"North"_qs, u"#0a0"_qs, 2, true, Instant::parseIso(u"2025-01-02T03:04:05Z"),
+                Instant::parseIso(u"2025-01-02T01:04:05.5Z")}},
+        {with(folder, {{"sort_order", -3}}), {u"a"_qs, u"c"_qs, u"North"_qs, std::nullopt, -3}},
+    };
+    for (const auto& item : folders) {
+        SCOPED_TRACE(item.row.dump());
+        EXPECT_EQ(records::fromJson<GpsFolder>(item.row), item.expected);
+    }
+    const Json assignment{{"id", "1"}, {"truck_id", "t1"}, {"folder_id", "a"}};
+    const struct {
+        Json row;
+        TruckFolderAssignment expected;
+    } assignments[] = {
+        {assignment, {u"1"_qs, u"t1"_qs, std::nullopt, u"a"_qs}},
+        {with(assignment, {{"vehicle_key", nullptr}, {"sort_order", nullptr}, {"created_at", nullptr}}),
+            {u"1"_qs, u"t1"_qs, std::nullopt, u"a"_qs}},
+        {with(assignment, {{"vehicle_key", "vk1"}, {"sort_order", 4.9}, {"created_at", "2025-01-02T03:04:05Z"}}),
+            {u"1"_qs, u"t1"_qs, u"vk1"_qs, u"a"_qs, 4, Instant::parseIso(u"2025-01-02T03:04:05Z")}},
+    };
+    for (const auto& item : assignments) {
+        SCOPED_TRACE(item.row.dump());
+        EXPECT_EQ(records::fromJson<TruckFolderAssignment>(item.row), item.expected);
+    }
+    const struct {
+        Json row;
+        bool isFolder;
+        const char* message;
+    } broken[] = {
+        {Json::array(), true, "expected an object, found array"},
+        {Json{{"company_id", "c"}, {"name", "North"}}, true, "id: is missing"},
+        {with(folder, {{"id", nullptr}}), true, "id: is null"},
+        {with(folder, {{"id", 5}}), true, "id: expected a text, found number"},
+        {with(folder, {{"name", nullptr}}), true, "name: is null"},
+        {with(folder, {{"color", 3}}), true, "color: expected a text, found number"},
+        {with(folder, {{"sort_order", "2"}}), true, "sort_order: expected an integer, found string"},
+        {with(folder, {{"is_collapsed", 1}}), true, "is_collapsed: expected a truth value, found number"},
+        {with(folder, {{"created_at", "soon"}}), true, "created_at: not an ISO-8601 date-time: \"soon\""},
+        {Json(nullptr), false, "expected an object, found null"},
+        {Json{{"id", "1"}, {"truck_id", "t1"}}, false, "folder_id: is missing"},
+        {with(assignment, {{"truck_id", nullptr}}), false, "truck_id: is null"},
+        {with(assignment, {{"vehicle_key", false}}), false, "vehicle_key: expected a text, found boolean"},
+        {with(assignment, {{"sort_order", true}}), false, "sort_order: expected an integer, found boolean"},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.row.dump());
+        try {
+            if (item.isFolder)
+                records::fromJson<GpsFolder>(item.row);
+            else
+                records::fromJson<TruckFolderAssignment>(item.row);
+            ADD_FAILURE() << "read";
+        } catch (const records::RecordJsonException& error) {
+            EXPECT_STREQ(error.what(), item.message);
+        }
+    }
 }
 
 TEST(DataRowsTest, AdvanceWorkspaceReadsWholeAndFails)
