@@ -48,7 +48,6 @@ Json arrivalGeofenceSettingsToJson(const TripArrivalGeofenceSettings& settings);
 TripPredictiveEtaSettings predictiveEtaSettingsFromJson(const Json& json);
 Json predictiveEtaSettingsToJson(const TripPredictiveEtaSettings& settings);
 
-RouteManipulationPoint routeManipulationPointFromJson(const Json& json);
 Json routeManipulationPointToJson(const RouteManipulationPoint& point);
 // Finite, latitude within [-90, 90], longitude within [-180, 180], radius above 0.
 bool isValidRouteManipulationPoint(const RouteManipulationPoint& point);

@@ -144,7 +144,7 @@ TEST(TripJsonTest, AStoredWorkOrdersPartsReadAloneAsWithinTheWhole)
     const TripPredictiveEtaSettings eta = predictiveEtaSettingsFromJson(stored["predictive_eta_settings"]);
     EXPECT_EQ(eta, *trip.predictiveEtaSettings);
     EXPECT_EQ(dumpJson(predictiveEtaSettingsToJson(eta)), dumpJson(stored["predictive_eta_settings"]));
-    const RouteManipulationPoint point = routeManipulationPointFromJson(stop["route_manipulation_points_to_next"][0]);
+    const RouteManipulationPoint point = records::fromJson<RouteManipulationPoint>(stop["route_manipulation_points_to_next"][0]);
     EXPECT_EQ(point, trip.activities[0].routeManipulationPointsToNext->at(0));
     EXPECT_EQ(dumpJson(routeManipulationPointToJson(point)), dumpJson(stop["route_manipulation_points_to_next"][0]));
 }
