@@ -77,11 +77,6 @@ Json writeRouteManipulationPoints(const std::optional<QList<RouteManipulationPoi
 
 // --- the stop ------------------------------------------------------------------------------------
 
-TripActivity tripActivityFromJson(const Json& json)
-{
-    return records::fromJson<TripActivity>(json);
-}
-
 Json tripActivityToJson(const TripActivity& stop)
 {
     return records::toJson(stop);

@@ -33,7 +33,6 @@ namespace quorvane {
 Trip tripFromJson(const Json& json);
 Json tripToJson(const Trip& trip);
 
-TripActivity tripActivityFromJson(const Json& json);
 Json tripActivityToJson(const TripActivity& stop);
 
 Goods goodsFromJson(const Json& json);

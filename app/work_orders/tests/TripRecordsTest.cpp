@@ -130,7 +130,7 @@ TEST(TripJsonTest, AStoredWorkOrdersPartsReadAloneAsWithinTheWhole)
     ASSERT_TRUE(trip.pricingConfiguration && trip.arrivalGeofenceSettings && trip.predictiveEtaSettings);
     ASSERT_TRUE(trip.activities[0].routeManipulationPointsToNext);
     const Json& stop = stored["activities"][0];
-    const TripActivity activity = tripActivityFromJson(stop);
+    const TripActivity activity = records::fromJson<TripActivity>(stop);
     EXPECT_EQ(activity, trip.activities[0]);
     EXPECT_EQ(dumpJson(tripActivityToJson(activity)), dumpJson(stop));
     const Goods goods = goodsFromJson(stored["goods"][0]);
@@ -152,7 +152,7 @@ TEST(TripJsonTest, AStoredWorkOrdersPartsReadAloneAsWithinTheWhole)
 TEST(TripJsonTest, StopTimesAreWallClockWhateverTheZone)
 {
     for (const char* text : {"2026-12-17T10:00:00Z", "2026-12-17T10:00:00", "2026-12-17T12:00:00+02:00"}) {
-        const TripActivity s = tripActivityFromJson(stopJson("unloading", text));
+        const TripActivity s = records::fromJson<TripActivity>(stopJson("unloading", text));
         EXPECT_FALSE(s.dateTime.isUtc()) << text;
         EXPECT_EQ(tripActivityToJson(s)["dateTime"], "2026-12-17T10:00:00.000") << text;
     }
