@@ -12,11 +12,6 @@ QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TripPredictiveEtaSettings)
 
 namespace quorvane {
 
-Goods goodsFromJson(const Json& json)
-{
-    return records::fromJson<Goods>(json);
-}
-
 Json goodsToJson(const Goods& goods)
 {
     return records::toJson(goods);

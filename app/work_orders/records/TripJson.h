@@ -35,7 +35,6 @@ Json tripToJson(const Trip& trip);
 
 Json tripActivityToJson(const TripActivity& stop);
 
-Goods goodsFromJson(const Json& json);
 Json goodsToJson(const Goods& goods);
 
 PricingConfiguration pricingConfigurationFromJson(const Json& json);

@@ -133,7 +133,7 @@ TEST(TripJsonTest, AStoredWorkOrdersPartsReadAloneAsWithinTheWhole)
     const TripActivity activity = records::fromJson<TripActivity>(stop);
     EXPECT_EQ(activity, trip.activities[0]);
     EXPECT_EQ(dumpJson(tripActivityToJson(activity)), dumpJson(stop));
-    const Goods goods = goodsFromJson(stored["goods"][0]);
+    const Goods goods = records::fromJson<Goods>(stored["goods"][0]);
     EXPECT_EQ(goods, trip.goods->at(0));
     EXPECT_EQ(dumpJson(goodsToJson(goods)), dumpJson(stored["goods"][0]));
     const PricingConfiguration pricing = pricingConfigurationFromJson(stored["pricing_configuration"]);
@@ -180,7 +180,7 @@ TEST(TripJsonTest, ReaderRefusals)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.row.is_null()) {
-            EXPECT_THROW(goodsFromJson({{"id", "g"}, {"type", "other"}, {"subType", "other"}, {"weight", "15.5"},
+            EXPECT_THROW(records::fromJson<Goods>({{"id", "g"}, {"type", "other"}, {"subType", "other"}, {"weight", "15.5"},
                              {"weightUnit", "kg"}, {"length", 1}, {"width", 1}, {"height", 1}, {"cbm", 0}}),
                 records::RecordJsonException);
         } else if (*c.message) {
