@@ -17,11 +17,6 @@ Json goodsToJson(const Goods& goods)
     return records::toJson(goods);
 }
 
-PricingConfiguration pricingConfigurationFromJson(const Json& json)
-{
-    return records::fromJson<PricingConfiguration>(json);
-}
-
 Json pricingConfigurationToJson(const PricingConfiguration& pricing)
 {
     return records::toJson(pricing);

@@ -37,7 +37,6 @@ Json tripActivityToJson(const TripActivity& stop);
 
 Json goodsToJson(const Goods& goods);
 
-PricingConfiguration pricingConfigurationFromJson(const Json& json);
 Json pricingConfigurationToJson(const PricingConfiguration& pricing);
 
 TripArrivalGeofenceSettings arrivalGeofenceSettingsFromJson(const Json& json);

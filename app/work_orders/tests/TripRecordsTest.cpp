@@ -136,7 +136,7 @@ TEST(TripJsonTest, AStoredWorkOrdersPartsReadAloneAsWithinTheWhole)
     const Goods goods = records::fromJson<Goods>(stored["goods"][0]);
     EXPECT_EQ(goods, trip.goods->at(0));
     EXPECT_EQ(dumpJson(goodsToJson(goods)), dumpJson(stored["goods"][0]));
-    const PricingConfiguration pricing = pricingConfigurationFromJson(stored["pricing_configuration"]);
+    const PricingConfiguration pricing = records::fromJson<PricingConfiguration>(stored["pricing_configuration"]);
     EXPECT_EQ(pricing, *trip.pricingConfiguration);
     const TripArrivalGeofenceSettings arrival = arrivalGeofenceSettingsFromJson(stored["arrival_geofence_settings"]);
     EXPECT_EQ(arrival, *trip.arrivalGeofenceSettings);
@@ -458,7 +458,7 @@ TEST(TripDerivedValuesTest, Money)
     EXPECT_EQ(tripRevenueInCurrency(rowTrip(), u"BGN"), 0.0);
 
     // Switching the mode carries the block's price over to the other side and recalculates.
-    const auto pricing = [](const Json& json) { return pricingConfigurationFromJson(json); };
+    const auto pricing = [](const Json& json) { return records::fromJson<PricingConfiguration>(json); };
     const struct {
         Json before;
         bool forwarder;
