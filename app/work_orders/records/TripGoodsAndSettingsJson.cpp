@@ -22,11 +22,6 @@ Json pricingConfigurationToJson(const PricingConfiguration& pricing)
     return records::toJson(pricing);
 }
 
-TripArrivalGeofenceSettings arrivalGeofenceSettingsFromJson(const Json& json)
-{
-    return records::fromJson<TripArrivalGeofenceSettings>(json);
-}
-
 Json arrivalGeofenceSettingsToJson(const TripArrivalGeofenceSettings& settings)
 {
     return records::toJson(settings);

@@ -39,7 +39,6 @@ Json goodsToJson(const Goods& goods);
 
 Json pricingConfigurationToJson(const PricingConfiguration& pricing);
 
-TripArrivalGeofenceSettings arrivalGeofenceSettingsFromJson(const Json& json);
 Json arrivalGeofenceSettingsToJson(const TripArrivalGeofenceSettings& settings);
 
 TripPredictiveEtaSettings predictiveEtaSettingsFromJson(const Json& json);

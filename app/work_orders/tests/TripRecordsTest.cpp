@@ -138,7 +138,7 @@ TEST(TripJsonTest, AStoredWorkOrdersPartsReadAloneAsWithinTheWhole)
     EXPECT_EQ(dumpJson(goodsToJson(goods)), dumpJson(stored["goods"][0]));
     const PricingConfiguration pricing = records::fromJson<PricingConfiguration>(stored["pricing_configuration"]);
     EXPECT_EQ(pricing, *trip.pricingConfiguration);
-    const TripArrivalGeofenceSettings arrival = arrivalGeofenceSettingsFromJson(stored["arrival_geofence_settings"]);
+    const TripArrivalGeofenceSettings arrival = records::fromJson<TripArrivalGeofenceSettings>(stored["arrival_geofence_settings"]);
     EXPECT_EQ(arrival, *trip.arrivalGeofenceSettings);
     EXPECT_EQ(dumpJson(arrivalGeofenceSettingsToJson(arrival)), dumpJson(stored["arrival_geofence_settings"]));
     const TripPredictiveEtaSettings eta = predictiveEtaSettingsFromJson(stored["predictive_eta_settings"]);
