@@ -27,11 +27,6 @@ Json arrivalGeofenceSettingsToJson(const TripArrivalGeofenceSettings& settings)
     return records::toJson(settings);
 }
 
-TripPredictiveEtaSettings predictiveEtaSettingsFromJson(const Json& json)
-{
-    return records::fromJson<TripPredictiveEtaSettings>(json);
-}
-
 Json predictiveEtaSettingsToJson(const TripPredictiveEtaSettings& settings)
 {
     return records::toJson(settings);

@@ -41,7 +41,6 @@ Json pricingConfigurationToJson(const PricingConfiguration& pricing);
 
 Json arrivalGeofenceSettingsToJson(const TripArrivalGeofenceSettings& settings);
 
-TripPredictiveEtaSettings predictiveEtaSettingsFromJson(const Json& json);
 Json predictiveEtaSettingsToJson(const TripPredictiveEtaSettings& settings);
 
 Json routeManipulationPointToJson(const RouteManipulationPoint& point);

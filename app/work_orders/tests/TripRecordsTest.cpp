@@ -141,7 +141,7 @@ TEST(TripJsonTest, AStoredWorkOrdersPartsReadAloneAsWithinTheWhole)
     const TripArrivalGeofenceSettings arrival = records::fromJson<TripArrivalGeofenceSettings>(stored["arrival_geofence_settings"]);
     EXPECT_EQ(arrival, *trip.arrivalGeofenceSettings);
     EXPECT_EQ(dumpJson(arrivalGeofenceSettingsToJson(arrival)), dumpJson(stored["arrival_geofence_settings"]));
-    const TripPredictiveEtaSettings eta = predictiveEtaSettingsFromJson(stored["predictive_eta_settings"]);
+    const TripPredictiveEtaSettings eta = records::fromJson<TripPredictiveEtaSettings>(stored["predictive_eta_settings"]);
     EXPECT_EQ(eta, *trip.predictiveEtaSettings);
     EXPECT_EQ(dumpJson(predictiveEtaSettingsToJson(eta)), dumpJson(stored["predictive_eta_settings"]));
     const RouteManipulationPoint point = records::fromJson<RouteManipulationPoint>(stop["route_manipulation_points_to_next"][0]);
