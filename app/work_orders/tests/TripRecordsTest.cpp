@@ -66,7 +66,7 @@ TEST(TripJsonTest, ReaderDefaultsAndRoundTrip)
     EXPECT_EQ(written["created_at"], "2026-12-17T06:00:00.123456Z");
     EXPECT_EQ(written["updated_at"], "2026-12-17T07:00:00.000Z");
     EXPECT_EQ(written["activities"][0]["dateTime"], "2026-12-17T08:00:00.000");
-    EXPECT_EQ(tripFromJson(parseJson(dumpJson(written))), trip);
+    EXPECT_EQ(records::fromJson<Trip>(parseJson(dumpJson(written))), trip);
 }
 
 // A work order as the backend stores it, every key present.
@@ -115,7 +115,7 @@ const char* const kStoredWorkOrder = R"({"id":"t9","trip_number":"202612-00042",
 TEST(TripJsonTest, EveryKeyComesBackByteForByte)
 {
     const char* stored = kStoredWorkOrder;
-    const Trip trip = tripFromJson(parseJson(QByteArray(stored)));
+    const Trip trip = records::fromJson<Trip>(parseJson(QByteArray(stored)));
     EXPECT_EQ(dumpJson(tripToJson(trip)), QByteArray(stored));
 }
 
@@ -124,7 +124,7 @@ TEST(TripJsonTest, EveryKeyComesBackByteForByte)
 TEST(TripJsonTest, AStoredWorkOrdersPartsReadAloneAsWithinTheWhole)
 {
     const Json stored = parseJson(QByteArray(kStoredWorkOrder));
-    const Trip trip = tripFromJson(stored);
+    const Trip trip = records::fromJson<Trip>(stored);
     ASSERT_EQ(trip.activities.size(), 1);
     ASSERT_TRUE(trip.goods && trip.goods->size() == 1);
     ASSERT_TRUE(trip.pricingConfiguration && trip.arrivalGeofenceSettings && trip.predictiveEtaSettings);
