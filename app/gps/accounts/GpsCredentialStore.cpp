@@ -363,7 +363,7 @@ void GpsCredentialStore::storeAutoLoginIds(const QStringList& ids)
         throw GpsCredentialStorageUnavailableException();
 }
 
-QCoro::Task<void> GpsCredentialStore::addAutoLoginAccount(QString accountId)
+QCoro::Task<void> GpsCredentialStore::editAutoLoginIds(std::function<bool(QStringList& ids)> change)
 {
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto taking = m_autoLoginLock.acquire();
@@ -374,27 +374,29 @@ QCoro::Task<void> GpsCredentialStore::addAutoLoginAccount(QString accountId)
     auto reading = readAutoLoginIds();
     QStringList ids = co_await std::move(reading);
     throwIfOwnerGone(alive);
-    if (ids.contains(accountId) || !isScopeActive())
+    if (!isScopeActive() || !change(ids))
         co_return;
-    ids.append(accountId);
     storeAutoLoginIds(ids);
+}
+
+QCoro::Task<void> GpsCredentialStore::addAutoLoginAccount(QString accountId)
+{
+    auto editing = editAutoLoginIds([accountId](QStringList& ids) {
+        if (ids.contains(accountId))
+            return false;
+        ids.append(accountId);
+        return true;
+    });
+    co_await std::move(editing);
 }
 
 QCoro::Task<void> GpsCredentialStore::removeAutoLoginAccount(QString accountId)
 {
-    const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    auto taking = m_autoLoginLock.acquire();
-    const GpsListEditLock::Held held = co_await std::move(taking);
-    throwIfOwnerGone(alive);
-    if (!isScopeActive())
-        co_return;
-    auto reading = readAutoLoginIds();
-    QStringList ids = co_await std::move(reading);
-    throwIfOwnerGone(alive);
-    if (!isScopeActive())
-        co_return;
-    ids.removeAll(accountId);
-    storeAutoLoginIds(ids);
+    auto editing = editAutoLoginIds([accountId](QStringList& ids) {
+        ids.removeAll(accountId);
+        return true;
+    });
+    co_await std::move(editing);
 }
 
 QCoro::Task<bool> GpsCredentialStore::isAutoLoginDisabled()
