@@ -188,13 +188,19 @@ QWidget* boxed(QWidget* parent, const QString& objectName, const QColor& border)
     return box;
 }
 
-QLabel* muted(const QString& text, QWidget* parent)
+// A wrapping label in the muted text colour of `parent`.
+void mute(QLabel* label, QWidget* parent)
 {
-    QLabel* label = plainTextLabel(text, parent);
     label->setWordWrap(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, AppPalette::of(parent).neutral600);
     label->setPalette(palette);
+}
+
+QLabel* muted(const QString& text, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, parent);
+    mute(label, parent);
     return label;
 }
 
@@ -298,27 +304,17 @@ ComplianceReviewCard::ComplianceReviewCard(Dependencies deps, QWidget* parent) :
     setObjectName(QStringLiteral("complianceReviewCard"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    QLabel* icon = plainTextLabel(QString(), this);
-    icon->setPixmap(materialIconOf(materialIcon::check, AppPalette::of(this).accent, 22).pixmap(22, 22));
-    header->addWidget(icon, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    m_title = plainTextLabel(QString(), QStringLiteral("complianceReviewTitle"), this);
+    const TachoCardHeader header = addTachoCardHeader(this, layout, materialIcon::check,
+        QStringLiteral("complianceReviewTitle"), QStringLiteral("complianceRefresh"));
+    m_title = header.title;
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
-    m_subtitle = muted(QString(), this);
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
-    auto* refreshButton = new QToolButton(this);
-    refreshButton->setObjectName(QStringLiteral("complianceRefresh"));
-    refreshButton->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).neutral700, 20));
-    connect(refreshButton, &QToolButton::clicked, this, [this] {
+    m_subtitle = header.subtitle;
+    mute(m_subtitle, this);
+    connect(header.refresh, &QToolButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("complianceFindings"), [this] { return loadFindings(); });
     });
-    header->addWidget(refreshButton, 0, Qt::AlignTop);
-    layout->addLayout(header);
     m_body = new QWidget(this);
     m_bodyLayout = new QVBoxLayout(m_body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);

@@ -100,28 +100,16 @@ DriverHoursCard::DriverHoursCard(ProviderContainer* account, QWidget* parent) : 
     setObjectName(QStringLiteral("driverHoursCard"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    QLabel* icon = plainTextLabel(QString(), this);
-    icon->setPixmap(materialIconOf(materialIcon::timer, AppPalette::of(this).accent, 22).pixmap(22, 22));
-    header->addWidget(icon, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    m_title = plainTextLabel(QString(), QStringLiteral("driverHoursTitle"), this);
+    const TachoCardHeader header = addTachoCardHeader(this, layout, materialIcon::timer, QStringLiteral("driverHoursTitle"),
+        QStringLiteral("driverHoursRefresh"));
+    m_title = header.title;
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
-    m_subtitle = plainTextLabel(QString(), this);
-    m_subtitle->setWordWrap(true);
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
-    auto* refreshButton = new QToolButton(this);
-    refreshButton->setObjectName(QStringLiteral("driverHoursRefresh"));
-    refreshButton->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).neutral700, 20));
-    connect(refreshButton, &QToolButton::clicked, this, [this] {
+    m_subtitle = header.subtitle;
+    connect(header.refresh, &QToolButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("driverHours"), [this] { return reload(); });
     });
-    header->addWidget(refreshButton, 0, Qt::AlignTop);
-    layout->addLayout(header);
     m_body = new QWidget(this);
     m_grid = new QGridLayout(m_body);
     m_grid->setContentsMargins(0, 0, 0, 0);

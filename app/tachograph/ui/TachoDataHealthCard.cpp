@@ -179,26 +179,15 @@ TachoDataHealthCard::TachoDataHealthCard(ProviderContainer* account, bool compac
     setObjectName(QStringLiteral("tachoDataHealthCard"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    QLabel* icon = plainTextLabel(QString(), this);
-    icon->setPixmap(materialIconOf(materialIcon::checkCircle, AppPalette::of(this).accent, 22).pixmap(22, 22));
-    header->addWidget(icon, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    m_title = plainTextLabel(QString(), QStringLiteral("tachoDataHealthTitle"), this);
+    const TachoCardHeader header = addTachoCardHeader(this, layout, materialIcon::checkCircle,
+        QStringLiteral("tachoDataHealthTitle"), QStringLiteral("tachoDataHealthRefresh"));
+    m_title = header.title;
     m_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    m_subtitle = plainTextLabel(QString(), this);
-    m_subtitle->setWordWrap(true);
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
-    m_refresh = new QToolButton(this);
-    m_refresh->setObjectName(QStringLiteral("tachoDataHealthRefresh"));
-    m_refresh->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).neutral700, 20));
+    m_subtitle = header.subtitle;
+    m_refresh = header.refresh;
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("tachoDataHealth"), [this] { return reload(); });
     });
-    header->addWidget(m_refresh, 0, Qt::AlignTop);
-    layout->addLayout(header);
     m_selected = new QWidget(this);
     auto* selected = new QVBoxLayout(m_selected);
     selected->setContentsMargins(0, 8, 0, 0);
