@@ -6,6 +6,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/format/DateTimeFormat.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
@@ -29,6 +30,9 @@
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 namespace quorvane {
 
@@ -91,6 +95,25 @@ QProgressBar* loadingBar(const QString& objectName, QWidget* parent)
 QString dayText(QDate day, const AppStrings& s)
 {
     return QLocale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian).toString(day, QStringLiteral("dd MMM yyyy"));
+}
+
+// A read of the company's rows for the card: empty without a company, none when it failed. A read
+// cut short by the end of the card or of its account (its requests aborted) failed nothing anyone
+// sees; any other failure is logged after `what`.
+template<typename Row>
+QCoro::Task<std::optional<QList<Row>>> readCompanyRows(QPointer<QObject> card, AsyncGuard::Ticket accountAlive,
+    QString companyId, std::function<QCoro::Task<QList<Row>>(QString)> fetch, QString what)
+{
+    if (companyId.isEmpty())
+        co_return QList<Row>();
+    try {
+        auto reading = fetch(companyId);
+        co_return co_await std::move(reading);
+    } catch (...) {
+        if (card && accountAlive && !isAbortedRequestError(std::current_exception()))
+            qWarning().noquote() << what << failureText(std::current_exception());
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -244,19 +267,11 @@ QCoro::Task<void> TachoDataHealthCard::loadSubjects()
     const quint64 generation = ++m_subjectsGeneration;
     const AsyncGuard::Ticket accountAlive = m_account->lifetimeTicket();
     const QString companyId = m_account->read(profileCompanyIdProvider).value_or(QString());
-    std::optional<QList<TachoSubjectHealth>> subjects;
-    if (companyId.isEmpty()) {
-        subjects.emplace();
-    } else {
-        try {
-            subjects = co_await m_account->read(tachoRepositoryProvider).fetchDataHealth(companyId);
-        } catch (...) {
-            // A read cut short by the end of the card or of its account (its requests aborted) failed
-            // nothing anyone sees.
-            if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-                qWarning().noquote() << "Tachograph data health could not be loaded:" << failureText(std::current_exception());
-        }
-    }
+    ProviderContainer* account = m_account;
+    auto reading = readCompanyRows<TachoSubjectHealth>(this, accountAlive, companyId,
+        [account](QString id) { return account->read(tachoRepositoryProvider).fetchDataHealth(std::move(id)); },
+        QStringLiteral("Tachograph data health could not be loaded:"));
+    const std::optional<QList<TachoSubjectHealth>> subjects = co_await std::move(reading);
     // The card is drawn from its account: one that ended meanwhile draws nothing.
     if (!self || !accountAlive || generation != m_subjectsGeneration)
         co_return;
@@ -272,19 +287,10 @@ QCoro::Task<void> TachoDataHealthCard::loadSyncHealth()
     const AsyncGuard::Ticket accountAlive = m_account->lifetimeTicket();
     BackendClient& client = m_account->read(backendClientProvider);
     const QString companyId = m_account->read(profileCompanyIdProvider).value_or(QString());
-    std::optional<QList<TachoSyncHealthRow>> rows;
-    if (companyId.isEmpty()) {
-        rows.emplace();
-    } else {
-        try {
-            rows = co_await fetchTachoSyncHealth(client, companyId);
-        } catch (...) {
-            // A read cut short by the end of the card or of its account (its requests aborted) failed
-            // nothing anyone sees.
-            if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-                qWarning().noquote() << "Tachograph sync health could not be loaded:" << failureText(std::current_exception());
-        }
-    }
+    auto reading = readCompanyRows<TachoSyncHealthRow>(this, accountAlive, companyId,
+        [&client](QString id) { return fetchTachoSyncHealth(client, std::move(id)); },
+        QStringLiteral("Tachograph sync health could not be loaded:"));
+    const std::optional<QList<TachoSyncHealthRow>> rows = co_await std::move(reading);
     if (!self || !accountAlive || generation != m_syncGeneration)
         co_return;
     m_syncLoad = rows ? Load::loaded : Load::failed;
