@@ -4,7 +4,7 @@
 //
 // Readers default: GpsAccount.isEnabled true; Geofence.isActive true; GeofenceAlertSettings
 // alertOnEnter, alertOnExit and pushNotification true; SharedTrackingSession shareDocuments and
-// isActive true, sharingPreset deliveryDetails, documentAudienceMode allShared.
+// isActive true, sharingPreset deliveryDetails, documentAudienceMode allShared, expirationType never.
 // SharedTrackingSession.gpsProvider is the provider's display label ("RangeGPS"), as stored.
 
 #include "core/models/Record.h"
@@ -186,6 +186,25 @@ struct SharedTrackingSession {
         (std::optional<QString>) lastNotificationStatus,
         (std::optional<QString>) lastNotificationError,
         (std::optional<Instant>) lastNotificationAt)
+
+    // A row of shared_tracking_sessions: its flags and modes missing or null at their defaults
+    // (documents shared, active, delivery details, all shared, never expiring, no GPS login).
+    static constexpr std::array jsonDefaultedFields{std::string_view("shareDocuments"),
+        std::string_view("notifyOnDocumentUpload"), std::string_view("sharingPreset"),
+        std::string_view("documentAudienceMode"), std::string_view("teamArrivalAlerts"),
+        std::string_view("customerArrivalAlerts"), std::string_view("customerArrivalEmail"), std::string_view("isActive"),
+        std::string_view("expirationType"), std::string_view("gpsAccountId")};
+    static SharedTrackingSession jsonDefaults()
+    {
+        SharedTrackingSession session;
+        session.shareDocuments = true;
+        session.sharingPreset = SharedTrackingPreset::deliveryDetails;
+        session.documentAudienceMode = SharedTrackingDocumentAudienceMode::allShared;
+        session.isActive = true;
+        session.expirationType = ShareExpirationType::never;
+        return session;
+    }
+    [[noreturn]] static void jsonNotAnObject(const nlohmann::ordered_json& row);
 };
 
 } // namespace quorvane

@@ -5,16 +5,6 @@
 
 namespace quorvane {
 
-GpsFolder gpsFolderFromRow(const Json& row)
-{
-    return records::fromJson<GpsFolder>(row);
-}
-
-TruckFolderAssignment truckFolderAssignmentFromRow(const Json& row)
-{
-    return records::fromJson<TruckFolderAssignment>(row);
-}
-
 QList<GpsFolderWithVehicles> groupFoldersWithVehicles(const QList<GpsFolder>& folders,
     const QList<TruckFolderAssignment>& assignments)
 {
@@ -53,10 +43,10 @@ QCoro::Task<QList<GpsFolderWithVehicles>> GpsFoldersRepository::loadFoldersWithV
                                     .execute();
     QList<GpsFolder> folders;
     for (const Json& row : folderRows)
-        folders.append(gpsFolderFromRow(row));
+        folders.append(records::fromJson<GpsFolder>(row));
     QList<TruckFolderAssignment> assignments;
     for (const Json& row : assignmentRows)
-        assignments.append(truckFolderAssignmentFromRow(row));
+        assignments.append(records::fromJson<TruckFolderAssignment>(row));
     co_return groupFoldersWithVehicles(folders, assignments);
 }
 

@@ -21,10 +21,6 @@ struct GpsFolderWithVehicles {
         (QList<QString>) vehicleKeys)
 };
 
-// `sort_order` missing or null reads as 0 (numbers truncated), `is_collapsed` as false.
-GpsFolder gpsFolderFromRow(const Json& row);
-TruckFolderAssignment truckFolderAssignmentFromRow(const Json& row);
-
 // Every folder in order with the keys of its assignments (the vehicle key, else the truck id);
 // assignments of unknown folders are ignored.
 QList<GpsFolderWithVehicles> groupFoldersWithVehicles(const QList<GpsFolder>& folders,

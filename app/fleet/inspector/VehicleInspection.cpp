@@ -1,6 +1,7 @@
 #include "fleet/inspector/VehicleInspection.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 
 #include <QStringList>
 
@@ -9,56 +10,39 @@
 
 namespace quorvane {
 
-namespace {
-
-QString requiredText(const Json& row, const char* key)
+VehicleComponentCatalogEntry customCatalogEntry(const CompanyCatalogRow& row)
 {
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        throw std::invalid_argument(std::string("missing text ") + key);
-    return QString::fromStdString(it->get<std::string>());
-}
-
-} // namespace
-
-VehicleComponentCatalogEntry companyCatalogEntryFromRow(const Json& row)
-{
-    const auto targets = row.find("model_targets");
-    const auto service = row.find("is_service");
-    if (targets == row.end() || !targets->is_array() || service == row.end() || !service->is_boolean())
-        throw std::invalid_argument("catalogue row without targets or service flag");
     VehicleComponentCatalogEntry entry;
-    entry.id = QStringLiteral("custom:") + requiredText(row, "id");
-    entry.nameEn = requiredText(row, "name");
-    entry.nameBg = entry.nameEn;
+    entry.id = QStringLiteral("custom:") + row.id;
+    entry.nameEn = row.name;
+    entry.nameBg = row.name;
     entry.group = QStringLiteral("custom");
-    for (const Json& target : *targets) {
-        if (!target.is_string())
-            throw std::invalid_argument("catalogue target is no text");
-        entry.modelTargets.insert(QString::fromStdString(target.get<std::string>()));
-    }
-    entry.isService = service->get<bool>();
-    const auto kind = row.find("vehicle_kind");
-    const QString vehicleKind = kind != row.end() && kind->is_string() ? QString::fromStdString(kind->get<std::string>()) : QString();
-    entry.forTrailer = vehicleKind != QStringLiteral("truck");
-    entry.forTruck = vehicleKind != QStringLiteral("trailer");
+    entry.modelTargets = row.modelTargets;
+    entry.isService = row.isService;
+    entry.forTrailer = row.vehicleKind != QStringLiteral("truck");
+    entry.forTruck = row.vehicleKind != QStringLiteral("trailer");
     entry.isCustom = true;
     return entry;
 }
 
-VehicleDefectReport vehicleDefectReportFromRow(const Json& row)
+void CompanyCatalogRow::jsonNotAnObject(const Json&)
 {
-    VehicleDefectReport report;
-    report.id = requiredText(row, "id");
-    report.componentName = requiredText(row, "component_name");
-    report.description = requiredText(row, "description");
-    report.severity = requiredText(row, "severity");
-    report.status = requiredText(row, "status");
-    const std::optional<Instant> at = Instant::parseIso(requiredText(row, "created_at"));
-    if (!at)
-        throw std::invalid_argument("report time is no date");
-    report.createdAt = *at;
-    return report;
+    throw std::invalid_argument("catalogue row without targets or service flag");
+}
+
+void CompanyCatalogRow::jsonFailure(const records::RecordJsonException& failure)
+{
+    throw std::invalid_argument("missing text " + failure.path());
+}
+
+void VehicleDefectReport::jsonNotAnObject(const Json&)
+{
+    throw std::invalid_argument("missing text id");
+}
+
+void VehicleDefectReport::jsonFailure(const records::RecordJsonException& failure)
+{
+    throw std::invalid_argument("missing text " + failure.path());
 }
 
 QCoro::Task<QList<VehicleComponentCatalogEntry>> VehicleInspectionRepository::fetchCompanyCatalog(QString companyId)
@@ -73,7 +57,7 @@ QCoro::Task<QList<VehicleComponentCatalogEntry>> VehicleInspectionRepository::fe
         const Json page = co_await query.execute();
         const Json rows = page.is_array() ? page : Json::array();
         for (const Json& row : rows)
-            entries.append(companyCatalogEntryFromRow(row));
+            entries.append(customCatalogEntry(records::fromJson<CompanyCatalogRow>(row)));
         if (qint64(rows.size()) < kCatalogPageSize)
             co_return entries;
     }
@@ -89,7 +73,7 @@ QCoro::Task<QList<VehicleDefectReport>> VehicleInspectionRepository::fetchDefect
     const Json rows = co_await query.execute();
     QList<VehicleDefectReport> reports;
     for (const Json& row : rows.is_array() ? rows : Json::array())
-        reports.append(vehicleDefectReportFromRow(row));
+        reports.append(records::fromJson<VehicleDefectReport>(row));
     co_return reports;
 }
 
@@ -116,3 +100,59 @@ QCoro::Task<void> VehicleInspectionRepository::saveCustomEntry(QString companyId
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+// The id, with the targets and service flag checked first, as the row is no entry without them.
+template <typename Dependent>
+struct JsonForm<CompanyCatalogRow::RowForm, Dependent> {
+    static void read(const Json& row, QString& out)
+    {
+        const auto targets = row.find("model_targets");
+        const auto service = row.find("is_service");
+        if (targets == row.end() || !targets->is_array() || service == row.end() || !service->is_boolean())
+            throw std::invalid_argument("catalogue row without targets or service flag");
+        const auto id = row.find("id");
+        if (id == row.end() || !id->is_string())
+            throw std::invalid_argument("missing text id");
+        out = QString::fromStdString(id->get<std::string>());
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<CompanyCatalogRow::TargetsForm, Dependent> {
+    static Json write(const QSet<QString>& targets)
+    {
+        Json out = Json::array();
+        for (const QString& target : targets)
+            out.push_back(target.toStdString());
+        return out;
+    }
+    static void read(const Json& value, QSet<QString>& out)
+    {
+        for (const Json& target : value) {
+            if (!target.is_string())
+                throw std::invalid_argument("catalogue target is no text");
+            out.insert(QString::fromStdString(target.get<std::string>()));
+        }
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<VehicleDefectReport::TimeForm, Dependent> {
+    static Json write(const Instant& at) { return at.toIsoUtc().toStdString(); }
+    static void read(const Json& value, Instant& out)
+    {
+        if (!value.is_string())
+            throw RecordJsonException({}, "is no text");
+        const std::optional<Instant> at = Instant::parseIso(QString::fromStdString(value.get<std::string>()));
+        if (!at)
+            throw std::invalid_argument("report time is no date");
+        out = *at;
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::VehicleDefectReport)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::CompanyCatalogRow)

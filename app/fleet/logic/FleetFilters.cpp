@@ -1,6 +1,6 @@
 #include "fleet/logic/FleetFilters.h"
 
-#include "core/runtime/JsonReader.h"
+#include "core/models/RecordJson.h"
 
 #include <QStringList>
 
@@ -9,104 +9,14 @@
 
 namespace quorvane {
 
-namespace {
-
-template<DomainEnum E>
-E enumMember(const JsonReader& json, const char* key, E fallback)
+void FleetFilters::jsonNotAnObject(const Json&)
 {
-    const std::optional<QString> name = json.text(key);
-    return name ? enumFromName<E>(*name).value_or(fallback) : fallback;
+    throw std::invalid_argument("FleetFilters must be an object");
 }
 
-// A set stored as anything but a list fails the whole read.
-JsonReader storedSets(const Json& json)
+void FleetFilters::jsonFailure(const records::RecordJsonException& failure)
 {
-    return JsonReader(json, [](const JsonReader::WrongKind& wrong) {
-        throw std::invalid_argument("FleetFilters." + std::string(wrong.key) + " is not a list");
-    });
-}
-
-// The texts of a stored set; elements of another kind are dropped.
-QSet<QString> textSet(const JsonReader& sets, const char* key)
-{
-    QSet<QString> set;
-    if (const Json* array = sets.array(key)) {
-        for (const Json& element : *array) {
-            if (element.is_string())
-                set.insert(QString::fromStdString(element.get<std::string>()));
-        }
-    }
-    return set;
-}
-
-Json sortedTexts(const QSet<QString>& set)
-{
-    QStringList values(set.begin(), set.end());
-    std::sort(values.begin(), values.end()); // by code units
-    Json array = Json::array();
-    for (const QString& value : values)
-        array.push_back(value.toStdString());
-    return array;
-}
-
-template<DomainEnum E>
-std::string nameOf(E value)
-{
-    return enumName(value).toStdString();
-}
-
-} // namespace
-
-Json FleetFilters::toJson() const
-{
-    QList<qint64> sortedYears(years.begin(), years.end());
-    std::sort(sortedYears.begin(), sortedYears.end());
-    Json yearArray = Json::array();
-    for (qint64 year : sortedYears)
-        yearArray.push_back(year);
-    Json json = Json::object();
-    json["vehicleType"] = nameOf(vehicleType);
-    json["plates"] = sortedTexts(plates);
-    json["makes"] = sortedTexts(makes);
-    json["models"] = sortedTexts(models);
-    json["years"] = yearArray;
-    json["operators"] = sortedTexts(operators);
-    json["trailers"] = sortedTexts(trailers);
-    json["maintenanceOnly"] = maintenanceOnly;
-    json["fullServiceStatus"] = nameOf(fullServiceStatus);
-    json["gpsLink"] = nameOf(gpsLink);
-    json["assignment"] = nameOf(assignment);
-    json["sort"] = nameOf(sort);
-    json["availability"] = nameOf(availability);
-    return json;
-}
-
-FleetFilters FleetFilters::fromJson(const Json& json)
-{
-    if (!json.is_object())
-        throw std::invalid_argument("FleetFilters must be an object");
-    const JsonReader members(json);
-    const JsonReader sets = storedSets(json);
-    FleetFilters filters;
-    filters.vehicleType = enumMember(members, "vehicleType", FleetVehicleFilter::all);
-    filters.plates = textSet(sets, "plates");
-    filters.makes = textSet(sets, "makes");
-    filters.models = textSet(sets, "models");
-    if (const Json* years = sets.array("years")) {
-        for (const Json& element : *years) {
-            if (element.is_number_integer())
-                filters.years.insert(element.get<qint64>());
-        }
-    }
-    filters.operators = textSet(sets, "operators");
-    filters.trailers = textSet(sets, "trailers");
-    filters.maintenanceOnly = members.flagOr("maintenanceOnly", false);
-    filters.availability = enumMember(members, "availability", FleetAvailabilityFilter::all);
-    filters.fullServiceStatus = enumMember(members, "fullServiceStatus", FleetFullServiceFilter::all);
-    filters.gpsLink = enumMember(members, "gpsLink", FleetGpsLinkFilter::all);
-    filters.assignment = enumMember(members, "assignment", FleetAssignmentFilter::all);
-    filters.sort = enumMember(members, "sort", FleetMobileSort::urgencyThenPlate);
-    return filters;
+    throw std::invalid_argument("FleetFilters." + failure.path() + " is not a list");
 }
 
 int FleetFilters::activeFilterCount() const
@@ -142,3 +52,48 @@ QString fleetSortLabel(FleetMobileSort sort, bool bulgarian)
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+// A set as an array sorted ascending (texts by code units); read back, elements of another kind
+// are dropped and a value that is no array fails.
+template <typename Dependent>
+struct JsonForm<FleetFilters::SetForm, Dependent> {
+    template <typename T>
+    static Json write(const QSet<T>& set)
+    {
+        QList<T> sorted(set.begin(), set.end());
+        std::sort(sorted.begin(), sorted.end());
+        Json array = Json::array();
+        for (const T& value : sorted) {
+            if constexpr (std::is_same_v<T, QString>)
+                array.push_back(value.toStdString());
+            else
+                array.push_back(value);
+        }
+        return array;
+    }
+    template <typename T>
+    static void read(const Json& value, QSet<T>& out)
+    {
+        if (!value.is_array())
+            throw RecordJsonException({}, "is not a list");
+        for (const Json& element : value) {
+            if constexpr (std::is_same_v<T, QString>) {
+                if (element.is_string())
+                    out.insert(QString::fromStdString(element.get<std::string>()));
+            } else if (element.is_number_integer()) {
+                out.insert(element.get<T>());
+            }
+        }
+    }
+    template <typename T>
+    static void absent(QSet<T>& out)
+    {
+        out.clear();
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::FleetFilters)

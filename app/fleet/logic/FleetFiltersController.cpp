@@ -1,5 +1,7 @@
 #include "fleet/logic/FleetFiltersController.h"
 
+#include "core/models/RecordJson.h"
+
 #include <QDebug>
 #include <QPointer>
 
@@ -26,7 +28,7 @@ QCoro::Task<void> FleetFiltersController::load()
         const std::optional<QString> text = store->readString(*m_storageKey);
         if (!text)
             co_return;
-        m_filters = FleetFilters::fromJson(Json::parse(text->toStdString()));
+        m_filters = records::fromJson<FleetFilters>(Json::parse(text->toStdString()));
         emit filtersChanged();
     } catch (const std::exception& error) {
         qDebug().noquote() << "Fleet filters could not be loaded: " + QString::fromUtf8(error.what());
@@ -41,7 +43,7 @@ QCoro::Task<void> FleetFiltersController::save(FleetFilters filters)
     if (!m_storageKey)
         co_return;
     const QString key = *m_storageKey;
-    const QString text = QString::fromStdString(m_filters.toJson().dump());
+    const QString text = QString::fromStdString(records::toJson(m_filters).dump());
     try {
         const std::shared_ptr<PreferenceStore> store = co_await m_preferences();
         store->writeString(key, text);

@@ -2,7 +2,6 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
-#include "core/runtime/JsonReader.h"
 
 #include <algorithm>
 
@@ -11,17 +10,6 @@ namespace quorvane {
 namespace {
 
 constexpr qsizetype kTrucksPerSnapshot = 100;
-
-template<typename R>
-QList<R> readList(const Json& answer, const char* key)
-{
-    QList<R> list;
-    if (const Json* rows = JsonReader(answer).array(key)) {
-        for (const Json& row : *rows)
-            list.append(records::fromJson<R>(row));
-    }
-    return list;
-}
 
 template<typename R>
 QList<R> ofTruck(const QList<R>& rows, const QString& truckId)
@@ -73,17 +61,18 @@ QList<FleetDowntime> FleetOperationsSnapshot::downtimeOf(const QString& truckId)
     return ofTruck(downtime, truckId);
 }
 
-FleetOperationsSnapshot fleetOperationsSnapshotFromJson(const Json& answer)
+FleetOperationsSnapshot FleetOperationsSnapshot::jsonNotAnObject(const Json&)
 {
-    FleetOperationsSnapshot snapshot;
-    if (!answer.is_object())
-        return snapshot;
-    snapshot.states = readList<FleetVehicleState>(answer, "states");
-    snapshot.defects = readList<FleetDefect>(answer, "defects");
-    snapshot.repairs = readList<FleetRepairJob>(answer, "repairs");
-    snapshot.inspections = readList<FleetInspection>(answer, "inspections");
-    snapshot.downtime = readList<FleetDowntime>(answer, "downtime");
-    return snapshot;
+    return {};
+}
+
+void FleetOperationsSnapshot::jsonFailure(const records::RecordJsonException& failure)
+{
+    // The row's own failure: its path within the row, without the list's key before it.
+    const std::string& path = failure.path();
+    const std::size_t end = path.find_first_of(".[");
+    std::string within = end == std::string::npos ? std::string() : path.substr(path[end] == '.' ? end + 1 : end);
+    throw records::RecordJsonException(std::move(within), failure.problem());
 }
 
 void mergeFleetOperationsSnapshot(FleetOperationsSnapshot& into, FleetOperationsSnapshot part)
@@ -108,9 +97,41 @@ QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshot(BackendClient& 
         Json params = Json::object();
         params["p_truck_ids"] = std::move(ids);
         const Json answer = co_await client.rpc(QStringLiteral("fleet_operations_snapshot"), params).execute();
-        mergeFleetOperationsSnapshot(snapshot, fleetOperationsSnapshotFromJson(answer));
+        mergeFleetOperationsSnapshot(snapshot, records::fromJson<FleetOperationsSnapshot>(answer));
     }
     co_return snapshot;
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+// A list of rows, each read by its own record; a value that is no list is none.
+template <typename Dependent>
+struct JsonForm<FleetOperationsSnapshot::RowsForm, Dependent> {
+    template <typename R>
+    static Json write(const QList<R>& rows)
+    {
+        Json out = Json::array();
+        for (const R& row : rows)
+            out.push_back(toJson(row));
+        return out;
+    }
+    template <typename R>
+    static void read(const Json& value, QList<R>& out)
+    {
+        if (!value.is_array())
+            return;
+        for (const Json& row : value)
+            out.append(fromJson<R>(row));
+    }
+    template <typename R>
+    static void absent(QList<R>& out)
+    {
+        out.clear();
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::FleetOperationsSnapshot)

@@ -5,6 +5,7 @@
 // commands that change them are not here; only the snapshot they leave behind.
 
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FleetEnums.h"
@@ -12,6 +13,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <array>
 
 #include <qcoro/qcorotask.h>
 
@@ -79,12 +82,27 @@ struct FleetDowntime {
         (std::optional<QString>) reason)
 };
 
+// One answer of `fleet_operations_snapshot` (records::fromJson): each list missing, null or of
+// another kind empty, an answer that is no object nothing; a row that does not fit its record
+// fails the answer with the row's own failure.
 struct FleetOperationsSnapshot {
-    QList<FleetVehicleState> states;
-    QList<FleetDefect> defects;
-    QList<FleetRepairJob> repairs;
-    QList<FleetInspection> inspections;
-    QList<FleetDowntime> downtime;
+    QUORVANE_RECORD(FleetOperationsSnapshot,
+        (QList<FleetVehicleState>) states,
+        (QList<FleetDefect>) defects,
+        (QList<FleetRepairJob>) repairs,
+        (QList<FleetInspection>) inspections,
+        (QList<FleetDowntime>) downtime)
+
+    struct RowsForm;
+    template <typename Self = FleetOperationsSnapshot>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(states, RowsForm), QUORVANE_JSON_FORM(defects, RowsForm),
+            QUORVANE_JSON_FORM(repairs, RowsForm), QUORVANE_JSON_FORM(inspections, RowsForm),
+            QUORVANE_JSON_FORM(downtime, RowsForm)};
+    }
+    static FleetOperationsSnapshot jsonNotAnObject(const Json& answer);
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
 
     // Every vehicle with a state row; the others are unknown.
     QHash<QString, FleetAvailability> availabilityByTruck() const;
@@ -98,8 +116,6 @@ struct FleetOperationsSnapshot {
 // The vehicle's availability; unknown when the snapshot has no state row for it.
 FleetAvailability fleetAvailabilityOf(const FleetOperationsSnapshot& snapshot, const QString& truckId);
 
-// Reads one answer of `fleet_operations_snapshot` (all five lists, each possibly missing).
-FleetOperationsSnapshot fleetOperationsSnapshotFromJson(const Json& answer);
 // Appends the lists of `part` to `into`.
 void mergeFleetOperationsSnapshot(FleetOperationsSnapshot& into, FleetOperationsSnapshot part);
 
@@ -107,3 +123,5 @@ void mergeFleetOperationsSnapshot(FleetOperationsSnapshot& into, FleetOperations
 QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshot(BackendClient& client, QStringList truckIds);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::FleetOperationsSnapshot)

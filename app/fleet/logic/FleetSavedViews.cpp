@@ -1,7 +1,7 @@
 #include "fleet/logic/FleetSavedViews.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/JsonReader.h"
 
 #include <QUuid>
 
@@ -9,32 +9,16 @@
 
 namespace quorvane {
 
-Json FleetSavedView::toJson() const
+void FleetSavedView::jsonNotAnObject(const Json&)
 {
-    Json json = Json::object();
-    json["id"] = id.toStdString();
-    json["name"] = name.toStdString();
-    json["search"] = search.toStdString();
-    json["filters"] = filters.toJson();
-    return json;
+    throw std::invalid_argument("A saved fleet view needs a text id and name");
 }
 
-FleetSavedView FleetSavedView::fromJson(const Json& json)
+void FleetSavedView::jsonFailure(const records::RecordJsonException& failure)
 {
-    const JsonReader fields(json);
-    const std::optional<QString> id = fields.text("id");
-    const std::optional<QString> name = fields.text("name");
-    if (!id || !name)
-        throw std::invalid_argument("A saved fleet view needs a text id and name");
-    const Json* filters = fields.object("filters");
-    if (!filters)
+    if (failure.path() == "filters")
         throw std::invalid_argument("A saved fleet view needs its filters");
-    FleetSavedView view;
-    view.id = *id;
-    view.name = *name;
-    view.search = fields.textOr("search");
-    view.filters = FleetFilters::fromJson(*filters);
-    return view;
+    throw std::invalid_argument("A saved fleet view needs a text id and name");
 }
 
 FleetFilters builtInFleetViewFilters(const QString& value)
@@ -63,7 +47,7 @@ QCoro::Task<QList<FleetSavedView>> FleetSavedViewsStore::load()
     if (!array.is_array())
         throw std::invalid_argument("Saved fleet views must be a list");
     for (const Json& element : array)
-        views.append(FleetSavedView::fromJson(element));
+        views.append(records::fromJson<FleetSavedView>(element));
     co_return views;
 }
 
@@ -114,10 +98,28 @@ QCoro::Task<void> FleetSavedViewsStore::write(QList<FleetSavedView> views)
 {
     Json array = Json::array();
     for (const FleetSavedView& view : views)
-        array.push_back(view.toJson());
+        array.push_back(records::toJson(view));
     const std::shared_ptr<PreferenceStore> store = co_await m_preferences();
     if (!store->writeString(storageKey(), QString::fromStdString(array.dump())))
         throw StateError(QStringLiteral("Fleet views could not be saved"));
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+// The filters, an object whose own failures are theirs.
+template <typename Dependent>
+struct JsonForm<FleetSavedView::FiltersForm, Dependent> {
+    static Json write(const FleetFilters& filters) { return toJson(filters); }
+    static void read(const Json& value, FleetFilters& out)
+    {
+        if (!value.is_object())
+            throw RecordJsonException({}, "is no object");
+        out = fromJson<FleetFilters>(value);
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::FleetSavedView)

@@ -6,22 +6,31 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
 
-// A named snapshot of the fleet list's filters and search text.
+// A named snapshot of the fleet list's filters and search text (records::fromJson and toJson):
+// `id` and `name` must be texts and `filters` an object (std::invalid_argument otherwise); a
+// `search` missing, null or of another kind is empty.
 struct FleetSavedView {
-    QString id;
-    QString name;
-    QString search;
-    FleetFilters filters;
+    QUORVANE_RECORD(FleetSavedView,
+        (QString) id,
+        (QString) name,
+        (QString) search,
+        (FleetFilters) filters)
 
-    bool operator==(const FleetSavedView&) const = default;
-    Json toJson() const;
-    // `id` and `name` must be texts and `filters` an object (std::invalid_argument otherwise);
-    // a missing `search` is empty.
-    static FleetSavedView fromJson(const Json& json);
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    struct FiltersForm;
+    template <typename Self = FleetSavedView>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(search), QUORVANE_JSON_FORM(filters, FiltersForm)};
+    }
+    [[noreturn]] static void jsonNotAnObject(const Json& json);
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
 };
 
 // The view's name is `name` without regard to letter case: saving under it replaces the view.
@@ -57,3 +66,5 @@ private:
 };
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::FleetSavedView)

@@ -83,11 +83,6 @@ QString expiryBadgeText(const TruckDocument& document, const QDate& today, bool 
     return {};
 }
 
-TruckDocument truckDocumentFromRow(const Json& row)
-{
-    return records::fromJson<TruckDocument>(row);
-}
-
 namespace {
 
 constexpr int kDocumentPageRows = 5000;
@@ -152,7 +147,7 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchDueForReminder(
     if (!rows.is_array())
         throw records::RecordJsonException("truck_documents_due_for_reminder", "is not an array");
     for (const Json& row : rows)
-        documents.append(truckDocumentFromRow(row));
+        documents.append(records::fromJson<TruckDocument>(row));
     co_return documents;
 }
 
@@ -173,7 +168,7 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchInReminderWindo
         if (!page.is_array())
             throw records::RecordJsonException("truck_documents_in_reminder_window", "is not an array");
         for (const Json& row : page)
-            documents.append(truckDocumentFromRow(row));
+            documents.append(records::fromJson<TruckDocument>(row));
         if (page.size() < size_t(kDocumentPageRows))
             break;
         if (after && documents.last().id <= *after)
@@ -209,7 +204,7 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchActive(QString 
     const Json rows = co_await std::move(reading);
     QList<TruckDocument> documents;
     for (const Json& row : rows)
-        documents.append(truckDocumentFromRow(row));
+        documents.append(records::fromJson<TruckDocument>(row));
     sortByExpiry(documents);
     co_return documents;
 }
@@ -228,7 +223,7 @@ QCoro::Task<TruckDocument> TruckDocumentsRepository::insert(QString truckId, Tru
     row["created_at"] = now.toStdString();
     row["updated_at"] = now.toStdString();
     const Json written = co_await m_client.from(QStringLiteral("truck_documents")).insert(std::move(row)).select(QStringLiteral("*")).single().execute();
-    co_return truckDocumentFromRow(written);
+    co_return records::fromJson<TruckDocument>(written);
 }
 
 QCoro::Task<TruckDocument> TruckDocumentsRepository::update(QString id, TruckDocumentValues values, std::optional<StoredFile> file)
@@ -245,7 +240,7 @@ QCoro::Task<TruckDocument> TruckDocumentsRepository::update(QString id, TruckDoc
                              .select(QStringLiteral("*"))
                              .single()
                              .execute();
-    co_return truckDocumentFromRow(written);
+    co_return records::fromJson<TruckDocument>(written);
 }
 
 QCoro::Task<void> TruckDocumentsRepository::deactivate(QString id)

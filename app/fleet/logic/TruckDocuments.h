@@ -38,10 +38,6 @@ QString truckDocumentTypeLabel(const TruckDocument& document, bool bulgarian);
 // The badge text of a document's expiry state.
 QString expiryBadgeText(const TruckDocument& document, const QDate& today, bool bulgarian);
 
-// `reminder_days_before` missing reads 30 and `is_active` missing true; numbers keep their integer
-// part; an unknown `document_type` fails to decode (std::invalid_argument).
-TruckDocument truckDocumentFromRow(const Json& row);
-
 // What a document save writes besides its file.
 struct TruckDocumentValues {
     TruckDocumentType documentType = TruckDocumentType::insurance;

@@ -1,6 +1,7 @@
 // What "Current health" lists: the attention items of each source with their ranks and order,
 // the completeness that decides the empty text, and the section each item opens.
 
+#include "core/models/RecordJson.h"
 #include "fleet/logic/FleetHealth.h"
 #include "fleet/logic/FleetOperations.h"
 
@@ -189,6 +190,53 @@ TEST(FleetHealthItems, TheDataIsCompleteOnlyWhenEverySourceAndTheSnapshotAre)
         FleetHealthSources s = sources();
         c.change(s);
         EXPECT_EQ(isFleetHealthComplete(s), c.complete) << c.name;
+    }
+}
+
+// One answer of fleet_operations_snapshot: each list missing, null or of another kind empty, an
+// answer that is no object nothing at all; a row that does not fit its record fails the answer
+// with the row's own failure, its path within the row.
+TEST(FleetOperationsAnswer, ListsReadOrEmptyAndARowFailsWithItsOwnFailure)
+{
+    const Json state{{"truck_id", "a"}, {"state", "in_workshop"}};
+    const Json downtime{{"id", "d1"}, {"truck_id", "a"}, {"started_at", "2025-03-01T08:00:00Z"}};
+    const auto read = [](const Json& answer) { return records::fromJson<FleetOperationsSnapshot>(answer); };
+    for (const Json& empty : {Json(nullptr), Json::array(), Json("x"), Json::object(),
+             Json{{"states", nullptr}, {"defects", "none"}, {"repairs", Json::object()}, {"inspections", 3}, {"downtime", false}}}) {
+        SCOPED_TRACE(empty.dump());
+        const FleetOperationsSnapshot snapshot = read(empty);
+        EXPECT_TRUE(snapshot.states.isEmpty() && snapshot.defects.isEmpty() && snapshot.repairs.isEmpty()
+            && snapshot.inspections.isEmpty() && snapshot.downtime.isEmpty());
+    }
+    const FleetOperationsSnapshot both =
+        read(Json{{"states", Json::array({state, state})}, {"downtime", Json::array({downtime})}, {"other", 1}});
+    ASSERT_EQ(both.states.size(), 2);
+    EXPECT_EQ(both.states[1].state, FleetAvailability::inWorkshop);
+    ASSERT_EQ(both.downtime.size(), 1);
+    EXPECT_EQ(both.downtime[0].startedAt, *Instant::parseIso(u"2025-03-01T08:00:00Z"_qs));
+    EXPECT_TRUE(both.defects.isEmpty());
+
+    const struct {
+        Json answer;
+        const char* message;
+    } broken[] = {
+        {Json{{"states", Json::array({state, Json{{"state", "available"}}})}}, "truck_id: is missing"},
+        {Json{{"states", Json::array({Json{{"truck_id", "a"}, {"state", "parked"}}})}}, "state: unknown stored value \"parked\""},
+        {Json{{"downtime", Json::array({7})}}, "expected an object, found number"},
+        {Json{{"downtime", Json::array({Json{{"id", "d1"}, {"truck_id", "a"}, {"started_at", "soon"}}})}},
+            "started_at: not an ISO-8601 date-time: \"soon\""},
+        {Json{{"inspections", Json::array({Json{{"id", "i"}, {"truck_id", "a"}, {"passed", true}, {"performed_at", "2025-03-01T08:00:00Z"},
+                                  {"document_ids", Json::array({1})}}})}},
+            "document_ids[0]: expected a text, found number"},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.answer.dump());
+        try {
+            read(item.answer);
+            ADD_FAILURE() << "read";
+        } catch (const records::RecordJsonException& error) {
+            EXPECT_STREQ(error.what(), item.message);
+        }
     }
 }
 

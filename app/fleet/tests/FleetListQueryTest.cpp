@@ -1,6 +1,7 @@
 // The fleet list query: search, filters, sort orders and the filter count, as case tables; the
 // filters' stored form and the controller that keeps them per account.
 
+#include "core/models/RecordJson.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -177,8 +178,62 @@ TEST(FleetFiltersTest, StoredFormCases)
             R"({"vehicleType":"all","plates":["a","b"],"makes":[],"models":[],"years":[],"operators":[],"trailers":[],"maintenanceOnly":false,"fullServiceStatus":"all","gpsLink":"all","assignment":"all","sort":"urgencyThenPlate","availability":"inWorkshop"})"},
     };
     for (const auto& [stored, written] : cases)
-        EXPECT_EQ(FleetFilters::fromJson(Json::parse(stored)).toJson().dump(), written) << stored;
-    EXPECT_THROW(FleetFilters::fromJson(Json::parse(R"({"plates":"AB"})")), std::invalid_argument);
+        EXPECT_EQ(records::toJson(records::fromJson<FleetFilters>(Json::parse(stored))).dump(), written) << stored;
+    EXPECT_THROW(records::fromJson<FleetFilters>(Json::parse(R"({"plates":"AB"})")), std::invalid_argument);
+}
+
+// Each member of the stored filters: a missing or null one its default, an enumeration of another
+// kind or an unknown name its default, a flag of another kind false, set elements of another kind
+// dropped; a set that is no list fails the read naming it, and so does a form that is no object.
+TEST(FleetFiltersTest, StoredMembersTheirDefaultsAndTheirFailures)
+{
+    const FleetFilters defaults;
+    for (const char* stored : {R"({})", R"({"vehicleType":null,"plates":null,"years":null,"maintenanceOnly":null,"sort":null})",
+             R"({"vehicleType":3,"availability":true,"fullServiceStatus":{},"gpsLink":[],"assignment":"nobody","sort":"SORT"})",
+             R"({"maintenanceOnly":1,"plates":[1,null,{}],"makes":[true],"years":[2020.5,"2021",null],"extra":5})"}) {
+        SCOPED_TRACE(stored);
+        EXPECT_EQ(records::fromJson<FleetFilters>(Json::parse(stored)), defaults);
+    }
+    FleetFilters all;
+    all.vehicleType = FleetVehicleFilter::trailers;
+    all.plates = {u"CB 1"_qs, u"A"_qs};
+    all.makes = {u"DAF"_qs};
+    all.models = {u"XF"_qs};
+    all.years = {2021, 2019};
+    all.operators = {u"Op"_qs};
+    all.trailers = {u"T1"_qs};
+    all.maintenanceOnly = true;
+    all.availability = FleetAvailabilityFilter::outOfService;
+    all.fullServiceStatus = FleetFullServiceFilter::overdue;
+    all.gpsLink = FleetGpsLinkFilter::linked;
+    all.assignment = FleetAssignmentFilter::assigned;
+    all.sort = FleetMobileSort::yearOldest;
+    const char* written = R"({"vehicleType":"trailers","plates":["A","CB 1"],"makes":["DAF"],"models":["XF"],"years":[2019,2021],)"
+                          R"("operators":["Op"],"trailers":["T1"],"maintenanceOnly":true,"fullServiceStatus":"overdue",)"
+                          R"("gpsLink":"linked","assignment":"assigned","sort":"yearOldest","availability":"outOfService"})";
+    EXPECT_EQ(records::toJson(all).dump(), written);
+    EXPECT_EQ(records::fromJson<FleetFilters>(Json::parse(written)), all);
+
+    const std::pair<const char*, const char*> broken[] = {
+        {R"([])", "FleetFilters must be an object"},
+        {R"(null)", "FleetFilters must be an object"},
+        {R"("plates")", "FleetFilters must be an object"},
+        {R"({"plates":"AB"})", "FleetFilters.plates is not a list"},
+        {R"({"makes":{},"plates":5})", "FleetFilters.plates is not a list"},
+        {R"({"models":true})", "FleetFilters.models is not a list"},
+        {R"({"years":2020})", "FleetFilters.years is not a list"},
+        {R"({"operators":"x"})", "FleetFilters.operators is not a list"},
+        {R"({"trailers":1,"sort":"oldest"})", "FleetFilters.trailers is not a list"},
+    };
+    for (const auto& [stored, message] : broken) {
+        SCOPED_TRACE(stored);
+        try {
+            records::fromJson<FleetFilters>(Json::parse(stored));
+            ADD_FAILURE() << "read";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
 }
 
 TEST(FleetFiltersTest, ControllerStoresPerAccountAndAnEarlySaveWins)
@@ -186,7 +241,7 @@ TEST(FleetFiltersTest, ControllerStoresPerAccountAndAnEarlySaveWins)
     testing::MemoryPreferenceStore preferences;
     FleetFilters stored;
     stored.makes = {u"DAF"_qs};
-    preferences.writeString(u"fleet_filters_v2_u_c"_qs, QString::fromStdString(stored.toJson().dump()));
+    preferences.writeString(u"fleet_filters_v2_u_c"_qs, QString::fromStdString(records::toJson(stored).dump()));
 
     FleetFiltersController loading(preferences.factory(), u"u_c"_qs);
     testing::runTask(loading.load());
@@ -199,7 +254,7 @@ TEST(FleetFiltersTest, ControllerStoresPerAccountAndAnEarlySaveWins)
     testing::runTask(racing.save(mine));
     testing::runTask(std::move(load));
     EXPECT_EQ(racing.filters(), mine) << "the load that started first does not overwrite the save";
-    EXPECT_EQ(preferences.readString(u"fleet_filters_v2_u_c"_qs), QString::fromStdString(mine.toJson().dump()));
+    EXPECT_EQ(preferences.readString(u"fleet_filters_v2_u_c"_qs), QString::fromStdString(records::toJson(mine).dump()));
 
     FleetFiltersController noCompany(preferences.factory(), std::nullopt);
     testing::runTask(noCompany.save(stored));

@@ -1,6 +1,7 @@
 // Vehicle presets, document expiry (counted in calendar days, across a daylight-saving change),
 // document rows and the titles of several files saved together.
 
+#include "core/models/RecordJson.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/logic/VehiclePresets.h"
 
@@ -89,16 +90,89 @@ TEST(TruckDocumentsTest, ExpiryCasesInSofiaAcrossTheSpringChange)
     tzset();
 }
 
+// A document row: a reminder or state missing or null 30 days and active, numbers cut to their
+// whole part, the optional columns none when missing or null; a type that is no stored value (or
+// no text) fails as std::invalid_argument naming the supported values, every other column missing,
+// null or of another kind as a record failure naming the column.
+TEST(TruckDocumentsTest, RowColumnsTheirDefaultsAndTheirFailures)
+{
+    const Json row{{"id", "d"}, {"truck_id", "t"}, {"document_type", "insurance"}, {"title", "Policy"}};
+    const auto with = [&row](const Json& more) {
+        Json out = row;
+        for (auto it = more.begin(); it != more.end(); ++it)
+            out[it.key()] = it.value();
+        return out;
+    };
+    const auto read = [](const Json& json) { return records::fromJson<TruckDocument>(json); };
+    for (const Json& bare : {row, with({{"reminder_days_before", nullptr}, {"is_active", nullptr}, {"notes", nullptr},
+                                  {"file_size", nullptr}, {"expiration_date", nullptr}, {"company_id", nullptr}})}) {
+        SCOPED_TRACE(bare.dump());
+        const TruckDocument document = read(bare);
+        EXPECT_EQ(document.reminderDaysBefore, 30);
+        EXPECT_TRUE(document.isActive);
+        EXPECT_FALSE(document.notes || document.fileSize || document.expirationDate || document.companyId);
+        EXPECT_EQ(document.title, u"Policy"_qs);
+    }
+    const TruckDocument given = read(with({{"reminder_days_before", 7.9}, {"is_active", false}, {"file_size", 2048.5},
+        {"custom_type_name", "Photos"}, {"created_at", "2025-01-02T03:04:05Z"}}));
+    EXPECT_EQ(given.reminderDaysBefore, 7);
+    EXPECT_FALSE(given.isActive);
+    EXPECT_EQ(given.fileSize, 2048);
+    EXPECT_EQ(given.customTypeName, u"Photos"_qs);
+    EXPECT_EQ(given.createdAt, Instant::parseIso(u"2025-01-02T03:04:05Z"_qs));
+
+    const struct {
+        Json row;
+        const char* message;
+    } broken[] = {
+        {with({{"document_type", "passport"}}),
+            "`passport` is not one of the supported values: insurance, technical_inspection, custom"},
+        {with({{"document_type", 3}}), "`3` is not one of the supported values: insurance, technical_inspection, custom"},
+        {with({{"document_type", nullptr}}), "A value must be provided. Supported values: insurance, technical_inspection, custom"},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.row.dump());
+        try {
+            read(item.row);
+            ADD_FAILURE() << "read";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), item.message);
+        }
+    }
+    const struct {
+        Json row;
+        const char* message;
+    } unfit[] = {
+        {Json::array(), "expected an object, found array"},
+        {with({{"id", nullptr}}), "id: is null"},
+        {with({{"truck_id", 4}}), "truck_id: expected a text, found number"},
+        {with({{"title", nullptr}}), "title: is null"},
+        {with({{"expiration_date", "soon"}}), "expiration_date: not an ISO-8601 date: \"soon\""},
+        {with({{"reminder_days_before", "7"}}), "reminder_days_before: expected an integer, found string"},
+        {with({{"is_active", "yes"}}), "is_active: expected a truth value, found string"},
+        {with({{"file_size", true}}), "file_size: expected an integer, found boolean"},
+    };
+    for (const auto& item : unfit) {
+        SCOPED_TRACE(item.row.dump());
+        try {
+            read(item.row);
+            ADD_FAILURE() << "read";
+        } catch (const records::RecordJsonException& error) {
+            EXPECT_STREQ(error.what(), item.message);
+        }
+    }
+}
+
 TEST(TruckDocumentsTest, RowsLabelsAndFileTitles)
 {
-    const TruckDocument read = truckDocumentFromRow(Json::parse(
+    const TruckDocument read = records::fromJson<TruckDocument>(Json::parse(
         R"({"id":"d","truck_id":"t","document_type":"technical_inspection","title":"Talon","expiration_date":"2027-01-31","file_size":1024.0})"));
     EXPECT_EQ(read.documentType, TruckDocumentType::technicalInspection);
     EXPECT_EQ(read.expirationDate, QDate(2027, 1, 31));
     EXPECT_EQ(read.fileSize, 1024);
     EXPECT_EQ(read.reminderDaysBefore, 30);
     EXPECT_TRUE(read.isActive);
-    EXPECT_THROW(truckDocumentFromRow(Json::parse(R"({"id":"d","truck_id":"t","document_type":"passport","title":"x"})")),
+    EXPECT_THROW(records::fromJson<TruckDocument>(Json::parse(R"({"id":"d","truck_id":"t","document_type":"passport","title":"x"})")),
         std::invalid_argument);
 
     TruckDocument custom = read;

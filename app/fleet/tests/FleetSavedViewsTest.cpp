@@ -1,6 +1,7 @@
 // Saved fleet views: their stored form, replacement by name in any letter case, the limit of 20,
 // refused names, a bad stored element failing the load, and the built-in views.
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "fleet/logic/FleetSavedViews.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -59,7 +60,7 @@ TEST(FleetSavedViewsTest, StoredFormAndBuiltInViews)
     ASSERT_EQ(views.size(), 1);
     EXPECT_EQ(views[0].search, QString());
     EXPECT_EQ(views[0].filters.sort, FleetMobileSort::oldest);
-    EXPECT_EQ(views[0].toJson().dump().substr(0, 36), R"({"id":"a","name":"A","search":"","fi)");
+    EXPECT_EQ(records::toJson(views[0]).dump().substr(0, 36), R"({"id":"a","name":"A","search":"","fi)");
 
     preferences.writeString(store.storageKey(), uR"([{"id":"a","name":"A","filters":{}},{"name":"B","filters":{}}])"_qs);
     EXPECT_ANY_THROW(runTask(store.load())) << "one bad element fails the whole list";
@@ -71,6 +72,41 @@ TEST(FleetSavedViewsTest, StoredFormAndBuiltInViews)
     EXPECT_EQ(gps.gpsLink, FleetGpsLinkFilter::unlinked);
     EXPECT_EQ(builtInFleetViewFilters(u"unassigned"_qs).assignment, FleetAssignmentFilter::unassigned);
     EXPECT_EQ(builtInFleetViewFilters(u"whatever"_qs), FleetFilters());
+}
+
+// A stored view needs a text id and name and an object of filters; a search missing, null or of
+// another kind is empty; a failure of its filters is theirs.
+TEST(FleetSavedViewsTest, StoredViewMembersAndTheirFailures)
+{
+    const FleetSavedView view = records::fromJson<FleetSavedView>(Json::parse(R"({"id":"a","name":"A","search":5,"filters":{},"x":1})"));
+    EXPECT_EQ(view, (FleetSavedView{u"a"_qs, u"A"_qs, QString(), FleetFilters{}}));
+    EXPECT_EQ(records::fromJson<FleetSavedView>(Json::parse(R"({"id":"a","name":"A","search":null,"filters":{}})")).search, QString());
+    FleetFilters trailers;
+    trailers.vehicleType = FleetVehicleFilter::trailers;
+    const FleetSavedView full{u"v1"_qs, u"Heavy"_qs, u"cb"_qs, trailers};
+    EXPECT_EQ(records::toJson(full).dump(), R"({"id":"v1","name":"Heavy","search":"cb","filters":)" + records::toJson(trailers).dump() + "}");
+    EXPECT_EQ(records::fromJson<FleetSavedView>(records::toJson(full)), full);
+
+    const std::pair<const char*, const char*> broken[] = {
+        {R"([])", "A saved fleet view needs a text id and name"},
+        {R"({"name":"A","filters":{}})", "A saved fleet view needs a text id and name"},
+        {R"({"id":1,"name":"A","filters":{}})", "A saved fleet view needs a text id and name"},
+        {R"({"id":"a","name":null,"filters":{}})", "A saved fleet view needs a text id and name"},
+        {R"({"id":"a","name":["A"]})", "A saved fleet view needs a text id and name"},
+        {R"({"id":"a","name":"A"})", "A saved fleet view needs its filters"},
+        {R"({"id":"a","name":"A","filters":null})", "A saved fleet view needs its filters"},
+        {R"({"id":"a","name":"A","filters":[]})", "A saved fleet view needs its filters"},
+        {R"({"id":"a","name":"A","filters":{"plates":"x"}})", "FleetFilters.plates is not a list"},
+    };
+    for (const auto& [stored, message] : broken) {
+        SCOPED_TRACE(stored);
+        try {
+            records::fromJson<FleetSavedView>(Json::parse(stored));
+            ADD_FAILURE() << "read";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
 #include "domain/gps/GpsFolders.h"
 
@@ -63,7 +64,7 @@ QCoro::Task<GpsFolder> GpsFolderWrites::createFolder(QString name, std::optional
     Json row{{"company_id", company}, {"name", name.toStdString()}, {"color", colorJson(color)}, {"sort_order", order},
         {"is_collapsed", false}};
     const Json saved = co_await client.from(kFolders).insert(std::move(row)).select(QStringLiteral("*")).single().execute();
-    co_return gpsFolderFromRow(saved);
+    co_return records::fromJson<GpsFolder>(saved);
 }
 
 QCoro::Task<GpsFolder> GpsFolderWrites::updateFolder(GpsFolder folder)
@@ -76,7 +77,7 @@ QCoro::Task<GpsFolder> GpsFolderWrites::updateFolder(GpsFolder folder)
                            .select(QStringLiteral("*"))
                            .single()
                            .execute();
-    co_return gpsFolderFromRow(saved);
+    co_return records::fromJson<GpsFolder>(saved);
 }
 
 QCoro::Task<GpsFolder> GpsFolderWrites::setFolderCollapsed(QString folderId, bool collapsed)
@@ -88,7 +89,7 @@ QCoro::Task<GpsFolder> GpsFolderWrites::setFolderCollapsed(QString folderId, boo
                            .select(QStringLiteral("*"))
                            .single()
                            .execute();
-    co_return gpsFolderFromRow(saved);
+    co_return records::fromJson<GpsFolder>(saved);
 }
 
 QCoro::Task<void> GpsFolderWrites::reorderFolders(QList<QString> ids)

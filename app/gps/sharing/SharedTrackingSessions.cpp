@@ -20,13 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void defaultWhenNull(Json& row, const char* key, Json value)
-{
-    const auto found = row.find(key);
-    if (found == row.end() || found->is_null())
-        row[key] = std::move(value);
-}
-
 Json optionalNumber(const std::optional<double>& value)
 {
     return value ? Json(*value) : Json();
@@ -38,23 +31,6 @@ Json optionalText(const std::optional<QString>& value)
 }
 
 } // namespace
-
-SharedTrackingSession sharedTrackingSessionFromRow(Json row)
-{
-    if (!row.is_object())
-        throw records::RecordJsonException("", "a tracking link row is an object");
-    defaultWhenNull(row, "share_documents", true);
-    defaultWhenNull(row, "notify_on_document_upload", false);
-    defaultWhenNull(row, "sharing_preset", "delivery_details");
-    defaultWhenNull(row, "document_audience_mode", "all_shared");
-    defaultWhenNull(row, "team_arrival_alerts", false);
-    defaultWhenNull(row, "customer_arrival_alerts", false);
-    defaultWhenNull(row, "customer_arrival_email", false);
-    defaultWhenNull(row, "is_active", true);
-    defaultWhenNull(row, "expiration_type", "never");
-    defaultWhenNull(row, "gps_account_id", "");
-    return records::fromJson<SharedTrackingSession>(row);
-}
 
 bool isLiveShare(const SharedTrackingSession& session, Instant now)
 {
@@ -97,7 +73,7 @@ QCoro::Task<QList<SharedTrackingSession>> BackendSharedTrackingRepository::fetch
     const Json rows = co_await query.execute();
     QList<SharedTrackingSession> sessions;
     for (const Json& row : rows)
-        sessions.append(sharedTrackingSessionFromRow(row));
+        sessions.append(records::fromJson<SharedTrackingSession>(row));
     co_return sessions;
 }
 
@@ -108,7 +84,7 @@ QCoro::Task<QList<SharedTrackingSession>> BackendSharedTrackingRepository::fetch
     const Json rows = co_await query.execute();
     QList<SharedTrackingSession> sessions;
     for (const Json& row : rows)
-        sessions.append(sharedTrackingSessionFromRow(row));
+        sessions.append(records::fromJson<SharedTrackingSession>(row));
     co_return sessions;
 }
 
@@ -140,7 +116,7 @@ QCoro::Task<SharedTrackingSession> BackendSharedTrackingRepository::createSessio
     Json row = co_await query.execute();
     if (row.is_array() && !row.empty())
         row = row[0];
-    co_return sharedTrackingSessionFromRow(row);
+    co_return records::fromJson<SharedTrackingSession>(row);
 }
 
 QCoro::Task<SharedTrackingGpsLink> BackendSharedTrackingRepository::fetchGpsLinkCandidates(GpsAccount account,
@@ -270,7 +246,7 @@ QCoro::Task<SharedTrackingSession> BackendSharedTrackingRepository::updateAudien
     Json row = co_await query.execute();
     if (row.is_array() && !row.empty())
         row = row[0];
-    co_return sharedTrackingSessionFromRow(row);
+    co_return records::fromJson<SharedTrackingSession>(row);
 }
 
 SharedTrackingPublisher::SharedTrackingPublisher(std::shared_ptr<BackendSharedTrackingRepository> repository, Clock& clock)

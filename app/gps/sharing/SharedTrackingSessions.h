@@ -30,9 +30,6 @@ namespace quorvane {
 class BackendClient;
 class Clock;
 
-// A row of shared_tracking_sessions, its missing flags and modes at their defaults (documents
-// shared, active, delivery details, all shared; an expiration type of null is never).
-SharedTrackingSession sharedTrackingSessionFromRow(Json row);
 // Active and not past its expiry (an expiry equal to now has not passed yet).
 bool isLiveShare(const SharedTrackingSession& session, Instant now);
 // The live vehicle's key (gpsVehicleKey) a session of this vehicle is filed under.

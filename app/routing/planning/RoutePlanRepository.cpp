@@ -2,6 +2,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 #include <QDateTime>
@@ -53,7 +54,7 @@ QCoro::Task<std::optional<SavedRoutePlan>> RoutePlanRepository::loadRoutePlan(QS
     const auto plan = row.find("plan");
     if (plan == row.end() || !plan->is_object())
         throw FormatError(u"Saved route plan is not an object"_s);
-    SavedRoutePlan saved{.plan = RouteSnapshot::fromJson(*plan)};
+    SavedRoutePlan saved{.plan = records::fromJson<RouteSnapshot>(*plan)};
     saved.publishedFingerprint = optionalText(row, "published_fingerprint");
     saved.publishedWorkerId = optionalText(row, "published_worker_id");
     const auto snapshot = row.find("published_snapshot");
@@ -70,7 +71,7 @@ QCoro::Task<void> RoutePlanRepository::saveRoutePlan(QString tripId, Instant upd
     Json arguments = Json::object();
     arguments["p_trip_id"] = tripId.toStdString();
     arguments["p_expected_updated_at"] = routePlanRevisionText(updatedAt).toStdString();
-    arguments["p_plan"] = snapshot.toJson();
+    arguments["p_plan"] = records::toJson(snapshot);
     co_await m_client.rpc(u"save_work_order_route_plan"_s, std::move(arguments)).execute();
 }
 

@@ -1,5 +1,6 @@
 #include "routing/planning/RouteSnapshot.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "routing/api/TruckProfileForms.h"
 #include "routing/clients/PtvRouteParser.h"
@@ -92,6 +93,7 @@ RouteSnapshot buildRouteSnapshot(const QList<ActivityFormRow>& rows, const Truck
     const QList<RouteLegOptions>& legs)
 {
     RouteSnapshot snapshot;
+    snapshot.schemaVersion = kRouteSnapshotSchemaVersion;
     snapshot.profile = profile;
     for (qsizetype i = 0; i + 1 < rows.size(); ++i) {
         const RouteLegOptions* leg = route_snapshot::usableLeg(legs, int(i));
@@ -161,45 +163,20 @@ std::shared_ptr<const RouteSnapshot> RouteSnapshotMemo::snapshotFor(const QList<
     return m_snapshot;
 }
 
-Json RouteSnapshot::toJson() const
+void RouteSnapshot::jsonNotAnObject(const Json&)
 {
-    Json json = Json::object();
-    json["schema_version"] = 1;
-    json["configuration"] = truckVehicleProfileToJson(profile);
-    Json legList = Json::array();
-    for (const Json& leg : legs)
-        legList.push_back(leg);
-    json["legs"] = legList;
-    json["fingerprint"] = fingerprint;
-    return json;
+    throw FormatError(u"Unsupported saved route plan"_s);
 }
 
-RouteSnapshot RouteSnapshot::fromJson(const Json& json)
+void RouteSnapshot::jsonAfterRead(RouteSnapshot& snapshot)
 {
-    const auto version = json.is_object() ? json.find("schema_version") : json.end();
-    if (!json.is_object() || version == json.end() || !version->is_number() || version->get<double>() != 1.0)
-        throw FormatError(u"Unsupported saved route plan"_s);
-    const auto configuration = json.find("configuration");
-    if (configuration == json.end() || !configuration->is_object())
-        throw FormatError(u"Saved route plan configuration is not an object."_s);
-    const auto legs = json.find("legs");
-    if (legs == json.end() || !legs->is_array())
-        throw FormatError(u"Saved route plan legs are not a list."_s);
-    const auto fingerprint = json.find("fingerprint");
-    if (fingerprint == json.end() || !fingerprint->is_string())
-        throw FormatError(u"Saved route plan fingerprint is not a text."_s);
-    RouteSnapshot snapshot;
-    snapshot.profile = truckVehicleProfileFromJson(*configuration);
-    for (const Json& leg : *legs) {
+    for (const Json& leg : snapshot.legs) {
         if (!leg.is_object())
             throw FormatError(u"Saved route plan legs are not a list."_s);
         const auto selected = leg.find("selected_alternative");
         if (selected != leg.end() && !selected->is_null() && !selected->is_number_integer())
             throw FormatError(u"Saved route plan alternative is not a whole number."_s);
-        snapshot.legs.append(leg);
     }
-    snapshot.fingerprint = fingerprint->get<QString>();
-    return snapshot;
 }
 
 QList<RouteLegOptions> RouteSnapshot::restoreLegOptions(const QList<ActivityFormRow>& rows) const
@@ -262,3 +239,70 @@ QList<RouteLegOptions> RouteSnapshot::restoreLegOptions(const QList<ActivityForm
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+using namespace Qt::Literals::StringLiterals;
+
+template <typename Dependent>
+struct JsonForm<RouteSnapshot::VersionForm, Dependent> {
+    static Json write(int) { return kRouteSnapshotSchemaVersion; }
+    static void read(const Json& value, int& out)
+    {
+        if (!value.is_number() || value.get<double>() != double(kRouteSnapshotSchemaVersion))
+            throw FormatError(u"Unsupported saved route plan"_s);
+        out = kRouteSnapshotSchemaVersion;
+    }
+    [[noreturn]] static void absent(int&) { throw FormatError(u"Unsupported saved route plan"_s); }
+};
+
+// The profile as routing stores it; its members each default to the standard profile's.
+template <typename Dependent>
+struct JsonForm<RouteSnapshot::ConfigurationForm, Dependent> {
+    static Json write(const TruckVehicleProfile& profile) { return truckVehicleProfileToJson(profile); }
+    static void read(const Json& value, TruckVehicleProfile& out)
+    {
+        if (!value.is_object())
+            absent(out);
+        out = truckVehicleProfileFromJson(value);
+    }
+    [[noreturn]] static void absent(TruckVehicleProfile&)
+    {
+        throw FormatError(u"Saved route plan configuration is not an object."_s);
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<RouteSnapshot::LegsForm, Dependent> {
+    static Json write(const QList<Json>& legs)
+    {
+        Json list = Json::array();
+        for (const Json& leg : legs)
+            list.push_back(leg);
+        return list;
+    }
+    static void read(const Json& value, QList<Json>& out)
+    {
+        if (!value.is_array())
+            absent(out);
+        for (const Json& leg : value)
+            out.append(leg);
+    }
+    [[noreturn]] static void absent(QList<Json>&) { throw FormatError(u"Saved route plan legs are not a list."_s); }
+};
+
+template <typename Dependent>
+struct JsonForm<RouteSnapshot::FingerprintForm, Dependent> {
+    static Json write(const QString& fingerprint) { return fingerprint.toStdString(); }
+    static void read(const Json& value, QString& out)
+    {
+        if (!value.is_string())
+            absent(out);
+        out = value.get<QString>();
+    }
+    [[noreturn]] static void absent(QString&) { throw FormatError(u"Saved route plan fingerprint is not a text."_s); }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::RouteSnapshot)

@@ -5,6 +5,8 @@
 // choices without asking a routing provider, but only while the stored fingerprints prove that the
 // stops, their times and the stored geometry are unchanged.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/planning/RouteLegOptions.h"
@@ -13,21 +15,40 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 
 namespace quorvane {
 
-struct RouteSnapshot {
-    TruckVehicleProfile profile;
-    QList<Json> legs;
-    QString fingerprint;
+inline constexpr int kRouteSnapshotSchemaVersion = 1;
 
-    // {"schema_version": 1, "configuration", "legs", "fingerprint"}.
-    Json toJson() const;
-    // FormatError "Unsupported saved route plan" for another schema version, FormatError for members
-    // of the wrong kind. The stored fingerprint is kept as read.
-    static RouteSnapshot fromJson(const Json& json);
+// Stored as {"schema_version": 1, "configuration", "legs", "fingerprint"} (records::toJson). Read
+// back (records::fromJson): FormatError "Unsupported saved route plan" for another schema version,
+// FormatError for members of the wrong kind; the stored fingerprint is kept as read.
+struct RouteSnapshot {
+    QUORVANE_RECORD(RouteSnapshot,
+        // Always written as the one form there is.
+        (int) schemaVersion,
+        (TruckVehicleProfile) profile,
+        (QList<Json>) legs,
+        (QString) fingerprint)
+
+    struct VersionForm;
+    struct ConfigurationForm;
+    struct LegsForm;
+    struct FingerprintForm;
+    template <typename Self = RouteSnapshot>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(schemaVersion, VersionForm), QUORVANE_JSON_KEY(profile, "configuration"),
+            QUORVANE_JSON_FORM(profile, ConfigurationForm), QUORVANE_JSON_FORM(legs, LegsForm),
+            QUORVANE_JSON_FORM(fingerprint, FingerprintForm)};
+    }
+    [[noreturn]] static void jsonNotAnObject(const Json& json);
+    // The legs' own members, checked once the fingerprint is known to be a text.
+    static void jsonAfterRead(RouteSnapshot& snapshot);
+
     // The legs as they were chosen, or an empty list when the rows no longer match.
     QList<RouteLegOptions> restoreLegOptions(const QList<ActivityFormRow>& rows) const;
 };
@@ -56,3 +77,5 @@ private:
 QString legGeometryFingerprint(const ActivityFormRow& from, const ActivityFormRow& to);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::RouteSnapshot)

@@ -3,6 +3,7 @@
 // and as another company; the traffic-ban calendar row and the fuel prices as members read them.
 
 #include "core/backend/BackendErrors.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/encryption/CompanyKeyLoader.h"
@@ -128,7 +129,7 @@ TEST_F(RoutePlanRepositoryTest, SavesOnePlanPerWorkOrderAtItsRevision)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->plan.fingerprint, first.fingerprint);
     // The database keeps its own key order; the canonical form is what counts.
-    EXPECT_EQ(canonicalJsonFingerprint(loaded->plan.toJson()), canonicalJsonFingerprint(first.toJson()));
+    EXPECT_EQ(canonicalJsonFingerprint(records::toJson(loaded->plan)), canonicalJsonFingerprint(records::toJson(first)));
     EXPECT_FALSE(loaded->publishedFingerprint);
     EXPECT_FALSE(loaded->publishedSnapshot);
 
@@ -146,11 +147,11 @@ TEST_F(RoutePlanRepositoryTest, SavesOnePlanPerWorkOrderAtItsRevision)
     EXPECT_EQ(code([&] { runTask(plans.saveRoutePlan(tripId, old.addMicros(1), first)); }), u"40001"_s) << "to the microsecond";
 
     // What the server refuses to store, whatever the client sends.
-    Json wrongVersion = first.toJson();
+    Json wrongVersion = records::toJson(first);
     wrongVersion["schema_version"] = 2;
-    Json shortFingerprint = first.toJson();
+    Json shortFingerprint = records::toJson(first);
     shortFingerprint["fingerprint"] = "abc";
-    Json upperFingerprint = first.toJson();
+    Json upperFingerprint = records::toJson(first);
     upperFingerprint["fingerprint"] = first.fingerprint.toUpper().toStdString();
     for (const Json& plan : {wrongVersion, shortFingerprint, upperFingerprint, Json(Json::array())}) {
         Json arguments{{"p_trip_id", tripId.toStdString()}, {"p_expected_updated_at", routePlanRevisionText(revision()).toStdString()},
@@ -164,7 +165,7 @@ TEST_F(RoutePlanRepositoryTest, SavesOnePlanPerWorkOrderAtItsRevision)
         Json::array({tripId.toStdString()}));
     EXPECT_THROW(runTask(plans.loadRoutePlan(tripId)), FormatError);
     seed.exec(u"update public.work_order_route_plans set plan = $2::jsonb, published_worker_id = $3 where trip_id = $1"_s,
-        Json::array({tripId.toStdString(), first.toJson().dump(), driverId.toStdString()}));
+        Json::array({tripId.toStdString(), records::toJson(first).dump(), driverId.toStdString()}));
     EXPECT_EQ(runTask(plans.loadRoutePlan(tripId))->publishedWorkerId, driverId);
 }
 
@@ -247,7 +248,7 @@ TEST_F(RoutePlanRepositoryTest, DriversAndOtherCompaniesAreRefused)
     auto outsider = testing::newBackendClient();
     seed.signInMember(*outsider, seed.createCompany(u"Other Freight"_s), u"planoutsider"_s);
     const Json save{{"p_trip_id", tripId.toStdString()}, {"p_expected_updated_at", routePlanRevisionText(revision()).toStdString()},
-        {"p_plan", plan.toJson()}};
+        {"p_plan", records::toJson(plan)}};
     const Json publish{{"p_trip_id", tripId.toStdString()}, {"p_worker_id", driverId.toStdString()},
         {"p_expected_updated_at", routePlanRevisionText(revision()).toStdString()}, {"p_plan_fingerprint", plan.fingerprint.toStdString()},
         {"p_request_id", "intruder"}, {"p_driver_snapshot", Json{{"stops", Json::array()}}}};

@@ -1,6 +1,7 @@
 #include "routing/planning/RouteSnapshot.h"
 #include "routing/tests/RouteTestRows.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "routing/api/TruckProfileForms.h"
 
@@ -91,7 +92,7 @@ TEST(RouteSnapshotMemoTest, AnUnchangedRouteIsTheSameSnapshot)
         change.apply(r, p, l);
         const auto next = memo.snapshotFor(r, p, l);
         EXPECT_NE(next.get(), before.get()) << change.what;
-        EXPECT_EQ(next->toJson().dump(), buildRouteSnapshot(r, p, l).toJson().dump()) << change.what;
+        EXPECT_EQ(records::toJson(*next).dump(), records::toJson(buildRouteSnapshot(r, p, l)).dump()) << change.what;
     }
 }
 
@@ -117,9 +118,9 @@ TEST(RouteSnapshot, BuildsLegObjectsAndAFingerprint)
     EXPECT_NE(buildRouteSnapshot(rows, profile, {chosen(0, 1, "bcr-text")}).fingerprint, snapshot.fingerprint);
     EXPECT_TRUE(buildRouteSnapshot({rows[0]}, profile, {}).legs.isEmpty());
 
-    const Json json = snapshot.toJson();
+    const Json json = records::toJson(snapshot);
     EXPECT_EQ(json["schema_version"], 1);
-    const RouteSnapshot read = RouteSnapshot::fromJson(json);
+    const RouteSnapshot read = records::fromJson<RouteSnapshot>(json);
     EXPECT_EQ(read.profile, profile);
     EXPECT_EQ(read.fingerprint, snapshot.fingerprint);
     EXPECT_EQ(read.legs, snapshot.legs);
@@ -172,7 +173,7 @@ TEST(RouteSnapshot, RestoresOnlyWhileTheStopsAreUnchanged)
 
 TEST(RouteSnapshot, ReadingRefusesOtherForms)
 {
-    const Json good = buildRouteSnapshot(storedRows(), TruckVehicleProfile::standard(), {}).toJson();
+    const Json good = records::toJson(buildRouteSnapshot(storedRows(), TruckVehicleProfile::standard(), {}));
     const struct {
         const char* name;
         std::function<void(Json&)> change;
@@ -185,12 +186,26 @@ TEST(RouteSnapshot, ReadingRefusesOtherForms)
         {"a leg of text", [](Json& j) { j["legs"].push_back("x"); }, u"Saved route plan legs are not a list."_s},
         {"fingerprint number", [](Json& j) { j["fingerprint"] = 5; }, u"Saved route plan fingerprint is not a text."_s},
         {"fractional alternative", [](Json& j) { j["legs"][0]["selected_alternative"] = 1.5; }, u"Saved route plan alternative is not a whole number."_s},
+        {"a list", [](Json& j) { j = Json::array(); }, u"Unsupported saved route plan"_s},
+        {"null", [](Json& j) { j = nullptr; }, u"Unsupported saved route plan"_s},
+        {"version of text", [](Json& j) { j["schema_version"] = "1"; }, u"Unsupported saved route plan"_s},
+        {"version null", [](Json& j) { j["schema_version"] = nullptr; }, u"Unsupported saved route plan"_s},
+        {"version 1.5 and no configuration", [](Json& j) { j["schema_version"] = 1.5; j.erase("configuration"); }, u"Unsupported saved route plan"_s},
+        {"no configuration", [](Json& j) { j.erase("configuration"); }, u"Saved route plan configuration is not an object."_s},
+        {"configuration null and no legs", [](Json& j) { j["configuration"] = nullptr; j.erase("legs"); }, u"Saved route plan configuration is not an object."_s},
+        {"no legs", [](Json& j) { j.erase("legs"); }, u"Saved route plan legs are not a list."_s},
+        {"legs null and no fingerprint", [](Json& j) { j["legs"] = nullptr; j.erase("fingerprint"); }, u"Saved route plan legs are not a list."_s},
+        {"no fingerprint", [](Json& j) { j.erase("fingerprint"); }, u"Saved route plan fingerprint is not a text."_s},
+        {"fingerprint null and a leg of text", [](Json& j) { j["fingerprint"] = nullptr; j["legs"].push_back("x"); }, u"Saved route plan fingerprint is not a text."_s},
+        {"alternative of text", [](Json& j) { j["legs"][0]["selected_alternative"] = "1"; }, u"Saved route plan alternative is not a whole number."_s},
+        {"a leg of null", [](Json& j) { j["legs"].push_back(nullptr); }, u"Saved route plan legs are not a list."_s},
     };
+    ASSERT_FALSE(good["legs"].empty());
     for (const auto& c : cases) {
         Json changed = good;
         c.change(changed);
         try {
-            RouteSnapshot::fromJson(changed);
+            records::fromJson<RouteSnapshot>(changed);
             ADD_FAILURE() << c.name;
         } catch (const FormatError& e) {
             EXPECT_EQ(e.message(), c.failure) << c.name;
@@ -198,12 +213,18 @@ TEST(RouteSnapshot, ReadingRefusesOtherForms)
     }
     Json nullChoice = good;
     nullChoice["legs"][0]["selected_alternative"] = nullptr;
-    EXPECT_NO_THROW(RouteSnapshot::fromJson(nullChoice));
+    EXPECT_NO_THROW(records::fromJson<RouteSnapshot>(nullChoice));
     Json defaults = good;
     defaults["configuration"] = Json{{"axles", "six"}};
-    const RouteSnapshot read = RouteSnapshot::fromJson(defaults);
+    const RouteSnapshot read = records::fromJson<RouteSnapshot>(defaults);
     EXPECT_EQ(read.profile.axles, AxleCount::five);
     EXPECT_EQ(read.profile.profile, u"EUR_TRUCK_40T"_s);
+    Json realVersion = good;
+    realVersion["schema_version"] = 1.0;
+    realVersion["extra"] = "kept out";
+    const RouteSnapshot again = records::fromJson<RouteSnapshot>(realVersion);
+    EXPECT_EQ(again.legs, records::fromJson<RouteSnapshot>(good).legs);
+    EXPECT_EQ(records::toJson(records::fromJson<RouteSnapshot>(good)).dump(), good.dump()) << "read back, written as it was";
 }
 
 } // namespace

@@ -170,7 +170,7 @@ QCoro::Task<BaumitTariffImportResult> BaumitTariffRepository::importTariffs(Baum
     for (const BaumitTariffImportRow& row : review.rows) {
         corrections = corrections || row.action == BaumitTariffImportAction::correction;
         clearing = clearing || row.clearsPrice();
-        rows.push_back(row.toJson());
+        rows.push_back(records::toJson(row.parameter()));
     }
     if (review.rows.isEmpty() || review.rows.size() > 5000 || (corrections && !replacementsConfirmed)
         || (clearing && !clearingConfirmed))

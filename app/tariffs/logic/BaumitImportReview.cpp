@@ -34,17 +34,17 @@ bool BaumitTariffImportRow::clearsPrice() const
            && ((currentBaseCents && !source.baseCents) || (currentTollCents && !source.tollCents));
 }
 
-Json BaumitTariffImportRow::toJson() const
+BaumitTariffImportParameter BaumitTariffImportRow::parameter() const
 {
-    Json row = Json::object();
-    row["destination_id"] = destination ? Json(destination->id) : Json(nullptr);
-    row["plant"] = enumName(source.plant);
-    row["name"] = destination ? destination->name : source.name.trimmed();
-    row["base_cents"] = centsToJson(source.baseCents);
-    row["toll_cents"] = centsToJson(source.tollCents);
-    row["expected_revision"] = destination ? Json(destination->revision) : Json(nullptr);
-    row["replace_existing"] = action == BaumitTariffImportAction::correction;
-    return row;
+    return BaumitTariffImportParameter{
+        .destinationId = destination ? std::optional<QString>(destination->id) : std::nullopt,
+        .plant = source.plant,
+        .name = destination ? destination->name : source.name.trimmed(),
+        .baseCents = source.baseCents,
+        .tollCents = source.tollCents,
+        .expectedRevision = destination ? std::optional<qint64>(destination->revision) : std::nullopt,
+        .replaceExisting = action == BaumitTariffImportAction::correction,
+    };
 }
 
 BaumitTariffImportReview buildBaumitImportReview(const BaumitTariffCatalogue& catalogue, const QString& userId,

@@ -4,12 +4,15 @@
 // destination, a new dated version, a correction of that day's version, or no change. The rows
 // are what import_baumit_tariffs applies, all or none.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "tariffs/logic/BaumitTariffs.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace quorvane {
@@ -34,6 +37,24 @@ struct BaumitTariffWorkbook {
     QList<BaumitTariffWorkbookIssue> issues;
 };
 
+// One element of import_baumit_tariffs' p_rows (records::toJson): the plant by its member name.
+struct BaumitTariffImportParameter {
+    QUORVANE_RECORD(BaumitTariffImportParameter,
+        (std::optional<QString>) destinationId,
+        (BaumitPlant) plant,
+        (QString) name,
+        (std::optional<qint64>) baseCents,
+        (std::optional<qint64>) tollCents,
+        (std::optional<qint64>) expectedRevision,
+        (bool) replaceExisting)
+
+    template <typename Self = BaumitTariffImportParameter>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(plant, records::EnumNameForm)};
+    }
+};
+
 struct BaumitTariffImportRow {
     BaumitTariffWorkbookRow source;
     std::optional<BaumitDestination> destination;
@@ -43,8 +64,9 @@ struct BaumitTariffImportRow {
 
     // Whether applying the row blanks an amount the version in force has.
     bool clearsPrice() const;
-    // One element of import_baumit_tariffs' p_rows.
-    Json toJson() const;
+    // What the import applies for the row: an existing destination by its id, stored name and
+    // revision, a new one by the trimmed workbook name; a correction replaces the day's version.
+    BaumitTariffImportParameter parameter() const;
 };
 
 struct BaumitTariffImportReview {

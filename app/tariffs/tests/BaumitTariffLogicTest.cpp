@@ -3,6 +3,7 @@
 // addresses (whole words, approximate names, regions, surcharges) and the workbook review.
 
 #include "core/enums/EnumSupport.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "tariffs/logic/BaumitImportReview.h"
 #include "tariffs/logic/BaumitMatcher.h"
@@ -238,9 +239,9 @@ TEST(BaumitImportReviewTest, ActionsAndRowObjects)
     EXPECT_TRUE(review.rows[2].clearsPrice());
 
     // An existing destination keeps its stored name; a new one sends the trimmed workbook name.
-    EXPECT_EQ(review.rows[0].toJson()["name"], "Sofia");
-    EXPECT_EQ(review.rows[0].toJson()["expected_revision"], 4);
-    const Json fresh = review.rows[3].toJson();
+    EXPECT_EQ(records::toJson(review.rows[0].parameter())["name"], "Sofia");
+    EXPECT_EQ(records::toJson(review.rows[0].parameter())["expected_revision"], 4);
+    const Json fresh = records::toJson(review.rows[3].parameter());
     EXPECT_TRUE(fresh["destination_id"].is_null());
     EXPECT_TRUE(fresh["expected_revision"].is_null());
     EXPECT_EQ(fresh["name"], "New Place");
@@ -249,7 +250,48 @@ TEST(BaumitImportReviewTest, ActionsAndRowObjects)
     workbook.rows = {workbookRow(BaumitPlant::yambol, u"Sofia"_qs, 150, 10)};
     const BaumitTariffImportReview correction = buildBaumitImportReview(catalogue, u"user-1"_qs, QDate(2026, 5, 1), workbook);
     EXPECT_EQ(correction.rows[0].action, BaumitTariffImportAction::correction);
-    EXPECT_EQ(correction.rows[0].toJson()["replace_existing"], true);
+    EXPECT_EQ(records::toJson(correction.rows[0].parameter())["replace_existing"], true);
+}
+
+// Each row of import_baumit_tariffs' p_rows whole, in its key order: an existing destination's id,
+// stored name and revision, a new one's trimmed workbook name with neither; the plant by its
+// member name, each amount or null, and a correction the one row that replaces.
+TEST(BaumitImportReviewTest, ParameterRowsWholeForEachAction)
+{
+    const BaumitTariffCatalogue catalogue = parseBaumitTariffCatalogue(
+        document(Json::array({
+            destination("same", "yambol", "Sofia", Json::array({version("2026-05-01", 100, 10)}), 4),
+            destination("earlier", "elinPelin", "Ruse", Json::array({version("2026-01-01", 300, 30)}), 2),
+        })),
+        kTenant);
+    BaumitTariffWorkbook workbook;
+    workbook.rows = {
+        workbookRow(BaumitPlant::yambol, u"Sofia"_qs, 100, 10),
+        workbookRow(BaumitPlant::elinPelin, u"Ruse"_qs, 350, std::nullopt, "Elin Pelin"),
+        workbookRow(BaumitPlant::yambol, u"  New Place "_qs, std::nullopt, 2),
+    };
+    const BaumitTariffImportReview review = buildBaumitImportReview(catalogue, u"user-1"_qs, QDate(2026, 5, 1), workbook);
+    workbook.rows = {workbookRow(BaumitPlant::yambol, u"Sofia"_qs, 150, std::nullopt)};
+    const BaumitTariffImportReview correction = buildBaumitImportReview(catalogue, u"user-1"_qs, QDate(2026, 5, 1), workbook);
+    ASSERT_EQ(review.rows.size(), 3);
+    ASSERT_EQ(correction.rows.size(), 1);
+    const struct {
+        const BaumitTariffImportRow& row;
+        const char* json;
+    } rows[] = {
+        {review.rows[0], R"({"destination_id":"same","plant":"yambol","name":"Sofia","base_cents":100,"toll_cents":10,)"
+                         R"("expected_revision":4,"replace_existing":false})"},
+        {review.rows[1], R"({"destination_id":"earlier","plant":"elinPelin","name":"Ruse","base_cents":350,"toll_cents":null,)"
+                         R"("expected_revision":2,"replace_existing":false})"},
+        {review.rows[2], R"({"destination_id":null,"plant":"yambol","name":"New Place","base_cents":null,"toll_cents":2,)"
+                         R"("expected_revision":null,"replace_existing":false})"},
+        {correction.rows[0], R"({"destination_id":"same","plant":"yambol","name":"Sofia","base_cents":150,"toll_cents":null,)"
+                             R"("expected_revision":4,"replace_existing":true})"},
+    };
+    for (const auto& item : rows) {
+        SCOPED_TRACE(item.json);
+        EXPECT_EQ(records::toJson(item.row.parameter()).dump(), Json::parse(item.json).dump());
+    }
 }
 
 TEST(BaumitImportReviewTest, RefusedWorkbooksRowsAndDates)

@@ -11,6 +11,7 @@
 #include "core/backend/NetworkHttpClient.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
@@ -544,12 +545,82 @@ GpsVehicle vehicle1001(double latitude, const char* at, std::optional<double> sp
     return v;
 }
 
+// A link row's flags and modes missing or null read as their defaults (documents shared, no
+// upload notice, delivery details, all shared, no arrival alerts, active, never expiring, no GPS
+// login); any other column that is missing or null and not optional fails the row, and so does a
+// column of another kind or an unknown stored value, naming the column.
+TEST(SharedTrackingRows, DefaultedColumnsAndTheFailuresOfTheOthers)
+{
+    const Json row{{"id", "s1"}, {"company_id", "c1"}, {"vehicle_id", "1001"}, {"vehicle_name", "CA1234AB"},
+        {"gps_provider", "RangeGPS"}, {"share_token", "t"}, {"created_at", "2025-03-04T08:00:00Z"}};
+    const auto with = [&row](const Json& more) {
+        Json out = row;
+        for (auto it = more.begin(); it != more.end(); ++it)
+            out[it.key()] = it.value();
+        return out;
+    };
+    const Json nulls{{"share_documents", nullptr}, {"notify_on_document_upload", nullptr}, {"sharing_preset", nullptr},
+        {"document_audience_mode", nullptr}, {"team_arrival_alerts", nullptr}, {"customer_arrival_alerts", nullptr},
+        {"customer_arrival_email", nullptr}, {"is_active", nullptr}, {"expiration_type", nullptr}, {"gps_account_id", nullptr},
+        {"plate_number", nullptr}, {"expires_at", nullptr}, {"recipient_email_source", nullptr}};
+    for (const Json& read : {row, with(nulls)}) {
+        SCOPED_TRACE(read.dump());
+        const SharedTrackingSession session = records::fromJson<SharedTrackingSession>(read);
+        EXPECT_TRUE(session.shareDocuments);
+        EXPECT_FALSE(session.notifyOnDocumentUpload);
+        EXPECT_EQ(session.sharingPreset, SharedTrackingPreset::deliveryDetails);
+        EXPECT_EQ(session.documentAudienceMode, SharedTrackingDocumentAudienceMode::allShared);
+        EXPECT_FALSE(session.teamArrivalAlerts || session.customerArrivalAlerts || session.customerArrivalEmail);
+        EXPECT_TRUE(session.isActive);
+        EXPECT_EQ(session.expirationType, ShareExpirationType::never);
+        EXPECT_EQ(session.gpsAccountId, QString());
+        EXPECT_FALSE(session.plateNumber || session.expiresAt || session.recipientEmailSource);
+        EXPECT_EQ(session.createdAt, Instant::parseIso(u"2025-03-04T08:00:00Z"_s));
+    }
+    const SharedTrackingSession given = records::fromJson<SharedTrackingSession>(with({{"share_documents", false},
+        {"notify_on_document_upload", true}, {"is_active", false}, {"gps_account_id", "local-1"}, {"team_arrival_alerts", true},
+        {"expiration_type", "work_order"}, {"plate_number", "CA1234AB"}}));
+    EXPECT_FALSE(given.shareDocuments || given.isActive);
+    EXPECT_TRUE(given.notifyOnDocumentUpload && given.teamArrivalAlerts);
+    EXPECT_EQ(given.expirationType, ShareExpirationType::workOrder);
+    EXPECT_EQ(given.gpsAccountId, u"local-1"_s);
+    EXPECT_EQ(given.plateNumber, u"CA1234AB"_s);
+
+    Json undated = row;
+    undated.erase("created_at");
+    const struct {
+        Json row;
+        const char* message;
+    } broken[] = {
+        {Json::array(), "a tracking link row is an object"},
+        {Json(nullptr), "a tracking link row is an object"},
+        {undated, "created_at: is missing"},
+        {with({{"id", nullptr}}), "id: is null"},
+        {with({{"share_token", 5}}), "share_token: expected a text, found number"},
+        {with({{"share_documents", "yes"}}), "share_documents: expected a truth value, found string"},
+        {with({{"is_active", 1}}), "is_active: expected a truth value, found number"},
+        {with({{"gps_account_id", 7}}), "gps_account_id: expected a text, found number"},
+        {with({{"sharing_preset", "everything"}}), "sharing_preset: unknown stored value \"everything\""},
+        {with({{"expiration_type", 3}}), "expiration_type: expected a text, found number"},
+        {with({{"expires_at", "soon"}}), "expires_at: not an ISO-8601 date-time: \"soon\""},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.row.dump());
+        try {
+            records::fromJson<SharedTrackingSession>(item.row);
+            ADD_FAILURE() << "read";
+        } catch (const records::RecordJsonException& error) {
+            EXPECT_STREQ(error.what(), item.message);
+        }
+    }
+}
+
 TEST(SharedTrackingRows, RowsStatusesAndKeys)
 {
     const Json row{{"id", "s1"}, {"company_id", "c1"}, {"vehicle_id", "1001"}, {"vehicle_name", "CA1234AB"},
         {"gps_provider", "RangeGPS"}, {"gps_account_id", "local-1"}, {"share_token", "t"}, {"created_at", "2025-03-04T08:00:00Z"},
         {"expiration_type", nullptr}, {"sharing_preset", nullptr}, {"share_documents", nullptr}, {"is_active", nullptr}};
-    const SharedTrackingSession session = sharedTrackingSessionFromRow(row);
+    const SharedTrackingSession session = records::fromJson<SharedTrackingSession>(row);
     EXPECT_EQ(session.expirationType, ShareExpirationType::never);
     EXPECT_EQ(session.sharingPreset, SharedTrackingPreset::deliveryDetails);
     EXPECT_EQ(session.documentAudienceMode, SharedTrackingDocumentAudienceMode::allShared);
@@ -558,13 +629,13 @@ TEST(SharedTrackingRows, RowsStatusesAndKeys)
     EXPECT_EQ(sharedTrackingSessionKey(session), u"rangeGps|local-1|1001"_s);
     Json workOrder = row;
     workOrder["expiration_type"] = "work_order";
-    EXPECT_EQ(sharedTrackingSessionFromRow(workOrder).expirationType, ShareExpirationType::workOrder);
+    EXPECT_EQ(records::fromJson<SharedTrackingSession>(workOrder).expirationType, ShareExpirationType::workOrder);
     Json wrong = row;
     wrong["sharing_preset"] = "everything";
-    EXPECT_ANY_THROW(sharedTrackingSessionFromRow(wrong));
+    EXPECT_ANY_THROW(records::fromJson<SharedTrackingSession>(wrong));
     Json undated = row;
     undated.erase("created_at");
-    EXPECT_ANY_THROW(sharedTrackingSessionFromRow(undated));
+    EXPECT_ANY_THROW(records::fromJson<SharedTrackingSession>(undated));
 
     SharedTrackingSession expiring = session;
     const Instant now = *Instant::parseIso(u"2025-03-04T10:00:00Z"_s);
