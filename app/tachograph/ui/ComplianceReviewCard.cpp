@@ -17,6 +17,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
+#include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/backend/BackendErrorClassification.h"
 
@@ -389,16 +390,11 @@ QCoro::Task<void> ComplianceReviewCard::loadFindings()
     const Instant now = m_deps.account->clock().now();
     const quint64 generation = ++m_findingsGeneration;
     const AsyncGuard::Ticket accountAlive = m_deps.account->lifetimeTicket();
-    std::optional<QList<TachoComplianceFinding>> rows;
-    try {
-        rows = co_await repository.fetchComplianceFindings(now);
-    } catch (...) {
-        // The card shows the upgrade text for every failure; the cause goes to the log.
-        // A read cut short by the end of the card or of its account (its requests aborted) failed
-        // nothing anyone sees.
-        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-            qWarning().noquote() << "Tachograph compliance findings could not be loaded:" << failureText(std::current_exception());
-    }
+    // The card shows the upgrade text for every failure; the cause goes to the log.
+    auto reading = tachoLoggedRead<QList<TachoComplianceFinding>>(this, accountAlive,
+        [&repository, now] { return repository.fetchComplianceFindings(now); },
+        QStringLiteral("Tachograph compliance findings could not be loaded:"));
+    const std::optional<QList<TachoComplianceFinding>> rows = co_await std::move(reading);
     // Each answer shows until a later-started read answers; an earlier-started one answering late
     // is dropped.
     // The card is drawn from its account: one that ended meanwhile draws nothing.
@@ -453,15 +449,10 @@ QCoro::Task<void> ComplianceReviewCard::loadEvidence()
     const Instant now = m_deps.account->clock().now();
     const quint64 generation = ++m_evidenceGeneration;
     const AsyncGuard::Ticket accountAlive = m_deps.account->lifetimeTicket();
-    std::optional<QList<TachoExceptionEvidence>> rows;
-    try {
-        rows = co_await repository.fetchExceptionEvidence(now);
-    } catch (...) {
-        // A read cut short by the end of the card or of its account (its requests aborted) failed
-        // nothing anyone sees.
-        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-            qWarning().noquote() << "Tachograph exception evidence could not be loaded:" << failureText(std::current_exception());
-    }
+    auto reading = tachoLoggedRead<QList<TachoExceptionEvidence>>(this, accountAlive,
+        [&repository, now] { return repository.fetchExceptionEvidence(now); },
+        QStringLiteral("Tachograph exception evidence could not be loaded:"));
+    const std::optional<QList<TachoExceptionEvidence>> rows = co_await std::move(reading);
     if (!self || !accountAlive || generation <= m_evidenceShown)
         co_return;
     m_evidenceShown = generation;

@@ -1,6 +1,7 @@
 #include "tachograph/ui/DriverHoursCard.h"
 
 #include "tachograph/ui/TachoImportLinkPanel.h"
+#include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/backend/BackendClient.h"
 #include "core/enums/EnumSupport.h"
@@ -146,15 +147,11 @@ QCoro::Task<void> DriverHoursCard::reload()
     QPointer<DriverHoursCard> self(this);
     const AsyncGuard::Ticket accountAlive = m_account->lifetimeTicket();
     const Instant now = m_account->clock().now();
-    std::optional<QList<TachoDriverHours>> hours;
-    try {
-        hours = co_await m_account->read(tachoRepositoryProvider).fetchDriverHours(now);
-    } catch (...) {
-        // A read cut short by the end of the card or of its account (its requests aborted) failed
-        // nothing anyone sees.
-        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-            qWarning().noquote() << "Driver hours could not be loaded:" << failureText(std::current_exception());
-    }
+    ProviderContainer* account = m_account;
+    auto reading = tachoLoggedRead<QList<TachoDriverHours>>(this, accountAlive,
+        [account, now] { return account->read(tachoRepositoryProvider).fetchDriverHours(now); },
+        QStringLiteral("Driver hours could not be loaded:"));
+    const std::optional<QList<TachoDriverHours>> hours = co_await std::move(reading);
     // The card is drawn from its account: one that ended meanwhile draws nothing.
     if (!self || !accountAlive)
         co_return;

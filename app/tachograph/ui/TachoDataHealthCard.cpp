@@ -1,5 +1,6 @@
 #include "tachograph/ui/TachoDataHealthCard.h"
 
+#include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "tachograph/live/TachoImportsLive.h"
 #include "core/auth/AccountProviders.h"
@@ -97,23 +98,17 @@ QString dayText(QDate day, const AppStrings& s)
     return QLocale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian).toString(day, QStringLiteral("dd MMM yyyy"));
 }
 
-// A read of the company's rows for the card: empty without a company, none when it failed. A read
-// cut short by the end of the card or of its account (its requests aborted) failed nothing anyone
-// sees; any other failure is logged after `what`.
+// A read of the company's rows for the card (tachoLoggedRead): empty without a company, none when
+// it failed.
 template<typename Row>
 QCoro::Task<std::optional<QList<Row>>> readCompanyRows(QPointer<QObject> card, AsyncGuard::Ticket accountAlive,
     QString companyId, std::function<QCoro::Task<QList<Row>>(QString)> fetch, QString what)
 {
     if (companyId.isEmpty())
         co_return QList<Row>();
-    try {
-        auto reading = fetch(companyId);
-        co_return co_await std::move(reading);
-    } catch (...) {
-        if (card && accountAlive && !isAbortedRequestError(std::current_exception()))
-            qWarning().noquote() << what << failureText(std::current_exception());
-    }
-    co_return std::nullopt;
+    auto reading = tachoLoggedRead<QList<Row>>(std::move(card), std::move(accountAlive),
+        [fetch = std::move(fetch), companyId] { return fetch(companyId); }, std::move(what));
+    co_return co_await std::move(reading);
 }
 
 } // namespace
