@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RowsInIdOrder.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 #include <QSet>
@@ -213,7 +214,7 @@ QCoro::Task<std::optional<TripGpsStoredRoute>> BackendTripGpsTracks::readSnapsho
                          .execute();
     if (!row.is_object())
         co_return std::nullopt;
-    const TripGpsSnapshot snapshot = TripGpsSnapshot::fromRow(row);
+    const TripGpsSnapshot snapshot = records::fromJson<TripGpsSnapshot>(row);
     if (!snapshot.matchesFingerprint(fingerprint))
         co_return std::nullopt;
     co_return TripGpsStoredRoute{snapshot.routePolyline.value_or(QList<QList<double>>()), snapshot.routeWindowStartAt,
@@ -237,7 +238,7 @@ QCoro::Task<QHash<QString, TripGpsSnapshot>> BackendTripGpsTracks::readSnapshots
         if (!rows.is_array())
             continue;
         for (const Json& row : rows) {
-            TripGpsSnapshot snapshot = TripGpsSnapshot::fromRow(row);
+            TripGpsSnapshot snapshot = records::fromJson<TripGpsSnapshot>(row);
             byTrip.insert(snapshot.tripId, std::move(snapshot));
         }
     }
@@ -253,7 +254,7 @@ QCoro::Task<void> BackendTripGpsTracks::upsertResult(QString status, Json payloa
                              .eq(u"trip_id"_s, tripId)
                              .maybeSingle()
                              .execute();
-    const bool dropRoute = current.is_object() && !TripGpsSnapshot::fromRow(current).matchesFingerprint(fingerprint);
+    const bool dropRoute = current.is_object() && !records::fromJson<TripGpsSnapshot>(current).matchesFingerprint(fingerprint);
     Json rows = resultRow(status, std::move(payload), expiresAt, fingerprint, tripId, dropRoute);
     co_await client.from(kSnapshots).upsert(std::move(rows), u"trip_id"_s).returning(RestReturn::Minimal).execute();
 }
@@ -286,7 +287,7 @@ QCoro::Task<void> BackendTripGpsTracks::storeRoute(Instant capturedAt, QString f
             .execute();
         co_return;
     }
-    const TripGpsSnapshot stored = TripGpsSnapshot::fromRow(current);
+    const TripGpsSnapshot stored = records::fromJson<TripGpsSnapshot>(current);
     adoptInputs(columns, stored, fingerprint);
     co_await client.from(kSnapshots)
         .update(std::move(columns))
@@ -326,7 +327,7 @@ QCoro::Task<void> BackendTripGpsTracks::upgradeLegacyFingerprint(Trip trip, Truc
     }
     if (!current.is_object())
         co_return;
-    const TripGpsSnapshot stored = TripGpsSnapshot::fromRow(current);
+    const TripGpsSnapshot stored = records::fromJson<TripGpsSnapshot>(current);
     if (stored.snapshotVersion != kTripGpsSnapshotVersion || stored.inputFingerprint.startsWith(u"completed:"_s))
         co_return;
     QList<GpsTruckProviderLink> links;
