@@ -82,7 +82,7 @@ QCoro::Task<QList<GpsTruckProviderLink>> BackendGpsFleetLinkRepository::fetchTru
     if (rows.is_array()) {
         links.reserve(qsizetype(rows.size()));
         for (const Json& row : rows)
-            links.append(truckProviderLinkFromRow(row));
+            links.append(truckProviderLinkOf(records::fromJson<GpsTruckProviderLinkRow>(row)));
     }
     co_return links;
 }
@@ -218,7 +218,7 @@ QCoro::Task<GpsTruckProviderLink> BackendGpsFleetLinkRepository::saveTruckProvid
     else
         query.insert(std::move(row));
     const Json saved = co_await query.select(kLinkColumns).single().execute();
-    co_return truckProviderLinkFromRow(saved);
+    co_return truckProviderLinkOf(records::fromJson<GpsTruckProviderLinkRow>(saved));
 }
 
 QCoro::Task<void> BackendGpsFleetLinkRepository::deactivateTruckProviderLink(QString id)
