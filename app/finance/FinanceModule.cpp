@@ -112,9 +112,7 @@ void registerFinanceModule(AppModules& modules)
     // The report screens ask the options and read the documents of a finance report through this.
     modules.implement(financeReportEntryPoint, [](Ref&) { return makeFinanceReportEntry(); });
     // A changed document changes every figure of its period.
-    modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
-        extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });
-    });
+    modules.implement(financeDependentViewsPoint, [](Ref&) { return makeFinanceFigureViews(); });
     modules.implement(invoiceCategoryNamesPoint, [](Ref&) { return std::make_unique<FinanceInvoiceCategoryNames>(); });
     // A fuel-card package becomes one incoming invoice.
     modules.implement(eurowagPackageImportPoint, [](Ref&) { return makeEurowagPackageImport(); });

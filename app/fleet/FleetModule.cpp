@@ -177,6 +177,43 @@ public:
     }
 };
 
+// A stored full-service invoice starts the serviced trucks' reminders again, asking over the
+// screen that stored it.
+class FleetFullServiceReminderReset final : public FullServiceReminderReset {
+public:
+    QCoro::Task<int> resetFullServiceReminders(ProviderContainer& account, QWidget* screen,
+        QList<Invoice> invoices) const override
+    {
+        const QPointer<QWidget> over(screen);
+        FullServiceResetSurface surface;
+        surface.language = over ? AppStrings::of(over).language() : Language::english;
+        surface.mounted = [over] { return !over.isNull(); };
+        surface.showMessage = [over](const QString& text, bool success) {
+            if (!over)
+                return;
+            if (MessageHost* host = MessageHost::of(over))
+                host->showMessage(text, success ? MessageHost::Tone::success : MessageHost::Tone::floating);
+        };
+        surface.confirm = [over](QList<FullServiceResetCandidate> candidates)
+            -> QCoro::Task<std::optional<QList<FullServiceResetChoice>>> {
+            if (!over)
+                co_return std::nullopt;
+            auto asking = showFullServiceResetDialog(over.data(), std::move(candidates));
+            co_return co_await std::move(asking);
+        };
+        auto resetting = resetFullServiceRemindersFromInvoice(account, std::move(surface), std::move(invoices));
+        co_return co_await std::move(resetting);
+    }
+};
+
+class FleetHomeMaintenanceLabels final : public HomeMaintenanceLabels {
+public:
+    QString maintenanceTypeLabel(Language language, MaintenanceType type, const std::optional<QString>& custom) const override
+    {
+        return quorvane::maintenanceTypeLabel(language, type, custom);
+    }
+};
+
 } // namespace
 
 void registerFleetModule(AppModules& modules)
@@ -210,38 +247,11 @@ void registerFleetModule(AppModules& modules)
     modules.implement(transportHubLoadErrorCardPoint, [](Ref&) { return std::make_unique<HubLoadErrorCard>(); });
     modules.implement(transportHubTruckDocumentsPoint, [](Ref&) { return makeTransportHubTruckDocuments(); });
     // A stored full-service invoice starts the serviced trucks' reminders again.
-    modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
-        extensions.resetFullServiceReminders = [](ProviderContainer& account, QWidget* screen,
-                                                   QList<Invoice> invoices) -> QCoro::Task<int> {
-            const QPointer<QWidget> over(screen);
-            FullServiceResetSurface surface;
-            surface.language = over ? AppStrings::of(over).language() : Language::english;
-            surface.mounted = [over] { return !over.isNull(); };
-            surface.showMessage = [over](const QString& text, bool success) {
-                if (!over)
-                    return;
-                if (MessageHost* host = MessageHost::of(over))
-                    host->showMessage(text, success ? MessageHost::Tone::success : MessageHost::Tone::floating);
-            };
-            surface.confirm = [over](QList<FullServiceResetCandidate> candidates)
-                -> QCoro::Task<std::optional<QList<FullServiceResetChoice>>> {
-                if (!over)
-                    co_return std::nullopt;
-                auto asking = showFullServiceResetDialog(over.data(), std::move(candidates));
-                co_return co_await std::move(asking);
-            };
-            auto resetting = resetFullServiceRemindersFromInvoice(account, std::move(surface), std::move(invoices));
-            co_return co_await std::move(resetting);
-        };
-    });
+    modules.implement(fullServiceReminderResetPoint, [](Ref&) { return std::make_unique<FleetFullServiceReminderReset>(); });
     // A tachograph import's link panel adds its truck with the vehicle form, which answers the saved truck.
     modules.implement(tachoTruckFormPoint, [](Ref&) { return std::make_unique<FleetTachoTruckForm>(); });
     // The dashboard's maintenance rows name the service the way the fleet's own views do.
-    modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
-        runner.maintenanceTypeLabel = [](Language language, MaintenanceType type, const std::optional<QString>& custom) {
-            return maintenanceTypeLabel(language, type, custom);
-        };
-    });
+    modules.implement(homeMaintenanceLabelsPoint, [](Ref&) { return std::make_unique<FleetHomeMaintenanceLabels>(); });
     // The work-order editor's party fields and contact blocks are the fleet's party widgets.
     modules.implement(workOrderEditorFieldsPoint, [](Ref&) { return std::make_unique<FleetEditorFields>(); });
     modules.implement(partnersExtensionsPoint, [](Ref&) { return std::make_unique<FleetTruckConnections>(); });

@@ -9,7 +9,7 @@
 #include "gps/geofences/GeofenceWorkspace.h"
 #include "gps/geofences/TripArrivalGeofences.h"
 #include "gps/geofences/ui/GeofenceScreens.h"
-#include "gps/geofences/ui/PolygonGeofenceEditor.h"
+#include "gps/geofences/ui/PolygonGeofencePage.h"
 #include "gps/links/GpsActiveOrders.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"

@@ -27,6 +27,26 @@ public:
     void invalidate(ProviderContainer& account) const override { invalidateTransportStatistics(account); }
 };
 
+// The dashboard's actions and records that open a page of their own.
+class InsightsHomePages final : public HomeDashboardPages {
+public:
+    QString actionLocation(HomeAction action) const override
+    {
+        switch (action) {
+        case HomeAction::invoicing:
+            return QStringLiteral("/finance/invoicing");
+        case HomeAction::workOrder:
+            return QStringLiteral("/transport/work-orders");
+        default:
+            return {};
+        }
+    }
+    QString recordLocationPrefix(HomeRecordType type) const override
+    {
+        return type == HomeRecordType::workOrder ? QStringLiteral("/transport/work-orders/edit-trip/") : QString();
+    }
+};
+
 } // namespace
 
 void registerInsightsModule(AppModules& modules)
@@ -79,11 +99,7 @@ void registerInsightsModule(AppModules& modules)
     modules.addPage(QStringLiteral("/finance"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account || context.session ? new FinanceScreen(context) : nullptr;
     });
-    modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
-        runner.action(HomeAction::invoicing).location = u"/finance/invoicing"_qs;
-        runner.action(HomeAction::workOrder).location = u"/transport/work-orders"_qs;
-        runner.opener(HomeRecordType::workOrder).locationPrefix = u"/transport/work-orders/edit-trip/"_qs;
-    });
+    modules.implement(homeDashboardPagesPoint, [](Ref&) { return std::make_unique<InsightsHomePages>(); });
 }
 
 } // namespace quorvane

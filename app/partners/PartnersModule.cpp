@@ -71,6 +71,30 @@ InvoiceClientTextField invoiceMolField(ProviderContainer& account, const QString
     return {field, field->input(), controllerSetter(controller), setCustomer};
 }
 
+class PartnerInvoiceClientFields final : public InvoiceClientFields {
+public:
+    InvoiceClientTextField clientNameField(ProviderContainer& account, const QString& text,
+        std::function<void(const QString&)> typed, std::function<void(const Customer&)> chosen, QWidget* parent) const override
+    {
+        return invoiceClientNameField(account, text, std::move(typed), std::move(chosen), parent);
+    }
+    InvoiceClientTextField molField(ProviderContainer& account, const QString& text, std::optional<QString> customerId,
+        std::function<void(const QString&)> typed, QWidget* parent) const override
+    {
+        return invoiceMolField(account, text, std::move(customerId), std::move(typed), parent);
+    }
+};
+
+class PartnersHomeCustomerForm final : public HomeCustomerForm {
+public:
+    QCoro::Task<void> addCustomer(const PageContext& context, QWidget* host) const override
+    {
+        if (!context.account)
+            throw StateError(QStringLiteral("No account is open"));
+        co_await openCustomerForm(host, *context.account, std::nullopt);
+    }
+};
+
 class PartnerWorkOrderServices : public WorkOrderPartnerServices {
 public:
     QWidget* loadingVisitBadge(ProviderContainer& account, const QString& address, double lat, double lng, QWidget* parent) const override
@@ -103,18 +127,9 @@ void registerPartnersModule(AppModules& modules)
         return context.account ? new CustomersScreen(context) : nullptr;
     });
     // The dashboard's "Add Customer": the form in create mode; it ends when the form closes.
-    modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
-        runner.action(HomeAction::customer).run = [](const PageContext& context, QWidget* host) -> QCoro::Task<void> {
-            if (!context.account)
-                throw StateError(QStringLiteral("No account is open"));
-            co_await openCustomerForm(host, *context.account, std::nullopt);
-        };
-    });
+    modules.implement(homeCustomerFormPoint, [](Ref&) { return std::make_unique<PartnersHomeCustomerForm>(); });
     // The client block of the invoice editor offers the company's customers and their MOLs.
-    modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
-        extensions.clientNameField = invoiceClientNameField;
-        extensions.molField = invoiceMolField;
-    });
+    modules.implement(invoiceClientFieldsPoint, [](Ref&) { return std::make_unique<PartnerInvoiceClientFields>(); });
     modules.implement(workOrderPartnerServicesPoint, [](Ref&) { return std::make_unique<PartnerWorkOrderServices>(); });
 }
 

@@ -46,6 +46,16 @@ public:
     }
 };
 
+class PeopleHomeWorkerForm final : public HomeWorkerForm {
+public:
+    QCoro::Task<void> addWorker(const PageContext& context, QWidget* host) const override
+    {
+        if (!context.account)
+            throw StateError(QStringLiteral("No account is open"));
+        co_await showWorkerFormDialog(host, *context.account);
+    }
+};
+
 // A truck's primary driver on the fleet's cards, pages and table.
 class PeopleTruckDrivers final : public FleetExtensions {
 public:
@@ -108,13 +118,7 @@ void registerPeopleModule(AppModules& modules)
         return context.account ? new PayrollScreen(context) : nullptr;
     }, AppModules::PageFrame::navigation);
     // The dashboard's "Add Worker": the form in create mode; it ends when the form closes.
-    modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
-        runner.action(HomeAction::worker).run = [](const PageContext& context, QWidget* host) -> QCoro::Task<void> {
-            if (!context.account)
-                throw StateError(QStringLiteral("No account is open"));
-            co_await showWorkerFormDialog(host, *context.account);
-        };
-    });
+    modules.implement(homeWorkerFormPoint, [](Ref&) { return std::make_unique<PeopleHomeWorkerForm>(); });
     // A tachograph import's link panel creates its worker with the worker form.
     modules.implement(tachoWorkerFormPoint, [](Ref&) { return std::make_unique<PeopleTachoWorkerForm>(); });
     modules.implement(fleetExtensionsPoint, [](Ref&) { return std::make_unique<PeopleTruckDrivers>(); });

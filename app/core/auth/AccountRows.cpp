@@ -2,21 +2,6 @@
 
 #include "core/models/RecordJson.h"
 
-namespace quorvane {
-
-Company companyFromRow(const Json& row)
-{
-    return records::fromJson<Company>(row);
-}
-
-CompanyMember companyMemberFromRow(const Json& row)
-{
-    return records::fromJson<CompanyMember>(row);
-}
-
-CompanyInvitation companyInvitationFromRow(const Json& row)
-{
-    return records::fromJson<CompanyInvitation>(row);
-}
-
-} // namespace quorvane
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::Company)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::CompanyMember)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::CompanyInvitation)

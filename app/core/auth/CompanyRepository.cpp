@@ -5,6 +5,7 @@
 #include "core/auth/AccountRows.h"
 #include "core/backend/BackendClient.h"
 #include "core/encryption/AccountScope.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
@@ -32,7 +33,7 @@ QCoro::Task<Company> CompanyRepository::loadCurrentCompany()
                              .eq(QStringLiteral("id"), QString::fromStdString(companyId->get<std::string>()))
                              .single()
                              .execute();
-        co_return companyFromRow(row);
+        co_return records::fromJson<Company>(row);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -51,7 +52,7 @@ QCoro::Task<std::optional<CompanyMember>> CompanyMembershipRepository::fetchCurr
                          .execute();
     if (row.is_null())
         co_return std::nullopt;
-    co_return companyMemberFromRow(row);
+    co_return records::fromJson<CompanyMember>(row);
 }
 
 QCoro::Task<std::optional<CompanyInvitation>> CompanyMembershipRepository::findPendingInvitationByCode(QString code)
@@ -76,7 +77,7 @@ QCoro::Task<std::optional<CompanyInvitation>> CompanyMembershipRepository::findP
         row.erase(company);
     }
     row["company_name"] = companyName;
-    co_return companyInvitationFromRow(row);
+    co_return records::fromJson<CompanyInvitation>(row);
 }
 
 QCoro::Task<void> CompanyMembershipRepository::setCompanyRoutingProvider(QString companyId, QString provider)

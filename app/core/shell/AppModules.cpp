@@ -72,16 +72,6 @@ void AppModules::overrideApp(ProviderOverride override)
     m_overrides.push_back(std::move(override));
 }
 
-AppModules::ExtensionPoint& AppModules::extensionPoint(const detail::ProviderNode* point, const ExtensionPoint& blank)
-{
-    const auto it = std::find_if(m_extensions.begin(), m_extensions.end(),
-                                 [point](const ExtensionPoint& e) { return e.point == point; });
-    if (it != m_extensions.end())
-        return *it;
-    m_extensions.push_back(blank);
-    return m_extensions.back();
-}
-
 void AppModules::markImplemented(const detail::ProviderNode* point)
 {
     if (std::find(m_implemented.begin(), m_implemented.end(), point) != m_implemented.end())
@@ -91,10 +81,7 @@ void AppModules::markImplemented(const detail::ProviderNode* point)
 
 std::vector<ProviderOverride> AppModules::appOverrides() const
 {
-    std::vector<ProviderOverride> overrides = m_overrides;
-    for (const ExtensionPoint& extension : m_extensions)
-        overrides.push_back(extension.makeOverride(extension.point, extension.contributions));
-    return overrides;
+    return m_overrides;
 }
 
 void AppModules::addAccountFeed(AccountFeed feed)

@@ -81,13 +81,8 @@ public:
 
     // --- providers -----------------------------------------------------------------------------
     void overrideApp(ProviderOverride override);
-    // Adds to another area's extension point: `contribute` fills its part of the point's value,
-    // which starts as the point's own default. Every module's contributions to one point apply,
-    // in the order they were added.
-    template<typename T>
-    void extend(const Provider<T>& point, std::type_identity_t<std::function<void(T&)>> contribute);
-    // The overrides of the application's container: the modules' own, then one per extension
-    // point that was extended.
+    // The overrides of the application's container: the modules' own, the meeting points'
+    // implementations among them.
     std::vector<ProviderOverride> appOverrides() const;
 
     // --- meeting points (core/runtime/MeetingPoint.h) -------------------------------------------
@@ -117,13 +112,6 @@ public:
     void runAccountResetHooks() const;
 
 private:
-    struct ExtensionPoint {
-        const detail::ProviderNode* point;
-        // The contributions, as a std::vector<std::function<void(T&)>> of the point's T.
-        std::shared_ptr<void> contributions;
-        ProviderOverride (*makeOverride)(const detail::ProviderNode* point, const std::shared_ptr<void>& contributions);
-    };
-    ExtensionPoint& extensionPoint(const detail::ProviderNode* point, const ExtensionPoint& blank);
     void markImplemented(const detail::ProviderNode* point);
 
     struct AddedRoute {
@@ -134,31 +122,11 @@ private:
     NavigationEntries m_navigation;
     std::vector<Page> m_pages;
     std::vector<ProviderOverride> m_overrides;
-    std::vector<ExtensionPoint> m_extensions;
     RequiredOverrides m_required;
     std::vector<const detail::ProviderNode*> m_implemented;
     std::vector<AccountFeed> m_feeds;
     std::vector<std::function<void()>> m_resetHooks;
 };
-
-template<typename T>
-void AppModules::extend(const Provider<T>& point, std::type_identity_t<std::function<void(T&)>> contribute)
-{
-    using Contributions = std::vector<std::function<void(T&)>>;
-    const ExtensionPoint blank{&point, std::make_shared<Contributions>(),
-        [](const detail::ProviderNode* node, const std::shared_ptr<void>& list) {
-            const auto& provider = *static_cast<const Provider<T>*>(node);
-            // A copy: what is added after the container was built does not reach it.
-            Contributions contributions = *static_cast<const Contributions*>(list.get());
-            return provider.overrideWith([&provider, contributions](Ref& ref) {
-                T value = *static_cast<const T*>(provider.create(ref, nullptr).get());
-                for (const auto& contribute : contributions)
-                    contribute(value);
-                return value;
-            });
-        }};
-    static_cast<Contributions*>(extensionPoint(&point, blank).contributions.get())->push_back(std::move(contribute));
-}
 
 template<typename I, typename Make>
 void AppModules::implement(const RequiredPoint<I>& point, Make make)

@@ -4,7 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/AppBackButton.h"
 #include "core/ui/NavigationWidgets.h"
 #include "core/ui/ThemeAccess.h"
 

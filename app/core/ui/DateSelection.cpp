@@ -1,4 +1,5 @@
 #include "core/ui/DateSelection.h"
+#include "core/ui/DateSelectionParts.h"
 
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
@@ -29,30 +30,6 @@
 namespace quorvane {
 
 namespace {
-
-namespace dateSelectionTexts {
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair ok{"OK", "ОК"};
-constexpr TextPair save{"Save", "Запази"};
-constexpr TextPair apply{"Apply", "Приложи"};
-constexpr TextPair close{"Close", "Затвори"};
-constexpr TextPair selectRange{"Select Date Range", "Изберете период"};
-constexpr TextPair customRange{"Custom Date Range", "Персонализиран период"};
-constexpr TextPair startDate{"Start Date", "Начална дата"};
-constexpr TextPair endDate{"End Date", "Крайна дата"};
-constexpr TextPair day{"Day", "Ден"};
-constexpr TextPair month{"Month", "Месец"};
-constexpr TextPair year{"Year", "Година"};
-constexpr TextPair selectYear{"Select Year", "Изберете година"};
-constexpr TextPair selectMonth{"Select Month", "Изберете месец"};
-constexpr TextPair selectDay{"Select Day", "Изберете ден"};
-constexpr TextPair clearDates{"Clear Dates", "Изчисти датите"};
-constexpr TextPair months[12] = {
-    {"Jan", "Яну"}, {"Feb", "Фев"}, {"Mar", "Мар"}, {"Apr", "Апр"}, {"May", "Май"}, {"Jun", "Юни"},
-    {"Jul", "Юли"}, {"Aug", "Авг"}, {"Sep", "Сеп"}, {"Oct", "Окт"}, {"Nov", "Ное"}, {"Dec", "Дек"},
-};
-} // namespace dateSelectionTexts
-
 
 QDialog* makeDialog(QWidget* context, const QString& name, const QString& title)
 {
@@ -504,113 +481,6 @@ QCoro::Task<std::optional<DateRangeSelection>> showDateRangePresetDialog(QWidget
     if (result != QDialog::Accepted)
         co_return std::nullopt;
     co_return *chosen;
-}
-
-DateRangePresetChip::DateRangePresetChip(DateTimeRange range, std::optional<DateRangePreset> preset, const Clock& clock,
-                                         QWidget* parent)
-    : QPushButton(parent), m_clock(clock), m_range(range), m_preset(preset)
-{
-    setObjectName(QStringLiteral("dateRangePresetChip"));
-    setProperty("variant", "outlined");
-    setIcon(materialIconOf(materialIcon::dateRange, themeOf(parent).scheme.primary, 18));
-    connect(this, &QPushButton::clicked, this,
-            [this] { startOwnedTask(this, QStringLiteral("dateRangePresetChip.choose"), [this] { return choose(); }); });
-    refresh();
-}
-
-void DateRangePresetChip::setValue(DateTimeRange range, std::optional<DateRangePreset> preset)
-{
-    m_range = range;
-    m_preset = preset;
-    refresh();
-}
-
-QCoro::Task<> DateRangePresetChip::choose()
-{
-    QPointer<DateRangePresetChip> self(this);
-    const auto result = co_await showDateRangePresetDialog(this, m_preset, m_range, m_clock);
-    if (result && self)
-        emit self->changed(result->range, result->preset);
-}
-
-void DateRangePresetChip::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
-    QPushButton::changeEvent(event);
-}
-
-void DateRangePresetChip::refresh()
-{
-    if (!m_preset || *m_preset == DateRangePreset::custom)
-        setText(formatShortDateRange(m_range, AppStrings::of(this).language()));
-    else
-        setText(dateRangePresetLabel(*m_preset, AppStrings::of(this).language()));
-}
-
-DateRangeField::DateRangeField(std::optional<QDate> start, std::optional<QDate> end, bool clearable, const Clock& clock,
-                               QWidget* parent)
-    : QWidget(parent), m_clock(clock), m_start(start), m_end(end)
-{
-    setObjectName(QStringLiteral("dateRangeField"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_startBox = variantButton(QStringLiteral("dateRangeStart"), {}, "outlined", this);
-    m_endBox = variantButton(QStringLiteral("dateRangeEnd"), {}, "outlined", this);
-    for (auto* box : {m_startBox, m_endBox}) {
-        box->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; }"));
-        box->setIcon(materialIconOf(materialIcon::event, themeOf(parent).scheme.onSurfaceVariant, 20));
-        layout->addWidget(box);
-    }
-    m_clear = variantButton(QStringLiteral("dateRangeClear"), {}, "text", this);
-    m_clear->setEnabled(clearable);
-    layout->addWidget(m_clear, 0, Qt::AlignLeft);
-    connect(m_startBox, &QPushButton::clicked, this,
-            [this] { startOwnedTask(this, QStringLiteral("dateRangeField.start"), [this] { return pick(true); }); });
-    connect(m_endBox, &QPushButton::clicked, this,
-            [this] { startOwnedTask(this, QStringLiteral("dateRangeField.end"), [this] { return pick(false); }); });
-    connect(m_clear, &QPushButton::clicked, this, &DateRangeField::cleared);
-    refresh();
-}
-
-void DateRangeField::setDates(std::optional<QDate> start, std::optional<QDate> end)
-{
-    m_start = start;
-    m_end = end;
-    refresh();
-}
-
-QCoro::Task<> DateRangeField::pick(bool start)
-{
-    QPointer<DateRangeField> self(this);
-    const std::optional<QDate> initial = start ? (m_start ? m_start : m_end) : (m_end ? m_end : m_start);
-    const QString title = AppStrings::of(this)(start ? dateSelectionTexts::startDate : dateSelectionTexts::endDate);
-    const auto day = co_await showSingleDateDialog(this, initial, title, m_clock);
-    if (!day || !self)
-        co_return;
-    if (start)
-        emit self->startChanged(*day);
-    else
-        emit self->endChanged(*day);
-}
-
-void DateRangeField::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
-    QWidget::changeEvent(event);
-}
-
-void DateRangeField::refresh()
-{
-    const AppStrings& strings = AppStrings::of(this);
-    const auto text = [&](const TextPair& label, const std::optional<QDate>& day) {
-        return day ? strings(label) + u'\n' + formatDateOrDash(*day) : strings(label);
-    };
-    m_startBox->setText(text(dateSelectionTexts::startDate, m_start));
-    m_endBox->setText(text(dateSelectionTexts::endDate, m_end));
-    m_clear->setText(strings(dateSelectionTexts::clearDates));
-    m_clear->setVisible(m_start || m_end);
 }
 
 } // namespace quorvane

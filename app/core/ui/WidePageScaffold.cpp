@@ -2,7 +2,7 @@
 
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppTheme.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/AppBackButton.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/SideNavigation.h"
 #include "core/ui/ThemeAccess.h"

@@ -6,6 +6,7 @@
 // pickers and sets treat two readings of one row as the same entry.
 
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QList>
@@ -44,7 +45,8 @@ struct CustomerLabel {
 };
 
 // One row of `customers` with its labels. The labels come from the row's embedded label
-// assignments and are never written back; that mapping belongs to the customers repository.
+// assignments and are never written back; that form belongs with the customers' rows
+// (domain/customers/CustomerRows.cpp).
 struct Customer {
     QUORVANE_RECORD(Customer,
         (QString) id,
@@ -64,8 +66,13 @@ struct Customer {
         (std::optional<Instant>) updatedAt,
         (QList<CustomerLabel>) labels)
 
-    static constexpr std::array jsonDefaultedFields{std::string_view("isDeleted"),
-        std::string_view("labels")};
+    static constexpr std::array jsonDefaultedFields{std::string_view("isDeleted")};
+    struct LabelAssignmentsForm;
+    template <typename Self = Customer>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FROM_ROW(labels, LabelAssignmentsForm)};
+    }
 };
 
 // A contact person of a customer. Two rows with the same id are the same contact, whatever

@@ -514,6 +514,20 @@ struct InvoiceTemplate {
         (QString) createdBy,
         (Instant) createdAt,
         (Instant) updatedAt)
+
+    // A row of invoice_templates: its flags false and its count 0 when missing, null or of another
+    // kind, a real count cut to its whole part; a text missing, null or of another kind and a time
+    // that does not read fail it (ArgumentError "Invoice template row lacks name", "... lacks a
+    // valid created_at"), a row that is no object as one without an id.
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    template <typename Self = InvoiceTemplate>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(isFavorite), QUORVANE_JSON_LENIENT(isDefault),
+            QUORVANE_JSON_LENIENT(usageCount)};
+    }
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
+    [[noreturn]] static void jsonNotAnObject(const Json& row);
 };
 
 struct InvoiceCustomAttachment {
@@ -620,3 +634,4 @@ QUORVANE_RECORD_JSON_EXTERN(quorvane::CreditNote)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::DebitNote)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::RecurringInvoiceSchedule)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::RecurringInvoiceRun)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::InvoiceTemplate)

@@ -431,6 +431,7 @@ QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::CreditNote)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::DebitNote)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::RecurringInvoiceSchedule)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::RecurringInvoiceRun)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::InvoiceTemplate)
 
 namespace quorvane {
 
@@ -516,6 +517,23 @@ std::optional<std::size_t> creditNoteFieldOfKey(std::string_view key)
 std::optional<std::size_t> debitNoteFieldOfKey(std::string_view key)
 {
     return fieldOfKey<DebitNote>(key);
+}
+
+} // namespace quorvane
+
+namespace quorvane {
+
+void InvoiceTemplate::jsonFailure(const records::RecordJsonException& failure)
+{
+    const QString column = QString::fromStdString(failure.path());
+    if (column == u"created_at"_qs || column == u"updated_at"_qs)
+        throw ArgumentError(QStringLiteral("Invoice template row lacks a valid %1").arg(column));
+    throw ArgumentError(QStringLiteral("Invoice template row lacks %1").arg(column));
+}
+
+void InvoiceTemplate::jsonNotAnObject(const Json&)
+{
+    throw ArgumentError(QStringLiteral("Invoice template row lacks id"));
 }
 
 } // namespace quorvane

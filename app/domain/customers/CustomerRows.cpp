@@ -2,44 +2,29 @@
 
 #include "core/models/RecordJson.h"
 
-namespace quorvane {
-
-Customer customerFromRow(const Json& row)
-{
-    if (!row.is_object())
-        return records::fromJson<Customer>(row);
-    Json copy = row;
-    copy.erase("labels");
-    Customer customer = records::fromJson<Customer>(copy);
-    customer.labels.clear();
-    if (const auto assignments = row.find("customer_label_assignments"); assignments != row.end()) {
+// The labels of the row's embedded assignments, in their order; a "labels" member of the row is
+// not read.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::Customer::LabelAssignmentsForm, Dependent> {
+    static void read(const Json& row, QList<CustomerLabel>& out)
+    {
+        out.clear();
+        const auto assignments = row.find("customer_label_assignments");
+        if (assignments == row.end())
+            return;
         if (!assignments->is_array())
-            throw records::RecordJsonException("customer_label_assignments", "is not an array");
+            throw RecordJsonException("customer_label_assignments", "is not an array");
         for (const Json& assignment : *assignments) {
             if (!assignment.is_object())
-                throw records::RecordJsonException("customer_label_assignments", "holds a value that is not an object");
+                throw RecordJsonException("customer_label_assignments", "holds a value that is not an object");
             const auto label = assignment.find("customer_labels");
             if (label != assignment.end() && !label->is_null())
-                customer.labels.append(customerLabelFromRow(*label));
+                out.append(fromJson<CustomerLabel>(*label));
         }
     }
-    return customer;
-}
+};
 
-CustomerLabel customerLabelFromRow(const Json& row)
-{
-    return records::fromJson<CustomerLabel>(row);
-}
-
-CustomerContractor customerContractorFromRow(const Json& row)
-{
-    return records::fromJson<CustomerContractor>(row);
-}
-
-CustomerMol customerMolFromRow(const Json& row)
-{
-    return records::fromJson<CustomerMol>(row);
-}
+namespace quorvane {
 
 const EncryptedFieldSchema& customerEncryptedFieldSchema()
 {
@@ -49,3 +34,8 @@ const EncryptedFieldSchema& customerEncryptedFieldSchema()
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::Customer)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::CustomerLabel)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::CustomerContractor)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::CustomerMol)

@@ -1,8 +1,15 @@
 #pragma once
 
-// The backend rows of customers, their labels, contact persons and remembered managers.
+// The backend rows of customers, their labels, contact persons and remembered managers, read with
+// records::fromJson (core/models/RecordJson.h), their mappings compiled once in CustomerRows.cpp.
+//
+// A customer's `email` is required (an empty text is allowed); `is_deleted` defaults to false; the
+// labels come from the embedded `customer_label_assignments` array only (assignments without a
+// label are skipped; assignments that are no array, null among them, or hold a value that is no
+// object fail the row) and are never written.
 
 #include "core/encryption/EncryptedFieldSchema.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/CustomerRecords.h"
 
@@ -19,16 +26,12 @@ struct CustomerMol {
         (std::optional<Instant>) updatedAt)
 };
 
-// `email` is required (an empty text is allowed); `is_deleted` defaults to false; the labels come
-// from the embedded `customer_label_assignments` array (assignments without a label are skipped)
-// and are never written.
-Customer customerFromRow(const Json& row);
-
-CustomerLabel customerLabelFromRow(const Json& row);
-CustomerContractor customerContractorFromRow(const Json& row);
-CustomerMol customerMolFromRow(const Json& row);
-
 // The encrypted columns of a customer row.
 const EncryptedFieldSchema& customerEncryptedFieldSchema();
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::Customer)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::CustomerLabel)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::CustomerContractor)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::CustomerMol)

@@ -10,6 +10,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/customers/CustomerAccessScope.h"
 #include "domain/customers/CustomerRows.h"
@@ -50,7 +51,7 @@ Json editableColumns(const Customer& customer)
 
 Customer CustomersRepository::decryptCustomer(const FieldEncryption& encryption, Json row)
 {
-    return customerFromRow(encryption.decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema()));
+    return records::fromJson<Customer>(encryption.decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema()));
 }
 
 QCoro::Task<CustomerAccessScope> CustomersRepository::customerAccessContext()

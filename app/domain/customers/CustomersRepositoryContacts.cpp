@@ -7,6 +7,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/backend/RevisionCheckedWrite.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/customers/CustomerAccessScope.h"
 #include "domain/customers/CustomerRows.h"
@@ -30,7 +31,7 @@ QCoro::Task<QList<CustomerContractor>> CustomersRepository::loadContractors(QStr
     const Json rows = co_await std::move(read);
     QList<CustomerContractor> contacts;
     for (const Json& row : rows)
-        contacts.append(customerContractorFromRow(row));
+        contacts.append(records::fromJson<CustomerContractor>(row));
     co_return contacts;
 }
 
@@ -78,7 +79,7 @@ QCoro::Task<CustomerContractor> CustomersRepository::saveContractor(std::optiona
         auto update = updateRowWithRevision(client, clock, contactId->trimmed(), kContractors, std::move(row),
             {{QStringLiteral("customer_id"), customerId}, {QStringLiteral("company_id"), company}});
         const Json stored = co_await std::move(update);
-        co_return customerContractorFromRow(stored);
+        co_return records::fromJson<CustomerContractor>(stored);
     }
     Json insert;
     insert["customer_id"] = customerId.toStdString();
@@ -92,7 +93,7 @@ QCoro::Task<CustomerContractor> CustomersRepository::saveContractor(std::optiona
     insert["updated_at"] = now;
     auto write = client.from(kContractors).insert(std::move(insert)).select().single().execute();
     const Json stored = co_await std::move(write);
-    co_return customerContractorFromRow(stored);
+    co_return records::fromJson<CustomerContractor>(stored);
 }
 
 QCoro::Task<void> CustomersRepository::deleteContractor(QString contactId)
@@ -115,7 +116,7 @@ QCoro::Task<QList<CustomerMol>> CustomersRepository::loadMols(QString customerId
     const Json rows = co_await std::move(read);
     QList<CustomerMol> mols;
     for (const Json& row : rows)
-        mols.append(customerMolFromRow(row));
+        mols.append(records::fromJson<CustomerMol>(row));
     co_return mols;
 }
 
@@ -175,7 +176,7 @@ QCoro::Task<CustomerMol> CustomersRepository::saveCustomerMol(QString customerId
     auto currentTask = current.execute();
     co_await std::move(currentTask);
     scope.verifyUnchanged();
-    co_return customerMolFromRow(stored);
+    co_return records::fromJson<CustomerMol>(stored);
 }
 
 } // namespace quorvane

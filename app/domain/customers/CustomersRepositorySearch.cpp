@@ -8,6 +8,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/SearchTokenKey.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/OwnerGone.h"
 #include "domain/customers/CustomerAccessScope.h"
@@ -256,7 +257,7 @@ Json customerSearchTokenRows(const FieldEncryption& encryption, const QByteArray
         plain["id"] = row.value("id", Json());
         if (!plain["email"].is_string())
             plain["email"] = "";
-        const Customer customer = customerFromRow(plain);
+        const Customer customer = records::fromJson<Customer>(plain);
         Json entry = Json::object();
         entry["id"] = row.value("id", Json());
         // A row read for the fill-in carries the digest of its texts, which the store compares

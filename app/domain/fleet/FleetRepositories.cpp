@@ -4,6 +4,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
 #include "domain/fleet/FleetRows.h"
 #include "domain/fleet/LiveListFeed.h"
 
@@ -31,7 +32,7 @@ Truck vehicleFromRow(const FieldEncryption& encryption, Json row)
 {
     if (const auto trailer = row.find("trailer"); trailer != row.end() && trailer->is_object())
         row["trailer_plate_number"] = trailer->value("plate_number", Json());
-    return truckFromRow(encryption.decryptRecordFieldsNow(std::move(row), truckEncryptedFieldSchema()));
+    return records::fromJson<Truck>(encryption.decryptRecordFieldsNow(std::move(row), truckEncryptedFieldSchema()));
 }
 
 Json optionalJson(const std::optional<QString>& value)

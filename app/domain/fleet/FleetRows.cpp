@@ -4,35 +4,10 @@
 
 namespace quorvane {
 
-Truck truckFromRow(const Json& row)
-{
-    return records::fromJson<Truck>(row);
-}
-
 VehicleTypeEnum truckKind(const Truck& truck)
 {
     return truck.vehicleType && truck.vehicleType->toLower() == u"trailer" ? VehicleTypeEnum::trailer
                                                                             : VehicleTypeEnum::truck;
-}
-
-MaintenanceRecord maintenanceRecordFromRow(const Json& row)
-{
-    return records::fromJson<MaintenanceRecord>(row);
-}
-
-Json maintenanceRecordToRow(const MaintenanceRecord& record)
-{
-    return records::toJson(record);
-}
-
-MaintenanceSchedule maintenanceScheduleFromRow(const Json& row)
-{
-    return records::fromJson<MaintenanceSchedule>(row);
-}
-
-Json maintenanceScheduleToRow(const MaintenanceSchedule& schedule)
-{
-    return records::toJson(schedule);
 }
 
 const EncryptedFieldSchema& truckEncryptedFieldSchema()
@@ -48,3 +23,7 @@ const EncryptedFieldSchema& vehicleHistoryEncryptedFieldSchema()
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::Truck)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::MaintenanceRecord)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::MaintenanceSchedule)

@@ -1,6 +1,7 @@
 #include "domain/fleet/MaintenanceRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/runtime/Clock.h"
@@ -60,7 +61,7 @@ QCoro::Task<QList<T>> readAllChunks(BackendClient& client, QString table, QStrin
 // The service fields a record write sends; the vehicle, company and times are not among them.
 Json recordServiceValues(const MaintenanceRecord& record)
 {
-    Json row = maintenanceRecordToRow(record);
+    Json row = records::toJson(record);
     for (const char* kept : {"id", "truck_id", "company_id", "created_at", "updated_at"})
         row.erase(kept);
     return row;
@@ -79,7 +80,7 @@ QCoro::Task<QList<MaintenanceRecord>> MaintenanceRepository::fetchLatestRecordsF
         arguments["p_truck_ids"] = std::move(ids);
         const Json rows = co_await client.rpc(QStringLiteral("maintenance_latest_records"), std::move(arguments)).execute();
         for (const Json& row : rows.is_array() ? rows : Json::array())
-            records.append(maintenanceRecordFromRow(row));
+            records.append(records::fromJson<MaintenanceRecord>(row));
     }
     co_return records;
 }
@@ -87,7 +88,7 @@ QCoro::Task<QList<MaintenanceRecord>> MaintenanceRepository::fetchLatestRecordsF
 QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::fetchActiveSchedulesForTrucks(QStringList truckIds)
 {
     return readAllChunks(m_client, QStringLiteral("maintenance_schedules"), std::move(truckIds), true,
-        maintenanceScheduleFromRow);
+        records::fromJson<MaintenanceSchedule>);
 }
 
 QCoro::Task<MaintenanceRecordPage> MaintenanceRepository::fetchRecordsPageForTruck(QString truckId,
@@ -117,7 +118,7 @@ QCoro::Task<MaintenanceRecordPage> MaintenanceRepository::fetchRecordsPageForTru
             page.hasMore = true;
             break;
         }
-        page.records.append(maintenanceRecordFromRow(row));
+        page.records.append(records::fromJson<MaintenanceRecord>(row));
     }
     co_return page;
 }
@@ -129,7 +130,7 @@ QCoro::Task<std::optional<MaintenanceRecord>> MaintenanceRepository::fetchRecord
     const Json row = co_await query.execute();
     if (row.is_null() || (row.is_array() && row.empty()))
         co_return std::nullopt;
-    co_return maintenanceRecordFromRow(row.is_array() ? row.front() : row);
+    co_return records::fromJson<MaintenanceRecord>(row.is_array() ? row.front() : row);
 }
 
 QCoro::Task<std::optional<MaintenanceRecord>> MaintenanceRepository::findInvoiceFullServiceRecord(QString invoiceId,
@@ -144,7 +145,7 @@ QCoro::Task<std::optional<MaintenanceRecord>> MaintenanceRepository::findInvoice
     const Json row = co_await query.execute();
     if (row.is_null() || (row.is_array() && row.empty()))
         co_return std::nullopt;
-    co_return maintenanceRecordFromRow(row.is_array() ? row.front() : row);
+    co_return records::fromJson<MaintenanceRecord>(row.is_array() ? row.front() : row);
 }
 
 QCoro::Task<MaintenanceRecord> MaintenanceRepository::insertRecord(MaintenanceRecord record)
@@ -157,7 +158,7 @@ QCoro::Task<MaintenanceRecord> MaintenanceRepository::insertRecord(MaintenanceRe
     query.insert(std::move(row)).select(QStringLiteral("*")).single();
     const Json stored = co_await query.execute();
     notifyChangedWhile(alive);
-    co_return maintenanceRecordFromRow(stored);
+    co_return records::fromJson<MaintenanceRecord>(stored);
 }
 
 QCoro::Task<MaintenanceRecord> MaintenanceRepository::updateRecord(MaintenanceRecord record)
@@ -167,7 +168,7 @@ QCoro::Task<MaintenanceRecord> MaintenanceRepository::updateRecord(MaintenanceRe
     query.update(recordServiceValues(record)).eq(QStringLiteral("id"), record.id).select(QStringLiteral("*")).single();
     const Json stored = co_await query.execute();
     notifyChangedWhile(alive);
-    co_return maintenanceRecordFromRow(stored);
+    co_return records::fromJson<MaintenanceRecord>(stored);
 }
 
 QCoro::Task<void> MaintenanceRepository::deleteRecord(QString recordId)
@@ -185,7 +186,7 @@ QCoro::Task<void> MaintenanceRepository::deleteRecord(QString recordId)
 QCoro::Task<MaintenanceSchedule> MaintenanceRepository::insertSchedule(MaintenanceSchedule schedule)
 {
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    Json row = maintenanceScheduleToRow(schedule);
+    Json row = records::toJson(schedule);
     for (const char* kept : {"id", "created_at", "updated_at"})
         row.erase(kept);
     row["is_active"] = true;
@@ -194,7 +195,7 @@ QCoro::Task<MaintenanceSchedule> MaintenanceRepository::insertSchedule(Maintenan
     query.insert(std::move(row)).select(QStringLiteral("*")).single();
     const Json stored = co_await query.execute();
     notifyChangedWhile(alive);
-    co_return maintenanceScheduleFromRow(stored);
+    co_return records::fromJson<MaintenanceSchedule>(stored);
 }
 
 QCoro::Task<MaintenanceSchedule> MaintenanceRepository::updateSchedule(QString scheduleId, MaintenanceScheduleChanges changes)
@@ -216,7 +217,7 @@ QCoro::Task<MaintenanceSchedule> MaintenanceRepository::updateSchedule(QString s
     query.update(std::move(row)).eq(QStringLiteral("id"), scheduleId).select(QStringLiteral("*")).single();
     const Json stored = co_await query.execute();
     notifyChangedWhile(alive);
-    co_return maintenanceScheduleFromRow(stored);
+    co_return records::fromJson<MaintenanceSchedule>(stored);
 }
 
 QCoro::Task<void> MaintenanceRepository::deactivateSchedule(QString scheduleId)
@@ -242,7 +243,7 @@ QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::loadActiveMainten
     const Json rows = co_await query.execute();
     QList<MaintenanceSchedule> schedules;
     for (const Json& row : rows.is_array() ? rows : Json::array())
-        schedules.append(maintenanceScheduleFromRow(row));
+        schedules.append(records::fromJson<MaintenanceSchedule>(row));
     co_return schedules;
 }
 
@@ -297,8 +298,8 @@ QCoro::Task<MaintenanceSchedule> MaintenanceService::ensureSchedule(QString truc
     // No change is reported here: every caller writes the service's record next, and that write
     // reports once for both.
     if (row.is_array() && !row.empty())
-        co_return maintenanceScheduleFromRow(row.front());
-    co_return maintenanceScheduleFromRow(row);
+        co_return records::fromJson<MaintenanceSchedule>(row.front());
+    co_return records::fromJson<MaintenanceSchedule>(row);
 }
 
 QCoro::Task<MaintenanceRecord> MaintenanceService::applyFullServiceReset(FullServiceReset reset)

@@ -24,16 +24,6 @@ DashboardFilters clearedDashboardFilters()
     return filters;
 }
 
-DashboardFilters dashboardFiltersFromJson(const Json& json)
-{
-    return records::fromJson<DashboardFilters>(json);
-}
-
-Json dashboardFiltersToJson(const DashboardFilters& filters)
-{
-    return records::toJson(filters);
-}
-
 QList<Truck> filterByDashboardTrucks(const QList<Truck>& trucks, const DashboardFilters& filters)
 {
     if (filters.truckIds.isEmpty())
@@ -57,3 +47,5 @@ QString dashboardFiltersStorageKey(const std::optional<QString>& companyId, cons
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::DashboardFilters)

@@ -1,8 +1,11 @@
 #pragma once
 
 // The filters the dashboards and overview screens apply: trucks, customers and a date range with
-// its preset.
+// its preset. Stored on the device by the record's own form (records::fromJson and
+// records::toJson, compiled once in DashboardFilters.cpp): camel-case keys, missing sets read as
+// empty, a missing or unknown preset as last30Days.
 
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FleetRecords.h"
 
@@ -18,10 +21,6 @@ DashboardFilters defaultDashboardFilters(const Clock& clock);
 // What "Clear All" leaves: no trucks, no customers, no range, preset allTime.
 DashboardFilters clearedDashboardFilters();
 
-// Camel-case keys; missing sets read as empty, a missing or unknown preset as last30Days.
-DashboardFilters dashboardFiltersFromJson(const Json& json);
-Json dashboardFiltersToJson(const DashboardFilters& filters);
-
 // The trucks selected in the filters, in the given order; the list itself when none is selected.
 QList<Truck> filterByDashboardTrucks(const QList<Truck>& trucks, const DashboardFilters& filters);
 
@@ -29,3 +28,5 @@ QList<Truck> filterByDashboardTrucks(const QList<Truck>& trucks, const Dashboard
 QString dashboardFiltersStorageKey(const std::optional<QString>& companyId, const std::optional<QString>& userId);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::DashboardFilters)

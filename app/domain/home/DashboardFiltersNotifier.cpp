@@ -1,5 +1,6 @@
 #include "domain/home/DashboardFiltersNotifier.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/BackgroundTask.h"
 #include "domain/home/DashboardFilters.h"
 
@@ -53,7 +54,7 @@ QCoro::Task<void> DashboardFiltersNotifier::restore()
         m_store = std::move(store);
         if (m_store) {
             if (const auto text = m_store->readString(m_key))
-                stored = dashboardFiltersFromJson(parseJson(text->toUtf8()));
+                stored = records::fromJson<DashboardFilters>(parseJson(text->toUtf8()));
         }
     } catch (...) {
         // An unreadable store or text leaves the defaults.
@@ -114,7 +115,7 @@ QCoro::Task<void> DashboardFiltersNotifier::persist()
             m_store = std::move(store);
         }
         if (m_store && m_alive)
-            m_store->writeString(m_key, QString::fromUtf8(dumpJson(dashboardFiltersToJson(m_state))));
+            m_store->writeString(m_key, QString::fromUtf8(dumpJson(records::toJson(m_state))));
     } catch (...) {
         // The filters stay in memory; the next write tries again.
     }

@@ -40,16 +40,6 @@ struct quorvane::records::JsonForm<quorvane::AdvanceDayForm, Dependent> {
 
 namespace quorvane {
 
-AdvanceWorkspace advanceWorkspaceFromJson(const Json& json)
-{
-    return records::fromJson<AdvanceWorkspace>(json);
-}
-
-Json advanceScheduleEntryToJson(const ScheduleEntry& entry)
-{
-    return records::toJson(entry);
-}
-
 QString formatIsoDate(const QDate& date)
 {
     return QStringLiteral("%1-%2-%3")
@@ -78,7 +68,7 @@ QCoro::Task<AdvanceWorkspace> AdvancesRepository::loadWorkspace()
                 advance = encryption.decryptRecordFieldsNow(std::move(advance), driverAdvanceEncryptedFieldSchema());
         }
     }
-    co_return advanceWorkspaceFromJson(workspace);
+    co_return records::fromJson<AdvanceWorkspace>(workspace);
 }
 
 QCoro::Task<void> AdvancesRepository::createAdvance(qint64 amountCents, QDate issuedOn, QString note, QString requestId,
@@ -99,7 +89,7 @@ QCoro::Task<void> AdvancesRepository::createAdvance(qint64 amountCents, QDate is
     }
     Json entries = Json::array();
     for (const ScheduleEntry& entry : schedule)
-        entries.push_back(advanceScheduleEntryToJson(entry));
+        entries.push_back(records::toJson(entry));
     Json arguments = Json::object();
     arguments["p_request_id"] = requestId.toStdString();
     arguments["p_worker_id"] = workerId.toStdString();
@@ -114,7 +104,7 @@ QCoro::Task<void> AdvancesRepository::rescheduleAdvance(DriverAdvance advance, Q
 {
     Json entries = Json::array();
     for (const ScheduleEntry& entry : schedule)
-        entries.push_back(advanceScheduleEntryToJson(entry));
+        entries.push_back(records::toJson(entry));
     Json arguments = Json::object();
     arguments["p_advance_id"] = advance.id.toStdString();
     arguments["p_request_id"] = requestId.toStdString();
@@ -157,3 +147,6 @@ QCoro::Task<void> AdvancesRepository::voidAdvance(QString advanceId)
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::AdvanceWorkspace)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::ScheduleEntry)

@@ -117,6 +117,10 @@ struct AdvanceScheduleEvent {
     static constexpr std::array jsonDefaultedFields{std::string_view("beforeSchedule"), std::string_view("afterSchedule")};
 };
 
+// The whole answer of driver_advance_workspace (records::fromJson, compiled once in
+// AdvanceWorkspace.cpp, as a schedule entry's form is): a missing required key or a value of the
+// wrong type fails it all. Amounts may come as any number and are truncated; dates may carry a time
+// (local midnight).
 struct AdvanceWorkspace {
     QUORVANE_RECORD(AdvanceWorkspace,
         (QList<DriverAdvance>) advances,
@@ -135,10 +139,6 @@ struct AdvanceWorkspace {
     }
 };
 
-// Reads the whole answer; a missing required key or a value of the wrong type fails it all.
-// Amounts may come as any number and are truncated; dates may carry a time (local midnight).
-AdvanceWorkspace advanceWorkspaceFromJson(const Json& json);
-Json advanceScheduleEntryToJson(const ScheduleEntry& entry);
 // yyyy-MM-dd with the year padded to four digits (999-03-07 gives 0999-03-07).
 QString formatIsoDate(const QDate& date);
 
@@ -174,3 +174,6 @@ private:
 };
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::AdvanceWorkspace)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::ScheduleEntry)

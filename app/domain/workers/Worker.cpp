@@ -5,11 +5,6 @@
 
 namespace quorvane {
 
-Worker workerFromRow(const Json& row)
-{
-    return records::fromJson<Worker>(row);
-}
-
 const EncryptedFieldSchema& workerEncryptedFieldSchema()
 {
     static const EncryptedFieldSchema schema = EncryptedFieldSchema::text({"phone", "email", "job_title"});
@@ -23,3 +18,5 @@ const EncryptedFieldSchema& driverAdvanceEncryptedFieldSchema()
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::Worker)

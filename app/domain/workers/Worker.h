@@ -14,7 +14,9 @@
 namespace quorvane {
 
 // A driver or office worker: one row of `workers`. `phone`, `email` and `job_title` are stored
-// encrypted; the repository decrypts the row before it is read.
+// encrypted; the repository decrypts the row before it is read (records::fromJson, compiled once in
+// Worker.cpp). `is_active` missing or null reads as true; `email` and `phone` of a decrypted row
+// read through EncryptedStringConverter (a value that is no text reads as its text form).
 struct Worker {
     QUORVANE_RECORD(Worker,
         (QString) id,
@@ -53,12 +55,10 @@ struct Worker {
     }
 };
 
-// `is_active` missing or null reads as true; `email` and `phone` of a decrypted row read through
-// EncryptedStringConverter (a value that is no text reads as its text form).
-Worker workerFromRow(const Json& row);
-
 // The encrypted columns of a worker row and of a driver advance.
 const EncryptedFieldSchema& workerEncryptedFieldSchema();
 const EncryptedFieldSchema& driverAdvanceEncryptedFieldSchema();
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::Worker)

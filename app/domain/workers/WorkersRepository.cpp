@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Json.h"
 #include "domain/workers/Worker.h"
@@ -31,7 +32,7 @@ QCoro::Task<QList<Worker>> WorkersRepository::fetchWorkers()
         co_return workers;
     workers.reserve(qsizetype(rows.size()));
     for (Json& row : rows)
-        workers.append(workerFromRow(encryption.decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema())));
+        workers.append(records::fromJson<Worker>(encryption.decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema())));
     co_return workers;
 }
 
@@ -44,7 +45,7 @@ QCoro::Task<std::optional<Worker>> WorkersRepository::fetchWorker(QString id)
                        .maybeSingle().execute();
         if (!row.is_object())
             co_return std::nullopt;
-        co_return workerFromRow(encryption.decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema()));
+        co_return records::fromJson<Worker>(encryption.decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema()));
     } catch (...) {
         co_return std::nullopt;
     }
@@ -73,7 +74,7 @@ QCoro::Task<Worker> WorkersRepository::createWorker(QString name, std::optional<
                       .maybeSingle().execute();
     if (!stored.is_object())
         throw StateError(QStringLiteral("Failed to create worker - no response from database"));
-    co_return workerFromRow(encryption.decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
+    co_return records::fromJson<Worker>(encryption.decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
 }
 
 QCoro::Task<Worker> WorkersRepository::updateWorker(QString id, QString name, std::optional<QString> jobTitle,
@@ -103,7 +104,7 @@ QCoro::Task<Worker> WorkersRepository::updateWorker(QString id, QString name, st
                       .select(QStringLiteral("*")).maybeSingle().execute();
     if (!stored.is_object())
         throw StateError(QStringLiteral("Failed to update worker - worker not found with ID: ") + id);
-    co_return workerFromRow(encryption.decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
+    co_return records::fromJson<Worker>(encryption.decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
 }
 
 QCoro::Task<void> WorkersRepository::deleteWorker(QString id)

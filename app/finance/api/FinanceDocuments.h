@@ -52,6 +52,44 @@ InvoiceStatus invoiceStatusOfNote(DocumentStatus status);
 std::optional<Json> financeNoteExchangeRates(const std::optional<Json>& rates);
 std::optional<QMap<QString, double>> noteRatesForPrinting(const std::optional<Json>& rates);
 
+// The counterparty as one finance document takes it over from another: name, MOL, e-mail, address,
+// VAT number, EIK and phone.
+template <typename To, typename From>
+void copyClientDetails(To& to, const From& from)
+{
+    to.clientName = from.clientName;
+    to.clientMol = from.clientMol;
+    to.clientEmail = from.clientEmail;
+    to.clientAddress = from.clientAddress;
+    to.clientVatNumber = from.clientVatNumber;
+    to.clientEik = from.clientEik;
+    to.clientPhoneNumber = from.clientPhoneNumber;
+}
+
+// What every invoice-shaped record of a note (its row in the combined list, the record it is
+// printed from) takes over unchanged: the counterparty and IBAN, the lines, the status of the same
+// name, the payment terms, the original invoice as the purchase order number, the tax rate and the
+// amounts' overrides, the file, the currency, the copy mark and the rates' date. The id, number,
+// dates, notes, payment type and rates are each record's own.
+template <typename Note>
+void copyNoteIntoInvoice(Invoice& invoice, const Note& note)
+{
+    copyClientDetails(invoice, note);
+    invoice.iban = note.iban;
+    invoice.items = note.items;
+    invoice.status = invoiceStatusOfNote(note.status);
+    invoice.paymentTerms = note.paymentTerms;
+    invoice.purchaseOrderNumber = note.originalInvoiceNumber;
+    invoice.taxRate = note.taxRate;
+    invoice.taxAmountOverride = note.taxAmountOverride;
+    invoice.totalAmountOverride = note.totalAmountOverride;
+    invoice.sourceTotalAmount = note.sourceTotalAmount;
+    invoice.fileUrl = note.fileUrl;
+    invoice.currency = note.currency;
+    invoice.isCopy = note.isCopy;
+    invoice.exchangeRateDate = note.exchangeRateDate;
+}
+
 // A note as the finance analytics count it.
 struct FinanceAnalyticsDocument {
     QString id;

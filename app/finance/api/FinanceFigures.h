@@ -20,10 +20,13 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace quorvane {
+
+class FinanceDependentViews;
 
 class BackendClient;
 class FieldEncryption;
@@ -101,5 +104,9 @@ extern const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope> tru
 // Every figure above read afresh when next shown (after finance documents changed), the open
 // documents due soon and the document index with them.
 void invalidateFinanceFigures(ProviderContainer& account);
+
+// The Finance tab's figures as views that depend on the finance documents: invalidating them is
+// invalidateFinanceFigures.
+std::unique_ptr<FinanceDependentViews> makeFinanceFigureViews();
 
 } // namespace quorvane

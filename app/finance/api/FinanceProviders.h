@@ -84,7 +84,7 @@ void upsertInvoiceInList(ProviderContainer& container, const Invoice& invoice);
 void removeInvoiceFromLists(ProviderContainer& container, const QString& invoiceId);
 void refreshWorkOrderInvoiceLinks(ProviderContainer& container);
 
-// Every open finance view reloads: every view of FinanceExtensions::financeViews is invalidated.
+// Every open finance view reloads: the views of financeDependentViewsPoint are invalidated.
 void invalidateFinanceViews(ProviderContainer& container);
 void invalidateFinanceViews(Ref& ref);
 

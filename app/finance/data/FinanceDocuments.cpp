@@ -52,31 +52,12 @@ Invoice noteView(const Note& note, const QString& prefix, const QString& number,
     row.issueDate = note.issueDate;
     row.dueDate = dueDate;
     row.paymentTermStartDate = note.paymentTermStartDate;
-    row.clientName = note.clientName;
-    row.clientMol = note.clientMol;
-    row.clientEmail = note.clientEmail;
-    row.clientAddress = note.clientAddress;
-    row.clientVatNumber = note.clientVatNumber;
-    row.clientEik = note.clientEik;
-    row.clientPhoneNumber = note.clientPhoneNumber;
-    row.iban = note.iban;
+    copyNoteIntoInvoice(row, note);
     row.notes = noteNotesText(kindWord, note.reason, note.notes, note.originalInvoiceNumber);
-    row.items = note.items;
-    row.status = invoiceStatusOfNote(note.status);
     row.paymentType = paymentType;
-    row.paymentTerms = note.paymentTerms;
-    row.purchaseOrderNumber = note.originalInvoiceNumber;
-    row.taxRate = note.taxRate;
-    row.taxAmountOverride = note.taxAmountOverride;
-    row.totalAmountOverride = note.totalAmountOverride;
-    row.sourceTotalAmount = note.sourceTotalAmount;
     row.createdAt = note.createdAt;
     row.updatedAt = note.updatedAt;
-    row.fileUrl = note.fileUrl;
-    row.currency = note.currency;
-    row.isCopy = note.isCopy;
     row.exchangeRates = ratesAsReals(note.exchangeRates);
-    row.exchangeRateDate = note.exchangeRateDate;
     return row;
 }
 

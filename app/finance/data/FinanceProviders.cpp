@@ -297,9 +297,8 @@ QCoro::Task<void> refreshAfterInvoiceChange(ProviderContainer& container, std::o
 
 void invalidateFinanceViews(ProviderContainer& container)
 {
-    const QList<std::function<void(ProviderContainer&)>> views = container.read(financeExtensionsProvider).financeViews;
-    for (const auto& invalidate : views)
-        invalidate(container);
+    if (const std::shared_ptr<FinanceDependentViews> views = container.read(financeDependentViewsPoint))
+        views->invalidate(container);
 }
 
 void invalidateFinanceViews(Ref& ref)

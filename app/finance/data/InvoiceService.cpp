@@ -239,13 +239,7 @@ QCoro::Task<Invoice> InvoiceService::buildInvoice(InvoiceBuildValues values, std
     invoice.issueDate = values.issueDate;
     invoice.dueDate = dueDate;
     invoice.paymentTermStartDate = values.paymentTermStartDate;
-    invoice.clientName = values.clientName;
-    invoice.clientMol = values.clientMol;
-    invoice.clientEmail = values.clientEmail;
-    invoice.clientAddress = values.clientAddress;
-    invoice.clientVatNumber = values.clientVatNumber;
-    invoice.clientEik = values.clientEik;
-    invoice.clientPhoneNumber = values.clientPhoneNumber;
+    copyClientDetails(invoice, values);
     invoice.iban = values.iban;
     invoice.fleet = stored ? stored->fleet : std::nullopt;
     invoice.notes = values.notes;

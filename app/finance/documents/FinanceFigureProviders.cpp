@@ -1,6 +1,7 @@
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "finance/api/FinanceDrilldown.h"
+#include "finance/api/FinanceExtensions.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
@@ -594,7 +595,17 @@ public:
     void refresh(ProviderContainer& account) const override { invalidateFinanceFigures(account); }
 };
 
+class FinanceFigureViews final : public FinanceDependentViews {
+public:
+    void invalidate(ProviderContainer& account) const override { invalidateFinanceFigures(account); }
+};
+
 } // namespace
+
+std::unique_ptr<FinanceDependentViews> makeFinanceFigureViews()
+{
+    return std::make_unique<FinanceFigureViews>();
+}
 
 std::unique_ptr<FinanceDashboardSources> makeFinanceDashboardSources()
 {

@@ -3,6 +3,7 @@
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 
@@ -20,21 +21,6 @@ RestQuery scoped(RestQuery query, const QString& userId, const std::optional<QSt
     return query;
 }
 
-Instant requiredInstant(const Json& row, const char* key)
-{
-    const std::optional<Instant> instant = JsonReader(row).instant(key);
-    if (!instant)
-        throw ArgumentError(QStringLiteral("Invoice template row lacks a valid %1").arg(QLatin1String(key)));
-    return *instant;
-}
-
-QString requiredText(const Json& row, const char* key)
-{
-    const std::optional<QString> text = JsonReader(row).text(key);
-    if (!text)
-        throw ArgumentError(QStringLiteral("Invoice template row lacks %1").arg(QLatin1String(key)));
-    return *text;
-}
 
 } // namespace
 
@@ -48,22 +34,6 @@ bool InvoiceTemplateRepository::isMissingCompanyColumn(const std::exception_ptr&
     } catch (...) {
         return false;
     }
-}
-
-InvoiceTemplate InvoiceTemplateRepository::templateFromRow(const Json& row)
-{
-    const JsonReader reader(row);
-    InvoiceTemplate t;
-    t.id = requiredText(row, "id");
-    t.name = requiredText(row, "name");
-    t.content = requiredText(row, "content");
-    t.isFavorite = reader.flagOr("is_favorite", false);
-    t.isDefault = reader.flagOr("is_default", false);
-    t.usageCount = reader.integer("usage_count", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0);
-    t.createdBy = requiredText(row, "created_by");
-    t.createdAt = requiredInstant(row, "created_at");
-    t.updatedAt = requiredInstant(row, "updated_at");
-    return t;
 }
 
 InvoiceTemplateRepository::InvoiceTemplateRepository(BackendClient& client)
@@ -94,7 +64,7 @@ QCoro::Task<QList<InvoiceTemplate>> InvoiceTemplateRepository::fetchTemplates()
     const Json rows = co_await runTemplateQueryWithCompanyFallback(query);
     QList<InvoiceTemplate> templates;
     for (const Json& row : rows)
-        templates.append(templateFromRow(row));
+        templates.append(records::fromJson<InvoiceTemplate>(row));
     co_return templates;
 }
 
@@ -111,7 +81,7 @@ QCoro::Task<std::optional<InvoiceTemplate>> InvoiceTemplateRepository::fetchDefa
             };
         const Json row = co_await runTemplateQueryWithCompanyFallback(query);
         if (row.is_object())
-            found = templateFromRow(row);
+            found = records::fromJson<InvoiceTemplate>(row);
     } catch (...) {
         found.reset();
     }
@@ -133,7 +103,7 @@ QCoro::Task<InvoiceTemplate> InvoiceTemplateRepository::createTemplate(QString n
             co_return inserted;
         };
     const Json row = co_await runTemplateQueryWithCompanyFallback(query);
-    co_return templateFromRow(row);
+    co_return records::fromJson<InvoiceTemplate>(row);
 }
 
 QCoro::Task<InvoiceTemplate> InvoiceTemplateRepository::updateTemplate(QString templateId, QString name,
@@ -151,7 +121,7 @@ QCoro::Task<InvoiceTemplate> InvoiceTemplateRepository::updateTemplate(QString t
             co_return updated;
         };
     const Json row = co_await runTemplateQueryWithCompanyFallback(query);
-    co_return templateFromRow(row);
+    co_return records::fromJson<InvoiceTemplate>(row);
 }
 
 QCoro::Task<void> InvoiceTemplateRepository::deleteTemplate(QString templateId)

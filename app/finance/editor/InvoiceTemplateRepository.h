@@ -45,9 +45,6 @@ public:
     std::optional<bool> companyColumnInUse() const { return m_fallback.companyColumnSupported(); }
 
     static bool isMissingCompanyColumn(const std::exception_ptr& failure);
-    // A row as the record: flags missing or null read false, a missing count 0.
-    static InvoiceTemplate templateFromRow(const Json& row);
-
 private:
     QCoro::Task<void> toggleFlag(QString templateId, const char* flag);
 

@@ -44,28 +44,9 @@ qint64 statementSum(const EurowagImportDraft& draft, qint64 EurowagStatementSumm
 
 } // namespace
 
-QString eurowagDocumentTypeName(EurowagDocumentType type)
-{
-    switch (type) {
-    case EurowagDocumentType::fuelInvoice:
-        return u"fuelInvoice"_s;
-    case EurowagDocumentType::tollInvoice:
-        return u"tollInvoice"_s;
-    case EurowagDocumentType::tollStatement:
-        return u"tollStatement"_s;
-    case EurowagDocumentType::paymentRequest:
-        return u"paymentRequest"_s;
-    case EurowagDocumentType::feeInvoice:
-        return u"feeInvoice"_s;
-    case EurowagDocumentType::vatFinancing:
-        return u"vatFinancing"_s;
-    }
-    return {};
-}
-
 QString EurowagSourceDocument::summaryText() const
 {
-    return number + u" | "_s + eurowagDocumentTypeName(type) + u" | "_s + country;
+    return number + u" | "_s + enumName(type) + u" | "_s + country;
 }
 
 bool EurowagStatementSummary::consistent() const

@@ -45,8 +45,6 @@ private:
 
 // EurowagDocumentType and EurowagImportCategory (in the order the invoice composition groups its
 // lines by) are the catalogue's.
-// The member's name as text ("fuelInvoice").
-QString eurowagDocumentTypeName(EurowagDocumentType type);
 
 // The printed figures of a VAT-financing document.
 struct EurowagFinancingSummary {

@@ -130,15 +130,32 @@ QCoro::Task<Invoice> EurowagSaveService::saveEurowagImport(EurowagImportDraft dr
 
 QCoro::Task<Invoice> EurowagSaveService::completeStored(QString key, QString account, EurowagImportDraft draft)
 {
-    const std::function<void()> check = accountCheck(account);
     const Invoice pending = m_pending.value(key);
+    auto completing = completeImport(pending, std::move(draft), accountCheck(account), false);
+    const Invoice verified = co_await std::move(completing);
+    m_pending.insert(key, verified);
+    co_return verified;
+}
+
+QCoro::Task<Invoice> EurowagSaveService::finishEurowagDraft(Invoice saved, EurowagImportDraft draft)
+{
+    auto completing = completeImport(std::move(saved), std::move(draft), accountCheck(eurowagAccountKey()), true);
+    co_return co_await std::move(completing);
+}
+
+QCoro::Task<Invoice> EurowagSaveService::completeImport(Invoice stored, EurowagImportDraft draft,
+    std::function<void()> check, bool idRequired)
+{
     try {
+        check();
         if (draft.hasProviderSettlement()) {
-            auto recording = recordEurowagProviderReconciliation(pending, draft);
+            auto recording = recordEurowagProviderReconciliation(stored, draft);
             co_await std::move(recording);
             check();
         }
-        const QString id = pending.id.value_or(QString());
+        if (idRequired && (!stored.id || stored.id->isEmpty()))
+            throw StateError(u"The saved invoice has no id."_s);
+        const QString id = stored.id.value_or(QString());
         auto asking = missingEurowagAttachments(id, eurowagSupportingFiles(draft));
         const QList<NamedFileBytes> missing = co_await std::move(asking);
         check();
@@ -147,43 +164,7 @@ QCoro::Task<Invoice> EurowagSaveService::completeStored(QString key, QString acc
             co_await std::move(uploading);
         }
         check();
-        auto verifying = verifyStoredEurowagImport(pending, draft);
-        const Invoice verified = co_await std::move(verifying);
-        check();
-        m_pending.insert(key, verified);
-        co_return verified;
-    } catch (const EurowagAccountChanged&) {
-        throw;
-    } catch (const OwnerGoneError&) {
-        throw;
-    } catch (const EurowagSettlementUnchecked&) {
-        throw;
-    } catch (...) {
-        throw EurowagAttachmentsIncomplete(pending);
-    }
-}
-
-QCoro::Task<Invoice> EurowagSaveService::finishEurowagDraft(Invoice saved, EurowagImportDraft draft)
-{
-    const std::function<void()> check = accountCheck(eurowagAccountKey());
-    try {
-        check();
-        if (draft.hasProviderSettlement()) {
-            auto recording = recordEurowagProviderReconciliation(saved, draft);
-            co_await std::move(recording);
-            check();
-        }
-        if (!saved.id || saved.id->isEmpty())
-            throw StateError(u"The saved invoice has no id."_s);
-        auto asking = missingEurowagAttachments(*saved.id, eurowagSupportingFiles(draft));
-        const QList<NamedFileBytes> missing = co_await std::move(asking);
-        check();
-        if (!missing.isEmpty()) {
-            auto uploading = uploadEurowagAttachments(*saved.id, missing);
-            co_await std::move(uploading);
-        }
-        check();
-        auto verifying = verifyStoredEurowagImport(saved, draft);
+        auto verifying = verifyStoredEurowagImport(stored, draft);
         const Invoice verified = co_await std::move(verifying);
         check();
         co_return verified;
@@ -194,7 +175,7 @@ QCoro::Task<Invoice> EurowagSaveService::finishEurowagDraft(Invoice saved, Eurow
     } catch (const EurowagSettlementUnchecked&) {
         throw;
     } catch (...) {
-        throw EurowagAttachmentsIncomplete(saved);
+        throw EurowagAttachmentsIncomplete(stored);
     }
 }
 

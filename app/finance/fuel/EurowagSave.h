@@ -106,6 +106,12 @@ public:
 private:
     QString importKey(const QString& accountKey, const EurowagImportDraft& draft) const;
     QCoro::Task<Invoice> completeStored(QString importKey, QString accountKey, EurowagImportDraft draft);
+    // What follows the stored invoice, for both paths: the settlement, the missing attachments and
+    // the document, `check` first and after each wait. An account change, the service's end and an
+    // unchecked settlement fail as they are, any other failure as EurowagAttachmentsIncomplete with
+    // `stored`; with `idRequired` (the editor's save), `stored` without an id is such a failure.
+    QCoro::Task<Invoice> completeImport(Invoice stored, EurowagImportDraft draft, std::function<void()> check,
+        bool idRequired);
     // Run after each wait: OwnerGoneError once the service ended, EurowagAccountChanged once the
     // account is no longer `account`.
     std::function<void()> accountCheck(QString account) const;

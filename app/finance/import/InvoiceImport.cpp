@@ -170,16 +170,16 @@ CompanySessionScope captureScope(ProviderContainer& account)
     return CompanySessionScope::capture(account.read(backendClientProvider), account.read(encryptionServiceProvider));
 }
 
-bool mounted(FinanceImportSurface& surface)
+bool mounted(FinanceImportScreen& screen)
 {
-    return surface.mounted();
+    return screen.mounted();
 }
 
 // The direction's extensions: a supplier's fuel-card package comes as a ZIP.
-QStringList importExtensions(PaymentType direction, FinanceImportSurface& surface)
+QStringList importExtensions(PaymentType direction, FinanceImportFuelPackages& fuel)
 {
     QStringList extensions{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s};
-    if (direction == PaymentType::credit && surface.importsFuelPackages())
+    if (direction == PaymentType::credit && fuel.importsFuelPackages())
         extensions.append(u"zip"_s);
     return extensions;
 }
@@ -254,12 +254,12 @@ private:
 // Closes the run's progress dialog once, when it was opened: every way out of a run calls it, and
 // the full-service follow-up of the stored invoices comes only after it.
 struct ProgressCloser {
-    FinanceImportSurface& surface;
+    FinanceImportScreen& screen;
     bool& open;
     void operator()() const
     {
         if (open)
-            surface.closeProgress();
+            screen.closeProgress();
         open = false;
     }
 };
@@ -285,9 +285,10 @@ QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(std::shared_ptr<Fi
     CompanySessionScope scope, QStringList warnings, std::optional<QByteArray> document, QStringList notes,
     QStringList unreadableFields)
 {
-    FinanceImportSurface& surface = *owned;
+    FinanceImportScreen& screen = *owned;
+    FinanceImportEditors& editors = *owned;
     if (!warnings.isEmpty()) {
-        surface.showMessage(invoiceImportTexts::missingFields.pick(surface.language()) + u"\n"_s + warnings.join(u'\n'),
+        screen.showMessage(invoiceImportTexts::missingFields.pick(screen.language()) + u"\n"_s + warnings.join(u'\n'),
             ImportMessageTone::warning, kWarningSeconds);
     }
     ImportedInvoiceReview review;
@@ -298,25 +299,26 @@ QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(std::shared_ptr<Fi
     review.notes = std::move(notes);
     review.scopeCurrent = [scope] { return scope.isCurrent(); };
     review.unreadableDateFields = QSet<QString>(unreadableFields.begin(), unreadableFields.end());
-    auto opening = surface.openInvoiceEditor(std::move(review));
+    auto opening = editors.openInvoiceEditor(std::move(review));
     co_return co_await std::move(opening);
 }
 
 QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> owned,
     InvoiceImportJob job)
 {
-    FinanceImportSurface& surface = *owned;
+    FinanceImportScreen& screen = *owned;
+    FinanceImportEditors& editors = *owned;
     job.scope.ensureCurrent();
     InvoiceRepository& invoices = account.read(invoiceRepositoryProvider);
     auto checking = invoices.findExistingInvoiceForImport(job.draft);
     const std::optional<Invoice> existing = co_await std::move(checking);
     job.scope.ensureCurrent();
-    if (!mounted(surface))
+    if (!mounted(screen))
         co_return ImportCompletion{};
     if (existing) {
-        auto asking = surface.askDuplicate(existing->invoiceNumber);
+        auto asking = editors.askDuplicate(existing->invoiceNumber);
         const std::optional<ImportDuplicateChoice> choice = co_await std::move(asking);
-        if (!choice || !mounted(surface))
+        if (!choice || !mounted(screen))
             co_return ImportCompletion{};
         job.scope.ensureCurrent();
         if (*choice == ImportDuplicateChoice::skip)
@@ -328,7 +330,7 @@ QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account
             co_return ImportCompletion{};
         }
     }
-    if (!mounted(surface))
+    if (!mounted(screen))
         co_return ImportCompletion{};
     auto opening = openImportedInvoiceEditor(owned, job.draft, job.scope, job.warnings,
         job.document.isEmpty() ? std::nullopt : std::optional<QByteArray>(job.document), job.notes, job.unreadableFields);
@@ -345,21 +347,23 @@ QCoro::Task<void> refreshAfterInvoiceImport(ProviderContainer& account, std::opt
 QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> owned,
     PaymentType direction)
 {
-    FinanceImportSurface& surface = *owned;
-    const Language language = surface.language();
+    FinanceImportScreen& screen = *owned;
+    FinanceImportFiles& files = *owned;
+    FinanceImportFuelPackages& fuel = *owned;
+    const Language language = screen.language();
     bool progressOpen = false;
-    const ProgressCloser closeProgressDialogOnce{surface, progressOpen};
+    const ProgressCloser closeProgressDialogOnce{screen, progressOpen};
     try {
         const CompanySessionScope scope = captureScope(account);
-        auto choosing = surface.chooseFile(importExtensions(direction, surface),
+        auto choosing = files.chooseFile(importExtensions(direction, fuel),
             invoiceImportTexts::pickTitle.pick(language), invoiceImportTexts::pickPrompt.pick(language));
         const std::optional<QString> path = co_await std::move(choosing);
         scope.ensureCurrent();
-        if (!path || path->isEmpty() || !mounted(surface))
+        if (!path || path->isEmpty() || !mounted(screen))
             co_return;
         if (path->endsWith(u".zip"_s, Qt::CaseInsensitive)) {
-            if (direction == PaymentType::credit && surface.importsFuelPackages()) {
-                auto importing = surface.importFuelPackage(QStringList{*path});
+            if (direction == PaymentType::credit && fuel.importsFuelPackages()) {
+                auto importing = fuel.importFuelPackage(QStringList{*path});
                 co_await std::move(importing);
             }
             co_return;
@@ -367,34 +371,34 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         const QString fileName = fileNameOf(*path);
         InvoiceImportProgress progress{invoiceImportTexts::running.pick(language),
             invoiceImportTexts::preparing.pick(language), invoiceImportTexts::preparingDetail.pick(language).arg(fileName)};
-        surface.showProgress(progress);
+        screen.showProgress(progress);
         progressOpen = true;
 
         auto hinting = loadImportCompanyHints(account);
         const std::optional<CompanyProfile> hints = co_await std::move(hinting);
         scope.ensureCurrent();
-        if (!mounted(surface)) {
+        if (!mounted(screen)) {
             closeProgressDialogOnce();
             co_return;
         }
         checkOcrFileType(fileName, language);
         const PreparedOcrDocument prepared =
-            prepareInvoiceDocument(surface.readFile(*path), fileName, surface.imageOptimiser(), language);
+            prepareInvoiceDocument(files.readFile(*path), fileName, files.imageOptimiser(), language);
         scope.ensureCurrent();
-        if (!mounted(surface)) {
+        if (!mounted(screen)) {
             closeProgressDialogOnce();
             co_return;
         }
         progress.message = invoiceImportTexts::extracting.pick(language);
         progress.detail = invoiceImportTexts::extractingDetail.pick(language);
-        surface.showProgress(progress);
+        screen.showProgress(progress);
 
         auto extracting = extractDocument(account, prepared, hints, direction);
         const InvoiceExtractionResult result = co_await std::move(extracting);
         scope.ensureCurrent();
         if (!result.data) {
-            if (mounted(surface)) {
-                surface.showMessage(describeOcrFailure(invoiceImportTexts::ocrFailure, result, language),
+            if (mounted(screen)) {
+                screen.showMessage(describeOcrFailure(invoiceImportTexts::ocrFailure, result, language),
                     ImportMessageTone::error, kMessageSeconds);
             }
             closeProgressDialogOnce();
@@ -402,7 +406,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         }
 
         InvoiceImportJob job = trackJob(account, jobOfExtraction(fileName, result, prepared, direction, scope));
-        if (!mounted(surface)) {
+        if (!mounted(screen)) {
             closeProgressDialogOnce();
             co_return;
         }
@@ -410,7 +414,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         try {
             auto matching = matchToWorkOrders(account, job.draft, scope);
             const InvoiceTripMatch match = co_await std::move(matching);
-            if (!mounted(surface)) {
+            if (!mounted(screen)) {
                 closeProgressDialogOnce();
                 co_return;
             }
@@ -431,12 +435,12 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         } catch (...) {
             const QString text = errorText(std::current_exception());
             qWarning().noquote() << u"Invoice import matching/check failed; original draft retained: "_s + text;
-            if (mounted(surface))
-                surface.showMessage(text, ImportMessageTone::error, kMessageSeconds);
+            if (mounted(screen))
+                screen.showMessage(text, ImportMessageTone::error, kMessageSeconds);
             closeProgressDialogOnce();
             co_return;
         }
-        if (!mounted(surface)) {
+        if (!mounted(screen)) {
             closeProgressDialogOnce();
             co_return;
         }
@@ -447,15 +451,15 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         scope.ensureCurrent();
         if (completion.saved || completion.skipped)
             account.read(importJobTrackerProvider).dismiss(job);
-        if (completion.saved && mounted(surface)) {
+        if (completion.saved && mounted(screen)) {
             auto refreshing = refreshAfterInvoiceImport(account, completion.saved);
             co_await std::move(refreshing);
         }
     } catch (...) {
         const QString text = errorText(std::current_exception());
         qWarning().noquote() << u"Invoice import failed: "_s + text;
-        if (mounted(surface))
-            surface.showMessage(invoiceImportTexts::failed.pick(language) + text, ImportMessageTone::error, kMessageSeconds);
+        if (mounted(screen))
+            screen.showMessage(invoiceImportTexts::failed.pick(language) + text, ImportMessageTone::error, kMessageSeconds);
         closeProgressDialogOnce();
     }
 }
@@ -487,30 +491,33 @@ Invoice asIncomingInvoice(Invoice invoice)
 QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(ProviderContainer& account,
     std::shared_ptr<FinanceImportSurface> owned)
 {
-    FinanceImportSurface& surface = *owned;
+    FinanceImportScreen& screen = *owned;
+    FinanceImportFiles& files = *owned;
+    FinanceImportFuelPackages& fuel = *owned;
+    FinanceImportBatch& batch = *owned;
     using Rows = std::optional<QList<ImportOverviewRow>>;
-    const Language language = surface.language();
+    const Language language = screen.language();
     bool progressOpen = false;
-    const ProgressCloser closeProgressDialogOnce{surface, progressOpen};
+    const ProgressCloser closeProgressDialogOnce{screen, progressOpen};
     try {
         const CompanySessionScope scope = captureScope(account);
         // Documents read earlier are reviewed before new ones are read.
         if (ImportOverview pending = importOverviewOf(account); !pending.rows.isEmpty())
             co_return Rows(std::move(pending.rows));
         QStringList extensions{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s};
-        if (surface.importsFuelPackages())
+        if (fuel.importsFuelPackages())
             extensions.append(u"zip"_s);
-        auto choosing = surface.chooseFiles(extensions);
+        auto choosing = files.chooseFiles(extensions);
         const QStringList paths = co_await std::move(choosing);
-        if (paths.isEmpty() || !mounted(surface))
+        if (paths.isEmpty() || !mounted(screen))
             co_return Rows();
         scope.ensureCurrent();
         const auto zip = std::find_if(paths.begin(), paths.end(),
             [](const QString& path) { return path.endsWith(u".zip"_s, Qt::CaseInsensitive); });
         if (zip != paths.end()) {
             // The package is read from all the picked files: a ZIP goes alone, as the package reader says.
-            if (surface.importsFuelPackages()) {
-                auto importing = surface.importFuelPackage(paths);
+            if (fuel.importsFuelPackages()) {
+                auto importing = fuel.importFuelPackage(paths);
                 co_await std::move(importing);
             }
             co_return Rows();
@@ -518,10 +525,10 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
         const int count = int(paths.size());
         const QString title = bulkImportTexts::title.pick(language);
         const auto step = [&](const TextPair& message, const TextPair& detail, int index, const QString& fileName) {
-            surface.showProgress(InvoiceImportProgress{title,
+            screen.showProgress(InvoiceImportProgress{title,
                 message.pick(language).arg(index).arg(count), detail.pick(language).arg(fileName)});
         };
-        surface.showProgress(InvoiceImportProgress{title, bulkImportTexts::reading.pick(language),
+        screen.showProgress(InvoiceImportProgress{title, bulkImportTexts::reading.pick(language),
             bulkImportTexts::processing.pick(language).arg(count)});
         progressOpen = true;
         // The company's hints and work orders are read once, side by side, for the whole batch.
@@ -536,7 +543,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
         if (referencing)
             workOrders = co_await std::move(*referencing);
         scope.ensureCurrent();
-        if (!mounted(surface)) {
+        if (!mounted(screen)) {
             closeProgressDialogOnce();
             co_return Rows();
         }
@@ -544,7 +551,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
         QList<ImportOverviewRow> rows;
         QList<Invoice> stored;
         for (const QString& path : paths) {
-            if (surface.cancelled())
+            if (batch.cancelled())
                 break;
             scope.ensureCurrent();
             const int index = int(rows.size()) + 1;
@@ -557,7 +564,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                 step(bulkImportTexts::preparing, bulkImportTexts::preparingDetail, index, fileName);
                 checkOcrFileType(fileName, language);
                 PreparedOcrDocument prepared =
-                    prepareInvoiceDocument(surface.readFile(path), fileName, surface.imageOptimiser(), language);
+                    prepareInvoiceDocument(files.readFile(path), fileName, files.imageOptimiser(), language);
                 // A picture is stored as a one-page PDF beside the invoice it became; the bytes
                 // decide, whatever the name says.
                 if (detectDocumentMimeType(prepared.preparedBytes, fileName) != u"application/pdf"_s) {
@@ -565,7 +572,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                     prepared.preparedBytes = co_await std::move(converting);
                 }
                 scope.ensureCurrent();
-                if (!mounted(surface)) {
+                if (!mounted(screen)) {
                     closeProgressDialogOnce();
                     co_return Rows();
                 }
@@ -586,7 +593,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                 first.warnings = warnings;
                 first.unreadableFields = result.diagnostics.unreadableFields;
                 job = trackJob(account, std::move(first));
-                if (!mounted(surface)) {
+                if (!mounted(screen)) {
                     closeProgressDialogOnce();
                     co_return Rows();
                 }
@@ -607,7 +614,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                 checked.warnings = issues + warnings + matchNotes;
                 checked.existing = existing;
                 job = trackJob(account, std::move(checked), job->id);
-                if (!mounted(surface)) {
+                if (!mounted(screen)) {
                     closeProgressDialogOnce();
                     co_return Rows();
                 }
@@ -647,7 +654,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             rows.append(std::move(row));
         }
         scope.ensureCurrent();
-        if (!mounted(surface)) {
+        if (!mounted(screen)) {
             closeProgressDialogOnce();
             co_return Rows();
         }
@@ -656,26 +663,26 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             auto refreshing = refreshAfterInvoiceImport(account);
             co_await std::move(refreshing);
             scope.ensureCurrent();
-            if (mounted(surface)) {
-                auto following = surface.followStoredInvoices(stored);
+            if (mounted(screen)) {
+                auto following = batch.followStoredInvoices(stored);
                 co_await std::move(following);
             }
         }
-        if (!mounted(surface))
+        if (!mounted(screen))
             co_return Rows();
         scope.ensureCurrent();
         co_return Rows(std::move(rows));
     } catch (const SessionScopeChangedError&) {
         qWarning().noquote() << u"Bulk invoice import ended: the signed-in account changed"_s;
         closeProgressDialogOnce();
-        if (mounted(surface))
-            surface.showMessage(bulkImportTexts::accountChanged.pick(language), ImportMessageTone::error, kMessageSeconds);
+        if (mounted(screen))
+            screen.showMessage(bulkImportTexts::accountChanged.pick(language), ImportMessageTone::error, kMessageSeconds);
     } catch (...) {
         const QString text = errorText(std::current_exception());
         qWarning().noquote() << u"Bulk invoice import failed: "_s + text;
         closeProgressDialogOnce();
-        if (mounted(surface))
-            surface.showMessage(text, ImportMessageTone::error, kMessageSeconds);
+        if (mounted(screen))
+            screen.showMessage(text, ImportMessageTone::error, kMessageSeconds);
     }
     co_return Rows();
 }
@@ -699,7 +706,7 @@ void skipOverviewRow(ProviderContainer& account, ImportOverview& overview, int i
 QCoro::Task<void> completeOverviewRow(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> owned,
     ImportOverview& overview, int index)
 {
-    FinanceImportSurface& surface = *owned;
+    FinanceImportScreen& screen = *owned;
     if (!overview.scope.isCurrent()) {
         overview.close();
         co_return;
@@ -723,7 +730,7 @@ QCoro::Task<void> completeOverviewRow(ProviderContainer& account, std::shared_pt
         auto completing = completeImportedInvoice(account, owned, job);
         const ImportCompletion completion = co_await std::move(completing);
         overview.scope.ensureCurrent();
-        if (!mounted(surface)) {
+        if (!mounted(screen)) {
             overview.busy.remove(job.id);
             co_return;
         }
@@ -745,10 +752,10 @@ QCoro::Task<void> completeOverviewRow(ProviderContainer& account, std::shared_pt
             }
         }
     } catch (...) {
-        if (mounted(surface))
-            surface.showMessage(errorText(std::current_exception()), ImportMessageTone::error, kMessageSeconds);
+        if (mounted(screen))
+            screen.showMessage(errorText(std::current_exception()), ImportMessageTone::error, kMessageSeconds);
     }
-    if (mounted(surface)) {
+    if (mounted(screen)) {
         overview.busy.remove(job.id);
         overview.changed();
     }
@@ -756,29 +763,31 @@ QCoro::Task<void> completeOverviewRow(ProviderContainer& account, std::shared_pt
 
 QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> owned)
 {
-    FinanceImportSurface& surface = *owned;
-    const Language language = surface.language();
+    FinanceImportScreen& screen = *owned;
+    FinanceImportFiles& files = *owned;
+    FinanceImportEditors& editors = *owned;
+    const Language language = screen.language();
     try {
         auto hinting = loadImportCompanyHints(account);
         const std::optional<CompanyProfile> hints = co_await std::move(hinting);
-        auto choosing = surface.chooseFile({u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s},
+        auto choosing = files.chooseFile({u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s},
             creditNoteImportTexts::pickTitle.pick(language), creditNoteImportTexts::pickPrompt.pick(language));
         const std::optional<QString> path = co_await std::move(choosing);
-        if (path && !path->isEmpty() && mounted(surface)) {
+        if (path && !path->isEmpty() && mounted(screen)) {
             const QString fileName = fileNameOf(*path);
-            surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::running.pick(language),
+            screen.setOverlay(InvoiceImportProgress{creditNoteImportTexts::running.pick(language),
                 creditNoteImportTexts::reading.pick(language).arg(fileName), std::nullopt});
             checkOcrFileType(fileName, language);
             const PreparedOcrDocument prepared =
-                prepareInvoiceDocument(surface.readFile(*path), fileName, surface.imageOptimiser(), language);
-            surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::extracting.pick(language),
+                prepareInvoiceDocument(files.readFile(*path), fileName, files.imageOptimiser(), language);
+            screen.setOverlay(InvoiceImportProgress{creditNoteImportTexts::extracting.pick(language),
                 creditNoteImportTexts::extractingDetail.pick(language), std::nullopt});
             auto extracting = extractDocument(account, prepared, hints, std::nullopt);
             const InvoiceExtractionResult result = co_await std::move(extracting);
             if (!result.data) {
-                surface.setOverlay(std::nullopt);
-                if (mounted(surface)) {
-                    surface.showMessage(describeOcrFailure(creditNoteImportTexts::ocrFailure, result, language),
+                screen.setOverlay(std::nullopt);
+                if (mounted(screen)) {
+                    screen.showMessage(describeOcrFailure(creditNoteImportTexts::ocrFailure, result, language),
                         ImportMessageTone::error, kCreditNoteMessageSeconds);
                 }
                 co_return;
@@ -802,23 +811,23 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<F
                 originalNumber = number;
             const CreditNote note =
                 creditNoteFromImportedInvoice(taken ? QString() : number, *result.data, originalNumber);
-            if (mounted(surface)) {
+            if (mounted(screen)) {
                 const QStringList& warnings = result.diagnostics.warnings;
-                surface.showMessage(warnings.isEmpty()
+                screen.showMessage(warnings.isEmpty()
                         ? creditNoteImportTexts::imported.pick(language)
                         : creditNoteImportTexts::importedWithWarnings.pick(language) + warnings.join(u'\n'),
                     ImportMessageTone::warning, kCreditNoteMessageSeconds);
-                surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::opening.pick(language),
+                screen.setOverlay(InvoiceImportProgress{creditNoteImportTexts::opening.pick(language),
                     creditNoteImportTexts::openingDetail.pick(language), std::nullopt});
-                auto opening = surface.openCreditNoteEditor(note, prepared.preparedBytes);
+                auto opening = editors.openCreditNoteEditor(note, prepared.preparedBytes);
                 co_await std::move(opening);
             }
         }
-        surface.setOverlay(std::nullopt);
+        screen.setOverlay(std::nullopt);
     } catch (...) {
-        surface.setOverlay(std::nullopt);
-        if (mounted(surface)) {
-            surface.showMessage(creditNoteImportTexts::failed.pick(language) + errorText(std::current_exception()),
+        screen.setOverlay(std::nullopt);
+        if (mounted(screen)) {
+            screen.showMessage(creditNoteImportTexts::failed.pick(language) + errorText(std::current_exception()),
                 ImportMessageTone::error, kCreditNoteMessageSeconds);
         }
     }

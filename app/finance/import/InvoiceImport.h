@@ -111,39 +111,75 @@ struct InvoiceImportProgress {
 
 enum class ImportMessageTone { plain, warning, error };
 
-// The screen a run belongs to.
-class FinanceImportSurface {
+// The screen a run belongs to, cut by what it is: the screen as shown, the files it picks and
+// reads, the editors and questions it opens, the fuel-card packages an area imports, and the batch
+// import's own. Each part of a run calls only its own; the screen (or a test's) is them all.
+
+// The screen as the run shows itself on it.
+class FinanceImportScreen {
 public:
-    virtual ~FinanceImportSurface() = default;
+    virtual ~FinanceImportScreen() = default;
     virtual Language language() = 0;
     // False once the screen went: the run stops without showing anything.
     virtual bool mounted() = 0;
-    // One file of the extensions; none when the user chose nothing.
-    virtual QCoro::Task<std::optional<QString>> chooseFile(QStringList extensions, QString title, QString prompt) = 0;
-    // Throws when the file cannot be read.
-    virtual QByteArray readFile(const QString& path) = 0;
     // Shows the progress (the first call opens it) / closes it once.
     virtual void showProgress(const InvoiceImportProgress& progress) = 0;
     virtual void closeProgress() = 0;
     // The credit-note import's card over the invoicing screen; none removes it.
     virtual void setOverlay(std::optional<InvoiceImportProgress> card) = 0;
     virtual void showMessage(const QString& text, ImportMessageTone tone, int seconds) = 0;
+};
+
+// The files the user picks and how they are read.
+class FinanceImportFiles {
+public:
+    virtual ~FinanceImportFiles() = default;
+    // One file of the extensions; none when the user chose nothing.
+    virtual QCoro::Task<std::optional<QString>> chooseFile(QStringList extensions, QString title, QString prompt) = 0;
+    // Several files at once (the batch import).
+    virtual QCoro::Task<QStringList> chooseFiles(QStringList extensions) = 0;
+    // Throws when the file cannot be read.
+    virtual QByteArray readFile(const QString& path) = 0;
+    // Photos and scans re-encoded before they are kept with the draft; none: the original.
+    virtual OcrImageOptimiser imageOptimiser() = 0;
+};
+
+// The question and the editors a run opens.
+class FinanceImportEditors {
+public:
+    virtual ~FinanceImportEditors() = default;
     // "Invoice number <n> already exists...": none when dismissed.
     virtual QCoro::Task<std::optional<ImportDuplicateChoice>> askDuplicate(QString number) = 0;
     // The import editor: the saved invoice, or none when closed without saving.
     virtual QCoro::Task<std::optional<Invoice>> openInvoiceEditor(ImportedInvoiceReview review) = 0;
     // The credit-note editor with the imported note and the document stored with it.
     virtual QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(CreditNote note, QByteArray document) = 0;
+};
+
+// The fuel-card packages of the area that imports them.
+class FinanceImportFuelPackages {
+public:
+    virtual ~FinanceImportFuelPackages() = default;
     // Whether an area imports fuel-card packages; without it ZIP files are not offered.
     virtual bool importsFuelPackages() = 0;
     virtual QCoro::Task<void> importFuelPackage(QStringList paths) = 0;
-    // The batch import's own: several files at once, the progress's Cancel (the document under
-    // way is finished, the next one is not read), and what follows the storing of invoices.
-    virtual QCoro::Task<QStringList> chooseFiles(QStringList extensions) = 0;
+};
+
+// The batch import's own: the progress's Cancel (the document under way is finished, the next one
+// is not read), and what follows the storing of invoices.
+class FinanceImportBatch {
+public:
+    virtual ~FinanceImportBatch() = default;
     virtual bool cancelled() = 0;
     virtual QCoro::Task<void> followStoredInvoices(QList<Invoice> stored) = 0;
-    // Photos and scans re-encoded before they are kept with the draft; none: the original.
-    virtual OcrImageOptimiser imageOptimiser() = 0;
+};
+
+// Every part at once: what a run is given.
+class FinanceImportSurface : public FinanceImportScreen,
+                             public FinanceImportFiles,
+                             public FinanceImportEditors,
+                             public FinanceImportFuelPackages,
+                             public FinanceImportBatch {
 };
 
 // Read drafts linked to the company's work orders by the references they quote.

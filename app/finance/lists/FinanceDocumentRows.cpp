@@ -1,6 +1,7 @@
 #include "finance/lists/FinanceDocumentRows.h"
 
 #include "core/runtime/Json.h"
+#include "finance/api/FinanceDocuments.h"
 #include "finance/lists/InvoiceListDisplay.h"
 
 using namespace Qt::StringLiterals;
@@ -184,13 +185,7 @@ CreditNote creditNoteFromImportedInvoice(const QString& number, const Invoice& e
     note.creditNoteNumber = number;
     note.issueDate = extracted.issueDate;
     note.dueDate = extracted.dueDate;
-    note.clientName = extracted.clientName;
-    note.clientMol = extracted.clientMol;
-    note.clientEik = extracted.clientEik;
-    note.clientEmail = extracted.clientEmail;
-    note.clientAddress = extracted.clientAddress;
-    note.clientVatNumber = extracted.clientVatNumber;
-    note.clientPhoneNumber = extracted.clientPhoneNumber;
+    copyClientDetails(note, extracted);
     note.originalInvoiceNumber = originalInvoiceNumber;
     note.reason = reason;
     note.notes = hasNotes ? *extracted.notes : STATUTORY_NOTE_TEXT;

@@ -10,23 +10,28 @@ namespace {
 
 using noteFields::trimmedOrNone;
 
-} // namespace
-
-DebitNotePreviewData debitNotePreviewDataFromForm(const DebitNotePreviewForm& form)
+void readDebitNoteDocument(const DebitNotePreviewDocument& form, DebitNotePreviewData& d)
 {
-    DebitNotePreviewData d;
     d.debitNoteNumber = form.debitNoteNumberText();
     d.issueDate = form.issueDate();
     d.dueDate = form.dueDate();
+    d.originalInvoiceNumber = trimmedOrNone(form.originalInvoiceNumberText());
+}
+
+void readDebitNoteClient(const DebitNotePreviewClient& form, DebitNotePreviewData& d)
+{
     d.clientName = form.clientNameText();
     d.clientMol = trimmedOrNone(form.clientMolText());
     d.clientEik = trimmedOrNone(form.clientEikText());
-    d.iban = trimmedOrNone(form.ibanText());
     d.clientEmail = trimmedOrNone(form.clientEmailText());
     d.clientAddress = trimmedOrNone(form.clientAddressText());
     d.clientVatNumber = trimmedOrNone(form.clientVatNumberText());
     d.clientPhoneNumber = trimmedOrNone(form.clientPhoneNumberText());
-    d.originalInvoiceNumber = trimmedOrNone(form.originalInvoiceNumberText());
+}
+
+void readDebitNoteContent(const DebitNotePreviewContent& form, DebitNotePreviewData& d)
+{
+    d.iban = trimmedOrNone(form.ibanText());
     d.reason = form.previewReason();
     d.notes = form.previewNotes();
     d.paymentType = form.paymentType();
@@ -36,11 +41,26 @@ DebitNotePreviewData debitNotePreviewDataFromForm(const DebitNotePreviewForm& fo
         d.items.append(draft);
     }
     d.paymentTerms = trimmedOrNone(form.paymentTermsText());
+}
+
+void readDebitNoteAmounts(const DebitNotePreviewAmounts& form, DebitNotePreviewData& d)
+{
     d.taxRate = parseDecimalOrZero(form.taxRateText()).value_or(0);
     d.taxAmountOverride = parseDecimalText(form.taxAmountText());
     d.totalAmountOverride = parseDecimalText(form.totalAmountText());
     d.sourceTotalAmount = form.sourceTotalAmount();
     d.currency = form.currency();
+}
+
+} // namespace
+
+DebitNotePreviewData debitNotePreviewDataFromForm(const DebitNotePreviewForm& form)
+{
+    DebitNotePreviewData d;
+    readDebitNoteDocument(form, d);
+    readDebitNoteClient(form, d);
+    readDebitNoteContent(form, d);
+    readDebitNoteAmounts(form, d);
     d.showAmountInWords = true;
     d.showPaymentTerms = true;
     return d;

@@ -56,7 +56,7 @@ void fillFromNote(NoteEditorFields& f, const Note& n, const QString& number)
     f.loadedReason = n.reason;
     f.lineItems.clear();
     for (const InvoiceLineItem& line : n.items)
-        f.lineItems.append(lineDraftFromLineItem(line));
+        f.lineItems.append(lineItemDraftFrom(line));
     f.isNumberAuto = number.trimmed().isEmpty();
 }
 
@@ -217,7 +217,7 @@ void NoteEditorFields::appendLine(const std::optional<InvoiceLineItem>& returned
 {
     if (!returned)
         return;
-    LineItemDraft draft = lineDraftFromLineItem(*returned);
+    LineItemDraft draft = lineItemDraftFrom(*returned);
     draft.position = nextLinePosition();
     lineItems.append(std::move(draft));
 }

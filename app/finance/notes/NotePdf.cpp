@@ -19,32 +19,13 @@ Invoice invoiceShaped(const Note& note, const QString& number)
         invoice.dueDate = note.dueDate;
     else
         invoice.dueDate = note.dueDate.value_or(note.issueDate);
-    invoice.clientName = note.clientName;
-    invoice.clientMol = note.clientMol;
-    invoice.clientEmail = note.clientEmail;
-    invoice.clientAddress = note.clientAddress;
-    invoice.clientVatNumber = note.clientVatNumber;
-    invoice.clientEik = note.clientEik;
-    invoice.clientPhoneNumber = note.clientPhoneNumber;
-    invoice.iban = note.iban;
+    copyNoteIntoInvoice(invoice, note);
     invoice.notes = note.notes;
-    invoice.items = note.items;
-    invoice.status = invoiceStatusOfNote(note.status);
     if constexpr (std::is_same_v<decltype(note.paymentType), PaymentType>)
         invoice.paymentType = note.paymentType;
     else
         invoice.paymentType = note.paymentType.value_or(PaymentType::debit);
-    invoice.paymentTerms = note.paymentTerms;
-    invoice.purchaseOrderNumber = note.originalInvoiceNumber;
-    invoice.taxRate = note.taxRate;
-    invoice.taxAmountOverride = note.taxAmountOverride;
-    invoice.totalAmountOverride = note.totalAmountOverride;
-    invoice.sourceTotalAmount = note.sourceTotalAmount;
-    invoice.fileUrl = note.fileUrl;
-    invoice.currency = note.currency;
-    invoice.isCopy = note.isCopy;
     invoice.exchangeRates = noteRatesForPrinting(note.exchangeRates);
-    invoice.exchangeRateDate = note.exchangeRateDate;
     invoice.isProforma = false;
     invoice.excludeFromAnalytics = false;
     return invoice;

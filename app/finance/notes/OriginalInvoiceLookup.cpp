@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "finance/editor/InvoiceEditorFields.h"
 
 #include <QLocale>
 
@@ -33,32 +34,9 @@ QString noteDecimalText(double value)
     return text;
 }
 
-LineItemDraft lineDraftFromLineItem(const InvoiceLineItem& l)
-{
-    LineItemDraft d;
-    d.id = l.id;
-    d.position = l.position;
-    d.vehicle = l.vehicle;
-    d.vehicleIdentityId = l.vehicleIdentityId;
-    d.itemType = l.itemType;
-    d.description = l.description;
-    d.quantity = l.quantity;
-    d.quantityType = l.quantityType;
-    d.unitPrice = l.unitPrice;
-    d.netAmountOverride = l.netAmountOverride;
-    d.taxAmountOverride = l.taxAmountOverride;
-    d.taxRate = l.taxRate;
-    d.transactionDate = l.transactionDate;
-    d.sourceDocumentNumber = l.sourceDocumentNumber;
-    d.sourceCountry = l.sourceCountry;
-    d.notes = l.notes;
-    d.tripId = l.tripId;
-    return d;
-}
-
 LineItemDraft debitLineDraftFromInvoiceLine(const InvoiceLineItem& line)
 {
-    LineItemDraft d = lineDraftFromLineItem(line);
+    LineItemDraft d = lineItemDraftFrom(line);
     d.position = 0;
     d.tripId = std::nullopt;
     return d;
@@ -198,7 +176,7 @@ void NoteInvoiceLookupController::loadLinesFromInvoice()
     QList<LineItemDraft> drafts;
     drafts.reserve(invoice->items.size());
     for (const InvoiceLineItem& line : invoice->items)
-        drafts.append(m_target.isCreditNote() ? lineDraftFromLineItem(line) : debitLineDraftFromInvoiceLine(line));
+        drafts.append(m_target.isCreditNote() ? lineItemDraftFrom(line) : debitLineDraftFromInvoiceLine(line));
     m_target.replaceLineDrafts(drafts);
     m_target.setFieldText(NoteLookupField::taxAmount,
         invoice->taxAmountOverride ? noteDecimalText(*invoice->taxAmountOverride) : QString());

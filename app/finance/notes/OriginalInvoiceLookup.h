@@ -76,9 +76,8 @@ public:
 
 // The shortest text that reads back as the number, always with a decimal point ("20.0").
 QString noteDecimalText(double value);
-// A line of the invoice as a credit-note draft (all fields) or as a debit-note draft (position 0,
-// no work order).
-LineItemDraft lineDraftFromLineItem(const InvoiceLineItem& line);
+// A line of the invoice as a debit-note draft: position 0, no work order (a credit-note draft
+// takes every field, lineItemDraftFrom).
 LineItemDraft debitLineDraftFromInvoiceLine(const InvoiceLineItem& line);
 
 class NoteInvoiceLookupController {

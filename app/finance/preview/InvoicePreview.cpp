@@ -19,9 +19,10 @@ std::optional<QString> unlessEmpty(const QString& text)
 
 } // namespace
 
-InvoicePreviewData invoicePreviewDataFromForm(const InvoicePreviewForm& form)
+namespace {
+
+void readInvoiceDocument(const InvoicePreviewDocument& form, InvoicePreviewData& d)
 {
-    InvoicePreviewData d;
     const QString typed = form.invoiceNumberText();
     if (!typed.trimmed().isEmpty())
         d.invoiceNumber = typed;
@@ -29,6 +30,13 @@ InvoicePreviewData invoicePreviewDataFromForm(const InvoicePreviewForm& form)
         d.invoiceNumber = form.storedInvoiceNumber().value_or(typed);
     d.issueDate = form.issueDate();
     d.dueDate = form.dueDate();
+    d.status = form.status();
+    d.isProforma = form.isProforma();
+    d.isCopy = form.isCopy();
+}
+
+void readInvoiceClient(const InvoicePreviewClient& form, InvoicePreviewData& d)
+{
     d.clientName = form.clientName();
     d.clientMol = unlessEmpty(form.clientMol());
     d.clientEmail = unlessEmpty(form.clientEmail());
@@ -36,26 +44,47 @@ InvoicePreviewData invoicePreviewDataFromForm(const InvoicePreviewForm& form)
     d.clientVatNumber = unlessEmpty(form.clientVatNumber());
     d.clientEik = unlessEmpty(form.clientEik());
     d.clientPhoneNumber = unlessEmpty(form.clientPhoneNumber());
-    d.iban = unlessEmpty(form.iban());
-    d.notes = unlessEmpty(form.notes());
+}
+
+void readInvoiceLines(const InvoicePreviewLines& form, InvoicePreviewData& d)
+{
     for (LineItemDraft draft : form.lineDrafts()) {
         draft.itemType = form.itemTypeForPaymentType(draft.itemType);
         d.items.append(draft);
     }
-    d.status = form.status();
     d.paymentType = form.paymentType();
-    d.paymentTerms = unlessEmpty(form.paymentTerms());
-    d.purchaseOrderNumber = unlessEmpty(form.purchaseOrderNumber());
+}
+
+void readInvoiceAmounts(const InvoicePreviewAmounts& form, InvoicePreviewData& d)
+{
     const QString taxRate = form.taxRateText();
     d.taxRate = parseDecimalOrZero(taxRate).value_or(0);
     d.taxAmountOverride = parseDecimalText(form.taxAmountText());
     d.totalAmountOverride = parseDecimalText(form.totalAmountText());
     d.sourceTotalAmount = form.sourceTotalAmount();
     d.currency = form.currency();
-    d.isProforma = form.isProforma();
-    d.isCopy = form.isCopy();
+}
+
+void readInvoiceTerms(const InvoicePreviewTerms& form, InvoicePreviewData& d)
+{
+    d.iban = unlessEmpty(form.iban());
+    d.notes = unlessEmpty(form.notes());
+    d.paymentTerms = unlessEmpty(form.paymentTerms());
+    d.purchaseOrderNumber = unlessEmpty(form.purchaseOrderNumber());
     d.showAmountInWords = form.showAmountInWords();
     d.showPaymentTerms = form.showPaymentTerms();
+}
+
+} // namespace
+
+InvoicePreviewData invoicePreviewDataFromForm(const InvoicePreviewForm& form)
+{
+    InvoicePreviewData d;
+    readInvoiceDocument(form, d);
+    readInvoiceClient(form, d);
+    readInvoiceLines(form, d);
+    readInvoiceAmounts(form, d);
+    readInvoiceTerms(form, d);
     d.showQuantityType = false;
     return d;
 }

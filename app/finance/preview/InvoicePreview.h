@@ -26,15 +26,28 @@
 
 namespace quorvane {
 
-// What the preview reads of the invoice editor's form; the editor's form state implements it.
-class InvoicePreviewForm {
+// What the preview reads of the invoice editor's form, cut by what it is: the document's
+// number, dates and kind, the client, the lines, the amounts, and the terms with the printed
+// extras. The editor's form state implements them all; tests give their own.
+
+// The document: its number, dates and kind.
+class InvoicePreviewDocument {
 public:
-    virtual ~InvoicePreviewForm() = default;
+    virtual ~InvoicePreviewDocument() = default;
     virtual QString invoiceNumberText() const = 0;
     // The number of the invoice being edited, when it has one.
     virtual std::optional<QString> storedInvoiceNumber() const = 0;
     virtual Instant issueDate() const = 0;
     virtual Instant dueDate() const = 0;
+    virtual InvoiceStatus status() const = 0;
+    virtual bool isProforma() const = 0;
+    virtual bool isCopy() const = 0;
+};
+
+// The client as typed.
+class InvoicePreviewClient {
+public:
+    virtual ~InvoicePreviewClient() = default;
     virtual QString clientName() const = 0;
     virtual QString clientMol() const = 0;
     virtual QString clientEmail() const = 0;
@@ -42,24 +55,47 @@ public:
     virtual QString clientVatNumber() const = 0;
     virtual QString clientEik() const = 0;
     virtual QString clientPhoneNumber() const = 0;
-    virtual QString iban() const = 0;
-    virtual QString notes() const = 0;
+};
+
+// The lines and the direction their item types follow.
+class InvoicePreviewLines {
+public:
+    virtual ~InvoicePreviewLines() = default;
     virtual QList<LineItemDraft> lineDrafts() const = 0;
-    virtual InvoiceStatus status() const = 0;
     virtual PaymentType paymentType() const = 0;
-    virtual QString paymentTerms() const = 0;
-    virtual QString purchaseOrderNumber() const = 0;
+    // The editor's item-type rule for the form's payment type (incoming "transport" -> "Spedition").
+    virtual std::optional<QString> itemTypeForPaymentType(const std::optional<QString>& itemType) const = 0;
+};
+
+// The amounts as typed and the currency.
+class InvoicePreviewAmounts {
+public:
+    virtual ~InvoicePreviewAmounts() = default;
     virtual QString taxRateText() const = 0;
     virtual QString taxAmountText() const = 0;
     virtual QString totalAmountText() const = 0;
     virtual std::optional<double> sourceTotalAmount() const = 0;
     virtual QString currency() const = 0;
-    virtual bool isProforma() const = 0;
-    virtual bool isCopy() const = 0;
+};
+
+// The terms, the bank account, the notes and the printed extras.
+class InvoicePreviewTerms {
+public:
+    virtual ~InvoicePreviewTerms() = default;
+    virtual QString iban() const = 0;
+    virtual QString notes() const = 0;
+    virtual QString paymentTerms() const = 0;
+    virtual QString purchaseOrderNumber() const = 0;
     virtual bool showAmountInWords() const = 0;
     virtual bool showPaymentTerms() const = 0;
-    // The editor's item-type rule for the form's payment type (incoming "transport" -> "Spedition").
-    virtual std::optional<QString> itemTypeForPaymentType(const std::optional<QString>& itemType) const = 0;
+};
+
+// Every part at once: what the preview is given.
+class InvoicePreviewForm : public InvoicePreviewDocument,
+                           public InvoicePreviewClient,
+                           public InvoicePreviewLines,
+                           public InvoicePreviewAmounts,
+                           public InvoicePreviewTerms {
 };
 
 InvoicePreviewData invoicePreviewDataFromForm(const InvoicePreviewForm& form);

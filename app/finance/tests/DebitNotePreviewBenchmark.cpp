@@ -158,12 +158,3 @@ void bareRender(benchmark::State& state)
 
 BENCHMARK(keystrokeToShownPreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareRender)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -12,6 +12,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "finance/api/FinanceDocuments.h"
@@ -179,28 +180,20 @@ int main(int argc, char** argv)
         benchmarkSearch(memoryDocuments());
         return 0;
     }
-    testing::AccountSeed seed;
-    EncryptionService service;
-    FieldEncryption encryption(service);
-    auto client = testing::newBackendClient();
-    const QString companyId = seed.createCompany(u"Finance Benchmark"_qs);
-    seed.signInMember(*client, companyId, u"financebench"_qs, u"Bench"_qs);
-    CompanyKeyLoader loader(*client, service);
-    if (!runTask(ensureCompanyKeyLoaded(loader))) {
-        std::fprintf(stderr, "no company key\n");
+    testing::BenchCompany bench;
+    if (!bench.start(u"Finance Benchmark"_qs, u"financebench"_qs, u"Bench"_qs))
         return 1;
-    }
     auto db = testing::accountBackend().superuser();
-    const double seeding = ms([&] { seedInvoices(encryption, *db, companyId); });
+    const double seeding = ms([&] { seedInvoices(bench.encryption, *db, bench.companyId); });
     std::printf("seeded %d invoices x 3 lines in %.0f ms\n", kInvoices, seeding);
 
-    InvoiceRepository repository(*client, encryption);
+    InvoiceRepository repository(*bench.client, bench.encryption);
     std::vector<double> bare, cold, warm;
     qsizetype loaded = 0, read = 0;
     QList<Invoice> invoices;
     for (int round = 0; round < kRounds; ++round) {
-        bare.push_back(ms([&] { read = bareRead(*client); }));
-        service.cache().clear();
+        bare.push_back(ms([&] { read = bareRead(*bench.client); }));
+        bench.service.cache().clear();
         repository.invalidateCache();
         cold.push_back(ms([&] { invoices = runTask(repository.getInvoices()); }));
         repository.invalidateCache();
@@ -224,14 +217,14 @@ int main(int argc, char** argv)
             db->exec("begin");
             backend::PgParams header;
             const QByteArray p1 = header.add(id, backend::PgOid::Uuid);
-            const QByteArray p2 = header.add(companyId, backend::PgOid::Uuid);
+            const QByteArray p2 = header.add(bench.companyId, backend::PgOid::Uuid);
             const QByteArray p3 = header.add(invoice.invoiceNumber + u"-raw"_qs);
             db->exec("insert into public.invoices (id, company_id, invoice_number, issue_date, due_date, client_name) values ("
                     + p1 + ", " + p2 + ", " + p3 + ", date '2025-03-01', date '2025-03-31', 'Acme')",
                 header);
             Json items = Json::array();
             for (const InvoiceLineItem& line : invoice.items)
-                items.push_back(encryption.encryptFieldsNow(Json{{"position", line.position},
+                items.push_back(bench.encryption.encryptFieldsNow(Json{{"position", line.position},
                     {"description", line.description.toStdString()}, {"quantity", line.quantity},
                     {"unit_price", line.unitPrice}}, {"description"}));
             backend::PgParams lineParams;

@@ -192,13 +192,3 @@ BENCHMARK(bundledAndPacked)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(bareQpdfAndZlib)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(xlsxOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(bareLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -257,11 +257,3 @@ BENCHMARK(bareTruckShares)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorvane
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -281,7 +281,12 @@ TEST(FinanceProviders, TheCombinedListLoadsAndReloadsOnceAfterABurst)
 
     // After a save the list shows the invoice at once, and a deletion takes it out.
     int views = 0;
-    owner.app->set(financeExtensionsProvider, FinanceExtensions{{[&](ProviderContainer&) { ++views; }}});
+    struct CountedViews final : FinanceDependentViews {
+        explicit CountedViews(int& count) : count(count) {}
+        void invalidate(ProviderContainer&) const override { ++count; }
+        int& count;
+    };
+    owner.app->set(financeDependentViewsPoint, std::shared_ptr<FinanceDependentViews>(std::make_shared<CountedViews>(views)));
     Invoice third = owner.invoice(u"L-3"_qs);
     runTask(refreshAfterInvoiceChange(*owner.account, third));
     EXPECT_EQ(list.state().invoices.first().invoiceNumber, u"L-3"_qs);
@@ -1681,7 +1686,7 @@ TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoi
     ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
     // The copies go on to the full-service reminders, once.
     QStringList reminded;
-    owner.app->set(financeExtensionsProvider, testing::recordingFullServiceReminders(reminded));
+    owner.app->set(fullServiceReminderResetPoint, testing::recordingFullServiceReminders(reminded));
     PageContext context{.account = owner.account.get()};
     context.chooser = [file](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{file}; };
     InvoicingPage page(context);

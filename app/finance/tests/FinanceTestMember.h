@@ -66,17 +66,25 @@ struct FinanceTestMember {
     QString userId;
 };
 
-// Finance's extensions with only a full-service reminders hook, which records the numbers of the
-// invoices handed to it and resets nothing.
-inline FinanceExtensions recordingFullServiceReminders(QStringList& numbers)
-{
-    FinanceExtensions extensions;
-    extensions.resetFullServiceReminders = [&numbers](ProviderContainer&, QWidget*, QList<Invoice> invoices) -> QCoro::Task<int> {
+// A full-service reminders reset that records the numbers of the invoices handed to it and resets
+// nothing.
+class RecordingFullServiceReminders final : public FullServiceReminderReset {
+public:
+    explicit RecordingFullServiceReminders(QStringList& numbers) : m_numbers(numbers) {}
+    QCoro::Task<int> resetFullServiceReminders(ProviderContainer&, QWidget*, QList<Invoice> invoices) const override
+    {
         for (const Invoice& invoice : invoices)
-            numbers.append(invoice.invoiceNumber);
+            m_numbers.append(invoice.invoiceNumber);
         co_return 0;
-    };
-    return extensions;
+    }
+
+private:
+    QStringList& m_numbers;
+};
+
+inline std::shared_ptr<FullServiceReminderReset> recordingFullServiceReminders(QStringList& numbers)
+{
+    return std::make_shared<RecordingFullServiceReminders>(numbers);
 }
 
 } // namespace quorvane::testing

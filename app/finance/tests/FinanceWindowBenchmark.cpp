@@ -13,6 +13,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
@@ -251,30 +252,22 @@ void print(const char* window, const WindowFigures& figures)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    testing::AccountSeed seed;
-    EncryptionService service;
-    FieldEncryption encryption(service);
-    auto client = testing::newBackendClient();
-    const QString companyId = seed.createCompany(u"Finance Window Benchmark"_qs);
-    seed.signInMember(*client, companyId, u"financewindow"_qs, u"Window"_qs);
-    CompanyKeyLoader loader(*client, service);
-    if (!runTask(ensureCompanyKeyLoaded(loader))) {
-        std::fprintf(stderr, "no company key\n");
+    testing::BenchCompany bench;
+    if (!bench.start(u"Finance Window Benchmark"_qs, u"financewindow"_qs, u"Window"_qs))
         return 1;
-    }
     auto db = testing::accountBackend().superuser();
     const double seeding = ms([&] {
-        const std::vector<std::string> workOrders = seedWorkOrders(*db, companyId);
-        seedInvoices(encryption, *db, companyId, workOrders);
-        seedNotes(encryption, *db, companyId, workOrders, "debit");
-        seedNotes(encryption, *db, companyId, workOrders, "credit");
+        const std::vector<std::string> workOrders = seedWorkOrders(*db, bench.companyId);
+        seedInvoices(bench.encryption, *db, bench.companyId, workOrders);
+        seedNotes(bench.encryption, *db, bench.companyId, workOrders, "debit");
+        seedNotes(bench.encryption, *db, bench.companyId, workOrders, "credit");
     });
     std::printf("seeded %d work orders, %d invoices and %d notes of %d lines in %.0f ms\n", kWorkOrders, kInvoices,
         2 * kNotesOfEachKind, kLines, seeding);
 
-    const WindowFigures year = measureWindow(*client, service, encryption, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    const WindowFigures year = measureWindow(*bench.client, bench.service, bench.encryption, QDate(2026, 1, 1), QDate(2026, 12, 31));
     print("year 2026", year);
-    const WindowFigures march = measureWindow(*client, service, encryption, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    const WindowFigures march = measureWindow(*bench.client, bench.service, bench.encryption, QDate(2026, 3, 1), QDate(2026, 3, 31));
     print("March 2026", march);
     const bool whole = year.read == kInvoices + 2 * kNotesOfEachKind && year.loaded > 0 && march.loaded > 0;
     return whole ? 0 : 1;

@@ -1299,17 +1299,24 @@ class InvoiceEditorFullServiceTest : public InvoiceEditorScreenTest {
 protected:
     void registerMoreModules(AppModules& modules) override
     {
-        modules.extend(financeExtensionsProvider, [this](FinanceExtensions& extensions) {
-            extensions.resetFullServiceReminders = [this](ProviderContainer&, QWidget* screen,
-                                                       QList<Invoice> invoices) -> QCoro::Task<int> {
-                handed.append(invoices);
-                shownOver.append(screen);
-                if (failReset)
-                    throw StateError(u"Maintenance is not reachable"_s);
-                co_return 1;
-            };
-        });
+        modules.implement(fullServiceReminderResetPoint, [this](Ref&) { return std::make_unique<Reminders>(*this); });
     }
+    // The fleet's reset as this fixture answers it.
+    class Reminders final : public FullServiceReminderReset {
+    public:
+        explicit Reminders(InvoiceEditorFullServiceTest& test) : m_test(test) {}
+        QCoro::Task<int> resetFullServiceReminders(ProviderContainer&, QWidget* screen, QList<Invoice> invoices) const override
+        {
+            m_test.handed.append(invoices);
+            m_test.shownOver.append(screen);
+            if (m_test.failReset)
+                throw StateError(u"Maintenance is not reachable"_s);
+            co_return 1;
+        }
+
+    private:
+        InvoiceEditorFullServiceTest& m_test;
+    };
     QList<QList<Invoice>> handed;
     QList<QPointer<QWidget>> shownOver;
     bool failReset = false;

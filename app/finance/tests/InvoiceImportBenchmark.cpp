@@ -154,13 +154,3 @@ BENCHMARK(bareSelectOfTheSameColumns)->Unit(benchmark::kMillisecond)->Iterations
 
 } // namespace
 } // namespace quorvane
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -137,12 +137,3 @@ void unchangedRequest(benchmark::State& state)
 BENCHMARK(invoicePdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareWriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(unchangedRequest)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -8,6 +8,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/auth/AuthProviders.h"
+#include "core/models/RecordJson.h"
 #include "finance/editor/InvoiceCategories.h"
 #include "finance/editor/InvoiceEditorProviders.h"
 #include "finance/editor/InvoiceTemplateRepository.h"
@@ -134,16 +135,79 @@ TEST_F(InvoiceTemplatesTest, RowsReadLenientlyWhereTheRecordAllows)
 {
     const Json row{{"id", "t"}, {"name", "n"}, {"content", "c"}, {"is_favorite", nullptr}, {"usage_count", 2.7},
         {"created_by", "u"}, {"created_at", "2025-01-01T00:00:00Z"}, {"updated_at", "2025-01-02T00:00:00Z"}};
-    const InvoiceTemplate t = InvoiceTemplateRepository::templateFromRow(row);
+    const InvoiceTemplate t = records::fromJson<InvoiceTemplate>(row);
     EXPECT_FALSE(t.isFavorite);
     EXPECT_FALSE(t.isDefault);
     EXPECT_EQ(t.usageCount, 2);
     Json noCount = row;
     noCount.erase("usage_count");
-    EXPECT_EQ(InvoiceTemplateRepository::templateFromRow(noCount).usageCount, 0);
+    EXPECT_EQ(records::fromJson<InvoiceTemplate>(noCount).usageCount, 0);
     Json noName = row;
     noName.erase("name");
-    EXPECT_THROW(InvoiceTemplateRepository::templateFromRow(noName), ArgumentError);
+    EXPECT_THROW(records::fromJson<InvoiceTemplate>(noName), ArgumentError);
+}
+
+// A template row: its texts and times required (a text of another kind, a null or a time that
+// does not read fail it with ArgumentError naming the column), its flags false and its count 0
+// when missing, null or of another kind, a real count cut to its whole part.
+TEST(InvoiceTemplateRows, EachColumnReadsWithItsDefaultOrFailsNamingIt)
+{
+    const Json row{{"id", "t"}, {"name", "n"}, {"content", ""}, {"created_by", "u"},
+        {"created_at", "2025-01-01T00:00:00Z"}, {"updated_at", "2025-01-02T00:00:00+02:00"}};
+    const auto with = [&row](const Json& more) {
+        Json out = row;
+        for (auto it = more.begin(); it != more.end(); ++it)
+            out[it.key()] = it.value();
+        return out;
+    };
+    const auto read = [](const Json& r) { return records::fromJson<InvoiceTemplate>(r); };
+    const InvoiceTemplate plain = read(row);
+    EXPECT_EQ(plain, (InvoiceTemplate{u"t"_qs, u"n"_qs, u""_qs, false, false, 0, u"u"_qs,
+        *Instant::parseIso(u"2025-01-01T00:00:00Z"), *Instant::parseIso(u"2025-01-01T22:00:00Z")}));
+    const struct {
+        Json more;
+        bool favorite;
+        bool isDefault;
+        qint64 count;
+    } reads[] = {
+        {{{"is_favorite", true}, {"is_default", true}, {"usage_count", 5}}, true, true, 5},
+        {{{"is_favorite", "yes"}, {"is_default", 1}, {"usage_count", "5"}}, false, false, 0},
+        {{{"is_favorite", nullptr}, {"is_default", nullptr}, {"usage_count", nullptr}}, false, false, 0},
+        {{{"usage_count", -2.9}}, false, false, -2},
+        {{{"usage_count", true}, {"extra", 1}}, false, false, 0},
+    };
+    for (const auto& item : reads) {
+        SCOPED_TRACE(item.more.dump());
+        const InvoiceTemplate t = read(with(item.more));
+        EXPECT_EQ(t.isFavorite, item.favorite);
+        EXPECT_EQ(t.isDefault, item.isDefault);
+        EXPECT_EQ(t.usageCount, item.count);
+    }
+    const struct {
+        Json row;
+        const char* message;
+    } failures[] = {
+        {Json::object(), "Invoice template row lacks id"},
+        {Json::array(), "Invoice template row lacks id"},
+        {nullptr, "Invoice template row lacks id"},
+        {with({{"id", 5}}), "Invoice template row lacks id"},
+        {with({{"name", nullptr}}), "Invoice template row lacks name"},
+        {with({{"content", Json::array()}}), "Invoice template row lacks content"},
+        {with({{"created_by", false}}), "Invoice template row lacks created_by"},
+        {with({{"created_at", "yesterday"}}), "Invoice template row lacks a valid created_at"},
+        {with({{"created_at", 5}}), "Invoice template row lacks a valid created_at"},
+        {with({{"updated_at", nullptr}}), "Invoice template row lacks a valid updated_at"},
+        {with({{"name", nullptr}, {"updated_at", nullptr}}), "Invoice template row lacks name"},
+    };
+    for (const auto& item : failures) {
+        SCOPED_TRACE(item.row.dump());
+        try {
+            read(item.row);
+            ADD_FAILURE() << "read";
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(item.message));
+        }
+    }
 }
 
 TEST_F(InvoiceTemplatesTest, CategoriesAreSeededOnceAndTheUsersOwnFollowInCodeUnitOrder)

@@ -4,9 +4,9 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/ListCard.h"
 #include "core/ui/CompactPageScaffold.h"
-#include "core/ui/DateSelection.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"

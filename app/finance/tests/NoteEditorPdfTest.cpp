@@ -1143,7 +1143,7 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
     for (const QString& name : {u"clean.pdf"_s, u"blurred.jpg"_s, u"nameless.PDF"_s})
         paths.append(fileOf(name, "%PDF-1.4 scan of " + name.toUtf8()));
     QStringList reminded;
-    app->set(financeExtensionsProvider, testing::recordingFullServiceReminders(reminded));
+    app->set(fullServiceReminderResetPoint, testing::recordingFullServiceReminders(reminded));
     int chosen = 0;
     QStringList offered = paths;
     context.chooser = [&](QStringList extensions, bool many) -> QCoro::Task<QStringList> {

@@ -4,7 +4,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/ListCard.h"
 #include "finance/ui/StoredPdfTile.h"
 #include "finance/ui/notes/NotePdfAttachmentSection.h"
 #include "testing/RunTask.h"

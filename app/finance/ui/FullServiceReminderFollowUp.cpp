@@ -10,12 +10,12 @@ namespace quorvane {
 QCoro::Task<void> followStoredInvoicesWithFullServiceReminders(ProviderContainer& account, QPointer<QWidget> screen,
     QList<Invoice> stored, std::function<void(const QString& error)> showError)
 {
-    const FinanceExtensions& extensions = account.read(financeExtensionsProvider);
-    if (!extensions.resetFullServiceReminders || !screen || stored.isEmpty())
+    const std::shared_ptr<FullServiceReminderReset> reminders = account.read(fullServiceReminderResetPoint);
+    if (!reminders || !screen || stored.isEmpty())
         co_return;
     std::exception_ptr failure;
     try {
-        QCoro::Task<int> resetting = extensions.resetFullServiceReminders(account, screen.data(), std::move(stored));
+        QCoro::Task<int> resetting = reminders->resetFullServiceReminders(account, screen.data(), std::move(stored));
         // The vehicles' cost figures include the service records just written.
         if (co_await resetting > 0)
             account.read(invoiceRepositoryProvider).clearVehicleCostCache();

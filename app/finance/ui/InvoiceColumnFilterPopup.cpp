@@ -5,7 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ColumnFilterMenu.h"
-#include "core/ui/DateSelection.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/TextLabels.h"
 #include "finance/lists/InvoiceRowFilter.h"
 #include "finance/ui/InvoiceTableSettings.h"

@@ -1258,18 +1258,18 @@ public:
     std::optional<InvoiceClientTextField> makeClientNameField(const QString& text, std::function<void(const QString&)> typed,
         std::function<void(const Customer&)> chosen, QWidget* parent) override
     {
-        const FinanceExtensions& extensions = m_state->account->read(financeExtensionsProvider);
-        if (!extensions.clientNameField)
+        const std::shared_ptr<InvoiceClientFields> fields = m_state->account->read(invoiceClientFieldsPoint);
+        if (!fields)
             return std::nullopt;
-        return extensions.clientNameField(*m_state->account, text, std::move(typed), std::move(chosen), parent);
+        return fields->clientNameField(*m_state->account, text, std::move(typed), std::move(chosen), parent);
     }
     std::optional<InvoiceClientTextField> makeMolField(const QString& text, std::optional<QString> customerId,
         std::function<void(const QString&)> typed, QWidget* parent) override
     {
-        const FinanceExtensions& extensions = m_state->account->read(financeExtensionsProvider);
-        if (!extensions.molField)
+        const std::shared_ptr<InvoiceClientFields> fields = m_state->account->read(invoiceClientFieldsPoint);
+        if (!fields)
             return std::nullopt;
-        return extensions.molField(*m_state->account, text, std::move(customerId), std::move(typed), parent);
+        return fields->molField(*m_state->account, text, std::move(customerId), std::move(typed), parent);
     }
     QWidget* makeCategoryField(std::optional<QString> current, PaymentType paymentType,
         std::function<void(const QString&)> picked, QWidget* parent) override

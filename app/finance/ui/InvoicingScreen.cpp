@@ -2,7 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/ListCard.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/GenericTable.h"

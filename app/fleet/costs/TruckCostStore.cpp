@@ -90,7 +90,7 @@ QCoro::Task<QList<MaintenanceRecord>> fetchUninvoicedMaintenanceRecords(BackendC
             .gte(QStringLiteral("service_date"), windowStart(window))
             .lt(QStringLiteral("service_date"), windowEnd(window));
     };
-    return readTruckRows(client, QStringLiteral("maintenance_records"), std::move(truckIds), uninvoicedWithin, maintenanceRecordFromRow,
+    return readTruckRows(client, QStringLiteral("maintenance_records"), std::move(truckIds), uninvoicedWithin, records::fromJson<MaintenanceRecord>,
         QStringLiteral("Fleet maintenance pagination did not advance"));
 }
 

@@ -1,6 +1,7 @@
 #include "fleet/logic/FleetOperationsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/fleet/FleetRows.h"
 
@@ -79,7 +80,7 @@ QCoro::Task<QList<MaintenanceRecord>> FleetOperationsRepository::fetchBookedRepa
         throw StateError(QStringLiteral("Booked repair expenses must be a list"));
     QList<MaintenanceRecord> records;
     for (const Json& row : rows)
-        records.append(maintenanceRecordFromRow(row));
+        records.append(records::fromJson<MaintenanceRecord>(row));
     co_return records;
 }
 

@@ -15,7 +15,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "fleet/api/FleetCostProviders.h"
 #include "fleet/logic/FleetHealth.h"
-#include "fleet/ui/dashboard/FleetDashboard.h"
+#include "fleet/ui/dashboard/VehicleCostAnalysisView.h"
 #include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
 #include "testing/MemoryPreferenceStore.h"

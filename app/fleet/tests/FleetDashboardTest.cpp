@@ -8,6 +8,10 @@
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/FleetOverviewHost.h"
 #include "fleet/ui/dashboard/FleetDashboard.h"
+#include "fleet/ui/dashboard/FleetDashboardParts.h"
+#include "fleet/ui/dashboard/FleetUtilisationStrip.h"
+#include "fleet/ui/dashboard/VehicleCostAnalysisView.h"
+#include "fleet/ui/dashboard/VehicleCostBreakdown.h"
 
 #include "core/format/DateTimeFormat.h"
 #include "core/shell/AppRouter.h"

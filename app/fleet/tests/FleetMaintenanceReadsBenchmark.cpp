@@ -9,6 +9,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
 #include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
                 if (!page.is_array() || page.empty())
                     break;
                 for (const Json& row : page)
-                    maintenanceRecordFromRow(row);
+                    records::fromJson<MaintenanceRecord>(row);
                 read += qsizetype(page.size());
                 after = QString::fromStdString(page.back()["id"].get<std::string>());
             }
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
         RestQuery query = a.client->from(u"maintenance_records"_qs);
         query.select(u"*"_qs).eq(u"truck_id"_qs, ids.first()).order(u"service_date"_qs, RestOrder::desc());
         for (const Json& row : testing::runTask(query.execute()))
-            maintenanceRecordFromRow(row);
+            records::fromJson<MaintenanceRecord>(row);
     });
     testing::reportTimes("one truck's records, a page of 50 (fetchRecordsPageForTruck)", rounds,
         [&] { testing::runTask(repository.fetchRecordsPageForTruck(ids.first(), {}, 50)); });

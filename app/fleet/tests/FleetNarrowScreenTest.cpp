@@ -8,6 +8,7 @@
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/FleetSharedViews.h"
+#include "core/ui/ListCard.h"
 
 #include <QAction>
 #include <QToolButton>

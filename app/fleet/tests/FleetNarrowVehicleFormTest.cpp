@@ -4,6 +4,7 @@
 // languages.
 
 #include "fleet/tests/FleetScreensFixture.h"
+#include "core/ui/StepPage.h"
 #include "fleet/ui/TruckFormScreen.h"
 #include "fleet/ui/VehicleEditorStepper.h"
 

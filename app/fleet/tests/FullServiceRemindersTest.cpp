@@ -352,15 +352,15 @@ TEST_F(FullServiceResetTest, TheFleetModuleGivesFinanceTheResetWithItsDialog)
     AppModules modules;
     registerFleetModule(modules);
     ProviderContainer registered(modules.appOverrides(), testing::systemClock());
-    const FinanceExtensions& extensions = registered.read(financeExtensionsProvider);
-    ASSERT_TRUE(bool(extensions.resetFullServiceReminders));
+    const std::shared_ptr<FullServiceReminderReset> reminders = registered.read(fullServiceReminderResetPoint);
+    ASSERT_TRUE(reminders);
 
     runTask(trucks().createTruck(vehicle(u"CB 7004 KX"_s)));
     const QString invoiceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto* host = show(new QWidget);
     std::optional<int> reset;
     startOwnedTask(host, u"reset"_s, [&]() -> QCoro::Task<void> {
-        auto resetting = extensions.resetFullServiceReminders(account(), host,
+        auto resetting = reminders->resetFullServiceReminders(account(), host,
             {supplierInvoice(invoiceId, {line(u"Full Service"_s, u"CB 7004 KX"_s, 500)})});
         reset = co_await std::move(resetting);
     });

@@ -6,6 +6,7 @@
 #include "fleet/tests/FleetScreensFixture.h"
 
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/StepPage.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "fleet/ui/TrailerPickerField.h"

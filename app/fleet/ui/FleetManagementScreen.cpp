@@ -4,7 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/AppBackButton.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/KeyboardShortcutScope.h"
 #include "core/ui/MaterialIcons.h"

@@ -7,7 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/StepPage.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ScreenState.h"

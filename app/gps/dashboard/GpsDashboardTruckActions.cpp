@@ -11,7 +11,7 @@
 #include "gps/links/GpsTruckLinkService.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
-#include "gps/ui/GpsVehiclePicker.h"
+#include "gps/ui/FleetTruckPickerDialog.h"
 
 #include <QPointer>
 #include <QWidget>

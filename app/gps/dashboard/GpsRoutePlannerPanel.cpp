@@ -252,9 +252,7 @@ void GpsRoutePlannerPanel::rebuild()
     m_building = true;
     m_structure = structureKey();
     m_look = lookKey();
-    const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    const GpsRoutePlannerState& state = m_planner.state();
     setStyleSheetIfChanged(this, u"QFrame#gpsRoutePlannerPanel { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
     // Focus stays in the field being typed in across a rebuild.
@@ -276,6 +274,27 @@ void GpsRoutePlannerPanel::rebuild()
     body->setSpacing(8);
     m_column->addWidget(m_body);
 
+    buildHeaderRow(body);
+    buildOriginChoice(body);
+    buildStopRows(body);
+    buildActions(body);
+    m_resultSlot = new QVBoxLayout;
+    m_resultSlot->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(m_resultSlot);
+    m_result = nullptr;
+    m_resultKey.clear();
+    refreshTexts();
+    // Made while the card may already show: shown with it.
+    m_body->show();
+    if (QLineEdit* field = m_fields.value(focused))
+        field->setFocus();
+    m_building = false;
+}
+
+void GpsRoutePlannerPanel::buildHeaderRow(QVBoxLayout* body)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
     auto* icon = new QLabel(m_body);
@@ -298,7 +317,13 @@ void GpsRoutePlannerPanel::rebuild()
     });
     header->addWidget(close);
     body->addLayout(header);
+}
 
+void GpsRoutePlannerPanel::buildOriginChoice(QVBoxLayout* body)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const GpsRoutePlannerState& state = m_planner.state();
     if (state.truckPosition && !originAsSegments()) {
         // Narrow: a "From" list of the two origins.
         auto* row = new QHBoxLayout;
@@ -337,24 +362,33 @@ void GpsRoutePlannerPanel::rebuild()
         }
         body->addLayout(modes);
     }
-    const auto labelled = [&](const QString& label, QWidget* field, QWidget* controls = nullptr) {
-        auto* row = new QHBoxLayout;
-        QLabel* caption = plainTextLabel(label, m_body);
-        caption->setMinimumWidth(64);
-        row->addWidget(caption);
-        row->addWidget(field, 1);
-        if (controls)
-            row->addWidget(controls);
-        body->addLayout(row);
-    };
+}
+
+void GpsRoutePlannerPanel::addLabelledRow(QVBoxLayout* body, const QString& label, QWidget* field, QWidget* controls)
+{
+    auto* row = new QHBoxLayout;
+    QLabel* caption = plainTextLabel(label, m_body);
+    caption->setMinimumWidth(64);
+    row->addWidget(caption);
+    row->addWidget(field, 1);
+    if (controls)
+        row->addWidget(controls);
+    body->addLayout(row);
+}
+
+void GpsRoutePlannerPanel::buildStopRows(QVBoxLayout* body)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const GpsRoutePlannerState& state = m_planner.state();
     if (state.originMode == GpsRouteOriginMode::custom)
-        labelled(s(kFrom), stopField(state.customOrigin, u"gps-route-origin"_s, m_body));
+        addLabelledRow(body, s(kFrom), stopField(state.customOrigin, u"gps-route-origin"_s, m_body));
     const QList<GpsRoutePlannerStop> stops = state.waypointsWithDestination();
     int number = 0;
     for (qsizetype i = 0; i < stops.size(); ++i) {
         const GpsRoutePlannerStop& stop = stops[i];
         if (stop.role == GpsRouteStopRole::destination) {
-            labelled(s(kTo), stopField(stop, u"gps-route-destination"_s, m_body));
+            addLabelledRow(body, s(kTo), stopField(stop, u"gps-route-destination"_s, m_body));
             continue;
         }
         ++number;
@@ -374,9 +408,14 @@ void GpsRoutePlannerPanel::rebuild()
         controlRow->addWidget(up);
         controlRow->addWidget(down);
         controlRow->addWidget(remove);
-        labelled(s(kStop) + u' ' + QString::number(number), stopField(stop, u"gps-route-waypoint-"_s + stop.id, m_body), controls);
+        addLabelledRow(body, s(kStop) + u' ' + QString::number(number), stopField(stop, u"gps-route-waypoint-"_s + stop.id, m_body), controls);
     }
+}
 
+void GpsRoutePlannerPanel::buildActions(QVBoxLayout* body)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
     auto* actions = new QHBoxLayout;
     auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.primary, 18), s(kAddStop), m_body);
     add->setObjectName(u"gps-route-add-stop"_s);
@@ -401,17 +440,6 @@ void GpsRoutePlannerPanel::rebuild()
     m_error->setWordWrap(true);
     m_error->setStyleSheet(u"color: %1; font-weight: 600;"_s.arg(cssColor(theme.scheme.error)));
     body->addWidget(m_error);
-    m_resultSlot = new QVBoxLayout;
-    m_resultSlot->setContentsMargins(0, 0, 0, 0);
-    body->addLayout(m_resultSlot);
-    m_result = nullptr;
-    m_resultKey.clear();
-    refreshTexts();
-    // Made while the card may already show: shown with it.
-    m_body->show();
-    if (QLineEdit* field = m_fields.value(focused))
-        field->setFocus();
-    m_building = false;
 }
 
 void GpsRoutePlannerPanel::refreshTexts()

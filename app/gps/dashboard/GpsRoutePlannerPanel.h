@@ -58,6 +58,15 @@ private:
     void scheduleCalculation();
     void calculateNow();
     void rebuild();
+    // The card's parts, top to bottom, each added to `body`: the title with reverse, clear and
+    // close; the choice of origin while the truck's place is known; a row per stop; add and calculate,
+    // the default profile's note and the error line.
+    void buildHeaderRow(QVBoxLayout* body);
+    void buildOriginChoice(QVBoxLayout* body);
+    void buildStopRows(QVBoxLayout* body);
+    void buildActions(QVBoxLayout* body);
+    // A row of `label`, `field` and its `controls` (none: the field alone).
+    void addLabelledRow(QVBoxLayout* body, const QString& label, QWidget* field, QWidget* controls = nullptr);
     void refreshTexts();
     QWidget* stopField(const GpsRoutePlannerStop& stop, const QString& key, QWidget* parent);
     void stopEdited(const QString& stopId, GpsRouteStopRole role, const QString& text);

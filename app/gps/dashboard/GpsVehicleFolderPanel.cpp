@@ -17,14 +17,13 @@
 #include "domain/catalogue/GpsEnums.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/dashboard/GpsFolderChooserDialog.h"
+#include "gps/dashboard/GpsFolderDialog.h"
+#include "gps/dashboard/GpsFolderPanelTexts.h"
 #include "gps/folders/GpsFolderGroups.h"
 #include "gps/folders/GpsFolderGroupsProvider.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,8 +31,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -49,7 +46,6 @@ namespace {
 constexpr TextPair kVehicles{"Vehicles", "Превозни средства"};
 constexpr TextPair kVehiclesCount{" vehicles", " превозни средства"};
 constexpr TextPair kCreateFolder{"Create Folder", "Създай папка"};
-constexpr TextPair kUnassigned{"Unassigned", "Неназначени"};
 constexpr TextPair kFoldersLoadError{"Error loading folders", "Грешка при зареждане на папки"};
 constexpr TextPair kFoldersRetry{"Retry", "Опитай отново"};
 constexpr TextPair kNoVehiclesFound{"No vehicles found", "Не са намерени превозни средства"};
@@ -62,7 +58,6 @@ constexpr TextPair kDeleteFolder{"Delete Folder", "Изтрий папка"};
 constexpr TextPair kDeleteAsk{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
 constexpr TextPair kDeleteAskEnd{"? Vehicles in this folder will be moved to Unassigned.",
     "? Превозните средства в тази папка ще бъдат преместени в Неназначени."};
-constexpr TextPair kFoldersError{"Error: ", "Грешка: "};
 constexpr TextPair kMoveTitle{"Move ", "Преместване на "};
 constexpr TextPair kNowhereToMove{"There is no folder to move it to yet. Create one with Create Folder.",
     "Все още няма папка, в която да бъде преместено. Създайте такава със „Създай папка“."};
@@ -85,28 +80,9 @@ constexpr TextPair kCancelSelection{"Cancel selection", "Отмени избор
 constexpr TextPair kDragSelected{"Drag selected vehicles", "Плъзнете избраните превозни средства"};
 constexpr TextPair kRowDetails{"Details", "Детайли"};
 constexpr TextPair kReorderFolder{"Drag to reorder folder", "Плъзнете, за да пренаредите папката"};
-constexpr TextPair kMoveHere{"Move here", "Премести тук"};
-constexpr TextPair kMoveCountLead{"Move ", "Премести "};
-constexpr TextPair kMoveCountEnd{" here", " тук"};
-constexpr TextPair kCouldNotReorder{"Could not reorder folders", "Папките не могат да бъдат пренаредени"};
 constexpr char16_t kShareGlyph = 0xe80d;
 constexpr TextPair kRowShare{"Share Location", "Сподели локация"};
 constexpr TextPair kRowGeofences{"Geofences", "Геозони"};
-constexpr TextPair kNewFolder{"New Folder", "Нова папка"};
-constexpr TextPair kEditFolder{"Edit Folder", "Редактиране на папка"};
-constexpr TextPair kFolderName{"Folder Name", "Име на папката"};
-constexpr TextPair kFolderNameHint{"Enter folder name", "Въведете име на папката"};
-constexpr TextPair kFolderNameMissing{"Please enter a folder name", "Моля, въведете име на папката"};
-constexpr TextPair kFolderColor{"Folder Color", "Цвят на папката"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kSave{"Save", "Запази"};
-constexpr TextPair kCreate{"Create", "Създай"};
-
-const QString kDragFormat = u"application/x-quorvane-gps-vehicles"_s;
-const QString kFolderDragFormat = u"application/x-quorvane-gps-folder"_s;
-const QString kReorderHandlePrefix = u"gps-folder-reorder-handle-"_s;
-const QString kUnassignedId = u"unassigned"_s;
-
 
 QColor activityColor(const GpsVehicle& vehicle)
 {
@@ -130,163 +106,6 @@ QList<FolderVehicleRef> refsOf(const QList<GpsVehicle>& vehicles)
 
 } // namespace
 
-GpsFolderChooserDialog::GpsFolderChooserDialog(const QString& title, bool offerUnassigned,
-    const QList<GpsFolderWithVehicles>& folders, QWidget* parent)
-    : QDialog(parent)
-{
-    setObjectName(u"gpsFolderChooser"_s);
-    setWindowTitle(title);
-    const AppStrings& s = AppStrings::of(parent);
-    auto* column = new QVBoxLayout(this);
-    auto* heading = plainTextLabel(title, u"gpsFolderChooserTitle"_s, this);
-    heading->setStyleSheet(u"font-weight: 600;"_s);
-    column->addWidget(heading);
-    const auto option = [&](const QString& name, const QString& text, char16_t glyph, const QString& value) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(name);
-        button->setFlat(true);
-        button->setIcon(materialIconOf(glyph, themeOf(parent).scheme.onSurfaceVariant, 20));
-        button->setStyleSheet(u"text-align: left; padding: 6px 10px;"_s);
-        connect(button, &QPushButton::clicked, this, [this, value] {
-            m_chosen = value;
-            accept();
-        });
-        column->addWidget(button);
-    };
-    if (offerUnassigned)
-        option(u"gpsMoveTarget-unassigned"_s, s(kUnassigned), materialIcon::moveToInbox, QString());
-    for (const GpsFolderWithVehicles& group : folders)
-        option(u"gpsMoveTarget-"_s + group.folder.id,
-            group.folder.name + u"  ("_s + QString::number(group.vehicleKeys.size()) + u')', materialIcon::folder,
-            group.folder.id);
-}
-
-GpsFolderDialog::GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional<GpsFolder> folder, QWidget* parent)
-    : QDialog(parent), m_folders(folders), m_folder(std::move(folder))
-{
-    setObjectName(u"gpsFolderDialog"_s);
-    const AppStrings& s = AppStrings::of(parent);
-    const AppTheme& theme = themeOf(parent);
-    setWindowTitle(s(m_folder ? kEditFolder : kNewFolder));
-    setMinimumWidth(400);
-    auto* column = new QVBoxLayout(this);
-    auto* title = plainTextLabel(windowTitle(), u"gpsFolderDialogTitle"_s, this);
-    title->setStyleSheet(u"font-size: 18px; font-weight: 600;"_s);
-    column->addWidget(title);
-    column->addWidget(plainTextLabel(s(kFolderName), this));
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(u"gpsFolderName"_s);
-    m_name->setPlaceholderText(s(kFolderNameHint));
-    m_name->addAction(materialIconOf(materialIcon::folder, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-    m_name->setText(m_folder ? m_folder->name : QString());
-    column->addWidget(m_name);
-    m_error = plainTextLabel(QString(), u"gpsFolderNameError"_s, this);
-    m_error->setStyleSheet(u"color: "_s + cssColor(theme.scheme.error) + u';');
-    m_error->hide();
-    column->addWidget(m_error);
-    column->addWidget(plainTextLabel(s(kFolderColor), this));
-    auto* swatches = new QHBoxLayout();
-    const auto swatch = [&](const QString& name, std::optional<QString> color) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(name);
-        button->setFixedSize(36, 36);
-        button->setIconSize(QSize(20, 20));
-        button->setProperty("swatchColor", color.value_or(QString()));
-        connect(button, &QToolButton::clicked, this, [this, color] { pickColor(color); });
-        m_swatches.append(button);
-        swatches->addWidget(button);
-    };
-    swatch(u"gpsFolderColorNone"_s, std::nullopt);
-    for (const char* color : kColors)
-        swatch(u"gpsFolderColor-"_s + QString::fromLatin1(color).mid(1), QString::fromLatin1(color));
-    swatches->addStretch(1);
-    column->addLayout(swatches);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    m_cancel = variantButton(u"gpsFolderCancel"_s, s(kCancel), "text", this);
-    m_save = variantButton(u"gpsFolderSave"_s, s(m_folder ? kSave : kCreate), "filled", this);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &GpsFolderDialog::save);
-    std::optional<QString> initial;
-    if (m_folder && m_folder->color && !m_folder->color->isEmpty())
-        initial = m_folder->color->toUpper();
-    pickColor(initial);
-    m_name->setFocus();
-}
-
-void GpsFolderDialog::pickColor(std::optional<QString> color)
-{
-    m_color = std::move(color);
-    const AppTheme& theme = themeOf(this);
-    for (QToolButton* button : m_swatches) {
-        const QString value = button->property("swatchColor").toString();
-        const bool picked = value == m_color.value_or(QString());
-        // No colour: a transparent square with a grey no-entry sign; a palette colour is outlined in
-        // itself and ticked in white when picked.
-        const QColor grey = QColor::fromRgba(0xFF9E9E9E);
-        const QColor colour = value.isEmpty() ? grey : parseFolderColor(value);
-        const QString fill = value.isEmpty() ? u"transparent"_s : cssColor(colour);
-        const QString border = picked ? u"3px solid "_s + cssColor(theme.scheme.primary) : u"1px solid "_s + cssColor(colour);
-        // The style's sizes leave the border out: the square stays 36 px with either border.
-        const int inner = 36 - 2 * (picked ? 3 : 1);
-        button->setStyleSheet(u"QToolButton { background: %1; border: %2; border-radius: 6px; padding: 0px; min-width: %3px; "
-                              u"max-width: %3px; min-height: %3px; max-height: %3px; }"_s.arg(fill, border, QString::number(inner)));
-        const QColor mark = value.isEmpty() ? grey : QColor(Qt::white);
-        const char16_t glyph = value.isEmpty() ? materialIcon::block : materialIcon::check;
-        button->setIcon(value.isEmpty() || picked ? materialIconOf(glyph, mark, 20) : QIcon());
-        button->setProperty("swatchBorder", border);
-        button->setChecked(picked);
-    }
-}
-
-void GpsFolderDialog::save()
-{
-    const QString name = m_name->text().trimmed();
-    const AppStrings& s = AppStrings::of(this);
-    if (name.isEmpty()) {
-        m_error->setText(s(kFolderNameMissing));
-        m_error->show();
-        return;
-    }
-    m_error->hide();
-    m_save->setEnabled(false);
-    m_cancel->setEnabled(false);
-    startOwnedTask(this, u"gpsFolderSave"_s, [this, name] { return saveBody(name); });
-}
-
-QCoro::Task<void> GpsFolderDialog::saveBody(QString name)
-{
-    QPointer<GpsFolderDialog> self(this);
-    std::exception_ptr failure;
-    try {
-        if (m_folder) {
-            GpsFolder changed = *m_folder;
-            changed.name = name;
-            changed.color = m_color;
-            auto updating = m_folders.updateFolder(std::move(changed));
-            co_await std::move(updating);
-        } else {
-            auto creating = m_folders.createFolder(name, m_color);
-            co_await std::move(creating);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    m_save->setEnabled(true);
-    m_cancel->setEnabled(true);
-    if (!failure) {
-        accept();
-        co_return;
-    }
-    if (MessageHost* host = MessageHost::of(this))
-        host->showMessage(AppStrings::of(this)(kFoldersError) + failureText(failure), MessageHost::Tone::error);
-}
-
 GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget* parent)
     : QWidget(parent), m_account(account)
 {
@@ -294,6 +113,17 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(buildSearch());
+    column->addWidget(buildSelectionBar());
+    prepareLongPress();
+    column->addWidget(buildBody(), 1);
+    watchFolders();
+    rebuild();
+}
+
+QWidget* GpsVehicleFolderPanel::buildHeader()
+{
     auto* header = new QWidget(this);
     header->setObjectName(u"gpsFolderPanelHeader"_s);
     auto* headerRow = new QHBoxLayout(header);
@@ -357,7 +187,11 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     controls->addWidget(m_sort);
     controls->addWidget(m_create);
     headerColumn->addLayout(controls);
-    column->addWidget(header);
+    return header;
+}
+
+QWidget* GpsVehicleFolderPanel::buildSearch()
+{
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"gpsVehicleSearch"_s);
     // Its clear button shows only while there is text.
@@ -383,7 +217,11 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     auto* searchRow = new QHBoxLayout(searchStrip);
     searchRow->setContentsMargins(10, 4, 10, 8);
     searchRow->addWidget(m_search);
-    column->addWidget(searchStrip);
+    return searchStrip;
+}
+
+QWidget* GpsVehicleFolderPanel::buildSelectionBar()
+{
     // Under the search while selection mode is on: the count, select all visible, Move, Cancel.
     m_selectionBar = new QWidget(this);
     m_selectionBar->setObjectName(u"gpsFolderSelectionBar"_s);
@@ -414,7 +252,11 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     connect(m_selectionCancel, &QToolButton::clicked, this, [this] { setSelectionMode(false); });
     barRow->addWidget(m_selectionCancel);
     m_selectionBar->hide();
-    column->addWidget(m_selectionBar);
+    return m_selectionBar;
+}
+
+void GpsVehicleFolderPanel::prepareLongPress()
+{
     m_longPress = new QTimer(this);
     m_longPress->setSingleShot(true);
     m_longPress->setInterval(500);
@@ -426,6 +268,10 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
         m_selectedKeys.insert(m_longPressKey);
         rebuild();
     });
+}
+
+QWidget* GpsVehicleFolderPanel::buildBody()
+{
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(u"gpsFolderPanelScroll"_s);
     scroll->setWidgetResizable(true);
@@ -436,9 +282,7 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     m_bodyLayout->setContentsMargins(8, 4, 8, 8);
     m_bodyLayout->setSpacing(8);
     scroll->setWidget(m_body);
-    column->addWidget(scroll, 1);
-    watchFolders();
-    rebuild();
+    return scroll;
 }
 
 GpsVehicleFolderPanel::~GpsVehicleFolderPanel() = default;
@@ -487,7 +331,7 @@ const QList<GpsFolderWithVehicles>* GpsVehicleFolderPanel::loadedGroups() const
 QString GpsVehicleFolderPanel::folderName(const std::optional<QString>& target) const
 {
     if (!target)
-        return AppStrings::of(this)(kUnassigned);
+        return AppStrings::of(this)(gpsFolderTexts::unassigned);
     if (const auto* groups = loadedGroups())
         for (const GpsFolderWithVehicles& group : *groups)
             if (group.folder.id == *target)
@@ -567,22 +411,6 @@ QSet<QString> GpsVehicleFolderPanel::selectableVisibleKeys() const
         if (const QString key = gpsVehicleKey(vehicle); !m_pendingKeys.contains(key))
             keys.insert(key);
     return keys;
-}
-
-QList<GpsVehicle> GpsVehicleFolderPanel::dragVehicles(const QString& key) const
-{
-    QList<GpsVehicle> out;
-    if (!m_selectionMode) {
-        if (const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(m_vehicles, key))
-            out.append(*vehicle);
-        return out;
-    }
-    if (!m_selectedKeys.contains(key))
-        return out;
-    for (const GpsVehicle& vehicle : m_vehicles)
-        if (m_selectedKeys.contains(gpsVehicleKey(vehicle)))
-            out.append(vehicle);
-    return out;
 }
 
 void GpsVehicleFolderPanel::moveSelection()
@@ -699,7 +527,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     auto* frame = new QFrame(m_body);
-    const QString sectionId = group ? group->folder.id : kUnassignedId;
+    const QString sectionId = group ? group->folder.id : kUnassignedId.toString();
     frame->setObjectName(group ? u"gps-folder-"_s + group->folder.id : u"gps-folder-unassigned"_s);
     frame->setProperty("sectionId", sectionId);
     frame->setAcceptDrops(true);
@@ -723,7 +551,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     if (group && !searching) {
         // Only while every folder is listed: the handle drags the folder to another place.
         auto* handle = plainTextLabel(header);
-        handle->setObjectName(kReorderHandlePrefix + group->folder.id);
+        handle->setObjectName(kReorderHandlePrefix.toString() + group->folder.id);
         handle->setProperty("folderId", group->folder.id);
         handle->setToolTip(s(kReorderFolder));
         handle->setCursor(Qt::OpenHandCursor);
@@ -735,7 +563,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     const char16_t glyph = group ? materialIcon::folder : materialIcon::moveToInbox;
     icon->setPixmap(materialIconOf(glyph, color, 18).pixmap(18, 18));
     headerRow->addWidget(icon);
-    auto* toggle = new QPushButton(group ? group->folder.name : s(kUnassigned), header);
+    auto* toggle = new QPushButton(group ? group->folder.name : s(gpsFolderTexts::unassigned), header);
     toggle->setObjectName(u"gpsFolderToggle"_s);
     toggle->setFlat(true);
     toggle->setStyleSheet(u"text-align: left; font-weight: 600; border: none; background: transparent;"_s);
@@ -870,105 +698,6 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
     return row;
 }
 
-bool GpsVehicleFolderPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget)
-        return QWidget::eventFilter(watched, event);
-    if (widget->objectName() == u"gpsVehicleRow"_s) {
-        if (event->type() == QEvent::ContextMenu) {
-            showRowMenu(widget, widget->property("vehicleKey").toString());
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonPress)
-            m_dragStart = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
-            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-            const QString key = widget->property("vehicleKey").toString();
-            const QList<GpsVehicle> dragged = dragVehicles(key);
-            QStringList keys;
-            for (const GpsVehicle& vehicle : dragged)
-                keys.append(gpsVehicleKey(vehicle));
-            // Nothing to carry, or one of them still moving: the row does not drag.
-            const bool movable = !keys.isEmpty() && std::ranges::none_of(keys, [this](const QString& k) { return m_pendingKeys.contains(k); });
-            if ((at - m_dragStart).manhattanLength() >= QApplication::startDragDistance() && movable) {
-                auto* data = new QMimeData;
-                data->setData(kDragFormat, keys.join(u'\n').toUtf8());
-                auto* drag = new QDrag(widget);
-                drag->setMimeData(data);
-                drag->setPixmap(widget->grab());
-                drag->exec(Qt::MoveAction);
-                return true;
-            }
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    if (widget->objectName().startsWith(kReorderHandlePrefix)) {
-        if (event->type() == QEvent::MouseButtonPress)
-            m_dragStart = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)
-            && (static_cast<QMouseEvent*>(event)->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
-            auto* data = new QMimeData;
-            data->setData(kFolderDragFormat, widget->property("folderId").toString().toUtf8());
-            auto* drag = new QDrag(widget);
-            drag->setMimeData(data);
-            // Drawn lifted: the section's own picture.
-            for (QWidget* up = widget; up; up = up->parentWidget())
-                if (up->property("sectionId").isValid()) {
-                    drag->setPixmap(up->grab());
-                    break;
-                }
-            drag->exec(Qt::MoveAction);
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    const QVariant section = widget->property("sectionId");
-    if (!section.isValid())
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (drag->mimeData()->hasFormat(kDragFormat)) {
-            // Taken only where some dragged vehicle would move; the section says so meanwhile.
-            const QStringList keys = QString::fromUtf8(drag->mimeData()->data(kDragFormat)).split(u'\n', Qt::SkipEmptyParts);
-            if (vehiclesToDrop(section.toString(), keys).isEmpty()) {
-                drag->ignore();
-                showDropTarget(std::nullopt, 0);
-            } else {
-                drag->acceptProposedAction();
-                showDropTarget(section.toString(), int(keys.size()));
-            }
-            return true;
-        }
-        if (drag->mimeData()->hasFormat(kFolderDragFormat)) {
-            if (section.toString() != kUnassignedId && m_search->text().isEmpty())
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-    }
-    if (event->type() == QEvent::DragLeave) {
-        showDropTarget(std::nullopt, 0);
-        return true;
-    }
-    if (event->type() == QEvent::Drop) {
-        auto* drop = static_cast<QDropEvent*>(event);
-        showDropTarget(std::nullopt, 0);
-        if (drop->mimeData()->hasFormat(kDragFormat)) {
-            drop->acceptProposedAction();
-            dropOn(section.toString(), QString::fromUtf8(drop->mimeData()->data(kDragFormat)).split(u'\n', Qt::SkipEmptyParts));
-            return true;
-        }
-        if (drop->mimeData()->hasFormat(kFolderDragFormat) && section.toString() != kUnassignedId) {
-            drop->acceptProposedAction();
-            reorderFolderOnto(QString::fromUtf8(drop->mimeData()->data(kFolderDragFormat)), section.toString());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void GpsVehicleFolderPanel::showRowMenu(QWidget* row, const QString& key)
 {
     const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(m_vehicles, key);
@@ -989,108 +718,6 @@ void GpsVehicleFolderPanel::showRowMenu(QWidget* row, const QString& key)
     connect(share, &QAction::triggered, this, [this, v = *vehicle] { Q_EMIT shareRequested(v); });
     connect(geofence, &QAction::triggered, this, [this, key] { Q_EMIT geofencesRequested(key); });
     menu->popup(row->mapToGlobal(row->rect().center()));
-}
-
-QList<GpsVehicle> GpsVehicleFolderPanel::vehiclesToDrop(const QString& sectionId, const QStringList& keys) const
-{
-    const auto* groups = loadedGroups();
-    if (!groups)
-        return {};
-    const GpsFolderWithVehicles* target = nullptr;
-    for (const GpsFolderWithVehicles& group : *groups)
-        if (group.folder.id == sectionId)
-            target = &group;
-    if (!target && sectionId != kUnassignedId)
-        return {};
-    QList<GpsVehicle> moving;
-    for (const GpsVehicle& vehicle : m_vehicles) {
-        const QString key = gpsVehicleKey(vehicle);
-        if (!keys.contains(key) || m_pendingKeys.contains(key))
-            continue;
-        // Into a folder: those not in it yet; to Unassigned: those in some folder.
-        const bool inSome = std::ranges::any_of(*groups, [&](const GpsFolderWithVehicles& g) { return gpsVehicleInFolder(vehicle, g); });
-        if (target ? !gpsVehicleInFolder(vehicle, *target) : inSome)
-            moving.append(vehicle);
-    }
-    return moving;
-}
-
-void GpsVehicleFolderPanel::dropOn(const QString& sectionId, const QStringList& keys)
-{
-    const QList<GpsVehicle> moving = vehiclesToDrop(sectionId, keys);
-    if (moving.isEmpty())
-        return;
-    std::optional<QString> targetId;
-    if (sectionId != kUnassignedId)
-        targetId = sectionId;
-    moveVehiclesWithFeedback(moving, folderName(targetId), targetId);
-}
-
-void GpsVehicleFolderPanel::showDropTarget(const std::optional<QString>& sectionId, int draggedCount)
-{
-    if (m_dropTargetId == sectionId && m_dropCount == draggedCount)
-        return;
-    m_dropTargetId = sectionId;
-    m_dropCount = draggedCount;
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    for (QFrame* frame : m_body->findChildren<QFrame*>()) {
-        const QVariant id = frame->property("sectionId");
-        // Sections of an earlier build wait for their deletion without a name.
-        if (!id.isValid() || frame->objectName().isEmpty())
-            continue;
-        const bool on = sectionId && *sectionId == id.toString();
-        const QString border = on ? u"2px solid "_s + cssColor(theme.scheme.primary) : frame->property("restingBorder").toString();
-        frame->setStyleSheet(u"QFrame#"_s + frame->objectName() + u" { border: "_s + border + u"; border-radius: 8px; }"_s);
-        if (QLabel* count = frame->findChild<QLabel*>(u"gpsFolderCount"_s)) {
-            // The whole payload counts, also vehicles that would not move.
-            const QString hover = draggedCount == 1 ? s(kMoveHere) : s(kMoveCountLead) + QString::number(draggedCount) + s(kMoveCountEnd);
-            setLabelText(count, on ? hover : QString::number(count->property("listedCount").toInt()));
-            count->setStyleSheet(on ? u"font-weight: 600; color: "_s + cssColor(theme.scheme.primary) + u';'
-                                    : u"color: "_s + cssColor(theme.scheme.onSurfaceVariant) + u';');
-        }
-    }
-}
-
-void GpsVehicleFolderPanel::reorderFolderOnto(const QString& folderId, const QString& ontoId)
-{
-    // Only the whole list is reordered: not while a search hides folders.
-    const auto* groups = loadedGroups();
-    if (!groups || !m_folders || !m_search->text().isEmpty())
-        return;
-    QList<QString> ids;
-    for (const GpsFolderWithVehicles& group : *groups)
-        ids.append(group.folder.id);
-    const qsizetype from = ids.indexOf(folderId);
-    const qsizetype to = ids.indexOf(ontoId);
-    const std::optional<QList<QString>> order = reorderedFolderIds(ids, from, to);
-    if (!order)
-        return;
-    QPointer<GpsVehicleFolderPanel> self(this);
-    startOwnedTask(this, u"gpsFolderReorder"_s, [self, notifier = m_folders, ids = *order]() -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            auto writing = notifier->reorderFolders(ids);
-            co_await std::move(writing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure || !self)
-            co_return;
-        // The folders are already shown in their order as stored.
-        if (MessageHost* host = MessageHost::of(self.data()))
-            host->showMessage(AppStrings::of(self.data())(kCouldNotReorder) + u": "_s + failureText(failure), MessageHost::Tone::error,
-                std::chrono::seconds(4));
-    });
-}
-
-std::optional<QList<QString>> reorderedFolderIds(QList<QString> ids, qsizetype from, qsizetype to)
-{
-    if (from < 0 || to < 0 || from >= ids.size() || to >= ids.size() || from == to)
-        return std::nullopt;
-    const QString moved = ids.takeAt(from);
-    ids.insert(to, moved);
-    return ids;
 }
 
 void GpsVehicleFolderPanel::chooseFolderAndMove(const GpsVehicle& vehicle, const std::optional<QString>& currentFolder)
@@ -1201,7 +828,7 @@ void GpsVehicleFolderPanel::confirmDeleteFolder(const GpsFolder& folder)
         if (!failure || !self)
             co_return;
         if (MessageHost* host = MessageHost::of(self.data()))
-            host->showMessage(AppStrings::of(self.data())(kFoldersError) + failureText(failure), MessageHost::Tone::error);
+            host->showMessage(AppStrings::of(self.data())(gpsFolderTexts::error) + failureText(failure), MessageHost::Tone::error);
         auto reloading = notifier->reload();
         co_await std::move(reloading);
     });

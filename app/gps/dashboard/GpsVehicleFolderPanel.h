@@ -13,7 +13,6 @@
 #include "gps/folders/GpsVehicleOrdering.h"
 #endif
 
-#include <QDialog>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -35,43 +34,6 @@ class GpsFolderGroupsNotifier;
 class GpsVehicleSearchFieldState;
 class ProviderContainer;
 class ProviderSubscription;
-
-// The folder chooser of a move: a button per destination ("gpsMoveTarget-unassigned",
-// "gpsMoveTarget-<folder id>"); `chosen` gives "" for Unassigned or the folder id.
-class GpsFolderChooserDialog : public QDialog {
-    Q_OBJECT
-public:
-    GpsFolderChooserDialog(const QString& title, bool offerUnassigned, const QList<GpsFolderWithVehicles>& folders,
-        QWidget* parent);
-    std::optional<QString> chosen() const { return m_chosen; }
-
-private:
-    std::optional<QString> m_chosen;
-};
-
-// "New Folder" / "Edit Folder": the name and one of the colour swatches, saved through the folder
-// state; a failure keeps the dialog open with "Error: " and its text.
-class GpsFolderDialog : public QDialog {
-    Q_OBJECT
-public:
-    static constexpr const char* kColors[] = {"#EF4444", "#F97316", "#EAB308", "#22C55E", "#14B8A6", "#0EA5E9",
-        "#3B82F6", "#8B5CF6", "#EC4899", "#6B7280"};
-    GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional<GpsFolder> folder, QWidget* parent);
-
-private:
-    void pickColor(std::optional<QString> color);
-    void save();
-    QCoro::Task<void> saveBody(QString name);
-
-    GpsFolderGroupsNotifier& m_folders;
-    std::optional<GpsFolder> m_folder;
-    std::optional<QString> m_color;
-    QLineEdit* m_name = nullptr;
-    QLabel* m_error = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QList<QToolButton*> m_swatches;
-};
 
 // The folder ids with the one at `from` taken out and put at `to` (its place after the removal);
 // none when either is out of range or they are the same.
@@ -102,6 +64,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts the constructor lays out, top to bottom: the title with its controls, the search,
+    // the selection bar, the scrolled sections; and the timer of a row's long press.
+    QWidget* buildHeader();
+    QWidget* buildSearch();
+    QWidget* buildSelectionBar();
+    void prepareLongPress();
+    QWidget* buildBody();
     void watchFolders();
     void rebuild();
     void rebuildHeader();
@@ -133,6 +102,10 @@ private:
         const QList<GpsVehicle>& vehicles);
     const QList<GpsFolderWithVehicles>* loadedGroups() const;
     QString folderName(const std::optional<QString>& target) const;
+
+    // The section of the vehicles in no folder, and the start of a folder's reorder handle's name.
+    static constexpr QStringView kUnassignedId = u"unassigned";
+    static constexpr QStringView kReorderHandlePrefix = u"gps-folder-reorder-handle-";
 
     ProviderContainer& m_account;
     GpsFolderGroupsNotifier* m_folders = nullptr;

@@ -1,5 +1,8 @@
 #include "gps/format/RangeGpsAnswers.h"
 
+#include <cmath>
+#include <initializer_list>
+
 namespace quorvane {
 
 namespace {
@@ -67,7 +70,88 @@ RangeGpsClockParts clockParts(const Json& dateTime)
     return parts;
 }
 
+template <class Json>
+std::optional<qint64> minutesWithinADay(const Json& value)
+{
+    double read = -1;
+    if (value.is_number())
+        read = value.template get<double>();
+    else if (value.is_string())
+        read = QString::fromStdString(value.template get<std::string>()).trimmed().toDouble();
+    if (read >= 0 && read <= 1440)
+        return qint64(read);
+    return std::nullopt;
+}
+
+template <class Json>
+std::optional<qint64> minutesAsSent(const Json& value)
+{
+    if (value.is_number_integer())
+        return value.template get<qint64>();
+    if (value.is_number())
+        return qint64(value.template get<double>());
+    if (value.is_string()) {
+        const QString text = QString::fromStdString(value.template get<std::string>()).trimmed();
+        bool ok = false;
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok)
+            return whole;
+        const double real = text.toDouble(&ok);
+        if (ok && std::isfinite(real))
+            return qint64(real);
+    }
+    return std::nullopt;
+}
+
+template <class Json>
+std::optional<qint64> firstMinutes(const Json& answer, std::initializer_list<const char*> names, RangeGpsMinutes minutes)
+{
+    for (const char* name : names) {
+        const auto found = answer.find(name);
+        if (found == answer.end())
+            continue;
+        if (minutes == RangeGpsMinutes::withinADay)
+            return minutesWithinADay(*found);
+        if (found->is_null())
+            continue;
+        return minutesAsSent(*found);
+    }
+    return std::nullopt;
+}
+
+template <class Json>
+RangeGpsDriverTachoTotals driverTachoTotals(const Json& answer, RangeGpsMinutes minutes)
+{
+    RangeGpsDriverTachoTotals totals;
+    if (!answer.is_object())
+        return totals;
+    const auto read = [&](std::initializer_list<const char*> names) { return firstMinutes(answer, names, minutes); };
+    totals.drive = read({"dayRide", "dayride", "day_ride", "drive"});
+    totals.work = read({"work"});
+    totals.pause = read({"break"});
+    totals.rest = read({"rest"});
+    totals.dayRide = read({"dayRide", "dayride", "day_ride"});
+    totals.dayRideMax = read({"dayRideMax", "dayridemax", "day_ride_max"});
+    totals.dayRideLeft = read({"dayRideLeft", "dayrideleft", "day_ride_left"});
+    totals.twoWeekRide = read({"ride2WeekAll", "ride2weekall", "ride_2_week_all"});
+    totals.twoWeekRideMax = read({"ride2WeekMax", "ride2weekmax", "ride_2_week_max"});
+    totals.twoWeekRideLeft = read({"ride2WeekLeft", "ride2weekleft", "ride_2_week_left"});
+    totals.tenHourExtensionsLeft = read({"ridingMore9hLeft", "ridingmore9hleft", "riding_more_9h_left"});
+    totals.reducedRestsLeft = read({"shortRestDaysLeft", "shortrestdaysleft", "short_rest_days_left"});
+    return totals;
+}
+
 } // namespace
+
+RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const nlohmann::json& answer, RangeGpsMinutes minutes)
+{
+    return driverTachoTotals(answer, minutes);
+}
+
+RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const nlohmann::ordered_json& answer, RangeGpsMinutes minutes)
+{
+    return driverTachoTotals(answer, minutes);
+}
 
 QList<RangeGpsDevice> readRangeGpsDevices(const nlohmann::json& answer, RangeGpsDeviceText text)
 {

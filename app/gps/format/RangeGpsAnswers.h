@@ -45,4 +45,36 @@ struct RangeGpsClockParts {
 RangeGpsClockParts readRangeGpsClockParts(const nlohmann::json& dateTime);
 RangeGpsClockParts readRangeGpsClockParts(const nlohmann::ordered_json& dateTime);
 
+// How the minutes of a driver's tachograph answer are read. The server has always taken a number,
+// or the number a text reads as (a text it cannot read as 0), kept within a day, and a null as the
+// name's answer; the application's clients take a whole number, a real cut to its whole minutes or
+// a text of either, of any size, and pass over a null to the next name.
+enum class RangeGpsMinutes {
+    withinADay,
+    asSent,
+};
+
+// A driver's tachograph answer ("driver/tacho/<id>"): each figure, in minutes, under the first of
+// its names that is there; none where no name is, or where that name's value is not read as
+// `minutes` says. Not an object: nothing.
+struct RangeGpsDriverTachoTotals {
+    // "dayRide" (or "dayride", "day_ride"), else "drive".
+    std::optional<qint64> drive;
+    std::optional<qint64> work;
+    // "break".
+    std::optional<qint64> pause;
+    std::optional<qint64> rest;
+    // The day's and the fortnight's driving against their limits, and the allowances left.
+    std::optional<qint64> dayRide;
+    std::optional<qint64> dayRideMax;
+    std::optional<qint64> dayRideLeft;
+    std::optional<qint64> twoWeekRide;
+    std::optional<qint64> twoWeekRideMax;
+    std::optional<qint64> twoWeekRideLeft;
+    std::optional<qint64> tenHourExtensionsLeft;
+    std::optional<qint64> reducedRestsLeft;
+};
+RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const nlohmann::json& answer, RangeGpsMinutes minutes);
+RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const nlohmann::ordered_json& answer, RangeGpsMinutes minutes);
+
 } // namespace quorvane

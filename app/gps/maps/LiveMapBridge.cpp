@@ -29,6 +29,31 @@ void logFailure(QLatin1StringView what, std::exception_ptr failure)
 
 } // namespace
 
+LiveMapVehicles& LiveMapBridge::vehicles() const
+{
+    return m_map;
+}
+
+LiveMapCamera& LiveMapBridge::camera() const
+{
+    return m_map;
+}
+
+LiveMapGeofences& LiveMapBridge::geofences() const
+{
+    return m_map;
+}
+
+LiveMapRoutes& LiveMapBridge::routes() const
+{
+    return m_map;
+}
+
+LiveMapView& LiveMapBridge::view() const
+{
+    return m_map;
+}
+
 LiveMapBridge::LiveMapBridge(LiveMapSurface& map, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_map(map)
@@ -133,7 +158,7 @@ void LiveMapBridge::applySelection(const std::optional<QString>& key)
         m_isInitialSelection = false;
         m_manualCamera = false;
         if (m_pageInitialized)
-            m_map.clearSelectedVehicle(m_selectionRequestId);
+            camera().clearSelectedVehicle(m_selectionRequestId);
         fitToVehicles();
         return;
     }
@@ -153,7 +178,7 @@ void LiveMapBridge::zoomToVehicle(bool forceCamera)
         return;
     if (m_manualCamera && !forceCamera)
         return;
-    m_map.zoomToVehicle(*m_selectedKey, m_config.selectedVehicle->name, m_isInitialSelection, forceCamera,
+    camera().zoomToVehicle(*m_selectedKey, m_config.selectedVehicle->name, m_isInitialSelection, forceCamera,
         m_selectionRequestId);
 }
 
@@ -199,7 +224,7 @@ void LiveMapBridge::restoreSelectionCamera()
 void LiveMapBridge::fitToVehicles()
 {
     if (m_pageInitialized)
-        m_map.fitToVehicles(m_selectionRequestId);
+        camera().fitToVehicles(m_selectionRequestId);
 }
 
 void LiveMapBridge::pushFocusOffset()
@@ -208,7 +233,7 @@ void LiveMapBridge::pushFocusOffset()
         return;
     // Offsets go to one decimal, as the screen measures them.
     const QPointF o = m_config.focusOffset;
-    m_map.setSelectedVehicleFocusOffset(
+    camera().setSelectedVehicleFocusOffset(
         QPointF(std::isfinite(o.x()) ? std::round(o.x() * 10) / 10 : 0, std::isfinite(o.y()) ? std::round(o.y() * 10) / 10 : 0));
 }
 
@@ -217,16 +242,16 @@ void LiveMapBridge::pushGeofences(bool focus)
     if (!m_pageInitialized)
         return;
     if (m_config.geofences.isEmpty()) {
-        m_map.updateGeofences({});
+        geofences().updateGeofences({});
         return;
     }
     QList<GeofenceMapItem> items;
     items.reserve(m_config.geofences.size());
     for (const Geofence& g : m_config.geofences)
         items.append(geofenceMapItem(g, m_config.focusedGeofenceId));
-    m_map.updateGeofences(items);
+    geofences().updateGeofences(items);
     if (focus && m_config.focusedGeofenceId)
-        m_map.focusGeofence(*m_config.focusedGeofenceId);
+        geofences().focusGeofence(*m_config.focusedGeofenceId);
 }
 
 void LiveMapBridge::pushPlannedRoute(bool force)
@@ -239,10 +264,10 @@ void LiveMapBridge::pushPlannedRoute(bool force)
         return;
     m_plannedRouteKey = key;
     if (!m_config.plannedRoutePoints || m_config.plannedRoutePoints->isEmpty()) {
-        m_map.clearPlannedRoute();
+        routes().clearPlannedRoute();
         return;
     }
-    m_map.updatePlannedRoute(*m_config.plannedRoutePoints, m_config.plannedRouteWaypoints.value_or(QList<MapRouteWaypoint>{}),
+    routes().updatePlannedRoute(*m_config.plannedRoutePoints, m_config.plannedRouteWaypoints.value_or(QList<MapRouteWaypoint>{}),
         m_config.animatePlannedRoute);
 }
 
@@ -255,10 +280,10 @@ void LiveMapBridge::pushQuickPlanRoute(bool force)
         return;
     m_quickPlanRouteKey = key;
     if (!m_config.quickPlanRoutePoints || m_config.quickPlanRoutePoints->isEmpty()) {
-        m_map.clearQuickPlanRoute();
+        routes().clearQuickPlanRoute();
         return;
     }
-    m_map.updateQuickPlanRoute(*m_config.quickPlanRoutePoints, m_config.quickPlanWaypoints.value_or(QList<MapRouteWaypoint>{}));
+    routes().updateQuickPlanRoute(*m_config.quickPlanRoutePoints, m_config.quickPlanWaypoints.value_or(QList<MapRouteWaypoint>{}));
 }
 
 void LiveMapBridge::pushOverlayVisibility(const QStringList& enabledOverlays)
@@ -271,14 +296,14 @@ void LiveMapBridge::pushOverlayVisibility(const QStringList& enabledOverlays)
             [&](const QString& name) { return m_lastOverlayNames->contains(name); }))
         return;
     m_lastOverlayNames = enabledOverlays;
-    m_map.updateOverlayVisibility(enabledOverlays);
+    view().updateOverlayVisibility(enabledOverlays);
 }
 
 void LiveMapBridge::setSatelliteView(bool on)
 {
     m_satelliteView = on;
     if (m_pageInitialized)
-        m_map.toggleSatelliteView(on);
+        view().toggleSatelliteView(on);
 }
 
 void LiveMapBridge::toggleSatelliteView()
@@ -316,10 +341,10 @@ void LiveMapBridge::applyVehiclePayload(VehiclePayload payload)
     case VehiclePayload::Call::none:
         return;
     case VehiclePayload::Call::markers:
-        m_map.updateVehicleMarkers(payload.sent, payload.isPositionUpdate, payload.allowSelectedFollow);
+        vehicles().updateVehicleMarkers(payload.sent, payload.isPositionUpdate, payload.allowSelectedFollow);
         return;
     case VehiclePayload::Call::snapshots:
-        m_map.updateVehicleSnapshots(payload.sent, payload.isPositionUpdate);
+        vehicles().updateVehicleSnapshots(payload.sent, payload.isPositionUpdate);
         return;
     }
 }
@@ -335,7 +360,7 @@ void LiveMapBridge::syncTrail()
     if (m_lastTrailKey != QStringLiteral("clear")) {
         m_trail.reset();
         m_lastTrailKey = QStringLiteral("clear");
-        m_map.clearSelectedVehicleTrail();
+        vehicles().clearSelectedVehicleTrail();
     }
 }
 
@@ -343,7 +368,7 @@ void LiveMapBridge::applyTrailPayload(TrailPayload payload)
 {
     if (!m_pageInitialized || m_lastTrailKey == payload.key)
         return;
-    m_map.updateSelectedVehicleTrail(payload.points, payload.stops);
+    vehicles().updateSelectedVehicleTrail(payload.points, payload.stops);
     m_lastTrailKey = payload.key;
 }
 
@@ -357,7 +382,7 @@ void LiveMapBridge::onMapInitialized()
     m_trail.reset();
     resetVehicleSync();
     pushOverlayVisibility(m_overlayNames);
-    m_map.toggleSatelliteView(m_satelliteView);
+    view().toggleSatelliteView(m_satelliteView);
     pushFocusOffset();
     syncVehicles(false, !m_selectedKey.has_value());
     pushGeofences(m_config.focusedGeofenceId.has_value());
@@ -422,10 +447,10 @@ void LiveMapBridge::toggleStreetViewMode()
     m_streetViewMode = !m_streetViewMode;
     emit streetViewModeChanged(m_streetViewMode);
     if (!m_streetViewMode) {
-        m_map.disableStreetViewMode();
+        view().disableStreetViewMode();
         return;
     }
-    m_map.enableStreetViewMode();
+    view().enableStreetViewMode();
     emit noticeRequested(m_bulgarian ? QStringLiteral("Докоснете картата, за да отворите Street View в Google Maps.")
                                      : QStringLiteral("Tap the map to open Street View in Google Maps."));
 }
@@ -438,7 +463,7 @@ void LiveMapBridge::openStreetViewAt(LatLng at)
         m_streetViewMode = false;
         emit streetViewModeChanged(false);
     }
-    m_map.disableStreetViewMode();
+    view().disableStreetViewMode();
     const QUrl url(streetViewAddress(at));
     const bool opened = m_opener && (url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http")) && m_opener->canOpenUrl(url)
         && m_opener->openUrl(url);

@@ -24,7 +24,12 @@
 
 namespace quorvane {
 
+class LiveMapCamera;
+class LiveMapGeofences;
+class LiveMapRoutes;
 class LiveMapSurface;
+class LiveMapVehicles;
+class LiveMapView;
 class SystemOpener;
 
 struct LiveMapConfiguration {
@@ -126,6 +131,13 @@ private:
     void applyVehiclePayload(VehiclePayload payload);
     void applyTrailPayload(TrailPayload payload);
     void refreshTick();
+
+    // The parts of the map each part of the bridge calls.
+    LiveMapVehicles& vehicles() const;
+    LiveMapCamera& camera() const;
+    LiveMapGeofences& geofences() const;
+    LiveMapRoutes& routes() const;
+    LiveMapView& view() const;
 
     LiveMapSurface& m_map;
     Clock& m_clock;

@@ -265,31 +265,6 @@ std::optional<double> rangeLenientNumber(const Json* value)
     return std::nullopt;
 }
 
-std::optional<qint64> rangeLenientInteger(const Json& object, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys) {
-        const Json* value = rangeMember(object, key);
-        if (!value)
-            continue;
-        if (value->is_number_integer())
-            return value->get<qint64>();
-        if (value->is_number())
-            return qint64(value->get<double>());
-        if (value->is_string()) {
-            const QString text = QString::fromStdString(value->get<std::string>()).trimmed();
-            bool ok = false;
-            const qint64 parsed = text.toLongLong(&ok);
-            if (ok)
-                return parsed;
-            const double real = text.toDouble(&ok);
-            if (ok && std::isfinite(real))
-                return qint64(real);
-        }
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 bool usableAddress(const QString& text)
 {
     const QString lower = text.trimmed().toLower();
@@ -598,14 +573,15 @@ QList<RangeGpsDriver> readRangeGpsDrivers(const Json& answer)
 RangeGpsDriverTacho readRangeGpsDriverTacho(const Json& answer)
 {
     RangeGpsDriverTacho tacho;
-    const auto dayMax = rangeLenientInteger(answer, {"dayRideMax", "dayridemax", "day_ride_max"});
-    const auto dayRide = rangeLenientInteger(answer, {"dayRide", "dayride", "day_ride"});
-    const auto dayLeft = rangeLenientInteger(answer, {"dayRideLeft", "dayrideleft", "day_ride_left"});
-    const auto twoWeekMax = rangeLenientInteger(answer, {"ride2WeekMax", "ride2weekmax", "ride_2_week_max"});
-    const auto twoWeekAll = rangeLenientInteger(answer, {"ride2WeekAll", "ride2weekall", "ride_2_week_all"});
-    const auto twoWeekLeft = rangeLenientInteger(answer, {"ride2WeekLeft", "ride2weekleft", "ride_2_week_left"});
-    const auto extensions = rangeLenientInteger(answer, {"ridingMore9hLeft", "ridingmore9hleft", "riding_more_9h_left"});
-    const auto reduced = rangeLenientInteger(answer, {"shortRestDaysLeft", "shortrestdaysleft", "short_rest_days_left"});
+    const RangeGpsDriverTachoTotals totals = readRangeGpsDriverTachoTotals(answer, RangeGpsMinutes::asSent);
+    const auto& dayMax = totals.dayRideMax;
+    const auto& dayRide = totals.dayRide;
+    const auto& dayLeft = totals.dayRideLeft;
+    const auto& twoWeekMax = totals.twoWeekRideMax;
+    const auto& twoWeekAll = totals.twoWeekRide;
+    const auto& twoWeekLeft = totals.twoWeekRideLeft;
+    const auto& extensions = totals.tenHourExtensionsLeft;
+    const auto& reduced = totals.reducedRestsLeft;
     GpsDriverRemainingTimes remaining;
     remaining.dayRemainingMinutes = dayMax && dayRide ? std::optional<qint64>(*dayMax - *dayRide) : dayLeft;
     remaining.twoWeeksRemainingMinutes =
@@ -615,10 +591,10 @@ RangeGpsDriverTacho readRangeGpsDriverTacho(const Json& answer)
     if (remaining.dayRemainingMinutes || remaining.twoWeeksRemainingMinutes || extensions || reduced)
         tacho.remainingTimes = remaining;
 
-    const auto drive = rangeLenientInteger(answer, {"dayRide", "dayride", "day_ride", "drive"});
-    const auto work = rangeLenientInteger(answer, {"work"});
-    const auto rest = rangeLenientInteger(answer, {"rest"});
-    const auto pause = rangeLenientInteger(answer, {"break"});
+    const auto& drive = totals.drive;
+    const auto& work = totals.work;
+    const auto& rest = totals.rest;
+    const auto& pause = totals.pause;
     if (drive || work || pause || rest) {
         const auto text = [](const std::optional<qint64>& minutes) {
             return minutes && *minutes >= 0 ? hoursAndMinutes(*minutes) : QStringLiteral("0:00");

@@ -1,6 +1,6 @@
 // The RangeGPS answers as the server and the application read them: the device list (the fake's
 // answer, an id sent as a number, odd values and entries without an id) and a position's clock
-// parts, read from both nlohmann JSON kinds the two sides hold.
+// parts and a driver's tachograph answer, read from both nlohmann JSON kinds the two sides hold.
 
 #include "gps/format/RangeGpsAnswers.h"
 
@@ -81,4 +81,65 @@ TEST(RangeGpsAnswers, ClockPartsNameTheFirstMistypedOne)
 }
 
 } // namespace
+// A driver's tachograph answer under both rules: the server's (within a day, a text it cannot read
+// as 0, a null answers for its name) and the application's (as sent, a null passed over).
+TEST(RangeGpsAnswers, DriverTachoTotalsUnderEachSidesMinutes)
+{
+    using M = std::optional<qint64>;
+    struct Figures {
+        M drive, work, pause, rest, dayRide, dayRideMax;
+    };
+    const struct {
+        const char* name;
+        const char* answer;
+        Figures server;
+        Figures application;
+    } cases[] = {
+        {"the fake's answer", R"({"dayRide":270,"dayRideMax":540,"work":45,"break":30,"rest":0})",
+            {270, 45, 30, 0, 270, 540}, {270, 45, 30, 0, 270, 540}},
+        {"texts and reals", R"({"day_ride":"90","work":" 12.7 ","break":"abc","rest":2000})",
+            {90, 12, 0, {}, 90, {}}, {90, 12, {}, 2000, 90, {}}},
+        {"drive only under its last name", R"({"drive":15.9,"work":-5})", {15, {}, {}, {}, {}, {}}, {15, -5, {}, {}, {}, {}}},
+        {"a null before another name", R"({"dayRide":null,"dayride":60,"work":true})",
+            {{}, {}, {}, {}, {}, {}}, {60, {}, {}, {}, 60, {}}},
+        {"nothing of it", R"({"status":"ok"})", {}, {}},
+        {"not an object", R"([270])", {}, {}},
+    };
+    const auto expectFigures = [](const RangeGpsDriverTachoTotals& read, const Figures& want, const std::string& what) {
+        EXPECT_EQ(read.drive, want.drive) << what;
+        EXPECT_EQ(read.work, want.work) << what;
+        EXPECT_EQ(read.pause, want.pause) << what;
+        EXPECT_EQ(read.rest, want.rest) << what;
+        EXPECT_EQ(read.dayRide, want.dayRide) << what;
+        EXPECT_EQ(read.dayRideMax, want.dayRideMax) << what;
+    };
+    for (const auto& c : cases) {
+        const auto plain = nlohmann::json::parse(c.answer);
+        const auto ordered = nlohmann::ordered_json::parse(c.answer);
+        expectFigures(readRangeGpsDriverTachoTotals(plain, RangeGpsMinutes::withinADay), c.server, std::string(c.name) + " (server)");
+        expectFigures(readRangeGpsDriverTachoTotals(ordered, RangeGpsMinutes::withinADay), c.server, std::string(c.name) + " (server)");
+        expectFigures(readRangeGpsDriverTachoTotals(plain, RangeGpsMinutes::asSent), c.application, std::string(c.name) + " (app)");
+        expectFigures(readRangeGpsDriverTachoTotals(ordered, RangeGpsMinutes::asSent), c.application, std::string(c.name) + " (app)");
+    }
+}
+
+// The fortnight and the allowances keep each of their names.
+TEST(RangeGpsAnswers, DriverTachoAllowancesUnderEachOfTheirNames)
+{
+    const auto read = [](const char* answer) {
+        return readRangeGpsDriverTachoTotals(nlohmann::ordered_json::parse(answer), RangeGpsMinutes::asSent);
+    };
+    for (const char* answer : {R"({"dayRideLeft":1,"ride2WeekAll":2,"ride2WeekMax":3,"ride2WeekLeft":4,"ridingMore9hLeft":5,"shortRestDaysLeft":6})",
+             R"({"dayrideleft":1,"ride2weekall":2,"ride2weekmax":3,"ride2weekleft":4,"ridingmore9hleft":5,"shortrestdaysleft":6})",
+             R"({"day_ride_left":1,"ride_2_week_all":2,"ride_2_week_max":3,"ride_2_week_left":4,"riding_more_9h_left":5,"short_rest_days_left":6})"}) {
+        const RangeGpsDriverTachoTotals totals = read(answer);
+        EXPECT_EQ(totals.dayRideLeft, 1) << answer;
+        EXPECT_EQ(totals.twoWeekRide, 2) << answer;
+        EXPECT_EQ(totals.twoWeekRideMax, 3) << answer;
+        EXPECT_EQ(totals.twoWeekRideLeft, 4) << answer;
+        EXPECT_EQ(totals.tenHourExtensionsLeft, 5) << answer;
+        EXPECT_EQ(totals.reducedRestsLeft, 6) << answer;
+    }
+}
+
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "gps/ui/GpsAccountsDialog.h"
+#include "gps/ui/GpsStatusPill.h"
 #include "gps/ui/GpsUiTexts.h"
 
 #include <QContextMenuEvent>
@@ -111,32 +112,6 @@ void GpsAccountChip::refresh()
     setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 12px; padding: 4px 10px; }"_s
                       .arg(cssColor(colour), background, border));
     m_refreshing = false;
-}
-
-GpsStatusPill::GpsStatusPill(const QString& text, QWidget* parent) : QLabel(parent)
-{
-    setObjectName(u"gps-status-pill"_s);
-    setTextFormat(Qt::PlainText);
-    setText(text);
-    setAlignment(Qt::AlignCenter);
-    restyle();
-}
-
-void GpsStatusPill::changeEvent(QEvent* event)
-{
-    QLabel::changeEvent(event);
-    if (!m_restyling && event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void GpsStatusPill::restyle()
-{
-    m_restyling = true;
-    const AppTheme& theme = themeOf(this);
-    const int height = fontMetrics().height() + 8;
-    setStyleSheet(u"QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; padding: 2px 8px; }"_s.arg(
-        cssColor(theme.scheme.onSurface), cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)).arg(height / 2));
-    m_restyling = false;
 }
 
 GpsAccountsChip::GpsAccountsChip(QList<GpsAccount> accounts, SetEnabled setEnabled, QWidget* parent)

@@ -8,7 +8,6 @@
 #endif
 
 #include <QColor>
-#include <QLabel>
 #include <QList>
 #include <QPushButton>
 
@@ -49,21 +48,6 @@ private:
     GpsAccount m_account;
     EnabledChanged m_onEnabledChanged;
     bool m_refreshing = false;
-};
-
-// A neutral pill (fully rounded ends, the surface colour, a 1 px divider border) with one line of
-// plain text, for short labels laid over other content.
-class GpsStatusPill : public QLabel {
-    Q_OBJECT
-public:
-    explicit GpsStatusPill(const QString& text, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void restyle();
-    bool m_restyling = false;
 };
 
 // The accounts entry of the GPS dashboard's header: the chip of the first account (at most 180 px

@@ -2,7 +2,7 @@
 
 // The pages and the dialog on which provider accounts are connected: the single-provider sign-in
 // screen, the wizard of "/gps/multi-login" that connects several providers one after another,
-// and the add-connection dialog. Each shows GpsSignInForm inside the onboarding layout (an
+// and the add-connection dialog. Each shows GpsSignInForm inside the onboarding layout (GpsConnectFrame.h: an
 // introduction beside or above the form's card). The GPS pages' menu of the connect pages opens
 // the accounts dialog and disconnects all.
 
@@ -26,50 +26,6 @@ namespace quorvane {
 class GpsLiveController;
 class ProviderContainer;
 class ProviderSubscription;
-
-// An introduction ("Connect your GPS", with the three feature lines when 900 wide or more) beside
-// (wide) or above the card with the form; `belowIntro` follows the introduction.
-class GpsConnectLayout : public QWidget {
-    Q_OBJECT
-public:
-    GpsConnectLayout(QWidget* form, QWidget* belowIntro, QWidget* parent = nullptr);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void retranslate();
-
-    QWidget* m_intro = nullptr;
-    QWidget* m_card = nullptr;
-    QLabel* m_heading = nullptr;
-    QLabel* m_text = nullptr;
-    QWidget* m_features = nullptr;
-    QList<QLabel*> m_featureLabels;
-};
-
-// The page: "GPS Tracking" over the content, with the back action when `showBack`.
-class GpsConnectPageFrame : public QWidget {
-    Q_OBJECT
-public:
-    struct Actions {
-        std::function<void()> back;
-        // The GPS pages' menu ("accounts", "logout"); none: no menu.
-        std::function<void(const QString& value)> menu;
-    };
-    GpsConnectPageFrame(QWidget* child, bool showBack, Actions actions, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void retranslate();
-
-    QLabel* m_title = nullptr;
-    QWidget* m_back = nullptr;
-    QWidget* m_menu = nullptr;
-};
 
 // The connect pages work in the page context's signed-in account and go on through its
 // navigation: back to "/gps/dashboard", and the GPS pages' menu (handleGpsPageMenuAction) on their

@@ -3,7 +3,8 @@
 // The review of live GPS vehicles that no link ties to the fleet yet: one row per vehicle group
 // with the truck the matcher proposes, "Use Fleet truck" (the proposed or a chosen truck) or
 // "Create as 40T", and the two bulk actions. Handled rows leave the list; the dialog closes with
-// true once none is left. The truck chooser picks a truck from a searchable list.
+// true once none is left. The truck chooser (TruckChooserDialog.h) picks a truck from a
+// searchable list.
 
 #ifndef Q_MOC_RUN
 #include "gps/links/GpsFleetSuggestions.h"
@@ -17,10 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class QAction;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QVBoxLayout;
 
@@ -108,30 +106,6 @@ private:
     QPushButton* m_create = nullptr;
     QPushButton* m_confirm = nullptr;
 };
-
-// "Choose truck": the trucks whose plate, make and model (joined by blanks) contain the query.
-class TruckChooserDialog : public QDialog {
-    Q_OBJECT
-public:
-    TruckChooserDialog(QList<Truck> trucks, QString initialQuery, QWidget* parent = nullptr);
-    const std::optional<Truck>& chosen() const { return m_chosen; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void refill();
-
-    QList<Truck> m_trucks;
-    std::optional<Truck> m_chosen;
-    QLineEdit* m_search = nullptr;
-    QAction* m_searchIcon = nullptr;
-    QListWidget* m_list = nullptr;
-    QLabel* m_empty = nullptr;
-    QPushButton* m_cancel = nullptr;
-};
-
-QCoro::Task<std::optional<Truck>> showTruckChooser(QWidget* context, QList<Truck> trucks, QString initialQuery);
 
 // Opens the review over the account's live vehicles, trucks and links (exact and fuzzy
 // suggestions): confirmed rows are linked through the link service, created rows get a 40 t truck

@@ -1,14 +1,14 @@
 #pragma once
 
 // What the home dashboard starts and opens: one handler per quick action and one opener per kind
-// of record, each filled in by the area that owns the screen (AppModules::extend). An action or a
-// record kind without its handler, or whose page the route table has no screen for yet, is shown
-// disabled.
+// of record, made from the points below that the areas owning the screens implement (and the
+// finance area's FinanceHomeEditors). An action or a record kind without its handler, or whose page
+// the route table has no screen for yet, is shown disabled.
 
 #ifndef Q_MOC_RUN
 #include "domain/home/HomeRecords.h"
 #endif
-#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/MeetingPoint.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/PageContext.h"
 #include "core/shell/PushAndWait.h"
@@ -64,6 +64,48 @@ public:
     // The prefix followed by the id, URI-component encoded.
     static QString recordLocation(const QString& prefix, const QString& id);
 };
+
+// The actions and records that open a page of their own; the insights module implements it.
+class HomeDashboardPages {
+public:
+    virtual ~HomeDashboardPages() = default;
+    // The page an action pushes; empty: none.
+    virtual QString actionLocation(HomeAction action) const = 0;
+    // The prefix of a record's page (followed by its id); empty: none.
+    virtual QString recordLocationPrefix(HomeRecordType type) const = 0;
+};
+
+inline const OptionalPoint<HomeDashboardPages> homeDashboardPagesPoint{"homeDashboardPages"};
+
+// "Add Customer": the customer form in create mode over `host`, ending when the form closes; the
+// partners module implements it.
+class HomeCustomerForm {
+public:
+    virtual ~HomeCustomerForm() = default;
+    virtual QCoro::Task<void> addCustomer(const PageContext& context, QWidget* host) const = 0;
+};
+
+inline const OptionalPoint<HomeCustomerForm> homeCustomerFormPoint{"homeCustomerForm"};
+
+// "Add Worker": the worker form in create mode over `host`, ending when the form closes; the
+// people module implements it.
+class HomeWorkerForm {
+public:
+    virtual ~HomeWorkerForm() = default;
+    virtual QCoro::Task<void> addWorker(const PageContext& context, QWidget* host) const = 0;
+};
+
+inline const OptionalPoint<HomeWorkerForm> homeWorkerFormPoint{"homeWorkerForm"};
+
+// The label of a service type for the maintenance rows, as the fleet's own views name it; the
+// fleet module implements it.
+class HomeMaintenanceLabels {
+public:
+    virtual ~HomeMaintenanceLabels() = default;
+    virtual QString maintenanceTypeLabel(Language language, MaintenanceType type, const std::optional<QString>& custom) const = 0;
+};
+
+inline const OptionalPoint<HomeMaintenanceLabels> homeMaintenanceLabelsPoint{"homeMaintenanceLabels"};
 
 extern const Provider<HomeActionRunner> homeActionRunnerProvider;
 

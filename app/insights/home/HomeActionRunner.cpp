@@ -56,6 +56,27 @@ QCoro::Task<void> HomeActionRunner::openHomeRecord(HomeRecordSummary record, Pag
 
 const Provider<HomeActionRunner> homeActionRunnerProvider{"homeActionRunner", [](Ref& ref) {
     HomeActionRunner runner;
+    if (const std::shared_ptr<HomeDashboardPages> pages = ref.watch(homeDashboardPagesPoint)) {
+        for (std::size_t index = 0; index < runner.actions.size(); ++index)
+            runner.actions[index].location = pages->actionLocation(static_cast<HomeAction>(index));
+        for (std::size_t index = 0; index < runner.openers.size(); ++index)
+            runner.openers[index].locationPrefix = pages->recordLocationPrefix(static_cast<HomeRecordType>(index));
+    }
+    if (const std::shared_ptr<HomeCustomerForm> customers = ref.watch(homeCustomerFormPoint)) {
+        runner.action(HomeAction::customer).run = [customers](const PageContext& context, QWidget* host) {
+            return customers->addCustomer(context, host);
+        };
+    }
+    if (const std::shared_ptr<HomeWorkerForm> workers = ref.watch(homeWorkerFormPoint)) {
+        runner.action(HomeAction::worker).run = [workers](const PageContext& context, QWidget* host) {
+            return workers->addWorker(context, host);
+        };
+    }
+    if (const std::shared_ptr<HomeMaintenanceLabels> labels = ref.watch(homeMaintenanceLabelsPoint)) {
+        runner.maintenanceTypeLabel = [labels](Language language, MaintenanceType type, const std::optional<QString>& custom) {
+            return labels->maintenanceTypeLabel(language, type, custom);
+        };
+    }
     // The finance area's invoices and notes of the dashboard (queues, recently opened) open read
     // afresh in its editors, and its notes action starts the chooser of a new note.
     if (const std::shared_ptr<FinanceHomeEditors> finance = ref.watch(financeHomeEditorsPoint)) {

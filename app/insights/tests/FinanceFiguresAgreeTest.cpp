@@ -33,7 +33,8 @@
 #include "finance/ui/FinanceReportActions.h"
 #include "finance/ui/InvoicingScreen.h"
 #include "fleet/api/FleetCosts.h"
-#include "fleet/ui/dashboard/FleetDashboard.h"
+#include "fleet/ui/dashboard/VehicleCostAnalysisView.h"
+#include "fleet/ui/dashboard/VehicleCostBreakdown.h"
 #include "insights/tests/ReportReadBack.h"
 #include "insights/ui/FinanceChartDrawing.h"
 #include "insights/ui/FinanceScreen.h"
@@ -154,11 +155,8 @@ protected:
         app.push_back(appErrorReporterProvider.overrideWithValue(
             std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
         app.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
-        app.push_back(financeExtensionsProvider.overrideWith([](Ref&) {
-            FinanceExtensions extensions;
-            extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });
-            return extensions;
-        }));
+        app.push_back(financeDependentViewsPoint.overrideWith(
+            [](Ref&) { return std::shared_ptr<FinanceDependentViews>(makeFinanceFigureViews()); }));
         // The list shows the notes beside the invoices, as the application's account does.
         std::vector<ProviderOverride> account = noteSourceOverrides();
         account.push_back(financeCompanyProfileProvider.overrideWithValue(

@@ -13,7 +13,7 @@
 #include "core/shell/RouteTable.h"
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "core/ui/DateSelection.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "finance/api/FinanceDashboardSources.h"
@@ -244,12 +244,9 @@ protected:
         app.push_back(transportHubFinancePoint.overrideWith(
             [](Ref&) { return std::shared_ptr<TransportHubFinance>(std::make_shared<PeriodFuelDocuments>()); }));
         app.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
-        // A changed document (or a Retry) drops every figure, as the finance module extends it.
-        app.push_back(financeExtensionsProvider.overrideWith([](Ref&) {
-            FinanceExtensions extensions;
-            extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });
-            return extensions;
-        }));
+        // A changed document (or a Retry) drops every figure, as the finance module implements it.
+        app.push_back(financeDependentViewsPoint.overrideWith(
+            [](Ref&) { return std::shared_ptr<FinanceDependentViews>(makeFinanceFigureViews()); }));
         owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock,
             std::vector<ProviderOverride>{}, std::move(app));
         InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);

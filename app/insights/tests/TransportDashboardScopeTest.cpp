@@ -9,6 +9,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/CompanyRecords.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "domain/customers/CustomerDataProviders.h"
@@ -58,7 +59,7 @@ TEST(TransportDashboardScopeProviderTest, SelectionVehiclesPeriodAndRebuild)
     testing::MemoryPreferenceStore preferences;
     DashboardFilters stored = clearedDashboardFilters();
     stored.customerIds = {acme, gone};
-    preferences.values.insert(u"dashboard_filters_"_qs + companyId, QString::fromUtf8(dumpJson(dashboardFiltersToJson(stored))));
+    preferences.values.insert(u"dashboard_filters_"_qs + companyId, QString::fromUtf8(dumpJson(records::toJson(stored))));
     // 10:00 in Sofia on 2 November: 30 calendar days back crosses the end of summer time.
     testing::ManualClock clock(Instant::parseIso(u"2026-11-02T08:00:00Z"_qs).value());
     ProviderContainer app({overrideBackendClient(*client), localPreferenceStoreProvider.overrideWithValue(preferences.factory())},

@@ -8,6 +8,7 @@
 #include "core/shell/PageClock.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/CompactPageScaffold.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"

@@ -9,7 +9,7 @@
 #include "core/enums/StartupEnums.h"
 #include "core/models/DateTimeRange.h"
 #include "core/shell/PageContext.h"
-#include "core/ui/DateSelection.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/MaterialIcons.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "insights/ui/FinanceTruckFilter.h"

@@ -1,6 +1,7 @@
 #include "partners/customers/CustomerLabelsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "domain/customers/CustomerRows.h"
 
 #include <QDebug>
@@ -18,7 +19,7 @@ QCoro::Task<QList<CustomerLabel>> CustomerLabelsRepository::loadLabels()
     const Json rows = co_await std::move(read);
     QList<CustomerLabel> labels;
     for (const Json& row : rows)
-        labels.append(customerLabelFromRow(row));
+        labels.append(records::fromJson<CustomerLabel>(row));
     co_return labels;
 }
 
@@ -32,7 +33,7 @@ QCoro::Task<CustomerLabel> CustomerLabelsRepository::createLabel(CustomerLabel l
                       .single()
                       .execute();
     const Json row = co_await std::move(insert);
-    co_return customerLabelFromRow(row);
+    co_return records::fromJson<CustomerLabel>(row);
 }
 
 QCoro::Task<void> CustomerLabelsRepository::assignLabel(QString customerId, QString labelId)

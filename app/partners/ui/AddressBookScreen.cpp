@@ -5,7 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/ListCard.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/ItemListView.h"

@@ -32,10 +32,6 @@
 
 namespace quorvane {
 
-using customer_ui::divider;
-using customer_ui::mutedLabel;
-using customer_ui::plainLabel;
-
 namespace {
 
 using customerProfileWidgetsParts::present;

@@ -32,14 +32,6 @@
 
 namespace quorvane {
 
-using customer_ui::divider;
-using customer_ui::mutedLabel;
-using customer_ui::plainLabel;
-using customer_ui::addDetailActions;
-using customer_ui::DetailActions;
-using customer_ui::scrolledDetailColumn;
-using customer_ui::styleCard;
-
 namespace {
 
 using customerProfileWidgetsParts::bankIcon;

@@ -31,11 +31,6 @@
 
 namespace quorvane {
 
-using customer_ui::divider;
-using customer_ui::mutedLabel;
-using customer_ui::plainLabel;
-using customer_ui::styleCard;
-
 namespace {
 
 using customerProfileWidgetsParts::collapsedRows;

@@ -10,6 +10,8 @@
 #include "core/shell/RouteTable.h"
 #include "core/ui/NavigationModel.h"
 #include "finance/api/EurowagImport.h"
+#include "finance/api/FinanceExtensions.h"
+#include "insights/api/HomeActionRunner.h"
 #include "work_orders/api/GpsPlaceSearch.h"
 #include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
@@ -392,4 +394,37 @@ TEST(AppMeetingPoints, TheWorkOrderScreensGetEveryPartItsAreaOffers)
     for (const auto& c : cases)
         EXPECT_TRUE(c.offered) << c.point;
     EXPECT_FALSE(offered(workOrderBulkImportPoint));
+}
+
+// The finance screens' parts and the home dashboard's actions come from the modules of the areas
+// that own them; the dashboard's runner is made from its points.
+TEST(AppMeetingPoints, TheFinanceScreensAndTheDashboardGetThePartsTheirAreasOffer)
+{
+    AppModules modules;
+    quorvane::testing::registerAppModules(modules);
+    quorvane::testing::ManualClock clock;
+    ProviderContainer app(modules.appOverrides(), clock, modules.requiredPoints());
+    const auto offered = [&app](const auto& point) { return app.read(point) != nullptr; };
+    const HomeActionRunner& runner = app.read(homeActionRunnerProvider);
+    const struct {
+        const char* part;
+        bool offered;
+    } cases[] = {
+        {"dependent views (finance)", offered(financeDependentViewsPoint)},
+        {"invoice client fields (partners)", offered(invoiceClientFieldsPoint)},
+        {"full-service reminder reset (fleet)", offered(fullServiceReminderResetPoint)},
+        {"invoicing page (insights)", runner.action(HomeAction::invoicing).location == u"/finance/invoicing"},
+        {"work orders page (insights)", runner.action(HomeAction::workOrder).location == u"/transport/work-orders"},
+        {"work order record page (insights)",
+            runner.opener(HomeRecordType::workOrder).locationPrefix == u"/transport/work-orders/edit-trip/"},
+        {"customer form (partners)", bool(runner.action(HomeAction::customer).run)},
+        {"worker form (people)", bool(runner.action(HomeAction::worker).run)},
+        {"new note (finance)", bool(runner.action(HomeAction::notes).run)},
+        {"invoice editor (finance)", bool(runner.opener(HomeRecordType::invoice).open)},
+        {"maintenance labels (fleet)", bool(runner.maintenanceTypeLabel)},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.offered) << c.part;
+    // Nobody offers the bulk invoices a page or a dialog: the dashboard shows it disabled.
+    EXPECT_FALSE(runner.canRun(HomeAction::bulkInvoices, {}));
 }

@@ -21,7 +21,7 @@
 #include "tachograph/ui/DriverHoursCard.h"
 #include "tachograph/ui/TachoDataHealthCard.h"
 #include "tachograph/import/TachoImportDetail.h"
-#include "tachograph/ui/TachoDayView.h"
+#include "tachograph/ui/TachoDayTimeline.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoImportDetailView.h"
 #include "tachograph/ui/TachoPageParts.h"

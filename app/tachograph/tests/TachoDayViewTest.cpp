@@ -4,6 +4,8 @@
 
 #include "core/ui/TachographDatePicker.h"
 #include "tachograph/import/TachoDayRange.h"
+#include "tachograph/ui/DayActivityStrip.h"
+#include "tachograph/ui/TachoDayTimeline.h"
 #include "tachograph/ui/TachoDayView.h"
 #include "tachograph/ui/TachoImportDetailView.h"
 #include "core/tests/ui/UiTestSupport.h"

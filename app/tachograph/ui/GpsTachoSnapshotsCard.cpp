@@ -8,7 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/DateSelection.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/TextLabels.h"
 #include "core/util/DateRangePresets.h"
 #include "tachograph/data/TachoRepository.h"

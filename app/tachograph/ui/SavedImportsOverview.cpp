@@ -4,14 +4,14 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/DateSelection.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
-#include "tachograph/ui/TachoDayView.h"
+#include "tachograph/ui/TachoSummaryPanels.h"
 #include "core/ui/FontSizes.h"
 
 #include <QGridLayout>

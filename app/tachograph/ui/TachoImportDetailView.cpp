@@ -5,14 +5,16 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/DateSelection.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/shell/CountText.h"
 #include "core/util/DateRangePresets.h"
 #include "tachograph/data/TachoRangeFiles.h"
 #include "tachograph/import/TachoImportDetail.h"
+#include "tachograph/ui/TachoDayTimeline.h"
 #include "tachograph/ui/TachoDayView.h"
+#include "tachograph/ui/TachoSummaryPanels.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -31,7 +31,7 @@
 #include "people/api/PeopleProviders.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/AppBackButton.h"
 #include "core/backend/BackendErrorClassification.h"
 
 #include <QScrollBar>

@@ -11,7 +11,6 @@
 #include "tariffs/data/TariffAccess.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -106,17 +105,13 @@ QCoro::Task<QString> AustrotermReportService::exportWorkbook(AustrotermReport re
         SpreadsheetWorkbook workbook = buildAustrotermWorkbook(report);
         bytes = workbook.toBytes();
     }
-    const QString folder = destination.documentsFolder ? destination.documentsFolder() : QString();
-    if (folder.isEmpty())
-        throw StateError(QStringLiteral("Unable to get application documents directory"));
+    const QString folder = reportDocumentsFolder(destination);
     BackendClient& client = m_client;
     co_await m_tariffs.ensureConfig(report.userId);
     // Only the dates and the time stamp name the file; each export makes a new one.
     const qint64 micros = destination.clock->now().microsSinceEpoch();
     const QString path = QDir(folder).filePath(austrotermReportFileName(report, micros));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw StateError(file.errorString());
+    writeReportFile(path, bytes);
     ensureAccountUnchanged(client, report.userId);
     if (destination.openFile)
         destination.openFile(path);

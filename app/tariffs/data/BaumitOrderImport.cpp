@@ -68,7 +68,7 @@ QCoro::Task<BaumitPartyContact> baumitContactFor(CustomersRepository& customers,
     co_return contact;
 }
 
-QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::refreshDuplicates(QList<ImportedBaumitOrder> orders)
+QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::findDuplicates(QList<ImportedBaumitOrder> orders)
 {
     QStringList days;
     for (const ImportedBaumitOrder& order : std::as_const(orders))
@@ -124,11 +124,11 @@ QCoro::Task<std::optional<BaumitPartyContact>> BaumitOrderImport::contactOf(QHas
     co_return known.value(customerId);
 }
 
-QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<ImportedBaumitOrder> orders,
+QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveOrders(QList<ImportedBaumitOrder> orders,
     BaumitImportConfig config, std::function<void(const QList<ImportedBaumitOrder>&)> progress)
 {
     const std::optional<AsyncGuard::Ticket> account = m_account;
-    orders = co_await refreshDuplicates(std::move(orders));
+    orders = co_await findDuplicates(std::move(orders));
     throwIfOwnerGone(account);
     const bool needComments = std::any_of(orders.cbegin(), orders.cend(),
         [](const ImportedBaumitOrder& o) { return o.isPendingSave() && !o.submitted && !o.commentsLoaded; });

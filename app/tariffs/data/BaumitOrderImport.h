@@ -68,10 +68,10 @@ public:
 
     // The orders with the work orders of their loading days that look the same (descriptions
     // decrypted); StateError "invalid-baumit-candidates" for another answer.
-    QCoro::Task<QList<ImportedBaumitOrder>> refreshDuplicates(QList<ImportedBaumitOrder> orders);
+    QCoro::Task<QList<ImportedBaumitOrder>> findDuplicates(QList<ImportedBaumitOrder> orders);
     // Every pending order saved in turn; each one's outcome on it ("review-required" when it is not
     // ready or has unconfirmed duplicates). `progress` runs after each order.
-    QCoro::Task<QList<ImportedBaumitOrder>> saveSelected(QList<ImportedBaumitOrder> orders, BaumitImportConfig config,
+    QCoro::Task<QList<ImportedBaumitOrder>> saveOrders(QList<ImportedBaumitOrder> orders, BaumitImportConfig config,
         std::function<void(const QList<ImportedBaumitOrder>&)> progress = {});
 
 private:

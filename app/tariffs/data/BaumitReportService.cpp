@@ -11,7 +11,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QSaveFile>
 
 #include <memory>
 #include <optional>
@@ -65,17 +64,13 @@ QCoro::Task<QString> BaumitReportService::exportWorkbook(BaumitReport report, Wo
         SpreadsheetWorkbook workbook = buildBaumitReportWorkbook(report);
         bytes = workbook.toBytes();
     }
-    const QString folder = destination.documentsFolder ? destination.documentsFolder() : QString();
-    if (folder.isEmpty())
-        throw StateError(QStringLiteral("Unable to get application documents directory"));
+    const QString folder = reportDocumentsFolder(destination);
     BackendClient& client = m_client;
     co_await m_reports.ensureConfig(report.userId, report.customerId);
     // Only the dates and the time stamp name the file.
     const QString path =
         QDir(folder).filePath(baumitReportFileName(report, destination.clock->now().toDateTime().toLocalTime()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw StateError(file.errorString());
+    writeReportFile(path, bytes);
     if (signedInUserId(client) != report.userId)
         throw StateError(QStringLiteral("account-changed"));
     if (destination.openFile)

@@ -6,7 +6,10 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/spreadsheet/WorkbookFiles.h"
 #include "tariffs/logic/PlaceNames.h"
+
+#include <QSaveFile>
 
 #include <cmath>
 
@@ -94,6 +97,21 @@ std::optional<QString> configuredId(const Json& row, const char* key)
     if (found == row.end() || found->is_null())
         return std::nullopt;
     return QString::fromStdString(detail::jsonText(*found));
+}
+
+QString reportDocumentsFolder(const WorkbookDestination& destination)
+{
+    const QString folder = destination.documentsFolder ? destination.documentsFolder() : QString();
+    if (folder.isEmpty())
+        throw StateError(QStringLiteral("Unable to get application documents directory"));
+    return folder;
+}
+
+void writeReportFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw StateError(file.errorString());
 }
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/TariffEnums.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -22,6 +23,7 @@ namespace quorvane {
 class BackendClient;
 class EncryptionService;
 class RestQuery;
+struct WorkbookDestination;
 
 // StateError "account-changed" unless `userId` is the signed-in user (nobody signed in included).
 void ensureAccountUnchanged(BackendClient& client, const QString& userId);
@@ -56,5 +58,11 @@ QCoro::Task<QList<Address>> loadConfiguredAddresses(BackendClient& client, QStri
 const Address& configuredAddress(const QList<Address>& addresses, const std::optional<QString>& id);
 // The text of a configuration column, none when null.
 std::optional<QString> configuredId(const Json& row, const char* key);
+// A report's documents folder; StateError "Unable to get application documents directory" when
+// `destination` has none.
+QString reportDocumentsFolder(const WorkbookDestination& destination);
+// A report's workbook bytes written to `path` through a temporary file renamed over it;
+// StateError with the file's error when that fails.
+void writeReportFile(const QString& path, const QByteArray& bytes);
 
 } // namespace quorvane

@@ -16,33 +16,26 @@
 #include "core/runtime/BackgroundTask.h"
 #include "partners/api/PlacesProviders.h"
 #include "tariffs/data/AustrotermOrderImport.h"
-#include "tariffs/data/ImportedCarrierHistory.h"
-#include "tariffs/data/ImportedOrderComments.h"
 #include "tariffs/data/TableScreenshotReaders.h"
 #include "tariffs/ui/ImportedOrderFields.h"
-#include "tariffs/ui/ScreenshotFiles.h"
 #include "tariffs/ui/SourceRowEditDialogs.h"
 #include "tariffs/ui/TariffScreenParts.h"
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
-#include "work_orders/api/WorkOrderProviders.h"
 #include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSize>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -96,19 +89,12 @@ constexpr TextPair kAustrotermImportUncertain{"The save outcome is uncertain. Re
     "Резултатът от записа е неясен. Опитайте отново със същите проверени данни."};
 constexpr TextPair kAustrotermImportExists{"An order already exists for this date, plant and transport group.",
     "Вече има заявка за тази дата, завод и транспортна група."};
-constexpr TextPair kAustrotermImportAnother{"Create another order for this group", "Създай още една заявка за тази група"};
-constexpr TextPair kAustrotermImportSelected{"Selected", "Избрана"};
 constexpr TextPair kAustrotermImportUnresolved{"Some stops need a date or address review in the work order.",
     "Някои спирки изискват дата или проверка на адреса в заявката."};
-constexpr TextPair kAustrotermImportOpen{"Open work order", "Отвори заявката"};
 constexpr TextPair kAustrotermImportLoadingDate{"Loading date", "Дата на товарене"};
 constexpr TextPair kAustrotermImportForwarding{"Forwarding — Austroterm is the supplier", "Спедиция — Аустротерм е възложител"};
 constexpr TextPair kAustrotermImportOwnTransport{
     "TORLEK transport — Austroterm is the customer", "Транспорт на TORLEK — Аустротерм е клиент"};
-constexpr TextPair kAustrotermImportCarrier{
-    "Carrier (optional; select an existing company)", "Превозвач (по избор; изберете съществуваща фирма)"};
-constexpr TextPair kAustrotermImportPickCarrier{
-    "Select a company from the suggestions or clear this field.", "Изберете фирма от предложенията или изчистете полето."};
 constexpr TextPair kAustrotermImportRevenue{"Net revenue (EUR)", "Приход без ДДС (EUR)"};
 constexpr TextPair kAustrotermImportCarrierPrice{"Carrier price (optional)", "Цена за превозвача (по избор)"};
 constexpr TextPair kAustrotermImportOverride{"Tariff destination (optional override)", "Дестинация по тарифа (по избор)"};
@@ -120,24 +106,78 @@ constexpr TextPair kAustrotermImportUp{"Move unloading stop up", "Премест
 constexpr TextPair kAustrotermImportDown{"Move unloading stop down", "Премести разтоварването надолу"};
 
 
+TariffOrderImportProfile austrotermImportProfile()
+{
+    return {.objectName = u"austrotermOrderImportDialog"_s,
+        .importPrefix = u"austrotermImport"_s,
+        .closeName = u"Close"_s,
+        .orderPrefix = u"austrotermOrder"_s,
+        .size = QSize(1000, 700),
+        .title = kAustrotermImportTitle,
+        .intro = kAustrotermImportIntro,
+        .read = kAustrotermImportRead,
+        .screenshot = kAustrotermImportScreenshot,
+        .close = kAustrotermImportClose,
+        .save = kAustrotermImportSave,
+        .unreadable = kAustrotermImportUnreadable,
+        .noPicture = kAustrotermImportUnreadable,
+        .duplicatesFailed = kAustrotermImportUnavailable,
+        .commentsFailed = kAustrotermImportUnavailable,
+        .unavailable = kAustrotermImportUnavailable,
+        .preparationLog = u"Austroterm preparation failed: "_s,
+        .commentsLog = u"Austroterm comments failed: "_s,
+        .saveLog = u"Austroterm batch failed: "_s,
+        .anotherSignIn = TariffOrderImportProfile::AnotherSignIn::emptiesAndLocks,
+        .accountChanged = kAustrotermImportAccountChanged};
+}
+
 } // namespace
+
+QList<AustrotermSourceRow> AustrotermOrderImportKind::readPasted(const QString& text) { return readPastedAustrotermTable(text); }
+
+QCoro::Task<QList<AustrotermSourceRow>> AustrotermOrderImportKind::readScreenshot(GeminiOcrClient& model, QByteArray image)
+{
+    return readAustrotermScreenshot(model, std::move(image));
+}
+
+const AsyncValue<std::optional<AustrotermImportConfig>>& AustrotermOrderImportKind::config(ProviderContainer& account)
+{
+    return account.read(austrotermConfigProvider);
+}
+
+std::shared_ptr<AustrotermOrderImport> AustrotermOrderImportKind::makeImport(ProviderContainer& account)
+{
+    return std::make_shared<AustrotermOrderImport>(account.read(backendClientProvider), account.read(fieldEncryptionProvider),
+        account.read(tripsRepositoryProvider), account.read(stopAddressValidatorProvider));
+}
+
+bool AustrotermOrderImportKind::awaitsComments(const ImportedAustrotermOrder& order)
+{
+    return order.isEditable() && !order.commentsLoaded;
+}
+
+void AustrotermOrderImportKind::fillComments(QList<ImportedAustrotermOrder>& orders, const std::optional<QString>& comment,
+    const AustrotermImportConfig& config)
+{
+    fillAustrotermComments(orders, comment, config);
+}
 
 AustrotermOrderImportDialog::AustrotermOrderImportDialog(
     ProviderContainer& account, QDate today, AttachmentChooser chooser, QWidget* parent)
-    : TariffOrderImportDialog(account, std::move(chooser), parent), m_loadingDate(today)
+    : TariffOrderImportFlow(account, std::move(chooser), austrotermImportProfile(), parent), m_loadingDate(today)
 {
-    setObjectName(u"austrotermOrderImportDialog"_s);
-    setModal(true);
-    resize(1000, 700);
-    auto* layout = new QVBoxLayout(this);
-    addPasteArea(layout, u"austrotermImportPaste"_s);
-    auto* buttons = new QHBoxLayout;
-    m_read = new QPushButton(this);
-    m_read->setObjectName(u"austrotermImportRead"_s);
-    buttons->addWidget(m_read);
-    m_screenshot = new QPushButton(this);
-    m_screenshot->setObjectName(u"austrotermImportScreenshot"_s);
-    buttons->addWidget(m_screenshot);
+    layOut();
+    connect(m_combine, &QPushButton::clicked, this, &AustrotermOrderImportDialog::combineSelected);
+    connect(m_factoryBox, &QComboBox::activated, this, [this](int index) {
+        setFactory(index == 1 ? std::optional(AustrotermOrigin::sofia)
+                : index == 2  ? std::optional(AustrotermOrigin::aytos)
+                              : std::nullopt);
+    });
+    present();
+}
+
+void AustrotermOrderImportDialog::addInputControls(QHBoxLayout* buttons)
+{
     m_factoryBox = new QComboBox(this);
     m_factoryBox->setObjectName(u"austrotermImportFactory"_s);
     m_factoryBox->setMinimumWidth(260);
@@ -147,55 +187,19 @@ AustrotermOrderImportDialog::AustrotermOrderImportDialog(
     m_combine = new QPushButton(this);
     m_combine->setObjectName(u"austrotermImportCombine"_s);
     buttons->addWidget(m_combine);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    m_errorLabel = plainTextLabel(QString(), u"austrotermImportError"_s, this);
-    m_errorLabel->setWordWrap(true);
-    layout->addWidget(m_errorLabel);
-    addCardsArea(layout, u"austrotermImportCards"_s);
-    std::tie(m_close, m_save) = addActions(layout, u"austrotermImportClose"_s, u"austrotermImportSave"_s);
+}
 
-    connect(m_read, &QPushButton::clicked, this, &AustrotermOrderImportDialog::readTable);
-    connect(m_screenshot, &QPushButton::clicked, this, &AustrotermOrderImportDialog::uploadScreenshot);
-    connect(m_combine, &QPushButton::clicked, this, &AustrotermOrderImportDialog::combineSelected);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &AustrotermOrderImportDialog::saveSelected);
-    m_accountWatch = watchTariffAccount(m_account, this, tariffScreenUser(m_account), [this] {
-        m_locked = true;
-        m_orders.clear();
-        m_matches.clear();
-        m_carrierShipper.reset();
-        m_catalogue.clear();
-        m_paste->clear();
-        m_error = kAustrotermImportAccountChanged;
-        present();
-    });
-    connect(m_factoryBox, &QComboBox::activated, this, [this](int index) {
-        setFactory(index == 1 ? std::optional(AustrotermOrigin::sofia)
-                : index == 2  ? std::optional(AustrotermOrigin::aytos)
-                              : std::nullopt);
-    });
-    present();
+void AustrotermOrderImportDialog::forgetOrders()
+{
+    m_orders.clear();
+    m_matches.clear();
+    m_carrierShipper.reset();
+    m_catalogue.clear();
 }
 
 AustrotermOrderImportDialog::~AustrotermOrderImportDialog() = default;
 
-void AustrotermOrderImportDialog::readTable()
-{
-    if (m_locked)
-        return;
-    m_error.reset();
-    try {
-        useRows(readPastedAustrotermTable(m_paste->toPlainText()));
-    } catch (const AppError& error) {
-        qDebug().noquote() << "Austroterm preparation failed: " + error.message();
-        useRows({});
-        m_error = kAustrotermImportUnreadable;
-    }
-    present();
-}
-
-void AustrotermOrderImportDialog::useRows(const QList<AustrotermSourceRow>& rows)
+void AustrotermOrderImportDialog::useRows(QList<AustrotermSourceRow> rows)
 {
     m_orders = groupSourceRowsIntoOrders(rows);
     for (ImportedAustrotermOrder& order : m_orders) {
@@ -206,72 +210,6 @@ void AustrotermOrderImportDialog::useRows(const QList<AustrotermSourceRow>& rows
     reprice();
     loadComments();
     checkDuplicates();
-}
-
-std::shared_ptr<AustrotermOrderImport> AustrotermOrderImportDialog::importService()
-{
-    if (!m_import) {
-        m_import = std::make_shared<AustrotermOrderImport>(m_account.read(backendClientProvider),
-            m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
-            m_account.read(stopAddressValidatorProvider));
-        m_import->followAccount(m_account.lifetimeTicket());
-    }
-    return m_import;
-}
-
-void AustrotermOrderImportDialog::checkDuplicates()
-{
-    if (m_orders.isEmpty() || m_locked)
-        return;
-    m_busy = true;
-    present();
-    startOwnedTask(this, u"austrotermOrderDuplicates"_s,
-        [self = QPointer<AustrotermOrderImportDialog>(this), import = importService(), orders = m_orders]() -> QCoro::Task<void> {
-            std::optional<QList<ImportedAustrotermOrder>> checked;
-            try {
-                auto looking = import->findDuplicates(orders);
-                checked = co_await std::move(looking);
-            } catch (const std::exception& error) {
-                qDebug().noquote() << "Austroterm preparation failed: " + QString::fromUtf8(error.what());
-            }
-            if (!self || self->m_locked)
-                co_return;
-            self->m_busy = false;
-            if (checked) {
-                takeDuplicatesByKey(self->m_orders, *checked);
-            } else {
-                self->m_error = kAustrotermImportUnavailable;
-            }
-            self->present();
-        });
-}
-
-void AustrotermOrderImportDialog::uploadScreenshot()
-{
-    if (m_busy || !m_chooser || m_locked)
-        return;
-    m_busy = true;
-    m_error.reset();
-    present();
-    startOwnedTask(this, u"austrotermOrderScreenshot"_s,
-        [self = QPointer<AustrotermOrderImportDialog>(this), chooser = m_chooser,
-            settings = m_account.read(orderTableModelSettingsProvider), &clock = m_account.clock()]() -> QCoro::Task<void> {
-            auto reading = readPickedScreenshot<AustrotermSourceRow>(chooser, settings, clock, &readAustrotermScreenshot,
-                u"Austroterm preparation failed: "_s);
-            const PickedScreenshotRows<AustrotermSourceRow> picked = co_await std::move(reading);
-            if (!self)
-                co_return;
-            self->m_busy = false;
-            if (self->m_locked) {
-                self->present();
-                co_return;
-            }
-            if (picked.rows)
-                self->useRows(*picked.rows);
-            if (picked.failure != PickedScreenshotFailure::none)
-                self->m_error = kAustrotermImportUnreadable;
-            self->present();
-        });
 }
 
 void AustrotermOrderImportDialog::setFactory(std::optional<AustrotermOrigin> factory)
@@ -321,91 +259,11 @@ void AustrotermOrderImportDialog::splitOrder(int index)
     redrawSoon();
 }
 
-void AustrotermOrderImportDialog::saveSelected()
+void AustrotermOrderImportDialog::saveEnded(bool saved)
 {
-    if (m_locked)
-        return;
-    const AsyncValue<std::optional<AustrotermImportConfig>>& config = m_account.read(austrotermConfigProvider);
-    if (m_busy || !config.hasValue() || !config.value())
-        return;
-    importService();
-    m_import->setDefaultComment([&account = m_account]() { return defaultImportComment(account); });
-    // Only while the dialog is there for the user who saved.
-    m_import->setCarrierHistory([self = QPointer<AustrotermOrderImportDialog>(this)](Trip saved,
-                                    ImportedAustrotermOrder order) -> QCoro::Task<void> {
-        if (!self || self->m_locked)
-            co_return;
-        std::optional<CustomerDriver> driver
-            = carrierDriverToRemember(saved, order.pickedCarrierDriver, order.pickedDriverId, order.driverName);
-        co_await rememberImportedCarrierVehicle(self->m_account, std::move(saved), std::move(driver));
-    });
-    m_busy = true;
-    m_error.reset();
+    if (saved && std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedAustrotermOrder& o) { return o.selected && !o.savedId; }))
+        m_error = kAustrotermImportComplete;
     present();
-    startOwnedTask(this, u"austrotermOrderImportSave"_s,
-        [self = QPointer<AustrotermOrderImportDialog>(this), import = m_import, orders = m_orders,
-            settings = *config.value(), accountAlive = m_account.lifetimeTicket()]() -> QCoro::Task<void> {
-            std::optional<QList<ImportedAustrotermOrder>> saved;
-            try {
-                auto saving = import->saveOrders(orders, settings, [self](const QList<ImportedAustrotermOrder>& progress) {
-                    if (self) {
-                        self->m_orders = progress;
-                        self->present();
-                    }
-                });
-                saved = co_await std::move(saving);
-            } catch (const std::exception& error) {
-                qDebug().noquote() << "Austroterm batch failed: " + QString::fromUtf8(error.what());
-            }
-            // An account that ended (a sign-out, a restart) while the save waited is not touched.
-            if (!self || !accountAlive)
-                co_return;
-            self->m_busy = false;
-            if (self->m_locked) {
-                self->present();
-                co_return;
-            }
-            if (saved) {
-                self->m_orders = *saved;
-                // The work-order lists and pages show the new work orders.
-                refreshWorkOrderViews(self->m_account);
-                if (std::any_of(self->m_orders.cbegin(), self->m_orders.cend(),
-                        [](const ImportedAustrotermOrder& o) { return o.selected && !o.savedId; }))
-                    self->m_error = kAustrotermImportComplete;
-            } else {
-                self->m_error = kAustrotermImportUnavailable;
-            }
-            self->present();
-        });
-}
-
-void AustrotermOrderImportDialog::loadComments()
-{
-    const AsyncValue<std::optional<AustrotermImportConfig>>& config = m_account.read(austrotermConfigProvider);
-    if (m_locked || !config.hasValue() || !config.value()
-        || std::none_of(m_orders.cbegin(), m_orders.cend(),
-            [](const ImportedAustrotermOrder& o) { return o.isEditable() && !o.commentsLoaded; }))
-        return;
-    startOwnedTask(this, u"austrotermOrderComments"_s,
-        [self = QPointer<AustrotermOrderImportDialog>(this), settings = *config.value()]() -> QCoro::Task<void> {
-            ProviderContainer& account = self->m_account;
-            std::optional<QString> comment;
-            try {
-                auto reading = defaultImportComment(account);
-                comment = co_await std::move(reading);
-            } catch (const std::exception& error) {
-                qDebug().noquote() << "Austroterm comments failed: " + QString::fromUtf8(error.what());
-                if (self && !self->m_locked) {
-                    self->m_error = kAustrotermImportUnavailable;
-                    self->present();
-                }
-                co_return;
-            }
-            if (!self || self->m_locked)
-                co_return;
-            fillAustrotermComments(self->m_orders, comment, settings);
-            self->redrawSoon();
-        });
 }
 
 void AustrotermOrderImportDialog::reprice()
@@ -420,37 +278,10 @@ void AustrotermOrderImportDialog::reprice()
 
 QWidget* AustrotermOrderImportDialog::makeCard(int index)
 {
-    const AppStrings& s = AppStrings::of(this);
     const ImportedAustrotermOrder& order = m_orders.at(index);
-    ImportedOrderCard card;
-    card.index = index;
-    card.id = QString::number(index);
-    card.errorStyle = u"color: %1;"_s.arg(themeOf(this).scheme.error.name());
-    card.enabled = !m_busy && !m_locked;
-    card.editable = card.enabled && order.isEditable();
-    const QString& id = card.id;
-    card.frame = new QFrame(m_cards);
-    card.frame->setObjectName(u"austrotermOrderCard_"_s + id);
-    card.frame->setFrameShape(QFrame::StyledPanel);
-    card.layout = new QVBoxLayout(card.frame);
-    auto* head = new QHBoxLayout;
-    auto* selected = new QCheckBox(s(kAustrotermImportSelected), card.frame);
-    selected->setObjectName(u"austrotermOrderSelected_"_s + id);
-    selected->setChecked(order.selected);
-    selected->setEnabled(card.enabled && !order.savedId);
-    connect(selected, &QCheckBox::toggled, this, [this, index](bool on) {
-        if (index < m_orders.size())
-            m_orders[index].selected = on;
-        refreshActions();
-    });
-    head->addWidget(selected);
-    auto* title = plainTextLabel(orderNumbersOf(order).join(u'/'), u"austrotermOrderTitle_"_s + id, card.frame);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    head->addWidget(title, 1);
-    card.layout->addLayout(head);
-
+    const bool enabled = !m_busy && !m_locked;
+    const ImportedOrderCard card = startCard(index, enabled, enabled && order.isEditable(), enabled && !order.savedId,
+        orderNumbersOf(order).join(u'/'), [this] { refreshActions(); });
     addCardState(card);
     addCardLoading(card);
     addCardCarrier(card);
@@ -466,7 +297,6 @@ void AustrotermOrderImportDialog::addCardState(const ImportedOrderCard& card)
     const AppStrings& s = AppStrings::of(this);
     const int index = card.index;
     const QString& id = card.id;
-    const bool editable = card.editable;
     const ImportedAustrotermOrder& order = m_orders.at(index);
     const bool enabled = card.enabled;
     const auto groups = addressGroupsOf(order);
@@ -488,17 +318,12 @@ void AustrotermOrderImportDialog::addCardState(const ImportedOrderCard& card)
     card.layout->addWidget(subtitle);
 
     if (order.savedId) {
-        auto* open = new QPushButton(s(kAustrotermImportOpen), card.frame);
-        open->setObjectName(u"austrotermOrderOpen_"_s + id);
-        open->setFlat(true);
-        open->setEnabled(enabled && bool(m_openWorkOrder));
-        connect(open, &QPushButton::clicked, this, [this, workOrder = *order.savedId] {
+        addOpenButton(card, enabled && bool(m_openWorkOrder), [this, workOrder = *order.savedId] {
             const auto opener = m_openWorkOrder;
             accept();
             if (opener)
                 opener(workOrder, false);
         });
-        card.layout->addWidget(open, 0, Qt::AlignLeft);
     }
     if (order.saveUncertain && !order.savedId)
         card.layout->addWidget(plainTextLabel(s(kAustrotermImportUncertain), card.frame));
@@ -520,15 +345,7 @@ void AustrotermOrderImportDialog::addCardState(const ImportedOrderCard& card)
         }
         numbers->addStretch();
         card.layout->addLayout(numbers);
-        auto* another = new QCheckBox(s(kAustrotermImportAnother), card.frame);
-        another->setObjectName(u"austrotermOrderAllowDuplicate_"_s + id);
-        another->setChecked(order.allowDuplicate);
-        another->setEnabled(editable);
-        connect(another, &QCheckBox::toggled, this, [this, index](bool on) {
-            if (index < m_orders.size())
-                m_orders[index].allowDuplicate = on;
-        });
-        card.layout->addWidget(another);
+        addAllowDuplicate(card);
     }
 }
 
@@ -588,34 +405,12 @@ void AustrotermOrderImportDialog::addCardCarrier(const ImportedOrderCard& card)
     });
     card.layout->addWidget(forwarding);
 
-    if (order.forwarding) {
-        card.layout->addWidget(plainTextLabel(s(kAustrotermImportCarrier), card.frame));
-        auto* carrier = new CarrierSuggestionField(m_carrierShipper ? &m_account.read(customersRepositoryProvider) : nullptr,
-            m_carrierShipper.value_or(QString()), order.carrierText, editable, card.frame);
-        carrier->setObjectName(u"austrotermOrderCarrier_"_s + id);
-        carrier->lineEdit()->setObjectName(u"austrotermOrderCarrierText_"_s + id);
-        carrier->lineEdit()->setAccessibleName(s(kAustrotermImportCarrier));
-        card.layout->addWidget(carrier);
-        auto* carrierError = plainTextLabel(s(kAustrotermImportPickCarrier), u"austrotermOrderCarrierError_"_s + id, card.frame);
-        carrierError->setStyleSheet(card.errorStyle);
-        carrierError->setVisible(!order.carrierText.isEmpty() && !order.carrierId);
-        card.layout->addWidget(carrierError);
-        connect(carrier, &CarrierSuggestionField::edited, this, [this, index, carrierError](const QString& text) {
-            if (index >= m_orders.size())
-                return;
-            ImportedAustrotermOrder& edited = m_orders[index];
-            edited.carrierText = text;
-            if (text != edited.carrierName)
-                edited.carrierId.reset();
-            carrierError->setVisible(!edited.carrierText.isEmpty() && !edited.carrierId);
-        });
-        connect(carrier, &CarrierSuggestionField::chosen, this, [this, index](const Customer& customer) {
-            if (index >= m_orders.size())
-                return;
-            storeChosenCarrier(m_orders[index], customer);
-            redrawSoon();
-        });
-    }
+    if (order.forwarding)
+        addCarrierField(card, [](const ImportedAustrotermOrder& o) { return !o.carrierText.isEmpty() && !o.carrierId; },
+            [](ImportedAustrotermOrder& o, const QString& text) {
+                if (text != o.carrierName)
+                    o.carrierId.reset();
+            });
 }
 
 void AustrotermOrderImportDialog::addCardAmounts(const ImportedOrderCard& card)
@@ -884,24 +679,12 @@ void AustrotermOrderImportDialog::refreshActions()
     }));
 }
 
-void AustrotermOrderImportDialog::present()
+void AustrotermOrderImportDialog::presentControls(const AppStrings& s)
 {
-    const AppStrings& s = AppStrings::of(this);
-    setWindowTitle(s(kAustrotermImportTitle));
-    m_intro->setText(s(kAustrotermImportIntro));
-    m_read->setText(s(kAustrotermImportRead));
-    m_screenshot->setText(s(kAustrotermImportScreenshot));
     m_combine->setText(s(kAustrotermImportCombine));
-    m_close->setText(s(kAustrotermImportClose));
-    m_save->setText(s(kAustrotermImportSave));
     m_save->setVisible(!m_orders.isEmpty());
     refreshActions();
-    if (!m_locked) {
-        const AsyncValue<std::optional<AustrotermImportConfig>>& config = m_account.read(austrotermConfigProvider);
-        m_carrierShipper = config.hasValue() && config.value() ? config.value()->customerId : QString();
-    } else {
-        m_carrierShipper.reset();
-    }
+    readCarrierShipper();
     m_close->setEnabled(!m_busy);
     m_read->setEnabled(!m_busy && !m_locked);
     m_screenshot->setEnabled(!m_busy && !m_locked && bool(m_chooser));
@@ -914,16 +697,6 @@ void AustrotermOrderImportDialog::present()
     m_factoryBox->setVisible(reviewing);
     m_date->setVisible(reviewing);
     m_combine->setVisible(reviewing);
-    m_errorLabel->setText(m_error ? s(*m_error) : QString());
-    m_errorLabel->setVisible(m_error.has_value());
-    m_errorLabel->setStyleSheet(u"color: %1;"_s.arg(themeOf(this).scheme.error.name()));
-    while (m_cardsLayout->count() > 1) {
-        QLayoutItem* item = m_cardsLayout->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < m_orders.size(); ++i)
-        m_cardsLayout->insertWidget(i, makeCard(i));
 }
 
 } // namespace quorvane

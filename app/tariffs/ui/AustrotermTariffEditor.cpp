@@ -41,7 +41,8 @@ TariffEditorProfile austrotermEditorProfile()
         .prefix = u"austroterm-tariff"_s,
         .noteName = u"explanation"_s,
         .validFrom = kValidFrom,
-        .taskPrefix = u"austrotermTariff"_s};
+        .taskPrefix = u"austrotermTariff"_s,
+        .lock = TariffEditorProfile::Lock::whileAnotherUser};
 }
 
 } // namespace
@@ -83,14 +84,11 @@ AustrotermTariffEditor::AustrotermTariffEditor(ProviderContainer& account, Austr
         });
     m_note->setWordWrap(true);
     m_dateButton->setFlat(true);
-    m_accountWatch = watchTariffAccount(m_account, this, m_screenUser, [this] { present(); });
     validFromChanged();
     present();
 }
 
 AustrotermTariffEditor::~AustrotermTariffEditor() = default;
-
-bool AustrotermTariffEditor::sameUser() const { return tariffScreenUser(m_account) == m_screenUser; }
 
 void AustrotermTariffEditor::validFromChanged()
 {
@@ -100,70 +98,58 @@ void AustrotermTariffEditor::validFromChanged()
         m_prices[i]->setText(version ? formatCentsForEdit(version->prices[i]) : QString());
 }
 
-void AustrotermTariffEditor::save()
+std::optional<TariffEditor::SaveCall> AustrotermTariffEditor::prepareSave()
 {
-    if (m_saving || !sameUser() || m_conflict)
-        return;
     std::array<std::optional<qint64>, 3> prices;
     try {
         for (int i = 0; i < 3; ++i)
             prices[i] = parseAustrotermPriceText(m_prices[i]->text().trimmed());
     } catch (const FormatError&) {
         m_error = AppStrings::of(this)(kInvalidAmount);
-        present();
-        return;
+        return std::nullopt;
     }
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
         m_error = AppStrings::of(this)(kIncomplete);
-        present();
-        return;
+        return std::nullopt;
     }
-    m_saving = true;
-    m_error.clear();
-    present();
-    startOwnedTask(this, u"austrotermTariffSave"_s,
-        [self = QPointer<AustrotermTariffEditor>(this), &account = m_account, destination = m_destination, name,
-            origin = m_origin, user = m_screenUser, prices, day = m_validFrom]() -> QCoro::Task<void> {
-            QString failure;
-            bool conflict = false;
-            try {
-                auto saving =
-                    account.read(austrotermTariffRepositoryProvider).saveTariff(destination, name, origin, user, prices, day);
-                co_await std::move(saving);
-            } catch (const BackendException& error) {
-                conflict = error.code() == u"40001"_s;
-                failure = error.code() + u": "_s + error.message();
-            } catch (const std::exception& error) {
-                failure = QString::fromUtf8(error.what());
-            }
-            if (!self)
-                co_return;
-            self->m_saving = false;
-            if (failure.isEmpty()) {
-                self->accept();
-                co_return;
-            }
-            qDebug().noquote() << "Austroterm tariff save failed: " + failure;
-            self->m_conflict = conflict;
-            self->m_error = AppStrings::of(self.data())(conflict ? kConflict : kAustrotermFailure);
-            self->present();
-        });
+    return [&account = m_account, destination = m_destination, name, origin = m_origin, user = m_screenUser, prices,
+               day = m_validFrom]() -> QCoro::Task<TariffEditorSaveResult> {
+        QString failure;
+        bool conflict = false;
+        try {
+            auto saving = account.read(austrotermTariffRepositoryProvider).saveTariff(destination, name, origin, user, prices, day);
+            co_await std::move(saving);
+        } catch (const BackendException& error) {
+            conflict = error.code() == u"40001"_s;
+            failure = error.code() + u": "_s + error.message();
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        TariffEditorSaveResult result;
+        result.saved = failure.isEmpty();
+        if (!result.saved) {
+            result.stale = conflict;
+            result.error = conflict ? kConflict : kAustrotermFailure;
+            result.log = u"Austroterm tariff save failed: "_s + failure;
+        }
+        co_return result;
+    };
 }
 
-void AustrotermTariffEditor::present()
+TariffEditor::FrameTexts AustrotermTariffEditor::frameTexts(const AppStrings& s) const
 {
-    const AppStrings& s = AppStrings::of(this);
-    const bool same = sameUser();
-    const bool editable = !m_saving && same;
-    presentFrame(s, s(kAustrotermTitle), s(kAustrotermExplanation), s(kDestination), editable, m_error, s(kTariffSave),
-        !m_saving && same && !m_conflict);
+    return {.title = s(kAustrotermTitle), .note = s(kAustrotermExplanation), .nameLabel = s(kDestination), .save = s(kTariffSave)};
+}
+
+void AustrotermTariffEditor::presentFields(const AppStrings& s, bool editable)
+{
     for (int i = 0; i < 3; ++i) {
         m_priceLabels[i]->setText(s(kAustrotermPriceLabels[i]));
         m_prices[i]->setEnabled(editable);
     }
     m_lock->setText(s(kAccountChangedText));
-    m_lock->setVisible(!same);
+    m_lock->setVisible(isLocked());
     paintAsError(m_lock);
 }
 

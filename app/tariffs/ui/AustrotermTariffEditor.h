@@ -27,17 +27,15 @@ public:
     ~AustrotermTariffEditor() override;
 
 protected:
-    void save() override;
-    void present() override;
+    std::optional<SaveCall> prepareSave() override;
+    FrameTexts frameTexts(const AppStrings& strings) const override;
+    void presentFields(const AppStrings& strings, bool editable) override;
     // Shows the prices the destination has on the new day.
     void validFromChanged() override;
 
 private:
-    bool sameUser() const;
-
     AustrotermOrigin m_origin;
     std::optional<AustrotermDestination> m_destination;
-    bool m_conflict = false;
     std::array<QLabel*, 3> m_priceLabels{};
     std::array<QLineEdit*, 3> m_prices{};
     QLabel* m_lock = nullptr;

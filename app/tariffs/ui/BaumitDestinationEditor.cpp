@@ -65,7 +65,10 @@ TariffEditorProfile baumitEditorProfile()
         .prefix = u"baumit-tariff"_s,
         .noteName = u"plant"_s,
         .validFrom = kBaumitValidFrom,
-        .taskPrefix = u"baumitTariff"_s};
+        .taskPrefix = u"baumitTariff"_s,
+        .lock = TariffEditorProfile::Lock::forGood,
+        .lockedText = kBaumitAccessText,
+        .saveEndsWithTheAccount = true};
 }
 } // namespace
 
@@ -76,7 +79,6 @@ BaumitDestinationEditor::BaumitDestinationEditor(ProviderContainer& account, QSt
 {
     setMaximumWidth(550);
     setMinimumWidth(460);
-    m_locked = tariffScreenUser(m_account) != m_screenUser;
     layOut(m_destination ? std::optional(m_destination->name) : std::nullopt, [this](QVBoxLayout* column) {
         m_existingNote = plainTextLabel(QString(), u"baumit-tariff-existing"_s, this);
         m_existingNote->setWordWrap(true);
@@ -102,11 +104,6 @@ BaumitDestinationEditor::BaumitDestinationEditor(ProviderContainer& account, QSt
         m_blankNote->setWordWrap(true);
         column->addWidget(m_blankNote);
     });
-    m_accountWatch = watchTariffAccount(m_account, this, m_screenUser, [this] {
-        m_locked = true;
-        m_error = AppStrings::of(this)(kBaumitAccessText);
-        present();
-    });
     present();
 }
 
@@ -128,21 +125,17 @@ void BaumitDestinationEditor::suggestName(const QString& name)
         m_name->setText(name);
 }
 
-void BaumitDestinationEditor::save()
+std::optional<TariffEditor::SaveCall> BaumitDestinationEditor::prepareSave()
 {
-    if (m_saving || m_locked || m_stale)
-        return;
     const AppStrings& s = AppStrings::of(this);
     const QString name = m_name->text().trimmed();
     if (name.isEmpty() || name.size() > 120) {
         m_error = s(kInvalidName);
-        present();
-        return;
+        return std::nullopt;
     }
     if (!m_destination && hasSameDestination(m_catalogue, m_plant, name)) {
         m_error = s(kDuplicate);
-        present();
-        return;
+        return std::nullopt;
     }
     BaumitTariffSaveRequest request;
     try {
@@ -150,8 +143,7 @@ void BaumitDestinationEditor::save()
         request.tollCents = amountOf(m_toll);
     } catch (const FormatError&) {
         m_error = s(kBaumitInvalidAmount);
-        present();
-        return;
+        return std::nullopt;
     }
     request.plant = m_plant;
     request.name = name;
@@ -161,65 +153,56 @@ void BaumitDestinationEditor::save()
         request.destinationId = m_destination->id;
         request.expectedRevision = m_destination->revision;
     }
-    m_saving = true;
-    m_error.clear();
-    present();
-    startOwnedTask(this, u"baumitTariffSave"_s,
-        [self = QPointer<BaumitDestinationEditor>(this), &account = m_account, request,
-            accountAlive = m_account.lifetimeTicket()]() -> QCoro::Task<void> {
-            std::optional<BaumitTariffSaveFailure> refused;
-            QString failure;
-            try {
-                auto saving = account.read(baumitTariffRepositoryProvider).saveBaumitTariff(request);
-                co_await std::move(saving);
-            } catch (const BaumitTariffSaveError& error) {
-                refused = error.failure();
-                failure = error.message();
-            } catch (const std::exception& error) {
-                failure = QString::fromUtf8(error.what());
-                if (failure.isEmpty())
-                    failure = u"unknown"_s;
-            }
-            // An account that ended (a sign-out, a restart) while the save waited is not touched.
-            if (!self || !accountAlive)
-                co_return;
-            self->m_saving = false;
-            if (self->m_locked) {
-                self->present();
-                co_return;
-            }
-            const AppStrings& s = AppStrings::of(self.data());
-            if (failure.isEmpty()) {
-                self->m_account.invalidate(baumitMatcherProvider);
-                self->accept();
-                co_return;
-            }
-            if (refused == BaumitTariffSaveFailure::duplicate) {
-                self->m_error = s(kDuplicate);
-            } else if (refused) {
-                self->m_error = s(kChanged);
-                self->m_stale = true;
-            } else {
-                qDebug().noquote() << "Baumit tariff save failed: " + failure;
-                self->m_error = s(kNotConfirmed);
-            }
-            self->present();
-        });
+    return [&account = m_account, request]() -> QCoro::Task<TariffEditorSaveResult> {
+        std::optional<BaumitTariffSaveFailure> refused;
+        QString failure;
+        try {
+            auto saving = account.read(baumitTariffRepositoryProvider).saveBaumitTariff(request);
+            co_await std::move(saving);
+        } catch (const BaumitTariffSaveError& error) {
+            refused = error.failure();
+            failure = error.message();
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+            if (failure.isEmpty())
+                failure = u"unknown"_s;
+        }
+        TariffEditorSaveResult result;
+        if (failure.isEmpty()) {
+            result.saved = true;
+        } else if (refused == BaumitTariffSaveFailure::duplicate) {
+            result.error = kDuplicate;
+        } else if (refused) {
+            result.error = kChanged;
+            result.stale = true;
+        } else {
+            result.error = kNotConfirmed;
+            result.log = u"Baumit tariff save failed: "_s + failure;
+        }
+        co_return result;
+    };
 }
 
-void BaumitDestinationEditor::present()
+void BaumitDestinationEditor::savedOnServer()
 {
-    const AppStrings& s = AppStrings::of(this);
+    m_account.invalidate(baumitMatcherProvider);
+}
+
+TariffEditor::FrameTexts BaumitDestinationEditor::frameTexts(const AppStrings& s) const
+{
+    return {.title = s(m_destination ? kEditTariff : kBaumitAddDestination),
+        .note = s(baumitPlantName(m_plant)),
+        .nameLabel = s(kBaumitDestinationLabel),
+        .save = s(versionStartsOnValidFrom() ? kUpdateExisting : kTariffSave)};
+}
+
+void BaumitDestinationEditor::presentFields(const AppStrings& s, bool editable)
+{
     const AppTheme& theme = themeOf(this);
-    const bool editable = !m_saving && !m_locked;
-    const bool existing = versionStartsOnValidFrom();
-    presentFrame(s, s(m_destination ? kEditTariff : kBaumitAddDestination), s(baumitPlantName(m_plant)),
-        s(kBaumitDestinationLabel), editable, m_error.isEmpty() && m_locked ? s(kBaumitAccessText) : m_error,
-        s(existing ? kUpdateExisting : kTariffSave), !m_saving && !m_locked && !m_stale);
     m_name->setPlaceholderText(s(kNameHint));
     m_name->setReadOnly(m_destination.has_value());
     m_existingNote->setText(s(kExistingVersion));
-    m_existingNote->setVisible(existing);
+    m_existingNote->setVisible(versionStartsOnValidFrom());
     m_baseLabel->setText(s(kBaumitBaseLabel) + u" (EUR)"_s);
     m_tollLabel->setText(s(kBaumitTollLabel) + u" (EUR)"_s);
     for (QLineEdit* field : {m_base, m_toll}) {

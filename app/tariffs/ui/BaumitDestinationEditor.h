@@ -26,19 +26,18 @@ public:
     void suggestName(const QString& name);
     // Whether the edited destination has a version that starts on the valid-from day.
     bool versionStartsOnValidFrom() const;
-    bool isLocked() const { return m_locked; }
-    bool isStale() const { return m_stale; }
 
 protected:
-    void save() override;
-    void present() override;
+    std::optional<SaveCall> prepareSave() override;
+    // The Baumit prices are read again for the imports.
+    void savedOnServer() override;
+    FrameTexts frameTexts(const AppStrings& strings) const override;
+    void presentFields(const AppStrings& strings, bool editable) override;
 
 private:
     BaumitTariffCatalogue m_catalogue;
     BaumitPlant m_plant;
     std::optional<BaumitDestination> m_destination;
-    bool m_locked = false;
-    bool m_stale = false;
     QLabel* m_existingNote = nullptr;
     QLabel* m_baseLabel = nullptr;
     QLineEdit* m_base = nullptr;

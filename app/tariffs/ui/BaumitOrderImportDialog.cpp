@@ -15,26 +15,21 @@
 #include "partners/api/PlacesProviders.h"
 #include "tariffs/api/TariffSettings.h"
 #include "tariffs/data/BaumitOrderImport.h"
-#include "tariffs/data/ImportedCarrierHistory.h"
-#include "tariffs/data/ImportedOrderComments.h"
 #include "tariffs/logic/CommentHtml.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SafeHtmlView.h"
 #include "tariffs/data/TableScreenshotReaders.h"
 #include "tariffs/ui/ImportedOrderFields.h"
-#include "tariffs/ui/ScreenshotFiles.h"
 #include "tariffs/ui/SourceRowEditDialogs.h"
 #include "tariffs/logic/PlaceNames.h"
 #include "tariffs/ui/TariffScreenParts.h"
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
-#include "work_orders/api/WorkOrderProviders.h"
 
 #include <QCheckBox>
 #include <QTextDocument>
 #include <QDebug>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,10 +37,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSize>
 #include <QPointer>
 #include <QVBoxLayout>
-
-#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -66,7 +60,6 @@ constexpr TextPair kOrderImportOrders{" orders · ", " заявки · "};
 constexpr TextPair kOrderImportStops{" unloading stops", " разтоварвания"};
 constexpr TextPair kOrderImportBaumitPrice{"Baumit price: ", "Цена Баумит: "};
 constexpr TextPair kOrderImportNoPrice{"no tariff price", "няма тарифна цена"};
-constexpr TextPair kOrderImportSelected{"Selected", "Избрана"};
 constexpr TextPair kOrderImportScreenshot{"Upload screenshot", "Качи снимка"};
 constexpr TextPair kOrderImportNoPicture{"The screenshot could not be read. Choose a PNG or JPG image.",
     "Снимката не може да бъде прочетена. Изберете PNG или JPG изображение."};
@@ -93,8 +86,6 @@ constexpr TextPair kOrderImportOwnMode{"Non-forwarder mode (TORLEK transport)", 
 constexpr TextPair kOrderImportForwarder{"Forwarder", "Спедитор"};
 constexpr TextPair kOrderImportCarrierLine{"Carrier", "Превозвач"};
 constexpr TextPair kOrderImportFinal{"Final unloading: ", "Последно разтоварване: "};
-constexpr TextPair kOrderImportOpen{"Open work order", "Отвори заявката"};
-constexpr TextPair kOrderImportAnother{"Create another order for this group", "Създай още една заявка за тази група"};
 constexpr TextPair kOrderImportOwnSubtitle{"TORLEK transport — Baumit is the customer", "Транспорт на TORLEK — Баумит е клиент"};
 constexpr TextPair kOrderImportForwarderSubtitle{"Forwarding — Baumit is the supplier", "Спедиция — Баумит е възложител"};
 constexpr TextPair kOrderImportRowsDiffer{
@@ -108,10 +99,6 @@ constexpr TextPair kOrderImportBaumitAmount{"Baumit price (optional)", "Цена
 constexpr TextPair kOrderImportCarrierAmount{"Carrier price (optional)", "Цена за превозвача (по избор)"};
 constexpr TextPair kOrderImportBadAmount{
     "Enter a valid non-negative amount or leave it blank.", "Въведете валидна неотрицателна сума или оставете празно."};
-constexpr TextPair kOrderImportCarrier{
-    "Carrier (optional; select an existing company)", "Превозвач (по избор; изберете съществуваща фирма)"};
-constexpr TextPair kOrderImportPickCarrier{
-    "Select a company from the suggestions or clear this field.", "Изберете фирма от предложенията или изчистете полето."};
 constexpr TextPair kOrderImportTariffFor{"Tariff for ", "Тарифа за "};
 constexpr TextPair kOrderImportTransport{": transport ", ": транспорт "};
 constexpr TextPair kOrderImportToll{" EUR + toll ", " EUR + тол "};
@@ -136,32 +123,86 @@ constexpr TextPair kOrderImportImportedMany{" work orders.", " транспор�
 constexpr TextPair kOrderImportUnavailable{
     "Import is temporarily unavailable. Retry after checking the connection and company access.",
     "Импортът временно не е достъпен. Проверете връзката и достъпа до фирмата и опитайте отново."};
+TariffOrderImportProfile baumitImportProfile()
+{
+    return {.objectName = u"baumitOrderImportDialog"_s,
+        .importPrefix = u"baumitImport"_s,
+        .closeName = u"Cancel"_s,
+        .orderPrefix = u"baumitOrder"_s,
+        .size = QSize(760, 640),
+        .title = kOrderImportTitle,
+        .intro = kOrderImportIntro,
+        .pasteHint = kOrderImportHint,
+        .read = kOrderImportRead,
+        .screenshot = kOrderImportScreenshot,
+        .close = kOrderImportCancel,
+        .save = kOrderImportSave,
+        .unreadable = kOrderImportPrepareFailed,
+        .noPicture = kOrderImportNoPicture,
+        .duplicatesFailed = kOrderImportPrepareFailed,
+        .commentsFailed = kOrderImportCommentsFailed,
+        .unavailable = kOrderImportUnavailable,
+        .preparationLog = u"Baumit import preparation failed: "_s,
+        .commentsLog = u"Baumit import preparation failed: "_s,
+        .saveLog = u"Baumit save failed: "_s,
+        .anotherSignIn = TariffOrderImportProfile::AnotherSignIn::closes,
+        .screenshotOutcomeReplacesError = true,
+        .unconfiguredLog = u"Baumit save failed: baumit-import-unavailable"_s};
+}
 } // namespace
 
-BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent)
-    : TariffOrderImportDialog(account, std::move(chooser), parent)
+QList<BaumitSourceRow> BaumitOrderImportKind::readPasted(const QString& text) { return parseBaumitPastedTable(text); }
+
+QCoro::Task<QList<BaumitSourceRow>> BaumitOrderImportKind::readScreenshot(GeminiOcrClient& model, QByteArray image)
 {
-    setObjectName(u"baumitOrderImportDialog"_s);
-    setModal(true);
-    resize(760, 640);
-    auto* layout = new QVBoxLayout(this);
-    addPasteArea(layout, u"baumitImportPaste"_s);
-    auto* buttons = new QHBoxLayout;
-    m_read = new QPushButton(this);
-    m_read->setObjectName(u"baumitImportRead"_s);
+    return readBaumitScreenshot(model, std::move(image));
+}
+
+const AsyncValue<std::optional<BaumitImportConfig>>& BaumitOrderImportKind::config(ProviderContainer& account)
+{
+    return account.read(baumitImportConfigProvider);
+}
+
+std::shared_ptr<BaumitOrderImport> BaumitOrderImportKind::makeImport(ProviderContainer& account)
+{
+    return std::make_shared<BaumitOrderImport>(account.read(backendClientProvider), account.read(fieldEncryptionProvider),
+        account.read(tripsRepositoryProvider), account.read(stopAddressValidatorProvider),
+        account.read(tariffSettingsProvider).tariffCompanyId);
+}
+
+void BaumitOrderImportKind::prepareSave(BaumitOrderImport& import, ProviderContainer& account)
+{
+    import.setCustomers(&account.read(customersRepositoryProvider));
+}
+
+bool BaumitOrderImportKind::awaitsComments(const ImportedBaumitOrder& order) { return !order.isLocked() && !order.commentsLoaded; }
+
+void BaumitOrderImportKind::fillComments(QList<ImportedBaumitOrder>& orders, const std::optional<QString>& comment,
+    const BaumitImportConfig& config)
+{
+    fillBaumitComments(orders, comment, config);
+}
+
+BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent)
+    : TariffOrderImportFlow(account, std::move(chooser), baumitImportProfile(), parent)
+{
+    layOut();
+    connect(m_change, &QPushButton::clicked, this, &BaumitOrderImportDialog::changeInput);
+    m_configWatch = m_account.listen(baumitImportConfigProvider, [this] { redrawSoon(); });
+    present();
+}
+
+void BaumitOrderImportDialog::addInputControls(QHBoxLayout* buttons)
+{
     m_change = new QPushButton(this);
     m_change->setObjectName(u"baumitImportChange"_s);
-    buttons->addWidget(m_read);
-    m_screenshot = new QPushButton(this);
-    m_screenshot->setObjectName(u"baumitImportScreenshot"_s);
-    buttons->addWidget(m_screenshot);
+    // Tabbed to before Upload screenshot, as it has always been.
+    setTabOrder(m_read, m_change);
     buttons->addWidget(m_change);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    m_errorLabel = plainTextLabel(this);
-    m_errorLabel->setObjectName(u"baumitImportError"_s);
-    m_errorLabel->setWordWrap(true);
-    layout->addWidget(m_errorLabel);
+}
+
+void BaumitOrderImportDialog::addStatusLines(QVBoxLayout* layout)
+{
     m_summary = plainTextLabel(this);
     m_summary->setObjectName(u"baumitImportSummary"_s);
     layout->addWidget(m_summary);
@@ -169,35 +210,9 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, Att
     m_outcome->setObjectName(u"baumitImportOutcome"_s);
     m_outcome->setWordWrap(true);
     layout->addWidget(m_outcome);
-    addCardsArea(layout, u"baumitImportCards"_s);
-    std::tie(m_cancel, m_save) = addActions(layout, u"baumitImportCancel"_s, u"baumitImportSave"_s);
-
-    connect(m_read, &QPushButton::clicked, this, &BaumitOrderImportDialog::readTable);
-    connect(m_screenshot, &QPushButton::clicked, this, &BaumitOrderImportDialog::uploadScreenshot);
-    connect(m_change, &QPushButton::clicked, this, &BaumitOrderImportDialog::changeInput);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &BaumitOrderImportDialog::saveSelected);
-    // Another sign-in closes the import: its orders belong to the account that read them.
-    // Closed even while busy: what it does belongs to the account that left.
-    m_accountWatch = watchTariffAccount(m_account, this, tariffScreenUser(m_account), [this] { done(QDialog::Rejected); });
-    m_configWatch = m_account.listen(baumitImportConfigProvider, [this] { redrawSoon(); });
-    present();
 }
 
 BaumitOrderImportDialog::~BaumitOrderImportDialog() = default;
-
-void BaumitOrderImportDialog::readTable()
-{
-    m_error.reset();
-    try {
-        useRows(parseBaumitPastedTable(m_paste->toPlainText()));
-    } catch (const AppError& error) {
-        qDebug().noquote() << "Baumit import preparation failed: " + error.message();
-        useRows({});
-        m_error = kOrderImportPrepareFailed;
-    }
-    present();
-}
 
 void BaumitOrderImportDialog::useRows(QList<BaumitSourceRow> rows)
 {
@@ -211,122 +226,20 @@ void BaumitOrderImportDialog::useRows(QList<BaumitSourceRow> rows)
     checkDuplicates();
 }
 
-void BaumitOrderImportDialog::checkDuplicates()
+void BaumitOrderImportDialog::startingSave()
 {
-    if (m_orders.isEmpty())
-        return;
-    m_busy = true;
-    present();
-    startOwnedTask(this, u"baumitOrderDuplicates"_s,
-        [self = QPointer<BaumitOrderImportDialog>(this), import = importService(), orders = m_orders]() -> QCoro::Task<void> {
-            std::optional<QList<ImportedBaumitOrder>> checked;
-            try {
-                auto looking = import->refreshDuplicates(orders);
-                checked = co_await std::move(looking);
-            } catch (const std::exception& error) {
-                qDebug().noquote() << "Baumit import preparation failed: " + QString::fromUtf8(error.what());
-            }
-            if (!self || !self->isVisible())
-                co_return;
-            self->m_busy = false;
-            if (checked) {
-                takeDuplicatesByKey(self->m_orders, *checked);
-            } else {
-                self->m_error = kOrderImportPrepareFailed;
-            }
-            self->present();
-        });
-}
-
-void BaumitOrderImportDialog::uploadScreenshot()
-{
-    if (m_busy || !m_chooser)
-        return;
-    m_busy = true;
-    m_error.reset();
-    present();
-    startOwnedTask(this, u"baumitOrderScreenshot"_s,
-        [self = QPointer<BaumitOrderImportDialog>(this), chooser = m_chooser,
-            settings = m_account.read(orderTableModelSettingsProvider), &clock = m_account.clock()]() -> QCoro::Task<void> {
-            auto reading = readPickedScreenshot<BaumitSourceRow>(chooser, settings, clock, &readBaumitScreenshot,
-                u"Baumit import preparation failed: "_s);
-            const PickedScreenshotRows<BaumitSourceRow> picked = co_await std::move(reading);
-            if (!self)
-                co_return;
-            self->m_busy = false;
-            if (picked.rows)
-                self->useRows(*picked.rows);
-            std::optional<TextPair> failure;
-            if (picked.failure == PickedScreenshotFailure::noPicture)
-                failure = kOrderImportNoPicture;
-            else if (picked.failure == PickedScreenshotFailure::unreadable)
-                failure = kOrderImportPrepareFailed;
-            self->m_error = failure;
-            self->present();
-        });
-}
-
-void BaumitOrderImportDialog::saveSelected()
-{
-    const AsyncValue<std::optional<BaumitImportConfig>>& config = m_account.read(baumitImportConfigProvider);
-    if (m_busy)
-        return;
-    if (!config.hasValue() || !config.value()) {
-        qDebug().noquote() << u"Baumit save failed: baumit-import-unavailable"_s;
-        m_error = kOrderImportUnavailable;
-        present();
-        return;
-    }
-    importService();
-    m_import->setDefaultComment([&account = m_account]() { return defaultImportComment(account); });
-    m_import->setCustomers(&m_account.read(customersRepositoryProvider));
-    // Only while the dialog is shown: another sign-in closes it.
-    m_import->setCarrierHistory([self = QPointer<BaumitOrderImportDialog>(this)](Trip saved,
-                                    ImportedBaumitOrder order) -> QCoro::Task<void> {
-        if (!self || !self->isVisible())
-            co_return;
-        std::optional<CustomerDriver> driver
-            = carrierDriverToRemember(saved, order.pickedCarrierDriver, order.pickedDriverId, order.driverName);
-        co_await rememberImportedCarrierVehicle(self->m_account, std::move(saved), std::move(driver));
-    });
-    QSet<QString> pending;
+    m_pending.clear();
     for (const ImportedBaumitOrder& order : std::as_const(m_orders))
         if (order.isPendingSave())
-            pending.insert(order.key);
-    m_busy = true;
+            m_pending.insert(order.key);
     m_saveAttempted = true;
-    m_error.reset();
+}
+
+void BaumitOrderImportDialog::saveEnded(bool saved)
+{
     present();
-    startOwnedTask(this, u"baumitOrderImportSave"_s,
-        [self = QPointer<BaumitOrderImportDialog>(this), import = m_import, orders = m_orders,
-            settings = *config.value(), pending, accountAlive = m_account.lifetimeTicket()]() -> QCoro::Task<void> {
-            std::optional<QList<ImportedBaumitOrder>> saved;
-            try {
-                auto saving = import->saveSelected(orders, settings, [self](const QList<ImportedBaumitOrder>& progress) {
-                    if (self) {
-                        self->m_orders = progress;
-                        self->present();
-                    }
-                });
-                saved = co_await std::move(saving);
-            } catch (const std::exception& error) {
-                qDebug().noquote() << "Baumit save failed: " + QString::fromUtf8(error.what());
-            }
-            // An account that ended (a sign-out, a restart) while the save waited is not touched.
-            if (!self || !accountAlive)
-                co_return;
-            self->m_busy = false;
-            if (saved) {
-                self->m_orders = *saved;
-                // The work-order lists and pages show the new work orders.
-                refreshWorkOrderViews(self->m_account);
-            } else {
-                self->m_error = kOrderImportUnavailable;
-            }
-            self->present();
-            if (saved)
-                self->closeWhenAllSaved(pending);
-        });
+    if (saved)
+        closeWhenAllSaved(m_pending);
 }
 
 void BaumitOrderImportDialog::closeWhenAllSaved(const QSet<QString>& pending)
@@ -353,35 +266,6 @@ void BaumitOrderImportDialog::closeWhenAllSaved(const QSet<QString>& pending)
     showSnackMessage(opener, text);
 }
 
-void BaumitOrderImportDialog::loadComments()
-{
-    const AsyncValue<std::optional<BaumitImportConfig>>& config = m_account.read(baumitImportConfigProvider);
-    if (!config.hasValue() || !config.value()
-        || std::none_of(m_orders.cbegin(), m_orders.cend(),
-            [](const ImportedBaumitOrder& o) { return !o.isLocked() && !o.commentsLoaded; }))
-        return;
-    startOwnedTask(this, u"baumitOrderComments"_s,
-        [self = QPointer<BaumitOrderImportDialog>(this), settings = *config.value()]() -> QCoro::Task<void> {
-            ProviderContainer& account = self->m_account;
-            std::optional<QString> comment;
-            try {
-                auto reading = defaultImportComment(account);
-                comment = co_await std::move(reading);
-            } catch (const std::exception& error) {
-                qDebug().noquote() << "Baumit import preparation failed: " + QString::fromUtf8(error.what());
-                if (self && self->isVisible()) {
-                    self->m_error = kOrderImportCommentsFailed;
-                    self->present();
-                }
-                co_return;
-            }
-            if (!self || !self->isVisible())
-                co_return;
-            fillBaumitComments(self->m_orders, comment, settings);
-            self->redrawSoon();
-        });
-}
-
 void BaumitOrderImportDialog::changeInput()
 {
     m_rows.clear();
@@ -401,38 +285,11 @@ static QString baumitTariffBreakdown(const BaumitDestinationQuote& quote, const 
         + u" EUR = "_s + baumitCentsOrDash(total) + u" EUR."_s;
 }
 
-QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int number)
+QWidget* BaumitOrderImportDialog::makeCard(int number)
 {
-    const AppStrings& s = AppStrings::of(this);
-    ImportedOrderCard card;
-    card.index = number;
-    card.id = QString::number(number);
-    card.errorStyle = u"color: %1;"_s.arg(themeOf(this).scheme.error.name());
-    card.enabled = !m_busy;
-    card.editable = card.enabled && !order.isLocked();
-    const QString& id = card.id;
-    card.frame = new QFrame(m_cards);
-    card.frame->setObjectName(u"baumitOrderCard_"_s + id);
-    card.frame->setFrameShape(QFrame::StyledPanel);
-    card.layout = new QVBoxLayout(card.frame);
-    auto* head = new QHBoxLayout;
-    auto* selected = new QCheckBox(s(kOrderImportSelected), card.frame);
-    selected->setObjectName(u"baumitOrderSelected_"_s + id);
-    selected->setChecked(order.selected);
-    selected->setEnabled(card.enabled && !order.isSaved());
-    connect(selected, &QCheckBox::toggled, this, [this, number](bool on) {
-        if (number < m_orders.size())
-            m_orders[number].selected = on;
-        redrawSoon();
-    });
-    head->addWidget(selected);
-    auto* title = plainTextLabel(order.goodsDescription(), u"baumitOrderTitle_"_s + id, card.frame);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    head->addWidget(title, 1);
-    card.layout->addLayout(head);
-
+    const ImportedBaumitOrder& order = m_orders.at(number);
+    const ImportedOrderCard card = startCard(number, !m_busy, !m_busy && !order.isLocked(), !m_busy && !order.isSaved(),
+        order.goodsDescription(), [this] { redrawSoon(); });
     addCardState(card, order);
     addCardComments(card, order);
     addCardChoices(card, order);
@@ -543,25 +400,10 @@ void BaumitOrderImportDialog::addCardChoices(const ImportedOrderCard& card, cons
     const int number = card.index;
     const QString& id = card.id;
     const bool editable = card.editable;
-    if (order.isSaved()) {
-        auto* open = new QPushButton(s(kOrderImportOpen), card.frame);
-        open->setObjectName(u"baumitOrderOpen_"_s + id);
-        open->setFlat(true);
-        open->setEnabled(card.enabled);
-        connect(open, &QPushButton::clicked, this, [this, workOrder = *order.saveOutcome->workOrderId] { openWorkOrder(workOrder); });
-        card.layout->addWidget(open, 0, Qt::AlignLeft);
-    }
-    if (!order.duplicates.isEmpty()) {
-        auto* another = new QCheckBox(s(kOrderImportAnother), card.frame);
-        another->setObjectName(u"baumitOrderAllowDuplicate_"_s + id);
-        another->setChecked(order.allowDuplicate);
-        another->setEnabled(editable);
-        connect(another, &QCheckBox::toggled, this, [this, number](bool on) {
-            if (number < m_orders.size())
-                m_orders[number].allowDuplicate = on;
-        });
-        card.layout->addWidget(another);
-    }
+    if (order.isSaved())
+        addOpenButton(card, card.enabled, [this, workOrder = *order.saveOutcome->workOrderId] { openWorkOrder(workOrder); });
+    if (!order.duplicates.isEmpty())
+        addAllowDuplicate(card);
 
     auto* mode = new QCheckBox(s(order.forwarder ? kOrderImportForwarder : kOrderImportOwnMode), card.frame);
     mode->setObjectName(u"baumitOrderForwarder_"_s + id);
@@ -578,37 +420,14 @@ void BaumitOrderImportDialog::addCardChoices(const ImportedOrderCard& card, cons
     if (!order.forwarder)
         return;
 
-    card.layout->addWidget(plainTextLabel(s(kOrderImportCarrier), card.frame));
-    auto* carrier = new CarrierSuggestionField(m_carrierShipper ? &m_account.read(customersRepositoryProvider) : nullptr,
-            m_carrierShipper.value_or(QString()), order.carrierText, editable, card.frame);
-    carrier->setObjectName(u"baumitOrderCarrier_"_s + id);
-    carrier->lineEdit()->setObjectName(u"baumitOrderCarrierText_"_s + id);
-    carrier->lineEdit()->setAccessibleName(s(kOrderImportCarrier));
-    card.layout->addWidget(carrier);
-    auto* carrierError = plainTextLabel(s(kOrderImportPickCarrier), u"baumitOrderCarrierError_"_s + id, card.frame);
-    carrierError->setStyleSheet(card.errorStyle);
-    const auto carrierMessage = [](const ImportedBaumitOrder& o) {
-        return o.selected && !o.carrierText.trimmed().isEmpty() && !o.carrierId;
-    };
-    carrierError->setVisible(carrierMessage(order));
-    card.layout->addWidget(carrierError);
-    connect(carrier, &CarrierSuggestionField::edited, this, [this, number, carrierError, carrierMessage](const QString& text) {
-        if (number >= m_orders.size())
-            return;
-        ImportedBaumitOrder& edited = m_orders[number];
-        edited.carrierText = text;
-        if (text != edited.carrierName.value_or(QString())) {
-            edited.carrierId.reset();
-            edited.carrierName.reset();
-        }
-        carrierError->setVisible(carrierMessage(edited));
-    });
-    connect(carrier, &CarrierSuggestionField::chosen, this, [this, number](const Customer& customer) {
-        if (number >= m_orders.size())
-            return;
-        storeChosenCarrier(m_orders[number], customer);
-        redrawSoon();
-    });
+    addCarrierField(card,
+        [](const ImportedBaumitOrder& o) { return o.selected && !o.carrierText.trimmed().isEmpty() && !o.carrierId; },
+        [](ImportedBaumitOrder& o, const QString& text) {
+            if (text != o.carrierName.value_or(QString())) {
+                o.carrierId.reset();
+                o.carrierName.reset();
+            }
+        });
 }
 
 void BaumitOrderImportDialog::addCardAmounts(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
@@ -772,7 +591,7 @@ void BaumitOrderImportDialog::editSourceRow(int rowIndex)
                 if (!self || !accountAlive || !self->isVisible())
                     co_return;
                 replaceBaumitSourceRow(self->m_rows, self->m_orders, *corrected, matcher ? &*matcher : nullptr);
-                auto looking = import->refreshDuplicates(self->m_orders);
+                auto looking = import->findDuplicates(self->m_orders);
                 checked = co_await std::move(looking);
             } catch (const std::exception& error) {
                 qDebug().noquote() << "Baumit source review failed: " + QString::fromUtf8(error.what());
@@ -789,17 +608,6 @@ void BaumitOrderImportDialog::editSourceRow(int rowIndex)
         });
 }
 
-std::shared_ptr<BaumitOrderImport> BaumitOrderImportDialog::importService()
-{
-    if (!m_import) {
-        m_import = std::make_shared<BaumitOrderImport>(m_account.read(backendClientProvider),
-            m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
-            m_account.read(stopAddressValidatorProvider), m_account.read(tariffSettingsProvider).tariffCompanyId);
-        m_import->followAccount(m_account.lifetimeTicket());
-    }
-    return m_import;
-}
-
 void BaumitOrderImportDialog::openWorkOrder(const QString& id)
 {
     if (m_busy)
@@ -810,34 +618,23 @@ void BaumitOrderImportDialog::openWorkOrder(const QString& id)
         opener(id);
 }
 
-void BaumitOrderImportDialog::present()
+void BaumitOrderImportDialog::presentControls(const AppStrings& s)
 {
-    const AppStrings& s = AppStrings::of(this);
-    setWindowTitle(s(kOrderImportTitle));
-    m_intro->setText(s(kOrderImportIntro));
-    m_paste->setPlaceholderText(s(kOrderImportHint));
-    m_read->setText(s(kOrderImportRead));
-    m_screenshot->setText(s(kOrderImportScreenshot));
     m_change->setText(s(kOrderImportChange));
-    m_cancel->setText(s(kOrderImportCancel));
-    m_save->setText(s(kOrderImportSave));
     const bool pending = std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isPendingSave(); });
     const bool locked = std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isLocked(); });
     const AsyncValue<std::optional<BaumitImportConfig>>& config = m_account.read(baumitImportConfigProvider);
-    m_carrierShipper = config.hasValue() && config.value() ? config.value()->customerId : QString();
+    readCarrierShipper();
     // The configuration is the authorisation: without it nothing is read or saved.
     const bool notAllowed = config.hasValue() && !config.value();
     m_save->setEnabled(!m_busy && pending && !notAllowed);
     m_paste->setEnabled(!m_busy && !notAllowed);
     m_read->setEnabled(!m_busy && !locked && !notAllowed);
     m_screenshot->setEnabled(!m_busy && !locked && bool(m_chooser) && !notAllowed);
-    m_cancel->setEnabled(!m_busy);
+    m_close->setEnabled(!m_busy);
     const bool reviewing = !m_orders.isEmpty();
     m_paste->setVisible(!reviewing);
     m_change->setVisible(reviewing && !locked);
-    m_errorLabel->setText(m_error ? s(*m_error) : QString());
-    m_errorLabel->setVisible(m_error.has_value());
-    m_errorLabel->setStyleSheet(u"color: %1;"_s.arg(themeOf(this).scheme.error.name()));
     m_summary->setVisible(reviewing);
     m_summary->setText(QString::number(m_orders.size()) + s(kOrderImportOrders) + QString::number(m_rows.size()) + s(kOrderImportStops));
     // After a save that left orders: how many are saved and how many wait.
@@ -851,14 +648,6 @@ void BaumitOrderImportDialog::present()
     else if (outcome)
         m_outcome->setText(QString::number(savedCount) + s(kOrderImportOutcomeSaved) + QString::number(unsavedCount)
             + s(kOrderImportOutcomeUnsaved));
-
-    while (m_cardsLayout->count() > 1) {
-        QLayoutItem* item = m_cardsLayout->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < m_orders.size(); ++i)
-        m_cardsLayout->insertWidget(i, makeCard(m_orders.at(i), i));
 }
 
 } // namespace quorvane

@@ -2,64 +2,77 @@
 
 // The Baumit table import: the shipper's pasted rows read into one order a loading day, plant and
 // transport group, priced from the tariff, each shown as a card with its stops, price and the
-// fields that keep it from being saved.
+// fields that keep it from being saved. It closes once every order it saved is saved, and on
+// another sign-in.
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/CustomerRecords.h"
 #include "tariffs/logic/BaumitImportOrders.h"
 #endif
 
-#include "core/runtime/TextPair.h"
-#include "tariffs/ui/TariffOrderImportDialog.h"
+#include "tariffs/ui/TariffOrderImportFlow.h"
 
+#include <QByteArray>
 #include <QSet>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
 
 class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QVBoxLayout;
 
 namespace quorvane {
 
+template<typename T>
+class AsyncValue;
 class BaumitOrderImport;
+struct BaumitImportConfig;
+class GeminiOcrClient;
 struct ImportedOrderCard;
-class ProviderContainer;
-class ProviderSubscription;
 
-class BaumitOrderImportDialog : public TariffOrderImportDialog {
+// The Baumit orders' types and calls in the import's flows.
+struct BaumitOrderImportKind {
+    using Order = ImportedBaumitOrder;
+    using Row = BaumitSourceRow;
+    using Import = BaumitOrderImport;
+    using Config = BaumitImportConfig;
+
+    static QList<Row> readPasted(const QString& text);
+    static QCoro::Task<QList<Row>> readScreenshot(GeminiOcrClient& model, QByteArray image);
+    static const AsyncValue<std::optional<Config>>& config(ProviderContainer& account);
+    static std::shared_ptr<Import> makeImport(ProviderContainer& account);
+    // The customers the contact persons are read from.
+    static void prepareSave(Import& import, ProviderContainer& account);
+    static bool awaitsComments(const Order& order);
+    static void fillComments(QList<Order>& orders, const std::optional<QString>& comment, const Config& config);
+};
+
+extern template class TariffOrderImportFlow<BaumitOrderImportKind>;
+
+class BaumitOrderImportDialog : public TariffOrderImportFlow<BaumitOrderImportKind> {
     Q_OBJECT
 public:
     BaumitOrderImportDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent = nullptr);
     ~BaumitOrderImportDialog() override;
 
-    const QList<ImportedBaumitOrder>& orders() const { return m_orders; }
-    void readTable();
-    // The picked PNG or JPEG screenshot read by the hosted model.
-    void uploadScreenshot();
     void changeInput();
-    // Every pending order saved as a work order (each card then shows its number or failure).
-    void saveSelected();
-    // The comments of the orders that have none yet, shown on their cards once read.
-    void loadComments();
     // Opens a work order by its id once the dialog closed for it.
     void setWorkOrderOpener(std::function<void(const QString& id)> opener) { m_openWorkOrder = std::move(opener); }
 
 protected:
-    void present() override;
+    void addInputControls(QHBoxLayout* buttons) override;
+    void addStatusLines(QVBoxLayout* layout) override;
+    void presentControls(const AppStrings& strings) override;
+    QWidget* makeCard(int index) override;
+    void useRows(QList<BaumitSourceRow> rows) override;
+    void startingSave() override;
+    void saveEnded(bool saved) override;
 
 private:
     // Closes the dialog with the count of imported work orders once every order of `pending`
     // (their keys) is saved and nothing failed; else it stays with each order's outcome.
     void closeWhenAllSaved(const QSet<QString>& pending);
-    // The work orders of the orders' days that look like them, read once the table is read.
-    void checkDuplicates();
-    // The dialog's save service, made on first use.
-    std::shared_ptr<BaumitOrderImport> importService();
-    void useRows(QList<BaumitSourceRow> rows);
-    QWidget* makeCard(const ImportedBaumitOrder& order, int number);
     // The parts of an order's card, top to bottom: what is known of the order (its rows' problems,
     // price, outcome, look-alike work orders), its comments, the choices (open, save another, own
     // or forwarded, the carrier), the vehicle and amounts, and the stops with their moves.
@@ -73,24 +86,15 @@ private:
     void openWorkOrder(const QString& id);
 
     std::unique_ptr<ProviderSubscription> m_configWatch;
-    QPushButton* m_screenshot = nullptr;
     QList<BaumitSourceRow> m_rows;
-    QList<ImportedBaumitOrder> m_orders;
-    // The shipper the carrier fields leave out; none while they offer no carriers.
-    std::optional<QString> m_carrierShipper;
     std::function<void(const QString& id)> m_openWorkOrder;
-    std::optional<TextPair> m_error;
-    QPushButton* m_read = nullptr;
     QPushButton* m_change = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_save = nullptr;
-    // Shared with the saves and checks under way, which may outlive the dialog.
-    std::shared_ptr<BaumitOrderImport> m_import;
-    QLabel* m_errorLabel = nullptr;
     QLabel* m_summary = nullptr;
     // "S saved · U not saved" after a save that left orders.
     QLabel* m_outcome = nullptr;
     bool m_saveAttempted = false;
+    // The keys of the orders the save under way was asked to save.
+    QSet<QString> m_pending;
 };
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "core/ui/TextLabels.h"
 #include "tariffs/ui/TariffScreenParts.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,8 @@ TariffEditor::TariffEditor(ProviderContainer& account, QString screenUser, QDate
 {
     setObjectName(m_profile.objectName);
     setModal(true);
+    if (m_profile.lock == TariffEditorProfile::Lock::forGood)
+        m_locked = tariffScreenUser(m_account) != m_screenUser;
 }
 
 TariffEditor::~TariffEditor() = default;
@@ -72,6 +75,59 @@ void TariffEditor::layOut(const std::optional<QString>& name, const std::functio
     connect(m_save, &QPushButton::clicked, this, &TariffEditor::save);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
+    m_accountWatch = watchTariffAccount(m_account, this, m_screenUser, [this] { anotherSignIn(); });
+}
+
+bool TariffEditor::isLocked() const
+{
+    return m_profile.lock == TariffEditorProfile::Lock::forGood ? m_locked : tariffScreenUser(m_account) != m_screenUser;
+}
+
+void TariffEditor::anotherSignIn()
+{
+    if (m_profile.lock == TariffEditorProfile::Lock::forGood) {
+        m_locked = true;
+        m_error = AppStrings::of(this)(m_profile.lockedText);
+    }
+    present();
+}
+
+void TariffEditor::save()
+{
+    if (m_saving || isLocked() || m_stale)
+        return;
+    std::optional<SaveCall> call = prepareSave();
+    if (!call) {
+        present();
+        return;
+    }
+    m_saving = true;
+    m_error.clear();
+    present();
+    startOwnedTask(this, m_profile.taskPrefix + u"Save"_s,
+        [self = QPointer<TariffEditor>(this), call = std::move(*call), accountAlive = m_account.lifetimeTicket(),
+            endsWithTheAccount = m_profile.saveEndsWithTheAccount]() -> QCoro::Task<void> {
+            auto saving = call();
+            const TariffEditorSaveResult result = co_await std::move(saving);
+            if (!self || (endsWithTheAccount && !accountAlive))
+                co_return;
+            self->m_saving = false;
+            if (self->m_locked) {
+                self->present();
+                co_return;
+            }
+            if (result.saved) {
+                self->savedOnServer();
+                self->accept();
+                co_return;
+            }
+            if (!result.log.isEmpty())
+                qDebug().noquote() << result.log;
+            if (result.stale)
+                self->m_stale = true;
+            self->m_error = AppStrings::of(self.data())(result.error);
+            self->present();
+        });
 }
 
 void TariffEditor::setValidFrom(QDate day)
@@ -107,13 +163,16 @@ void TariffEditor::changeEvent(QEvent* event)
         present();
 }
 
-void TariffEditor::presentFrame(const AppStrings& s, const QString& title, const QString& note, const QString& nameLabel,
-    bool editable, const QString& error, const QString& saveText, bool canSave)
+void TariffEditor::present()
 {
-    setWindowTitle(title);
-    m_title->setText(title);
-    m_note->setText(note);
-    m_nameLabel->setText(nameLabel);
+    const AppStrings& s = AppStrings::of(this);
+    const bool editable = !m_saving && !isLocked();
+    const FrameTexts texts = frameTexts(s);
+    const QString error = m_error.isEmpty() && m_locked ? s(m_profile.lockedText) : m_error;
+    setWindowTitle(texts.title);
+    m_title->setText(texts.title);
+    m_note->setText(texts.note);
+    m_nameLabel->setText(texts.nameLabel);
     m_name->setEnabled(editable);
     m_dateButton->setText(s(m_profile.validFrom) + u": "_s + tariffDayText(m_validFrom));
     m_dateButton->setEnabled(editable);
@@ -123,8 +182,9 @@ void TariffEditor::presentFrame(const AppStrings& s, const QString& title, const
     paintAsError(m_errorLabel);
     m_cancel->setText(s(kTariffCancel));
     m_cancel->setEnabled(!m_saving);
-    m_save->setText(saveText);
-    m_save->setEnabled(canSave);
+    m_save->setText(texts.save);
+    m_save->setEnabled(editable && !m_stale);
+    presentFields(s, editable);
 }
 
 } // namespace quorvane

@@ -6,8 +6,13 @@
 
 namespace quorvane {
 
-// What one customer's tariff editor has of its own in the frame they share.
+// What one customer's tariff editor has of its own in the form they share.
 struct TariffEditorProfile {
+    // Whom the editor is locked for: while someone other than its user is signed in (the
+    // Austroterm editor, which a lock line explains), or for good once another account signed in
+    // or was signed in when it opened (the Baumit editor, whose error then says `lockedText`).
+    enum class Lock { whileAnotherUser, forGood };
+
     // The editor's object name, and the prefix of its parts' names ("<prefix>-name", ...).
     QString objectName;
     QString prefix;
@@ -17,6 +22,10 @@ struct TariffEditorProfile {
     TextPair validFrom;
     // The start of its background tasks' names.
     QString taskPrefix;
+    Lock lock = Lock::whileAnotherUser;
+    TextPair lockedText{};
+    // A save's end is dropped once the account it was made for ended (a sign-out, a restart).
+    bool saveEndsWithTheAccount = false;
 };
 
 } // namespace quorvane

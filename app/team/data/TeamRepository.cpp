@@ -4,6 +4,7 @@
 #include "core/auth/AccountError.h"
 #include "core/auth/AccountRows.h"
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/JsonReader.h"
 
 #include <QHash>
@@ -56,7 +57,7 @@ QList<CompanyMember> teamMembersFromRows(const Json& memberRows, const Json& pro
         const Json profile = profiles.value(*userId, Json::object());
         row["name"] = profileValue(profile, "name");
         row["avatar_url"] = profileValue(profile, "avatar_url");
-        members << companyMemberFromRow(row);
+        members << records::fromJson<CompanyMember>(row);
     }
     return members;
 }
@@ -68,7 +69,7 @@ QList<CompanyInvitation> pendingInvitationsFromRows(const Json& invitationRows, 
     for (Json row : invitationRows) {
         const std::optional<QString> inviter = JsonReader(row).text("invited_by");
         row["inviter_name"] = inviter ? profileValue(profiles.value(*inviter, Json::object()), "name") : Json(nullptr);
-        invitations << companyInvitationFromRow(row);
+        invitations << records::fromJson<CompanyInvitation>(row);
     }
     return invitations;
 }

@@ -54,6 +54,9 @@ public:
 
 private:
     void replace(PricingConfiguration next, bool recalculate);
+    // The current price with one field set, then replaced as replace() does.
+    template <typename Field, typename Value>
+    void replaceField(Field PricingConfiguration::*field, Value value, bool recalculate);
     ProviderContainer& m_container;
 };
 

@@ -24,15 +24,7 @@ QCoro::Task<CommentTemplateSaveForm::Outcome> CommentTemplateSaveForm::save(QStr
     m_errors = validateTemplateForm(name, content);
     if (m_errors.any())
         co_return Outcome::invalid;
-    const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    m_saving = true;
-    m_failure.reset();
-    const bool ok = co_await write();
-    if (!alive)
-        throw OwnerGoneError();
-    m_saving = false;
-    if (!ok)
-        m_failure = kTemplateSaveFailed;
+    const bool ok = co_await runWrite(std::move(write), kTemplateSaveFailed);
     co_return ok ? Outcome::saved : Outcome::failed;
 }
 
@@ -40,6 +32,12 @@ QCoro::Task<bool> CommentTemplateSaveForm::remove(std::function<QCoro::Task<bool
 {
     if (m_saving)
         co_return false;
+    const bool ok = co_await runWrite(std::move(write), kTemplateDeleteFailed);
+    co_return ok;
+}
+
+QCoro::Task<bool> CommentTemplateSaveForm::runWrite(std::function<QCoro::Task<bool>()> write, TextPair failed)
+{
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     m_saving = true;
     m_failure.reset();
@@ -48,7 +46,7 @@ QCoro::Task<bool> CommentTemplateSaveForm::remove(std::function<QCoro::Task<bool
         throw OwnerGoneError();
     m_saving = false;
     if (!ok)
-        m_failure = kTemplateDeleteFailed;
+        m_failure = failed;
     co_return ok;
 }
 

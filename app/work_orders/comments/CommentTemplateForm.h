@@ -40,6 +40,9 @@ public:
     QCoro::Task<bool> remove(std::function<QCoro::Task<bool>()> write);
 
 private:
+    // Runs `write` with the form saving; `failed` is the message kept when it answers false.
+    QCoro::Task<bool> runWrite(std::function<QCoro::Task<bool>()> write, TextPair failed);
+
     // The form ends with its dialog, also while a write waits: the write's end touches the form
     // only while its ticket of `m_lifetime` holds.
     bool m_saving = false;

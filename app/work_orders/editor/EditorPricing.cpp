@@ -23,46 +23,42 @@ void EditorPricingNotifier::replace(PricingConfiguration next, bool recalculate)
     m_container.set(editorPricingProvider, std::move(next));
 }
 
-void EditorPricingNotifier::setPricingCurrency(const QString& currency)
+template <typename Field, typename Value>
+void EditorPricingNotifier::replaceField(Field PricingConfiguration::*field, Value value, bool recalculate)
 {
     PricingConfiguration next = state();
-    next.currency = currency;
-    replace(std::move(next), false);
+    next.*field = std::move(value);
+    replace(std::move(next), recalculate);
+}
+
+void EditorPricingNotifier::setPricingCurrency(const QString& currency)
+{
+    replaceField(&PricingConfiguration::currency, currency, false);
 }
 
 void EditorPricingNotifier::setPricingRatePrice(double value)
 {
-    PricingConfiguration next = state();
-    next.ratePrice = value;
-    replace(std::move(next), true);
+    replaceField(&PricingConfiguration::ratePrice, value, true);
 }
 
 void EditorPricingNotifier::setPricingSupplierPrice(double value)
 {
-    PricingConfiguration next = state();
-    next.supplierPrice = value;
-    replace(std::move(next), true);
+    replaceField(&PricingConfiguration::supplierPrice, value, true);
 }
 
 void EditorPricingNotifier::setPricingClientPrice(double value)
 {
-    PricingConfiguration next = state();
-    next.clientPrice = value;
-    replace(std::move(next), true);
+    replaceField(&PricingConfiguration::clientPrice, value, true);
 }
 
 void EditorPricingNotifier::setPricingPricePerKilometer(double value)
 {
-    PricingConfiguration next = state();
-    next.pricePerKilometer = value;
-    replace(std::move(next), true);
+    replaceField(&PricingConfiguration::pricePerKilometer, value, true);
 }
 
 void EditorPricingNotifier::setPricingType(PricingType type)
 {
-    PricingConfiguration next = state();
-    next.pricingType = type;
-    replace(std::move(next), true);
+    replaceField(&PricingConfiguration::pricingType, type, true);
 }
 
 void EditorPricingNotifier::setPricingTotalKilometers(double kilometers)
@@ -76,16 +72,12 @@ void EditorPricingNotifier::setPricingTotalKilometers(double kilometers)
 
 void EditorPricingNotifier::setPricingDistance(double kilometers)
 {
-    PricingConfiguration next = state();
-    next.totalKilometers = kilometers;
-    replace(std::move(next), true);
+    replaceField(&PricingConfiguration::totalKilometers, kilometers, true);
 }
 
 void EditorPricingNotifier::setPricingSupplierOrderNumber(std::optional<QString> number)
 {
-    PricingConfiguration next = state();
-    next.supplierOrderNumber = std::move(number);
-    replace(std::move(next), false);
+    replaceField(&PricingConfiguration::supplierOrderNumber, std::move(number), false);
 }
 
 void EditorPricingNotifier::setPricingForwarderMode(bool forwarder)

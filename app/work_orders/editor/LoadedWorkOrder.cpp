@@ -117,22 +117,6 @@ QCoro::Task<std::optional<Worker>> readFleetWorker(ProviderContainer& c, QString
     co_return found;
 }
 
-void clearRouteFields(ActivityFormRow& row)
-{
-    row.routeAccessToNext.clear();
-    row.routingProviderToNext.reset();
-    row.tollSourceToNext.reset();
-    row.tollErrorToNext.reset();
-    row.tollCostToNext.reset();
-    row.tollsByCountry.reset();
-    row.routePointsToNext.reset();
-    row.routeManipulationPointsToNext.reset();
-    row.trafficDelayToNext.reset();
-    row.routeViolationsToNext.reset();
-    row.distanceToNext.reset();
-    row.timeToNext.reset();
-}
-
 } // namespace
 
 std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days)
@@ -547,8 +531,7 @@ RestoredRoute restoreFromSavedStops(const QList<TripActivity>& stops, const std:
                 out.legs.append(*out.rows[located[k]].routePointsToNext);
         }
     } else {
-        for (ActivityFormRow& row : out.rows)
-            clearRouteFields(row);
+        clearRowRouteFields(out.rows, 0);
     }
     if (storedRows)
         out.rows = parseActivityFormRows(*storedRows, out.rows, newStopId);

@@ -415,6 +415,80 @@ QCoro::Task<void> runCarrierHistorySync(std::shared_ptr<WorkOrderSaveSteps> step
 
 } // namespace
 
+namespace {
+
+// The notification settings as saved: their addresses normalised, and the signed-in user as the
+// sender of their e-mails where e-mails are on.
+void stampNotificationSenders(WorkOrderEditorForm& form, const QString& signedInUserId)
+{
+    form.arrivalNotifications.notifyEmails = normalizedNotifyEmails(form.arrivalNotifications.notifyEmails);
+    form.arrivalNotifications.emailSenderUserId =
+        form.arrivalNotifications.enabled && form.arrivalNotifications.emailNotification && !signedInUserId.isEmpty()
+            ? std::optional(signedInUserId)
+            : std::nullopt;
+    form.predictiveEta.notifyEmails = normalizedNotifyEmails(form.predictiveEta.notifyEmails);
+    form.predictiveEta.emailSenderUserId =
+        form.predictiveEta.enabled && form.predictiveEta.emailNotification && !signedInUserId.isEmpty()
+            ? std::optional(signedInUserId)
+            : std::nullopt;
+}
+
+// The values the repository writes: the form's parties, vehicles, driver, prices and terms, with
+// the pricing recalculated.
+TripSaveValues tripSaveValues(const WorkOrderEditorForm& form, const WorkOrderSaveRequest& request,
+    const std::optional<QString>& truckPlate, const std::optional<QString>& trailerPlate,
+    const std::optional<QString>& driverName)
+{
+    const bool forwarder = form.isForwarder;
+    PricingConfiguration pricing = form.pricing;
+    pricing.isForwarder = forwarder;
+    pricing.supplierOrderNumber = trimmed(form.supplierOrderNumber);
+    pricing = pricingRecalculated(pricing);
+
+    TripSaveValues values;
+    values.stops = request.rows;
+    values.activityFormRows = request.activityFormRowsJson;
+    values.additionalComments = form.comments;
+    values.truckId = trimmed(request.truckId);
+    // From the Save action a work order without a truck is kept with an empty plate.
+    values.typedTruckPlate = truckPlate.value_or(QString());
+    values.trailerId = trimmed(request.trailerId);
+    values.trailerPlateNumber = trailerPlate;
+    values.driverId = form.driverId;
+    values.driverName = driverName;
+    values.driverPhone = trimmed(form.driverPhone);
+    values.customerId = trimmed(form.customerId);
+    values.customerName = trimmed(form.customerName);
+    values.isForwarder = forwarder;
+    values.contractorId = trimmed(form.contractorId);
+    values.contractorName = trimmed(form.contractorName);
+    values.contractorPhone = trimmed(form.contractorPhone);
+    values.contractorEmail = trimmed(form.contractorEmail);
+    if (forwarder) {
+        values.supplierId = trimmed(form.supplierId);
+        values.supplierName = trimmed(form.supplierName);
+        values.supplierOrderNumber = pricing.supplierOrderNumber;
+        values.supplierContractorId = trimmed(form.supplierContractorId);
+        values.supplierContractorName = trimmed(form.supplierContractorName);
+        values.supplierContractorPhone = trimmed(form.supplierContractorPhone);
+        values.supplierContractorEmail = trimmed(form.supplierContractorEmail);
+        values.supplierPrice = pricing.supplierPrice;
+        values.clientPrice = pricing.clientPrice;
+        values.forwarderProfit = pricing.profit;
+        values.supplierPaymentTermDays = paymentTermDays(form.supplierPaymentTerms, form.customSupplierPaymentTerms);
+        values.clientPaymentTermDays = paymentTermDays(form.clientPaymentTerms, form.customClientPaymentTerms);
+    } else {
+        values.paymentTermDays = paymentTermDays(form.paymentTerms, form.customPaymentTerms);
+    }
+    values.pricingConfiguration = pricing;
+    values.goods = form.goods;
+    values.arrivalGeofenceSettings = form.arrivalNotifications;
+    values.predictiveEtaSettings = form.predictiveEta;
+    return values;
+}
+
+} // namespace
+
 std::optional<CustomerDriver> TripEditorValidator::selectedCarrierDriver(const WorkOrderEditorForm& form) const
 {
     if (trimmed(form.driverId) || !m_container.exists(editorCustomerDriverProvider))
@@ -448,51 +522,10 @@ void TripEditorValidator::refreshAfterSave(const Trip& saved, bool skipListRefre
         refreshWorkOrderViews(m_container);
 }
 
-QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorForm form, WorkOrderSaveRequest request)
+QCoro::Task<WorkOrderEditorForm> TripEditorValidator::storeTypedParties(WorkOrderEditorForm form,
+    AsyncGuard::Ticket accountAlive)
 {
-    m_flags->routeSettingsSaveFailed = false;
-    m_flags->carrierHistoryWarningShown = false;
-    const AsyncGuard::Ticket accountAlive = m_container.lifetimeTicket();
-    const Language language = m_context.language;
-    const QString signedInUserId = m_context.signedInUserId;
-    WorkOrderSaveSteps& steps = *m_steps;
-    TripsRepository& repository = m_repository;
-    if (!steps.tariffPricingSettled())
-        throw StateError(kTariffNotSettled.pick(language));
-    if (const auto blocker = steps.routeSettingsBlocker())
-        throw StateError(blocker->pick(language));
-    if (form.supplierContactUnresolved)
-        throw StateError(u"Supplier contact identity is unresolved. Retry loading or resolve the contact before saving."_qs);
-    const std::optional<CustomerDriver> selectedDriver = selectedCarrierDriver(form);
-
-    form.arrivalNotifications.notifyEmails = normalizedNotifyEmails(form.arrivalNotifications.notifyEmails);
-    form.arrivalNotifications.emailSenderUserId =
-        form.arrivalNotifications.enabled && form.arrivalNotifications.emailNotification && !signedInUserId.isEmpty()
-            ? std::optional(signedInUserId)
-            : std::nullopt;
-    form.predictiveEta.notifyEmails = normalizedNotifyEmails(form.predictiveEta.notifyEmails);
-    form.predictiveEta.emailSenderUserId =
-        form.predictiveEta.enabled && form.predictiveEta.emailNotification && !signedInUserId.isEmpty()
-            ? std::optional(signedInUserId)
-            : std::nullopt;
-
-    const std::optional<QString> truckPlate = trimmed(request.truckPlate) ? trimmed(request.truckPlate) : trimmed(form.truckPlate);
-    const std::optional<QString> trailerPlate = trimmed(request.trailerPlate) ? trimmed(request.trailerPlate) : trimmed(form.trailerPlate);
-    const std::optional<QString> driverName = trimmed(form.driverName) ? trimmed(form.driverName) : trimmed(form.pickedDriverName);
-    if (!request.allowMissingTruck && !trimmed(request.truckId) && !truckPlate)
-        throw StateError(u"A truck ID or truck plate number is required to save a work order"_qs);
-
     const bool forwarder = form.isForwarder;
-
-    // A stale editor is refused before the typed parties and contact persons below are written:
-    // they would otherwise overwrite a colleague's values for a work order that is itself refused.
-    if (request.editedTripId && request.loadedTrip && request.loadedTrip->id == *request.editedTripId) {
-        const QString id = *request.editedTripId;
-        co_await repository.ensureTripRevision(id, request.loadedTrip->updatedAt);
-        throwIfOwnerGone(accountAlive);
-    }
-
-    // Typed parties become customers, and their contact persons are stored, before the write.
     // The company of each contact is its customer's, where the picker holds it.
     std::optional<Customer> customer = m_container.read(editorCustomerProvider);
     std::optional<Customer> supplier = m_container.read(editorSupplierProvider);
@@ -538,52 +571,14 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
                 form.supplierContractorEmail);
         }
     }
+    co_return form;
+}
 
-    PricingConfiguration pricing = form.pricing;
-    pricing.isForwarder = forwarder;
-    pricing.supplierOrderNumber = trimmed(form.supplierOrderNumber);
-    pricing = pricingRecalculated(pricing);
-
-    TripSaveValues values;
-    values.stops = request.rows;
-    values.activityFormRows = request.activityFormRowsJson;
-    values.additionalComments = form.comments;
-    values.truckId = trimmed(request.truckId);
-    // From the Save action a work order without a truck is kept with an empty plate.
-    values.typedTruckPlate = truckPlate.value_or(QString());
-    values.trailerId = trimmed(request.trailerId);
-    values.trailerPlateNumber = trailerPlate;
-    values.driverId = form.driverId;
-    values.driverName = driverName;
-    values.driverPhone = trimmed(form.driverPhone);
-    values.customerId = trimmed(form.customerId);
-    values.customerName = trimmed(form.customerName);
-    values.isForwarder = forwarder;
-    values.contractorId = trimmed(form.contractorId);
-    values.contractorName = trimmed(form.contractorName);
-    values.contractorPhone = trimmed(form.contractorPhone);
-    values.contractorEmail = trimmed(form.contractorEmail);
-    if (forwarder) {
-        values.supplierId = trimmed(form.supplierId);
-        values.supplierName = trimmed(form.supplierName);
-        values.supplierOrderNumber = pricing.supplierOrderNumber;
-        values.supplierContractorId = trimmed(form.supplierContractorId);
-        values.supplierContractorName = trimmed(form.supplierContractorName);
-        values.supplierContractorPhone = trimmed(form.supplierContractorPhone);
-        values.supplierContractorEmail = trimmed(form.supplierContractorEmail);
-        values.supplierPrice = pricing.supplierPrice;
-        values.clientPrice = pricing.clientPrice;
-        values.forwarderProfit = pricing.profit;
-        values.supplierPaymentTermDays = paymentTermDays(form.supplierPaymentTerms, form.customSupplierPaymentTerms);
-        values.clientPaymentTermDays = paymentTermDays(form.clientPaymentTerms, form.customClientPaymentTerms);
-    } else {
-        values.paymentTermDays = paymentTermDays(form.paymentTerms, form.customPaymentTerms);
-    }
-    values.pricingConfiguration = pricing;
-    values.goods = form.goods;
-    values.arrivalGeofenceSettings = form.arrivalNotifications;
-    values.predictiveEtaSettings = form.predictiveEta;
-
+QCoro::Task<Trip> TripEditorValidator::writeWorkOrder(TripSaveValues values, const WorkOrderSaveRequest& request,
+    AsyncGuard::Ticket accountAlive)
+{
+    WorkOrderSaveSteps& steps = *m_steps;
+    TripsRepository& repository = m_repository;
     Trip saved;
     if (!request.editedTripId) {
         const QString number = request.tripNumber.trimmed();
@@ -609,8 +604,12 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         const QString number = request.tripNumber.trimmed();
         saved = co_await repository.updateTrip(values, id, number, expected, true, true);
     }
-    throwIfOwnerGone(accountAlive);
+    co_return saved;
+}
 
+QCoro::Task<void> TripEditorValidator::followUpSave(const Trip& saved, const WorkOrderSaveRequest& request,
+    const std::optional<CustomerDriver>& selectedDriver, AsyncGuard::Ticket accountAlive)
+{
     auto storingRoute = saveRouteSettings(saved);
     co_await std::move(storingRoute);
     throwIfOwnerGone(accountAlive);
@@ -628,6 +627,53 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         throwIfOwnerGone(accountAlive);
     }
     bumpRefreshCounter(m_container);
+}
+
+QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorForm form, WorkOrderSaveRequest request)
+{
+    m_flags->routeSettingsSaveFailed = false;
+    m_flags->carrierHistoryWarningShown = false;
+    const AsyncGuard::Ticket accountAlive = m_container.lifetimeTicket();
+    const Language language = m_context.language;
+    const QString signedInUserId = m_context.signedInUserId;
+    WorkOrderSaveSteps& steps = *m_steps;
+    TripsRepository& repository = m_repository;
+    if (!steps.tariffPricingSettled())
+        throw StateError(kTariffNotSettled.pick(language));
+    if (const auto blocker = steps.routeSettingsBlocker())
+        throw StateError(blocker->pick(language));
+    if (form.supplierContactUnresolved)
+        throw StateError(u"Supplier contact identity is unresolved. Retry loading or resolve the contact before saving."_qs);
+    const std::optional<CustomerDriver> selectedDriver = selectedCarrierDriver(form);
+
+    stampNotificationSenders(form, signedInUserId);
+
+    const std::optional<QString> truckPlate = trimmed(request.truckPlate) ? trimmed(request.truckPlate) : trimmed(form.truckPlate);
+    const std::optional<QString> trailerPlate = trimmed(request.trailerPlate) ? trimmed(request.trailerPlate) : trimmed(form.trailerPlate);
+    const std::optional<QString> driverName = trimmed(form.driverName) ? trimmed(form.driverName) : trimmed(form.pickedDriverName);
+    if (!request.allowMissingTruck && !trimmed(request.truckId) && !truckPlate)
+        throw StateError(u"A truck ID or truck plate number is required to save a work order"_qs);
+
+    // A stale editor is refused before the typed parties and contact persons below are written:
+    // they would otherwise overwrite a colleague's values for a work order that is itself refused.
+    if (request.editedTripId && request.loadedTrip && request.loadedTrip->id == *request.editedTripId) {
+        const QString id = *request.editedTripId;
+        co_await repository.ensureTripRevision(id, request.loadedTrip->updatedAt);
+        throwIfOwnerGone(accountAlive);
+    }
+
+    // Typed parties become customers, and their contact persons are stored, before the write.
+    auto storingParties = storeTypedParties(std::move(form), accountAlive);
+    form = co_await std::move(storingParties);
+
+    TripSaveValues values = tripSaveValues(form, request, truckPlate, trailerPlate, driverName);
+
+    auto writing = writeWorkOrder(std::move(values), request, accountAlive);
+    Trip saved = co_await std::move(writing);
+    throwIfOwnerGone(accountAlive);
+
+    auto following = followUpSave(saved, request, selectedDriver, accountAlive);
+    co_await std::move(following);
     co_return saved;
 }
 

@@ -5,6 +5,7 @@
 // steps, and what the action reads right after it: whether the route settings could not be
 // stored, and whether the background update of the carrier's history failed and said so.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/TextPair.h"
 #include "core/util/CacheFlight.h"
 #include "domain/catalogue/FleetRecords.h"
@@ -154,6 +155,18 @@ private:
     // The carrier driver picked in the form when the save begins (see syncForwarderCarrierAssets).
     std::optional<CustomerDriver> selectedCarrierDriver(const WorkOrderEditorForm& form) const;
     void refreshAfterSave(const Trip& saved, bool skipListRefresh);
+    // The steps of a save, in order. The typed parties as the company's customers and their
+    // contact persons stored, each in its picker, in the form returned.
+    QCoro::Task<WorkOrderEditorForm> storeTypedParties(WorkOrderEditorForm form, AsyncGuard::Ticket accountAlive);
+    // Creates the work order, or updates the edited one against the revision the editor loaded
+    // (a completed one's GPS distance looked up again when its route changed, its arrival facts
+    // kept while its truck stays).
+    QCoro::Task<Trip> writeWorkOrder(TripSaveValues values, const WorkOrderSaveRequest& request,
+        AsyncGuard::Ticket accountAlive);
+    // What follows the write: the route settings, the route draft, the carrier's history, the
+    // loaded lists, the pages and the geofences.
+    QCoro::Task<void> followUpSave(const Trip& saved, const WorkOrderSaveRequest& request,
+        const std::optional<CustomerDriver>& selectedDriver, AsyncGuard::Ticket accountAlive);
 
     ProviderContainer& m_container;
     TripsRepository& m_repository;

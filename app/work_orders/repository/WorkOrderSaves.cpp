@@ -49,6 +49,15 @@ QCoro::Task<Json> writeTripRowWithoutMissingEta(Json row, std::function<QCoro::T
     co_return co_await std::move(again);
 }
 
+// The stops in their stored form, each with the leg a save writes (tripActivitiesForSave).
+Json savedActivitiesJson(const QList<TripActivity>& stops)
+{
+    Json activities = Json::array();
+    for (const TripActivity& stop : tripActivitiesForSave(stops))
+        activities.push_back(tripActivityToJson(stop));
+    return activities;
+}
+
 } // namespace
 
 QCoro::Task<QString> WorkOrderWrites::resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate)
@@ -263,9 +272,7 @@ QCoro::Task<Trip> WorkOrderWrites::createTrip(TripSaveValues values, std::option
         throw OwnerGoneError();
     const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
     const RouteTotals totals = sumRouteTotals(values.stops);
-    Json activities = Json::array();
-    for (const TripActivity& stop : tripActivitiesForSave(values.stops))
-        activities.push_back(tripActivityToJson(stop));
+    Json activities = savedActivitiesJson(values.stops);
     Json payload = buildTripRowPayload(values, activities, number, plate, totals);
     if (!alive)
         throw OwnerGoneError();
@@ -292,9 +299,7 @@ QCoro::Task<Trip> WorkOrderWrites::createTripThroughProcedure(QString procedure,
     if (values.truckId && !values.truckId->isEmpty())
         plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
     const RouteTotals totals = sumRouteTotals(values.stops);
-    Json activities = Json::array();
-    for (const TripActivity& stop : tripActivitiesForSave(values.stops))
-        activities.push_back(tripActivityToJson(stop));
+    Json activities = savedActivitiesJson(values.stops);
     Json payload = buildTripRowPayload(values, activities, std::nullopt, plate, totals);
     if (!alive)
         throw OwnerGoneError();
@@ -367,9 +372,7 @@ QCoro::Task<Trip> WorkOrderWrites::updateTrip(TripSaveValues values, QString id,
             throw OwnerGoneError();
         const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
         const RouteTotals totals = sumRouteTotals(values.stops);
-        Json activities = Json::array();
-        for (const TripActivity& stop : tripActivitiesForSave(values.stops))
-            activities.push_back(tripActivityToJson(stop));
+        Json activities = savedActivitiesJson(values.stops);
         Json payload = buildTripUpdatePayload(values, activities, number, plate, totals, clock.now(),
             writeSupplierContractorId, alwaysWriteCustomerId);
         if (!alive)

@@ -5,7 +5,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/ListCard.h"
 #include "testing/RunTask.h"
 #include "work_orders/lists/ui/WorkOrderCardPieces.h"
 #include "work_orders/lists/ui/WorkOrderPreviewPanel.h"

@@ -76,7 +76,7 @@
 #include "work_orders/ui/BulkImportOverview.h"
 #include "work_orders/lists/ui/LoadedOrdersSummaryPanel.h"
 #include "core/ui/TableLoadingSkeleton.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/ListCard.h"
 #include "core/ui/CompactPageScaffold.h"
 #include <QScrollArea>
 #include "core/runtime/BackgroundTask.h"

@@ -5,9 +5,9 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/ui/DialogCancelSaveRow.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,17 +70,11 @@ DocumentEditDialog::DocumentEditDialog(TripCustomAttachment attachment, Update u
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
 
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    m_cancel = new QPushButton(kCancel.pick(language), this);
-    m_cancel->setObjectName(u"document-edit-cancel"_qs);
-    m_cancel->setProperty("variant", u"text"_qs);
-    m_save = new QPushButton(kSave.pick(language), this);
-    m_save->setObjectName(u"document-edit-save"_qs);
-    m_save->setProperty("variant", u"filled"_qs);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_save);
-    layout->addLayout(actions);
+    const CancelSaveButtons actions = addCancelSaveRow(this, layout, u"document-edit"_qs);
+    m_cancel = actions.cancel;
+    m_cancel->setText(kCancel.pick(language));
+    m_save = actions.save;
+    m_save->setText(kSave.pick(language));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &DocumentEditDialog::saveAttachmentEdit);
     refresh();

@@ -6,6 +6,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/ui/DialogCancelSaveRow.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -192,18 +193,10 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     outer->addWidget(divider);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(u"goods-cancel"_qs);
-    m_cancel->setProperty("variant", u"text"_qs);
-    m_save = new QPushButton(this);
-    m_save->setObjectName(u"goods-save"_qs);
-    m_save->setProperty("variant", u"filled"_qs);
+    const CancelSaveButtons actions = addCancelSaveRow(this, outer, u"goods"_qs);
+    m_cancel = actions.cancel;
+    m_save = actions.save;
     m_save->setDefault(true);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_save);
-    outer->addLayout(actions);
 
     buildTypes();
     showFields();

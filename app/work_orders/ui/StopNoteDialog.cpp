@@ -4,9 +4,9 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/ui/DialogCancelSaveRow.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,17 +40,9 @@ StopNoteDialog::StopNoteDialog(const std::optional<QString>& initialNote, const 
     m_note->setMinimumHeight(line * 4 + 16);
     m_note->setMaximumHeight(line * 7 + 16);
     layout->addWidget(m_note);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(u"stop-note-cancel"_qs);
-    m_cancel->setProperty("variant", u"text"_qs);
-    m_save = new QPushButton(this);
-    m_save->setObjectName(u"stop-note-save"_qs);
-    m_save->setProperty("variant", u"filled"_qs);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_save);
-    layout->addLayout(actions);
+    const CancelSaveButtons actions = addCancelSaveRow(this, layout, u"stop-note"_qs);
+    m_cancel = actions.cancel;
+    m_save = actions.save;
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] {
         m_result = m_note->toPlainText().trimmed();

@@ -4,13 +4,13 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/ui/DialogCancelSaveRow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QProgressBar>
 #include <QTimeZone>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -146,17 +146,10 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
     m_error = plainLabel({}, this, u"quick-edit-error"_qs);
     layout->addWidget(m_error);
 
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(u"quick-edit-cancel"_qs);
-    m_cancel->setProperty("variant", u"text"_qs);
-    m_save = new QPushButton(quickEditTexts::save.pick(language), this);
-    m_save->setObjectName(u"quick-edit-save"_qs);
-    m_save->setProperty("variant", u"filled"_qs);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_save);
-    layout->addLayout(actions);
+    const CancelSaveButtons actions = addCancelSaveRow(this, layout, u"quick-edit"_qs);
+    m_cancel = actions.cancel;
+    m_save = actions.save;
+    m_save->setText(quickEditTexts::save.pick(language));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &WorkOrderQuickEditDialog::startSave);
     connect(&m_state, &QuickEditState::changed, this, &WorkOrderQuickEditDialog::refresh);

@@ -1,6 +1,7 @@
 #include "gps/GpsProviderVehicles.h"
 
 #include "gps/format/AdvanceGpsCsv.h"
+#include "gps/format/EurowagVehicleStates.h"
 #include "gps/format/RangeGpsAnswers.h"
 
 #include <QDateTime>
@@ -203,20 +204,20 @@ std::optional<int> secondsAsMinutes(const Json &object, const char *key)
 
 // The driver a vehicle state names, with the card in its tachograph slot ("source") and the
 // tachograph's counters of its state.
-QList<GpsProviderDriverState> eurowagDrivers(const Json &vehicle)
+QList<GpsProviderDriverState> eurowagDrivers(const Json &vehicle, const EurowagVehicleStateTexts &texts)
 {
-    const auto driver = vehicle.find("driver");
-    if (driver == vehicle.end() || !driver->is_object())
+    if (!texts.hasDriver)
         return {};
     GpsProviderDriverState state;
-    state.id = memberText(*driver, "id");
+    state.id = texts.driverId.value_or(QString());
     if (state.id == QLatin1String("null"))
         state.id.clear();
-    state.cardNumber = memberText(*driver, "source");
-    state.name = memberText(*driver, "name");
-    const auto counters = driver->find("state");
-    if (counters != driver->end() && counters->is_object()) {
-        state.workType = memberText(*counters, "activity");
+    state.cardNumber = texts.driverCard.value_or(QString());
+    state.name = texts.driverName.value_or(QString());
+    const Json &driver = *vehicle.find("driver");
+    const auto counters = driver.find("state");
+    if (counters != driver.end() && counters->is_object()) {
+        state.workType = texts.activity.value_or(QString());
         state.dailyDrivingMinutes = secondsAsMinutes(*counters, "drivingDuration");
         state.weeklyDrivingMinutes = secondsAsMinutes(*counters, "weeklyDrivingDuration");
     }
@@ -225,12 +226,11 @@ QList<GpsProviderDriverState> eurowagDrivers(const Json &vehicle)
     return {state};
 }
 
-qint64 eurowagReportedAtMs(const Json &vehicle)
+qint64 eurowagReportedAtMs(const EurowagVehicleStateTexts &texts)
 {
-    const auto gps = vehicle.find("gpsData");
-    if (gps == vehicle.end() || !gps->is_object())
+    if (!texts.reportedAt)
         return 0;
-    const QDateTime at = QDateTime::fromString(memberText(*gps, "time"), Qt::ISODate);
+    const QDateTime at = QDateTime::fromString(*texts.reportedAt, Qt::ISODate);
     return at.isValid() ? at.toMSecsSinceEpoch() : 0;
 }
 
@@ -252,13 +252,14 @@ GpsProviderVehiclesOutcome eurowagVehicles(const GpsProviderLogin &login, Eurowa
     for (const Json &vehicle : *data) {
         if (!vehicle.is_object())
             continue;
-        const QString id = memberText(vehicle, "monitoredObjectId");
+        const EurowagVehicleStateTexts texts = readEurowagVehicleStateTexts(vehicle, EurowagStateText::trimmedTextOrInteger);
+        const QString id = texts.id.value_or(QString());
         if (id.isEmpty() || id == QLatin1String("null"))
             continue;
-        QString name = memberText(vehicle, "rn");
+        QString name = texts.registration.value_or(QString());
         if (name.isEmpty())
-            name = memberText(vehicle, "name");
-        outcome.vehicles.append({id, name, eurowagDrivers(vehicle), eurowagReportedAtMs(vehicle), std::nullopt});
+            name = texts.name.value_or(QString());
+        outcome.vehicles.append({id, name, eurowagDrivers(vehicle, texts), eurowagReportedAtMs(texts), std::nullopt});
     }
     return outcome;
 }
@@ -455,26 +456,12 @@ GpsProviderDriverTotals fetchRangeGpsDriverTotals(const GpsProviderLogin &login,
     if (!answer.is_object())
         return failed(failure(502, "GPS_UPSTREAM_ERROR", QStringLiteral("RangeGPS answered an unreadable driver tachograph")));
     // Minutes as a number or a text of one, within a day.
-    const auto minutes = [&answer](std::initializer_list<const char *> keys) -> std::optional<int> {
-        for (const char *key : keys) {
-            const auto found = answer.find(key);
-            if (found == answer.end())
-                continue;
-            double value = -1;
-            if (found->is_number())
-                value = found->get<double>();
-            else if (found->is_string())
-                value = QString::fromStdString(found->get<std::string>()).trimmed().toDouble();
-            if (value >= 0 && value <= 1440)
-                return int(value);
-            return std::nullopt;
-        }
-        return std::nullopt;
-    };
-    totals.drivingMinutes = minutes({"dayRide", "dayride", "day_ride", "drive"});
-    totals.workMinutes = minutes({"work"});
-    totals.breakMinutes = minutes({"break"});
-    totals.restMinutes = minutes({"rest"});
+    const RangeGpsDriverTachoTotals read = readRangeGpsDriverTachoTotals(answer, RangeGpsMinutes::withinADay);
+    const auto minutes = [](const std::optional<qint64> &value) { return value ? std::optional<int>(int(*value)) : std::nullopt; };
+    totals.drivingMinutes = minutes(read.drive);
+    totals.workMinutes = minutes(read.work);
+    totals.breakMinutes = minutes(read.pause);
+    totals.restMinutes = minutes(read.rest);
     return totals;
 }
 

@@ -1,6 +1,5 @@
-// What modules add to the application: extension points that several modules fill over the
-// point's own default, pages installed on the route table with the context of each navigation,
-// and the feeds and reset hooks of the accounts.
+// What modules add to the application: meeting points, pages installed on the route table with the
+// context of each navigation, and the feeds and reset hooks of the accounts.
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/PageRegistry.h"
@@ -14,22 +13,6 @@
 using namespace quorvane;
 
 namespace {
-
-// An extension point as an area declares it: a widget-free value of factories, with a default.
-struct Slots {
-    QString base;
-    std::function<QString()> first;
-    std::function<QString()> second;
-    QStringList order;
-};
-const Provider<Slots> slotsProvider{"testExtensionSlots", [](Ref&) {
-    Slots declared;
-    declared.base = QStringLiteral("declared");
-    return declared;
-}};
-const Provider<Slots> untouchedProvider{"testUntouchedSlots", [](Ref&) { return Slots{}; }};
-const Provider<QString> accountValueProvider{"testAccountValue", ProviderScope::account,
-    [](Ref& ref) { return ref.watch(slotsProvider).first ? ref.watch(slotsProvider).first() : QString(); }};
 
 // Meeting points as two areas would declare them: a planner the page cannot work without, and a
 // badge it leaves out while no area offers one.
@@ -62,48 +45,6 @@ const RouterState& someState()
 }
 
 } // namespace
-
-TEST(AppModules, ExtensionPointsGatherEveryModulesContributionOverTheirDefault)
-{
-    AppModules modules;
-    // Two areas fill one point; the third point is never extended.
-    modules.extend(slotsProvider, [](Slots& s) {
-        s.first = [] { return QStringLiteral("from people"); };
-        s.order << QStringLiteral("people");
-    });
-    modules.extend(slotsProvider, [](Slots& s) {
-        s.second = [] { return QStringLiteral("from team"); };
-        s.order << QStringLiteral("team");
-    });
-    const std::vector<ProviderOverride> overrides = modules.appOverrides();
-    ASSERT_EQ(overrides.size(), 1u) << "one override per extended point, not per contribution";
-
-    ProviderContainer app(overrides, quorvane::testing::systemClock());
-    const Slots& filled = app.read(slotsProvider);
-    EXPECT_EQ(filled.base, QStringLiteral("declared"));
-    ASSERT_TRUE(filled.first && filled.second);
-    EXPECT_EQ(filled.first(), QStringLiteral("from people"));
-    EXPECT_EQ(filled.second(), QStringLiteral("from team"));
-    EXPECT_EQ(filled.order, (QStringList{QStringLiteral("people"), QStringLiteral("team")}));
-    EXPECT_FALSE(app.read(untouchedProvider).first) << "an unfilled point keeps its empty default";
-
-    // The account's providers see the filled point through the application's container.
-    ProviderContainer account(app, ProviderScope::account);
-    EXPECT_EQ(account.read(accountValueProvider), QStringLiteral("from people"));
-
-    // What is added once the container exists does not reach it.
-    modules.extend(slotsProvider, [](Slots& s) { s.order << QStringLiteral("late"); });
-    EXPECT_EQ(app.read(slotsProvider).order.size(), 2);
-
-    // A fixture that lists its own value after the modules' replaces theirs.
-    std::vector<ProviderOverride> fixture = modules.appOverrides();
-    Slots own;
-    own.base = QStringLiteral("fixture");
-    fixture.push_back(slotsProvider.overrideWithValue(own));
-    ProviderContainer replaced(fixture, quorvane::testing::systemClock());
-    EXPECT_EQ(replaced.read(slotsProvider).base, QStringLiteral("fixture"));
-    EXPECT_FALSE(replaced.read(slotsProvider).first);
-}
 
 TEST(AppModules, PagesAreBuiltWithTheContextOfEachNavigationAndFramedAsAsked)
 {

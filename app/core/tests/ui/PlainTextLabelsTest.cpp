@@ -3,6 +3,8 @@
 // RichText, and the data put into one still appears as typed.
 
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/ListCard.h"
+#include "core/ui/StepPage.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/ElidedLabel.h"

@@ -7,7 +7,7 @@
 #include "core/shell/RouteTable.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/CompactBlocks.h"
-#include "core/ui/DateSelection.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/RichTextField.h"

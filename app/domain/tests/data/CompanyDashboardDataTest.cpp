@@ -3,6 +3,7 @@
 // summaries and the GPS folders of the account's storage scope.
 
 #include "core/auth/AccountProviders.h"
+#include "core/models/RecordJson.h"
 #include "core/util/PreferenceKeys.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -33,7 +34,7 @@ TEST_F(CompanyDataTest, DashboardFiltersKeepTheTruckSelectionUntilTheVehiclesLoa
     DashboardFilters stored = clearedDashboardFilters();
     stored.truckIds = {QString::fromStdString(kept["id"].get<std::string>()), u"a-truck-that-was-deleted"_qs};
     const QString key = u"dashboard_filters_"_qs + companyId;
-    preferences.values.insert(key, QString::fromUtf8(dumpJson(dashboardFiltersToJson(stored))));
+    preferences.values.insert(key, QString::fromUtf8(dumpJson(records::toJson(stored))));
 
     // The first read of the vehicles fails: the list is empty but not loaded, so nothing is dropped.
     seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/trucks"}, {"code", "42501"}, {"times", 1}});
@@ -54,7 +55,7 @@ TEST_F(CompanyDataTest, DashboardFiltersKeepTheTruckSelectionUntilTheVehiclesLoa
     container.invalidate(trucksNotifierProvider);
     ASSERT_TRUE(waitUntil([&] { return container.read(trucksNotifierProvider).hasLoadedList(); }));
     ASSERT_TRUE(waitUntil([&] { return filters->state().truckIds.size() == 1; }));
-    EXPECT_EQ(dashboardFiltersFromJson(parseJson(preferences.values.value(key).toString().toUtf8())).truckIds,
+    EXPECT_EQ(records::fromJson<DashboardFilters>(parseJson(preferences.values.value(key).toString().toUtf8())).truckIds,
         QSet<QString>{QString::fromStdString(kept["id"].get<std::string>())});
 }
 

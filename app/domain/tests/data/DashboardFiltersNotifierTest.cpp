@@ -1,4 +1,5 @@
 #include "domain/home/DashboardFilters.h"
+#include "core/models/RecordJson.h"
 #include "domain/home/DashboardFiltersNotifier.h"
 #include "testing/GatedPreferenceStore.h"
 #include "testing/ManualClock.h"
@@ -28,7 +29,7 @@ protected:
         DashboardFilters filters = clearedDashboardFilters();
         filters.truckIds = trucks;
         filters.customerIds = customers;
-        store.values.insert(u"dashboard_filters_c1"_qs, QString::fromUtf8(dumpJson(dashboardFiltersToJson(filters))));
+        store.values.insert(u"dashboard_filters_c1"_qs, QString::fromUtf8(dumpJson(records::toJson(filters))));
     }
 
     quorvane::testing::MemoryPreferenceStore store;
@@ -54,7 +55,7 @@ TEST_F(DashboardFiltersNotifierTest, UnknownCustomersAreDroppedAndWrittenOnce)
     // The selection's customers plus others: nothing to drop, nothing written.
     runTask(filters->dropUnknownCustomers({u"B"_qs, u"C"_qs, u"D"_qs}));
     EXPECT_EQ(store.writes, 1);
-    EXPECT_EQ(dashboardFiltersFromJson(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toString().toUtf8())).customerIds,
+    EXPECT_EQ(records::fromJson<DashboardFilters>(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toString().toUtf8())).customerIds,
         QSet<QString>{u"B"_qs});
     // An empty list removes every selected customer.
     runTask(filters->dropUnknownCustomers({}));
@@ -108,7 +109,7 @@ TEST_F(DashboardFiltersNotifierTest, AChangeMadeWhileTheStoredFiltersLoadWinsOve
         runTask(filters.restored());
         EXPECT_EQ(filters.state(), c.expected) << c.what;
         EXPECT_TRUE(quorvane::testing::waitUntil([&] {
-            return dashboardFiltersFromJson(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toString().toUtf8()))
+            return records::fromJson<DashboardFilters>(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toString().toUtf8()))
                 == c.expected;
         })) << c.what << ": the change is what is stored";
     }
@@ -133,7 +134,7 @@ TEST_F(DashboardFiltersNotifierTest, UnreadableTextKeepsDefaultsAndTheNextWriteR
     auto filters = holder();
     EXPECT_EQ(filters->state(), defaultDashboardFilters(clock));
     filters->setTruckIds({u"t9"_qs});
-    EXPECT_EQ(dashboardFiltersFromJson(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toString().toUtf8())).truckIds,
+    EXPECT_EQ(records::fromJson<DashboardFilters>(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toString().toUtf8())).truckIds,
         QSet<QString>{u"t9"_qs});
     filters->clearAll();
     EXPECT_EQ(filters->state(), clearedDashboardFilters());

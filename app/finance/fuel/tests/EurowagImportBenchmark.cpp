@@ -139,13 +139,3 @@ BENCHMARK(bareScrollAreaOfLabels)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorvane
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -94,13 +94,3 @@ BENCHMARK(popplerTextBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorvane
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

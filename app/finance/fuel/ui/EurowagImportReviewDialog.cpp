@@ -108,21 +108,6 @@ namespace reviewWords = eurowagReviewTexts;
 constexpr EurowagImportCategory kCategories[] = {EurowagImportCategory::fuel, EurowagImportCategory::adBlue,
     EurowagImportCategory::toll, EurowagImportCategory::other};
 
-QString categoryKey(EurowagImportCategory category)
-{
-    switch (category) {
-    case EurowagImportCategory::fuel:
-        return u"fuel"_s;
-    case EurowagImportCategory::adBlue:
-        return u"adBlue"_s;
-    case EurowagImportCategory::toll:
-        return u"toll"_s;
-    case EurowagImportCategory::other:
-        return u"other"_s;
-    }
-    return u"other"_s;
-}
-
 TextPair categoryLabel(EurowagImportCategory category)
 {
     switch (category) {
@@ -575,11 +560,11 @@ QWidget* EurowagImportReviewDialog::plateCard(const QString& key, const QList<Eu
             byCountry[line.country].append(line);
         const QString label = categoryLabel(category).pick(m_language);
         // The country groups are built with the card (a few named headers); their lines when opened.
-        auto* section = new FoldSection(u"eurowag-category-"_s + key + u'-' + categoryKey(category), label,
+        auto* section = new FoldSection(u"eurowag-category-"_s + key + u'-' + enumName(category), label,
             sectionSubtitles(format, category, Figures::of(inCategory)),
             [format, category, byCountry, printed, label](QWidget* body, QVBoxLayout* inside) {
                 for (auto country = byCountry.cbegin(); country != byCountry.cend(); ++country) {
-                    const QString name = u"eurowag-country-"_s + printed + u'-' + categoryKey(category) + u'-' + country.key();
+                    const QString name = u"eurowag-country-"_s + printed + u'-' + enumName(category) + u'-' + country.key();
                     inside->addWidget(new FoldSection(name, label + u" · "_s + country.key(),
                         sectionSubtitles(format, category, Figures::of(country.value())),
                         [format, rows = country.value()](QWidget* groupBody, QVBoxLayout* groupColumn) {

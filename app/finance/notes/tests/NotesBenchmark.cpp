@@ -12,6 +12,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "finance/api/FinanceEncryption.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
@@ -132,33 +133,25 @@ qsizetype bareRead(BackendClient& client)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    testing::AccountSeed seed;
-    EncryptionService service;
-    FieldEncryption encryption(service);
-    auto client = testing::newBackendClient();
-    const QString companyId = seed.createCompany(u"Notes Benchmark"_qs);
-    seed.signInMember(*client, companyId, u"notesbench"_qs, u"Bench"_qs);
-    CompanyKeyLoader loader(*client, service);
-    if (!runTask(ensureCompanyKeyLoaded(loader))) {
-        std::fprintf(stderr, "no company key\n");
+    testing::BenchCompany bench;
+    if (!bench.start(u"Notes Benchmark"_qs, u"notesbench"_qs, u"Bench"_qs))
         return 1;
-    }
-    const double seeding = ms([&] { seedNotesAndInvoices(seed, encryption, companyId); });
+    const double seeding = ms([&] { seedNotesAndInvoices(bench.seed, bench.encryption, bench.companyId); });
     std::printf("seeded %d credit notes x %d lines and %d invoices in %.0f ms\n", kDocuments, kLines, kDocuments, seeding);
     std::printf("stored: %s notes, %s invoices\n",
-        qPrintable(seed.value(u"select count(*)::text from public.credit_notes where company_id = $1"_qs,
-            nlohmann::json::array({companyId.toStdString()})).value_or(QString())),
-        qPrintable(seed.value(u"select count(*)::text from public.invoices where company_id = $1"_qs,
-            nlohmann::json::array({companyId.toStdString()})).value_or(QString())));
+        qPrintable(bench.seed.value(u"select count(*)::text from public.credit_notes where company_id = $1"_qs,
+            nlohmann::json::array({bench.companyId.toStdString()})).value_or(QString())),
+        qPrintable(bench.seed.value(u"select count(*)::text from public.invoices where company_id = $1"_qs,
+            nlohmann::json::array({bench.companyId.toStdString()})).value_or(QString())));
 
-    CreditNotesRepository credits(*client, encryption);
-    DebitNotesRepository debits(*client, encryption);
-    InvoiceRepository invoices(*client, encryption);
+    CreditNotesRepository credits(*bench.client, bench.encryption);
+    DebitNotesRepository debits(*bench.client, bench.encryption);
+    InvoiceRepository invoices(*bench.client, bench.encryption);
     std::vector<double> bare, cold, warm;
     qsizetype loaded = 0, read = 0;
     for (int round = 0; round < kRounds; ++round) {
-        bare.push_back(ms([&] { read = bareRead(*client); }));
-        service.cache().clear();
+        bare.push_back(ms([&] { read = bareRead(*bench.client); }));
+        bench.service.cache().clear();
         credits.invalidateCache();
         cold.push_back(ms([&] { loaded = runTask(credits.getCreditNotes(), std::chrono::seconds(120)).size(); }));
         credits.invalidateCache();
@@ -179,7 +172,7 @@ int main(int argc, char** argv)
     runTask(debits.getDebitNotes(), std::chrono::seconds(120));
     const QList<Invoice> cachedInvoices = runTask(invoices.getInvoices());
     const QList<CreditNote> cachedCredits = runTask(credits.getCreditNotes());
-    FinanceAnalyticsRepository analytics(invoices, debits, credits, encryption);
+    FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
     std::vector<double> collected, loop;
     qsizetype documents = 0;
     double checksum = 0;

@@ -3,7 +3,6 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/RefreshablePage.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/SofiaTime.h"
@@ -17,6 +16,8 @@
 #include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/FleetAvailabilitySummary.h"
 #include "fleet/ui/dashboard/FleetDashboard.h"
+#include "fleet/ui/dashboard/FleetDashboardParts.h"
+#include "fleet/ui/dashboard/VehicleCostAnalysisView.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -73,22 +73,6 @@ QString itemSubtitle(const FleetHealthItem& item, Language language)
 }
 
 } // namespace
-
-QVBoxLayout* dashboardScrollBody(QWidget* view, const QString& scrollName, std::function<QCoro::Task<>()> refresh)
-{
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(scrollName);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* inner = new QWidget;
-    auto* body = new QVBoxLayout(inner);
-    body->setContentsMargins(16, 12, 16, 12);
-    scroll->setWidget(inner);
-    layout->addWidget(new RefreshablePage(std::move(refresh), scroll, view));
-    return body;
-}
 
 FleetDashboardHost::FleetDashboardHost(ProviderContainer* account, AppRouter* router, QString companyId, QWidget* parent)
     : QWidget(parent), m_account(account), m_router(router), m_companyId(std::move(companyId))

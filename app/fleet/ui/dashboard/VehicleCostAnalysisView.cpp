@@ -1,17 +1,17 @@
-#include "fleet/ui/dashboard/FleetDashboard.h"
+#include "fleet/ui/dashboard/VehicleCostAnalysisView.h"
 
-#include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/ExpansionTile.h"
+#include "fleet/ui/dashboard/FleetDashboardParts.h"
+#include "fleet/ui/dashboard/FleetUtilisationStrip.h"
+#include "fleet/ui/dashboard/VehicleCostBreakdown.h"
 
 #include "core/format/DateTimeFormat.h"
-#include "core/format/NumberFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/DateSelection.h"
+#include "core/ui/DateRangeControls.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/RefreshablePage.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/SofiaTime.h"
@@ -27,56 +27,15 @@
 #include <QTableWidget>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace quorvane {
 
 namespace {
-namespace costTexts {
-constexpr TextPair kBack{"Current health", "Текущо състояние"};
-constexpr TextPair kTitle{"Vehicle cost analysis", "Анализ на разходите по МПС"};
-constexpr TextPair kRefresh{"Refresh dashboard", "Обнови таблото"};
-constexpr TextPair kAllVehicles{"All Vehicles", "Всички превозни средства"};
-constexpr TextPair kSeparate{"Cost groups stay separate because their amounts may overlap.",
-    "Групите разходи се показват отделно, защото сумите им може да се припокриват."};
-constexpr TextPair kUnavailable{"Unavailable", "Няма данни"};
-constexpr TextPair kByVehicle{"Costs by vehicle", "Разходи по МПС"};
-constexpr TextPair kNoTrucks{"No trucks yet", "Все още няма камиони"};
-constexpr TextPair kHistory{"Cost categories and monthly history", "Категории разходи и месечна история"};
-constexpr TextPair kUnassigned{"Unassigned expenses", "Неразпределени разходи"};
-constexpr TextPair kUnassignedNote{"Company expenses without a matching fleet vehicle. Excluded from vehicle totals.",
-    "Фирмени разходи без съответстващо МПС от автопарка. Изключени от сумите по МПС."};
-constexpr TextPair kHow{"How these figures are calculated", "Как се изчисляват тези стойности"};
-constexpr TextPair kHow1{"Recorded costs use document issue dates and manual maintenance service dates. Estimates use the work order’s operational start; cancelled orders are excluded, but unfinished orders are included. Fixed costs follow their effective dates. Invoice amounts exclude VAT; manual maintenance uses saved costs and parts.",
-    "Отчетените разходи използват датата на документа и датата на ръчно въведеното обслужване. Прогнозите използват оперативното начало на поръчката; отменените поръчки са изключени, но незавършените са включени. Постоянните разходи следват периода си на действие. Сумите от фактури са без ДДС; ръчното обслужване използва запазените разходи и части."};
-constexpr TextPair kHow2{"These are saved work-order fuel amounts and route-leg tolls, not new calculations or remaining-cost forecasts. Missing amounts are unavailable; saved zero amounts remain zero. Historical consumption rates, fuel prices and calculation timestamps were not saved with these values and cannot be reconstructed here. Fuel purchases do not measure fuel consumed.",
-    "Това са запазени суми за гориво и пътни такси по отсечки, а не нови изчисления или прогнози за оставащи разходи. Липсващите суми са отбелязани без данни; запазените нули остават нули. Историческият разход на гориво, цените и моментът на изчисление не са запазени с тези стойности и не могат да бъдат възстановени тук. Покупките на гориво не измерват изразходваното гориво."};
-constexpr TextPair kHow3{"Fixed costs use annual amount ÷ 365 for each applicable calendar day, in the company reporting currency. They remain separate because an invoice may already record the same expense. Invoice-linked maintenance is excluded from manual maintenance costs.",
-    "Постоянните разходи използват годишната сума ÷ 365 за всеки приложим календарен ден във валутата на фирмените отчети. Показват се отделно, защото фактура може вече да отчита същия разход. Обслужването, свързано с фактура, е изключено от ръчните разходи за обслужване."};
-constexpr TextPair kFinance{"Finance", "Финанси"};
-constexpr TextPair kTransport{"Transport", "Транспорт"};
-constexpr TextPair kClose{"Close", "Затвори"};
-constexpr TextPair kPlate{"Plate Number", "Рег. номер"};
-constexpr TextPair kCoverage{"Estimate coverage", "Покритие на прогнозите"};
-constexpr TextPair kTripCount{"Trip count", "Брой курсове"};
-constexpr TextPair kPlanned{"Planned distance", "Планирано разстояние"};
-constexpr TextPair kOrderValue{"Work-order value", "Стойност на транспортната поръчка"};
-constexpr TextPair kSourceRecords{"Source records", "Изходни записи"};
-constexpr TextPair kStripTitle{"Validated GPS distance", "Проверено GPS разстояние"};
-constexpr TextPair kCostPerKm{"Recorded cost per km", "Записан разход на km"};
-constexpr TextPair kDowntime{"Downtime (hours)", "Престой (часове)"};
-constexpr TextPair kStripNote{"Recorded costs divided by validated GPS distance for completed orders in this period. A value is shown only when every completed order has valid distance. Fixed and saved trip estimates stay separate.",
-    "Записаните разходи са разделени на проверено GPS разстояние за завършените поръчки в периода. Стойност се показва само при валидно разстояние за всяка завършена поръчка. Постоянните и прогнозните разходи остават отделни."};
-} // namespace costTexts
-
-constexpr std::array kGroups{FleetCostGroup::recorded, FleetCostGroup::fixed, FleetCostGroup::estimate};
 
 // Whether the vehicle is shown under the selection: every vehicle when none is selected.
 bool isSelectedVehicle(const std::optional<QString>& selected, const Truck& vehicle)
@@ -92,39 +51,13 @@ bool costTableFits(int width, const QFont& font)
     return width >= 1100 && textScale <= 1.3;
 }
 
-QLocale localeOf(Language language)
-{
-    return QLocale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
-}
-
-// No available and at least one missing saved estimate: the estimate is unknown, not zero.
-bool estimateUnavailable(const FleetCostAnalysis& analysis, const std::optional<QString>& vehicleId)
-{
-    return analysis.availableEstimateCount(vehicleId) == 0 && analysis.missingEstimateCount(vehicleId) > 0;
-}
-
-QLabel* mutedText(const QString& text, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(text, parent);
-    label->setWordWrap(true);
-    label->setEnabled(false);
-    return label;
-}
-
-QLabel* heading(const QString& text, const QString& name, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(text, name, parent);
-    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    return label;
-}
-
 // Per group: its categories, a divider, its months.
 QWidget* costHistoryBody(const FleetCostAnalysis& shown, const std::optional<QString>& selected, Language language)
 {
     auto* historyBody = new QWidget;
     auto* historyLines = new QVBoxLayout(historyBody);
-    for (FleetCostGroup group : kGroups) {
-        historyLines->addWidget(heading(fleetCostGroupLabel(language, group), QString(), historyBody));
+    for (FleetCostGroup group : fleetCostParts::kGroups) {
+        historyLines->addWidget(fleetCostParts::heading(fleetCostGroupLabel(language, group), QString(), historyBody));
         for (const auto& [category, amount] : shown.categoryTotals(group, selected))
             historyLines->addWidget(new CostLabelAmountRow(fleetCostCategoryLabel(language, category),
                 fleetCostMoney(amount, shown.currency), historyBody));
@@ -140,222 +73,6 @@ QWidget* costHistoryBody(const FleetCostAnalysis& shown, const std::optional<QSt
 }
 
 } // namespace
-
-QString fleetCostMoney(double amount, const QString& currency)
-{
-    const QString number = formatMoney(amount);
-    return currency.isEmpty() ? number : number + QStringLiteral(" ") + currency;
-}
-
-QString plannedDistanceText(const Trip& trip)
-{
-    double metres = 0;
-    if (trip.totalDistance) {
-        metres = *trip.totalDistance;
-    } else {
-        for (const TripActivity& stop : trip.activities)
-            metres += stop.distanceToNext;
-    }
-    if (!std::isfinite(metres) || metres <= 0)
-        return QStringLiteral("—");
-    return formatFixed(metres / 1000.0, 1) + QStringLiteral(" km");
-}
-
-QString workOrderValueText(const Trip& trip)
-{
-    if (!trip.pricingConfiguration && !trip.clientPrice)
-        return QStringLiteral("—");
-    const double amount = trip.clientPrice ? *trip.clientPrice : trip.pricingConfiguration->clientPrice;
-    const QString currency = trip.pricingConfiguration ? trip.pricingConfiguration->currency : QStringLiteral("EUR");
-    return fleetCostMoney(amount, currency);
-}
-
-CostLabelAmountRow::CostLabelAmountRow(const QString& label, const QString& amount, QWidget* parent)
-    : LabelValueRow(label, amount, std::nullopt, std::nullopt, parent)
-{
-    setObjectName(QStringLiteral("costLabelAmountRow"));
-    setContentsMargins(0, 2, 0, 2);
-    labelText()->setObjectName(QStringLiteral("costRowLabel"));
-    valueText()->setObjectName(QStringLiteral("costRowAmount"));
-}
-
-VehicleCostBreakdown::VehicleCostBreakdown(const FleetCostAnalysis& analysis, const Truck& vehicle,
-    std::function<void()> finance, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("vehicleCostBreakdown"));
-    const AppStrings& strings = AppStrings::of(parent ? parent : this);
-    const Language language = strings.language();
-    const std::optional<QString> id = vehicle.id;
-    auto* lines = new QVBoxLayout(this);
-    lines->setContentsMargins(0, 0, 0, 0);
-    for (FleetCostGroup group : kGroups) {
-        QString amount = fleetCostMoney(analysis.groupTotal(group, id), analysis.currency);
-        if (group == FleetCostGroup::estimate && estimateUnavailable(analysis, id))
-            amount = QStringLiteral("—");
-        auto* row = new CostLabelAmountRow(fleetCostGroupLabel(language, group), amount, this);
-        row->setObjectName(QStringLiteral("breakdownTotal_") + storedValue(group));
-        lines->addWidget(row);
-    }
-    lines->addWidget(plainTextLabel(fleetCostCoverageText(language, analysis, id), QStringLiteral("breakdownCoverage"), this));
-    lines->addWidget(mutedText(strings(costTexts::kHow2), this));
-    QList<Trip> orders;
-    for (const Trip& trip : analysis.matchedWorkOrders)
-        if (trip.truckId && *trip.truckId == vehicle.id)
-            orders.append(trip);
-    lines->addWidget(plainTextLabel(strings(costTexts::kTripCount) + QStringLiteral(": ") + QString::number(orders.size()),
-        QStringLiteral("breakdownTripCount"), this));
-    const QList<FleetCostLine> estimates = analysis.entriesFor(FleetCostGroup::estimate, id);
-    for (const Trip& trip : orders) {
-        auto* tile = new ExpansionTile(QStringLiteral("breakdownOrder"), materialIcon::route, this);
-        tile->setTitle(trip.tripNumber);
-        tile->setSubtitle(strings(costTexts::kPlanned) + QStringLiteral(": ") + plannedDistanceText(trip));
-        auto* body = new QWidget;
-        auto* bodyLines = new QVBoxLayout(body);
-        bodyLines->addWidget(new CostLabelAmountRow(strings(costTexts::kOrderValue), workOrderValueText(trip), body));
-        const QString prefix = QStringLiteral("trip:") + trip.id + QStringLiteral(":");
-        for (const FleetCostLine& line : estimates) {
-            if (!line.key.startsWith(prefix))
-                continue;
-            const QString amount = line.amount ? fleetCostMoney(*line.amount, analysis.currency) : strings(costTexts::kUnavailable);
-            bodyLines->addWidget(new CostLabelAmountRow(fleetCostCategoryLabel(language, line.category), amount, body));
-        }
-        tile->setBody(body);
-        lines->addWidget(tile);
-    }
-    auto* records = new ExpansionTile(QStringLiteral("breakdownSourceRecords"), materialIcon::receiptLong, this);
-    records->setTitle(strings(costTexts::kSourceRecords));
-    auto* recordBody = new QWidget;
-    auto* recordLines = new QVBoxLayout(recordBody);
-    const QLocale locale = localeOf(language);
-    for (const FleetCostLine& line : analysis.entriesFor(FleetCostGroup::recorded, id)) {
-        const QString text = line.label + QStringLiteral(" · ")
-            + locale.toString(fleetCostDay(line.date), QLocale::ShortFormat) + QStringLiteral(" · ")
-            + fleetCostCategoryLabel(language, line.category);
-        recordLines->addWidget(new CostLabelAmountRow(text, fleetCostMoney(line.amount.value_or(0), analysis.currency), recordBody));
-    }
-    records->setBody(recordBody);
-    lines->addWidget(records);
-    auto* financeButton = variantButton(QStringLiteral("breakdownFinance"), strings(costTexts::kFinance), "text", this);
-    connect(financeButton, &QPushButton::clicked, this, [finance] {
-        if (finance)
-            finance();
-    });
-    lines->addWidget(financeButton, 0, Qt::AlignLeft);
-}
-
-FleetUtilisationStrip::Values FleetUtilisationStrip::valuesOf(const FleetPeriodUsage* usage, double recordedCost,
-    const std::optional<QString>& truckId)
-{
-    Values values;
-    if (!usage)
-        return values;
-    const QString key = truckId.value_or(QString());
-    const FleetVehicleUsage counts = usage->usageByVehicle.value(key);
-    values.usage = counts;
-    values.downtimeHours = usage->downtimeHoursByVehicle.value(key, 0.0);
-    if (counts.completedOrders >= 1 && counts.ordersWithValidDistance == counts.completedOrders) {
-        values.validatedKm = counts.validatedKm;
-        if (counts.validatedKm > 0 && std::isfinite(recordedCost))
-            values.costPerKm = recordedCost / counts.validatedKm;
-    }
-    return values;
-}
-
-FleetUtilisationStrip::FleetUtilisationStrip(ProviderContainer* account, FleetCostKey key, const FleetCostAnalysis* analysis,
-    std::optional<QString> truckId, QWidget* parent)
-    : QFrame(parent), m_account(account), m_key(std::move(key)), m_truckId(std::move(truckId))
-{
-    setObjectName(QStringLiteral("fleetUtilisationStrip"));
-    if (analysis) {
-        m_currency = analysis->currency;
-        m_recorded = analysis->groupTotal(FleetCostGroup::recorded, m_truckId);
-    }
-    auto* inner = new QWidget;
-    m_lines = new QVBoxLayout(inner);
-    m_lines->setContentsMargins(0, 0, 0, 0);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new PanelCard(inner, this));
-    if (m_account)
-        m_subscription = m_account->listen(fleetPeriodUsageProvider(m_key), [this] { rebuild(); });
-    rebuild();
-}
-
-FleetUtilisationStrip::~FleetUtilisationStrip() = default;
-
-void FleetUtilisationStrip::rebuild()
-{
-    while (QLayoutItem* item = m_lines->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-    const AppStrings& strings = AppStrings::of(this);
-    const FleetPeriodUsage* usage = nullptr;
-    bool loading = true;
-    bool failed = false;
-    if (m_account) {
-        const AsyncValue<FleetPeriodUsage>& state = m_account->read(fleetPeriodUsageProvider(m_key));
-        usage = state.valueOrNull();
-        loading = state.isLoading();
-        failed = state.hasError();
-    }
-    ProviderContainer* account = m_account;
-    const FleetCostKey key = m_key;
-    auto* header = new QWidget;
-    auto* headerLine = new QHBoxLayout(header);
-    headerLine->setContentsMargins(0, 0, 0, 0);
-    headerLine->addWidget(heading(strings(costTexts::kStripTitle), QStringLiteral("fleetUtilisationTitle"), header), 1);
-    auto* status = new DataSourceStatusLine(QStringLiteral("fleetUtilisationStatus"), [account, key] {
-        if (account)
-            account->invalidate(fleetPeriodUsageProvider(key));
-    }, header);
-    status->setState(costTexts::kStripTitle, loading, failed, false);
-    headerLine->addWidget(status);
-    auto* again = variantButton(QStringLiteral("fleetUtilisationRefresh"), QString(), "text", header);
-    again->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 18));
-    connect(again, &QPushButton::clicked, this, [account, key] {
-        if (account)
-            account->invalidate(fleetPeriodUsageProvider(key));
-    });
-    headerLine->addWidget(again);
-    m_lines->addWidget(header);
-    const Values values = valuesOf(usage, m_recorded, m_truckId);
-    const QString dash = QStringLiteral("—");
-    auto* row = new QWidget;
-    auto* rowLine = new QHBoxLayout(row);
-    rowLine->setContentsMargins(0, 0, 0, 0);
-    rowLine->setSpacing(16);
-    rowLine->addWidget(plainTextLabel(strings(costTexts::kStripTitle) + QStringLiteral(": ")
-            + (values.validatedKm ? formatFixed(*values.validatedKm, 1) + QStringLiteral(" km") : dash),
-        QStringLiteral("fleetUtilisationDistance"), row));
-    rowLine->addWidget(plainTextLabel(strings(costTexts::kCostPerKm) + QStringLiteral(": ")
-            + (values.costPerKm ? fleetCostMoney(*values.costPerKm, m_currency) : dash),
-        QStringLiteral("fleetUtilisationCostPerKm"), row));
-    rowLine->addWidget(plainTextLabel(strings(costTexts::kDowntime) + QStringLiteral(": ")
-            + (values.downtimeHours ? formatFixed(*values.downtimeHours, 1) : dash),
-        QStringLiteral("fleetUtilisationDowntime"), row));
-    rowLine->addStretch(1);
-    m_lines->addWidget(row);
-    if (values.usage) {
-        const QString valid = QString::number(values.usage->ordersWithValidDistance);
-        const QString completed = QString::number(values.usage->completedOrders);
-        const QString coverage = strings.isEnglish()
-            ? QStringLiteral("Valid distance for ") + valid + QStringLiteral("/") + completed + QStringLiteral(" completed orders")
-            : QStringLiteral("Валидно разстояние за ") + valid + QStringLiteral("/") + completed + QStringLiteral(" завършени поръчки");
-        m_lines->addWidget(plainTextLabel(coverage, QStringLiteral("fleetUtilisationCoverage"), this));
-    }
-    m_lines->addWidget(mutedText(strings(costTexts::kStripNote), this));
-    refreshFromScope(m_lines->parentWidget());
-}
-
-void FleetUtilisationStrip::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        rebuild();
-    QFrame::changeEvent(event);
-}
 
 VehicleCostAnalysisView::VehicleCostAnalysisView(ProviderContainer* account, AppRouter* router, QString companyId,
     std::function<void()> back, QWidget* parent)
@@ -427,7 +144,7 @@ void VehicleCostAnalysisView::applySelection()
     for (const auto& [group, label] : m_parts.amounts) {
         if (!label)
             continue;
-        label->setText(group == FleetCostGroup::estimate && estimateUnavailable(shown, selected)
+        label->setText(group == FleetCostGroup::estimate && fleetCostParts::estimateUnavailable(shown, selected)
                 ? strings(costTexts::kUnavailable)
                 : fleetCostMoney(shown.groupTotal(group, selected), shown.currency));
     }
@@ -506,7 +223,7 @@ void VehicleCostAnalysisView::openBreakdown(const Truck& vehicle)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(vehicle.plateNumber);
     auto* lines = new QVBoxLayout(dialog);
-    lines->addWidget(heading(vehicle.plateNumber, QStringLiteral("vehicleCostDialogTitle"), dialog));
+    lines->addWidget(fleetCostParts::heading(vehicle.plateNumber, QStringLiteral("vehicleCostDialogTitle"), dialog));
     const QString id = vehicle.id;
     QPointer<QDialog> guard(dialog);
     lines->addWidget(new VehicleCostBreakdown(*m_last, vehicle, [this, guard, id] {
@@ -574,11 +291,11 @@ void VehicleCostAnalysisView::rebuild()
     lines->addWidget(status);
 
     if (shown) {
-        lines->addWidget(mutedText(strings(costTexts::kSeparate), m_content));
+        lines->addWidget(fleetCostParts::mutedText(strings(costTexts::kSeparate), m_content));
         lines->addLayout(makeGroupCards(*shown, selected));
         m_parts.strip = new FleetUtilisationStrip(m_account, m_key, shown, selected, m_content);
         lines->addWidget(m_parts.strip);
-        lines->addWidget(heading(strings(costTexts::kByVehicle), QStringLiteral("fleetCostsByVehicle"), m_content));
+        lines->addWidget(fleetCostParts::heading(strings(costTexts::kByVehicle), QStringLiteral("fleetCostsByVehicle"), m_content));
         // Every vehicle is built once; a selection hides the others.
         const QList<Truck>& vehicles = shown->vehicles;
         auto* noTrucks = plainTextLabel(strings(costTexts::kNoTrucks), QStringLiteral("fleetCostsNoTrucks"), m_content);
@@ -614,7 +331,7 @@ QHBoxLayout* VehicleCostAnalysisView::makeHeader(const std::function<void()>& ru
             m_back();
     });
     header->addWidget(back);
-    auto* title = heading(strings(costTexts::kTitle), QStringLiteral("fleetCostsTitle"), m_content);
+    auto* title = fleetCostParts::heading(strings(costTexts::kTitle), QStringLiteral("fleetCostsTitle"), m_content);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     header->addWidget(title, 1);
     auto* refreshButton = variantButton(QStringLiteral("fleetCostsRefresh"), QString(), "text", m_content);
@@ -670,12 +387,12 @@ QGridLayout* VehicleCostAnalysisView::makeGroupCards(const FleetCostAnalysis& sh
     auto* cards = new QGridLayout;
     cards->setSpacing(12);
     int column = 0;
-    for (FleetCostGroup group : kGroups) {
+    for (FleetCostGroup group : fleetCostParts::kGroups) {
         auto* card = new QWidget;
         auto* cardLines = new QVBoxLayout(card);
         cardLines->addWidget(plainTextLabel(fleetCostGroupLabel(language, group), QStringLiteral("costGroupLabel"), card));
         QString amount = fleetCostMoney(shown.groupTotal(group, selected), shown.currency);
-        if (group == FleetCostGroup::estimate && estimateUnavailable(shown, selected))
+        if (group == FleetCostGroup::estimate && fleetCostParts::estimateUnavailable(shown, selected))
             amount = strings(costTexts::kUnavailable);
         auto* value = plainTextLabel(amount, QStringLiteral("costGroupAmount"), card);
         value->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
@@ -706,7 +423,7 @@ QTableWidget* VehicleCostAnalysisView::makeVehicleTable(const FleetCostAnalysis&
     auto* table = new QTableWidget(int(vehicles.size()), 5, m_content);
     table->setObjectName(QStringLiteral("fleetCostsTable"));
     QStringList headers{strings(costTexts::kPlate)};
-    for (FleetCostGroup group : kGroups)
+    for (FleetCostGroup group : fleetCostParts::kGroups)
         headers.append(fleetCostGroupLabel(language, group));
     headers.append(strings(costTexts::kCoverage));
     table->setHorizontalHeaderLabels(headers);
@@ -729,9 +446,9 @@ QTableWidget* VehicleCostAnalysisView::makeVehicleTable(const FleetCostAnalysis&
         plate->setData(Qt::UserRole, vehicle.id);
         table->setRowHidden(row, !isSelectedVehicle(selected, vehicle));
         int col = 1;
-        for (FleetCostGroup group : kGroups) {
+        for (FleetCostGroup group : fleetCostParts::kGroups) {
             QString amount = fleetCostMoney(shown.groupTotal(group, id), shown.currency);
-            if (group == FleetCostGroup::estimate && estimateUnavailable(shown, id))
+            if (group == FleetCostGroup::estimate && fleetCostParts::estimateUnavailable(shown, id))
                 amount = QStringLiteral("—");
             cell(row, col++, amount);
         }
@@ -790,7 +507,7 @@ void VehicleCostAnalysisView::addUnassignedAndHowTiles(QVBoxLayout* lines, const
         tile->setSubtitle(fleetCostMoney(unassignedSum, shown.currency));
         auto* body = new QWidget;
         auto* bodyLines = new QVBoxLayout(body);
-        bodyLines->addWidget(mutedText(strings(costTexts::kUnassignedNote), body));
+        bodyLines->addWidget(fleetCostParts::mutedText(strings(costTexts::kUnassignedNote), body));
         for (const FleetCostLine& line : unassigned)
             bodyLines->addWidget(new CostLabelAmountRow(line.label + QStringLiteral(" · ") + fleetCostCategoryLabel(language, line.category),
                 fleetCostMoney(line.amount.value_or(0), shown.currency), body));
@@ -805,7 +522,7 @@ void VehicleCostAnalysisView::addUnassignedAndHowTiles(QVBoxLayout* lines, const
     auto* howBody = new QWidget;
     auto* howLines = new QVBoxLayout(howBody);
     for (const TextPair& paragraph : {costTexts::kHow1, costTexts::kHow2, costTexts::kHow3})
-        howLines->addWidget(mutedText(strings(paragraph), howBody));
+        howLines->addWidget(fleetCostParts::mutedText(strings(paragraph), howBody));
     how->setBody(howBody);
     lines->addWidget(how);
 }

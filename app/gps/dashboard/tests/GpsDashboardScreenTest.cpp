@@ -33,7 +33,7 @@
 #include "domain/ui/TruckFilterButton.h"
 #include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/GpsTruckImportDialog.h"
-#include "gps/ui/GpsVehiclePicker.h"
+#include "gps/ui/FleetTruckPickerDialog.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsVehicleMerge.h"

@@ -17,6 +17,8 @@
 #include "gps/geofences/GeofenceRepository.h"
 #include "gps/geofences/GeofenceWorkspace.h"
 #include "core/ui/FontSizes.h"
+#include "gps/geofences/ui/PolygonGeofenceTexts.h"
+#include "gps/geofences/ui/PolygonVertexMap.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -37,39 +39,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-namespace polygonTexts {
-constexpr TextPair editPolygon{"Edit Polygon", "Редактиране на полигон"};
-constexpr TextPair notFound{"Geofence not found", "Геозоната не е намерена"};
-constexpr TextPair notPolygon{"This editor is only for polygon geofences", "Този редактор е само за полигонални геозони"};
-constexpr TextPair loadError{"Error loading geofence: ", "Грешка при зареждане на геозоната: "};
-constexpr TextPair tooFew{"A polygon needs at least 3 vertices", "Полигонът трябва да има поне 3 върха"};
-constexpr TextPair tooMany{"A polygon has at most 500 vertices", "Полигонът може да има най-много 500 върха"};
-constexpr TextPair saved{"Polygon saved successfully", "Полигонът е запазен успешно"};
-constexpr TextPair saveError{"Error saving polygon: ", "Грешка при запазване на полигона: "};
-constexpr TextPair polygonStart{"Polygon (", "Полигон ("};
-constexpr TextPair polygonEnd{" vertices)", " върха)"};
-constexpr TextPair clearAll{"Clear All Vertices", "Изчистване на всички върхове"};
-constexpr TextPair clearText{"Are you sure you want to remove all vertices? This cannot be undone.",
-    "Сигурни ли сте, че искате да премахнете всички върхове? Това действие не може да бъде отменено."};
-constexpr TextPair clearConfirm{"Clear All", "Изчисти всичко"};
-constexpr TextPair savePolygon{"Save Polygon", "Запази полигон"};
-constexpr TextPair goBack{"Go Back", "Назад"};
-constexpr TextPair hint{"Tap on the map to add vertices. Drag markers to adjust. Long-press a marker to remove it.",
-    "Докоснете картата, за да добавите върхове. Плъзнете маркерите за корекция. Задръжте маркер, за да го премахнете."};
-constexpr TextPair fit{"Fit to vertices", "Побери всички върхове"};
-constexpr TextPair first{"First vertex", "Първи връх"};
-constexpr TextPair middle{"Middle vertices", "Средни върхове"};
-constexpr TextPair last{"Last vertex", "Последен връх"};
-constexpr TextPair back{"Back", "Назад"};
-constexpr TextPair close{"Close", "Затвори"};
-constexpr TextPair save{"Save", "Запази"};
-constexpr TextPair undo{"Undo", "Отмени"};
-} // namespace polygonTexts
-
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kRed(0xF4, 0x43, 0x36);
-const QColor kBlue(0x21, 0x96, 0xF3);
-constexpr char16_t kFitIcon = 0xe56b;
 constexpr char16_t kSaveIcon = 0xe161;
 constexpr char16_t kSweepIcon = 0xe16c;
 constexpr char16_t kLocationIcon = 0xe55c;
@@ -79,151 +48,7 @@ constexpr int kToolSize = 56;
 // As many vertices as the backend keeps of one polygon.
 constexpr int kMaxPolygonVertices = 500;
 
-QString vertexMarkerId(int index)
-{
-    return u"vertex-"_s + QString::number(index);
-}
-
-int vertexIndexOf(const QString& markerId)
-{
-    if (!markerId.startsWith(u"vertex-"_s))
-        return -1;
-    bool ok = false;
-    const int index = markerId.mid(7).toInt(&ok);
-    return ok ? index : -1;
-}
-
 } // namespace
-
-// --- vertex map ----------------------------------------------------------------------------------------
-
-PolygonVertexMap::PolygonVertexMap(MapTileSource& tiles, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(u"polygon-vertex-map"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_map = new TileMapWidget(tiles, this);
-    m_map->setObjectName(u"polygon-map"_s);
-    m_map->setCamera({42.7339, 25.4858}, 7);
-    column->addWidget(m_map);
-    connect(m_map, &TileMapWidget::mapClicked, this, &PolygonVertexMap::mapTapped);
-    connect(m_map, &TileMapWidget::markerDragged, this, [this](const QString& id, webMercator::GeoPoint to) {
-        const int index = vertexIndexOf(id);
-        if (index >= 0)
-            emit vertexMoved(index, to);
-    });
-    connect(m_map, &TileMapWidget::markerLongPressed, this, [this](const QString& id) {
-        const int index = vertexIndexOf(id);
-        if (index >= 0)
-            emit vertexRemoved(index);
-    });
-    m_fit = variantButton(u"fit_vertices"_s, QString(), "filled", m_map);
-    m_fit->setFixedSize(40, 40);
-    connect(m_fit, &QPushButton::clicked, this, [this] { fitPolygonGeofenceCamera(); });
-    m_legend = new QFrame(m_map);
-    m_legend->setObjectName(u"polygon-legend"_s);
-    auto* rows = new QVBoxLayout(m_legend);
-    rows->setContentsMargins(8, 6, 8, 6);
-    for (const QColor& colour : {kGreen, kBlue, kRed}) {
-        auto* row = new QHBoxLayout;
-        auto* dot = new QFrame(m_legend);
-        dot->setFixedSize(16, 16);
-        dot->setStyleSheet(u"background: %1; border: 2px solid white; border-radius: 8px;"_s.arg(colour.name()));
-        row->addWidget(dot);
-        row->addSpacing(8);
-        QLabel* label = plainTextLabel(QString(), m_legend);
-        label->setMaximumWidth(96);
-        m_legendLabels.append(label);
-        row->addWidget(label);
-        rows->addLayout(row);
-    }
-    retranslate();
-    setVertices({});
-}
-
-void PolygonVertexMap::setVertices(const QList<webMercator::GeoPoint>& vertices)
-{
-    m_vertices = vertices;
-    const qsizetype count = vertices.size();
-    QList<MapMarker> markers;
-    for (qsizetype i = 0; i < count; ++i) {
-        MapMarker marker;
-        marker.id = vertexMarkerId(int(i));
-        marker.position = vertices[i];
-        marker.label = QString::number(i + 1);
-        marker.glyph = materialIcon::place;
-        marker.color = i == 0 ? kGreen : i == count - 1 ? kRed : kBlue;
-        marker.draggable = true;
-        markers.append(marker);
-    }
-    QList<MapArea> areas;
-    if (count >= 3) {
-        QColor fill = kGreen;
-        fill.setAlphaF(0.3);
-        areas.append(MapArea{u"polygon"_s, vertices, fill, kGreen});
-    }
-    QList<MapPolyline> lines;
-    if (count >= 2) {
-        MapPolyline path;
-        path.id = u"polygon-path"_s;
-        path.points = vertices;
-        path.color = kGreen;
-        path.width = 3;
-        lines.append(path);
-    }
-    m_map->setAreas(areas);
-    m_map->setPolylines(lines);
-    m_map->setMarkers(markers);
-    m_fit->setEnabled(count > 0);
-}
-
-void PolygonVertexMap::setCompact(bool compact)
-{
-    m_legend->setVisible(!compact);
-    m_fit->setVisible(!compact);
-}
-
-void PolygonVertexMap::fitPolygonGeofenceCamera()
-{
-    if (m_vertices.size() == 1)
-        m_map->setCamera(m_vertices[0], 15);
-    else if (!m_vertices.isEmpty())
-        m_map->fitToPoints(m_vertices, 50, 18);
-}
-
-void PolygonVertexMap::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (m_fit && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
-        retranslate();
-}
-
-void PolygonVertexMap::retranslate()
-{
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    m_fit->setToolTip(s(polygonTexts::fit));
-    m_fit->setIcon(materialIconOf(kFitIcon, theme.scheme.onPrimary, 20));
-    const TextPair labels[] = {polygonTexts::first, polygonTexts::middle, polygonTexts::last};
-    for (qsizetype i = 0; i < m_legendLabels.size(); ++i) {
-        QLabel* label = m_legendLabels[i];
-        label->setText(label->fontMetrics().elidedText(s(labels[i]), Qt::ElideRight, 96));
-    }
-    QColor ground = theme.scheme.surface;
-    ground.setAlphaF(0.9);
-    setStyleSheetIfChanged(m_legend, u"QFrame#polygon-legend { background: %1; border-radius: 8px; }"_s.arg(cssColor(ground)));
-}
-
-void PolygonVertexMap::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_legend->adjustSize();
-    m_legend->move(16, m_map->height() - m_legend->height() - 16);
-    // Above the map's own zoom buttons' corner: bottom right.
-    m_fit->move(m_map->width() - m_fit->width() - 16, m_map->height() - m_fit->height() - 40);
-}
-
-// --- editor ------------------------------------------------------------------------------------------------
 
 PolygonGeofenceEditor::PolygonGeofenceEditor(ProviderContainer& account, QString geofenceId, std::function<void()> goBack,
     QWidget* parent)
@@ -578,34 +403,6 @@ QCoro::Task<void> PolygonGeofenceEditor::clearAll()
     m_vertices.clear();
     m_showHint = true;
     showState();
-}
-
-// --- page ---------------------------------------------------------------------------------------------------
-
-PolygonGeofencePage::PolygonGeofencePage(ProviderContainer& account, QString geofenceId, std::function<void()> goBack,
-    QWidget* parent)
-    : QWidget(parent), m_account(account), m_id(std::move(geofenceId)), m_goBack(std::move(goBack))
-{
-    setObjectName(u"polygon-geofence-page"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-}
-
-void PolygonGeofencePage::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    const bool narrow = width() < kNarrowBelow;
-    if (m_editor && narrow == m_narrow)
-        return;
-    // The other layout starts from the stored geofence: unsaved vertices stay with the one that goes.
-    if (m_editor) {
-        m_editor->hide();
-        m_editor->deleteLater();
-    }
-    m_narrow = narrow;
-    m_editor = narrow ? new MobilePolygonGeofenceEditor(m_account, m_id, m_goBack, this)
-                      : new PolygonGeofenceEditor(m_account, m_id, m_goBack, this);
-    layout()->addWidget(m_editor);
 }
 
 } // namespace quorvane

@@ -1,8 +1,9 @@
 #pragma once
 
-// The page "/gps/geofences/polygon/:id": the vertices of one polygon geofence on the map, added by
-// a tap, moved by a drag and removed by a long press (a polygon keeps three), and saved in their
-// order with everything else of the geofence as it was read.
+// The editors of the page "/gps/geofences/polygon/:id" (PolygonGeofencePage): the vertices of one
+// polygon geofence on the map, added by a tap, moved by a drag and removed by a long press (a
+// polygon keeps three), and saved in their order with everything else of the geofence as it was
+// read.
 
 #ifndef Q_MOC_RUN
 #include "core/ui/WebMercator.h"
@@ -26,40 +27,7 @@ namespace quorvane {
 
 class MapTileSource;
 class ProviderContainer;
-class TileMapWidget;
-
-// The map of the vertices: the polygon from three vertices, the open path from two, one numbered
-// marker each (the first green, the last red, the others blue) and a legend. It owns no vertices:
-// each gesture is a request that the editor grants by passing the new list.
-class PolygonVertexMap : public QWidget {
-    Q_OBJECT
-public:
-    PolygonVertexMap(MapTileSource& tiles, QWidget* parent = nullptr);
-
-    void setVertices(const QList<webMercator::GeoPoint>& vertices);
-    void fitPolygonGeofenceCamera();
-    // Without the legend and the fit button: the narrow editor has its own buttons.
-    void setCompact(bool compact);
-    TileMapWidget* map() const { return m_map; }
-
-signals:
-    void mapTapped(webMercator::GeoPoint at);
-    void vertexMoved(int index, webMercator::GeoPoint to);
-    void vertexRemoved(int index);
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void retranslate();
-
-    TileMapWidget* m_map = nullptr;
-    QPushButton* m_fit = nullptr;
-    QWidget* m_legend = nullptr;
-    QList<QLabel*> m_legendLabels;
-    QList<webMercator::GeoPoint> m_vertices;
-};
+class PolygonVertexMap;
 
 // The editor from 600 px on: the app bar with the status chip, Clear All and Save Polygon, the
 // hint above the map.
@@ -129,26 +97,6 @@ class MobilePolygonGeofenceEditor final : public PolygonGeofenceEditor {
 public:
     MobilePolygonGeofenceEditor(ProviderContainer& account, QString geofenceId, std::function<void()> goBack,
         QWidget* parent = nullptr);
-};
-
-// The page "/gps/geofences/polygon/:id": the wide or the narrow editor by its width, made anew from
-// the stored geofence when the width crosses 600 px.
-class PolygonGeofencePage : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kNarrowBelow = 600;
-
-    PolygonGeofencePage(ProviderContainer& account, QString geofenceId, std::function<void()> goBack, QWidget* parent = nullptr);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    ProviderContainer& m_account;
-    QString m_id;
-    std::function<void()> m_goBack;
-    PolygonGeofenceEditor* m_editor = nullptr;
-    bool m_narrow = false;
 };
 
 } // namespace quorvane

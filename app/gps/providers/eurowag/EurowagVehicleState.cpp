@@ -1,6 +1,7 @@
 #include "gps/providers/eurowag/EurowagVehicleState.h"
 
 #include "gps/providers/eurowag/EurowagJson.h"
+#include "gps/format/EurowagVehicleStates.h"
 
 #include <cmath>
 
@@ -311,7 +312,8 @@ std::optional<GpsVehicle> readEurowagVehicleState(const Json& state, const QHash
 {
     if (!state.is_object())
         return std::nullopt;
-    const std::optional<QString> id = textOf(state, "monitoredObjectId");
+    const EurowagVehicleStateTexts texts = readEurowagVehicleStateTexts(state, EurowagStateText::anyValueButNull);
+    const std::optional<QString> id = texts.id;
     const Json& gps = objectOf(state, "gpsData");
     const std::optional<double> lat = textOf(gps, "lat") ? readJsonDouble(gps["lat"]) : std::nullopt;
     const std::optional<double> lon = textOf(gps, "lon") ? readJsonDouble(gps["lon"]) : std::nullopt;
@@ -321,12 +323,12 @@ std::optional<GpsVehicle> readEurowagVehicleState(const Json& state, const QHash
     const Json& driver = objectOf(state, "driver");
     const Json& driverState = objectOf(driver, "state");
 
-    const std::optional<QString> driverId = textOf(driver, "id");
-    std::optional<QString> driverName = textOf(driver, "name");
+    const std::optional<QString> driverId = texts.driverId;
+    std::optional<QString> driverName = texts.driverName;
     if (!driverName && driverId)
         if (const auto known = driverNames.constFind(*driverId); known != driverNames.cend() && !known->isEmpty())
             driverName = *known;
-    const std::optional<QString> source = textOf(driver, "source");
+    const std::optional<QString> source = texts.driverCard;
     const std::optional<QString> driverTime = textOf(driver, "time");
 
     std::optional<double> fuelPercent;
@@ -382,7 +384,7 @@ std::optional<GpsVehicle> readEurowagVehicleState(const Json& state, const QHash
 
     const QList<GpsActivityDuration> durations = readEurowagActivityDurations(driverState, nullptr);
     const std::optional<GpsDriverRemainingTimes> remaining = stateRemainingTimes(driverState, nullptr);
-    const std::optional<QString> activity = textOf(driverState, "activity");
+    const std::optional<QString> activity = texts.activity;
     GpsVehicleTelemetry telemetry;
     telemetry.odometerKm = odometerKm;
     telemetry.fuelLevelLitres = fuelLitres;
@@ -412,7 +414,7 @@ std::optional<GpsVehicle> readEurowagVehicleState(const Json& state, const QHash
 
     GpsVehicle vehicle;
     vehicle.id = *id;
-    const QString name = textOf(state, "rn").value_or(textOf(state, "name").value_or(*id));
+    const QString name = texts.registration.value_or(texts.name.value_or(*id));
     vehicle.name = name;
     vehicle.plate = name;
     vehicle.position = LatLng{*lat, *lon};
@@ -421,7 +423,7 @@ std::optional<GpsVehicle> readEurowagVehicleState(const Json& state, const QHash
     if (const auto v = gps.find("angle"); v != gps.end())
         vehicle.direction = readJsonDouble(*v);
     vehicle.provider = GpsProvider::eurowag;
-    if (const auto time = textOf(gps, "time"))
+    if (const auto time = texts.reportedAt)
         if (auto at = Instant::parseIso(*time); at && at->isUtc())
             vehicle.lastReportAt = at;
     if (const auto v = stateData.find("ignition"); v != stateData.end())

@@ -31,6 +31,7 @@
 #include "gps/ui/GpsAccountsDialog.h"
 #include "gps/ui/GpsConnectScreens.h"
 #include "gps/ui/GpsFleetMatchReview.h"
+#include "gps/ui/GpsGeofencingEditors.h"
 #include "gps/ui/GpsGeofencingIntegrations.h"
 #include "gps/ui/GpsVehiclePicker.h"
 #include "fleet/ui/TruckGpsLinkPanel.h"

@@ -7,6 +7,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "gps/ui/GpsFleetMatchReview.h"
+#include "gps/ui/TruckChooserDialog.h"
 #include "testing/TestSupport.h"
 
 #include <QCheckBox>

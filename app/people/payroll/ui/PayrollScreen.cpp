@@ -7,7 +7,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/ExternalOpening.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/AppBackButton.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"

@@ -6,6 +6,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/ui/DialogCancelSaveRow.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -96,17 +97,9 @@ IncompleteActivitiesDialog::IncompleteActivitiesDialog(QList<IncompleteActivity>
     contentLayout->addWidget(m_question);
     layout->addWidget(content);
 
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(u"incomplete-activities-cancel"_qs);
-    m_cancel->setProperty("variant", u"text"_qs);
-    m_save = new QPushButton(this);
-    m_save->setObjectName(u"incomplete-activities-save"_qs);
-    m_save->setProperty("variant", u"filled"_qs);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_save);
-    layout->addLayout(actions);
+    const CancelSaveButtons actions = addCancelSaveRow(this, layout, u"incomplete-activities"_qs);
+    m_cancel = actions.cancel;
+    m_save = actions.save;
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &QDialog::accept);
     retranslate();

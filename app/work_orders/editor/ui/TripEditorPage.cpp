@@ -7,7 +7,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/ShellProviders.h"
-#include "core/ui/CompactBlocks.h"
+#include "core/ui/AppBackButton.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"

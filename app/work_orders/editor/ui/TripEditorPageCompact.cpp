@@ -1,5 +1,6 @@
 // The narrow form: its app bar, the five-step stepper and each step's sections.
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "core/ui/AppBackButton.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/ui/TextLabels.h"
