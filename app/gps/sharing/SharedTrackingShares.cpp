@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/enums/EnumSupport.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 #include "gps/sharing/SharedTrackingSessions.h"
@@ -117,7 +118,7 @@ Json newSharedTrackingRow(const NewSharedTrackingLink& share, const QString& com
     row["expires_at"] = share.expiresAt ? Json(share.expiresAt->toIsoUtc().toStdString()) : Json();
     row["trip_id"] = optionalRowText(share.workOrderId);
     row["created_by"] = optionalRowText(createdBy);
-    row.update(share.preferences.toJson());
+    row.update(records::toJson(share.preferences));
     return row;
 }
 
