@@ -102,15 +102,12 @@ QString tachoSnapshotDetails(const Json& row, Language language)
 {
     const Json& snapshot = objectAt(row, "snapshot");
     QStringList lines;
-    const auto present = [&](const char* key) -> const Json* {
-        const auto it = snapshot.find(key);
-        return it == snapshot.end() || it->is_null() ? nullptr : &*it;
-    };
-    if (const Json* activity = present("current_activity"))
+    const JsonReader columns(snapshot);
+    if (const Json* activity = columns.find("current_activity"))
         lines << kObserved.pick(language) + QStringLiteral(": ") + activityLabel(activity->is_string() ? valueText(*activity) : QString(), language);
     for (const auto& [key, label] : {std::pair{"daily_driving_minutes", kDrive}, std::pair{"weekly_driving_minutes", kWeekly},
              std::pair{"minutes_until_break", kUntilBreak}})
-        if (const Json* minutes = present(key))
+        if (const Json* minutes = columns.find(key))
             lines << label.pick(language) + QStringLiteral(": ") + valueText(*minutes) + QStringLiteral(" min");
     for (const auto& [code, value] : objectAt(snapshot, "provider_counters").items()) {
         std::optional<TextPair> label;
