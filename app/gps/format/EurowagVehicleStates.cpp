@@ -3,7 +3,6 @@
 namespace quorvane {
 
 namespace {
-
 template <class Json>
 std::optional<QString> stateText(const Json& object, const char* key, EurowagStateText text)
 {
@@ -34,8 +33,10 @@ std::optional<QString> stateText(const Json& object, const char* key, EurowagSta
     return written;
 }
 
+} // namespace
+
 template <class Json>
-EurowagVehicleStateTexts vehicleStateTexts(const Json& state, EurowagStateText text)
+EurowagVehicleStateTexts readEurowagVehicleStateTexts(const Json& state, EurowagStateText text)
 {
     EurowagVehicleStateTexts texts;
     if (!state.is_object())
@@ -56,16 +57,8 @@ EurowagVehicleStateTexts vehicleStateTexts(const Json& state, EurowagStateText t
     return texts;
 }
 
-} // namespace
-
-EurowagVehicleStateTexts readEurowagVehicleStateTexts(const nlohmann::json& state, EurowagStateText text)
-{
-    return vehicleStateTexts(state, text);
-}
-
-EurowagVehicleStateTexts readEurowagVehicleStateTexts(const nlohmann::ordered_json& state, EurowagStateText text)
-{
-    return vehicleStateTexts(state, text);
-}
+// The two JSON kinds: the server's and the application's.
+template EurowagVehicleStateTexts readEurowagVehicleStateTexts(const nlohmann::json&, EurowagStateText);
+template EurowagVehicleStateTexts readEurowagVehicleStateTexts(const nlohmann::ordered_json&, EurowagStateText);
 
 } // namespace quorvane

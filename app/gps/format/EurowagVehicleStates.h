@@ -8,6 +8,9 @@
 
 namespace quorvane {
 
+// The reader takes either JSON kind the two sides hold: nlohmann::json (the server) or
+// nlohmann::ordered_json (the application).
+
 // How the texts of a Eurowag vehicle state are taken. The server has always kept a text trimmed or
 // an integer and nothing else; the application's clients write any value as text (trimmed) and
 // take none for a null, a blank or "null" in any case.
@@ -35,7 +38,7 @@ struct EurowagVehicleStateTexts {
     // "gpsData" "time", as sent.
     std::optional<QString> reportedAt;
 };
-EurowagVehicleStateTexts readEurowagVehicleStateTexts(const nlohmann::json& state, EurowagStateText text);
-EurowagVehicleStateTexts readEurowagVehicleStateTexts(const nlohmann::ordered_json& state, EurowagStateText text);
+template <class Json>
+EurowagVehicleStateTexts readEurowagVehicleStateTexts(const Json& state, EurowagStateText text);
 
 } // namespace quorvane

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace quorvane {
 
 namespace {
-
 template <class Json>
 QString deviceText(const Json& device, const char* key, RangeGpsDeviceText text)
 {
@@ -27,47 +27,6 @@ QString deviceText(const Json& device, const char* key, RangeGpsDeviceText text)
     if (value.is_boolean())
         return value.template get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
     return QString::fromStdString(value.dump());
-}
-
-template <class Json>
-QList<RangeGpsDevice> devices(const Json& answer, RangeGpsDeviceText text)
-{
-    QList<RangeGpsDevice> out;
-    if (!answer.is_object())
-        return out;
-    const auto list = answer.find("deviceList");
-    if (list == answer.end() || !list->is_array())
-        return out;
-    for (const Json& device : *list) {
-        if (!device.is_object())
-            continue;
-        RangeGpsDevice read{deviceText(device, "deviceId", text), deviceText(device, "deviceName", text)};
-        if (!read.id.isEmpty())
-            out.append(std::move(read));
-    }
-    return out;
-}
-
-template <class Json>
-RangeGpsClockParts clockParts(const Json& dateTime)
-{
-    RangeGpsClockParts parts;
-    if (!dateTime.is_object())
-        return parts;
-    const std::pair<const char*, std::optional<qint64>*> fields[] = {{"year", &parts.year}, {"month", &parts.month},
-        {"day", &parts.day}, {"hour", &parts.hour}, {"minute", &parts.minute}, {"seconds", &parts.seconds}};
-    for (const auto& [key, part] : fields) {
-        const auto found = dateTime.find(key);
-        if (found == dateTime.end() || found->is_null())
-            continue;
-        if (!found->is_number_integer()) {
-            if (parts.mistyped.isEmpty())
-                parts.mistyped = QString::fromLatin1(key);
-            continue;
-        }
-        *part = found->template get<qint64>();
-    }
-    return parts;
 }
 
 template <class Json>
@@ -119,8 +78,87 @@ std::optional<qint64> firstMinutes(const Json& answer, std::initializer_list<con
     return std::nullopt;
 }
 
+} // namespace
+
 template <class Json>
-RangeGpsDriverTachoTotals driverTachoTotals(const Json& answer, RangeGpsMinutes minutes)
+QList<RangeGpsDevice> readRangeGpsDevices(const Json& answer, RangeGpsDeviceText text)
+{
+    QList<RangeGpsDevice> out;
+    if (!answer.is_object())
+        return out;
+    const auto list = answer.find("deviceList");
+    if (list == answer.end() || !list->is_array())
+        return out;
+    for (const Json& device : *list) {
+        if (!device.is_object())
+            continue;
+        RangeGpsDevice read{deviceText(device, "deviceId", text), deviceText(device, "deviceName", text)};
+        if (!read.id.isEmpty())
+            out.append(std::move(read));
+    }
+    return out;
+}
+
+template <class Json>
+RangeGpsPositionPlace readRangeGpsPositionPlace(const Json& element, RangeGpsDeviceText text)
+{
+    RangeGpsPositionPlace place;
+    if (!element.is_object())
+        return place;
+    const auto note = [&place](const char* key) {
+        if (place.mistyped.isEmpty())
+            place.mistyped = QString::fromLatin1(key);
+    };
+    place.deviceId = deviceText(element, "deviceId", text);
+    if (const auto id = element.find("deviceId"); id != element.end() && !id->is_null() && !id->is_string())
+        note("deviceId");
+    const auto coordinate = element.find("coordinate");
+    if (coordinate == element.end())
+        return place;
+    place.coordinateSent = true;
+    if (coordinate->is_null())
+        return place;
+    if (!coordinate->is_object()) {
+        note("coordinate");
+        return place;
+    }
+    place.coordinateObject = true;
+    for (const auto& [key, value] : {std::pair{"latitude", &place.latitude}, std::pair{"longitude", &place.longitude}}) {
+        const auto found = coordinate->find(key);
+        if (found == coordinate->end() || found->is_null())
+            continue;
+        if (found->is_number())
+            *value = found->template get<double>();
+        else
+            note(key);
+    }
+    return place;
+}
+
+template <class Json>
+RangeGpsClockParts readRangeGpsClockParts(const Json& dateTime)
+{
+    RangeGpsClockParts parts;
+    if (!dateTime.is_object())
+        return parts;
+    const std::pair<const char*, std::optional<qint64>*> fields[] = {{"year", &parts.year}, {"month", &parts.month},
+        {"day", &parts.day}, {"hour", &parts.hour}, {"minute", &parts.minute}, {"seconds", &parts.seconds}};
+    for (const auto& [key, part] : fields) {
+        const auto found = dateTime.find(key);
+        if (found == dateTime.end() || found->is_null())
+            continue;
+        if (!found->is_number_integer()) {
+            if (parts.mistyped.isEmpty())
+                parts.mistyped = QString::fromLatin1(key);
+            continue;
+        }
+        *part = found->template get<qint64>();
+    }
+    return parts;
+}
+
+template <class Json>
+RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const Json& answer, RangeGpsMinutes minutes)
 {
     RangeGpsDriverTachoTotals totals;
     if (!answer.is_object())
@@ -141,36 +179,14 @@ RangeGpsDriverTachoTotals driverTachoTotals(const Json& answer, RangeGpsMinutes 
     return totals;
 }
 
-} // namespace
-
-RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const nlohmann::json& answer, RangeGpsMinutes minutes)
-{
-    return driverTachoTotals(answer, minutes);
-}
-
-RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const nlohmann::ordered_json& answer, RangeGpsMinutes minutes)
-{
-    return driverTachoTotals(answer, minutes);
-}
-
-QList<RangeGpsDevice> readRangeGpsDevices(const nlohmann::json& answer, RangeGpsDeviceText text)
-{
-    return devices(answer, text);
-}
-
-QList<RangeGpsDevice> readRangeGpsDevices(const nlohmann::ordered_json& answer, RangeGpsDeviceText text)
-{
-    return devices(answer, text);
-}
-
-RangeGpsClockParts readRangeGpsClockParts(const nlohmann::json& dateTime)
-{
-    return clockParts(dateTime);
-}
-
-RangeGpsClockParts readRangeGpsClockParts(const nlohmann::ordered_json& dateTime)
-{
-    return clockParts(dateTime);
-}
+// The two JSON kinds: the server's and the application's.
+template QList<RangeGpsDevice> readRangeGpsDevices(const nlohmann::json&, RangeGpsDeviceText);
+template QList<RangeGpsDevice> readRangeGpsDevices(const nlohmann::ordered_json&, RangeGpsDeviceText);
+template RangeGpsPositionPlace readRangeGpsPositionPlace(const nlohmann::json&, RangeGpsDeviceText);
+template RangeGpsPositionPlace readRangeGpsPositionPlace(const nlohmann::ordered_json&, RangeGpsDeviceText);
+template RangeGpsClockParts readRangeGpsClockParts(const nlohmann::json&);
+template RangeGpsClockParts readRangeGpsClockParts(const nlohmann::ordered_json&);
+template RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const nlohmann::json&, RangeGpsMinutes);
+template RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const nlohmann::ordered_json&, RangeGpsMinutes);
 
 } // namespace quorvane

@@ -9,6 +9,9 @@
 
 namespace quorvane {
 
+// Each reader takes either JSON kind the two sides hold: nlohmann::json (the server) or
+// nlohmann::ordered_json (the application).
+
 // How a RangeGPS device's id and name are taken. The server has always kept a text trimmed or an
 // integer and nothing else; the application's clients keep a text as sent and write any other
 // value as text (a real in its shortest form, a boolean as "true"/"false"), so that a device the
@@ -26,8 +29,26 @@ struct RangeGpsDevice {
 
 // The devices of a "devices" answer's "deviceList" array, in order, those without an id left out;
 // none when the list is missing or not an array (the callers tell those apart themselves).
-QList<RangeGpsDevice> readRangeGpsDevices(const nlohmann::json& answer, RangeGpsDeviceText text);
-QList<RangeGpsDevice> readRangeGpsDevices(const nlohmann::ordered_json& answer, RangeGpsDeviceText text);
+template <class Json>
+QList<RangeGpsDevice> readRangeGpsDevices(const Json& answer, RangeGpsDeviceText text);
+
+// Where one element of a "positionsextended" answer is: its "deviceId" (as `text` says) and
+// "coordinate"'s "latitude" and "longitude", each none where it is missing, null or not a number,
+// and both none where "coordinate" is not an object. `mistyped` names the first of "deviceId",
+// "coordinate", "latitude" and "longitude" that is there, not null, but not of the type the
+// provider documents (a text, an object, numbers): the server passes over the element or reads
+// it as it can, the application stops at the answer. Not an object: nothing.
+struct RangeGpsPositionPlace {
+    QString deviceId;
+    // "coordinate" is there, whatever it holds; is an object.
+    bool coordinateSent = false;
+    bool coordinateObject = false;
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    QString mistyped;
+};
+template <class Json>
+RangeGpsPositionPlace readRangeGpsPositionPlace(const Json& element, RangeGpsDeviceText text);
 
 // The parts of a position's "dateTime" object, UTC by the provider's documentation: each none
 // where it is missing or null; `mistyped` names the first part that is there but not an integer
@@ -42,8 +63,8 @@ struct RangeGpsClockParts {
     QString mistyped;
 };
 // An object that is not one gives no parts.
-RangeGpsClockParts readRangeGpsClockParts(const nlohmann::json& dateTime);
-RangeGpsClockParts readRangeGpsClockParts(const nlohmann::ordered_json& dateTime);
+template <class Json>
+RangeGpsClockParts readRangeGpsClockParts(const Json& dateTime);
 
 // How the minutes of a driver's tachograph answer are read. The server has always taken a number,
 // or the number a text reads as (a text it cannot read as 0), kept within a day, and a null as the
@@ -74,7 +95,7 @@ struct RangeGpsDriverTachoTotals {
     std::optional<qint64> tenHourExtensionsLeft;
     std::optional<qint64> reducedRestsLeft;
 };
-RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const nlohmann::json& answer, RangeGpsMinutes minutes);
-RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const nlohmann::ordered_json& answer, RangeGpsMinutes minutes);
+template <class Json>
+RangeGpsDriverTachoTotals readRangeGpsDriverTachoTotals(const Json& answer, RangeGpsMinutes minutes);
 
 } // namespace quorvane

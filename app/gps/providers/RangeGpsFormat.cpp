@@ -357,14 +357,15 @@ RangeGpsExtendedPosition readRangeGpsExtendedPosition(const Json& element)
     if (!element.is_object())
         throw RangeGpsTypeError(QStringLiteral("positionList"));
     RangeGpsExtendedPosition p;
-    p.deviceId = rangeTypedText(element, "deviceId");
+    const RangeGpsPositionPlace place = readRangeGpsPositionPlace(element, RangeGpsDeviceText::anyValueAsSent);
+    if (place.mistyped == QLatin1String("deviceId"))
+        throw RangeGpsTypeError(place.mistyped);
+    p.deviceId = place.deviceId;
     p.deviceName = rangeTypedText(element, "deviceName");
-    if (const Json* coordinate = rangeMember(element, "coordinate")) {
-        if (!coordinate->is_object())
-            throw RangeGpsTypeError(QStringLiteral("coordinate"));
-        p.position = LatLng{rangeTypedNumber(*coordinate, "latitude").value_or(0.0),
-            rangeTypedNumber(*coordinate, "longitude").value_or(0.0)};
-    }
+    if (!place.mistyped.isEmpty())
+        throw RangeGpsTypeError(place.mistyped);
+    if (place.coordinateObject)
+        p.position = LatLng{place.latitude.value_or(0.0), place.longitude.value_or(0.0)};
     p.speed = rangeTypedNumber(element, "speed").value_or(0.0);
     p.heading = rangeTypedNumber(element, "heading").value_or(0.0);
     if (const Json* ignition = rangeMember(element, "ignitionState")) {

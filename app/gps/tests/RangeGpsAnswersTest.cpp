@@ -1,6 +1,6 @@
 // The RangeGPS answers as the server and the application read them: the device list (the fake's
-// answer, an id sent as a number, odd values and entries without an id) and a position's clock
-// parts and a driver's tachograph answer, read from both nlohmann JSON kinds the two sides hold.
+// answer, an id sent as a number, odd values and entries without an id), a position's place and
+// clock parts and a driver's tachograph answer, read from both nlohmann JSON kinds the two sides hold.
 
 #include "gps/format/RangeGpsAnswers.h"
 
@@ -81,6 +81,56 @@ TEST(RangeGpsAnswers, ClockPartsNameTheFirstMistypedOne)
 }
 
 } // namespace
+// Where a position is, as the server (a text trimmed or an integer id, the element passed over or
+// read as it can) and the application (the id as sent, a mistyped field stops the answer) read it.
+TEST(RangeGpsAnswers, PositionPlacesNameTheFirstMistypedField)
+{
+    using D = std::optional<double>;
+    struct Place {
+        const char* deviceId;
+        bool sent;
+        bool object;
+        D latitude, longitude;
+        const char* mistyped;
+    };
+    const struct {
+        const char* element;
+        Place server;
+        Place application;
+    } cases[] = {
+        {R"({"deviceId":"1001","deviceName":"CA1234AB","coordinate":{"latitude":42.6977,"longitude":23.3219}})",
+            {"1001", true, true, 42.6977, 23.3219, ""}, {"1001", true, true, 42.6977, 23.3219, ""}},
+        {R"({"deviceId":" 7 ","coordinate":{"latitude":1,"longitude":null}})", {"7", true, true, 1, {}, ""},
+            {" 7 ", true, true, 1, {}, ""}},
+        {R"({"deviceId":1002,"coordinate":{"latitude":"42.1","longitude":true}})", {"1002", true, true, {}, {}, "deviceId"},
+            {"1002", true, true, {}, {}, "deviceId"}},
+        {R"({"deviceId":"9","coordinate":[42,23]})", {"9", true, false, {}, {}, "coordinate"},
+            {"9", true, false, {}, {}, "coordinate"}},
+        {R"({"deviceId":null,"coordinate":null})", {"", true, false, {}, {}, ""}, {"", true, false, {}, {}, ""}},
+        {R"({"deviceId":"3","coordinate":{"longitude":"east"}})", {"3", true, true, {}, {}, "longitude"},
+            {"3", true, true, {}, {}, "longitude"}},
+        {R"({"deviceId":"4"})", {"4", false, false, {}, {}, ""}, {"4", false, false, {}, {}, ""}},
+        {R"("1001")", {"", false, false, {}, {}, ""}, {"", false, false, {}, {}, ""}},
+    };
+    const auto expectPlace = [](const RangeGpsPositionPlace& read, const Place& want, const std::string& what) {
+        EXPECT_EQ(read.deviceId, QString::fromLatin1(want.deviceId)) << what;
+        EXPECT_EQ(read.coordinateSent, want.sent) << what;
+        EXPECT_EQ(read.coordinateObject, want.object) << what;
+        EXPECT_EQ(read.latitude, want.latitude) << what;
+        EXPECT_EQ(read.longitude, want.longitude) << what;
+        EXPECT_EQ(read.mistyped, QString::fromLatin1(want.mistyped)) << what;
+    };
+    for (const auto& c : cases) {
+        const auto plain = nlohmann::json::parse(c.element);
+        const auto ordered = nlohmann::ordered_json::parse(c.element);
+        const std::string element = c.element;
+        expectPlace(readRangeGpsPositionPlace(plain, RangeGpsDeviceText::trimmedTextOrInteger), c.server, element + " (server)");
+        expectPlace(readRangeGpsPositionPlace(ordered, RangeGpsDeviceText::trimmedTextOrInteger), c.server, element + " (server)");
+        expectPlace(readRangeGpsPositionPlace(plain, RangeGpsDeviceText::anyValueAsSent), c.application, element + " (app)");
+        expectPlace(readRangeGpsPositionPlace(ordered, RangeGpsDeviceText::anyValueAsSent), c.application, element + " (app)");
+    }
+}
+
 // A driver's tachograph answer under both rules: the server's (within a day, a text it cannot read
 // as 0, a null answers for its name) and the application's (as sent, a null passed over).
 TEST(RangeGpsAnswers, DriverTachoTotalsUnderEachSidesMinutes)

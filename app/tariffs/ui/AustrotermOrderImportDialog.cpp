@@ -48,9 +48,7 @@ constexpr TextPair kAustrotermImportIntro{
     "volumes and pallet totals before saving.",
     "Поставете оригиналната таблица от имейла (колони с табулация или HTML) или качете PNG/JPG снимка. Проверете "
     "адресите, обема и общия брой палети преди запис."};
-constexpr TextPair kAustrotermImportRead{"Read table", "Прочети таблицата"};
 constexpr TextPair kAustrotermImportCombine{"Combine selected orders", "Обедини избраните поръчки"};
-constexpr TextPair kAustrotermImportClose{"Close", "Затвори"};
 constexpr TextPair kAustrotermImportFactory{"Loading factory", "Завод / тарифа"};
 constexpr TextPair kAustrotermImportSofia{"Sofia", "София"};
 constexpr TextPair kAustrotermImportAytos{"Aytos", "Айтос"};
@@ -72,23 +70,12 @@ constexpr TextPair kAustrotermImportInvalidRow{
     "палети. Запазете коригираните данни, за да продължите."};
 constexpr TextPair kAustrotermImportPallets{"Pallets", "Палети"};
 constexpr TextPair kAustrotermImportDelivery{"Delivery window and instructions", "Период за доставка и указания"};
-constexpr TextPair kAustrotermImportColumns[3]{{"40 m³ (one address, below 70 m³)", "40 м³ (един адрес, под 70 м³)"},
-    {"80 m³ (one address, 70 m³ or more)", "80 м³ (един адрес, 70 м³ и повече)"},
-    {"80 m³ / two addresses", "80 м³ / два адреса"}};
-constexpr TextPair kAustrotermImportScreenshot{"Upload screenshot", "Качи снимка"};
-constexpr TextPair kAustrotermImportAccountChanged{"The signed-in account changed. Close and reopen this dialog.",
-    "Потребителският профил е променен. Затворете и отворете отново този прозорец."};
-constexpr TextPair kAustrotermImportSave{"Save selected orders", "Запази избраните заявки"};
 constexpr TextPair kAustrotermImportSaved{"Saved", "Записана"};
 constexpr TextPair kAustrotermImportComplete{
     "Complete the factory, loading date, source values and price. Review any duplicate orders.",
     "Попълнете завода, датата на товарене, данните от източника и цената. Проверете дублиращите се поръчки."};
-constexpr TextPair kAustrotermImportUnavailable{"Austroterm data could not be loaded or saved. Check your connection and retry.",
-    "Данните за Аустротерм не могат да бъдат заредени или записани. Проверете връзката и опитайте отново."};
 constexpr TextPair kAustrotermImportUncertain{"The save outcome is uncertain. Retry with these same reviewed values.",
     "Резултатът от записа е неясен. Опитайте отново със същите проверени данни."};
-constexpr TextPair kAustrotermImportExists{"An order already exists for this date, plant and transport group.",
-    "Вече има заявка за тази дата, завод и транспортна група."};
 constexpr TextPair kAustrotermImportUnresolved{"Some stops need a date or address review in the work order.",
     "Някои спирки изискват дата или проверка на адреса в заявката."};
 constexpr TextPair kAustrotermImportLoadingDate{"Loading date", "Дата на товарене"};
@@ -96,14 +83,10 @@ constexpr TextPair kAustrotermImportForwarding{"Forwarding — Austroterm is the
 constexpr TextPair kAustrotermImportOwnTransport{
     "TORLEK transport — Austroterm is the customer", "Транспорт на TORLEK — Аустротерм е клиент"};
 constexpr TextPair kAustrotermImportRevenue{"Net revenue (EUR)", "Приход без ДДС (EUR)"};
-constexpr TextPair kAustrotermImportCarrierPrice{"Carrier price (optional)", "Цена за превозвача (по избор)"};
 constexpr TextPair kAustrotermImportOverride{"Tariff destination (optional override)", "Дестинация по тарифа (по избор)"};
 constexpr TextPair kAustrotermImportAutomatic{"Automatic", "Автоматично"};
 constexpr TextPair kAustrotermImportApply{"Apply tariff", "Приложи тарифата"};
-constexpr TextPair kAustrotermImportEditRow{"Edit source row", "Редакция на реда"};
 constexpr TextPair kAustrotermImportDeliveryDate{"Delivery date", "Дата на разтоварване"};
-constexpr TextPair kAustrotermImportUp{"Move unloading stop up", "Премести разтоварването нагоре"};
-constexpr TextPair kAustrotermImportDown{"Move unloading stop down", "Премести разтоварването надолу"};
 
 
 TariffOrderImportProfile austrotermImportProfile()
@@ -115,20 +98,17 @@ TariffOrderImportProfile austrotermImportProfile()
         .size = QSize(1000, 700),
         .title = kAustrotermImportTitle,
         .intro = kAustrotermImportIntro,
-        .read = kAustrotermImportRead,
-        .screenshot = kAustrotermImportScreenshot,
-        .close = kAustrotermImportClose,
-        .save = kAustrotermImportSave,
+        .close = kTariffClose,
         .unreadable = kAustrotermImportUnreadable,
         .noPicture = kAustrotermImportUnreadable,
-        .duplicatesFailed = kAustrotermImportUnavailable,
-        .commentsFailed = kAustrotermImportUnavailable,
-        .unavailable = kAustrotermImportUnavailable,
+        .duplicatesFailed = kAustrotermFailure,
+        .commentsFailed = kAustrotermFailure,
+        .unavailable = kAustrotermFailure,
         .preparationLog = u"Austroterm preparation failed: "_s,
         .commentsLog = u"Austroterm comments failed: "_s,
         .saveLog = u"Austroterm batch failed: "_s,
         .anotherSignIn = TariffOrderImportProfile::AnotherSignIn::emptiesAndLocks,
-        .accountChanged = kAustrotermImportAccountChanged};
+        .accountChanged = kAccountChangedText};
 }
 
 } // namespace
@@ -328,23 +308,13 @@ void AustrotermOrderImportDialog::addCardState(const ImportedOrderCard& card)
     if (order.saveUncertain && !order.savedId)
         card.layout->addWidget(plainTextLabel(s(kAustrotermImportUncertain), card.frame));
     if (!order.duplicates.isEmpty()) {
-        auto* exists = plainTextLabel(s(kAustrotermImportExists), u"austrotermOrderDuplicates_"_s + id, card.frame);
+        auto* exists = plainTextLabel(s(kImportedOrderExists), u"austrotermOrderDuplicates_"_s + id, card.frame);
         exists->setWordWrap(true);
         card.layout->addWidget(exists);
-        auto* numbers = new QHBoxLayout;
-        for (qsizetype d = 0; d < order.duplicates.size(); ++d) {
-            auto* duplicate = new QPushButton(order.duplicates.at(d).tripNumber, card.frame);
-            duplicate->setObjectName(u"austrotermOrderDuplicate_%1_%2"_s.arg(index).arg(d));
-            duplicate->setFlat(true);
-            duplicate->setEnabled(enabled && bool(m_openWorkOrder));
-            connect(duplicate, &QPushButton::clicked, this, [this, workOrder = order.duplicates.at(d).id] {
-                if (m_openWorkOrder)
-                    m_openWorkOrder(workOrder, true);
-            });
-            numbers->addWidget(duplicate);
-        }
-        numbers->addStretch();
-        card.layout->addLayout(numbers);
+        addDuplicateLinks(card, enabled && bool(m_openWorkOrder), false, [this](const QString& workOrder) {
+            if (m_openWorkOrder)
+                m_openWorkOrder(workOrder, true);
+        });
         addAllowDuplicate(card);
     }
 }
@@ -447,7 +417,7 @@ void AustrotermOrderImportDialog::addCardAmounts(const ImportedOrderCard& card)
         edited.revenueCents = austrotermAmountCents(text);
     });
     if (order.forwarding) {
-        QLineEdit* cost = amountField(u"austrotermOrderCarrierPrice_"_s, kAustrotermImportCarrierPrice, order.carrierPriceText);
+        QLineEdit* cost = amountField(u"austrotermOrderCarrierPrice_"_s, kImportedCarrierPrice, order.carrierPriceText);
         connect(cost, &QLineEdit::textEdited, this, [this, index](const QString& text) {
             if (index >= m_orders.size())
                 return;
@@ -489,7 +459,7 @@ void AustrotermOrderImportDialog::addCardTariff(const ImportedOrderCard& card)
     const AustrotermTariffMatch match = index < m_matches.size() ? m_matches.at(index) : AustrotermTariffMatch{};
     QString tariff = s(kAustrotermImportNoTariff);
     if (match.priceCents && match.column)
-        tariff = match.destinationName.value_or(QString()) + u" · "_s + s(kAustrotermImportColumns[*match.column]) + u" · "_s
+        tariff = match.destinationName.value_or(QString()) + u" · "_s + s(kAustrotermPriceLabels[*match.column]) + u" · "_s
             + QString::number(double(*match.priceCents) / 100.0, 'f', 2) + u" EUR"_s;
     auto* tariffRow = new QHBoxLayout;
     auto* tariffLine = plainTextLabel(tariff, u"austrotermOrderTariff_"_s + id, card.frame);
@@ -555,7 +525,7 @@ QWidget* AustrotermOrderImportDialog::makeRowBlock(int index, qsizetype position
     auto* controls = new QHBoxLayout;
     controls->setSpacing(8);
     const QColor iconColour = theme.scheme.primary;
-    auto* edit = new QPushButton(materialIconOf(materialIcon::edit, iconColour, 18), s(kAustrotermImportEditRow), block);
+    auto* edit = new QPushButton(materialIconOf(materialIcon::edit, iconColour, 18), s(kImportedEditSourceRow), block);
     edit->setObjectName(u"austrotermRowEdit_"_s + id);
     edit->setFlat(true);
     edit->setEnabled(editable);
@@ -567,17 +537,11 @@ QWidget* AustrotermOrderImportDialog::makeRowBlock(int index, qsizetype position
     connect(delivery, &QPushButton::clicked, this, [this, index, position] { pickDeliveryDate(index, position); });
     controls->addWidget(delivery);
     const auto mover = [&](const QString& name, char16_t glyph, const TextPair& tip, int step, bool possible) {
-        auto* button = new QToolButton(block);
-        button->setObjectName(name + id);
-        button->setIcon(materialIconOf(glyph, iconColour, 18));
-        button->setToolTip(s(tip));
-        button->setAccessibleName(s(tip));
-        button->setEnabled(editable && possible);
-        connect(button, &QToolButton::clicked, this, [this, index, position, step] { moveRow(index, position, step); });
-        controls->addWidget(button);
+        connect(addStopButton(controls, name + id, glyph, tip, editable && possible, block), &QToolButton::clicked, this,
+            [this, index, position, step] { moveRow(index, position, step); });
     };
-    mover(u"austrotermRowUp_"_s, materialIcon::arrowUpward, kAustrotermImportUp, -1, position > 0);
-    mover(u"austrotermRowDown_"_s, materialIcon::arrowDownward, kAustrotermImportDown, 1, position + 1 < count);
+    mover(u"austrotermRowUp_"_s, materialIcon::arrowUpward, kImportedStopUp, -1, position > 0);
+    mover(u"austrotermRowDown_"_s, materialIcon::arrowDownward, kImportedStopDown, 1, position + 1 < count);
     controls->addStretch();
     layout->addLayout(controls);
     return block;

@@ -148,13 +148,7 @@ void AustrotermTariffsDialog::checkAccount()
 void AustrotermTariffsDialog::pickRatesDate()
 {
     const QString title = AppStrings::of(this)(kRatesDate);
-    startOwnedTask(this, u"austrotermRatesDate"_s, [self = QPointer<AustrotermTariffsDialog>(this), title]() -> QCoro::Task<void> {
-        auto picking = showSingleDateDialog(self, self->m_ratesDate, title, self->m_account.clock(), firstTariffDay(),
-            lastTariffDay());
-        const std::optional<QDate> day = co_await std::move(picking);
-        if (self && day)
-            self->setRatesDate(*day);
-    });
+    pickTariffDay(this, u"austrotermRatesDate"_s, m_account, m_ratesDate, title, [this](QDate day) { setRatesDate(day); });
 }
 
 void AustrotermTariffsDialog::openEditor(std::optional<AustrotermDestination> destination)

@@ -51,19 +51,15 @@ constexpr TextPair kOrderImportIntro{"Paste Baumit rows or upload a screenshot, 
     "Поставете редове от Баумит или качете снимка, прегледайте и запазете заявките."};
 constexpr TextPair kOrderImportHint{"Paste the table or complete rows here. Keep the original columns when copying without headers.",
     "Поставете таблицата или цели редове тук. При копиране без заглавия запазете оригиналния ред на колоните."};
-constexpr TextPair kOrderImportRead{"Read table", "Прочети таблицата"};
 constexpr TextPair kOrderImportChange{"Change input", "Промени източника"};
-constexpr TextPair kOrderImportCancel{"Cancel", "Отказ"};
 constexpr TextPair kOrderImportPrepareFailed{"The table could not be prepared. Check the columns or screenshot and try again.",
     "Таблицата не може да бъде подготвена. Проверете колоните или снимката и опитайте отново."};
 constexpr TextPair kOrderImportOrders{" orders · ", " заявки · "};
 constexpr TextPair kOrderImportStops{" unloading stops", " разтоварвания"};
 constexpr TextPair kOrderImportBaumitPrice{"Baumit price: ", "Цена Баумит: "};
 constexpr TextPair kOrderImportNoPrice{"no tariff price", "няма тарифна цена"};
-constexpr TextPair kOrderImportScreenshot{"Upload screenshot", "Качи снимка"};
 constexpr TextPair kOrderImportNoPicture{"The screenshot could not be read. Choose a PNG or JPG image.",
     "Снимката не може да бъде прочетена. Изберете PNG или JPG изображение."};
-constexpr TextPair kOrderImportSave{"Save selected orders", "Запази избраните заявки"};
 constexpr TextPair kOrderImportSaved{"Saved: ", "Запазена: "};
 constexpr TextPair kOrderImportNotConfirmed{
     "This order was not confirmed saved. Review the warnings and retry; saved orders are skipped.",
@@ -92,19 +88,13 @@ constexpr TextPair kOrderImportRowsDiffer{
     "The rows contain different vehicle or driver details.", "Редовете съдържат различни данни за автомобил или шофьор."};
 constexpr TextPair kOrderImportRowsDifferHint{"Review the source rows and confirm the vehicle and driver fields above.",
     "Прегледайте редовете и потвърдете данните за автомобила и шофьора по-горе."};
-constexpr TextPair kOrderImportUp{"Move unloading stop up", "Премести разтоварването нагоре"};
-constexpr TextPair kOrderImportDown{"Move unloading stop down", "Премести разтоварването надолу"};
-constexpr TextPair kOrderImportEditRow{"Edit source row", "Редакция на реда"};
 constexpr TextPair kOrderImportBaumitAmount{"Baumit price (optional)", "Цена от Баумит (по избор)"};
-constexpr TextPair kOrderImportCarrierAmount{"Carrier price (optional)", "Цена за превозвача (по избор)"};
 constexpr TextPair kOrderImportBadAmount{
     "Enter a valid non-negative amount or leave it blank.", "Въведете валидна неотрицателна сума или оставете празно."};
 constexpr TextPair kOrderImportTariffFor{"Tariff for ", "Тарифа за "};
 constexpr TextPair kOrderImportTransport{": transport ", ": транспорт "};
 constexpr TextPair kOrderImportToll{" EUR + toll ", " EUR + тол "};
 constexpr TextPair kOrderImportExtra{" EUR + extra stops ", " EUR + допълнителни разтоварвания "};
-constexpr TextPair kOrderImportExists{"An order already exists for this date, plant and transport group.",
-    "Вече има заявка за тази дата, завод и транспортна група."};
 constexpr TextPair kOrderImportTariffsFailed{
     "Tariffs could not be loaded. Check the connection and retry.", "Тарифите не могат да се заредят. Проверете връзката и опитайте отново."};
 
@@ -133,10 +123,7 @@ TariffOrderImportProfile baumitImportProfile()
         .title = kOrderImportTitle,
         .intro = kOrderImportIntro,
         .pasteHint = kOrderImportHint,
-        .read = kOrderImportRead,
-        .screenshot = kOrderImportScreenshot,
-        .close = kOrderImportCancel,
-        .save = kOrderImportSave,
+        .close = kTariffCancel,
         .unreadable = kOrderImportPrepareFailed,
         .noPicture = kOrderImportNoPicture,
         .duplicatesFailed = kOrderImportPrepareFailed,
@@ -301,7 +288,6 @@ QWidget* BaumitOrderImportDialog::makeCard(int number)
 void BaumitOrderImportDialog::addCardState(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
 {
     const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     const int number = card.index;
     const QString& id = card.id;
     const BaumitSourceRow& first = order.sourceRows.first();
@@ -343,19 +329,8 @@ void BaumitOrderImportDialog::addCardState(const ImportedOrderCard& card, const 
             card.line(s(kOrderImportNotConfirmed), u"baumitOrderOutcome_"_s + id)->setStyleSheet(card.errorStyle);
     }
     if (!order.duplicates.isEmpty() && !order.isSaved()) {
-        card.line(s(kOrderImportExists), u"baumitOrderDuplicates_"_s + id)->setStyleSheet(card.errorStyle);
-        auto* numbers = new QHBoxLayout;
-        for (qsizetype d = 0; d < order.duplicates.size(); ++d) {
-            auto* duplicate = new QPushButton(materialIconOf(materialIcon::openInNew, theme.scheme.primary, 16),
-                order.duplicates.at(d).tripNumber, card.frame);
-            duplicate->setObjectName(u"baumitOrderDuplicate_%1_%2"_s.arg(number).arg(d));
-            duplicate->setFlat(true);
-            duplicate->setEnabled(card.enabled);
-            connect(duplicate, &QPushButton::clicked, this, [this, workOrder = order.duplicates.at(d).id] { openWorkOrder(workOrder); });
-            numbers->addWidget(duplicate);
-        }
-        numbers->addStretch();
-        card.layout->addLayout(numbers);
+        card.line(s(kImportedOrderExists), u"baumitOrderDuplicates_"_s + id)->setStyleSheet(card.errorStyle);
+        addDuplicateLinks(card, card.enabled, true, [this](const QString& workOrder) { openWorkOrder(workOrder); });
     }
     if (order.saveOutcome && order.saveOutcome->unresolvedCities > 0)
         card.line(QString::number(order.saveOutcome->unresolvedCities) + s(kOrderImportUnresolved));
@@ -472,7 +447,7 @@ void BaumitOrderImportDialog::addCardAmounts(const ImportedOrderCard& card, cons
     amountField(u"baumitOrderBaumitPrice_"_s, kOrderImportBaumitAmount, order.baumitPriceText, &ImportedBaumitOrder::baumitPriceText,
         &ImportedBaumitOrder::baumitPriceCents);
     if (order.forwarder)
-        amountField(u"baumitOrderCarrierPrice_"_s, kOrderImportCarrierAmount, order.carrierPriceText,
+        amountField(u"baumitOrderCarrierPrice_"_s, kImportedCarrierPrice, order.carrierPriceText,
             &ImportedBaumitOrder::carrierPriceText, &ImportedBaumitOrder::carrierPriceCents);
     card.layout->addLayout(amounts);
 
@@ -492,8 +467,6 @@ void BaumitOrderImportDialog::addCardAmounts(const ImportedOrderCard& card, cons
 
 void BaumitOrderImportDialog::addCardStops(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
 {
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     const int number = card.index;
     const bool editable = card.editable;
     for (qsizetype i = 0; i < order.sourceRows.size(); ++i) {
@@ -505,20 +478,13 @@ void BaumitOrderImportDialog::addCardStops(const ImportedOrderCard& card, const 
         texts->addWidget(plainTextLabel(row.city.trimmed() + u", България"_s, card.frame));
         stop->addLayout(texts, 1);
         const auto button = [&](const QString& name, char16_t glyph, const TextPair& tip, bool possible) {
-            auto* tool = new QToolButton(card.frame);
-            tool->setObjectName(name + stopId);
-            tool->setIcon(materialIconOf(glyph, theme.scheme.primary, 18));
-            tool->setToolTip(s(tip));
-            tool->setAccessibleName(s(tip));
-            tool->setEnabled(editable && possible);
-            stop->addWidget(tool);
-            return tool;
+            return addStopButton(stop, name + stopId, glyph, tip, editable && possible, card.frame);
         };
-        connect(button(u"baumitStopUp_"_s, materialIcon::arrowUpward, kOrderImportUp, i > 0), &QToolButton::clicked, this,
+        connect(button(u"baumitStopUp_"_s, materialIcon::arrowUpward, kImportedStopUp, i > 0), &QToolButton::clicked, this,
             [this, number, i] { moveStop(number, i, -1); });
-        connect(button(u"baumitStopDown_"_s, materialIcon::arrowDownward, kOrderImportDown, i + 1 < order.sourceRows.size()),
+        connect(button(u"baumitStopDown_"_s, materialIcon::arrowDownward, kImportedStopDown, i + 1 < order.sourceRows.size()),
             &QToolButton::clicked, this, [this, number, i] { moveStop(number, i, 1); });
-        connect(button(u"baumitStopEdit_"_s, materialIcon::edit, kOrderImportEditRow, true), &QToolButton::clicked, this,
+        connect(button(u"baumitStopEdit_"_s, materialIcon::edit, kImportedEditSourceRow, true), &QToolButton::clicked, this,
             [this, index = row.index] { editSourceRow(index); });
         card.layout->addLayout(stop);
     }

@@ -379,13 +379,7 @@ void BaumitTariffsDialog::startLoad()
 void BaumitTariffsDialog::pickRatesDate()
 {
     const QString title = AppStrings::of(this)(kRatesValidOn);
-    startOwnedTask(this, u"baumitRatesDate"_s, [self = QPointer<BaumitTariffsDialog>(this), title]() -> QCoro::Task<void> {
-        auto picking = showSingleDateDialog(self, self->m_ratesDate, title, self->m_account.clock(), firstTariffDay(),
-            lastTariffDay());
-        const std::optional<QDate> day = co_await std::move(picking);
-        if (self && day)
-            self->setRatesDate(*day);
-    });
+    pickTariffDay(this, u"baumitRatesDate"_s, m_account, m_ratesDate, title, [this](QDate day) { setRatesDate(day); });
 }
 
 void BaumitTariffsDialog::openEditor(std::optional<BaumitDestination> destination)

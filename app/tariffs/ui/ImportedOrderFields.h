@@ -103,6 +103,14 @@ inline constexpr TextPair kImportedCarrierHistoryFailed{
     "The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
     "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
 
+// The texts both customers' order cards show alike.
+inline constexpr TextPair kImportedOrderExists{"An order already exists for this date, plant and transport group.",
+    "Вече има заявка за тази дата, завод и транспортна група."};
+inline constexpr TextPair kImportedCarrierPrice{"Carrier price (optional)", "Цена за превозвача (по избор)"};
+inline constexpr TextPair kImportedEditSourceRow{"Edit source row", "Редакция на реда"};
+inline constexpr TextPair kImportedStopUp{"Move unloading stop up", "Премести разтоварването нагоре"};
+inline constexpr TextPair kImportedStopDown{"Move unloading stop down", "Премести разтоварването надолу"};
+
 // The vehicle panel of an imported order: the work orders' truck, trailer and driver pickers where
 // that area offers them, else the plain fields above. Every edit reports the whole vehicle.
 QWidget* importedVehiclePanel(ProviderContainer& account, const QString& prefix, const ImportedOrderVehicle& vehicle,

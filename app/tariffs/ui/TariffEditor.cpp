@@ -139,14 +139,8 @@ void TariffEditor::setValidFrom(QDate day)
 
 void TariffEditor::pickValidFrom()
 {
-    const QString title = AppStrings::of(this)(m_profile.validFrom);
-    startOwnedTask(this, m_profile.taskPrefix + u"ValidFrom"_s, [self = QPointer<TariffEditor>(this), title]() -> QCoro::Task<void> {
-        auto picking = showSingleDateDialog(self, self->m_validFrom, title, self->m_account.clock(), firstTariffDay(),
-            lastTariffDay());
-        const std::optional<QDate> day = co_await std::move(picking);
-        if (self && day)
-            self->setValidFrom(*day);
-    });
+    pickTariffDay(this, m_profile.taskPrefix + u"ValidFrom"_s, m_account, m_validFrom, AppStrings::of(this)(m_profile.validFrom),
+        [this](QDate day) { setValidFrom(day); });
 }
 
 void TariffEditor::reject()

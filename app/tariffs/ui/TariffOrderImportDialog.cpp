@@ -3,6 +3,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/ui/TariffScreenParts.h"
@@ -15,11 +16,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
+
+namespace {
+constexpr TextPair kOrderImportRead{"Read table", "Прочети таблицата"};
+constexpr TextPair kOrderImportScreenshot{"Upload screenshot", "Качи снимка"};
+constexpr TextPair kOrderImportSave{"Save selected orders", "Запази избраните заявки"};
+} // namespace
 
 TariffOrderImportDialog::TariffOrderImportDialog(ProviderContainer& account, AttachmentChooser chooser,
     TariffOrderImportProfile profile, QWidget* parent)
@@ -124,10 +132,10 @@ void TariffOrderImportDialog::present()
     m_intro->setText(s(m_profile.intro));
     if (*m_profile.pasteHint.en)
         m_paste->setPlaceholderText(s(m_profile.pasteHint));
-    m_read->setText(s(m_profile.read));
-    m_screenshot->setText(s(m_profile.screenshot));
+    m_read->setText(s(kOrderImportRead));
+    m_screenshot->setText(s(kOrderImportScreenshot));
     m_close->setText(s(m_profile.close));
-    m_save->setText(s(m_profile.save));
+    m_save->setText(s(kOrderImportSave));
     presentControls(s);
     m_errorLabel->setText(m_error ? s(*m_error) : QString());
     m_errorLabel->setVisible(m_error.has_value());
@@ -153,6 +161,20 @@ void TariffOrderImportDialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (m_save && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
         present();
+}
+
+QToolButton* TariffOrderImportDialog::addStopButton(QBoxLayout* row, const QString& name, char16_t glyph, const TextPair& tip,
+    bool enabled, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(this);
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(materialIconOf(glyph, themeOf(this).scheme.primary, 18));
+    button->setToolTip(s(tip));
+    button->setAccessibleName(s(tip));
+    button->setEnabled(enabled);
+    row->addWidget(button);
+    return button;
 }
 
 void TariffOrderImportDialog::redrawSoon()

@@ -21,10 +21,12 @@
 #include <optional>
 #include <utility>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -72,6 +74,10 @@ protected:
     virtual QWidget* makeCard(int index) = 0;
     // The cards are drawn again once the event that changed an order is over.
     void redrawSoon();
+    // An icon button of a card's stop (a move or an edit) at the end of `row`, `tip` its tooltip
+    // and accessible name.
+    QToolButton* addStopButton(QBoxLayout* row, const QString& name, char16_t glyph, const TextPair& tip, bool enabled,
+        QWidget* parent);
 
     // Whether what a finished read or save brings still belongs here: the import is not locked, or
     // (one that closes on another sign-in) still shown.

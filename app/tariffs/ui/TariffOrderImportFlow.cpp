@@ -6,6 +6,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/customers/CustomerDataProviders.h"
@@ -292,6 +293,26 @@ void TariffOrderImportFlow<Kind>::addOpenButton(const ImportedOrderCard& card, b
     button->setEnabled(enabled);
     connect(button, &QPushButton::clicked, this, std::move(open));
     card.layout->addWidget(button, 0, Qt::AlignLeft);
+}
+
+template<typename Kind>
+void TariffOrderImportFlow<Kind>::addDuplicateLinks(const ImportedOrderCard& card, bool enabled, bool withIcon,
+    std::function<void(const QString& id)> open)
+{
+    const auto& duplicates = m_orders.at(card.index).duplicates;
+    auto* numbers = new QHBoxLayout;
+    for (qsizetype d = 0; d < duplicates.size(); ++d) {
+        auto* duplicate = new QPushButton(duplicates.at(d).tripNumber, card.frame);
+        if (withIcon)
+            duplicate->setIcon(materialIconOf(materialIcon::openInNew, themeOf(this).scheme.primary, 16));
+        duplicate->setObjectName(m_profile.orderPrefix + u"Duplicate_%1_%2"_s.arg(card.index).arg(d));
+        duplicate->setFlat(true);
+        duplicate->setEnabled(enabled);
+        connect(duplicate, &QPushButton::clicked, this, [open, workOrder = duplicates.at(d).id] { open(workOrder); });
+        numbers->addWidget(duplicate);
+    }
+    numbers->addStretch();
+    card.layout->addLayout(numbers);
 }
 
 template<typename Kind>

@@ -60,6 +60,9 @@ protected:
         std::function<void()> toggled);
     // Open work order on `card`, running `open`.
     void addOpenButton(const ImportedOrderCard& card, bool enabled, std::function<void()> open);
+    // A flat button a look-alike work order of `card`'s order, by its number (with the open icon
+    // when `withIcon`); `open` takes the work order's id.
+    void addDuplicateLinks(const ImportedOrderCard& card, bool enabled, bool withIcon, std::function<void(const QString& id)> open);
     // The box that asks for another order beside the look-alike work orders.
     void addAllowDuplicate(const ImportedOrderCard& card);
     // The carrier field of `card`'s order with the message shown while `unpicked` holds; a typed

@@ -27,10 +27,7 @@ struct TariffOrderImportProfile {
     TextPair intro;
     // The paste field's placeholder; none keeps it empty.
     TextPair pasteHint{};
-    TextPair read;
-    TextPair screenshot;
     TextPair close;
-    TextPair save;
     // A pasted table or a screenshot that does not read, and a picked file that is no picture.
     TextPair unreadable;
     TextPair noPicture;

@@ -3,6 +3,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/encryption/AccountScope.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/ui/DateSelection.h"
@@ -33,6 +34,18 @@ std::unique_ptr<ProviderSubscription> watchTariffAccount(ProviderContainer& acco
         [&account, guard = QPointer<QObject>(owner), screenUser = std::move(screenUser), changed = std::move(changed)] {
             if (guard && (!screenUser || tariffScreenUser(account) != screenUser))
                 changed();
+        });
+}
+
+void pickTariffDay(QWidget* owner, const QString& task, ProviderContainer& account, QDate current, const QString& title,
+    std::function<void(QDate)> picked)
+{
+    startOwnedTask(owner, task,
+        [owner = QPointer<QWidget>(owner), &clock = account.clock(), current, title, picked = std::move(picked)]() -> QCoro::Task<void> {
+            auto picking = showSingleDateDialog(owner, current, title, clock, firstTariffDay(), lastTariffDay());
+            const std::optional<QDate> day = co_await std::move(picking);
+            if (owner && day)
+                picked(*day);
         });
 }
 

@@ -61,6 +61,11 @@ std::optional<QString> tariffScreenUser(ProviderContainer& account);
 std::unique_ptr<ProviderSubscription> watchTariffAccount(ProviderContainer& account, QObject* owner,
     std::optional<QString> screenUser, std::function<void()> changed);
 
+// Asks for a day between the first and the last tariff day, starting at `current`, in a dialog
+// over `owner` (its task named `task`); `picked` takes the day while `owner` lives.
+void pickTariffDay(QWidget* owner, const QString& task, ProviderContainer& account, QDate current, const QString& title,
+    std::function<void(QDate)> picked);
+
 // A button of a dialog's action row; flat for the secondary actions.
 QPushButton* tariffActionButton(const QString& objectName, bool flat, QWidget* parent);
 

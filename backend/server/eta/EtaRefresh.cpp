@@ -241,11 +241,11 @@ std::optional<VehiclePosition> rangeGpsPosition(const GpsProviderLogin &login, c
     if (!answer.is_object() || !answer.contains("positionList") || !answer["positionList"].is_array())
         return std::nullopt;
     for (const Json &position : answer["positionList"]) {
-        if (textOf(position, "deviceId") != vehicleId || !position.contains("coordinate"))
+        const RangeGpsPositionPlace place = readRangeGpsPositionPlace(position, RangeGpsDeviceText::trimmedTextOrInteger);
+        if (place.deviceId != vehicleId || !place.coordinateSent)
             continue;
-        const Json &coordinate = position["coordinate"];
-        const auto lat = coordinate.is_object() && coordinate.contains("latitude") ? number(coordinate["latitude"]) : std::nullopt;
-        const auto lng = coordinate.is_object() && coordinate.contains("longitude") ? number(coordinate["longitude"]) : std::nullopt;
+        const std::optional<double> &lat = place.latitude;
+        const std::optional<double> &lng = place.longitude;
         if (!lat || !lng || std::abs(*lat) > 90 || std::abs(*lng) > 180)
             return std::nullopt;
         VehiclePosition found{{*lat, *lng}, std::nullopt, rangeGpsInstantMs(position), rangeGpsStationary(position)};

@@ -324,14 +324,6 @@ std::optional<qint64> rangeClockMs(const Json &dateTime)
     return at.toMSecsSinceEpoch();
 }
 
-std::optional<double> number(const Json &object, const char *key)
-{
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_number())
-        return std::nullopt;
-    return found->get<double>();
-}
-
 // The first of `keys` that reads as minutes, on the driver itself before its counters object.
 std::optional<int> driverCounter(const Json &driver, std::initializer_list<const char *> keys)
 {
@@ -416,13 +408,13 @@ GpsProviderPositionsOutcome listGpsProviderPositions(const GpsProviderLogin &log
     for (const Json &element : answer["positionList"]) {
         if (!element.is_object())
             continue;
-        const QString id = memberText(element, "deviceId");
-        const auto coordinate = element.find("coordinate");
+        const RangeGpsPositionPlace place = readRangeGpsPositionPlace(element, RangeGpsDeviceText::trimmedTextOrInteger);
+        const QString &id = place.deviceId;
         const auto dateTime = element.find("dateTime");
-        if (id.isEmpty() || coordinate == element.end() || !coordinate->is_object() || dateTime == element.end())
+        if (id.isEmpty() || !place.coordinateObject || dateTime == element.end())
             continue;
-        const std::optional<double> lat = number(*coordinate, "latitude");
-        const std::optional<double> lng = number(*coordinate, "longitude");
+        const std::optional<double> &lat = place.latitude;
+        const std::optional<double> &lng = place.longitude;
         const std::optional<qint64> at = rangeClockMs(*dateTime);
         if (!lat || !lng || !at || *lat < -90 || *lat > 90 || *lng < -180 || *lng > 180)
             continue;
