@@ -3,6 +3,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/OwnerGone.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "gps/history/GpsSharedResult.h"
@@ -457,16 +458,13 @@ QCoro::Task<std::optional<GpsCredentials>> GpsCredentialStore::readCredentials(Q
         const Json json = parseJsonOrDiscarded(stored->toUtf8());
         if (!json.is_object())
             co_return std::nullopt;
-        const auto text = [&json](const char* key) {
-            const auto it = json.find(key);
-            return it != json.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-        };
-        if (text("username") != username || text("provider") != enumName(account.provider))
+        const JsonReader saved(json);
+        if (saved.textOr("username") != username || saved.textOr("provider") != enumName(account.provider))
             co_return std::nullopt;
         GpsCredentials credentials;
         credentials.accountId = account.id;
         credentials.username = username;
-        credentials.password = text("password");
+        credentials.password = saved.textOr("password");
         co_return credentials;
     } catch (const OwnerGoneError&) {
         throw;
