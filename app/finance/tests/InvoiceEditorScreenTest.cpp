@@ -308,18 +308,24 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // A new document is refused without a real line: give the blank one a text and a price.
-    void giveALine(InvoiceEditorPage* page, double unitPrice = 1000)
+    // The first line's text and price, one of it, added when the page has none.
+    void setFirstLine(InvoiceEditorPage* page, const QString& description, double unitPrice)
     {
         LineItemDraft line = page->fields().lineItems.value(0, blankLineItemDraft());
-        if (!TripInvoiceDraftBuilder::isReplaceableBlankLine(line))
-            return;
-        line.description = u"Sofia - Munich"_s;
+        line.description = description;
+        line.quantity = 1;
         line.unitPrice = unitPrice;
         if (page->fields().lineItems.isEmpty())
             page->fields().lineItems.append(line);
         else
             page->fields().updateLine(0, line);
+    }
+
+    // A new document is refused without a real line: give the blank one a text and a price.
+    void giveALine(InvoiceEditorPage* page, double unitPrice = 1000)
+    {
+        if (TripInvoiceDraftBuilder::isReplaceableBlankLine(page->fields().lineItems.value(0, blankLineItemDraft())))
+            setFirstLine(page, u"Sofia - Munich"_s, unitPrice);
     }
 
     void pressSave(InvoiceEditorPage* page)
@@ -1171,14 +1177,7 @@ TEST_F(InvoiceEditorScreenTest, NewInvoiceIsNumberedThenTakesAPayment)
     EXPECT_TRUE(page->findChild<QLineEdit*>(u"invoiceNumberField"_s)->text().isEmpty()) << "a hint, never the field's text";
     type(page, "invoiceClientNameField", u"Gamma Haulage"_s);
     page->selectCurrency(u"EUR"_s);
-    LineItemDraft line = page->fields().lineItems.value(0, blankLineItemDraft());
-    line.description = u"Sofia - Munich"_s;
-    line.quantity = 1;
-    line.unitPrice = 1000;
-    if (page->fields().lineItems.isEmpty())
-        page->fields().lineItems.append(line);
-    else
-        page->fields().updateLine(0, line);
+    setFirstLine(page, u"Sofia - Munich"_s, 1000);
     pressSave(page);
     ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
     const Invoice saved = *page->controller().savedInvoice();
@@ -1338,14 +1337,7 @@ TEST_F(InvoiceEditorFullServiceTest, AStoredSupplierInvoiceIsHandedToTheFullServ
         type(page, "invoiceClientNameField", u"Truck Service Ltd"_s);
         page->fields().invoiceNumber.setText(u"FS-"_s + QString::number(++round));
         page->fields().invoiceNumberChanged();
-        LineItemDraft item = page->fields().lineItems.value(0, blankLineItemDraft());
-        item.description = u"Full service CB 7001 KX"_s;
-        item.quantity = 1;
-        item.unitPrice = 450;
-        if (page->fields().lineItems.isEmpty())
-            page->fields().lineItems.append(item);
-        else
-            page->fields().updateLine(0, item);
+        setFirstLine(page, u"Full service CB 7001 KX"_s, 450);
         pressSave(page);
         ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
         if (c.handedOver) {
