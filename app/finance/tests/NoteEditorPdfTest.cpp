@@ -128,6 +128,16 @@ public:
     QCoro::Task<InvoiceNumberLookup> findByNumber(QString) override { co_return InvoiceNumberLookup{}; }
 };
 
+// Answers the question of an unlinked note's direction with `button` ("classifyDebitButton",
+// "classifyCreditButton").
+void answerDirection(QWidget* page, const char* button)
+{
+    auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(classify, nullptr);
+    testing::click(testing::child<QPushButton>(classify, button));
+}
+
 CompanyProfile completeProfile()
 {
     CompanyProfile p;
@@ -245,10 +255,7 @@ protected:
     void pressSaveAndPdf(NoteEditorPage* page, const char* button)
     {
         testing::click(testing::child<QPushButton>(page, button));
-        auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
-            [](QDialog* d) { return d->isVisible(); });
-        ASSERT_NE(classify, nullptr);
-        testing::click(testing::child<QPushButton>(classify, "classifyDebitButton"));
+        answerDirection(page, "classifyDebitButton");
     }
 
     QString sql(const QString& statement, const nlohmann::json& params = nlohmann::json::array())
@@ -534,14 +541,6 @@ protected:
         return note;
     }
 
-    void answerClassify(QWidget* page)
-    {
-        auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
-            [](QDialog* d) { return d->isVisible(); });
-        ASSERT_NE(classify, nullptr);
-        testing::click(testing::child<QPushButton>(classify, "classifyCreditButton"));
-    }
-
     QString sql(const QString& statement, const nlohmann::json& params = nlohmann::json::array())
     {
         return seed.value(statement, params).value_or(QString());
@@ -585,7 +584,7 @@ TEST_F(NoteEntryTest, NewCreditNoteIsNumberedOnSaveAndComesBackStored)
     QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientNameField"), u"Fabrikam Logistics"_s);
     testing::addNoteLine(page);
     testing::click(testing::child<QPushButton>(page, "noteAppBarSaveButton"));
-    answerClassify(page);
+    answerDirection(page, "classifyCreditButton");
     ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }, 20000));
     ASSERT_TRUE(*result) << "the stored note comes back";
     const CreditNote& saved = **result;
@@ -618,7 +617,7 @@ TEST_F(NoteEntryTest, StoredDebitNoteRowOpensItsEditorAndSavesUnderItsRevision)
     name->selectAll();
     QTest::keyClicks(name, u"Contoso Freight Ltd"_s);
     testing::click(testing::child<QPushButton>(page, "noteSaveButton"));
-    answerClassify(page);
+    answerDirection(page, "classifyCreditButton");
     ASSERT_TRUE(testing::eventually([&] { return done; }, 20000));
     const std::optional<DebitNote> stored = runTask(account->read(debitNotesRepositoryProvider).getById(*created.id));
     ASSERT_TRUE(stored);
@@ -762,7 +761,7 @@ TEST_F(NoteEntryTest, LinesAreAddedAndEditedThroughTheLineDialog)
 
     QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientNameField"), u"Fabrikam Logistics"_s);
     testing::click(testing::child<QPushButton>(page, "noteSaveButton"));
-    answerClassify(page);
+    answerDirection(page, "classifyCreditButton");
     ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }, 20000));
     ASSERT_TRUE(*result && (*result)->id);
     const std::optional<DebitNote> stored = runTask(account->read(debitNotesRepositoryProvider).getById(*(*result)->id));
