@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/util/NumberText.h"
+#include "finance/api/FinanceDocuments.h"
 
 #include <QTimer>
 
@@ -98,13 +99,8 @@ Invoice previewInvoice(const InvoicePreviewData& d, QDateTime now)
     invoice.invoiceNumber = d.invoiceNumber.isEmpty() ? u"PREVIEW-"_s + QString::number(now.toMSecsSinceEpoch()) : d.invoiceNumber;
     invoice.issueDate = d.issueDate;
     invoice.dueDate = d.dueDate;
+    copyClientDetails(invoice, d);
     invoice.clientName = d.clientName.isEmpty() ? u"Client Name"_s : d.clientName;
-    invoice.clientMol = d.clientMol;
-    invoice.clientEmail = d.clientEmail;
-    invoice.clientAddress = d.clientAddress;
-    invoice.clientVatNumber = d.clientVatNumber;
-    invoice.clientEik = d.clientEik;
-    invoice.clientPhoneNumber = d.clientPhoneNumber;
     invoice.iban = d.iban;
     invoice.notes = d.notes;
     for (const LineItemDraft& draft : d.items)
