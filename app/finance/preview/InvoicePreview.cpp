@@ -4,6 +4,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/util/NumberText.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/editor/InvoiceEditorFields.h"
 
 #include <QTimer>
 
@@ -72,23 +73,9 @@ InvoicePreviewRequest buildInvoicePreviewRequest(const InvoicePreviewForm& form,
 
 InvoiceLineItem lineItemFromDraft(const LineItemDraft& d)
 {
-    InvoiceLineItem item;
-    item.id = d.id;
+    InvoiceLineItem item = lineItemAsDrafted(d);
     item.position = 0;
-    item.vehicle = d.vehicle;
-    item.vehicleIdentityId = d.vehicleIdentityId;
-    item.itemType = d.itemType;
-    item.description = d.description;
-    item.quantity = d.quantity;
-    item.quantityType = d.quantityType;
-    item.unitPrice = d.unitPrice;
-    item.netAmountOverride = d.netAmountOverride;
-    item.taxAmountOverride = d.taxAmountOverride;
-    item.taxRate = d.taxRate;
-    item.transactionDate = d.transactionDate;
-    item.sourceDocumentNumber = d.sourceDocumentNumber;
-    item.sourceCountry = d.sourceCountry;
-    item.notes = d.notes;
+    item.tripId = std::nullopt;
     return item;
 }
 
