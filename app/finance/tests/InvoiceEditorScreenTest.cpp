@@ -112,6 +112,7 @@
 
 #include "testing/RecordingOpener.h"
 #include "finance/tests/FinanceDocumentsFake.h"
+#include "finance/tests/SignedInRouting.h"
 
 #include <gtest/gtest.h>
 
@@ -217,10 +218,7 @@ protected:
         EXPECT_NE(registered, nullptr) << "the module registers the editor on its route";
         if (!registered)
             return nullptr;
-        PageContext context;
-        context.account = account.get();
-        context.app = app.get();
-        context.clock = &testing::systemClock();
+        PageContext context = testing::accountPageContext(*account, *app);
         context.navigate = [this](const QString& location, bool) { navigations.append(location); };
         context.chooser = chooser;
         context.opener = &opener;
@@ -988,15 +986,9 @@ TEST_F(InvoiceEditorScreenTest, FromTheListASaveGoesBackToItAndFromAWorkOrderThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Invoice stored = seeded(QString::fromUtf16(c.number));
-        testing::FakeRouterAuth auth;
-        auth.user = userId;
-        AppRouter router(quorvane::testing::appRouteTable(), auth);
-        router.go(u"/dashboard"_s);
-        PageContext context;
-        context.account = account.get();
-        context.app = app.get();
-        context.router = &router;
-        context.clock = &testing::systemClock();
+        testing::SignedInRouter signedIn(userId, u"/dashboard"_s);
+        AppRouter& router = signedIn.router;
+        PageContext context = testing::accountPageContext(*account, *app, &router);
         openInvoiceEditor(context, stored, std::nullopt, {}, std::nullopt, c.afterSave);
         ASSERT_EQ(router.currentLocation(), QString::fromLatin1(invoiceEditorRoute));
         InvoiceEditorPage* page = openThroughRoute(std::any_cast<InvoiceEditorRouteInputs>(router.current().state.extra));
@@ -1031,10 +1023,7 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensACreditNoteOverItsWindowUntilIt
     const CreditNote stored = runTask(account->read(creditNotesRepositoryProvider).createCreditNote(credit));
     auto host = testing::makeWindow(QSize(1200, 800));
     host->show();
-    PageContext context;
-    context.account = account.get();
-    context.app = app.get();
-    context.clock = &testing::systemClock();
+    PageContext context = testing::accountPageContext(*account, *app);
     const HomeActionRunner runner = account->read(homeActionRunnerProvider);
     ASSERT_TRUE(runner.canOpen(HomeRecordType::creditNote, {}));
     ASSERT_TRUE(runner.canOpen(HomeRecordType::debitNote, {}));
@@ -1064,15 +1053,9 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensACreditNoteOverItsWindowUntilIt
 TEST_F(InvoiceEditorScreenTest, TheDashboardOpensAnInvoiceInTheEditorUntilItIsClosed)
 {
     const Invoice stored = seeded(u"HOME-0001"_s);
-    testing::FakeRouterAuth auth;
-    auth.user = userId;
-    AppRouter router(quorvane::testing::appRouteTable(), auth);
-    router.go(u"/dashboard"_s);
-    PageContext context;
-    context.account = account.get();
-    context.app = app.get();
-    context.router = &router;
-    context.clock = &testing::systemClock();
+    testing::SignedInRouter signedIn(userId, u"/dashboard"_s);
+    AppRouter& router = signedIn.router;
+    PageContext context = testing::accountPageContext(*account, *app, &router);
     const HomeActionRunner runner = account->read(homeActionRunnerProvider);
     ASSERT_TRUE(runner.canOpen(HomeRecordType::invoice, {})) << "the finance module fills the opener";
     HomeRecordSummary record;
@@ -1106,10 +1089,7 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensANoteInItsEditorUntilItIsClosed
 {
     window = testing::makeWindow(QSize(1300, 900));
     window->show();
-    PageContext context;
-    context.account = account.get();
-    context.app = app.get();
-    context.clock = &testing::systemClock();
+    PageContext context = testing::accountPageContext(*account, *app);
     const HomeActionRunner runner = account->read(homeActionRunnerProvider);
     EXPECT_TRUE(runner.canRun(HomeAction::notes, {}));
     EXPECT_TRUE(runner.canOpen(HomeRecordType::creditNote, {}));

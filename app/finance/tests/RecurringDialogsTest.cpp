@@ -31,6 +31,7 @@
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/RecurringInvoicesDialog.h"
 #include "finance/ui/RecurringScheduleFormDialog.h"
+#include "finance/tests/SignedInRouting.h"
 #include "testing/AppComposition.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -345,15 +346,9 @@ TEST_F(RecurringDialogsTest, AnUncertainDocumentAnsweredAfterTheAccountEndedIsLe
 // document closes the dialogs and puts the editor on that invoice on top of the invoicing page.
 TEST_F(RecurringDialogsTest, TheInvoicingScreenOpensTheSchedulesAndAGeneratedInvoiceInTheEditor)
 {
-    testing::FakeRouterAuth auth;
-    auth.user = userId;
-    AppRouter router(quorvane::testing::appRouteTable(), auth);
-    router.go(u"/finance/invoicing"_qs);
-    PageContext context;
-    context.account = account.get();
-    context.app = app.get();
-    context.router = &router;
-    context.clock = &testing::systemClock();
+    testing::SignedInRouter signedIn(userId, u"/finance/invoicing"_qs);
+    AppRouter& router = signedIn.router;
+    PageContext context = testing::accountPageContext(*account, *app, &router);
     auto* page = new InvoicingPage(context, window.get());
     page->setGeometry(window->rect());
     page->show();
