@@ -100,6 +100,7 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include "core/runtime/BackgroundTask.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include <QToolButton>
 #include <QApplication>
 #include <QClipboard>
@@ -131,9 +132,7 @@ protected:
     {
         testing::ensureFonts();
         companyId = seed.createCompany(u"Editor Transport"_s);
-        userId = seed.signInMember(*client, companyId, u"editor"_s, u"Editor"_s, u"owner"_s);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"editor"_s, userId, u"Editor"_s, u"owner"_s));
         keeper.start(*client);
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);

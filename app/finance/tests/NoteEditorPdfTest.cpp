@@ -45,6 +45,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/pdf/InvoicePdfProviders.h"
@@ -157,9 +158,7 @@ protected:
     {
         seed.clearFaults();
         companyId = seed.createCompany(u"Notes Transport"_s);
-        userId = seed.signInMember(*client, companyId, u"notepdf"_s);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"notepdf"_s, userId));
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         credits = std::make_unique<CreditNotesRepository>(*client, encryption.fields, storage.get());
@@ -468,9 +467,7 @@ protected:
     void SetUp() override
     {
         companyId = seed.createCompany(u"Note Entry Transport"_s);
-        userId = seed.signInMember(*client, companyId, u"note-entry"_s);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"note-entry"_s, userId));
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(

@@ -20,6 +20,7 @@
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "finance/api/FinanceProviders.h"
@@ -63,9 +64,7 @@ protected:
     {
         testing::ensureFonts();
         companyId = seed.createCompany(u"Recurring Dialogs Transport"_qs);
-        userId = seed.signInMember(*client, companyId, u"recurring-ui"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"recurring-ui"_qs, userId));
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
