@@ -176,6 +176,10 @@ StopAppointmentDialog::StopAppointmentDialog(ActivityFormRow row, const QDateTim
     m_save = new QPushButton(this);
     m_save->setObjectName(u"appointment-save"_qs);
     m_save->setProperty("variant", u"filled"_qs);
+    // Enter in a time box saves; without a default Qt would press the first button (a type tile).
+    m_clear->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    m_save->setDefault(true);
     footer->addWidget(m_clear);
     footer->addStretch();
     footer->addWidget(m_cancel);
