@@ -40,19 +40,6 @@ QString jsonListText(const Json& list)
     return QString::fromUtf8(dumpJson(list));
 }
 
-Json shapePointJson(const RouteManipulationPoint& p)
-{
-    Json json = Json::object();
-    json["lat"] = p.lat;
-    json["lng"] = p.lng;
-    json["radius_meters"] = p.radiusMeters;
-    if (p.sectionId)
-        json["section_id"] = *p.sectionId;
-    if (p.label)
-        json["label"] = *p.label;
-    return json;
-}
-
 QList<LatLng> storedPoints(const ActivityFormRow& row)
 {
     QList<LatLng> points;
@@ -426,7 +413,7 @@ QString RouteLegsController::legSignature(const RouteLegOptions& leg, const Acti
     const WorkOrderRoutingEngine engine = editorSide().engine();
     Json shape = Json::array();
     for (const RouteManipulationPoint& p : leg.shapePoints)
-        shape.push_back(route_legs::shapePointJson(p));
+        shape.push_back(records::toJson(p));
     return route_legs::jsonListText(Json::array({enumName(engine), profileSummary(), rowSignature(from), rowSignature(to), shape}));
 }
 
