@@ -503,30 +503,40 @@ void TeamManagementView::run(QString operation, std::function<QCoro::Task<void>(
     startOwnedTask(m_guard.ticket(), std::move(operation), std::move(work));
 }
 
+QCoro::Task<void> TeamManagementView::applyChange(std::function<QCoro::Task<void>()> change, QString failed,
+    std::function<void()> changed, QString done)
+{
+    const auto ticket = m_guard.ticket();
+    std::exception_ptr failure;
+    try {
+        co_await change();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!ticket)
+        co_return;
+    if (failure) {
+        m_prompts->showMessage(this, failed + errorTextOf(failure), true);
+        co_return;
+    }
+    changed();
+    m_prompts->showMessage(this, done, false);
+}
+
 void TeamManagementView::changeMemberRole(const CompanyMember& member, const QString& role)
 {
     run(QStringLiteral("changeMemberRole"), [this, member, role]() -> QCoro::Task<void> {
-        const auto ticket = m_guard.ticket();
         const AppStrings& s = AppStrings::of(this);
         const QString name = displayName(member, s);
         const QString label = joinedRoleLabel(role, s.language());
-        std::exception_ptr failure;
-        try {
-            co_await m_account.read(teamRepositoryProvider).updateMemberRole(member.id, role);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!ticket)
-            co_return;
-        if (failure) {
-            m_prompts->showMessage(this, s(kRoleFailed) + errorTextOf(failure), true);
-            co_return;
-        }
-        m_account.invalidate(teamMembersProvider);
-        m_prompts->showMessage(this,
-            s.isEnglish() ? QStringLiteral("Updated %1 to %2").arg(name, label)
-                          : QStringLiteral("Ролята на %1 е променена на %2").arg(name, label),
-            false);
+        const QString failed = s(kRoleFailed);
+        const QString done = s.isEnglish() ? QStringLiteral("Updated %1 to %2").arg(name, label)
+                                           : QStringLiteral("Ролята на %1 е променена на %2").arg(name, label);
+        const std::function<QCoro::Task<void>()> change = [this, member, role] {
+            return m_account.read(teamRepositoryProvider).updateMemberRole(member.id, role);
+        };
+        const std::function<void()> changed = [this] { m_account.invalidate(teamMembersProvider); };
+        co_await applyChange(change, failed, changed, done);
     });
 }
 
@@ -542,22 +552,14 @@ void TeamManagementView::confirmAndRemoveMember(const CompanyMember& member)
         const bool yes = co_await m_prompts->confirm(this, title, question, title);
         if (!ticket || !yes)
             co_return;
-        std::exception_ptr failure;
-        try {
-            co_await m_account.read(teamRepositoryProvider).removeMember(member.id);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!ticket)
-            co_return;
-        if (failure) {
-            m_prompts->showMessage(this, s(kRemoveFailed) + errorTextOf(failure), true);
-            co_return;
-        }
-        m_account.invalidate(teamMembersProvider);
-        m_prompts->showMessage(this,
-            s.isEnglish() ? QStringLiteral("Removed %1 from team").arg(name) : QStringLiteral("%1 е премахнат от екипа").arg(name),
-            false);
+        const QString failed = s(kRemoveFailed);
+        const QString done = s.isEnglish() ? QStringLiteral("Removed %1 from team").arg(name)
+                                           : QStringLiteral("%1 е премахнат от екипа").arg(name);
+        const std::function<QCoro::Task<void>()> change = [this, member] {
+            return m_account.read(teamRepositoryProvider).removeMember(member.id);
+        };
+        const std::function<void()> changed = [this] { m_account.invalidate(teamMembersProvider); };
+        co_await applyChange(change, failed, changed, done);
     });
 }
 
@@ -571,20 +573,13 @@ void TeamManagementView::confirmAndRevokeInvitation(const CompanyInvitation& inv
         const bool yes = co_await m_prompts->confirm(this, title, question, title);
         if (!ticket || !yes)
             co_return;
-        std::exception_ptr failure;
-        try {
-            co_await m_account.read(teamRepositoryProvider).revokeInvitation(invitation.id);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!ticket)
-            co_return;
-        if (failure) {
-            m_prompts->showMessage(this, s(kRevokeFailed) + errorTextOf(failure), true);
-            co_return;
-        }
-        m_account.invalidate(pendingInvitationsProvider);
-        m_prompts->showMessage(this, s(kRevoked), false);
+        const QString failed = s(kRevokeFailed);
+        const QString done = s(kRevoked);
+        const std::function<QCoro::Task<void>()> change = [this, invitation] {
+            return m_account.read(teamRepositoryProvider).revokeInvitation(invitation.id);
+        };
+        const std::function<void()> changed = [this] { m_account.invalidate(pendingInvitationsProvider); };
+        co_await applyChange(change, failed, changed, done);
     });
 }
 
