@@ -14,6 +14,7 @@
 #include "routing/api/PtvMapMatching.h"
 #include "routing/clients/PtvRouteParser.h"
 #include "routing/clients/CanonicalJson.h"
+#include "routing/clients/RouteRace.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -613,36 +614,10 @@ QCoro::Task<RouteResult> PtvRoutingClient::calculatePrimaryTruckRoute(QString ad
 
 // The direct calculation and the corridor-guided one: the first outcome of direct, or the first
 // route of the corridor, decides.
-struct PtvRoutingClient::CorridorRace {
-    std::optional<RouteResult> result;
-    std::exception_ptr error;
-    bool decided = false;
+struct PtvRoutingClient::CorridorRace : RouteRace<RouteResult> {
     // The direct calculation is recovering a restricted route: the corridor gives way to it.
     bool recoveryStarted = false;
-    std::coroutine_handle<> waiting;
-
-    void decide(std::optional<RouteResult> route, std::exception_ptr failure)
-    {
-        if (decided)
-            return;
-        decided = true;
-        result = std::move(route);
-        error = failure;
-        if (auto handle = std::exchange(waiting, nullptr))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
 };
-
-namespace ptv_routing_client {
-
-struct RaceAwaiter {
-    std::shared_ptr<PtvRoutingClient::CorridorRace> race;
-    bool await_ready() const noexcept { return race->decided; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiting = handle; }
-    void await_resume() const noexcept {}
-};
-
-} // namespace ptv_routing_client
 
 QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
     Instant departure)
@@ -675,7 +650,7 @@ QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address,
     }(calculatePrimaryTruckRoute(address, profile, waypoints, [state] { state->recoveryStarted = true; }, [state] { return !state->decided; }),
         state));
     startOwnedTask(m_unawaited.ticket(), u"ptvCorridorRoute"_s, countryCorridorRoute(state, cached, profile, waypoints, departure, key));
-    ptv_routing_client::RaceAwaiter awaiter{state};
+    RouteRaceAwaiter<CorridorRace> awaiter{state};
     co_await awaiter;
     if (state->error)
         std::rethrow_exception(state->error);
