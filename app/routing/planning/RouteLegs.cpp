@@ -339,17 +339,13 @@ RouteLegsController::~RouteLegsController()
 
 int RouteLegsController::addListener(std::function<void()> listener)
 {
-    const int id = m_nextListener++;
-    m_listeners.insert(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void RouteLegsController::publish(RouteLegsState state)
 {
     m_state = std::move(state);
-    const auto listeners = m_listeners;
-    for (const auto& listener : listeners)
-        listener();
+    m_listeners.notify();
 }
 
 void RouteLegsController::enableAlternatives()
