@@ -9,6 +9,7 @@
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/encryption/BackendSeal.h"
+#include "core/tests/auth/AccountTestBackend.h"
 #include "gps/tests/GpsTestCompanies.h"
 #include "gps/tests/SealedGmailSeed.h"
 #include "testing/FakeHttpServer.h"
@@ -17,10 +18,7 @@
 #include "testing/fakes/GoogleOAuthFake.h"
 #include "testing/fakes/RangeGpsFake.h"
 
-#include <QEventLoop>
 #include <QUrlQuery>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -102,22 +100,7 @@ struct Companies : WorldFirst, testing::GpsTestCompanies {
 // The job's report, asked through the test hook while the fakes answer on this event loop.
 Json runMonitor()
 {
-    QNetworkAccessManager network;
-    const QByteArray key = testing::accountBackend().serviceKey();
-    QNetworkRequest request(QUrl(testing::accountBackend().baseUrl() + u"/_standin/jobs/geofence-monitor"_s));
-    request.setRawHeader("apikey", key);
-    request.setRawHeader("Authorization", "Bearer " + key);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    QNetworkReply* reply = network.post(request, QByteArrayLiteral("{}"));
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    const QByteArray body = reply->readAll();
-    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << body.toStdString();
-    reply->deleteLater();
-    return Json::parse(body.toStdString(), nullptr, false).value("result", Json());
+    return testing::runBackendJob(u"geofence-monitor"_s);
 }
 
 TEST(GeofenceMonitorBackend, EntriesExitsStaleAndUnchangedPositionsOnTheServersClock)

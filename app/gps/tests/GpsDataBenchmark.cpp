@@ -18,7 +18,6 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -240,12 +239,3 @@ void BM_EurowagBareJsonParse(benchmark::State& state)
 BENCHMARK(BM_EurowagBareJsonParse)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

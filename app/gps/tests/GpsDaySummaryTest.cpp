@@ -5,6 +5,7 @@
 
 #include "core/util/SofiaTime.h"
 #include "domain/gps/GpsProviderClient.h"
+#include "gps/tests/QuietGpsProviderClient.h"
 #include "gps/history/screen/GpsDaySummary.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "testing/ManualClock.h"
@@ -94,22 +95,12 @@ TEST(GpsDaySummary, MovementDrivingMinutesOdometerAndTheWorkPeriod)
 }
 
 // A client answering history from a fixed list, recording what was asked.
-class DayHistoryClient final : public GpsProviderClient {
+class DayHistoryClient final : public testing::QuietGpsProviderClient {
 public:
     explicit DayHistoryClient(ManualClock& clock) : m_clock(clock) {}
     QList<GpsHistoryPoint> history;
     QList<std::pair<Instant, Instant>> asked;
-    bool signedIn = true;
 
-    GpsProvider provider() const override { return GpsProvider::rangeGps; }
-    bool isSignedIn() const override { return signedIn; }
-    void bindAccount(QString, QString) override {}
-    QCoro::Task<bool> login(QString, QString) override { co_return true; }
-    QCoro::Task<QList<GpsVehicle>> fetchVehicles() override { co_return QList<GpsVehicle>{}; }
-    QCoro::Task<GpsHistoryProgress> streamHistory(GpsHistoryQuery, GpsHistoryListening) override
-    {
-        co_return GpsHistoryProgress{};
-    }
     QCoro::Task<QList<GpsHistoryPoint>> historyPoints(GpsHistoryQuery query) override
     {
         asked.append({query.from, query.to});
@@ -120,15 +111,6 @@ public:
                 out.append(p);
         co_return out;
     }
-    QCoro::Task<std::optional<GpsFuelSummary>> fuelSummary(QString, Instant, Instant) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<double>> fuelLast30Days(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString, Instant, Instant) override
-    {
-        co_return std::nullopt;
-    }
-    void clearSession() override {}
-    void signOut() override {}
-    void dispose() override {}
 
 private:
     ManualClock& m_clock;

@@ -3,7 +3,7 @@
 // A provider client whose history stream sends the events a test scripts, one second apart on the
 // manual clock, and then fails when told to.
 
-#include "domain/gps/GpsProviderClient.h"
+#include "gps/tests/QuietGpsProviderClient.h"
 #include "testing/ManualClock.h"
 
 #include <stdexcept>
@@ -12,19 +12,13 @@ namespace quorvane::testing {
 
 using namespace std::chrono_literals;
 
-class ScriptedHistoryClient final : public GpsProviderClient {
+class ScriptedHistoryClient final : public QuietGpsProviderClient {
 public:
     explicit ScriptedHistoryClient(ManualClock& clock) : m_clock(clock) {}
     QList<GpsHistoryProgress> events;
     std::optional<QString> failure;
-    bool signedIn = true;
     int streams = 0;
 
-    GpsProvider provider() const override { return GpsProvider::rangeGps; }
-    bool isSignedIn() const override { return signedIn; }
-    void bindAccount(QString, QString) override {}
-    QCoro::Task<bool> login(QString, QString) override { co_return true; }
-    QCoro::Task<QList<GpsVehicle>> fetchVehicles() override { co_return QList<GpsVehicle>{}; }
     QCoro::Task<GpsHistoryProgress> streamHistory(GpsHistoryQuery, GpsHistoryListening listening) override
     {
         ++streams;
@@ -42,15 +36,6 @@ public:
         }
         co_return last;
     }
-    QCoro::Task<std::optional<GpsFuelSummary>> fuelSummary(QString, Instant, Instant) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<double>> fuelLast30Days(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString, Instant, Instant) override
-    {
-        co_return std::nullopt;
-    }
-    void clearSession() override {}
-    void signOut() override {}
-    void dispose() override {}
 
 private:
     ManualClock& m_clock;

@@ -22,6 +22,7 @@
 #include "gps/providers/GpsProviderFactory.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/geofences/TripArrivalSync.h"
+#include "gps/tests/QuietGpsProviderClient.h"
 #include "gps/tests/TripGpsTestBackend.h"
 #include "gps/tracks/TripGpsActualsResolver.h"
 #include "gps/tracks/TripGpsTrackStore.h"
@@ -560,19 +561,8 @@ TEST(TripGpsActualsBackend, ResultOfATruckWhoseAccountsAreSignedOutIsNotStored)
 // A RangeGPS account that answers at most 32 days a request, refusing longer periods as the
 // provider does, and a second enabled account of the provider; the registry hands out this client
 // for the second account only, so that the link's own account has no answer.
-class ThirtyTwoDayClient final : public GpsProviderClient {
+class ThirtyTwoDayClient final : public testing::QuietGpsProviderClient {
 public:
-    GpsProvider provider() const override { return GpsProvider::rangeGps; }
-    bool isSignedIn() const override { return true; }
-    void bindAccount(QString, QString) override {}
-    QCoro::Task<bool> login(QString, QString) override { co_return true; }
-    QCoro::Task<QList<GpsVehicle>> fetchVehicles() override { co_return QList<GpsVehicle>(); }
-    QCoro::Task<GpsHistoryProgress> streamHistory(GpsHistoryQuery, GpsHistoryListening) override
-    {
-        co_return GpsHistoryProgress();
-    }
-    QCoro::Task<std::optional<GpsFuelSummary>> fuelSummary(QString, Instant, Instant) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<double>> fuelLast30Days(QString) override { co_return std::nullopt; }
     QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString, Instant, Instant) override
     {
         ++odometerReads;
@@ -592,9 +582,6 @@ public:
         }
         co_return piece;
     }
-    void clearSession() override {}
-    void signOut() override {}
-    void dispose() override {}
 
     QStringList asked;
     int odometerReads = 0;

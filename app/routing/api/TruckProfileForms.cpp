@@ -1,5 +1,7 @@
 #include "routing/api/TruckProfileForms.h"
 
+#include "core/runtime/JsonReader.h"
+
 #include <cmath>
 
 namespace quorvane {
@@ -8,45 +10,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace truck_profile_forms {
 
-const Json* present(const Json& json, const char* key)
-{
-    if (!json.is_object())
-        return nullptr;
-    const auto it = json.find(key);
-    return it == json.end() || it->is_null() ? nullptr : &*it;
-}
-
-qint64 integerOr(const Json& json, const char* key, qint64 fallback)
-{
-    const Json* value = present(json, key);
-    if (!value || !value->is_number())
-        return fallback;
-    return value->is_number_integer() ? value->get<qint64>() : qint64(value->get<double>());
-}
-
-double realOr(const Json& json, const char* key, double fallback)
-{
-    const Json* value = present(json, key);
-    return value && value->is_number() ? value->get<double>() : fallback;
-}
-
-bool flagOr(const Json& json, const char* key, bool fallback)
-{
-    const Json* value = present(json, key);
-    return value && value->is_boolean() ? value->get<bool>() : fallback;
-}
-
-QString textOr(const Json& json, const char* key, const QString& fallback)
-{
-    const Json* value = present(json, key);
-    return value && value->is_string() ? value->get<QString>() : fallback;
-}
-
-QList<QString> texts(const Json& json, const char* key)
+// The texts of a list member; elements of another kind are left out.
+QList<QString> texts(const JsonReader& json, const char* key)
 {
     QList<QString> out;
-    const Json* value = present(json, key);
-    if (value && value->is_array()) {
+    if (const Json* value = json.array(key)) {
         for (const Json& entry : *value) {
             if (entry.is_string())
                 out.append(entry.get<QString>());
@@ -55,13 +23,12 @@ QList<QString> texts(const Json& json, const char* key)
     return out;
 }
 
+// A member by its name; a name that is no member, or a value of another kind, is the fallback.
 template<typename E>
-E memberOr(const Json& json, const char* key, E fallback)
+E memberOr(const JsonReader& json, const char* key, E fallback)
 {
-    const Json* value = present(json, key);
-    if (!value || !value->is_string())
-        return fallback;
-    return enumFromName<E>(value->get<QString>()).value_or(fallback);
+    const std::optional<QString> name = json.text(key);
+    return name ? enumFromName<E>(*name).value_or(fallback) : fallback;
 }
 
 Json textList(const QList<QString>& list)
@@ -116,39 +83,42 @@ Json truckVehicleProfileToJson(const TruckVehicleProfile& p)
 TruckVehicleProfile truckVehicleProfileFromJson(const Json& json)
 {
     using namespace truck_profile_forms;
+    // Numbers keep their whole part; a member missing, null or of another kind is the standard's.
+    constexpr auto whole = JsonReader::IntegerOf::wholePartOfAnyNumber;
+    const JsonReader stored(json);
     const TruckVehicleProfile s = TruckVehicleProfile::standard();
     TruckVehicleProfile p = s;
-    p.axles = memberOr(json, "axles", s.axles);
-    p.weight = integerOr(json, "weight", s.weight);
-    p.maxAxleWeight = integerOr(json, "maxAxleWeight", s.maxAxleWeight);
-    p.maxHeight = integerOr(json, "maxHeight", s.maxHeight);
-    p.euroNorm = memberOr(json, "euroNorm", s.euroNorm);
-    p.co2Class = textOr(json, "co2Class", s.co2Class);
-    p.routingMode = memberOr(json, "routingMode", s.routingMode);
-    p.considerTraffic = flagOr(json, "considerTraffic", true);
-    p.avoidTolls = flagOr(json, "avoidTolls", false);
-    p.shippedHazardousGoods = texts(json, "shippedHazardousGoods");
-    const Json* tunnel = present(json, "tunnelCategory");
-    p.tunnelCategory = tunnel && tunnel->is_string() ? std::optional(tunnel->get<QString>()) : std::nullopt;
-    p.excludeCountries = texts(json, "excludeCountries");
-    p.fuelType = memberOr(json, "fuelType", s.fuelType);
-    p.fuelConsumption = realOr(json, "fuelConsumption", 30.0);
-    p.length = integerOr(json, "length", s.length);
-    p.width = integerOr(json, "width", s.width);
-    p.heightAboveFrontAxle = integerOr(json, "heightAboveFrontAxle", s.heightAboveFrontAxle);
-    p.emptyWeight = integerOr(json, "emptyWeight", s.emptyWeight);
-    p.totalPermittedWeight = integerOr(json, "totalPermittedWeight", s.totalPermittedWeight);
-    p.totalTechnicallyPermittedWeight = integerOr(json, "totalTechnicallyPermittedWeight", s.totalTechnicallyPermittedWeight);
-    p.profile = textOr(json, "profile", s.profile);
-    p.trailerCount = integerOr(json, "trailerCount", s.trailerCount);
-    const QList<QString> stored = texts(json, "lowEmissionZoneApprovals");
+    p.axles = memberOr(stored, "axles", s.axles);
+    p.weight = stored.integer("weight", whole).value_or(s.weight);
+    p.maxAxleWeight = stored.integer("maxAxleWeight", whole).value_or(s.maxAxleWeight);
+    p.maxHeight = stored.integer("maxHeight", whole).value_or(s.maxHeight);
+    p.euroNorm = memberOr(stored, "euroNorm", s.euroNorm);
+    p.co2Class = stored.textOr("co2Class", s.co2Class);
+    p.routingMode = memberOr(stored, "routingMode", s.routingMode);
+    p.considerTraffic = stored.flagOr("considerTraffic", true);
+    p.avoidTolls = stored.flagOr("avoidTolls", false);
+    p.shippedHazardousGoods = texts(stored, "shippedHazardousGoods");
+    p.tunnelCategory = stored.text("tunnelCategory");
+    p.excludeCountries = texts(stored, "excludeCountries");
+    p.fuelType = memberOr(stored, "fuelType", s.fuelType);
+    p.fuelConsumption = stored.numberOr("fuelConsumption", 30.0);
+    p.length = stored.integer("length", whole).value_or(s.length);
+    p.width = stored.integer("width", whole).value_or(s.width);
+    p.heightAboveFrontAxle = stored.integer("heightAboveFrontAxle", whole).value_or(s.heightAboveFrontAxle);
+    p.emptyWeight = stored.integer("emptyWeight", whole).value_or(s.emptyWeight);
+    p.totalPermittedWeight = stored.integer("totalPermittedWeight", whole).value_or(s.totalPermittedWeight);
+    p.totalTechnicallyPermittedWeight =
+        stored.integer("totalTechnicallyPermittedWeight", whole).value_or(s.totalTechnicallyPermittedWeight);
+    p.profile = stored.textOr("profile", s.profile);
+    p.trailerCount = stored.integer("trailerCount", whole).value_or(s.trailerCount);
+    const QList<QString> approvals = texts(stored, "lowEmissionZoneApprovals");
     p.lowEmissionZoneApprovals.clear();
     for (const auto& member : EnumSpec<LowEmissionZoneApproval>::members) {
         const QString name = QString::fromUtf8(member.name.data(), qsizetype(member.name.size()));
-        if (stored.contains(name))
+        if (approvals.contains(name))
             p.lowEmissionZoneApprovals.append(*enumFromName<LowEmissionZoneApproval>(name));
     }
-    p.tunnelRestrictionCode = memberOr(json, "tunnelRestrictionCode", s.tunnelRestrictionCode);
+    p.tunnelRestrictionCode = memberOr(stored, "tunnelRestrictionCode", s.tunnelRestrictionCode);
     return p;
 }
 

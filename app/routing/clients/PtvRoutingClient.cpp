@@ -5,6 +5,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/TimeLimit.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/util/GeoMath.h"
@@ -374,12 +375,8 @@ PtvRateLimitException ptvRateLimitError(const QByteArray& body)
     }
     if (!json.is_object())
         return PtvRateLimitException(fallback);
-    const auto text = [&](const char* key) -> std::optional<QString> {
-        const auto it = json.find(key);
-        if (it == json.end() || it->is_null())
-            return std::nullopt;
-        return it->is_string() ? it->get<QString>() : QString::fromStdString(it->dump());
-    };
+    const JsonReader answer(json);
+    const auto text = [&answer](const char* key) { return answer.text(key, JsonReader::TextOf::anyValue); };
     const std::optional<QString> description = text("description");
     return PtvRateLimitException(description && !description->isEmpty() ? u"PTV rate limit exceeded: "_s + *description : fallback,
         text("traceId"), text("errorId"), text("errorCode"));

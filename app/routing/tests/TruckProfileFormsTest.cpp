@@ -30,6 +30,33 @@ TEST(TruckProfileForms, JsonRoundTripAndDefaults)
     EXPECT_FALSE(read.avoidTolls);
 }
 
+// Each stored member missing, null or of another kind is the standard profile's (a tunnel category
+// none); numbers keep their whole part, integers as they are.
+TEST(TruckProfileForms, MembersOfAnotherKindReadAsTheStandard)
+{
+    const TruckVehicleProfile standard = TruckVehicleProfile::standard();
+    for (const char* stored : {R"([])", R"(null)", R"("profile")",
+             R"({"axles":null,"weight":null,"co2Class":null,"considerTraffic":null,"tunnelCategory":null,"fuelConsumption":null,"excludeCountries":null})",
+             R"({"axles":5,"weight":"40","maxHeight":true,"euroNorm":[],"co2Class":1,"routingMode":{},"considerTraffic":"no",)"
+             R"("avoidTolls":0,"shippedHazardousGoods":"explosives","tunnelCategory":3,"excludeCountries":{},"fuelType":"DIESEL",)"
+             R"("fuelConsumption":"30","length":[1650],"profile":false,"trailerCount":"1","lowEmissionZoneApprovals":"deGreen",)"
+             R"("tunnelRestrictionCode":4})"}) {
+        SCOPED_TRACE(stored);
+        EXPECT_EQ(truckVehicleProfileFromJson(Json::parse(stored)), standard);
+    }
+    const TruckVehicleProfile read = truckVehicleProfileFromJson(Json::parse(
+        R"({"maxHeight":-399.9,"length":9007199254740993,"fuelConsumption":31,"considerTraffic":false,"tunnelCategory":"E",)"
+        R"("excludeCountries":["AT",1,null,"DE"],"trailerCount":2.999,"co2Class":"5"})"));
+    EXPECT_EQ(read.maxHeight, -399);
+    EXPECT_EQ(read.length, 9007199254740993);
+    EXPECT_EQ(read.fuelConsumption, 31.0);
+    EXPECT_FALSE(read.considerTraffic);
+    EXPECT_EQ(read.tunnelCategory, u"E"_s);
+    EXPECT_EQ(read.excludeCountries, (QList<QString>{u"AT"_s, u"DE"_s}));
+    EXPECT_EQ(read.trailerCount, 2);
+    EXPECT_EQ(read.co2Class, u"5"_s);
+}
+
 TEST(TruckProfileForms, RoutingRequestCodes)
 {
     TruckVehicleProfile p = TruckVehicleProfile::standard();

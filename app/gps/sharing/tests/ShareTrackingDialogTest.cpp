@@ -8,6 +8,7 @@
 #include "core/ui/RadioOptionCard.h"
 #include "gps/sharing/SharedTrackingShares.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
+#include "gps/sharing/tests/SharingTestVehicle.h"
 #include "testing/ExpectedWarnings.h"
 
 #include <QCheckBox>
@@ -140,13 +141,7 @@ public:
 
 GpsVehicle vehicle()
 {
-    GpsVehicle v;
-    v.id = u"1001"_s;
-    v.name = u"Volvo 12"_s;
-    v.plate = u"CA1234AB"_s;
-    v.provider = GpsProvider::rangeGps;
-    v.accountId = u"local-1"_s;
-    return v;
+    return sharingTestVehicle();
 }
 
 struct Fixture {

@@ -4,6 +4,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "gps/sharing/SharedTrackingShares.h"
+#include "gps/sharing/tests/SharingTestVehicle.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,7 @@ GpsAccount account()
 
 GpsVehicle vehicle()
 {
-    GpsVehicle v;
-    v.id = u"1001"_s;
-    v.name = u"Volvo 12"_s;
-    v.plate = u"CA1234AB"_s;
-    v.provider = GpsProvider::rangeGps;
-    v.accountId = u"local-1"_s;
-    return v;
+    return testing::sharingTestVehicle();
 }
 
 Json linkRow(const char* truck, const char* provider = "range_gps", const char* username = " FLEET ",
