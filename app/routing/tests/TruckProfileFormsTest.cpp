@@ -57,6 +57,59 @@ TEST(TruckProfileForms, MembersOfAnotherKindReadAsTheStandard)
     EXPECT_EQ(read.co2Class, u"5"_s);
 }
 
+// Each stored member by itself: its value read, and the standard's when it is null or of another
+// kind; lists keep their texts only, approvals in declaration order.
+TEST(TruckProfileForms, EachMemberReadsItsValueElseTheStandards)
+{
+    using Change = void (*)(TruckVehicleProfile&);
+    const struct {
+        const char* stored;
+        Change expected; // applied to the standard profile; none: the standard itself
+    } cases[] = {
+        {R"({"axles":"three"})", [](TruckVehicleProfile& p) { p.axles = AxleCount::three; }},
+        {R"({"axles":"Three"})", nullptr},
+        {R"({"weight":12})", [](TruckVehicleProfile& p) { p.weight = 12; }},
+        {R"({"weight":-12.7})", [](TruckVehicleProfile& p) { p.weight = -12; }},
+        {R"({"weight":1e300})", nullptr},
+        {R"({"maxAxleWeight":9.99})", [](TruckVehicleProfile& p) { p.maxAxleWeight = 9; }},
+        {R"({"euroNorm":"euro5"})", [](TruckVehicleProfile& p) { p.euroNorm = EmissionClass::euro5; }},
+        {R"({"euroNorm":"EURO_5"})", nullptr},
+        {R"({"co2Class":""})", [](TruckVehicleProfile& p) { p.co2Class.clear(); }},
+        {R"({"routingMode":"shortest"})", [](TruckVehicleProfile& p) { p.routingMode = RoutingMode::shortest; }},
+        {R"({"considerTraffic":1})", nullptr},
+        {R"({"avoidTolls":true})", [](TruckVehicleProfile& p) { p.avoidTolls = true; }},
+        {R"({"shippedHazardousGoods":["explosive",{"a":1},"toxic"]})",
+            [](TruckVehicleProfile& p) { p.shippedHazardousGoods = {u"explosive"_s, u"toxic"_s}; }},
+        {R"({"shippedHazardousGoods":null})", nullptr},
+        {R"({"tunnelCategory":""})", [](TruckVehicleProfile& p) { p.tunnelCategory = QString(); }},
+        {R"({"tunnelCategory":["C"]})", nullptr},
+        {R"({"fuelType":"electric"})", [](TruckVehicleProfile& p) { p.fuelType = FuelType::electric; }},
+        {R"({"fuelConsumption":0})", [](TruckVehicleProfile& p) { p.fuelConsumption = 0; }},
+        {R"({"fuelConsumption":false})", nullptr},
+        {R"({"width":250.5,"length":-1,"heightAboveFrontAxle":0})",
+            [](TruckVehicleProfile& p) { p.width = 250; p.length = -1; p.heightAboveFrontAxle = 0; }},
+        {R"({"emptyWeight":7000,"totalPermittedWeight":"40000","totalTechnicallyPermittedWeight":null})",
+            [](TruckVehicleProfile& p) { p.emptyWeight = 7000; }},
+        {R"({"profile":"EUR_VAN"})", [](TruckVehicleProfile& p) { p.profile = u"EUR_VAN"_s; }},
+        {R"({"profile":null,"trailerCount":-2})", [](TruckVehicleProfile& p) { p.trailerCount = -2; }},
+        {R"({"lowEmissionZoneApprovals":["frCritAir2",7,"deGreen","frCritAir2",null]})",
+            [](TruckVehicleProfile& p) {
+                p.lowEmissionZoneApprovals = {LowEmissionZoneApproval::deGreen, LowEmissionZoneApproval::frCritAir2};
+            }},
+        {R"({"lowEmissionZoneApprovals":{"deGreen":true}})", nullptr},
+        {R"({"tunnelRestrictionCode":"d"})", [](TruckVehicleProfile& p) { p.tunnelRestrictionCode = TunnelRestrictionCode::d; }},
+        {R"({"tunnelRestrictionCode":"D"})", nullptr},
+        {R"({"unknownMember":"x"})", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TruckVehicleProfile expected = TruckVehicleProfile::standard();
+        if (c.expected)
+            c.expected(expected);
+        EXPECT_EQ(truckVehicleProfileFromJson(Json::parse(c.stored)), expected);
+    }
+}
+
 TEST(TruckProfileForms, RoutingRequestCodes)
 {
     TruckVehicleProfile p = TruckVehicleProfile::standard();
