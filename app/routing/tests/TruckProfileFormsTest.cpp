@@ -1,3 +1,4 @@
+#include "core/models/RecordJson.h"
 #include "routing/api/TruckProfileForms.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 TEST(TruckProfileForms, JsonRoundTripAndDefaults)
 {
     const TruckVehicleProfile standard = TruckVehicleProfile::standard();
-    EXPECT_EQ(truckVehicleProfileFromJson(Json::object()), standard);
+    EXPECT_EQ(records::fromJson<TruckVehicleProfile>(Json::object()), standard);
     EXPECT_EQ(truckVehicleProfileToJson(standard).dump(),
         R"({"axles":"five","weight":40,"maxAxleWeight":11,"maxHeight":400,"euroNorm":"euro6","co2Class":"1","routingMode":"fastest","considerTraffic":true,"avoidTolls":false,"shippedHazardousGoods":[],"tunnelCategory":null,"excludeCountries":[],"fuelType":"diesel","fuelConsumption":30.0,"length":1650,"width":255,"heightAboveFrontAxle":400,"emptyWeight":0,"totalPermittedWeight":0,"totalTechnicallyPermittedWeight":0,"profile":"EUR_TRUCK_40T","trailerCount":0,"lowEmissionZoneApprovals":[],"tunnelRestrictionCode":"none"})");
 
@@ -19,9 +20,9 @@ TEST(TruckProfileForms, JsonRoundTripAndDefaults)
     custom.lowEmissionZoneApprovals = {LowEmissionZoneApproval::deGreen, LowEmissionZoneApproval::frCritAir2};
     custom.tunnelRestrictionCode = TunnelRestrictionCode::d;
     custom.fuelConsumption = 27.5;
-    EXPECT_EQ(truckVehicleProfileFromJson(truckVehicleProfileToJson(custom)), custom);
+    EXPECT_EQ(records::fromJson<TruckVehicleProfile>(truckVehicleProfileToJson(custom)), custom);
 
-    const TruckVehicleProfile read = truckVehicleProfileFromJson(Json::parse(
+    const TruckVehicleProfile read = records::fromJson<TruckVehicleProfile>(Json::parse(
         R"({"routingMode": "Shortest", "weight": 18.9, "lowEmissionZoneApprovals": ["frCritAir2", "deGreen", "xx"], "axles": "seven", "avoidTolls": "yes"})"));
     EXPECT_EQ(read.routingMode, RoutingMode::fastest); // another case is no member name
     EXPECT_EQ(read.weight, 18);
@@ -42,9 +43,9 @@ TEST(TruckProfileForms, MembersOfAnotherKindReadAsTheStandard)
              R"("fuelConsumption":"30","length":[1650],"profile":false,"trailerCount":"1","lowEmissionZoneApprovals":"deGreen",)"
              R"("tunnelRestrictionCode":4})"}) {
         SCOPED_TRACE(stored);
-        EXPECT_EQ(truckVehicleProfileFromJson(Json::parse(stored)), standard);
+        EXPECT_EQ(records::fromJson<TruckVehicleProfile>(Json::parse(stored)), standard);
     }
-    const TruckVehicleProfile read = truckVehicleProfileFromJson(Json::parse(
+    const TruckVehicleProfile read = records::fromJson<TruckVehicleProfile>(Json::parse(
         R"({"maxHeight":-399.9,"length":9007199254740993,"fuelConsumption":31,"considerTraffic":false,"tunnelCategory":"E",)"
         R"("excludeCountries":["AT",1,null,"DE"],"trailerCount":2.999,"co2Class":"5"})"));
     EXPECT_EQ(read.maxHeight, -399);
@@ -106,7 +107,7 @@ TEST(TruckProfileForms, EachMemberReadsItsValueElseTheStandards)
         TruckVehicleProfile expected = TruckVehicleProfile::standard();
         if (c.expected)
             c.expected(expected);
-        EXPECT_EQ(truckVehicleProfileFromJson(Json::parse(c.stored)), expected);
+        EXPECT_EQ(records::fromJson<TruckVehicleProfile>(Json::parse(c.stored)), expected);
     }
 }
 
