@@ -251,7 +251,7 @@ struct JsonForm<RouteSnapshot::ConfigurationForm, Dependent> {
     {
         if (!value.is_object())
             absent(out);
-        out = truckVehicleProfileFromJson(value);
+        out = records::fromJson<TruckVehicleProfile>(value);
     }
     [[noreturn]] static void absent(TruckVehicleProfile&)
     {
