@@ -1,22 +1,13 @@
 #include "core/data/RealtimeRowStream.h"
 
 #include "core/backend/RealtimeClient.h"
+#include "core/runtime/JsonReader.h"
 
 #include <atomic>
 
 namespace quorvane {
 
 namespace realtime_row_stream {
-
-QString keyOf(const Json& row, const QString& primaryKey)
-{
-    if (!row.is_object())
-        return {};
-    const auto it = row.find(primaryKey.toStdString());
-    if (it == row.end() || it->is_null())
-        return {};
-    return it->is_string() ? it->get<QString>() : QString::fromStdString(it->dump());
-}
 
 // Channel topics must not repeat on one socket.
 QString nextTopic(const QString& table)
@@ -90,12 +81,12 @@ void RealtimeRowStream::change(const Json& payload)
     if (deleted) {
         const auto old = payload.find("old_record");
         if (old != payload.end())
-            m_rows.remove(realtime_row_stream::keyOf(*old, m_primaryKey));
+            m_rows.remove(JsonReader(*old).textOr(m_primaryKey.toStdString(), {}, JsonReader::TextOf::anyValue));
     } else {
         const auto record = payload.find("record");
         if (record == payload.end() || !record->is_object())
             return;
-        m_rows.insert(realtime_row_stream::keyOf(*record, m_primaryKey), *record);
+        m_rows.insert(JsonReader(*record).textOr(m_primaryKey.toStdString(), {}, JsonReader::TextOf::anyValue), *record);
     }
     Json rows = Json::array();
     for (const Json& row : m_rows)

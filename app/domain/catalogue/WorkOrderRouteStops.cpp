@@ -2,20 +2,13 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/Instant.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QSet>
 
 namespace quorvane {
 
 namespace {
-
-QString rowText(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    if (found == row.end() || !found->is_string())
-        return {};
-    return QString::fromStdString(found->get<std::string>());
-}
 
 std::optional<QDateTime> rowDateTime(const Json& row)
 {
@@ -46,10 +39,10 @@ QList<WorkOrderRouteStop> workOrderRouteStops(const Trip& workOrder)
     }
     QSet<qsizetype> used;
     for (const Json& row : *workOrder.activityFormRows) {
-        const std::optional<TripActivityType> type = enumFromName<TripActivityType>(rowText(row, "type"));
+        const std::optional<TripActivityType> type = enumFromName<TripActivityType>(JsonReader(row).textOr("type"));
         if (!type)
             continue;
-        const QString address = rowText(row, "address");
+        const QString address = JsonReader(row).textOr("address");
         const auto stopId = row.find("stop_id");
         const std::optional<QString> id = stopId != row.end() && stopId->is_string()
                                               ? std::optional<QString>(QString::fromStdString(stopId->get<std::string>()))

@@ -155,6 +155,17 @@ QCoro::Task<std::optional<Customer>> CustomersRepository::findCustomerByVatNumbe
     co_return decryptCustomer(encryption, std::move(rows[0]));
 }
 
+QCoro::Task<Customer> CustomersRepository::takeSavedCustomer(BackendClient& client, FieldEncryption& encryption,
+    CustomerAccessScope scope, Json stored)
+{
+    scope.verifyUnchanged();
+    Customer result = decryptCustomer(encryption, stored);
+    scope.verifyUnchanged();
+    auto remembering = rememberSearchTokens(client, encryption, scope, std::move(stored));
+    co_await std::move(remembering);
+    co_return result;
+}
+
 QCoro::Task<Customer> CustomersRepository::createCustomer(Customer customer)
 {
     BackendClient& client = m_client;
@@ -180,12 +191,8 @@ QCoro::Task<Customer> CustomersRepository::createCustomer(Customer customer)
                       .single()
                       .execute();
     Json stored = co_await std::move(insert);
-    scope.verifyUnchanged();
-    Customer result = decryptCustomer(encryption, stored);
-    scope.verifyUnchanged();
-    auto remembering = rememberSearchTokens(client, encryption, scope, std::move(stored));
-    co_await std::move(remembering);
-    co_return result;
+    auto taking = takeSavedCustomer(client, encryption, scope, std::move(stored));
+    co_return co_await std::move(taking);
 }
 
 QCoro::Task<Customer> CustomersRepository::updateCustomer(Customer customer)
@@ -212,12 +219,8 @@ QCoro::Task<Customer> CustomersRepository::updateCustomer(Customer customer)
     query.select(kCustomerSelect).single();
     auto write = query.execute();
     Json stored = co_await std::move(write);
-    scope.verifyUnchanged();
-    Customer result = decryptCustomer(encryption, stored);
-    scope.verifyUnchanged();
-    auto remembering = rememberSearchTokens(client, encryption, scope, std::move(stored));
-    co_await std::move(remembering);
-    co_return result;
+    auto taking = takeSavedCustomer(client, encryption, scope, std::move(stored));
+    co_return co_await std::move(taking);
 }
 
 QCoro::Task<void> CustomersRepository::deleteCustomer(QString id)

@@ -157,6 +157,10 @@ private:
     // it until the fill-in gives it some) rather than failing the save.
     static QCoro::Task<void> rememberSearchTokens(BackendClient& client, FieldEncryption& encryption,
         const CustomerAccessScope& scope, Json storedRow);
+    // A created or updated row as the caller gets it: decrypted while the account is the same one,
+    // then its tokens remembered.
+    static QCoro::Task<Customer> takeSavedCustomer(BackendClient& client, FieldEncryption& encryption,
+        CustomerAccessScope scope, Json stored);
 
     // The repository ends with its account, also while one of its coroutines waits for an answer:
     // each takes the client, the clock and the encryption into its frame before it first waits

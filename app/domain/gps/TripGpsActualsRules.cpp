@@ -1,5 +1,6 @@
 #include "domain/gps/TripGpsActualsRules.h"
 
+#include "core/models/RecordJson.h"
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
 
@@ -631,43 +632,16 @@ Json routePairsJson(const QList<QList<double>>& pairs)
     return route;
 }
 
-TripGpsSnapshot TripGpsSnapshot::fromRow(const Json& row)
+TripGpsSnapshot TripGpsSnapshot::jsonDefaults()
 {
     TripGpsSnapshot snapshot;
-    const auto text = [&row](const char* key) {
-        const auto found = row.find(key);
-        return found != row.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-    };
-    snapshot.tripId = text("trip_id");
-    snapshot.inputFingerprint = text("input_fingerprint");
-    if (const auto version = row.find("snapshot_version"); version != row.end() && version->is_number())
-        snapshot.snapshotVersion = int(std::trunc(version->get<double>()));
-    if (const auto payload = row.find("distance_payload"); payload != row.end() && payload->is_object())
-        snapshot.distancePayload = *payload;
-    if (const auto polyline = row.find("route_polyline"); polyline != row.end() && polyline->is_array()) {
-        QList<QList<double>> points;
-        for (const Json& entry : *polyline) {
-            QList<double> pair;
-            if (entry.is_array()) {
-                for (const Json& number : entry) {
-                    if (number.is_number())
-                        pair.append(number.get<double>());
-                }
-            }
-            points.append(pair);
-        }
-        snapshot.routePolyline = points;
-    }
-    if (const auto second = row.find("second_point"); second != row.end())
-        snapshot.hasRoutePolyline = second->is_array();
-    const auto instant = [&row](const char* key) {
-        const auto found = row.find(key);
-        return found == row.end() ? std::nullopt : parseLenient(*found);
-    };
-    snapshot.routeWindowStartAt = instant("route_window_start_at");
-    snapshot.routeWindowEndAt = instant("route_window_end_at");
-    snapshot.expiresAt = instant("expires_at");
+    snapshot.distancePayload = Json::object();
     return snapshot;
+}
+
+TripGpsSnapshot TripGpsSnapshot::jsonNotAnObject(const Json&)
+{
+    return jsonDefaults();
 }
 
 bool TripGpsSnapshot::matchesFingerprint(const QString& fingerprint) const
@@ -697,3 +671,64 @@ std::optional<double> TripGpsSnapshot::plannedKmFromFingerprint() const
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<TripGpsSnapshot::VersionForm, Dependent> {
+    static Json write(int version) { return version; }
+    static void read(const Json& value, int& out) { out = value.is_number() ? int(std::trunc(value.get<double>())) : 0; }
+    static void absent(int& out) { out = 0; }
+};
+
+template <typename Dependent>
+struct JsonForm<TripGpsSnapshot::PayloadForm, Dependent> {
+    static Json write(const Json& payload) { return payload; }
+    static void read(const Json& value, Json& out) { out = value.is_object() ? value : Json::object(); }
+    static void absent(Json& out) { out = Json::object(); }
+};
+
+template <typename Dependent>
+struct JsonForm<TripGpsSnapshot::PolylineForm, Dependent> {
+    static Json write(const std::optional<QList<QList<double>>>& polyline)
+    {
+        return polyline ? routePairsJson(*polyline) : Json();
+    }
+    static void read(const Json& value, std::optional<QList<QList<double>>>& out)
+    {
+        if (!value.is_array()) {
+            out.reset();
+            return;
+        }
+        QList<QList<double>> points;
+        for (const Json& entry : value) {
+            QList<double> pair;
+            if (entry.is_array()) {
+                for (const Json& number : entry) {
+                    if (number.is_number())
+                        pair.append(number.get<double>());
+                }
+            }
+            points.append(pair);
+        }
+        out = std::move(points);
+    }
+};
+
+// Only whether the batch read's second point of the polyline is there.
+template <typename Dependent>
+struct JsonForm<TripGpsSnapshot::SecondPointForm, Dependent> {
+    static Json write(bool) { return Json(); }
+    static void read(const Json& value, bool& out) { out = value.is_array(); }
+    static void absent(bool& out) { out = false; }
+};
+
+template <typename Dependent>
+struct JsonForm<TripGpsSnapshot::TimeForm, Dependent> {
+    static Json write(const std::optional<Instant>& at) { return at ? Json(at->toIsoUtc().toStdString()) : Json(); }
+    static void read(const Json& value, std::optional<Instant>& out) { out = parseLenient(value); }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TripGpsSnapshot)

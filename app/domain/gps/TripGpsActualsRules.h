@@ -5,6 +5,8 @@
 // stored snapshot was computed from, and the snapshot row as it is read back. Pure functions of
 // the work order, its links and the time the caller passes.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/GpsProviderRecords.h"
@@ -14,6 +16,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -111,18 +114,39 @@ Json routePairsJson(const QList<QList<double>>& pairs);
 
 // A row of trip_gps_snapshots as read back (the batch read carries only the polyline's second
 // point, enough to tell whether there is one).
+// Read by records::fromJson, every column leniently: a text or an object of another kind empty, a
+// version of another kind 0 (a real cut to its whole part), a polyline that is no list none and
+// its entries' numbers only, a second point there only as a list, a time that does not read none
+// (a wall time Sofia's); a row that is no object all of these.
 struct TripGpsSnapshot {
-    QString tripId;
-    QString inputFingerprint;
-    int snapshotVersion = 0;
-    Json distancePayload = Json::object();
-    std::optional<QList<QList<double>>> routePolyline;
-    bool hasRoutePolyline = false;
-    std::optional<Instant> routeWindowStartAt;
-    std::optional<Instant> routeWindowEndAt;
-    std::optional<Instant> expiresAt;
+    QUORVANE_RECORD(TripGpsSnapshot,
+        (QString) tripId,
+        (QString) inputFingerprint,
+        (int) snapshotVersion,
+        (Json) distancePayload,
+        (std::optional<QList<QList<double>>>) routePolyline,
+        (bool) hasRoutePolyline,
+        (std::optional<Instant>) routeWindowStartAt,
+        (std::optional<Instant>) routeWindowEndAt,
+        (std::optional<Instant>) expiresAt)
 
-    static TripGpsSnapshot fromRow(const Json& row);
+    struct VersionForm;
+    struct PayloadForm;
+    struct PolylineForm;
+    struct SecondPointForm;
+    struct TimeForm;
+    template <typename Self = TripGpsSnapshot>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(tripId), QUORVANE_JSON_LENIENT(inputFingerprint),
+            QUORVANE_JSON_FORM(snapshotVersion, VersionForm), QUORVANE_JSON_FORM(distancePayload, PayloadForm),
+            QUORVANE_JSON_FORM(routePolyline, PolylineForm), QUORVANE_JSON_KEY(hasRoutePolyline, "second_point"),
+            QUORVANE_JSON_FORM(hasRoutePolyline, SecondPointForm), QUORVANE_JSON_FORM(routeWindowStartAt, TimeForm),
+            QUORVANE_JSON_FORM(routeWindowEndAt, TimeForm), QUORVANE_JSON_FORM(expiresAt, TimeForm)};
+    }
+    static TripGpsSnapshot jsonNotAnObject(const Json& row);
+    static TripGpsSnapshot jsonDefaults();
+
     // Version 1 and the same inputs: equal, or a completed form whose identity part (or, against
     // an older plain fingerprint, whose base hash) agrees. The planned km never take part.
     bool matchesFingerprint(const QString& fingerprint) const;
@@ -131,3 +155,5 @@ struct TripGpsSnapshot {
 };
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TripGpsSnapshot)

@@ -17,6 +17,7 @@
 #include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
 #include "core/runtime/AsyncGuard.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/TextPair.h"
 #include "core/runtime/WorkerThread.h"
 
@@ -57,12 +58,6 @@ void addCellTokens(Json& row, const Invoice& document, SearchTokenHasher& hasher
     row["uncategorised"] = invoiceRowCategories(document).isEmpty();
 }
 
-QString textOf(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 // The company whose key the client holds; none without a key.
 std::optional<QString> heldCompany(const FieldEncryption& fields)
 {
@@ -100,7 +95,7 @@ QCoro::Task<QHash<QString, FinanceDocument>> readDocuments(BackendClient& client
     auto reading = readRows(client, kind, ids);
     Json rows = co_await std::move(reading);
     for (Json& row : rows) {
-        const QString id = textOf(row, "id");
+        const QString id = JsonReader(row).textOr("id");
         out.insert(id, kind.parse(std::move(row)));
     }
     co_return out;
@@ -121,7 +116,7 @@ QCoro::Task<Candidates> askCandidates(BackendClient& client, const FinanceSearch
         co_return out;
     QList<QString> ids;
     for (const Json& candidate : rows)
-        ids.append(textOf(candidate, "id"));
+        ids.append(JsonReader(candidate).textOr("id"));
     out.rows = std::move(rows);
     auto reading = readDocuments(client, kind, ids);
     out.documents = co_await std::move(reading);
@@ -134,15 +129,15 @@ QCoro::Task<Json> readSourceRows(BackendClient& client, const FinanceSearchKind&
 {
     QList<QString> ids;
     for (const Json& source : sources)
-        ids.append(textOf(source, "id"));
+        ids.append(JsonReader(source).textOr("id"));
     auto reading = readRows(client, kind, ids);
     Json rows = co_await std::move(reading);
     QHash<QString, Json*> byId;
     for (Json& row : rows)
-        byId.insert(textOf(row, "id"), &row);
+        byId.insert(JsonReader(row).textOr("id"), &row);
     Json out = Json::array();
     for (const Json& source : sources) {
-        Json* row = byId.value(textOf(source, "id"));
+        Json* row = byId.value(JsonReader(source).textOr("id"));
         if (!row)
             continue;
         Json one = Json::object();
@@ -318,7 +313,7 @@ QCoro::Task<SearchTokenFillRead> readFinanceTokenFill(BackendClient& client, con
     if (!rows.is_array() || rows.empty())
         co_return step;
     step.read = int(rows.size());
-    step.lastId = textOf(rows.back(), "id");
+    step.lastId = JsonReader(rows.back()).textOr("id");
     step.store = [&client, &fields, &runs, kind, companyId = *company, rows = std::move(rows)]() mutable {
         return storeTokensOnWorkers(client, fields, runs, kind, companyId, std::move(rows));
     };
@@ -377,8 +372,8 @@ QCoro::Task<FinanceDocumentPage> searchFinanceDocuments(BackendClient& client, c
         if (candidates.empty())
             co_return page;
         for (const Json& candidate : candidates) {
-            const QString id = textOf(candidate, "id");
-            beforeAt = textOf(candidate, "created_at");
+            const QString id = JsonReader(candidate).textOr("id");
+            beforeAt = JsonReader(candidate).textOr("created_at");
             beforeId = id;
             const auto found = documents.constFind(id);
             if (found == documents.constEnd() || !documentMatchesSearch(financeDocumentRow(*found), normalised))
@@ -539,12 +534,13 @@ QCoro::Task<FinanceDocumentPage> filteredDocuments(BackendClient& client, Financ
     auto asking = askCandidates(client, kind, u"get_finance_filtered_document_candidates"_s, std::move(args));
     const Candidates read = co_await std::move(asking);
     for (const Json& candidate : read.rows)
-        if (const auto found = read.documents.constFind(textOf(candidate, "id")); found != read.documents.constEnd())
+        if (const auto found = read.documents.constFind(JsonReader(candidate).textOr("id"));
+            found != read.documents.constEnd())
             page.items.append(*found);
     if (int(read.rows.size()) == limit) {
         page.hasMore = true;
-        page.nextCreatedAt = Instant::parseIso(textOf(read.rows.back(), "created_at"));
-        page.nextId = textOf(read.rows.back(), "id");
+        page.nextCreatedAt = Instant::parseIso(JsonReader(read.rows.back()).textOr("created_at"));
+        page.nextId = JsonReader(read.rows.back()).textOr("id");
     }
     co_return page;
 }
@@ -696,7 +692,7 @@ QCoro::Task<FinanceColumnValues> sampledColumnValues(InvoiceRepository& invoices
         // Each kind's lines give theirs (at most `cap` + 1 each).
         for (const Json& row : rows)
             if (row.value("value", Json()).is_string())
-                distinct.insert(textOf(row, "value"));
+                distinct.insert(JsonReader(row).textOr("value"));
         co_return orderedValues(distinct, cap, distinct.size() - (distinct.contains(QString()) ? 1 : 0) > cap);
     }
     co_await keyReady(client, fields);
@@ -706,7 +702,7 @@ QCoro::Task<FinanceColumnValues> sampledColumnValues(InvoiceRepository& invoices
     QHash<QString, QList<QString>> toRead; // kind -> ids
     for (const Json& row : rows) {
         if (row.value("pending", false))
-            pending[textOf(row, "kind")] += 1;
+            pending[JsonReader(row).textOr("kind")] += 1;
         else
             stored += 1;
         const Json value = row.value("value", Json());
@@ -719,7 +715,7 @@ QCoro::Task<FinanceColumnValues> sampledColumnValues(InvoiceRepository& invoices
         } else if (value.is_string()) {
             distinct.insert(QString::fromStdString(value.get<std::string>()));
         } else {
-            toRead[textOf(row, "kind")].append(textOf(row, "id"));
+            toRead[JsonReader(row).textOr("kind")].append(JsonReader(row).textOr("id"));
         }
     }
     if (!envelopes.empty()) {

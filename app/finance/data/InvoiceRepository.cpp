@@ -26,6 +26,8 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
 #include "core/backend/BackendErrorClassification.h"
+#include "core/models/RecordJson.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QDebug>
 #include <QUuid>
@@ -85,14 +87,6 @@ bool newestFirst(const Invoice& a, const Invoice& b)
     return a.id.value_or(QString()) > b.id.value_or(QString());
 }
 
-QString text(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return QString();
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-}
-
 QList<RestValue> restValues(const QList<QString>& ids)
 {
     QList<RestValue> values;
@@ -103,7 +97,7 @@ QList<RestValue> restValues(const QList<QString>& ids)
 
 bool isCancelled(const Json& row)
 {
-    const QString status = text(row, "status").trimmed().toLower();
+    const QString status = JsonReader(row).textOr("status", {}, JsonReader::TextOf::anyValue).trimmed().toLower();
     return status == u"cancelled"_qs || status == u"canceled"_qs;
 }
 
@@ -451,7 +445,7 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
         for (std::size_t start = 0; start < rows.size(); start += 8) {
             std::vector<QCoro::Task<Invoice>> group;
             for (std::size_t i = start; i < std::min(rows.size(), start + 8); ++i) {
-                const QString id = text(rows[i], "id");
+                const QString id = JsonReader(rows[i]).textOr("id", {}, JsonReader::TextOf::anyValue);
                 if (paging.seenIds->contains(id))
                     continue;
                 paging.seenIds->insert(id);
@@ -460,7 +454,9 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
             for (auto& task : group)
                 result.append(co_await std::move(task));
         }
-        cursor.advance(text(rows.back(), "id"), byIssueDay ? text(rows.back(), "issue_date") : QString(), byIssueDay);
+        const JsonReader last(rows.back());
+        cursor.advance(last.textOr("id", {}, JsonReader::TextOf::anyValue),
+            byIssueDay ? last.textOr("issue_date", {}, JsonReader::TextOf::anyValue) : QString(), byIssueDay);
     }
 }
 
@@ -499,9 +495,11 @@ QList<TripInvoiceLink> collectTripInvoiceLinks(const QString& companyId, const J
     if (!rows.is_array())
         return links;
     for (const Json& row : rows) {
-        const QString id = text(row, "id");
-        const QString number = text(row, "invoice_number");
-        if (text(row, "company_id") != companyId || text(row, "payment_type") != u"debit"_qs || id.isEmpty()
+        const JsonReader columns(row);
+        const QString id = columns.textOr("id", {}, JsonReader::TextOf::anyValue);
+        const QString number = columns.textOr("invoice_number", {}, JsonReader::TextOf::anyValue);
+        if (columns.textOr("company_id", {}, JsonReader::TextOf::anyValue) != companyId
+            || columns.textOr("payment_type", {}, JsonReader::TextOf::anyValue) != u"debit"_qs || id.isEmpty()
             || number.isEmpty() || (excludeInvoiceId && *excludeInvoiceId == id) || isCancelled(row))
             continue;
         for (const QString& trip : rowTripIds(row)) {
@@ -523,7 +521,7 @@ QHash<QString, QString> invoiceNumbersByTrip(const Json& rows)
     if (!rows.is_array())
         return numbers;
     for (const Json& row : rows) {
-        const QString number = text(row, "invoice_number");
+        const QString number = JsonReader(row).textOr("invoice_number", {}, JsonReader::TextOf::anyValue);
         if (number.isEmpty() || isCancelled(row))
             continue;
         for (const QString& trip : rowTripIds(row))
@@ -743,7 +741,7 @@ QCoro::Task<QString> InvoiceRepository::currentCompanyId()
     if (!user)
         throw StateError(u"User not authenticated"_qs);
     const Json row = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, *user).single().execute();
-    const QString company = text(row, "company_id");
+    const QString company = JsonReader(row).textOr("company_id", {}, JsonReader::TextOf::anyValue);
     if (company.isEmpty())
         throw StateError(u"User is not assigned to a company"_qs);
     co_return company;
@@ -1419,7 +1417,7 @@ QCoro::Task<VehicleHistoryPage> InvoiceRepository::fetchVehicleHistoryPage(Vehic
     VehicleHistoryPage page;
     for (const Json& row : rpcResultRows(answer))
         page.entries.append(
-            vehicleHistoryEntryFromRow(m_fields.decryptRecordFieldsNow(row, vehicleHistoryEncryptedFieldSchema())));
+            records::fromJson<VehicleHistoryEntry>(m_fields.decryptRecordFieldsNow(row, vehicleHistoryEncryptedFieldSchema())));
     page.hasMore = page.entries.size() >= kVehicleHistoryPageSize;
     if (!page.entries.isEmpty()) {
         const VehicleHistoryEntry& last = page.entries.last();
@@ -1473,8 +1471,9 @@ QCoro::Task<FinanceDocumentPage> fetchFinanceKeysetPage(BackendClient& client, Q
         page.items.append(co_await parse(rows[i]));
     if (page.hasMore && kept > 0) {
         const Json& last = rows[kept - 1];
-        page.nextCreatedAt = Instant::parseIso(text(last, "created_at"));
-        page.nextId = text(last, "id");
+        const JsonReader lastRow(last);
+        page.nextCreatedAt = Instant::parseIso(lastRow.textOr("created_at", {}, JsonReader::TextOf::anyValue));
+        page.nextId = lastRow.textOr("id", {}, JsonReader::TextOf::anyValue);
     }
     co_return page;
 }

@@ -1,5 +1,6 @@
 #include "finance/api/VehicleHistory.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 #include <QHash>
@@ -10,27 +11,42 @@ namespace quorvane {
 
 namespace {
 
-std::optional<QString> optionalTextOf(const Json& row, const char* key)
+// What an entry without a readable time shows: the local start of 1970.
+Instant vehicleHistoryUnreadableTime()
 {
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
+    return Instant::fromDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
 }
 
-std::optional<double> optionalNumberOf(const Json& row, const char* key)
+// A value of any kind as its text: a string as it is, any other as its JSON text.
+QString vehicleHistoryText(const Json& value)
 {
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_number())
-        throw FormatError(QStringLiteral("Vehicle history value %1 is not a number").arg(QString::fromLatin1(key)));
-    return it->get<double>();
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
 
 } // namespace
+
+} // namespace quorvane
+
+// "maintenance_record" is a maintenance record's entry; any other value an expense line's.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::VehicleHistoryEntry::SourceKindForm, Dependent> {
+    static Json write(VehicleMaintenanceHistorySource source) { return storedValue(source).toStdString(); }
+    static void read(const Json& value, VehicleMaintenanceHistorySource& out)
+    {
+        out = vehicleHistoryText(value) == u"maintenance_record"_qs ? VehicleMaintenanceHistorySource::maintenanceRecord
+                                                         : VehicleMaintenanceHistorySource::expenseInvoice;
+    }
+    static void absent(VehicleMaintenanceHistorySource& out) { out = VehicleMaintenanceHistorySource::expenseInvoice; }
+};
+
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::VehicleHistoryEntry::OccurredAtForm, Dependent> {
+    static Json write(const Instant& at) { return at.toIsoUtc().toStdString(); }
+    static void read(const Json& value, Instant& out) { out = Instant::parseIso(vehicleHistoryText(value)).value_or(vehicleHistoryUnreadableTime()); }
+    static void absent(Instant& out) { out = vehicleHistoryUnreadableTime(); }
+};
+
+namespace quorvane {
 
 size_t qHash(const VehicleHistoryRequest& request, size_t seed)
 {
@@ -65,26 +81,26 @@ QList<Json> rpcResultRows(const Json& result)
     throw StateError(QStringLiteral("Unexpected RPC response type: ") + QString::fromLatin1(result.type_name()));
 }
 
-VehicleHistoryEntry vehicleHistoryEntryFromRow(const Json& row)
+VehicleHistoryEntry VehicleHistoryEntry::jsonDefaults()
 {
     VehicleHistoryEntry entry;
-    entry.sourceId = optionalTextOf(row, "source_id").value_or(QString());
-    entry.source = optionalTextOf(row, "source_kind") == QStringLiteral("maintenance_record")
-        ? VehicleMaintenanceHistorySource::maintenanceRecord
-        : VehicleMaintenanceHistorySource::expenseInvoice;
-    entry.description = optionalTextOf(row, "description").value_or(QString());
-    entry.subtotal = optionalNumberOf(row, "subtotal").value_or(0);
-    entry.category = optionalTextOf(row, "category");
-    entry.notes = optionalTextOf(row, "notes");
-    entry.referenceNumber = optionalTextOf(row, "reference_number");
-    const std::optional<Instant> at = Instant::parseIso(optionalTextOf(row, "occurred_at").value_or(QString()));
-    entry.occurredAt = at.value_or(Instant::fromDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0))));
-    entry.currency = optionalTextOf(row, "currency").value_or(QStringLiteral("EUR"));
-    entry.counterpartName = optionalTextOf(row, "counterpart_name");
-    entry.odometerAtService = optionalNumberOf(row, "odometer_at_service");
-    entry.quantity = optionalNumberOf(row, "quantity");
-    entry.unitPrice = optionalNumberOf(row, "unit_price");
+    entry.source = VehicleMaintenanceHistorySource::expenseInvoice;
+    entry.occurredAt = vehicleHistoryUnreadableTime();
+    entry.currency = QStringLiteral("EUR");
     return entry;
 }
 
+// Only the number columns can fail: the texts read any value.
+void VehicleHistoryEntry::jsonFailure(const records::RecordJsonException& failure)
+{
+    throw FormatError(QStringLiteral("Vehicle history value %1 is not a number").arg(QString::fromStdString(failure.path())));
+}
+
+VehicleHistoryEntry VehicleHistoryEntry::jsonNotAnObject(const Json&)
+{
+    return jsonDefaults();
+}
+
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::VehicleHistoryEntry)

@@ -172,24 +172,40 @@ QCoro::Task<QList<UpcomingPayment>> loadUpcomingPayments(Ref ref, const FinanceS
     co_return co_await std::move(listing);
 }
 
-QCoro::Task<QList<CounterpartyTotal>> loadExpensesBySupplier(Ref ref, const DateTimeRange& range)
+// `totals` of the range's documents in the reporting currency, worked out in the background.
+QCoro::Task<QList<CounterpartyTotal>> counterpartyTotalsOfDocuments(Ref ref, DateTimeRange range,
+    QList<CounterpartyTotal> (*totals)(const QList<FinanceAnalyticsDocument>&, const QString&))
 {
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(range));
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
     const QString currency = co_await std::move(currencyRead);
     QCoro::Task<QList<CounterpartyTotal>> summing =
-        computeFigureInBackground(documents.size(), [documents, currency] { return expensesBySupplier(documents, currency); });
+        computeFigureInBackground(documents.size(), [documents, currency, totals] { return totals(documents, currency); });
+    co_return co_await std::move(summing);
+}
+
+// `totals` of the truck's allocated shares of the scope's documents, worked out in the background.
+QCoro::Task<QList<CounterpartyTotal>> counterpartyTotalsOfShares(Ref ref, FinanceScope scope,
+    QList<CounterpartyTotal> (*totals)(const QList<VehicleReportRow>&))
+{
+    QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
+    const QList<VehicleReportRow> rows = co_await std::move(allocating);
+    QCoro::Task<QList<CounterpartyTotal>> summing =
+        computeFigureInBackground(rows.size(), [rows, totals] { return totals(rows); });
+    co_return co_await std::move(summing);
+}
+
+QCoro::Task<QList<CounterpartyTotal>> loadExpensesBySupplier(Ref ref, const DateTimeRange& range)
+{
+    QCoro::Task<QList<CounterpartyTotal>> summing = counterpartyTotalsOfDocuments(ref, range, expensesBySupplier);
     co_return co_await std::move(summing);
 }
 
 QCoro::Task<QList<CounterpartyTotal>> loadVendorExpenses(Ref ref, const FinanceScope& scope)
 {
     if (hasTruck(scope)) {
-        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
-        const QList<VehicleReportRow> rows = co_await std::move(allocating);
-        QCoro::Task<QList<CounterpartyTotal>> summing =
-            computeFigureInBackground(rows.size(), [rows] { return expensesBySupplierOfShares(rows); });
+        QCoro::Task<QList<CounterpartyTotal>> summing = counterpartyTotalsOfShares(ref, scope, expensesBySupplierOfShares);
         co_return co_await std::move(summing);
     }
     QCoro::Task<QList<CounterpartyTotal>> reading = watchFuture(ref, expensesBySupplierProvider(scope.range));
@@ -198,19 +214,9 @@ QCoro::Task<QList<CounterpartyTotal>> loadVendorExpenses(Ref ref, const FinanceS
 
 QCoro::Task<QList<CounterpartyTotal>> loadRevenueByCustomer(Ref ref, const FinanceScope& scope)
 {
-    if (hasTruck(scope)) {
-        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
-        const QList<VehicleReportRow> rows = co_await std::move(allocating);
-        QCoro::Task<QList<CounterpartyTotal>> summing =
-            computeFigureInBackground(rows.size(), [rows] { return revenueByCustomerOfShares(rows); });
-        co_return co_await std::move(summing);
-    }
-    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
-    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
-    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
-    const QString currency = co_await std::move(currencyRead);
-    QCoro::Task<QList<CounterpartyTotal>> summing =
-        computeFigureInBackground(documents.size(), [documents, currency] { return revenueByCustomer(documents, currency); });
+    QCoro::Task<QList<CounterpartyTotal>> summing = hasTruck(scope)
+        ? counterpartyTotalsOfShares(ref, scope, revenueByCustomerOfShares)
+        : counterpartyTotalsOfDocuments(ref, scope.range, revenueByCustomer);
     co_return co_await std::move(summing);
 }
 

@@ -89,9 +89,14 @@ LineItemDraft lineItemDraftFrom(const InvoiceLineItem& line)
     return withSameLineFields<LineItemDraft>(line);
 }
 
+InvoiceLineItem lineItemAsDrafted(const LineItemDraft& draft)
+{
+    return withSameLineFields<InvoiceLineItem>(draft);
+}
+
 InvoiceLineItem lineItemFromDraft(const LineItemDraft& draft, PaymentType paymentType)
 {
-    InvoiceLineItem line = withSameLineFields<InvoiceLineItem>(draft);
+    InvoiceLineItem line = lineItemAsDrafted(draft);
     if (line.itemType)
         line.itemType = itemTypeForPaymentType(*line.itemType, paymentType);
     return line;

@@ -128,7 +128,10 @@ public:
 // A blank line: position 0, empty vehicle, item type and description, quantity 1, no unit,
 // price 0.
 LineItemDraft blankLineItemDraft();
+// A line and its draft have the same fields: each taken over as it is.
 LineItemDraft lineItemDraftFrom(const InvoiceLineItem& line);
+InvoiceLineItem lineItemAsDrafted(const LineItemDraft& draft);
+// As drafted, its item type named for the document's direction.
 InvoiceLineItem lineItemFromDraft(const LineItemDraft& draft, PaymentType paymentType);
 
 // The English or Bulgarian default description of a transport line.

@@ -5,6 +5,7 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceEncryption.h"
 #include "finance/api/InvoiceAnswer.h"
@@ -20,14 +21,6 @@ constexpr int kSearchLimit = 50;
 // The rows of one page of a filtered read.
 constexpr int kFilteredPage = 1000;
 
-QString searchRowText(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return QString();
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-}
-
 QString searchKey(const Invoice& invoice)
 {
     return invoice.id ? u"id:"_qs + *invoice.id : u"number:"_qs + invoice.invoiceNumber;
@@ -39,7 +32,7 @@ struct KeptRows {
     QHash<QString, Json> rows;
     void add(const Json& row)
     {
-        const QString id = searchRowText(row, "id");
+        const QString id = JsonReader(row).textOr("id", {}, JsonReader::TextOf::anyValue);
         if (id.isEmpty())
             return;
         if (!rows.contains(id))
@@ -115,7 +108,8 @@ QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, 
         auto readingNotes = query.execute();
         const Json notes = co_await std::move(readingNotes);
         for (const Json& note : notes) {
-            const QString original = searchRowText(note, "original_invoice_number").trimmed();
+            const QString original =
+                JsonReader(note).textOr("original_invoice_number", {}, JsonReader::TextOf::anyValue).trimmed();
             if (!original.isEmpty() && !originals.contains(original))
                 originals.append(original);
         }

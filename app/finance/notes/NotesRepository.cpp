@@ -21,6 +21,7 @@
 #include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
 #include "core/backend/BackendErrorClassification.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QDebug>
 #include <QHash>
@@ -58,14 +59,6 @@ template <typename Note>
 QString noteSelect()
 {
     return u"*, "_qs + QLatin1String(NoteTraits<Note>::lineTable) + u"(*)"_qs;
-}
-
-QString text(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return QString();
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
 }
 
 QDate sofiaToday(const Instant& now)
@@ -541,7 +534,7 @@ QCoro::Task<QString> NotesRepository<Note>::currentCompanyId()
     if (!user)
         throw StateError(u"User not authenticated"_qs);
     const Json row = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, *user).single().execute();
-    const QString company = text(row, "company_id").trimmed();
+    const QString company = JsonReader(row).textOr("company_id", {}, JsonReader::TextOf::anyValue).trimmed();
     if (company.isEmpty())
         throw StateError(u"User is not assigned to a company"_qs);
     co_return company;
@@ -865,7 +858,7 @@ QCoro::Task<Note> NotesRepository<Note>::refreshPdf(Note note, QByteArray bytes)
     if (alive)
         invalidateCache();
     note.fileUrl = reference;
-    note.updatedAt = Instant::parseIso(text(stored, "updated_at"));
+    note.updatedAt = Instant::parseIso(JsonReader(stored).textOr("updated_at", {}, JsonReader::TextOf::anyValue));
     co_return note;
 }
 

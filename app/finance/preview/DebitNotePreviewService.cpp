@@ -1,5 +1,6 @@
 #include "finance/preview/DebitNotePreviewService.h"
 
+#include "finance/api/FinanceDocuments.h"
 #include "finance/preview/InvoicePreview.h"
 
 namespace quorvane {
@@ -12,13 +13,8 @@ DebitNote previewDebitNote(bool isCopy, const DebitNotePreviewData& d)
     note.debitNoteNumber = d.debitNoteNumber.isEmpty() ? u"DN-XXXXXX"_s : d.debitNoteNumber;
     note.issueDate = d.issueDate;
     note.dueDate = d.dueDate;
+    copyClientDetails(note, d);
     note.clientName = d.clientName.isEmpty() ? u"Client Name"_s : d.clientName;
-    note.clientMol = d.clientMol;
-    note.clientEik = d.clientEik;
-    note.clientEmail = d.clientEmail;
-    note.clientAddress = d.clientAddress;
-    note.clientVatNumber = d.clientVatNumber;
-    note.clientPhoneNumber = d.clientPhoneNumber;
     note.originalInvoiceNumber = d.originalInvoiceNumber;
     note.reason = !d.reason || d.reason->isEmpty() ? u"Reason for debit note"_s : *d.reason;
     note.notes = d.notes;
@@ -26,10 +22,7 @@ DebitNote previewDebitNote(bool isCopy, const DebitNotePreviewData& d)
         note.items.append(lineItemFromDraft(draft));
     note.paymentType = d.paymentType;
     note.paymentTerms = d.paymentTerms;
-    note.taxRate = d.taxRate;
-    note.taxAmountOverride = d.taxAmountOverride;
-    note.totalAmountOverride = d.totalAmountOverride;
-    note.sourceTotalAmount = d.sourceTotalAmount;
+    copyAmountOverrides(note, d);
     note.iban = d.iban;
     note.currency = d.currency;
     note.status = DocumentStatus::sent;

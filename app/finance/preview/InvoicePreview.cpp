@@ -3,6 +3,8 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/util/NumberText.h"
+#include "finance/api/FinanceDocuments.h"
+#include "finance/editor/InvoiceEditorFields.h"
 
 #include <QTimer>
 
@@ -100,23 +102,9 @@ InvoicePreviewRequest buildInvoicePreviewRequest(const InvoicePreviewForm& form,
 
 InvoiceLineItem lineItemFromDraft(const LineItemDraft& d)
 {
-    InvoiceLineItem item;
-    item.id = d.id;
+    InvoiceLineItem item = lineItemAsDrafted(d);
     item.position = 0;
-    item.vehicle = d.vehicle;
-    item.vehicleIdentityId = d.vehicleIdentityId;
-    item.itemType = d.itemType;
-    item.description = d.description;
-    item.quantity = d.quantity;
-    item.quantityType = d.quantityType;
-    item.unitPrice = d.unitPrice;
-    item.netAmountOverride = d.netAmountOverride;
-    item.taxAmountOverride = d.taxAmountOverride;
-    item.taxRate = d.taxRate;
-    item.transactionDate = d.transactionDate;
-    item.sourceDocumentNumber = d.sourceDocumentNumber;
-    item.sourceCountry = d.sourceCountry;
-    item.notes = d.notes;
+    item.tripId = std::nullopt;
     return item;
 }
 
@@ -127,13 +115,8 @@ Invoice previewInvoice(const InvoicePreviewData& d, QDateTime now)
     invoice.invoiceNumber = d.invoiceNumber.isEmpty() ? u"PREVIEW-"_s + QString::number(now.toMSecsSinceEpoch()) : d.invoiceNumber;
     invoice.issueDate = d.issueDate;
     invoice.dueDate = d.dueDate;
+    copyClientDetails(invoice, d);
     invoice.clientName = d.clientName.isEmpty() ? u"Client Name"_s : d.clientName;
-    invoice.clientMol = d.clientMol;
-    invoice.clientEmail = d.clientEmail;
-    invoice.clientAddress = d.clientAddress;
-    invoice.clientVatNumber = d.clientVatNumber;
-    invoice.clientEik = d.clientEik;
-    invoice.clientPhoneNumber = d.clientPhoneNumber;
     invoice.iban = d.iban;
     invoice.notes = d.notes;
     for (const LineItemDraft& draft : d.items)
@@ -142,10 +125,7 @@ Invoice previewInvoice(const InvoicePreviewData& d, QDateTime now)
     invoice.paymentType = d.paymentType;
     invoice.paymentTerms = d.paymentTerms;
     invoice.purchaseOrderNumber = d.purchaseOrderNumber;
-    invoice.taxRate = d.taxRate;
-    invoice.taxAmountOverride = d.taxAmountOverride;
-    invoice.totalAmountOverride = d.totalAmountOverride;
-    invoice.sourceTotalAmount = d.sourceTotalAmount;
+    copyAmountOverrides(invoice, d);
     invoice.currency = d.currency;
     invoice.isProforma = d.isProforma;
     invoice.isCopy = d.isCopy;

@@ -5,6 +5,7 @@
 #include "domain/catalogue/FleetRecords.h"
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/api/VehicleHistory.h"
 #include "testing/TestSupport.h"
 
 #include <cmath>
@@ -380,6 +381,77 @@ TEST(FuelPrices, ReadWithDefaultsAndUsablePrices)
     for (double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")})
         EXPECT_FALSE(isUsableFuelPrice(bad)) << bad;
     EXPECT_TRUE(isUsableFuelPrice(1.45));
+}
+
+// An entry of a vehicle's history: texts of any kind read as their text (a missing or null one
+// empty or none), the currency EUR and the source an expense line unless told otherwise, an
+// unreadable time the local start of 1970; a number column that holds no number fails the entry
+// naming it, and a row that is no object reads as an empty entry.
+TEST(VehicleHistoryRows, EachColumnReadsAsItsTextOrDefaultAndNumbersFailByName)
+{
+    const auto read = [](const char* row) { return records::fromJson<VehicleHistoryEntry>(Json::parse(row)); };
+    const Instant epoch = Instant::fromDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
+    const VehicleHistoryEntry full = read(R"({"source_id": "m1", "source_kind": "maintenance_record",
+        "description": "Oil", "subtotal": 120.5, "category": "Service", "notes": "", "reference_number": 42,
+        "occurred_at": "2025-03-01T10:00:00Z", "currency": "BGN", "counterpart_name": "Garage",
+        "odometer_at_service": 150000, "quantity": 2, "unit_price": 60.25})");
+    EXPECT_EQ(full.sourceId, u"m1"_qs);
+    EXPECT_EQ(full.source, VehicleMaintenanceHistorySource::maintenanceRecord);
+    EXPECT_EQ(full.description, u"Oil"_qs);
+    EXPECT_EQ(full.subtotal, 120.5);
+    EXPECT_EQ(full.category, u"Service"_qs);
+    EXPECT_EQ(full.notes, u""_qs);
+    EXPECT_EQ(full.referenceNumber, u"42"_qs);
+    EXPECT_EQ(full.occurredAt, *Instant::parseIso(u"2025-03-01T10:00:00Z"));
+    EXPECT_EQ(full.currency, u"BGN"_qs);
+    EXPECT_EQ(full.counterpartName, u"Garage"_qs);
+    EXPECT_EQ(full.odometerAtService, 150000.0);
+    EXPECT_EQ(full.quantity, 2.0);
+    EXPECT_EQ(full.unitPrice, 60.25);
+
+    for (const char* row : {"{}", R"({"source_id": null, "source_kind": null, "description": null, "subtotal": null,
+             "category": null, "occurred_at": null, "currency": null, "quantity": null})", "[]", "5", "null"}) {
+        SCOPED_TRACE(row);
+        const VehicleHistoryEntry empty = read(row);
+        EXPECT_EQ(empty.sourceId, QString());
+        EXPECT_EQ(empty.source, VehicleMaintenanceHistorySource::expenseInvoice);
+        EXPECT_EQ(empty.description, QString());
+        EXPECT_EQ(empty.subtotal, 0.0);
+        EXPECT_EQ(empty.category, std::nullopt);
+        EXPECT_EQ(empty.occurredAt, epoch);
+        EXPECT_EQ(empty.currency, u"EUR"_qs);
+        EXPECT_EQ(empty.quantity, std::nullopt);
+    }
+    const VehicleHistoryEntry odd = read(R"({"source_id": 7, "source_kind": "Maintenance_record", "description": true,
+        "category": ["a"], "occurred_at": "soon", "currency": {"code": "EUR"}, "counterpart_name": 1.5})");
+    EXPECT_EQ(odd.sourceId, u"7"_qs);
+    EXPECT_EQ(odd.source, VehicleMaintenanceHistorySource::expenseInvoice);
+    EXPECT_EQ(odd.description, u"true"_qs);
+    EXPECT_EQ(odd.category, uR"(["a"])"_qs);
+    EXPECT_EQ(odd.occurredAt, epoch);
+    EXPECT_EQ(odd.currency, uR"({"code":"EUR"})"_qs);
+    EXPECT_EQ(odd.counterpartName, u"1.5"_qs);
+    EXPECT_EQ(read(R"({"occurred_at": 5})").occurredAt, epoch);
+
+    const struct {
+        const char* row;
+        const char* message;
+    } failures[] = {
+        {R"({"subtotal": "12"})", "Vehicle history value subtotal is not a number"},
+        {R"({"odometer_at_service": true})", "Vehicle history value odometer_at_service is not a number"},
+        {R"({"quantity": []})", "Vehicle history value quantity is not a number"},
+        {R"({"unit_price": {}})", "Vehicle history value unit_price is not a number"},
+        {R"({"quantity": "1", "subtotal": "2"})", "Vehicle history value subtotal is not a number"},
+    };
+    for (const auto& item : failures) {
+        SCOPED_TRACE(item.row);
+        try {
+            read(item.row);
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message().toStdString(), item.message);
+        }
+    }
 }
 
 } // namespace

@@ -1124,14 +1124,8 @@ TEST(InvoiceEditorPageTest, AddingAndRemovingALineKeepsTheFormScrolledWhereItWas
     for (const int width : {1280, 560}) {
         SCOPED_TRACE(width);
         Stage stage;
-        auto window = testing::makeWindow(QSize(width, 700));
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* page = new InvoiceEditorPage({}, stage.services(), window.get());
-        layout->addWidget(page);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle();
+        const Opened opened = open(stage, {}, QSize(width, 700));
+        InvoiceEditorPage* page = opened.page;
         fillSample(*page);
         page->addLine();
         settle();
@@ -1161,15 +1155,8 @@ TEST(InvoiceEditorPageTest, FormFitsItsPaneBesideThePreviewAndCtrlSSaves)
             InvoicePreviewPaneModel previewModel(
                 [](InvoicePreviewRequest) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
             stage.preview = [&](QWidget* parent) -> QWidget* { return new InvoicePreviewPane(previewModel, {}, parent); };
-            auto window = testing::makeWindow(QSize(width, 800));
-            AppStrings::setScope(window.get(), language);
-            auto* layout = new QVBoxLayout(window.get());
-            layout->setContentsMargins(0, 0, 0, 0);
-            auto* page = new InvoiceEditorPage({}, stage.services(), window.get());
-            layout->addWidget(page);
-            window->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-            settle();
+            const Opened opened = open(stage, {}, QSize(width, 800), language);
+            InvoiceEditorPage* page = opened.page;
             fillSample(*page);
             page->addLine();
             settle();

@@ -100,6 +100,7 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include "core/runtime/BackgroundTask.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include <QToolButton>
 #include <QApplication>
 #include <QClipboard>
@@ -112,6 +113,7 @@
 
 #include "testing/RecordingOpener.h"
 #include "finance/tests/FinanceDocumentsFake.h"
+#include "finance/tests/SignedInRouting.h"
 
 #include <gtest/gtest.h>
 
@@ -130,9 +132,7 @@ protected:
     {
         testing::ensureFonts();
         companyId = seed.createCompany(u"Editor Transport"_s);
-        userId = seed.signInMember(*client, companyId, u"editor"_s, u"Editor"_s, u"owner"_s);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"editor"_s, userId, u"Editor"_s, u"owner"_s));
         keeper.start(*client);
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
@@ -217,10 +217,7 @@ protected:
         EXPECT_NE(registered, nullptr) << "the module registers the editor on its route";
         if (!registered)
             return nullptr;
-        PageContext context;
-        context.account = account.get();
-        context.app = app.get();
-        context.clock = &testing::systemClock();
+        PageContext context = testing::accountPageContext(*account, *app);
         context.navigate = [this](const QString& location, bool) { navigations.append(location); };
         context.chooser = chooser;
         context.opener = &opener;
@@ -308,18 +305,24 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // A new document is refused without a real line: give the blank one a text and a price.
-    void giveALine(InvoiceEditorPage* page, double unitPrice = 1000)
+    // The first line's text and price, one of it, added when the page has none.
+    void setFirstLine(InvoiceEditorPage* page, const QString& description, double unitPrice)
     {
         LineItemDraft line = page->fields().lineItems.value(0, blankLineItemDraft());
-        if (!TripInvoiceDraftBuilder::isReplaceableBlankLine(line))
-            return;
-        line.description = u"Sofia - Munich"_s;
+        line.description = description;
+        line.quantity = 1;
         line.unitPrice = unitPrice;
         if (page->fields().lineItems.isEmpty())
             page->fields().lineItems.append(line);
         else
             page->fields().updateLine(0, line);
+    }
+
+    // A new document is refused without a real line: give the blank one a text and a price.
+    void giveALine(InvoiceEditorPage* page, double unitPrice = 1000)
+    {
+        if (TripInvoiceDraftBuilder::isReplaceableBlankLine(page->fields().lineItems.value(0, blankLineItemDraft())))
+            setFirstLine(page, u"Sofia - Munich"_s, unitPrice);
     }
 
     void pressSave(InvoiceEditorPage* page)
@@ -982,15 +985,9 @@ TEST_F(InvoiceEditorScreenTest, FromTheListASaveGoesBackToItAndFromAWorkOrderThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Invoice stored = seeded(QString::fromUtf16(c.number));
-        testing::FakeRouterAuth auth;
-        auth.user = userId;
-        AppRouter router(quorvane::testing::appRouteTable(), auth);
-        router.go(u"/dashboard"_s);
-        PageContext context;
-        context.account = account.get();
-        context.app = app.get();
-        context.router = &router;
-        context.clock = &testing::systemClock();
+        testing::SignedInRouter signedIn(userId, u"/dashboard"_s);
+        AppRouter& router = signedIn.router;
+        PageContext context = testing::accountPageContext(*account, *app, &router);
         openInvoiceEditor(context, stored, std::nullopt, {}, std::nullopt, c.afterSave);
         ASSERT_EQ(router.currentLocation(), QString::fromLatin1(invoiceEditorRoute));
         InvoiceEditorPage* page = openThroughRoute(std::any_cast<InvoiceEditorRouteInputs>(router.current().state.extra));
@@ -1025,10 +1022,7 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensACreditNoteOverItsWindowUntilIt
     const CreditNote stored = runTask(account->read(creditNotesRepositoryProvider).createCreditNote(credit));
     auto host = testing::makeWindow(QSize(1200, 800));
     host->show();
-    PageContext context;
-    context.account = account.get();
-    context.app = app.get();
-    context.clock = &testing::systemClock();
+    PageContext context = testing::accountPageContext(*account, *app);
     const HomeActionRunner runner = account->read(homeActionRunnerProvider);
     ASSERT_TRUE(runner.canOpen(HomeRecordType::creditNote, {}));
     ASSERT_TRUE(runner.canOpen(HomeRecordType::debitNote, {}));
@@ -1058,15 +1052,9 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensACreditNoteOverItsWindowUntilIt
 TEST_F(InvoiceEditorScreenTest, TheDashboardOpensAnInvoiceInTheEditorUntilItIsClosed)
 {
     const Invoice stored = seeded(u"HOME-0001"_s);
-    testing::FakeRouterAuth auth;
-    auth.user = userId;
-    AppRouter router(quorvane::testing::appRouteTable(), auth);
-    router.go(u"/dashboard"_s);
-    PageContext context;
-    context.account = account.get();
-    context.app = app.get();
-    context.router = &router;
-    context.clock = &testing::systemClock();
+    testing::SignedInRouter signedIn(userId, u"/dashboard"_s);
+    AppRouter& router = signedIn.router;
+    PageContext context = testing::accountPageContext(*account, *app, &router);
     const HomeActionRunner runner = account->read(homeActionRunnerProvider);
     ASSERT_TRUE(runner.canOpen(HomeRecordType::invoice, {})) << "the finance module fills the opener";
     HomeRecordSummary record;
@@ -1100,10 +1088,7 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensANoteInItsEditorUntilItIsClosed
 {
     window = testing::makeWindow(QSize(1300, 900));
     window->show();
-    PageContext context;
-    context.account = account.get();
-    context.app = app.get();
-    context.clock = &testing::systemClock();
+    PageContext context = testing::accountPageContext(*account, *app);
     const HomeActionRunner runner = account->read(homeActionRunnerProvider);
     EXPECT_TRUE(runner.canRun(HomeAction::notes, {}));
     EXPECT_TRUE(runner.canOpen(HomeRecordType::creditNote, {}));
@@ -1171,14 +1156,7 @@ TEST_F(InvoiceEditorScreenTest, NewInvoiceIsNumberedThenTakesAPayment)
     EXPECT_TRUE(page->findChild<QLineEdit*>(u"invoiceNumberField"_s)->text().isEmpty()) << "a hint, never the field's text";
     type(page, "invoiceClientNameField", u"Gamma Haulage"_s);
     page->selectCurrency(u"EUR"_s);
-    LineItemDraft line = page->fields().lineItems.value(0, blankLineItemDraft());
-    line.description = u"Sofia - Munich"_s;
-    line.quantity = 1;
-    line.unitPrice = 1000;
-    if (page->fields().lineItems.isEmpty())
-        page->fields().lineItems.append(line);
-    else
-        page->fields().updateLine(0, line);
+    setFirstLine(page, u"Sofia - Munich"_s, 1000);
     pressSave(page);
     ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
     const Invoice saved = *page->controller().savedInvoice();
@@ -1345,14 +1323,7 @@ TEST_F(InvoiceEditorFullServiceTest, AStoredSupplierInvoiceIsHandedToTheFullServ
         type(page, "invoiceClientNameField", u"Truck Service Ltd"_s);
         page->fields().invoiceNumber.setText(u"FS-"_s + QString::number(++round));
         page->fields().invoiceNumberChanged();
-        LineItemDraft item = page->fields().lineItems.value(0, blankLineItemDraft());
-        item.description = u"Full service CB 7001 KX"_s;
-        item.quantity = 1;
-        item.unitPrice = 450;
-        if (page->fields().lineItems.isEmpty())
-            page->fields().lineItems.append(item);
-        else
-            page->fields().updateLine(0, item);
+        setFirstLine(page, u"Full service CB 7001 KX"_s, 450);
         pressSave(page);
         ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
         if (c.handedOver) {

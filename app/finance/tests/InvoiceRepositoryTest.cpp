@@ -18,6 +18,7 @@
 #include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
 #include "finance/api/FinanceDocuments.h"
@@ -47,9 +48,7 @@ protected:
     {
         seed.clearFaults();
         companyId = seed.createCompany(u"Invoice Transport"_qs);
-        userId = seed.signInMember(*client, companyId, u"invoices"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"invoices"_qs, userId));
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());

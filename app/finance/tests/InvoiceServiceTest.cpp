@@ -14,6 +14,7 @@
 #include "finance/api/InvoiceService.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "finance/tests/FixedInvoicePreferences.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
@@ -47,9 +48,7 @@ protected:
     void SetUp() override
     {
         companyId = seed.createCompany(u"Service Transport"_qs);
-        userId = seed.signInMember(*client, companyId, u"service"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"service"_qs, userId));
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());

@@ -45,6 +45,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/pdf/InvoicePdfProviders.h"
@@ -128,6 +129,16 @@ public:
     QCoro::Task<InvoiceNumberLookup> findByNumber(QString) override { co_return InvoiceNumberLookup{}; }
 };
 
+// Answers the question of an unlinked note's direction with `button` ("classifyDebitButton",
+// "classifyCreditButton").
+void answerDirection(QWidget* page, const char* button)
+{
+    auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(classify, nullptr);
+    testing::click(testing::child<QPushButton>(classify, button));
+}
+
 CompanyProfile completeProfile()
 {
     CompanyProfile p;
@@ -147,9 +158,7 @@ protected:
     {
         seed.clearFaults();
         companyId = seed.createCompany(u"Notes Transport"_s);
-        userId = seed.signInMember(*client, companyId, u"notepdf"_s);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"notepdf"_s, userId));
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         credits = std::make_unique<CreditNotesRepository>(*client, encryption.fields, storage.get());
@@ -245,10 +254,7 @@ protected:
     void pressSaveAndPdf(NoteEditorPage* page, const char* button)
     {
         testing::click(testing::child<QPushButton>(page, button));
-        auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
-            [](QDialog* d) { return d->isVisible(); });
-        ASSERT_NE(classify, nullptr);
-        testing::click(testing::child<QPushButton>(classify, "classifyDebitButton"));
+        answerDirection(page, "classifyDebitButton");
     }
 
     QString sql(const QString& statement, const nlohmann::json& params = nlohmann::json::array())
@@ -461,9 +467,7 @@ protected:
     void SetUp() override
     {
         companyId = seed.createCompany(u"Note Entry Transport"_s);
-        userId = seed.signInMember(*client, companyId, u"note-entry"_s);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"note-entry"_s, userId));
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
@@ -534,14 +538,6 @@ protected:
         return note;
     }
 
-    void answerClassify(QWidget* page)
-    {
-        auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
-            [](QDialog* d) { return d->isVisible(); });
-        ASSERT_NE(classify, nullptr);
-        testing::click(testing::child<QPushButton>(classify, "classifyCreditButton"));
-    }
-
     QString sql(const QString& statement, const nlohmann::json& params = nlohmann::json::array())
     {
         return seed.value(statement, params).value_or(QString());
@@ -585,7 +581,7 @@ TEST_F(NoteEntryTest, NewCreditNoteIsNumberedOnSaveAndComesBackStored)
     QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientNameField"), u"Fabrikam Logistics"_s);
     testing::addNoteLine(page);
     testing::click(testing::child<QPushButton>(page, "noteAppBarSaveButton"));
-    answerClassify(page);
+    answerDirection(page, "classifyCreditButton");
     ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }, 20000));
     ASSERT_TRUE(*result) << "the stored note comes back";
     const CreditNote& saved = **result;
@@ -618,7 +614,7 @@ TEST_F(NoteEntryTest, StoredDebitNoteRowOpensItsEditorAndSavesUnderItsRevision)
     name->selectAll();
     QTest::keyClicks(name, u"Contoso Freight Ltd"_s);
     testing::click(testing::child<QPushButton>(page, "noteSaveButton"));
-    answerClassify(page);
+    answerDirection(page, "classifyCreditButton");
     ASSERT_TRUE(testing::eventually([&] { return done; }, 20000));
     const std::optional<DebitNote> stored = runTask(account->read(debitNotesRepositoryProvider).getById(*created.id));
     ASSERT_TRUE(stored);
@@ -762,7 +758,7 @@ TEST_F(NoteEntryTest, LinesAreAddedAndEditedThroughTheLineDialog)
 
     QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientNameField"), u"Fabrikam Logistics"_s);
     testing::click(testing::child<QPushButton>(page, "noteSaveButton"));
-    answerClassify(page);
+    answerDirection(page, "classifyCreditButton");
     ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }, 20000));
     ASSERT_TRUE(*result && (*result)->id);
     const std::optional<DebitNote> stored = runTask(account->read(debitNotesRepositoryProvider).getById(*(*result)->id));

@@ -20,6 +20,7 @@
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "finance/api/FinanceProviders.h"
@@ -31,6 +32,7 @@
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/RecurringInvoicesDialog.h"
 #include "finance/ui/RecurringScheduleFormDialog.h"
+#include "finance/tests/SignedInRouting.h"
 #include "testing/AppComposition.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -62,9 +64,7 @@ protected:
     {
         testing::ensureFonts();
         companyId = seed.createCompany(u"Recurring Dialogs Transport"_qs);
-        userId = seed.signInMember(*client, companyId, u"recurring-ui"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"recurring-ui"_qs, userId));
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
@@ -345,15 +345,9 @@ TEST_F(RecurringDialogsTest, AnUncertainDocumentAnsweredAfterTheAccountEndedIsLe
 // document closes the dialogs and puts the editor on that invoice on top of the invoicing page.
 TEST_F(RecurringDialogsTest, TheInvoicingScreenOpensTheSchedulesAndAGeneratedInvoiceInTheEditor)
 {
-    testing::FakeRouterAuth auth;
-    auth.user = userId;
-    AppRouter router(quorvane::testing::appRouteTable(), auth);
-    router.go(u"/finance/invoicing"_qs);
-    PageContext context;
-    context.account = account.get();
-    context.app = app.get();
-    context.router = &router;
-    context.clock = &testing::systemClock();
+    testing::SignedInRouter signedIn(userId, u"/finance/invoicing"_qs);
+    AppRouter& router = signedIn.router;
+    PageContext context = testing::accountPageContext(*account, *app, &router);
     auto* page = new InvoicingPage(context, window.get());
     page->setGeometry(window->rect());
     page->show();

@@ -8,6 +8,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/RecurringInvoiceRepository.h"
@@ -29,9 +30,7 @@ protected:
     void SetUp() override
     {
         companyId = seed.createCompany(u"Recurring Repository Transport"_qs);
-        userId = seed.signInMember(*client, companyId, u"recurring-repo"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"recurring-repo"_qs, userId));
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         invoices = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());

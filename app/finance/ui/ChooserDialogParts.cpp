@@ -160,4 +160,20 @@ QCoro::Task<std::optional<qsizetype>> askChooserInPlaceOf(QDialog* first, const 
     co_return answer;
 }
 
+QCoro::Task<std::optional<bool>> askImportOrManualInPlaceOf(QDialog* first, ImportOrManualQuestion question)
+{
+    constexpr char16_t importGlyph = 0xe2c6;
+    constexpr char16_t manualGlyph = 0xe3c9;
+    QCoro::Task<std::optional<qsizetype>> asking = askChooserInPlaceOf(first, question.name, question.cancelName,
+        std::move(question.cancelText), std::move(question.title), std::move(question.question),
+        {{question.importName, importGlyph, QColor(0x21, 0x96, 0xF3), std::move(question.importTitle),
+             std::move(question.importText)},
+            {question.manualName, manualGlyph, QColor(0x4C, 0xAF, 0x50), std::move(question.manualTitle),
+                std::move(question.manualText)}});
+    const std::optional<qsizetype> index = co_await asking;
+    if (!index)
+        co_return std::nullopt;
+    co_return *index == 0;
+}
+
 } // namespace quorvane

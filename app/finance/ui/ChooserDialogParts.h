@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -43,5 +44,36 @@ QCoro::Task<std::optional<qsizetype>> askChooser(QWidget* context, const char* n
 // Cancel show at a time, and shown again when this one ends without a choice.
 QCoro::Task<std::optional<qsizetype>> askChooserInPlaceOf(QDialog* first, const char* name, const char* cancelName,
     QString cancelText, QString title, QString question, QList<ChooserOption> choices);
+
+// The second question of a new-document chooser: import a document or type it in, its tiles
+// named `importName` and `manualName`.
+struct ImportOrManualQuestion {
+    const char* name;
+    const char* cancelName;
+    const char* importName;
+    const char* manualName;
+    QString cancelText;
+    QString title;
+    QString question;
+    QString importTitle;
+    QString importText;
+    QString manualTitle;
+    QString manualText;
+};
+
+// Asked in place of `first` (askChooserInPlaceOf): whether the document is imported; none on
+// Cancel or closing, and `first` shows again.
+QCoro::Task<std::optional<bool>> askImportOrManualInPlaceOf(QDialog* first, ImportOrManualQuestion question);
+
+// The same as a way of creating (an enumeration of import and manual).
+template <typename Way>
+QCoro::Task<std::optional<Way>> askCreationWayInPlaceOf(QDialog* first, ImportOrManualQuestion question)
+{
+    QCoro::Task<std::optional<bool>> asking = askImportOrManualInPlaceOf(first, std::move(question));
+    const std::optional<bool> imported = co_await asking;
+    if (!imported)
+        co_return std::nullopt;
+    co_return *imported ? Way::import : Way::manual;
+}
 
 } // namespace quorvane

@@ -89,6 +89,30 @@ QPushButton* footer(QDialog* dialog, QBoxLayout* layout, const QString& cancelTe
     return dialog->findChild<QPushButton*>(QString::fromLatin1(acceptName));
 }
 
+// The heading row of a question: its icon in `color`, the title beside it.
+QLabel* addIconTitle(QBoxLayout* column, QDialog* dialog, char16_t glyph, const QColor& color, const QString& title,
+    const char* name)
+{
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new MaterialIconLabel(glyph, 24, dialog);
+    icon->setColor(color);
+    titleRow->addWidget(icon);
+    QLabel* label = financeLabel(title, dialog, name);
+    titleRow->addWidget(label, 1);
+    column->addLayout(titleRow);
+    return label;
+}
+
+// A wrapping label in the theme's dimmed text colour.
+QLabel* dimmedLabel(const QString& text, QDialog* dialog, const AppTheme& theme)
+{
+    QLabel* label = financeLabel(text, dialog);
+    QPalette grey = label->palette();
+    grey.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+    label->setPalette(grey);
+    return label;
+}
+
 // Opens the dialog: Accepted is true, the code 2 false, anything else (a dismissal) none.
 QCoro::Task<std::optional<bool>> awaitThreeWay(QPointer<QDialog> dialog)
 {
@@ -153,25 +177,16 @@ QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Cu
     const AppTheme& theme = themeOf(context);
     QPointer<QDialog> dialog = newDialog(context, "existingCustomerDialog", strings(dialogTexts::existingTitle));
     auto* column = new QVBoxLayout(dialog);
-    auto* titleRow = new QHBoxLayout;
-    auto* icon = new MaterialIconLabel(dialogPersonSearchIcon, 24, dialog);
-    icon->setColor(theme.scheme.primary);
-    titleRow->addWidget(icon);
-    QLabel* title = financeLabel(strings(dialogTexts::existingTitle), dialog, "existingCustomerTitle");
+    QLabel* title = addIconTitle(column, dialog, dialogPersonSearchIcon, theme.scheme.primary,
+        strings(dialogTexts::existingTitle), "existingCustomerTitle");
     QFont font = title->font();
     font.setPointSizeF(14);
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
-    titleRow->addWidget(title, 1);
-    column->addLayout(titleRow);
     column->addWidget(financeLabel(strings(dialogTexts::existingText), dialog));
     column->addSpacing(16);
     const auto addRow = [&](const TextPair& caption, const QString& value, const char* name) {
-        QLabel* small = financeLabel(strings(caption), dialog);
-        QPalette grey = small->palette();
-        grey.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
-        small->setPalette(grey);
-        column->addWidget(small);
+        column->addWidget(dimmedLabel(strings(caption), dialog, theme));
         column->addWidget(financeLabel(value, dialog, name));
     };
     addRow(dialogTexts::name, customer.name, "existingCustomerName");
@@ -184,11 +199,7 @@ QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Cu
     optional(dialogTexts::phone, customer.phoneNumber, "existingCustomerPhone");
     optional(dialogTexts::iban, customer.iban, "existingCustomerIban");
     column->addSpacing(16);
-    QLabel* question = financeLabel(strings(dialogTexts::useQuestion), dialog);
-    QPalette grey = question->palette();
-    grey.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
-    question->setPalette(grey);
-    column->addWidget(question);
+    column->addWidget(dimmedLabel(strings(dialogTexts::useQuestion), dialog, theme));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -223,12 +234,8 @@ QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* conte
     const AppTheme& theme = themeOf(context);
     QPointer<QDialog> dialog = newDialog(context, "alreadyInvoicedDialog", strings(dialogTexts::invoicedTitle));
     auto* column = new QVBoxLayout(dialog);
-    auto* titleRow = new QHBoxLayout;
-    auto* icon = new MaterialIconLabel(dialogWarningIcon, 24, dialog);
-    icon->setColor(theme.scheme.error);
-    titleRow->addWidget(icon);
-    titleRow->addWidget(financeLabel(strings(dialogTexts::invoicedTitle), dialog, "alreadyInvoicedTitle"), 1);
-    column->addLayout(titleRow);
+    addIconTitle(column, dialog, dialogWarningIcon, theme.scheme.error, strings(dialogTexts::invoicedTitle),
+        "alreadyInvoicedTitle");
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

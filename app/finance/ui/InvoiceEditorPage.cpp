@@ -29,6 +29,7 @@
 #include "finance/ui/InvoiceTotalsPanel.h"
 #include "finance/ui/WorkOrderLinkPicker.h"
 #include "finance/ui/WorkOrderPriceDifferenceDetails.h"
+#include "finance/ui/EditorFieldPieces.h"
 #include "partners/api/CustomerTrips.h"
 
 #include <QBoxLayout>
@@ -141,19 +142,7 @@ constexpr char16_t pageExpandMoreIcon = 0xe5cf;
 
 QLabel* pagePlain(const QString& text, QWidget* parent, const char* name = nullptr, double points = 0, int weight = 0)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    if (points > 0 || weight > 0) {
-        QFont font = label->font();
-        if (points > 0)
-            font.setPointSizeF(points);
-        if (weight > 0)
-            font.setWeight(QFont::Weight(weight));
-        label->setFont(font);
-    }
-    return label;
+    return editorPlainLabel(text, parent, name ? QString::fromLatin1(name) : QString(), weight, points);
 }
 
 QLabel* pageHeading(const QString& text, QWidget* parent)
@@ -181,29 +170,12 @@ QToolButton* pageIconButton(char16_t glyph, const QString& tip, const char* name
     return button;
 }
 
-// A line edit that writes its form text and follows it when the form sets it.
+// The editors' bound line edit, with its placeholder.
 QLineEdit* pageBoundEdit(InvoiceEditorText& text, const QString& placeholder, const char* name, QWidget* parent)
 {
-    auto* edit = new QLineEdit(text.text(), parent);
-    edit->setObjectName(QString::fromLatin1(name));
+    QLineEdit* edit = editorBoundEdit(text, QString::fromLatin1(name), parent);
     edit->setPlaceholderText(placeholder);
-    QObject::connect(edit, &QLineEdit::textEdited, &text, [&text](const QString& value) { text.setText(value); });
-    QObject::connect(&text, &InvoiceEditorText::changed, edit, [edit](const QString& value) {
-        if (edit->text() != value)
-            edit->setText(value);
-    });
     return edit;
-}
-
-QWidget* pageLabelled(const QString& label, QWidget* field, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(pagePlain(label, box));
-    column->addWidget(field);
-    return box;
 }
 
 // A flat card tinted with the error container at 35 %: the icon, a semi-bold heading when given,
@@ -1101,7 +1073,7 @@ QWidget* InvoiceEditorPage::buildDates(QWidget* parent)
             due->setText(sofiaCalendarDay(m_fields->dueDate).toString(u"dd.MM.yyyy"_s));
         m_controller->schedulePreviewRefresh();
     });
-    row->addWidget(pageLabelled(strings(pageTexts::paymentTerms), terms, box), 3);
+    row->addWidget(editorLabelled(strings(pageTexts::paymentTerms), terms, box), 3);
     column->addLayout(row);
     column->addWidget(dateField(false));
     return box;
@@ -1132,19 +1104,19 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
         m_molCustomer = mol->setCustomerId;
         column->addWidget(suggesting(m_fields->mol, std::move(*mol), "invoiceMolField"));
     } else {
-        column->addWidget(pageLabelled(strings(pageTexts::mol), pageBoundEdit(m_fields->mol, {}, "invoiceMolField", box), box));
+        column->addWidget(editorLabelled(strings(pageTexts::mol), pageBoundEdit(m_fields->mol, {}, "invoiceMolField", box), box));
     }
     if (std::optional<InvoiceClientTextField> name = fieldViews().makeClientNameField(m_fields->clientName.text(),
             [this](const QString& text) { m_fields->clientName.setText(text); },
             [this](const Customer& customer) { selectCustomer(customer); }, box)) {
         column->addWidget(suggesting(m_fields->clientName, std::move(*name), "invoiceClientNameField"));
     } else {
-        column->addWidget(pageLabelled(strings(pageTexts::clientName),
+        column->addWidget(editorLabelled(strings(pageTexts::clientName),
             pageBoundEdit(m_fields->clientName, {}, "invoiceClientNameField", box), box));
     }
-    column->addWidget(pageLabelled(strings(pageTexts::email),
+    column->addWidget(editorLabelled(strings(pageTexts::email),
         pageBoundEdit(m_fields->clientEmail, {}, "invoiceClientEmailField", box), box));
-    column->addWidget(pageLabelled(strings(pageTexts::address),
+    column->addWidget(editorLabelled(strings(pageTexts::address),
         pageBoundEdit(m_fields->clientAddress, {}, "invoiceClientAddressField", box), box));
     auto* vatRow = new QHBoxLayout;
     auto* vatField = new QWidget(box);
@@ -1156,12 +1128,12 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
         run("invoiceVatLookup", [this] { return editorWork().lookupVatNumber(*m_controller, this); });
     });
     vatLine->addWidget(search);
-    vatRow->addWidget(pageLabelled(strings(pageTexts::vatNumber), vatField, box), 1);
+    vatRow->addWidget(editorLabelled(strings(pageTexts::vatNumber), vatField, box), 1);
     QLineEdit* eikEdit = pageBoundEdit(m_fields->clientEik, strings(pageTexts::eikHint), "invoiceClientEikField", box);
     eikEdit->setReadOnly(true);
-    vatRow->addWidget(pageLabelled(strings(pageTexts::eik), eikEdit, box), 1);
+    vatRow->addWidget(editorLabelled(strings(pageTexts::eik), eikEdit, box), 1);
     column->addLayout(vatRow);
-    column->addWidget(pageLabelled(strings(pageTexts::phone),
+    column->addWidget(editorLabelled(strings(pageTexts::phone),
         pageBoundEdit(m_fields->clientPhoneNumber, {}, "invoiceClientPhoneField", box), box));
     return box;
 }
@@ -1458,7 +1430,7 @@ QWidget* InvoiceEditorPage::buildBank(QWidget* parent)
     QFrame* box = pageCard(parent, "invoiceBankDetailsSection");
     auto* column = new QVBoxLayout(box);
     column->addWidget(pageHeading(strings(pageTexts::bank), box));
-    column->addWidget(pageLabelled(strings(pageTexts::iban), pageBoundEdit(m_fields->iban, {}, "invoiceIbanField", box), box));
+    column->addWidget(editorLabelled(strings(pageTexts::iban), pageBoundEdit(m_fields->iban, {}, "invoiceIbanField", box), box));
     return box;
 }
 
@@ -1543,7 +1515,7 @@ QWidget* InvoiceEditorPage::buildNotes(QWidget* parent)
         if (edit->toPlainText() != value)
             edit->setPlainText(value);
     });
-    column->addWidget(pageLabelled(strings(pageTexts::notesLabel), edit, box));
+    column->addWidget(editorLabelled(strings(pageTexts::notesLabel), edit, box));
     if (QWidget* templates = fieldViews().makeTemplateButtons(m_fields->notes, [this] { m_controller->flushPreview(); }, box))
         column->addWidget(templates);
     return box;

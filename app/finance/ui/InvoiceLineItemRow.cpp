@@ -13,6 +13,7 @@
 #include "finance/ui/InvoiceLineItemWidgetsParts.h"
 #include "finance/ui/UnitPriceField.h"
 #include "finance/ui/notes/NoteEditorSections.h"
+#include "finance/ui/EditorFieldPieces.h"
 
 #include <QGridLayout>
 #include <QEvent>
@@ -33,7 +34,7 @@ namespace {
 // The red message under an entry, hidden while empty.
 QLabel* lineMessage(QWidget* parent)
 {
-    QLabel* label = notePlainLabel(QString(), parent, {}, 0, 8.5);
+    QLabel* label = editorPlainLabel(QString(), parent, {}, 0, 8.5);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, themeOf(parent).scheme.error);
     label->setPalette(palette);
@@ -97,7 +98,7 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
     // it turns to two lines at, and would otherwise hold the row in one line.
     m_grid->setSizeConstraint(QLayout::SetNoConstraint);
 
-    QLabel* number = notePlainLabel(QString::number(i + 1), this);
+    QLabel* number = editorPlainLabel(QString::number(i + 1), this);
     number->setObjectName(u"invoiceLineNumber"_s + QString::number(i));
     number->setAlignment(Qt::AlignCenter);
 
@@ -191,7 +192,7 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
         send(next);
     });
 
-    m_amount = notePlainLabel(QString(), this, {}, QFont::DemiBold);
+    m_amount = editorPlainLabel(QString(), this, {}, QFont::DemiBold);
     m_amount->setObjectName(u"invoiceLineAmount"_s + QString::number(i));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_amount->setMinimumHeight(m_quantity->sizeHint().height());
@@ -251,7 +252,7 @@ QWidget* InvoiceLineItemRow::makeHeading(const QStringList& titles, QWidget* par
             label->setAlignment(Qt::AlignRight);
         cells.append(label);
     }
-    QLabel* number = notePlainLabel(titles.value(0), heading, {}, QFont::DemiBold);
+    QLabel* number = editorPlainLabel(titles.value(0), heading, {}, QFont::DemiBold);
     number->setAlignment(Qt::AlignCenter);
     auto* actions = new QWidget(heading);
     prepareCells(number, cells, actions);

@@ -12,6 +12,7 @@
 #include "finance/ui/InvoiceLineItemWidgetsParts.h"
 #include "finance/ui/UnitPriceField.h"
 #include "finance/ui/notes/NoteEditorSections.h"
+#include "finance/ui/EditorFieldPieces.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
@@ -46,7 +47,7 @@ QWidget* selectorBlock(char16_t icon, const QString& title, QComboBox* combo, QW
     auto* mark = new MaterialIconLabel(icon, 18, block);
     mark->setColor(themeOf(parent).scheme.onSurfaceVariant);
     heading->addWidget(mark);
-    heading->addWidget(notePlainLabel(title, block), 1);
+    heading->addWidget(editorPlainLabel(title, block), 1);
     column->addLayout(heading);
     combo->setParent(block);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -126,8 +127,8 @@ LineItemSettingsBar::LineItemSettingsBar(InvoiceQuantityType unit, const QString
     headerRow->addWidget(tune, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(notePlainLabel(strings(lineTexts::settingsTitle), header, {}, QFont::DemiBold));
-    QLabel* subtitle = notePlainLabel(strings(lineTexts::settingsText), header, {}, 0, 8.5);
+    texts->addWidget(editorPlainLabel(strings(lineTexts::settingsTitle), header, {}, QFont::DemiBold));
+    QLabel* subtitle = editorPlainLabel(strings(lineTexts::settingsText), header, {}, 0, 8.5);
     subtitle->setWordWrap(true);
     subtitle->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(subtitle);

@@ -13,6 +13,7 @@
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/ui/notes/NoteAmountFields.h"
 #include "finance/ui/notes/NoteEditorSections.h"
+#include "finance/ui/EditorFieldPieces.h"
 
 #include <QBoxLayout>
 #include <QFontMetricsF>
@@ -51,7 +52,7 @@ constexpr double largeTitle = 16;
 
 QLabel* totalsLabel(const QString& text, QWidget* parent, const char* name = nullptr, double points = 0, int weight = 0)
 {
-    return notePlainLabel(text, parent, name ? QString::fromLatin1(name) : QString(), weight, points);
+    return editorPlainLabel(text, parent, name ? QString::fromLatin1(name) : QString(), weight, points);
 }
 
 // A label that shortens itself with an ellipsis when its row is short of room.

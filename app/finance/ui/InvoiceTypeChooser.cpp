@@ -44,25 +44,17 @@ constexpr TextPair manualText{"Create invoice from scratch", "Създай фа�
 
 constexpr char16_t minusCircle = 0xe15d;
 constexpr char16_t plusCircle = 0xe148;
-constexpr char16_t uploadIcon = 0xe2c6;
-constexpr char16_t penIcon = 0xe3c9;
 
 // The second dialog, in place of the first: import or manual; none on Cancel, and the first shows again.
 QCoro::Task<std::optional<InvoiceCreationType>> askCreation(QDialog* typeDialog, PaymentType type)
 {
     const AppStrings& strings = AppStrings::of(typeDialog);
     const bool isDebit = type == PaymentType::debit;
-    QCoro::Task<std::optional<qsizetype>> asking = askChooserInPlaceOf(typeDialog, "invoiceCreationDialog", "invoiceTypeCancel",
-        strings(chooserTexts::cancel), strings(isDebit ? chooserTexts::createDebit : chooserTexts::createCredit),
-        strings(isDebit ? chooserTexts::howDebit : chooserTexts::howCredit),
-        {{"invoiceCreationImport", uploadIcon, QColor(0x21, 0x96, 0xF3), strings(chooserTexts::importTitle),
-             strings(chooserTexts::importText)},
-            {"invoiceCreationManual", penIcon, QColor(0x4C, 0xAF, 0x50), strings(chooserTexts::manualTitle),
-                strings(chooserTexts::manualText)}});
-    const std::optional<qsizetype> index = co_await asking;
-    if (!index)
-        co_return std::nullopt;
-    co_return *index == 0 ? InvoiceCreationType::import : InvoiceCreationType::manual;
+    return askCreationWayInPlaceOf<InvoiceCreationType>(typeDialog,
+        {"invoiceCreationDialog", "invoiceTypeCancel", "invoiceCreationImport", "invoiceCreationManual",
+            strings(chooserTexts::cancel), strings(isDebit ? chooserTexts::createDebit : chooserTexts::createCredit),
+            strings(isDebit ? chooserTexts::howDebit : chooserTexts::howCredit), strings(chooserTexts::importTitle),
+            strings(chooserTexts::importText), strings(chooserTexts::manualTitle), strings(chooserTexts::manualText)});
 }
 
 } // namespace

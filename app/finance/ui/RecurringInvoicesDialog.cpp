@@ -332,6 +332,14 @@ void GeneratedDocumentsDialog::showRecurringActionError()
     showSnackMessage(QPointer<QWidget>(this), AppStrings::of(this)(rt::actionFailed));
 }
 
+void GeneratedDocumentsDialog::endRunAction(const QString& runId, bool failed)
+{
+    if (failed)
+        showRecurringActionError();
+    m_busy.remove(runId);
+    rebuild();
+}
+
 QCoro::Task<void> GeneratedDocumentsDialog::resolveRun(RecurringInvoiceRun run, bool confirmSent)
 {
     // After a wait the account is touched only while it lives, and the dialog only while both do;
@@ -368,10 +376,7 @@ QCoro::Task<void> GeneratedDocumentsDialog::resolveRun(RecurringInvoiceRun run, 
     }
     if (!alive)
         co_return;
-    if (failed)
-        showRecurringActionError();
-    m_busy.remove(run.id);
-    rebuild();
+    endRunAction(run.id, failed);
 }
 
 QCoro::Task<void> GeneratedDocumentsDialog::openRunInvoice(RecurringInvoiceRun run)
@@ -398,10 +403,7 @@ QCoro::Task<void> GeneratedDocumentsDialog::openRunInvoice(RecurringInvoiceRun r
     }
     if (!alive)
         co_return;
-    if (failed)
-        showRecurringActionError();
-    m_busy.remove(run.id);
-    rebuild();
+    endRunAction(run.id, failed);
 }
 
 } // namespace quorvane

@@ -54,6 +54,8 @@ private:
     void rebuild();
     QWidget* row(const RecurringInvoiceRun& run);
     void showRecurringActionError();
+    // A run's action ended: the failure said when it failed, the run no longer busy.
+    void endRunAction(const QString& runId, bool failed);
 
     ProviderContainer& m_account;
     RecurringInvoiceSchedule m_schedule;

@@ -2,6 +2,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringView>
+
+#include <initializer_list>
 
 namespace quorvane {
 
@@ -10,6 +13,21 @@ namespace {
 QString euros(std::optional<double> amount)
 {
     return amount ? QString::number(*amount, 'f', 2) : QStringLiteral("—");
+}
+
+struct StoredValueLabel {
+    QStringView stored;
+    TextPair label;
+};
+
+// The label of a stored value; "Unavailable" for a value not listed.
+QString storedValueLabel(const QString& value, std::initializer_list<StoredValueLabel> labels, Language language)
+{
+    for (const StoredValueLabel& entry : labels) {
+        if (value == entry.stored)
+            return entry.label.pick(language);
+    }
+    return TextPair{"Unavailable", "Няма данни"}.pick(language);
 }
 
 } // namespace
@@ -31,26 +49,25 @@ QString fleetAvailabilityLabel(FleetAvailability availability, Language language
 
 QString defectSeverityLabel(const QString& severity, Language language)
 {
-    if (severity == u"minor")
-        return TextPair{"Minor", "Незначителен"}.pick(language);
-    if (severity == u"major")
-        return TextPair{"Major", "Сериозен"}.pick(language);
-    if (severity == u"critical")
-        return TextPair{"Critical · blocks dispatch", "Критичен · спира изпращането"}.pick(language);
-    return TextPair{"Unavailable", "Няма данни"}.pick(language);
+    return storedValueLabel(severity,
+        {
+            {u"minor", {"Minor", "Незначителен"}},
+            {u"major", {"Major", "Сериозен"}},
+            {u"critical", {"Critical · blocks dispatch", "Критичен · спира изпращането"}},
+        },
+        language);
 }
 
 QString maintenanceStatusLabel(const QString& status, Language language)
 {
-    if (status == u"planned")
-        return TextPair{"Planned", "Планиран"}.pick(language);
-    if (status == u"in_progress")
-        return TextPair{"In progress", "В процес"}.pick(language);
-    if (status == u"completed")
-        return TextPair{"Completed", "Завършен"}.pick(language);
-    if (status == u"cancelled")
-        return TextPair{"Cancelled", "Отменен"}.pick(language);
-    return TextPair{"Unavailable", "Няма данни"}.pick(language);
+    return storedValueLabel(status,
+        {
+            {u"planned", {"Planned", "Планиран"}},
+            {u"in_progress", {"In progress", "В процес"}},
+            {u"completed", {"Completed", "Завършен"}},
+            {u"cancelled", {"Cancelled", "Отменен"}},
+        },
+        language);
 }
 
 QString fleetTimeText(const std::optional<Instant>& time)

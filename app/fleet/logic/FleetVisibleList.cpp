@@ -37,6 +37,16 @@ QList<Truck> visibleFleetVehicles(ProviderContainer& account, const FleetListInp
         searchFleetVehicles(*vehicles, account.read(fleetSearchQueryProvider)), inputs.context());
 }
 
+QList<Truck> selectedFleetVehicles(const QList<Truck>& visible, const QSet<QString>& selected)
+{
+    QList<Truck> chosen;
+    for (const Truck& truck : visible) {
+        if (selected.contains(truck.id))
+            chosen.append(truck);
+    }
+    return chosen;
+}
+
 QList<TruckViewModel> fleetViewModelsOf(ProviderContainer* account, const QList<Truck>& visible,
     const FleetListInputs& inputs)
 {

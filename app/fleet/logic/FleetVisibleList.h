@@ -5,6 +5,8 @@
 // headers hold a FleetListInputs.
 
 #include <QList>
+#include <QSet>
+#include <QString>
 
 #include <memory>
 
@@ -28,6 +30,10 @@ struct FleetListInputs {
 };
 
 QList<Truck> visibleFleetVehicles(ProviderContainer& account, const FleetListInputs& inputs);
+
+// The vehicles of `visible` whose ids are selected, in the list's order: what a bulk action of
+// either screen acts on.
+QList<Truck> selectedFleetVehicles(const QList<Truck>& visible, const QSet<QString>& selected);
 
 // The cards' view models of `visible`, in its order, from the account's vehicle rows and the
 // maintenance rows of `inputs` (truckViewModelFor; the fallback while those are missing).

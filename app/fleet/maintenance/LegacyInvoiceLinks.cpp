@@ -5,6 +5,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/PlateNumbers.h"
 #include "finance/api/FinanceEncryption.h"
 #include "finance/api/FinanceProviders.h"
@@ -15,16 +16,6 @@
 #include <chrono>
 
 namespace quorvane {
-
-namespace {
-
-QString textOf(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-} // namespace
 
 size_t qHash(const LegacyInvoiceLinkKey& key, size_t seed)
 {
@@ -40,8 +31,9 @@ QCoro::Task<LegacyInvoiceLinkResult> linkLegacyInvoiceLines(BackendClient& clien
     RestQuery truckQuery = client.from(QStringLiteral("trucks"));
     truckQuery.select(QStringLiteral("vehicle_identity_id, company_id")).eq(QStringLiteral("id"), truckId).maybeSingle();
     const Json truck = co_await truckQuery.execute();
-    const QString identity = truck.is_object() ? textOf(truck, "vehicle_identity_id") : QString();
-    const QString company = truck.is_object() ? textOf(truck, "company_id") : QString();
+    const JsonReader truckColumns(truck);
+    const QString identity = truckColumns.textOr("vehicle_identity_id");
+    const QString company = truckColumns.textOr("company_id");
     if (identity.isEmpty() || company.isEmpty())
         co_return LegacyInvoiceLinkResult{};
 
@@ -51,8 +43,9 @@ QCoro::Task<LegacyInvoiceLinkResult> linkLegacyInvoiceLines(BackendClient& clien
     const Json fleet = co_await fleetQuery.execute();
     QStringList holders;
     for (const Json& row : fleet.is_array() ? fleet : Json::array()) {
-        if (normalizePlateNumber(textOf(row, "plate_number")) == target)
-            holders.append(textOf(row, "id"));
+        const JsonReader columns(row);
+        if (normalizePlateNumber(columns.textOr("plate_number")) == target)
+            holders.append(columns.textOr("id"));
     }
     const bool unique = holders.size() == 1 && holders.first() == truckId;
 
@@ -70,12 +63,11 @@ QCoro::Task<LegacyInvoiceLinkResult> linkLegacyInvoiceLines(BackendClient& clien
     for (const Json& line : lines.is_array() ? lines : Json::array()) {
         // A description that does not open is searched as it is stored.
         const Json opened = fields.decryptRecordFieldsNow(line, schema);
-        const std::optional<QString> vehicle = textOf(line, "vehicle").isEmpty()
-            ? std::nullopt
-            : std::optional<QString>(textOf(line, "vehicle"));
-        const QStringList plates = extractPlatesWithFallback(textOf(opened, "description"), vehicle);
+        const JsonReader columns(line);
+        const std::optional<QString> vehicle = columns.nonEmptyText("vehicle");
+        const QStringList plates = extractPlatesWithFallback(JsonReader(opened).textOr("description"), vehicle);
         if (unique && plates == QStringList{target}) {
-            if (const QString id = textOf(line, "id"); !id.isEmpty())
+            if (const QString id = columns.textOr("id"); !id.isEmpty())
                 assign.push_back(id.toStdString());
             continue;
         }

@@ -442,12 +442,7 @@ QCoro::Task<void> CompactFleetScreen::deleteSelected()
 {
     if (!m_account)
         co_return;
-    QList<Truck> targets;
-    const QSet<QString> chosen = selection();
-    for (const Truck& truck : visibleVehicles()) {
-        if (chosen.contains(truck.id))
-            targets.append(truck);
-    }
+    const QList<Truck> targets = selectedFleetVehicles(visibleVehicles(), selection());
     if (targets.isEmpty())
         co_return;
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();

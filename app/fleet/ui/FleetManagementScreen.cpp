@@ -425,12 +425,7 @@ QCoro::Task<void> FleetManagementScreen::deleteSelected()
     if (!m_account)
         co_return;
     const AppStrings& strings = AppStrings::of(this);
-    QList<Truck> targets;
-    const QSet<QString> chosen = selection();
-    for (const Truck& truck : visibleVehicles()) {
-        if (chosen.contains(truck.id))
-            targets.append(truck);
-    }
+    const QList<Truck> targets = selectedFleetVehicles(visibleVehicles(), selection());
     if (targets.isEmpty())
         co_return;
     // The account may end (a sign-out) while the confirmation is open or a deletion waits: it is

@@ -137,6 +137,13 @@ bool ScopedGpsAccountRegistry::allowsEurowagAccount(const GpsAccount& account)
     return false;
 }
 
+bool ScopedGpsAccountRegistry::readyToSignIn(GpsAccount& account)
+{
+    if (account.provider == GpsProvider::eurowag)
+        account.id = account.id.trimmed();
+    return allowsEurowagAccount(account) && m_store->isScopeActive();
+}
+
 void ScopedGpsAccountRegistry::putAccount(const GpsAccount& account)
 {
     if (!m_accounts.contains(account.id))
@@ -419,9 +426,7 @@ QCoro::Task<bool> ScopedGpsAccountRegistry::signInRememberedAccount(GpsAccount a
 {
     if (!account.isEnabled)
         co_return false;
-    if (account.provider == GpsProvider::eurowag)
-        account.id = account.id.trimmed();
-    if (!allowsEurowagAccount(account) || !m_store->isScopeActive())
+    if (!readyToSignIn(account))
         co_return false;
     const auto alive = m_guard.ticket();
     const int generation = m_generation;
@@ -451,9 +456,7 @@ QCoro::Task<bool> ScopedGpsAccountRegistry::signInRememberedAccount(GpsAccount a
 QCoro::Task<bool> ScopedGpsAccountRegistry::connectAccount(GpsAccount account, QString password, bool remember)
 {
     account.isEnabled = true;
-    if (account.provider == GpsProvider::eurowag)
-        account.id = account.id.trimmed();
-    if (!allowsEurowagAccount(account) || !m_store->isScopeActive())
+    if (!readyToSignIn(account))
         co_return false;
     const auto alive = m_guard.ticket();
     const int generation = m_generation;

@@ -75,6 +75,9 @@ public:
     std::optional<QString> providerErrorFor(GpsProvider provider) const;
     void recordLoginFailure(GpsProvider provider, const GpsProviderClient& client);
     bool allowsEurowagAccount(const GpsAccount& account);
+    // Trims a Eurowag account's id; whether the account may sign in now: a provisioned Eurowag id
+    // (else the provider's problem says so), while the store's scope is active.
+    bool readyToSignIn(GpsAccount& account);
 
     QList<GpsAccount> enabledAccounts() const override;
     QList<GpsAccount> disabledAccounts() const;

@@ -3,6 +3,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/OwnerGone.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "gps/history/GpsSharedResult.h"
@@ -363,7 +364,7 @@ void GpsCredentialStore::storeAutoLoginIds(const QStringList& ids)
         throw GpsCredentialStorageUnavailableException();
 }
 
-QCoro::Task<void> GpsCredentialStore::addAutoLoginAccount(QString accountId)
+QCoro::Task<void> GpsCredentialStore::editAutoLoginIds(std::function<bool(QStringList& ids)> change)
 {
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto taking = m_autoLoginLock.acquire();
@@ -374,27 +375,29 @@ QCoro::Task<void> GpsCredentialStore::addAutoLoginAccount(QString accountId)
     auto reading = readAutoLoginIds();
     QStringList ids = co_await std::move(reading);
     throwIfOwnerGone(alive);
-    if (ids.contains(accountId) || !isScopeActive())
+    if (!isScopeActive() || !change(ids))
         co_return;
-    ids.append(accountId);
     storeAutoLoginIds(ids);
+}
+
+QCoro::Task<void> GpsCredentialStore::addAutoLoginAccount(QString accountId)
+{
+    auto editing = editAutoLoginIds([accountId](QStringList& ids) {
+        if (ids.contains(accountId))
+            return false;
+        ids.append(accountId);
+        return true;
+    });
+    co_await std::move(editing);
 }
 
 QCoro::Task<void> GpsCredentialStore::removeAutoLoginAccount(QString accountId)
 {
-    const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    auto taking = m_autoLoginLock.acquire();
-    const GpsListEditLock::Held held = co_await std::move(taking);
-    throwIfOwnerGone(alive);
-    if (!isScopeActive())
-        co_return;
-    auto reading = readAutoLoginIds();
-    QStringList ids = co_await std::move(reading);
-    throwIfOwnerGone(alive);
-    if (!isScopeActive())
-        co_return;
-    ids.removeAll(accountId);
-    storeAutoLoginIds(ids);
+    auto editing = editAutoLoginIds([accountId](QStringList& ids) {
+        ids.removeAll(accountId);
+        return true;
+    });
+    co_await std::move(editing);
 }
 
 QCoro::Task<bool> GpsCredentialStore::isAutoLoginDisabled()
@@ -455,16 +458,13 @@ QCoro::Task<std::optional<GpsCredentials>> GpsCredentialStore::readCredentials(Q
         const Json json = parseJsonOrDiscarded(stored->toUtf8());
         if (!json.is_object())
             co_return std::nullopt;
-        const auto text = [&json](const char* key) {
-            const auto it = json.find(key);
-            return it != json.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-        };
-        if (text("username") != username || text("provider") != enumName(account.provider))
+        const JsonReader saved(json);
+        if (saved.textOr("username") != username || saved.textOr("provider") != enumName(account.provider))
             co_return std::nullopt;
         GpsCredentials credentials;
         credentials.accountId = account.id;
         credentials.username = username;
-        credentials.password = text("password");
+        credentials.password = saved.textOr("password");
         co_return credentials;
     } catch (const OwnerGoneError&) {
         throw;

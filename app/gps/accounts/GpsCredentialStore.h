@@ -116,6 +116,9 @@ private:
     QCoro::Task<QList<GpsAccount>> upgradedAccounts();
     QCoro::Task<QStringList> readAutoLoginIds();
     void storeAutoLoginIds(const QStringList& ids);
+    // Under the list's lock, while the scope stays active: the stored ids read, handed to `change`,
+    // and written back when it says they changed.
+    QCoro::Task<void> editAutoLoginIds(std::function<bool(QStringList& ids)> change);
 
     QString m_scope;
     MembershipCheck m_membership;

@@ -6,19 +6,15 @@
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
-#include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
-#include "core/ui/MapTileSource.h"
-#include "core/util/PlateNumbers.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/CompactVehicleCard.h"
 #include "gps/dashboard/GpsCompactDetailsSheet.h"
@@ -27,9 +23,7 @@
 #include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/dashboard/GpsDashboardHeader.h"
 #include "gps/dashboard/GpsDashboardLayout.h"
-#include "gps/dashboard/GpsDashboardTruckActions.h"
 #include "gps/eta/EtaProviders.h"
-#include "gps/ui/GpsConnectScreens.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
@@ -47,46 +41,31 @@
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/live/GpsShownVehicles.h"
 #include "gps/live/GpsVehicleSyncTrigger.h"
-#include "gps/logic/vehicle/GpsVehicleDetailReads.h"
-#include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "domain/ui/DashboardFiltersButton.h"
-#include "domain/ui/TruckFilterButton.h"
-#include "gps/ui/GpsAccountChip.h"
-#include "gps/ui/GpsFleetMatchReview.h"
-#include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
-#include "gps/sharing/SharedTrackingProviders.h"
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
-#include "gps/ui/vehicle/GpsVehicleTelemetry.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRows.h"
-#include "domain/gps/GpsAccountRegistry.h"
 #include "gps/planner/GpsRoutePlanner.h"
 #include "gps/planner/GpsTruckImport.h"
 #include "settings/api/GpsMapModeSetting.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-#include <array>
 
 namespace quorvane {
 
@@ -503,8 +482,13 @@ void GpsDashboardScreen::retranslate()
         retry->setText(s(kDashboardRetry));
     m_banner->setStyleSheet(u"background: "_s + cssColor(theme.scheme.errorContainer) + u"; color: "_s
                             + cssColor(theme.scheme.onErrorContainer) + u"; padding: 6px 12px; border-radius: 8px;"_s);
-    for (int i = 0; i < m_tabs->count(); ++i)
-        m_tabs->setTabText(i, s(m_tabs->widget(i) == m_mapArea ? kMapTab : kVehiclesTab));
+    // The tabs' glyphs follow the theme as their texts do (drawn once, they kept the colour of the
+    // theme they were laid out in).
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        const bool map = m_tabs->widget(i) == m_mapArea;
+        m_tabs->setTabText(i, s(map ? kMapTab : kVehiclesTab));
+        m_tabs->setTabIcon(i, materialIconOf(map ? materialIcon::map : materialIcon::list, theme.scheme.onSurface, 18));
+    }
 }
 
 void GpsDashboardScreen::changeEvent(QEvent* event)
@@ -777,58 +761,6 @@ void GpsDashboardScreen::openDetailsSheet(const QString& key)
     placeDetails();
 }
 
-FleetTruckMatch GpsDashboardScreen::selectedFleetTruck()
-{
-    if (!m_selectedVehicle)
-        return {};
-    const AsyncValue<QList<Truck>>& fleet = m_account.read(fleetTrucksStreamProvider);
-    const AsyncValue<QList<GpsTruckProviderLink>>& links = m_account.read(truckProviderLinksProvider);
-    const QString key = gpsVehicleKey(*m_selectedVehicle);
-    // While either list is read again the vehicle keeps the truck it had.
-    if ((fleet.isLoading() || links.isLoading()) && m_lastMatch && m_lastMatch->first == key)
-        return m_lastMatch->second;
-    QList<Truck> trucks;
-    if (const QList<Truck>* loaded = fleet.valueOrNull())
-        for (const Truck& truck : *loaded)
-            if (isTruck(truck))
-                trucks.append(truck);
-    FleetTruckMatch match = m_account.read(fleetGpsLinkResolverProvider).resolveFleetTruck(m_shown, loadedListOrEmpty(links), trucks, *m_selectedVehicle);
-    m_lastMatch = std::pair{key, match};
-    return match;
-}
-
-void GpsDashboardScreen::createTruckForSelected()
-{
-    if (!m_selectedVehicle || m_creatingTruck)
-        return;
-    m_creatingTruck = true;
-    placeDetails();
-    QPointer<GpsDashboardScreen> self(this);
-    startOwnedTask(this, u"gpsCreateTruck40T"_s, [self, account = &m_account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
-        auto creating = createFleetTruckFor(self.data(), *account, vehicle);
-        if (!co_await std::move(creating) || !self)
-            co_return;
-        self->m_creatingTruck = false;
-        self->placeDetails();
-    });
-}
-
-void GpsDashboardScreen::assignTruckForSelected()
-{
-    if (!m_selectedVehicle)
-        return;
-    QList<Truck> trucks;
-    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
-        trucks = *loaded;
-    QPointer<GpsDashboardScreen> self(this);
-    startOwnedTask(this, u"gpsAssignFleetTruck"_s,
-        [self, account = &m_account, vehicle = *m_selectedVehicle, current = selectedFleetTruck().truck, trucks]() -> QCoro::Task<void> {
-            auto assigning = assignFleetTruckTo(self.data(), *account, vehicle, current, trucks);
-            if (co_await std::move(assigning) && self)
-                self->placeDetails();
-        });
-}
-
 void GpsDashboardScreen::selectVehicle(const QString& key)
 {
     m_controller->setSelectedVehicle(key);
@@ -885,57 +817,10 @@ void GpsDashboardScreen::clearSelection()
     m_controller->setSelectedVehicle(std::nullopt);
 }
 
-void GpsDashboardScreen::openVehicleDetails(const GpsVehicle& vehicle)
-{
-    auto* registry = dynamic_cast<ScopedGpsAccountRegistry*>(&m_account.read(gpsAccountRegistryProvider));
-    if (!registry)
-        return;
-    auto reads = std::make_shared<RegistryVehicleDetailReads>(*registry, m_account.clock());
-    QPointer<GpsDashboardScreen> self(this);
-    Clock* clock = &m_account.clock();
-    startOwnedTask(this, u"gpsVehicleDetails"_s, [self, vehicle, reads, clock]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        auto showing = showVehicleTelemetryDialog(self.data(), vehicle, reads, *clock);
-        co_await std::move(showing);
-    });
-}
-
-void GpsDashboardScreen::shareVehicle(const GpsVehicle& vehicle)
-{
-    QPointer<GpsDashboardScreen> self(this);
-    ProviderContainer* account = &m_account;
-    startOwnedTask(this, u"gpsShareLocation"_s, [self, account, vehicle]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        auto sharing = showShareTrackingDialog(self.data(), *account, vehicle);
-        co_await std::move(sharing);
-    });
-}
-
 void GpsDashboardScreen::go(const QString& location)
 {
     if (m_context.navigate)
         m_context.navigate(location, false);
-}
-
-void GpsDashboardScreen::runPageAction(const QString& action)
-{
-    if (action != u"add"_s) {
-        // The menu's steps may end after this page: they go on through the shell's navigation.
-        handleGpsPageMenuAction(this, action, m_account, [navigate = m_context.navigate](const QString& location) {
-            if (navigate)
-                navigate(location, false);
-        });
-        return;
-    }
-    const QPointer<GpsDashboardScreen> shown(this);
-    startOwnedTask(this, u"gpsAddConnection"_s, [shown, account = &m_account]() -> QCoro::Task<void> {
-        if (!shown)
-            co_return;
-        auto adding = showAddGpsConnectionDialog(shown.data(), *account);
-        co_await std::move(adding);
-    });
 }
 
 void GpsDashboardScreen::createGeofenceFor(const QString& key)

@@ -1,5 +1,7 @@
 #include "gps/eta/EtaPrediction.h"
 
+#include "core/models/RecordJson.h"
+
 #include <QHashFunctions>
 
 namespace quorvane {
@@ -53,35 +55,22 @@ std::optional<qint64> parseOptionalInt(const Json& value)
     return ok ? std::optional(parsed) : std::nullopt;
 }
 
-EtaPrediction EtaPrediction::fromJson(const Json& row, Instant parsedAt)
+EtaPrediction EtaPrediction::jsonDefaults()
 {
     EtaPrediction p;
-    p.targetActivityIndex = int(parseOptionalInt(memberOrNull(row, "target_activity_index")).value_or(0));
-    p.targetDeadlineAt = parseOptionalDateTime(memberOrNull(row, "target_deadline_at"));
-    p.predictedArrivalAt = parseOptionalDateTime(memberOrNull(row, "predicted_arrival_at"));
-    if (const Json* details = member(row, "details"); details && details->is_object())
-        p.details = *details;
-    p.routeDistanceMeters = parseOptionalInt(memberOrNull(row, "route_distance_meters"));
+    p.status = GpsEtaPredictionStatus::unknown;
+    return p;
+}
+
+EtaPrediction EtaPrediction::jsonNotAnObject(const Json&)
+{
+    return jsonDefaults();
+}
+
+void EtaPrediction::jsonAfterRead(EtaPrediction& p)
+{
     if (!p.routeDistanceMeters && p.details)
         p.routeDistanceMeters = parseOptionalInt(memberOrNull(*p.details, "routeDistanceMeters"));
-    p.trafficDelaySeconds = parseOptionalInt(memberOrNull(row, "traffic_delay_seconds"));
-    p.projectedBreakSeconds = parseOptionalInt(memberOrNull(row, "projected_break_seconds")).value_or(0);
-    p.marginSeconds = parseOptionalInt(memberOrNull(row, "margin_seconds"));
-    const Json status = memberOrNull(row, "status");
-    p.status = status.is_null() ? GpsEtaPredictionStatus::unknown
-                                : enumFromStoredOr(jsonAsText(status), GpsEtaPredictionStatus::unknown);
-    p.expiresAt = parseOptionalDateTime(memberOrNull(row, "expires_at")).value_or(parsedAt);
-    if (const Json* route = member(row, "remaining_route"); route && route->is_array()) {
-        p.remainingRoute.reserve(qsizetype(route->size()));
-        for (const Json& pair : *route) {
-            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number())
-                continue;
-            const LatLng point{pair[0].get<double>(), pair[1].get<double>()};
-            if (point.isValid())
-                p.remainingRoute.append(point);
-        }
-    }
-    return p;
 }
 
 bool EtaPrediction::matchesDeadline(Instant expected) const
@@ -151,3 +140,85 @@ GpsRoutePreviewStatus liveRouteStatusOf(const EtaPrediction& prediction)
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<EtaPrediction::WholeForm, Dependent> {
+    template <typename T>
+    static Json write(T number)
+    {
+        return number;
+    }
+    template <typename T>
+    static void read(const Json& value, T& out)
+    {
+        out = T(parseOptionalInt(value).value_or(0));
+    }
+    template <typename T>
+    static void absent(T& out)
+    {
+        out = 0;
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<EtaPrediction::OptionalWholeForm, Dependent> {
+    static Json write(const std::optional<qint64>& number) { return number ? Json(*number) : Json(); }
+    static void read(const Json& value, std::optional<qint64>& out) { out = parseOptionalInt(value); }
+};
+
+template <typename Dependent>
+struct JsonForm<EtaPrediction::TimeForm, Dependent> {
+    static Json write(const std::optional<Instant>& at) { return at ? Json(at->toIsoUtc().toStdString()) : Json(); }
+    static void read(const Json& value, std::optional<Instant>& out) { out = parseOptionalDateTime(value); }
+};
+
+template <typename Dependent>
+struct JsonForm<EtaPrediction::StatusForm, Dependent> {
+    static Json write(GpsEtaPredictionStatus status) { return storedValue(status).toStdString(); }
+    static void read(const Json& value, GpsEtaPredictionStatus& out)
+    {
+        out = enumFromStoredOr(jsonAsText(value), GpsEtaPredictionStatus::unknown);
+    }
+    static void absent(GpsEtaPredictionStatus& out) { out = GpsEtaPredictionStatus::unknown; }
+};
+
+template <typename Dependent>
+struct JsonForm<EtaPrediction::DetailsForm, Dependent> {
+    static Json write(const std::optional<Json>& details) { return details.value_or(Json()); }
+    static void read(const Json& value, std::optional<Json>& out)
+    {
+        out = value.is_object() ? std::optional<Json>(value) : std::nullopt;
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<EtaPrediction::RouteForm, Dependent> {
+    static Json write(const QList<LatLng>& route)
+    {
+        Json pairs = Json::array();
+        for (const LatLng& point : route)
+            pairs.push_back(Json::array({point.latitude, point.longitude}));
+        return pairs;
+    }
+    static void read(const Json& value, QList<LatLng>& out)
+    {
+        out.clear();
+        if (!value.is_array())
+            return;
+        out.reserve(qsizetype(value.size()));
+        for (const Json& pair : value) {
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number())
+                continue;
+            const LatLng point{pair[0].get<double>(), pair[1].get<double>()};
+            if (point.isValid())
+                out.append(point);
+        }
+    }
+    static void absent(QList<LatLng>& out) { out.clear(); }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::EtaPrediction)

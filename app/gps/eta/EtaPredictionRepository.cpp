@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
 
 #include <cmath>
@@ -129,7 +130,8 @@ QCoro::Task<std::optional<EtaPrediction>> readStoredPrediction(BackendClient& ba
                          .execute();
     if (!row.is_object())
         co_return std::nullopt;
-    EtaPrediction prediction = EtaPrediction::fromJson(row, clock.now());
+    EtaPrediction prediction = records::fromJson<EtaPrediction>(row);
+    prediction.readAt = clock.now();
     if (key.expectedDeadline && !prediction.matchesDeadline(*key.expectedDeadline))
         co_return std::nullopt;
     co_return prediction;

@@ -4,6 +4,7 @@
 #include "core/backend/BackendErrorClassification.h"
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/util/GeoMath.h"
 #include "domain/gps/GpsAccountRegistry.h"
@@ -238,13 +239,10 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
                               .maybeSingle()
                               .execute();
         if (link.is_object()) {
-            const auto text = [&link](const char* key) {
-                const auto found = link.find(key);
-                return found != link.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-            };
-            QString account = text("geofence_account_id");
+            const JsonReader columns(link);
+            QString account = columns.textOr("geofence_account_id");
             if (account.isEmpty())
-                account = text("provider_account_id").trimmed();
+                account = columns.textOr("provider_account_id").trimmed();
             // The history is asked only around the candidates' own windows: a stop long past is
             // looked for around its own days, not up to today, and a long stretch between stops
             // is asked in pieces the providers accept (RangeGPS takes at most 32 days at once).
@@ -256,7 +254,8 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
                 for (const auto& [from, to] : spans) {
                     if (!alive)
                         throw OwnerGoneError();
-                    QCoro::Task<QList<GpsHistoryPoint>> history = m_registry.history(account, text("provider_vehicle_id"), from, to);
+                    QCoro::Task<QList<GpsHistoryPoint>> history =
+                        m_registry.history(account, columns.textOr("provider_vehicle_id"), from, to);
                     samples.append(co_await std::move(history));
                 }
                 std::sort(samples.begin(), samples.end(),

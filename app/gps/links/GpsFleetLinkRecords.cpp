@@ -54,11 +54,6 @@ QString idOf(const std::optional<QString>& id, const char* table)
     return *id;
 }
 
-QString requiredId(const Json& row, const char* table)
-{
-    return idOf(JsonReader(row).text("id", kTextOrDigits), table);
-}
-
 std::optional<Instant> rowInstant(const Json& row, const char* key)
 {
     const std::optional<QString> text = JsonReader(row).text(key, kTextOrDigits);
@@ -68,19 +63,6 @@ std::optional<Instant> rowInstant(const Json& row, const char* key)
     if (!parsed)
         throw FormatError(QStringLiteral("The date %1 does not read").arg(QLatin1String(key)));
     return parsed;
-}
-
-const Json* embedded(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    if (found == row.end())
-        return nullptr;
-    if (found->is_object())
-        return &*found;
-    // A to-one embed may come as a one-element list.
-    if (found->is_array() && found->size() == 1 && found->at(0).is_object())
-        return &found->at(0);
-    return nullptr;
 }
 
 } // namespace
@@ -177,31 +159,39 @@ void GeofenceAccount::jsonNotAnObject(const Json&)
     throwNoId("gps_geofence_accounts");
 }
 
-GpsTruckProviderLink truckProviderLinkFromRow(const Json& row)
+GpsTruckProviderLink truckProviderLinkOf(const GpsTruckProviderLinkRow& row)
 {
     GpsTruckProviderLink link;
-    link.id = requiredId(row, "gps_truck_provider_links");
-    link.companyId = JsonReader(row).text("company_id", kTextOrDigits).value_or(QString());
-    link.truckId = JsonReader(row).text("truck_id", kTextOrDigits).value_or(QString());
-    const std::optional<QString> account = JsonReader(row).text("provider_account_id", kTextOrDigits);
-    link.accountId = normalizeProviderAccountId(account).value_or(account.value_or(QString()));
-    link.vehicleId = JsonReader(row).text("provider_vehicle_id", kTextOrDigits).value_or(QString());
-    link.providerVehicleName = JsonReader(row).text("provider_vehicle_name", kTextOrDigits);
-    link.isActive = JsonReader(row).flagOr("is_active", true);
-    link.createdAt = rowInstant(row, "created_at");
-    link.updatedAt = rowInstant(row, "updated_at");
-    if (const Json* truck = embedded(row, "trucks")) {
-        const JsonReader columns(*truck);
-        link.truckPlateNumber = columns.text("plate_number", kTextOrDigits);
-        link.truckLabel = truckLinkLabel(columns.text("make", kTextOrDigits), columns.text("model", kTextOrDigits),
-            link.truckPlateNumber);
+    link.id = row.id;
+    link.companyId = row.companyId.value_or(QString());
+    link.truckId = row.truckId.value_or(QString());
+    link.accountId = normalizeProviderAccountId(row.providerAccountId).value_or(row.providerAccountId.value_or(QString()));
+    link.vehicleId = row.providerVehicleId.value_or(QString());
+    link.providerVehicleName = row.providerVehicleName;
+    link.isActive = row.isActive;
+    link.createdAt = row.createdAt;
+    link.updatedAt = row.updatedAt;
+    if (row.truck) {
+        link.truckPlateNumber = row.truck->plateNumber;
+        link.truckLabel = truckLinkLabel(row.truck->make, row.truck->model, link.truckPlateNumber);
     }
-    if (const Json* login = embedded(row, "gps_geofence_accounts")) {
-        link.accountLabel = JsonReader(*login).text("label", kTextOrDigits);
-        if (const std::optional<QString> provider = JsonReader(*login).text("provider", kTextOrDigits))
-            link.provider = gpsProviderFromBackend(*provider);
+    if (row.login) {
+        link.accountLabel = row.login->label;
+        if (row.login->provider)
+            link.provider = gpsProviderFromBackend(*row.login->provider);
     }
     return link;
+}
+
+void GpsTruckProviderLinkRow::jsonNotAnObject(const Json&)
+{
+    throwNoId("gps_truck_provider_links");
+}
+
+void GpsTruckProviderLinkRow::jsonFailure(const records::RecordJsonException& failure)
+{
+    // Only a date fails a column of the row.
+    throw FormatError(QStringLiteral("The date %1 does not read").arg(QString::fromStdString(failure.path())));
 }
 
 } // namespace quorvane
@@ -250,6 +240,57 @@ struct JsonForm<GeofenceAccount::DatesForm, Dependent> {
     }
 };
 
+template <typename Dependent>
+struct JsonForm<GpsLinkTruckColumns::TextForm, Dependent> {
+    static Json write(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
+    static void read(const Json& value, std::optional<QString>& out) { out = valueText(value); }
+};
+
+template <typename Dependent>
+struct JsonForm<GpsTruckProviderLinkRow::IdForm, Dependent> {
+    static Json write(const QString& id) { return id.toStdString(); }
+    static void read(const Json& value, QString& out) { out = idOf(valueText(value), "gps_truck_provider_links"); }
+    [[noreturn]] static void absent(QString&) { throwNoId("gps_truck_provider_links"); }
+};
+
+// A text, or whole number as its digits, that reads as a date; none when missing or null.
+template <typename Dependent>
+struct JsonForm<GpsTruckProviderLinkRow::DateForm, Dependent> {
+    static Json write(const std::optional<Instant>& at) { return at ? Json(at->toIsoUtc().toStdString()) : Json(); }
+    static void read(const Json& value, std::optional<Instant>& out)
+    {
+        const std::optional<QString> text = valueText(value);
+        if (!text) {
+            out.reset();
+            return;
+        }
+        out = Instant::parseIso(*text);
+        if (!out)
+            throw RecordJsonException({}, "does not read");
+    }
+};
+
+// A to-one embed: an object, or a one-element list of one; else none.
+template <typename Dependent>
+struct JsonForm<GpsTruckProviderLinkRow::EmbeddedForm, Dependent> {
+    template <typename R>
+    static Json write(const std::optional<R>& columns)
+    {
+        return columns ? toJson(*columns) : Json();
+    }
+    template <typename R>
+    static void read(const Json& value, std::optional<R>& out)
+    {
+        if (value.is_object())
+            out = fromJson<R>(value);
+        else if (value.is_array() && value.size() == 1 && value.at(0).is_object())
+            out = fromJson<R>(value.at(0));
+        else
+            out.reset();
+    }
+};
+
 } // namespace quorvane::records
 
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::GeofenceAccount)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::GpsTruckProviderLinkRow)

@@ -79,11 +79,78 @@ std::optional<QString> truckLinkLabel(const std::optional<QString>& make, const 
 // on without them.
 bool isMissingGpsSyncFunctionError(const QString& code, const QString& message);
 
-// A row of gps_truck_provider_links with its truck under "trucks" (plate_number, make, model) and
-// its login under "gps_geofence_accounts" (label, provider), either of them null. Throws
-// FormatError without an id or with a date that does not read.
-GpsTruckProviderLink truckProviderLinkFromRow(const Json& row);
+// The columns of a link row's joined truck and login: texts, or whole numbers as their digits,
+// else none.
+struct GpsLinkTruckColumns {
+    QUORVANE_RECORD(GpsLinkTruckColumns,
+        (std::optional<QString>) plateNumber,
+        (std::optional<QString>) make,
+        (std::optional<QString>) model)
+
+    struct TextForm;
+    template <typename Self = GpsLinkTruckColumns>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(plateNumber, TextForm), QUORVANE_JSON_FORM(make, TextForm),
+            QUORVANE_JSON_FORM(model, TextForm)};
+    }
+};
+
+struct GpsLinkLoginColumns {
+    QUORVANE_RECORD(GpsLinkLoginColumns,
+        (std::optional<QString>) label,
+        (std::optional<QString>) provider)
+
+    template <typename Self = GpsLinkLoginColumns>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(label, GpsLinkTruckColumns::TextForm),
+            QUORVANE_JSON_FORM(provider, GpsLinkTruckColumns::TextForm)};
+    }
+};
+
+// A row of gps_truck_provider_links (records::fromJson) with its truck under "trucks" and its
+// login under "gps_geofence_accounts", each an object or a one-element list of one, else none.
+// Texts, or whole numbers as their digits, else none; a flag that is no truth value active.
+// Throws FormatError without an id or with a date that does not read.
+struct GpsTruckProviderLinkRow {
+    QUORVANE_RECORD(GpsTruckProviderLinkRow,
+        (QString) id,
+        (std::optional<QString>) companyId,
+        (std::optional<QString>) truckId,
+        (std::optional<QString>) providerAccountId,
+        (std::optional<QString>) providerVehicleId,
+        (std::optional<QString>) providerVehicleName,
+        (bool) isActive,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt,
+        (std::optional<GpsLinkTruckColumns>) truck,
+        (std::optional<GpsLinkLoginColumns>) login)
+
+    struct IdForm;
+    struct DateForm;
+    struct EmbeddedForm;
+    template <typename Self = GpsTruckProviderLinkRow>
+    static constexpr auto jsonFields()
+    {
+        using TextForm = GpsLinkTruckColumns::TextForm;
+        return std::array{QUORVANE_JSON_FORM(id, IdForm), QUORVANE_JSON_FORM(companyId, TextForm),
+            QUORVANE_JSON_FORM(truckId, TextForm), QUORVANE_JSON_FORM(providerAccountId, TextForm),
+            QUORVANE_JSON_FORM(providerVehicleId, TextForm), QUORVANE_JSON_FORM(providerVehicleName, TextForm),
+            QUORVANE_JSON_FORM(isActive, GeofenceAccount::FlagForm), QUORVANE_JSON_FORM(createdAt, DateForm),
+            QUORVANE_JSON_FORM(updatedAt, DateForm), QUORVANE_JSON_KEY(truck, "trucks"),
+            QUORVANE_JSON_FORM(truck, EmbeddedForm), QUORVANE_JSON_KEY(login, "gps_geofence_accounts"),
+            QUORVANE_JSON_FORM(login, EmbeddedForm)};
+    }
+    [[noreturn]] static void jsonNotAnObject(const Json& row);
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
+};
+
+// The link of a row: the account id its login's UUID part when there is one, else the raw value;
+// the truck labelled by its plate, else make and model; the login's provider by its backend text.
+GpsTruckProviderLink truckProviderLinkOf(const GpsTruckProviderLinkRow& row);
 
 } // namespace quorvane
 
 QUORVANE_RECORD_JSON_EXTERN(quorvane::GeofenceAccount)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::GpsTruckProviderLinkRow)

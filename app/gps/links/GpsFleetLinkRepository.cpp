@@ -8,6 +8,7 @@
 #include "core/backend/FunctionsClient.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 
 namespace quorvane {
 
@@ -82,7 +83,7 @@ QCoro::Task<QList<GpsTruckProviderLink>> BackendGpsFleetLinkRepository::fetchTru
     if (rows.is_array()) {
         links.reserve(qsizetype(rows.size()));
         for (const Json& row : rows)
-            links.append(truckProviderLinkFromRow(row));
+            links.append(truckProviderLinkOf(records::fromJson<GpsTruckProviderLinkRow>(row)));
     }
     co_return links;
 }
@@ -132,11 +133,8 @@ QCoro::Task<std::pair<GpsAccount, bool>> BackendGpsFleetLinkRepository::provisio
     const auto account = answer.find("account");
     if (account == answer.end() || !account->is_object())
         throw FormatError(QStringLiteral("Eurowag connection did not return an account"));
-    const auto text = [&](const char* key) {
-        const auto found = account->find(key);
-        return found != account->end() && found->is_string() ? QString::fromStdString(found->get<std::string>()).trimmed()
-                                                            : QString();
-    };
+    const JsonReader columns(*account);
+    const auto text = [&columns](const char* key) { return columns.textOr(key).trimmed(); };
     GpsAccount made;
     made.id = text("id");
     if (!isPersistedAccountId(made.id))
@@ -187,11 +185,8 @@ QCoro::Task<QList<ProviderVehicleOption>> BackendGpsFleetLinkRepository::fetchPr
     for (const Json& vehicle : *vehicles) {
         if (!vehicle.is_object())
             throw FormatError(QStringLiteral("Failed to fetch provider vehicles: a vehicle is not an object"));
-        const auto text = [&vehicle](const char* key) {
-            const auto found = vehicle.find(key);
-            return found != vehicle.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-        };
-        options.append({text("providerVehicleId"), text("providerVehicleName")});
+        const JsonReader columns(vehicle);
+        options.append({columns.textOr("providerVehicleId"), columns.textOr("providerVehicleName")});
     }
     co_return options;
 }
@@ -218,7 +213,7 @@ QCoro::Task<GpsTruckProviderLink> BackendGpsFleetLinkRepository::saveTruckProvid
     else
         query.insert(std::move(row));
     const Json saved = co_await query.select(kLinkColumns).single().execute();
-    co_return truckProviderLinkFromRow(saved);
+    co_return truckProviderLinkOf(records::fromJson<GpsTruckProviderLinkRow>(saved));
 }
 
 QCoro::Task<void> BackendGpsFleetLinkRepository::deactivateTruckProviderLink(QString id)

@@ -29,21 +29,6 @@ void SharedTrackingDocumentChoice::jsonNotAnObject(const Json&)
     throw FormatError(u"Shared document choice is not an object."_s);
 }
 
-Json SharedTrackingAudiencePreferences::toJson() const
-{
-    Json json = Json::object();
-    json["sharing_preset"] = storedValue(sharingPreset);
-    json["audience_name"] = audienceName;
-    Json ids = Json::array();
-    for (const QString& id : documentIds)
-        ids.push_back(id);
-    json["document_ids"] = ids;
-    json["team_arrival_alerts"] = teamArrivalAlerts;
-    json["customer_arrival_alerts"] = customerArrivalAlerts;
-    json["customer_arrival_email"] = customerArrivalEmail;
-    return json;
-}
-
 SharedTrackingLinkSettingsState SharedTrackingLinkSettingsState::opening(const SharedTrackingSession& link)
 {
     SharedTrackingLinkSettingsState state;

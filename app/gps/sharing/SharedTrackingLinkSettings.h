@@ -46,16 +46,16 @@ struct SharedTrackingDocumentChoice {
     [[noreturn]] static void jsonNotAnObject(const Json& row);
 };
 
-// The audience part of a link as the backend takes it.
+// The audience part of a link as the backend takes it (records::toJson): the preset by its stored
+// value. Whoever makes one sets its preset.
 struct SharedTrackingAudiencePreferences {
-    SharedTrackingPreset sharingPreset = SharedTrackingPreset::deliveryDetails;
-    QString audienceName;
-    QList<QString> documentIds;
-    bool teamArrivalAlerts = false;
-    bool customerArrivalAlerts = false;
-    bool customerArrivalEmail = false;
-
-    Json toJson() const;
+    QUORVANE_RECORD(SharedTrackingAudiencePreferences,
+        (SharedTrackingPreset) sharingPreset,
+        (QString) audienceName,
+        (QList<QString>) documentIds,
+        (bool) teamArrivalAlerts,
+        (bool) customerArrivalAlerts,
+        (bool) customerArrivalEmail)
 };
 
 // What a saved link settings dialog hands back.

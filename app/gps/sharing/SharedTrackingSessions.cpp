@@ -236,7 +236,7 @@ QCoro::Task<QList<QString>> BackendSharedTrackingRepository::fetchAudienceDocume
 QCoro::Task<SharedTrackingSession> BackendSharedTrackingRepository::updateAudience(QString sessionId,
     SharedTrackingAudiencePreferences preferences, bool shareDocuments, bool notifyOnDocumentUpload)
 {
-    Json sent = preferences.toJson();
+    Json sent = records::toJson(preferences);
     sent["share_documents"] = shareDocuments;
     sent["notify_on_document_upload"] = notifyOnDocumentUpload;
     Json arguments;

@@ -2,7 +2,9 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/enums/EnumSupport.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "gps/sharing/SharedTrackingSessions.h"
 #include "settings/api/EmailHtml.h"
 #include "settings/api/GmailService.h"
@@ -32,17 +34,9 @@ QString storedProviderName(GpsProvider provider)
     return {};
 }
 
-QString textOf(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return {};
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
-
 QString requiredLinkText(const Json& row, const char* key)
 {
-    const QString text = textOf(row, key);
+    const QString text = JsonReader(row).textOr(key);
     if (text.isEmpty())
         throw FormatError(u"A backend GPS link without its %1."_s.arg(QString::fromLatin1(key)));
     return text;
@@ -79,13 +73,14 @@ SharedTrackingGpsLink selectSharedTrackingGpsLink(const GpsAccount& account, con
     QList<Json> candidates;
     for (const Json& row : rows.is_array() ? rows : Json::array()) {
         const Json& embedded = row.is_object() && row.contains("gps_geofence_accounts") ? row["gps_geofence_accounts"] : Json();
-        if (textOf(embedded, "provider") == provider && textOf(embedded, "username").trimmed().toLower() == login)
+        const JsonReader stored(embedded);
+        if (stored.textOr("provider") == provider && stored.textOr("username").trimmed().toLower() == login)
             candidates.append(row);
     }
     if (candidates.isEmpty())
         throw StateError(QString::fromLatin1(kShareNoBackendLink));
     if (truckId) {
-        candidates.removeIf([&truckId](const Json& row) { return textOf(row, "truck_id") != *truckId; });
+        candidates.removeIf([&truckId](const Json& row) { return JsonReader(row).textOr("truck_id") != *truckId; });
         if (candidates.size() != 1)
             throw StateError(QString::fromLatin1(kShareWorkOrderMismatch));
     } else if (candidates.size() != 1) {
@@ -94,7 +89,8 @@ SharedTrackingGpsLink selectSharedTrackingGpsLink(const GpsAccount& account, con
     const Json& row = candidates.first();
     SharedTrackingGpsLink link{requiredLinkText(row, "provider_account_id"), requiredLinkText(row, "provider_vehicle_id"),
         requiredLinkText(row, "truck_id"), std::nullopt};
-    if (const QString identity = textOf(row.contains("trucks") ? row["trucks"] : Json(), "vehicle_identity_id"); !identity.isEmpty())
+    if (const QString identity = JsonReader(row.contains("trucks") ? row["trucks"] : Json()).textOr("vehicle_identity_id");
+        !identity.isEmpty())
         link.vehicleIdentityId = identity;
     return link;
 }
@@ -122,7 +118,7 @@ Json newSharedTrackingRow(const NewSharedTrackingLink& share, const QString& com
     row["expires_at"] = share.expiresAt ? Json(share.expiresAt->toIsoUtc().toStdString()) : Json();
     row["trip_id"] = optionalRowText(share.workOrderId);
     row["created_by"] = optionalRowText(createdBy);
-    row.update(share.preferences.toJson());
+    row.update(records::toJson(share.preferences));
     return row;
 }
 

@@ -5,9 +5,9 @@
 
 #include "core/util/SofiaTime.h"
 #include "domain/gps/GpsProviderClient.h"
+#include "gps/tests/QuietGpsProviderClient.h"
 #include "gps/history/screen/GpsDaySummary.h"
 #include "gps/history/screen/GpsHistoryRules.h"
-#include "gps/tests/QuietGpsClient.h"
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
 
@@ -95,16 +95,12 @@ TEST(GpsDaySummary, MovementDrivingMinutesOdometerAndTheWorkPeriod)
 }
 
 // A client answering history from a fixed list, recording what was asked.
-class DayHistoryClient final : public testing::QuietGpsClient {
+class DayHistoryClient final : public testing::QuietGpsProviderClient {
 public:
     explicit DayHistoryClient(ManualClock& clock) : m_clock(clock) {}
     QList<GpsHistoryPoint> history;
     QList<std::pair<Instant, Instant>> asked;
 
-    QCoro::Task<GpsHistoryProgress> streamHistory(GpsHistoryQuery, GpsHistoryListening) override
-    {
-        co_return GpsHistoryProgress{};
-    }
     QCoro::Task<QList<GpsHistoryPoint>> historyPoints(GpsHistoryQuery query) override
     {
         asked.append({query.from, query.to});

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorvane {
 namespace {
 
@@ -118,7 +120,7 @@ TEST(GpsFleetLinkRecords, RowsReadTheirJoinedTruckAndLoginAndRefuseBrokenOnes)
         {"provider_vehicle_name", nullptr}, {"created_at", "2026-12-30T04:00:00+00:00"},
         {"trucks", {{"plate_number", " "}, {"make", "DAF"}, {"model", ""}}},
         {"gps_geofence_accounts", {{"label", "Main"}, {"provider", "RANGE_GPS"}}}};
-    const GpsTruckProviderLink link = truckProviderLinkFromRow(row);
+    const GpsTruckProviderLink link = truckProviderLinkOf(records::fromJson<GpsTruckProviderLinkRow>(row));
     EXPECT_EQ(link.id, u"L1"_s);
     EXPECT_EQ(link.accountId, kLoginB);
     EXPECT_TRUE(link.isActive) << "a missing is_active reads as active";
@@ -130,7 +132,7 @@ TEST(GpsFleetLinkRecords, RowsReadTheirJoinedTruckAndLoginAndRefuseBrokenOnes)
     bare["provider_account_id"] = "range|fleet";
     bare.erase("trucks");
     bare["gps_geofence_accounts"] = nullptr;
-    const GpsTruckProviderLink raw = truckProviderLinkFromRow(bare);
+    const GpsTruckProviderLink raw = truckProviderLinkOf(records::fromJson<GpsTruckProviderLinkRow>(bare));
     EXPECT_EQ(raw.accountId, u"range|fleet"_s) << "no UUID keeps the raw value";
     EXPECT_EQ(raw.truckLabel, std::nullopt);
     EXPECT_EQ(raw.provider, std::nullopt);
@@ -145,10 +147,106 @@ TEST(GpsFleetLinkRecords, RowsReadTheirJoinedTruckAndLoginAndRefuseBrokenOnes)
     noId.erase("id");
     Json badDate = row;
     badDate["updated_at"] = "yesterday";
-    EXPECT_THROW(truckProviderLinkFromRow(noId), FormatError);
-    EXPECT_THROW(truckProviderLinkFromRow(badDate), FormatError);
+    EXPECT_THROW(truckProviderLinkOf(records::fromJson<GpsTruckProviderLinkRow>(noId)), FormatError);
+    EXPECT_THROW(truckProviderLinkOf(records::fromJson<GpsTruckProviderLinkRow>(badDate)), FormatError);
     EXPECT_THROW(records::fromJson<GeofenceAccount>(Json{{"provider", "eurowag"}}), FormatError);
     EXPECT_THROW(records::fromJson<GeofenceAccount>(Json{{"id", "A"}, {"created_at", "soon"}}), FormatError);
+}
+
+GpsTruckProviderLink readTruckLink(const Json& row)
+{
+    return truckProviderLinkOf(records::fromJson<GpsTruckProviderLinkRow>(row));
+}
+
+// A truck link's columns each on their own: texts (or whole numbers, as their digits) else empty
+// or none, an account id that names a login by its UUID part else kept raw, a flag that is no
+// truth value active, the joined truck and login as an object or a one-element list of one, else
+// none; a row that is no object or has no id, or a date that does not read, fails naming it.
+TEST(GpsFleetLinkRecords, TruckLinkColumnsEachWithTheirDefaultAndTheirFailures)
+{
+    const Json bare{{"id", "L1"}};
+    const GpsTruckProviderLink empty = readTruckLink(bare);
+    EXPECT_EQ(empty, (GpsTruckProviderLink{.truckId = {}, .accountId = {}, .vehicleId = {}, .isActive = true,
+                         .createdAt = std::nullopt, .updatedAt = std::nullopt, .id = u"L1"_s}));
+    const struct {
+        const char* what;
+        Json more;
+        std::function<void(GpsTruckProviderLink&)> expected;
+    } reads[] = {
+        {"whole numbers as digits", Json{{"id", 7}, {"company_id", 12}, {"truck_id", -3}, {"provider_vehicle_id", 1001},
+                                        {"provider_vehicle_name", 5}},
+            [](GpsTruckProviderLink& l) {
+                l.id = u"7"_s;
+                l.companyId = u"12"_s;
+                l.truckId = u"-3"_s;
+                l.vehicleId = u"1001"_s;
+                l.providerVehicleName = u"5"_s;
+            }},
+        {"other kinds empty", Json{{"company_id", 1.5}, {"truck_id", true}, {"provider_account_id", Json::array()},
+                                  {"provider_vehicle_name", Json::object()}, {"is_active", "no"}, {"created_at", nullptr}},
+            [](GpsTruckProviderLink&) {}},
+        {"inactive", Json{{"is_active", false}}, [](GpsTruckProviderLink& l) { l.isActive = false; }},
+        {"a login id as it is", Json{{"provider_account_id", ("  " + kLoginA + " ").toStdString()}},
+            [](GpsTruckProviderLink& l) { l.accountId = kLoginA; }},
+        {"a raw account id", Json{{"provider_account_id", 42}}, [](GpsTruckProviderLink& l) { l.accountId = u"42"_s; }},
+        {"dates", Json{{"created_at", "2026-12-30T06:00:00+02:00"}, {"updated_at", "2026-12-30T05:00:00Z"}},
+            [](GpsTruckProviderLink& l) {
+                l.createdAt = Instant::parseIso(u"2026-12-30T04:00:00Z"_s);
+                l.updatedAt = Instant::parseIso(u"2026-12-30T05:00:00Z"_s);
+            }},
+        {"the truck in a list", Json{{"trucks", Json::array({Json{{"plate_number", " CB 1 "}, {"make", "DAF"}}})}},
+            [](GpsTruckProviderLink& l) {
+                l.truckPlateNumber = u" CB 1 "_s;
+                l.truckLabel = u"CB 1"_s;
+            }},
+        {"a truck of make and model", Json{{"trucks", Json{{"plate_number", nullptr}, {"make", " DAF "}, {"model", 105}}}},
+            [](GpsTruckProviderLink& l) { l.truckLabel = u"DAF 105"_s; }},
+        {"an empty truck", Json{{"trucks", Json::object()}}, [](GpsTruckProviderLink&) {}},
+        {"a truck list of two or of no object", Json{{"trucks", Json::array({Json::object(), Json::object()})},
+                                                    {"gps_geofence_accounts", Json::array({5})}},
+            [](GpsTruckProviderLink&) {}},
+        {"a truck of text", Json{{"trucks", "CB 1"}, {"gps_geofence_accounts", "Main"}}, [](GpsTruckProviderLink&) {}},
+        {"the login", Json{{"gps_geofence_accounts", Json::array({Json{{"label", "Main"}, {"provider", "eurowag"}}})}},
+            [](GpsTruckProviderLink& l) {
+                l.accountLabel = u"Main"_s;
+                l.provider = GpsProvider::eurowag;
+            }},
+        {"a login without provider", Json{{"gps_geofence_accounts", Json{{"label", 3}, {"provider", false}}}},
+            [](GpsTruckProviderLink& l) { l.accountLabel = u"3"_s; }},
+    };
+    for (const auto& item : reads) {
+        SCOPED_TRACE(item.what);
+        Json row = bare;
+        for (auto it = item.more.begin(); it != item.more.end(); ++it)
+            row[it.key()] = it.value();
+        GpsTruckProviderLink expected = empty;
+        item.expected(expected);
+        EXPECT_EQ(readTruckLink(row), expected);
+    }
+    const struct {
+        Json row;
+        const char* message;
+    } broken[] = {
+        {Json::array(), "A gps_truck_provider_links row has no id"},
+        {Json(nullptr), "A gps_truck_provider_links row has no id"},
+        {Json::object(), "A gps_truck_provider_links row has no id"},
+        {Json{{"id", ""}}, "A gps_truck_provider_links row has no id"},
+        {Json{{"id", nullptr}, {"created_at", "soon"}}, "A gps_truck_provider_links row has no id"},
+        {Json{{"id", 1.5}}, "A gps_truck_provider_links row has no id"},
+        {Json{{"id", "L1"}, {"created_at", "soon"}, {"updated_at", "later"}}, "The date created_at does not read"},
+        {Json{{"id", "L1"}, {"updated_at", "later"}}, "The date updated_at does not read"},
+        {Json{{"id", "L1"}, {"created_at", 20261230}}, "The date created_at does not read"},
+        {Json{{"id", "L1"}, {"created_at", ""}}, "The date created_at does not read"},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.row.dump());
+        try {
+            readTruckLink(item.row);
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(item.message));
+        }
+    }
 }
 
 GeofenceAccount readLogin(const Json& row)

@@ -3,7 +3,7 @@
 // A provider client whose history stream sends the events a test scripts, one second apart on the
 // manual clock, and then fails when told to.
 
-#include "gps/tests/QuietGpsClient.h"
+#include "gps/tests/QuietGpsProviderClient.h"
 #include "testing/ManualClock.h"
 
 #include <stdexcept>
@@ -12,7 +12,7 @@ namespace quorvane::testing {
 
 using namespace std::chrono_literals;
 
-class ScriptedHistoryClient final : public QuietGpsClient {
+class ScriptedHistoryClient final : public QuietGpsProviderClient {
 public:
     explicit ScriptedHistoryClient(ManualClock& clock) : m_clock(clock) {}
     QList<GpsHistoryProgress> events;

@@ -22,7 +22,7 @@
 #include "gps/providers/GpsProviderFactory.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/geofences/TripArrivalSync.h"
-#include "gps/tests/QuietGpsClient.h"
+#include "gps/tests/QuietGpsProviderClient.h"
 #include "gps/tests/TripGpsTestBackend.h"
 #include "gps/tracks/TripGpsActualsResolver.h"
 #include "gps/tracks/TripGpsTrackStore.h"
@@ -561,12 +561,8 @@ TEST(TripGpsActualsBackend, ResultOfATruckWhoseAccountsAreSignedOutIsNotStored)
 // A RangeGPS account that answers at most 32 days a request, refusing longer periods as the
 // provider does, and a second enabled account of the provider; the registry hands out this client
 // for the second account only, so that the link's own account has no answer.
-class ThirtyTwoDayClient final : public testing::QuietGpsClient {
+class ThirtyTwoDayClient final : public testing::QuietGpsProviderClient {
 public:
-    QCoro::Task<GpsHistoryProgress> streamHistory(GpsHistoryQuery, GpsHistoryListening) override
-    {
-        co_return GpsHistoryProgress();
-    }
     QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString, Instant, Instant) override
     {
         ++odometerReads;

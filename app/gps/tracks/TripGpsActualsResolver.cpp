@@ -2,6 +2,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/GeoMath.h"
 #include "domain/gps/GpsProviderClient.h"
@@ -29,23 +30,9 @@ constexpr std::int64_t kLookBackSecs = 62LL * 86400;
 constexpr double kLeastProbeRadiusMeters = 2500;
 const QString kOdometerSourcePrefix = u"gps_odometer"_s;
 
-std::optional<double> numberAt(const Json& payload, const char* key)
-{
-    const auto found = payload.find(key);
-    return found != payload.end() && found->is_number() ? std::optional<double>(found->get<double>()) : std::nullopt;
-}
-
-std::optional<QString> textAt(const Json& payload, const char* key)
-{
-    const auto found = payload.find(key);
-    return found != payload.end() && found->is_string()
-        ? std::optional<QString>(QString::fromStdString(found->get<std::string>()))
-        : std::nullopt;
-}
-
 std::optional<Instant> instantAt(const Json& payload, const char* key)
 {
-    const std::optional<QString> text = textAt(payload, key);
+    const std::optional<QString> text = JsonReader(payload).text(key);
     const std::optional<Instant> parsed = text ? Instant::parseIso(*text) : std::nullopt;
     return parsed ? std::optional(actualsInstant(*parsed)) : std::nullopt;
 }
@@ -150,24 +137,25 @@ Json tripGpsActualResultToJson(const TripActualDistanceResult& result)
 
 TripActualDistanceResult tripGpsActualResultFromJson(const Json& payload)
 {
+    const JsonReader fields(payload);
     TripActualDistanceResult result;
-    result.status = enumFromName<TripActualDistanceStatus>(textAt(payload, "status").value_or(QString()))
+    result.status = enumFromName<TripActualDistanceStatus>(fields.text("status").value_or(QString()))
                         .value_or(TripActualDistanceStatus::missingGpsData);
-    result.actual_distance_meters = numberAt(payload, "actual_distance_meters");
+    result.actual_distance_meters = fields.number("actual_distance_meters");
     result.captured_at = instantAt(payload, "captured_at");
-    result.source = textAt(payload, "source");
-    result.provider_label = textAt(payload, "provider_label");
-    result.provider_vehicle_name = textAt(payload, "provider_vehicle_name");
+    result.source = fields.text("source");
+    result.provider_label = fields.text("provider_label");
+    result.provider_vehicle_name = fields.text("provider_vehicle_name");
     result.query_start_at = instantAt(payload, "query_start_at");
     result.query_end_at = instantAt(payload, "query_end_at");
     result.first_reading_at = instantAt(payload, "first_reading_at");
     result.last_reading_at = instantAt(payload, "last_reading_at");
-    result.start_odometer_km = numberAt(payload, "start_odometer_km");
-    result.end_odometer_km = numberAt(payload, "end_odometer_km");
-    result.lookup_source = textAt(payload, "lookup_source");
-    result.fuel_consumed_liters = numberAt(payload, "fuel_consumed_liters");
-    result.fuel_distance_km = numberAt(payload, "fuel_distance_km");
-    result.fuel_consumption_l_per_100_km = numberAt(payload, "fuel_consumption_l_per_100_km");
+    result.start_odometer_km = fields.number("start_odometer_km");
+    result.end_odometer_km = fields.number("end_odometer_km");
+    result.lookup_source = fields.text("lookup_source");
+    result.fuel_consumed_liters = fields.number("fuel_consumed_liters");
+    result.fuel_distance_km = fields.number("fuel_distance_km");
+    result.fuel_consumption_l_per_100_km = fields.number("fuel_consumption_l_per_100_km");
     return result;
 }
 
@@ -377,7 +365,7 @@ std::optional<TripActualDistanceResult> TripGpsActualsResolver::resultFromSnapsh
     const TripActualDistanceResult result = tripGpsActualResultFromJson(payload);
     const bool cutover = isOnOrAfterActualsCutover(trip);
     if (cutover && isCompletedWorkOrder(trip) && result.status == TripActualDistanceStatus::missingGpsData
-        && numberAt(payload, "missing_result_version") != 2.0)
+        && JsonReader(payload).number("missing_result_version") != 2.0)
         return std::nullopt;
     if (result.status != TripActualDistanceStatus::available)
         return result;

@@ -3,7 +3,9 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RowsInIdOrder.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QSet>
 
@@ -36,19 +38,6 @@ Json orNull(const std::optional<QString>& value)
 std::string utcWire(const Instant& value)
 {
     return actualsInstant(value).toIsoUtc().toStdString();
-}
-
-std::optional<double> number(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    return found != row.end() && found->is_number() ? std::optional<double>(found->get<double>()) : std::nullopt;
-}
-
-std::optional<QString> text(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    return found != row.end() && found->is_string() ? std::optional<QString>(QString::fromStdString(found->get<std::string>()))
-                                                    : std::nullopt;
 }
 
 Json routeColumns(Instant capturedAt, const QList<QList<double>>& polyline, Instant windowEnd, Instant windowStart)
@@ -123,30 +112,32 @@ Json tripGpsHistoryRow(const QString& tripId, const QString& deviceId, const Gps
 
 GpsHistoryPoint gpsPointFromHistoryRow(const Json& row)
 {
-    const std::optional<QString> id = text(row, "id");
-    const std::optional<QString> trip = text(row, "trip_id");
-    const std::optional<QString> at = text(row, "timestamp");
-    const std::optional<double> lat = number(row, "latitude");
-    const std::optional<double> lng = number(row, "longitude");
+    const JsonReader columns(row);
+    const std::optional<QString> id = columns.text("id");
+    const std::optional<QString> trip = columns.text("trip_id");
+    const std::optional<QString> at = columns.text("timestamp");
+    const std::optional<double> lat = columns.number("latitude");
+    const std::optional<double> lng = columns.number("longitude");
     const std::optional<Instant> happens = at ? Instant::parseIso(*at) : std::nullopt;
     if (!id || !trip || !happens || !lat || !lng)
         throw StateError(u"Unreadable GPS history row"_s);
     GpsHistoryPoint point;
     point.happens = happens->toUtc();
     point.position = LatLng{*lat, *lng};
-    const std::optional<double> speed = number(row, "speed");
+    const std::optional<double> speed = columns.number("speed");
     point.speed = speed.value_or(0);
     point.hasSpeed = speed.has_value();
-    point.direction = number(row, "heading");
-    point.cbKmmeter = number(row, "odometer");
-    point.fuelLevelPercent = number(row, "fuel_level");
-    if (const auto engine = row.find("is_engine_on"); engine != row.end() && engine->is_boolean())
-        point.engine = engine->get<bool>();
-    if (const auto raw = row.find("raw_data"); raw != row.end() && raw->is_object()) {
-        point.plate = text(*raw, "plate");
-        point.address = text(*raw, "address");
-        point.totalFuelLiters = number(*raw, "total_fuel_liters");
-        point.consumptionLPer100 = number(*raw, "consumption_l_per_100");
+    point.direction = columns.number("heading");
+    point.cbKmmeter = columns.number("odometer");
+    point.fuelLevelPercent = columns.number("fuel_level");
+    if (const std::optional<bool> engine = columns.flag("is_engine_on"))
+        point.engine = *engine;
+    if (const Json* raw = columns.object("raw_data")) {
+        const JsonReader details(*raw);
+        point.plate = details.text("plate");
+        point.address = details.text("address");
+        point.totalFuelLiters = details.number("total_fuel_liters");
+        point.consumptionLPer100 = details.number("consumption_l_per_100");
     }
     return point;
 }
@@ -180,7 +171,7 @@ QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> BackendTripGpsTracks::readPo
         const Json rows = co_await std::move(reading);
         for (const Json& row : rows) {
             GpsHistoryPoint point = gpsPointFromHistoryRow(row);
-            byTrip[*text(row, "trip_id")].append(std::move(point));
+            byTrip[*JsonReader(row).text("trip_id")].append(std::move(point));
         }
     }
     for (QList<GpsHistoryPoint>& points : byTrip) {
@@ -213,7 +204,7 @@ QCoro::Task<std::optional<TripGpsStoredRoute>> BackendTripGpsTracks::readSnapsho
                          .execute();
     if (!row.is_object())
         co_return std::nullopt;
-    const TripGpsSnapshot snapshot = TripGpsSnapshot::fromRow(row);
+    const TripGpsSnapshot snapshot = records::fromJson<TripGpsSnapshot>(row);
     if (!snapshot.matchesFingerprint(fingerprint))
         co_return std::nullopt;
     co_return TripGpsStoredRoute{snapshot.routePolyline.value_or(QList<QList<double>>()), snapshot.routeWindowStartAt,
@@ -237,7 +228,7 @@ QCoro::Task<QHash<QString, TripGpsSnapshot>> BackendTripGpsTracks::readSnapshots
         if (!rows.is_array())
             continue;
         for (const Json& row : rows) {
-            TripGpsSnapshot snapshot = TripGpsSnapshot::fromRow(row);
+            TripGpsSnapshot snapshot = records::fromJson<TripGpsSnapshot>(row);
             byTrip.insert(snapshot.tripId, std::move(snapshot));
         }
     }
@@ -253,7 +244,7 @@ QCoro::Task<void> BackendTripGpsTracks::upsertResult(QString status, Json payloa
                              .eq(u"trip_id"_s, tripId)
                              .maybeSingle()
                              .execute();
-    const bool dropRoute = current.is_object() && !TripGpsSnapshot::fromRow(current).matchesFingerprint(fingerprint);
+    const bool dropRoute = current.is_object() && !records::fromJson<TripGpsSnapshot>(current).matchesFingerprint(fingerprint);
     Json rows = resultRow(status, std::move(payload), expiresAt, fingerprint, tripId, dropRoute);
     co_await client.from(kSnapshots).upsert(std::move(rows), u"trip_id"_s).returning(RestReturn::Minimal).execute();
 }
@@ -286,7 +277,7 @@ QCoro::Task<void> BackendTripGpsTracks::storeRoute(Instant capturedAt, QString f
             .execute();
         co_return;
     }
-    const TripGpsSnapshot stored = TripGpsSnapshot::fromRow(current);
+    const TripGpsSnapshot stored = records::fromJson<TripGpsSnapshot>(current);
     adoptInputs(columns, stored, fingerprint);
     co_await client.from(kSnapshots)
         .update(std::move(columns))
@@ -326,7 +317,7 @@ QCoro::Task<void> BackendTripGpsTracks::upgradeLegacyFingerprint(Trip trip, Truc
     }
     if (!current.is_object())
         co_return;
-    const TripGpsSnapshot stored = TripGpsSnapshot::fromRow(current);
+    const TripGpsSnapshot stored = records::fromJson<TripGpsSnapshot>(current);
     if (stored.snapshotVersion != kTripGpsSnapshotVersion || stored.inputFingerprint.startsWith(u"completed:"_s))
         co_return;
     QList<GpsTruckProviderLink> links;

@@ -1,7 +1,9 @@
 #pragma once
 
 // A worker's paper (licence, identity document, certificate, permit or a named other): one row of
-// `worker_documents`, its file in bucket "worker-documents".
+// `worker_documents`, its file in bucket "worker-documents". Read with records::fromJson (compiled
+// once in WorkerDocument.cpp): FormatError when `id`, `worker_id`, `file_url`, `file_name` or
+// `uploaded_at` is missing or not a text; a `type` naming no member reads as custom.
 
 #include "core/models/Record.h"
 #include "core/models/RecordJsonOptions.h"
@@ -43,10 +45,6 @@ struct WorkerDocument {
     }
 };
 
-// FormatError when `id`, `worker_id`, `file_url`, `file_name` or `uploaded_at` is missing or not
-// a text; a `type` naming no member reads as custom.
-WorkerDocument workerDocumentFromRow(const Json& row);
-
 // Days from `today` to the calendar date written in the expiry (its own date, no zone
 // conversion): negative once past, 0 on the day; none without an expiry.
 std::optional<qint64> daysUntilExpiry(const WorkerDocument& document, QDate today);
@@ -61,3 +59,5 @@ inline constexpr int kWorkerDocumentExpiringSoonDays = 30;
 QString workerDocumentMimeType(const QString& extension);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::WorkerDocument)

@@ -1,38 +1,32 @@
 #include "people/data/DriverDocumentUploads.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/JsonReader.h"
 #include "documents/api/DocumentLocation.h"
 
 #include <QStringList>
 
+// Only a JSON integer: 3.0 or "3" is no stop number.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::DriverDocumentUpload::StopNumberForm, Dependent> {
+    static Json write(const std::optional<qint64>& number) { return number ? Json(*number) : Json(); }
+    static void read(const Json& value, std::optional<qint64>& out)
+    {
+        out = value.is_number_integer() ? std::optional<qint64>(value.get<qint64>()) : std::nullopt;
+    }
+};
+
 namespace quorvane {
 
-DriverDocumentUpload DriverDocumentUpload::fromJson(const Json& row)
+void DriverDocumentUpload::jsonFailure(const records::RecordJsonException& failure)
 {
-    if (!row.is_object())
-        throw FormatError(QStringLiteral("Unexpected driver document row"));
-    const JsonReader columns(row);
-    const auto required = [&](const char* key) {
-        std::optional<QString> text = columns.text(key);
-        if (!text)
-            throw FormatError(QStringLiteral("Driver document without ") + QString::fromLatin1(key));
-        return *std::move(text);
-    };
-    DriverDocumentUpload upload;
-    upload.id = required("id");
-    upload.fileName = required("file_name");
-    upload.documentKind = required("document_kind");
-    upload.reviewStatus = required("review_status");
-    upload.bucket = required("bucket");
-    upload.objectPath = required("object_path");
-    upload.workerName = required("worker_name");
-    upload.stopNumber = columns.integer("stop_number");
-    upload.reviewNote = columns.text("review_note");
-    upload.isRecovery = columns.flagOr("is_recovery", false);
-    upload.isProblemEvidence = columns.flagOr("is_problem_evidence", false);
-    return upload;
+    throw FormatError(QStringLiteral("Driver document without ") + QString::fromStdString(failure.path()));
+}
+
+void DriverDocumentUpload::jsonNotAnObject(const Json&)
+{
+    throw FormatError(QStringLiteral("Unexpected driver document row"));
 }
 
 QList<DriverDocumentUpload> driverDocumentUploadsFrom(const Json& reply)
@@ -41,7 +35,7 @@ QList<DriverDocumentUpload> driverDocumentUploadsFrom(const Json& reply)
         throw FormatError(QStringLiteral("Unexpected driver documents response"));
     QList<DriverDocumentUpload> uploads;
     for (const Json& row : reply)
-        uploads.append(DriverDocumentUpload::fromJson(row));
+        uploads.append(records::fromJson<DriverDocumentUpload>(row));
     return uploads;
 }
 
@@ -108,3 +102,5 @@ QCoro::Task<void> DriverDocumentsRepository::review(const char* procedure, QStri
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::DriverDocumentUpload)

@@ -3,12 +3,15 @@
 // Scans that the drivers' phone app uploaded to a work order, as the backend lists them for
 // review, and the two review calls.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TextPair.h"
 
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -18,25 +21,36 @@ namespace quorvane {
 class BackendClient;
 class DocumentLocation;
 
+// One scan of the list (records::fromJson, compiled once in DriverDocumentUploads.cpp): FormatError
+// "Driver document without <column>" when a required text is missing, null or of another kind; the
+// stop number only as a JSON integer, the note only as a text, the flags only as truth values, each
+// else none or false.
 struct DriverDocumentUpload {
-    QString id;
-    QString fileName;
-    QString documentKind;
-    QString reviewStatus;
-    QString bucket;
-    QString objectPath;
-    QString workerName;
-    std::optional<qint64> stopNumber;
-    std::optional<QString> reviewNote;
-    bool isRecovery = false;
-    bool isProblemEvidence = false;
+    QUORVANE_RECORD(DriverDocumentUpload,
+        (QString) id,
+        (QString) fileName,
+        (QString) documentKind,
+        (QString) reviewStatus,
+        (QString) bucket,
+        (QString) objectPath,
+        (QString) workerName,
+        (std::optional<qint64>) stopNumber,
+        (std::optional<QString>) reviewNote,
+        (bool) isRecovery,
+        (bool) isProblemEvidence)
 
     // Only a scan awaiting review can be opened.
     bool canOpen() const { return reviewStatus == u"pending"; }
 
-    // FormatError when a required key is missing or not text.
-    static DriverDocumentUpload fromJson(const Json& row);
-    friend bool operator==(const DriverDocumentUpload&, const DriverDocumentUpload&) = default;
+    struct StopNumberForm;
+    template <typename Self = DriverDocumentUpload>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(stopNumber, StopNumberForm), QUORVANE_JSON_LENIENT(reviewNote),
+            QUORVANE_JSON_LENIENT(isRecovery), QUORVANE_JSON_LENIENT(isProblemEvidence)};
+    }
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
+    [[noreturn]] static void jsonNotAnObject(const Json& row);
 };
 
 // FormatError unless the reply is an array whose every element reads as an upload.
@@ -71,3 +85,5 @@ private:
 };
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::DriverDocumentUpload)

@@ -1,8 +1,8 @@
 #include "people/data/DriverLiveLocations.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/JsonReader.h"
 
 #include <cmath>
 
@@ -29,31 +29,17 @@ bool DriverLiveLocation::isFresh(Instant now) const
     return age <= kFreshPastSeconds * 1000000 && -age <= kFreshFutureSeconds * 1000000;
 }
 
-DriverLiveLocation DriverLiveLocation::fromJson(const Json& row)
+void DriverLiveLocation::jsonFailure(const records::RecordJsonException& failure)
 {
-    if (!row.is_object())
-        throw FormatError(QStringLiteral("Unexpected driver location row"));
-    const JsonReader columns(row);
-    const JsonReader coordinates(row, [](const JsonReader::WrongKind& wrong) {
-        throw FormatError(QStringLiteral("Driver location with a non-numeric ") +
-                          QString::fromUtf8(wrong.key.data(), qsizetype(wrong.key.size())));
-    });
-    const auto required = [&](const char* key) {
-        std::optional<QString> text = columns.text(key);
-        if (!text)
-            throw FormatError(QStringLiteral("Driver location without ") + QString::fromLatin1(key));
-        return *std::move(text);
-    };
-    DriverLiveLocation location;
-    location.workerId = required("worker_id");
-    location.workerName = required("worker_name");
-    location.enabled = columns.flagOr("enabled", false);
-    location.latitude = coordinates.number("latitude");
-    location.longitude = coordinates.number("longitude");
-    location.accuracyMeters = coordinates.number("accuracy_meters");
-    location.capturedAt = columns.instant("captured_at");
-    location.receivedAt = columns.instant("received_at");
-    return location;
+    const QString column = QString::fromStdString(failure.path());
+    if (column == u"latitude"_qs || column == u"longitude"_qs || column == u"accuracy_meters"_qs)
+        throw FormatError(QStringLiteral("Driver location with a non-numeric ") + column);
+    throw FormatError(QStringLiteral("Driver location without ") + column);
+}
+
+void DriverLiveLocation::jsonNotAnObject(const Json&)
+{
+    throw FormatError(QStringLiteral("Unexpected driver location row"));
 }
 
 QList<DriverLiveLocation> driverLiveLocationsFrom(const Json& reply)
@@ -62,7 +48,7 @@ QList<DriverLiveLocation> driverLiveLocationsFrom(const Json& reply)
         throw FormatError(QStringLiteral("Unexpected driver locations response"));
     QList<DriverLiveLocation> rows;
     for (const Json& row : reply)
-        rows.append(DriverLiveLocation::fromJson(row));
+        rows.append(records::fromJson<DriverLiveLocation>(row));
     return rows;
 }
 
@@ -74,3 +60,5 @@ QCoro::Task<QList<DriverLiveLocation>> loadDriverLiveLocations(BackendClient& cl
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::DriverLiveLocation)

@@ -6,11 +6,6 @@
 
 namespace quorvane {
 
-WorkerDocument workerDocumentFromRow(const Json& row)
-{
-    return records::fromJson<WorkerDocument>(row);
-}
-
 std::optional<qint64> daysUntilExpiry(const WorkerDocument& document, QDate today)
 {
     if (!document.expiryDate)
@@ -43,3 +38,5 @@ QString workerDocumentMimeType(const QString& extension)
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::WorkerDocument)

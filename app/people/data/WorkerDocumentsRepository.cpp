@@ -1,6 +1,7 @@
 #include "people/api/WorkerDocumentsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/OwnerGone.h"
 #include "documents/api/AttachmentFiles.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -22,7 +23,7 @@ QCoro::Task<QList<WorkerDocument>> WorkerDocumentsRepository::loadWorkerDocument
             co_return documents;
         documents.reserve(qsizetype(rows.size()));
         for (const Json& row : rows)
-            documents.append(workerDocumentFromRow(row));
+            documents.append(records::fromJson<WorkerDocument>(row));
     } catch (...) {
         co_return QList<WorkerDocument>();
     }
@@ -73,7 +74,7 @@ QCoro::Task<WorkerDocument> WorkerDocumentsRepository::uploadWorkerDocument(Work
     }
     if (failure)
         std::rethrow_exception(failure);
-    co_return workerDocumentFromRow(stored);
+    co_return records::fromJson<WorkerDocument>(stored);
 }
 
 QCoro::Task<void> WorkerDocumentsRepository::deleteWorkerDocument(QString documentId, QString fileUrl)

@@ -2,6 +2,7 @@
 // reading and subtitles, location freshness bounds, arrival-area bounds and the driver panel's
 // reading of an assignment.
 
+#include "core/models/RecordJson.h"
 #include "people/data/DriverAttention.h"
 #include "people/data/DriverDocumentUploads.h"
 #include "people/data/DriverLiveLocations.h"
@@ -85,7 +86,7 @@ TEST(DriverDocumentRules, RowsAndSubtitles)
         broken[key] = 1;
         EXPECT_THROW(driverDocumentUploadsFrom(Json::array({base, broken})), FormatError) << key;
         broken.erase(key);
-        EXPECT_THROW(DriverDocumentUpload::fromJson(broken), FormatError) << key;
+        EXPECT_THROW(records::fromJson<DriverDocumentUpload>(broken), FormatError) << key;
     }
     EXPECT_THROW(driverDocumentUploadsFrom(Json::object()), FormatError);
 
@@ -94,7 +95,7 @@ TEST(DriverDocumentRules, RowsAndSubtitles)
     row["is_problem_evidence"] = true;
     row["stop_number"] = 0;
     row["review_note"] = "";
-    DriverDocumentUpload upload = DriverDocumentUpload::fromJson(row);
+    DriverDocumentUpload upload = records::fromJson<DriverDocumentUpload>(row);
     EXPECT_FALSE(upload.isRecovery) << "only a boolean true counts";
     EXPECT_FALSE(recoveryNotice(upload)) << "problem evidence without recovery has no notice";
     EXPECT_EQ(driverDocumentSubtitle(upload, Language::english), u"Stop 0"_qs);
@@ -111,6 +112,71 @@ TEST(DriverDocumentRules, RowsAndSubtitles)
     upload.reviewNote.reset();
     EXPECT_EQ(driverDocumentSubtitle(upload, Language::bulgarian),
         u"Запазен документ от предишен маршрут. Одобрението го добавя към първоначалната поръчка и не завършва спирка."_qs);
+}
+
+// A scan's row: each required text missing, null or of another kind fails it naming the column;
+// the stop number only as a JSON integer, the note only as a text, the flags only as truth values,
+// each else none or false.
+TEST(DriverDocumentRules, EachColumnReadsWithItsDefaultOrFailsNamingIt)
+{
+    const Json base = Json::parse(R"({"id":"u1","file_name":"CMR.pdf","document_kind":"cmr","review_status":"pending",
+        "bucket":"driver_documents","object_path":"c/t/cmr.pdf","worker_name":""})");
+    const auto with = [&base](const char* more) {
+        Json row = base;
+        const Json members = Json::parse(more);
+        for (auto it = members.begin(); it != members.end(); ++it)
+            row[it.key()] = it.value();
+        return row;
+    };
+    const auto read = [](const Json& row) { return records::fromJson<DriverDocumentUpload>(row); };
+    const struct {
+        const char* more;
+        std::optional<qint64> stop;
+        std::optional<QString> note;
+        bool recovery;
+        bool evidence;
+    } reads[] = {
+        {"{}", std::nullopt, std::nullopt, false, false},
+        {R"({"stop_number": 3, "review_note": "ok", "is_recovery": true, "is_problem_evidence": true})", 3, u"ok"_qs, true, true},
+        {R"({"stop_number": 3.0, "review_note": 5, "is_recovery": "true", "is_problem_evidence": 1})", std::nullopt,
+            std::nullopt, false, false},
+        {R"({"stop_number": "3", "review_note": null, "is_recovery": null, "is_problem_evidence": null})", std::nullopt,
+            std::nullopt, false, false},
+        {R"({"stop_number": -1, "review_note": ""})", -1, u""_qs, false, false},
+    };
+    for (const auto& item : reads) {
+        SCOPED_TRACE(item.more);
+        const DriverDocumentUpload upload = read(with(item.more));
+        EXPECT_EQ(upload.stopNumber, item.stop);
+        EXPECT_EQ(upload.reviewNote, item.note);
+        EXPECT_EQ(upload.isRecovery, item.recovery);
+        EXPECT_EQ(upload.isProblemEvidence, item.evidence);
+        EXPECT_EQ(upload.workerName, QString());
+    }
+    const struct {
+        Json row;
+        const char* message;
+    } failures[] = {
+        {with(R"({"id": null})"), "Driver document without id"},
+        {with(R"({"file_name": 5})"), "Driver document without file_name"},
+        {with(R"({"document_kind": []})"), "Driver document without document_kind"},
+        {with(R"({"review_status": false})"), "Driver document without review_status"},
+        {with(R"({"bucket": {}})"), "Driver document without bucket"},
+        {with(R"({"object_path": null, "worker_name": null})"), "Driver document without object_path"},
+        {with(R"({"worker_name": 1, "stop_number": "x"})"), "Driver document without worker_name"},
+        {Json::object(), "Driver document without id"},
+        {Json::array(), "Unexpected driver document row"},
+        {nullptr, "Unexpected driver document row"},
+    };
+    for (const auto& item : failures) {
+        SCOPED_TRACE(item.row.dump());
+        try {
+            read(item.row);
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message().toStdString(), item.message);
+        }
+    }
 }
 
 TEST(DriverLocationRules, PositionAndFreshnessBounds)
@@ -154,6 +220,54 @@ TEST(DriverLocationRules, PositionAndFreshnessBounds)
     EXPECT_FALSE(parsed[0].enabled);
     EXPECT_EQ(parsed[0].latitude, 42.0);
     EXPECT_FALSE(parsed[0].capturedAt);
+}
+
+// A driver's location row: the worker's id and name required texts, a coordinate or accuracy
+// that is present but no number failing the row naming it; the flag only as a truth value, the
+// times only as readable texts, else off and none.
+TEST(DriverLocationRules, EachColumnReadsWithItsDefaultOrFailsNamingIt)
+{
+    const auto read = [](const char* row) { return records::fromJson<DriverLiveLocation>(Json::parse(row)); };
+    const DriverLiveLocation full = read(R"({"worker_id":"w","worker_name":"","enabled":true,"latitude":42,
+        "longitude":-23.5,"accuracy_meters":0,"captured_at":"2026-12-17T12:00:00+02:00","received_at":"2026-12-17T10:00:01Z"})");
+    EXPECT_TRUE(full.enabled);
+    EXPECT_EQ(full.latitude, 42.0);
+    EXPECT_EQ(full.longitude, -23.5);
+    EXPECT_EQ(full.accuracyMeters, 0.0);
+    EXPECT_EQ(full.capturedAt, Instant::parseIso(u"2026-12-17T10:00:00Z"));
+    EXPECT_EQ(full.receivedAt, Instant::parseIso(u"2026-12-17T10:00:01Z"));
+    const DriverLiveLocation bare = read(R"({"worker_id":"w","worker_name":"I","enabled":1,"latitude":null,
+        "captured_at":5,"received_at":"later","extra":"x"})");
+    EXPECT_FALSE(bare.enabled);
+    EXPECT_EQ(bare.latitude, std::nullopt);
+    EXPECT_EQ(bare.longitude, std::nullopt);
+    EXPECT_EQ(bare.capturedAt, std::nullopt);
+    EXPECT_EQ(bare.receivedAt, std::nullopt);
+
+    const struct {
+        const char* row;
+        const char* message;
+    } failures[] = {
+        {R"({"worker_name":"I"})", "Driver location without worker_id"},
+        {R"({"worker_id":null,"worker_name":"I"})", "Driver location without worker_id"},
+        {R"({"worker_id":"w","worker_name":7})", "Driver location without worker_name"},
+        {R"({"worker_id":"w","worker_name":"I","latitude":"42"})", "Driver location with a non-numeric latitude"},
+        {R"({"worker_id":"w","worker_name":"I","longitude":true})", "Driver location with a non-numeric longitude"},
+        {R"({"worker_id":"w","worker_name":"I","accuracy_meters":[]})", "Driver location with a non-numeric accuracy_meters"},
+        {R"({"worker_id":"w","worker_name":"I","latitude":"1","longitude":"2"})", "Driver location with a non-numeric latitude"},
+        {R"({"worker_id":5,"latitude":"1"})", "Driver location without worker_id"},
+        {R"([])", "Unexpected driver location row"},
+        {R"("w")", "Unexpected driver location row"},
+    };
+    for (const auto& item : failures) {
+        SCOPED_TRACE(item.row);
+        try {
+            read(item.row);
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message().toStdString(), item.message);
+        }
+    }
 }
 
 TEST(DriverPanelRules, ArrivalRadiusAndAssignmentReading)

@@ -67,7 +67,7 @@ WorkerDocument documentExpiring(std::optional<QString> expiry)
     Json row{{"id", "d1"}, {"worker_id", "w1"}, {"type", "drivingLicense"}, {"file_url", "storage://x/y"},
         {"file_name", "a.pdf"}, {"uploaded_at", "2026-12-01T10:00:00Z"}};
     row["expiry_date"] = expiry ? Json(expiry->toStdString()) : Json();
-    return workerDocumentFromRow(row);
+    return records::fromJson<WorkerDocument>(row);
 }
 
 TEST(WorkerDocumentTest, ExpiryBounds)
@@ -100,7 +100,7 @@ TEST(WorkerDocumentTest, RowsReadStrictlyAndTypesFallBackToCustom)
     const Json row{{"id", "d1"}, {"worker_id", "w1"}, {"type", "passport"}, {"custom_type_name", "ADR"},
         {"file_url", "storage://worker-documents/c/w1/x.pdf"}, {"file_name", "x.pdf"},
         {"uploaded_at", "2026-12-01 10:00:00.123456+00:00"}, {"expiry_date", nullptr}};
-    const WorkerDocument d = workerDocumentFromRow(row);
+    const WorkerDocument d = records::fromJson<WorkerDocument>(row);
     EXPECT_EQ(d.type, WorkerDocumentType::custom);
     EXPECT_EQ(d.customTypeName, u"ADR"_qs);
     EXPECT_FALSE(d.expiryDate);
@@ -108,13 +108,52 @@ TEST(WorkerDocumentTest, RowsReadStrictlyAndTypesFallBackToCustom)
     EXPECT_EQ(json["type"], "custom");
     EXPECT_EQ(json["uploaded_at"], "2026-12-01T10:00:00.123456Z");
     EXPECT_TRUE(json["expiry_date"].is_null());
-    EXPECT_EQ(workerDocumentFromRow(json), d);
+    EXPECT_EQ(records::fromJson<WorkerDocument>(json), d);
     for (const char* key : {"id", "worker_id", "file_url", "file_name", "uploaded_at"}) {
         Json broken = row;
         broken.erase(key);
-        EXPECT_THROW(workerDocumentFromRow(broken), FormatError) << key;
+        EXPECT_THROW(records::fromJson<WorkerDocument>(broken), FormatError) << key;
         broken[key] = 5;
-        EXPECT_THROW(workerDocumentFromRow(broken), FormatError) << key;
+        EXPECT_THROW(records::fromJson<WorkerDocument>(broken), FormatError) << key;
+    }
+}
+
+// The failure of each required column names the record and the column; the type, the custom name
+// and the expiry never fail the row.
+TEST(WorkerDocumentTest, EachColumnOfAnotherKindFailsNamingItOrReadsAsItsDefault)
+{
+    const Json row{{"id", "d1"}, {"worker_id", "w1"}, {"type", "passport"}, {"file_url", "storage://x/y"},
+        {"file_name", "x.pdf"}, {"uploaded_at", "2026-12-01T10:00:00Z"}};
+    const auto with = [&row](const char* key, Json value) {
+        Json out = row;
+        out[key] = std::move(value);
+        return out;
+    };
+    const struct {
+        Json row;
+        const char* failure;
+    } cases[] = {
+        {with("type", 5), "read"},
+        {with("custom_type_name", Json::array()), "read"},
+        {with("expiry_date", "soon"), "read"},
+        {with("expiry_date", 5), "read"},
+        {with("id", nullptr), "WorkerDocument: id: is null"},
+        {with("worker_id", 5), "WorkerDocument: worker_id: expected a text, found number"},
+        {with("file_url", Json::object()), "WorkerDocument: file_url: expected a text, found object"},
+        {with("uploaded_at", "soon"), "WorkerDocument: uploaded_at: not an ISO-8601 date-time: \"soon\""},
+        {with("uploaded_at", nullptr), "WorkerDocument: uploaded_at: is null"},
+        {Json::array(), "WorkerDocument: expected an object, found array"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.row.dump());
+        try {
+            const WorkerDocument d = records::fromJson<WorkerDocument>(item.row);
+            EXPECT_STREQ(item.failure, "read");
+            EXPECT_EQ(d.expiryDate, std::nullopt);
+            EXPECT_EQ(d.customTypeName, std::nullopt);
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message().toStdString(), item.failure);
+        }
     }
 }
 
@@ -220,7 +259,7 @@ TEST(WorkerViewRulesTest, DocumentGroupsOrderAndSummary)
         Json row{{"id", id}, {"worker_id", "w1"}, {"type", type}, {"file_url", "storage://x/y"},
             {"file_name", "a.pdf"}, {"uploaded_at", "2026-12-01T10:00:00Z"}};
         row["expiry_date"] = expiry ? Json(*expiry) : Json();
-        return workerDocumentFromRow(row);
+        return records::fromJson<WorkerDocument>(row);
     };
     const QList<WorkerDocument> documents{doc("valid-late", "drivingLicense", "2028-01-01T00:00:00Z"),
         doc("undated", "drivingLicense", std::nullopt), doc("valid-early", "drivingLicense", "2027-06-01T00:00:00Z"),

@@ -24,6 +24,7 @@
 #include "people/ui/WorkerViewPieces.h"
 #include "people/ui/WorkersListViews.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +37,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace quorvane {
 
@@ -93,6 +96,43 @@ QWidget* centredColumn(QWidget* parent, QVBoxLayout*& layout)
 {
     auto* page = new QWidget(parent);
     layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    return page;
+}
+
+// What a page with nothing to list says: a muted icon over its title and a hint.
+struct MutedStateLook {
+    char16_t glyph = 0;
+    int size = 0;
+    QColor colour;
+    QString title;
+    const char* titleName = nullptr;
+    QString hint;
+};
+
+// The one button under it, which runs `run` (on behalf of the screen that owns the page).
+struct MutedStateAction {
+    const char* name = nullptr;
+    QString text;
+    const char* variant = nullptr;
+    char16_t glyph = 0;
+    QColor glyphColour;
+    std::function<void()> run;
+};
+
+QWidget* mutedStateView(QWidget* parent, QObject* owner, const MutedStateLook& look, MutedStateAction action)
+{
+    QVBoxLayout* layout = nullptr;
+    QWidget* page = centredColumn(parent, layout);
+    auto* icon = new MaterialIconLabel(look.glyph, look.size, page);
+    icon->setColor(look.colour);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(centred(look.title, page, look.titleName));
+    layout->addWidget(centred(look.hint, page));
+    auto* button = variantButton(QString::fromLatin1(action.name), action.text, action.variant, page);
+    button->setIcon(materialIconOf(action.glyph, action.glyphColour, 18));
+    QObject::connect(button, &QPushButton::clicked, owner, std::move(action.run));
+    layout->addWidget(button, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return page;
 }
@@ -325,34 +365,18 @@ void WorkersScreen::addStateViews(bool narrow)
     m_states->addWidget(error);
 
     // No worker at all.
-    QVBoxLayout* emptyLayout = nullptr;
-    QWidget* empty = centredColumn(m_states, emptyLayout);
-    auto* peopleIcon = new MaterialIconLabel(materialIcon::people, 64, empty);
-    peopleIcon->setColor(theme.palette.neutral400);
-    emptyLayout->addWidget(peopleIcon, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(centred(strings(workersScreenTexts::noWorkers), empty, "workersEmptyTitle"));
-    emptyLayout->addWidget(centred(strings(workersScreenTexts::firstWorker), empty));
-    auto* emptyAdd = variantButton(QStringLiteral("workersEmptyAdd"), strings(workersScreenTexts::addWorker), "filled", empty);
-    emptyAdd->setIcon(materialIconOf(narrow ? materialIcon::personAdd : materialIcon::add, theme.scheme.onPrimary, 18));
-    connect(emptyAdd, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
-    emptyLayout->addWidget(emptyAdd, 0, Qt::AlignHCenter);
-    emptyLayout->addStretch(1);
-    m_states->addWidget(empty);
+    m_states->addWidget(mutedStateView(m_states, this,
+        {materialIcon::people, 64, theme.palette.neutral400, strings(workersScreenTexts::noWorkers), "workersEmptyTitle",
+            strings(workersScreenTexts::firstWorker)},
+        {"workersEmptyAdd", strings(workersScreenTexts::addWorker), "filled", narrow ? materialIcon::personAdd : materialIcon::add,
+            theme.scheme.onPrimary, [this] { openAddWorkerDialog(this, *m_context.account); }}));
 
     // Nothing left after the search (narrow only; the wider layouts show an empty list).
-    QVBoxLayout* noResultsLayout = nullptr;
-    QWidget* noResults = centredColumn(m_states, noResultsLayout);
-    auto* searchOff = new MaterialIconLabel(materialIcon::searchOff, 48, noResults);
-    searchOff->setColor(theme.palette.neutral400);
-    noResultsLayout->addWidget(searchOff, 0, Qt::AlignHCenter);
-    noResultsLayout->addWidget(centred(strings(workersScreenTexts::noResults), noResults, "workersNoResults"));
-    noResultsLayout->addWidget(centred(strings(workersScreenTexts::differentSearch), noResults));
-    auto* clear = variantButton(QStringLiteral("workersClearSearch"), strings(workersScreenTexts::clearSearch), "outlined", noResults);
-    clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.primary, 18));
-    connect(clear, &QPushButton::clicked, this, [this] { m_context.account->set(workerSearchQueryProvider, QString()); });
-    noResultsLayout->addWidget(clear, 0, Qt::AlignHCenter);
-    noResultsLayout->addStretch(1);
-    m_states->addWidget(noResults);
+    m_states->addWidget(mutedStateView(m_states, this,
+        {materialIcon::searchOff, 48, theme.palette.neutral400, strings(workersScreenTexts::noResults), "workersNoResults",
+            strings(workersScreenTexts::differentSearch)},
+        {"workersClearSearch", strings(workersScreenTexts::clearSearch), "outlined", materialIcon::close, theme.scheme.primary,
+            [this] { m_context.account->set(workerSearchQueryProvider, QString()); }}));
 
 }
 

@@ -1,5 +1,7 @@
 #include "routing/api/TruckProfileForms.h"
 
+#include "core/models/RecordJson.h"
+
 #include <cmath>
 
 namespace quorvane {
@@ -7,62 +9,6 @@ namespace quorvane {
 using namespace Qt::Literals::StringLiterals;
 
 namespace truck_profile_forms {
-
-const Json* present(const Json& json, const char* key)
-{
-    if (!json.is_object())
-        return nullptr;
-    const auto it = json.find(key);
-    return it == json.end() || it->is_null() ? nullptr : &*it;
-}
-
-qint64 integerOr(const Json& json, const char* key, qint64 fallback)
-{
-    const Json* value = present(json, key);
-    if (!value || !value->is_number())
-        return fallback;
-    return value->is_number_integer() ? value->get<qint64>() : qint64(value->get<double>());
-}
-
-double realOr(const Json& json, const char* key, double fallback)
-{
-    const Json* value = present(json, key);
-    return value && value->is_number() ? value->get<double>() : fallback;
-}
-
-bool flagOr(const Json& json, const char* key, bool fallback)
-{
-    const Json* value = present(json, key);
-    return value && value->is_boolean() ? value->get<bool>() : fallback;
-}
-
-QString textOr(const Json& json, const char* key, const QString& fallback)
-{
-    const Json* value = present(json, key);
-    return value && value->is_string() ? value->get<QString>() : fallback;
-}
-
-QList<QString> texts(const Json& json, const char* key)
-{
-    QList<QString> out;
-    const Json* value = present(json, key);
-    if (value && value->is_array()) {
-        for (const Json& entry : *value) {
-            if (entry.is_string())
-                out.append(entry.get<QString>());
-        }
-    }
-    return out;
-}
-
-template<typename E>
-E memberOr(const Json& json, const char* key, E fallback)
-{
-    const Json* value = present(json, key);
-    if (!value || !value->is_string())
-        return fallback;
-    return enumFromName<E>(value->get<QString>()).value_or(fallback);
-}
 
 Json textList(const QList<QString>& list)
 {
@@ -79,77 +25,9 @@ qint64 ceilDiv(qint64 value, qint64 by)
 
 } // namespace truck_profile_forms
 
-Json truckVehicleProfileToJson(const TruckVehicleProfile& p)
+Json truckVehicleProfileToJson(const TruckVehicleProfile& profile)
 {
-    using truck_profile_forms::textList;
-    Json json = Json::object();
-    json["axles"] = enumName(p.axles);
-    json["weight"] = p.weight;
-    json["maxAxleWeight"] = p.maxAxleWeight;
-    json["maxHeight"] = p.maxHeight;
-    json["euroNorm"] = enumName(p.euroNorm);
-    json["co2Class"] = p.co2Class;
-    json["routingMode"] = enumName(p.routingMode);
-    json["considerTraffic"] = p.considerTraffic;
-    json["avoidTolls"] = p.avoidTolls;
-    json["shippedHazardousGoods"] = textList(p.shippedHazardousGoods);
-    json["tunnelCategory"] = p.tunnelCategory ? Json(*p.tunnelCategory) : Json(nullptr);
-    json["excludeCountries"] = textList(p.excludeCountries);
-    json["fuelType"] = enumName(p.fuelType);
-    json["fuelConsumption"] = p.fuelConsumption;
-    json["length"] = p.length;
-    json["width"] = p.width;
-    json["heightAboveFrontAxle"] = p.heightAboveFrontAxle;
-    json["emptyWeight"] = p.emptyWeight;
-    json["totalPermittedWeight"] = p.totalPermittedWeight;
-    json["totalTechnicallyPermittedWeight"] = p.totalTechnicallyPermittedWeight;
-    json["profile"] = p.profile;
-    json["trailerCount"] = p.trailerCount;
-    Json approvals = Json::array();
-    for (const LowEmissionZoneApproval approval : p.lowEmissionZoneApprovals)
-        approvals.push_back(enumName(approval));
-    json["lowEmissionZoneApprovals"] = approvals;
-    json["tunnelRestrictionCode"] = enumName(p.tunnelRestrictionCode);
-    return json;
-}
-
-TruckVehicleProfile truckVehicleProfileFromJson(const Json& json)
-{
-    using namespace truck_profile_forms;
-    const TruckVehicleProfile s = TruckVehicleProfile::standard();
-    TruckVehicleProfile p = s;
-    p.axles = memberOr(json, "axles", s.axles);
-    p.weight = integerOr(json, "weight", s.weight);
-    p.maxAxleWeight = integerOr(json, "maxAxleWeight", s.maxAxleWeight);
-    p.maxHeight = integerOr(json, "maxHeight", s.maxHeight);
-    p.euroNorm = memberOr(json, "euroNorm", s.euroNorm);
-    p.co2Class = textOr(json, "co2Class", s.co2Class);
-    p.routingMode = memberOr(json, "routingMode", s.routingMode);
-    p.considerTraffic = flagOr(json, "considerTraffic", true);
-    p.avoidTolls = flagOr(json, "avoidTolls", false);
-    p.shippedHazardousGoods = texts(json, "shippedHazardousGoods");
-    const Json* tunnel = present(json, "tunnelCategory");
-    p.tunnelCategory = tunnel && tunnel->is_string() ? std::optional(tunnel->get<QString>()) : std::nullopt;
-    p.excludeCountries = texts(json, "excludeCountries");
-    p.fuelType = memberOr(json, "fuelType", s.fuelType);
-    p.fuelConsumption = realOr(json, "fuelConsumption", 30.0);
-    p.length = integerOr(json, "length", s.length);
-    p.width = integerOr(json, "width", s.width);
-    p.heightAboveFrontAxle = integerOr(json, "heightAboveFrontAxle", s.heightAboveFrontAxle);
-    p.emptyWeight = integerOr(json, "emptyWeight", s.emptyWeight);
-    p.totalPermittedWeight = integerOr(json, "totalPermittedWeight", s.totalPermittedWeight);
-    p.totalTechnicallyPermittedWeight = integerOr(json, "totalTechnicallyPermittedWeight", s.totalTechnicallyPermittedWeight);
-    p.profile = textOr(json, "profile", s.profile);
-    p.trailerCount = integerOr(json, "trailerCount", s.trailerCount);
-    const QList<QString> stored = texts(json, "lowEmissionZoneApprovals");
-    p.lowEmissionZoneApprovals.clear();
-    for (const auto& member : EnumSpec<LowEmissionZoneApproval>::members) {
-        const QString name = QString::fromUtf8(member.name.data(), qsizetype(member.name.size()));
-        if (stored.contains(name))
-            p.lowEmissionZoneApprovals.append(*enumFromName<LowEmissionZoneApproval>(name));
-    }
-    p.tunnelRestrictionCode = memberOr(json, "tunnelRestrictionCode", s.tunnelRestrictionCode);
-    return p;
+    return records::toJson(profile);
 }
 
 Json truckVehicleRoutingRequest(const TruckVehicleProfile& p)
@@ -297,3 +175,66 @@ TruckVehicleProfile effectiveVehicleProfile(const TruckVehicleProfile& editorPro
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+// The whole part of a number within the 64-bit range (an integer as it is); anything else is not
+// read, so the member stays the standard's.
+template <typename Dependent>
+struct JsonForm<TruckVehicleProfile::WholeNumberForm, Dependent> {
+    static Json write(const qint64& value) { return value; }
+    static void read(const Json& value, qint64& out)
+    {
+        if (value.is_number_integer()) {
+            out = value.get<qint64>();
+            return;
+        }
+        const double real = value.is_number_float() ? value.get<double>() : NAN;
+        if (!std::isfinite(real) || std::abs(real) >= 9.2e18)
+            detail::throwJsonType(value, "a number");
+        out = qint64(std::trunc(real));
+    }
+};
+
+// A list's texts; elements of another kind are left out.
+template <typename Dependent>
+struct JsonForm<TruckVehicleProfile::TextsForm, Dependent> {
+    static Json write(const QList<QString>& list) { return truck_profile_forms::textList(list); }
+    static void read(const Json& value, QList<QString>& out)
+    {
+        if (!value.is_array())
+            detail::throwJsonType(value, "a list");
+        out.clear();
+        for (const Json& entry : value) {
+            if (entry.is_string())
+                out.append(entry.get<QString>());
+        }
+    }
+};
+
+// The approvals named in the list, in declaration order; names that are no member are ignored.
+template <typename Dependent>
+struct JsonForm<TruckVehicleProfile::ApprovalsForm, Dependent> {
+    static Json write(const QList<LowEmissionZoneApproval>& approvals)
+    {
+        Json list = Json::array();
+        for (const LowEmissionZoneApproval approval : approvals)
+            list.push_back(enumName(approval));
+        return list;
+    }
+    static void read(const Json& value, QList<LowEmissionZoneApproval>& out)
+    {
+        QList<QString> names;
+        JsonForm<TruckVehicleProfile::TextsForm, Dependent>::read(value, names);
+        out.clear();
+        for (const auto& member : EnumSpec<LowEmissionZoneApproval>::members) {
+            const QString name = QString::fromUtf8(member.name.data(), qsizetype(member.name.size()));
+            if (names.contains(name))
+                out.append(*enumFromName<LowEmissionZoneApproval>(name));
+        }
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TruckVehicleProfile)

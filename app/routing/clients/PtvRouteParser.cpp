@@ -1,11 +1,13 @@
 #include "routing/clients/PtvRouteParser.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QByteArrayView>
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace quorvane {
@@ -14,70 +16,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-[[noreturn]] void wrongKind(const char* key, const char* expected)
+[[noreturn]] void wrongKind(std::string_view key, std::string_view expected)
 {
-    throw FormatError(u"PTV route member \""_s + QString::fromLatin1(key) + u"\" is not "_s + QString::fromLatin1(expected) + u'.');
+    throw FormatError(u"PTV route member \""_s + QString::fromLatin1(key.data(), qsizetype(key.size())) + u"\" is not "_s
+        + QString::fromLatin1(expected.data(), qsizetype(expected.size())) + u'.');
 }
 
-// Absent and null alike.
-const Json* member(const Json& object, const char* key)
+// The members of a PTV answer: absent and null alike, one of another kind a FormatError naming it.
+JsonReader ptvMembers(const Json& object)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-const Json* objectMember(const Json& object, const char* key)
-{
-    const Json* value = member(object, key);
-    if (value && !value->is_object())
-        wrongKind(key, "an object");
-    return value;
-}
-
-const Json* listMember(const Json& object, const char* key)
-{
-    const Json* value = member(object, key);
-    if (value && !value->is_array())
-        wrongKind(key, "a list");
-    return value;
-}
-
-std::optional<QString> textMember(const Json& object, const char* key)
-{
-    const Json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        wrongKind(key, "a text");
-    return value->get<QString>();
-}
-
-std::optional<qint64> integerMember(const Json& object, const char* key)
-{
-    const Json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_number_integer())
-        wrongKind(key, "an integer");
-    return value->get<qint64>();
-}
-
-std::optional<double> numberMember(const Json& object, const char* key)
-{
-    const Json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_number())
-        wrongKind(key, "a number");
-    return value->get<double>();
-}
-
-bool isTrue(const Json& object, const char* key)
-{
-    const Json* value = member(object, key);
-    return value && value->is_boolean() && value->get<bool>();
+    return JsonReader(object, [](const JsonReader::WrongKind& wrong) { wrongKind(wrong.key, wrong.expected); });
 }
 
 // A member shown as text whatever its kind (a code may come as a number).
@@ -88,8 +36,8 @@ QString asText(const Json& value)
 
 std::optional<double> priceOf(const Json& holder, const char* key)
 {
-    const Json* price = objectMember(holder, key);
-    return price ? numberMember(*price, "price") : std::nullopt;
+    const Json* price = ptvMembers(holder).object(key);
+    return price ? ptvMembers(*price).number("price") : std::nullopt;
 }
 
 Json canonical(const Json& value)
@@ -135,8 +83,8 @@ Json canonicalViolation(Json violation)
 
 std::optional<LatLng> eventPoint(const Json& event)
 {
-    const Json* lat = member(event, "latitude");
-    const Json* lng = member(event, "longitude");
+    const Json* lat = JsonReader(event).find("latitude");
+    const Json* lng = JsonReader(event).find("longitude");
     if (!lat || !lng || !lat->is_number() || !lng->is_number())
         return std::nullopt;
     const LatLng point{.latitude = lat->get<double>(), .longitude = lng->get<double>()};
@@ -145,7 +93,7 @@ std::optional<LatLng> eventPoint(const Json& event)
 
 QString accessTypeOf(const Json& violation)
 {
-    const Json* access = member(violation, "accessType");
+    const Json* access = JsonReader(violation).find("accessType");
     return access ? asText(*access) : QString();
 }
 
@@ -155,7 +103,7 @@ std::optional<LatLng> pairedEndpointPosition(const Json& events, std::size_t j, 
 {
     const Json& event = events[j];
     const Json& violation = event.at("violation");
-    const Json* related = member(violation, "relatedEventIndex");
+    const Json* related = JsonReader(violation).find("relatedEventIndex");
     if (!related || !related->is_number_integer())
         return std::nullopt;
     const qint64 d = related->get<qint64>();
@@ -164,15 +112,15 @@ std::optional<LatLng> pairedEndpointPosition(const Json& events, std::size_t j, 
     const Json& partner = events[std::size_t(d)];
     if (!partner.is_object())
         return std::nullopt;
-    const Json* waypoint = member(partner, "waypoint");
-    const Json* relatedViolation = member(partner, "violation");
+    const Json* waypoint = JsonReader(partner).find("waypoint");
+    const Json* relatedViolation = JsonReader(partner).find("violation");
     if (!waypoint || !waypoint->is_object() || !relatedViolation || !relatedViolation->is_object())
         return std::nullopt;
-    const Json* back = member(*relatedViolation, "relatedEventIndex");
+    const Json* back = JsonReader(*relatedViolation).find("relatedEventIndex");
     if (!back || !back->is_number_integer() || back->get<qint64>() != qint64(j))
         return std::nullopt;
 
-    const Json* partnerDistance = member(partner, "distanceFromStart");
+    const Json* partnerDistance = JsonReader(partner).find("distanceFromStart");
     const auto distanceIs = [&](qint64 expected) {
         return partnerDistance && partnerDistance->is_number() && partnerDistance->get<double>() == double(expected);
     };
@@ -183,8 +131,8 @@ std::optional<LatLng> pairedEndpointPosition(const Json& events, std::size_t j, 
     if (!atDestination && !atStart)
         return std::nullopt;
 
-    const Json* country = member(event, "countryCode");
-    const Json* partnerCountry = member(partner, "countryCode");
+    const Json* country = JsonReader(event).find("countryCode");
+    const Json* partnerCountry = JsonReader(partner).find("countryCode");
     if (!country || !country->is_string() || !partnerCountry || *country != *partnerCountry)
         return std::nullopt;
     Json a = violation, b = *relatedViolation;
@@ -198,59 +146,59 @@ std::optional<LatLng> pairedEndpointPosition(const Json& events, std::size_t j, 
 QList<RouteViolation> parseViolations(const Json& route, std::optional<qint64> distance)
 {
     QList<RouteViolation> violations;
-    if (const Json* list = listMember(route, "violationEvents")) {
+    if (const Json* list = ptvMembers(route).array("violationEvents")) {
         for (const Json& entry : *list) {
             if (!entry.is_object())
                 wrongKind("violationEvents", "a list of objects");
-            const Json* typeValue = member(entry, "type");
+            const Json* typeValue = JsonReader(entry).find("type");
             const QString type = typeValue ? asText(*typeValue) : u"UNKNOWN"_s;
-            const QString access = textMember(entry, "accessType").value_or(QString());
-            const QString description = textMember(entry, "description").value_or(QString());
+            const QString access = ptvMembers(entry).text("accessType").value_or(QString());
+            const QString description = ptvMembers(entry).text("description").value_or(QString());
             const QString message = !access.isEmpty() ? u"Road restriction: "_s + access
                 : !description.isEmpty()             ? description
                                                      : ptvViolationText(type);
             violations.append(RouteViolation{.type = type, .message = message});
         }
     }
-    if (const Json* list = listMember(route, "waypointEvents")) {
+    if (const Json* list = ptvMembers(route).array("waypointEvents")) {
         for (std::size_t j = 0; j < list->size(); ++j) {
             const Json& entry = (*list)[j];
-            if (!entry.is_object() || !isTrue(entry, "violated"))
+            if (!entry.is_object() || !JsonReader(entry).flagOr("violated", false))
                 continue;
             violations.append(RouteViolation{.type = u"WAYPOINT_VIOLATED"_s,
                 .message = u"Stop %1 may have access restrictions for trucks"_s.arg(j + 1),
                 .waypointIndex = qint64(j)});
         }
     }
-    if (const Json* events = listMember(route, "events")) {
+    if (const Json* events = ptvMembers(route).array("events")) {
         for (std::size_t j = 0; j < events->size(); ++j) {
             const Json& event = (*events)[j];
             if (!event.is_object())
                 continue;
-            const Json* violation = member(event, "violation");
+            const Json* violation = JsonReader(event).find("violation");
             if (violation && violation->is_object()) {
-                const Json* typeValue = member(*violation, "type");
+                const Json* typeValue = JsonReader(*violation).find("type");
                 const QString type = typeValue ? asText(*typeValue) : u"UNKNOWN"_s;
                 QStringList parts{ptvViolationText(type)};
-                if (const Json* access = member(*violation, "accessType"))
+                if (const Json* access = JsonReader(*violation).find("accessType"))
                     parts.append(u"Access: "_s + asText(*access));
-                if (isTrue(*violation, "temporary"))
+                if (JsonReader(*violation).flagOr("temporary", false))
                     parts.append(u"Temporary restriction"_s);
-                const Json* country = member(event, "countryCode");
+                const Json* country = JsonReader(event).find("countryCode");
                 if (country)
                     parts.append(asText(*country));
-                const Json* lat = member(event, "latitude");
-                const Json* lng = member(event, "longitude");
+                const Json* lat = JsonReader(event).find("latitude");
+                const Json* lng = JsonReader(event).find("longitude");
                 if (lat && lng && lat->is_number() && lng->is_number())
                     parts.append(u"at "_s + QString::number(lat->get<double>(), 'f', 5) + u", "_s
                         + QString::number(lng->get<double>(), 'f', 5));
-                if (const Json* properties = member(*violation, "violatedVehicleProperties"); properties && properties->is_array()) {
+                if (const Json* properties = JsonReader(*violation).find("violatedVehicleProperties"); properties && properties->is_array()) {
                     for (const Json& property : *properties) {
                         if (property.is_object())
                             parts.append(vehiclePropertyText(property));
                     }
                 }
-                if (const Json* schedule = member(*violation, "scheduleViolationTypes"); schedule && schedule->is_array()) {
+                if (const Json* schedule = JsonReader(*violation).find("scheduleViolationTypes"); schedule && schedule->is_array()) {
                     QStringList types;
                     for (const Json& entry : *schedule)
                         types.append(asText(entry));
@@ -265,16 +213,16 @@ QList<RouteViolation> parseViolations(const Json& route, std::optional<qint64> d
                     .endpointPosition = pairedEndpointPosition(*events, j, distance)});
                 continue;
             }
-            const Json* typeValue = member(event, "type");
+            const Json* typeValue = JsonReader(event).find("type");
             const QString type = typeValue ? asText(*typeValue) : QString();
             if (!type.contains(u"VIOLATION"_s) && !type.contains(u"RESTRICTION"_s))
                 continue;
-            const Json* description = member(event, "description");
+            const Json* description = JsonReader(event).find("description");
             violations.append(RouteViolation{
                 .type = type, .message = description ? asText(*description) : ptvViolationText(type)});
         }
     }
-    if (isTrue(route, "violated") && violations.isEmpty())
+    if (JsonReader(route).flagOr("violated", false) && violations.isEmpty())
         violations.append(RouteViolation{.type = u"ROUTE_VIOLATED"_s,
             .message = u"PTV marked the route as violated but supplied no restriction details"_s});
     return violations;
@@ -282,7 +230,7 @@ QList<RouteViolation> parseViolations(const Json& route, std::optional<qint64> d
 
 std::optional<QString> decodeGuidedNavigation(const Json& route)
 {
-    const Json* value = member(route, "guidedNavigation");
+    const Json* value = JsonReader(route).find("guidedNavigation");
     if (!value || !value->is_string())
         return std::nullopt;
     return decodeBase64Text(QString::fromStdString(value->get_ref<const std::string&>()));
@@ -295,19 +243,19 @@ RouteDetails parsePtvRouteDetails(const Json& route)
     if (!route.is_object())
         throw FormatError(u"PTV route is not an object."_s);
     RouteDetails details;
-    details.travelTime = integerMember(route, "travelTime").value_or(0);
-    const QString polyline = textMember(route, "polyline").value_or(QString());
-    details.trafficDelay = integerMember(route, "trafficDelay");
+    details.travelTime = ptvMembers(route).integer("travelTime").value_or(0);
+    const QString polyline = ptvMembers(route).text("polyline").value_or(QString());
+    details.trafficDelay = ptvMembers(route).integer("trafficDelay");
 
-    if (const Json* toll = objectMember(route, "toll")) {
-        if (const Json* costs = objectMember(*toll, "costs")) {
+    if (const Json* toll = ptvMembers(route).object("toll")) {
+        if (const Json* costs = ptvMembers(*toll).object("costs")) {
             details.tollTotal = priceOf(*costs, "convertedPrice");
-            if (const Json* countries = listMember(*costs, "countries")) {
+            if (const Json* countries = ptvMembers(*costs).array("countries")) {
                 QMap<QString, double> byCountry;
                 for (const Json& entry : *countries) {
                     if (!entry.is_object())
                         wrongKind("countries", "a list of objects");
-                    const std::optional<QString> code = textMember(entry, "countryCode");
+                    const std::optional<QString> code = ptvMembers(entry).text("countryCode");
                     std::optional<double> price = priceOf(entry, "convertedPrice");
                     if (!price)
                         price = priceOf(entry, "price");
@@ -319,16 +267,16 @@ RouteDetails parsePtvRouteDetails(const Json& route)
         }
     }
 
-    if (const Json* segments = listMember(route, "segments")) {
+    if (const Json* segments = ptvMembers(route).array("segments")) {
         bool anyLine = false;
         for (const Json& entry : *segments) {
             if (!entry.is_object())
                 wrongKind("segments", "a list of objects");
-            textMember(entry, "name");
-            textMember(entry, "type");
-            integerMember(entry, "distance");
-            integerMember(entry, "travelTime");
-            const QString line = textMember(entry, "polyline").value_or(QString());
+            ptvMembers(entry).text("name");
+            ptvMembers(entry).text("type");
+            ptvMembers(entry).integer("distance");
+            ptvMembers(entry).integer("travelTime");
+            const QString line = ptvMembers(entry).text("polyline").value_or(QString());
             anyLine = anyLine || !line.isEmpty();
             details.segments.append(RouteSegment{.geometry = line});
         }
@@ -338,7 +286,7 @@ RouteDetails parsePtvRouteDetails(const Json& route)
         details.segments = {RouteSegment{.geometry = polyline}};
     }
 
-    const std::optional<qint64> distance = integerMember(route, "distance");
+    const std::optional<qint64> distance = ptvMembers(route).integer("distance");
     details.violations = parseViolations(route, distance);
     details.distance = distance.value_or(0);
     return details;
@@ -348,10 +296,10 @@ RouteResult routeResultFromPtvRoute(const Json& route)
 {
     RouteResult result;
     result.details = parsePtvRouteDetails(route);
-    const std::optional<QString> routeId = textMember(route, "routeId");
+    const std::optional<QString> routeId = ptvMembers(route).text("routeId");
     if (routeId && !routeId->trimmed().isEmpty())
         result.routeId = routeId->trimmed();
-    else if (const Json* id = member(route, "id"))
+    else if (const Json* id = JsonReader(route).find("id"))
         result.routeId = asText(*id);
     result.tollTotal = result.details.tollTotal;
     result.tollsByCountry = result.details.tollsByCountry;
@@ -387,9 +335,9 @@ QString ptvViolationText(const QString& code)
 
 QString vehiclePropertyText(const Json& property)
 {
-    const Json* name = member(property, "property");
+    const Json* name = JsonReader(property).find("property");
     if (!name)
-        name = member(property, "name");
+        name = JsonReader(property).find("name");
     const QString label = name ? asText(*name) : u"Vehicle property"_s;
     QString unit = u" (PTV units)"_s;
     static const std::array<const char16_t*, 3> kilograms{u"WEIGHT", u"AXLE_WEIGHT", u"TOTAL_PERMITTED_WEIGHT"};
@@ -401,9 +349,9 @@ QString vehiclePropertyText(const Json& property)
     else if (label == u"NUMBER_OF_AXLES"_s)
         unit = u" axles"_s;
     QString text = label;
-    if (const Json* limit = member(property, "limit"))
+    if (const Json* limit = JsonReader(property).find("limit"))
         text += u": limit "_s + asText(*limit) + unit;
-    if (const Json* value = member(property, "value"))
+    if (const Json* value = JsonReader(property).find("value"))
         text += u": "_s + asText(*value);
     return text;
 }

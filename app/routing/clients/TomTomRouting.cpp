@@ -1,6 +1,7 @@
 #include "routing/clients/TomTomRouting.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/GeoMath.h"
 #include "core/util/RoutingCountries.h"
 #include "routing/api/RoutingErrors.h"
@@ -30,24 +31,16 @@ QString metresFromCentimetres(qint64 centimetres)
     return shortest(double(centimetres) / 100.0);
 }
 
-const Json* present(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
 QList<const Json*> sectionsOf(const Json& route, const char* type)
 {
     QList<const Json*> out;
-    const Json* sections = present(route, "sections");
+    const Json* sections = JsonReader(route).find("sections");
     if (!sections || !sections->is_array())
         return out;
     for (const Json& section : *sections) {
         if (!section.is_object())
             continue;
-        const Json* kind = present(section, "sectionType");
+        const Json* kind = JsonReader(section).find("sectionType");
         if (kind && kind->is_string() && *kind == type)
             out.append(&section);
     }
@@ -57,8 +50,8 @@ QList<const Json*> sectionsOf(const Json& route, const char* type)
 // start and end as whole numbers with 0 <= start <= end < n, else none.
 std::optional<std::pair<qint64, qint64>> sectionRange(const Json& section, qsizetype n)
 {
-    const Json* start = present(section, "startPointIndex");
-    const Json* end = present(section, "endPointIndex");
+    const Json* start = JsonReader(section).find("startPointIndex");
+    const Json* end = JsonReader(section).find("endPointIndex");
     if (!start || !end || !start->is_number_integer() || !end->is_number_integer())
         return std::nullopt;
     const qint64 s = start->get<qint64>(), e = end->get<qint64>();
@@ -165,23 +158,22 @@ QList<std::pair<QString, QString>> buildTomTomRouteQuery(const TruckVehicleProfi
 
 QList<LatLng> tomTomRoutePoints(const Json& route)
 {
-    using tomtom_routing::present;
     QList<LatLng> points;
-    const Json* legs = present(route, "legs");
+    const Json* legs = JsonReader(route).find("legs");
     if (!legs || !legs->is_array())
         return points;
     bool firstLeg = true;
     for (const Json& leg : *legs) {
         if (!leg.is_object())
             continue;
-        const Json* list = present(leg, "points");
+        const Json* list = JsonReader(leg).find("points");
         bool firstPoint = true;
         if (list && list->is_array()) {
             for (const Json& point : *list) {
                 if (!point.is_object())
                     continue;
-                const Json* lat = present(point, "latitude");
-                const Json* lng = present(point, "longitude");
+                const Json* lat = JsonReader(point).find("latitude");
+                const Json* lng = JsonReader(point).find("longitude");
                 if (!lat || !lng || !lat->is_number() || !lng->is_number())
                     throw FormatError(u"Invalid TomTom geometry."_s);
                 const LatLng p{lat->get<double>(), lng->get<double>()};
@@ -209,7 +201,7 @@ std::optional<EndpointAccessException> verifyTomTomTruckAccess(const Json& route
     QList<Mark> marks(n - 1, Mark::none);
     for (const Json* section : tomtom_routing::sectionsOf(route, "TRAVEL_MODE")) {
         const auto range = tomtom_routing::sectionRange(*section, n);
-        const Json* mode = tomtom_routing::present(*section, "travelMode");
+        const Json* mode = JsonReader(*section).find("travelMode");
         if (!range || !mode || !mode->is_string())
             throw FormatError(u"Invalid TomTom travel-mode section."_s);
         const bool truck = *mode == "truck";
@@ -265,7 +257,7 @@ void verifyTomTomCountries(const Json& route, const QList<QString>& excludedCoun
     QList<bool> covered(n - 1, false);
     for (const Json* section : tomtom_routing::sectionsOf(route, "COUNTRY")) {
         const auto range = tomtom_routing::sectionRange(*section, n);
-        const Json* code = tomtom_routing::present(*section, "countryCode");
+        const Json* code = JsonReader(*section).find("countryCode");
         if (!range || !code || !code->is_string() || !iso3.match(code->get<QString>()).hasMatch())
             throw FormatError(u"Invalid country section coverage."_s);
         if (excluded.contains(code->get<QString>()))
@@ -279,11 +271,10 @@ void verifyTomTomCountries(const Json& route, const QList<QString>& excludedCoun
 
 RouteResult parseTomTomRoute(const Json& route, const Instant& now)
 {
-    using tomtom_routing::present;
     const QList<LatLng> points = tomTomRoutePoints(route);
-    const Json* summary = present(route, "summary");
-    const Json* length = summary ? present(*summary, "lengthInMeters") : nullptr;
-    const Json* time = summary ? present(*summary, "travelTimeInSeconds") : nullptr;
+    const Json* summary = JsonReader(route).find("summary");
+    const Json* length = summary ? JsonReader(*summary).find("lengthInMeters") : nullptr;
+    const Json* time = summary ? JsonReader(*summary).find("travelTimeInSeconds") : nullptr;
     if (points.size() < 2 || !length || !time || !length->is_number() || !time->is_number())
         throw FormatError(u"TomTom returned incomplete route geometry."_s);
     const qint64 metres = std::llround(length->get<double>());
@@ -305,7 +296,7 @@ RouteResult parseTomTomRoute(const Json& route, const Instant& now)
     result.details.distance = metres;
     result.details.travelTime = seconds;
     result.details.segments = {RouteSegment{.geometry = QString::fromStdString(line.dump())}};
-    if (const Json* delay = present(*summary, "trafficDelayInSeconds"); delay && delay->is_number())
+    if (const Json* delay = JsonReader(*summary).find("trafficDelayInSeconds"); delay && delay->is_number())
         result.details.trafficDelay = std::llround(delay->get<double>());
     result.provider = u"tomtom"_s;
     return result;
@@ -316,8 +307,8 @@ QList<RouteResult> readTomTomRoutesAnswer(int status, const QByteArray& body, co
 {
     if (status == 400) {
         Json error = parseJson(body);
-        const Json* detailed = tomtom_routing::present(error, "detailedError");
-        const Json* code = detailed ? tomtom_routing::present(*detailed, "code") : nullptr;
+        const Json* detailed = JsonReader(error).find("detailedError");
+        const Json* code = detailed ? JsonReader(*detailed).find("code") : nullptr;
         if (code && code->is_string() && (*code == "NO_ROUTE_FOUND" || *code == "MAP_MATCHING_FAILURE"))
             throw EndpointAccessException(std::nullopt, std::nullopt, true);
     }
@@ -326,7 +317,7 @@ QList<RouteResult> readTomTomRoutesAnswer(int status, const QByteArray& body, co
     const Json answer = parseJson(body);
     if (!answer.is_object())
         throw FormatError(u"TomTom returned no truck route."_s);
-    const Json* routes = tomtom_routing::present(answer, "routes");
+    const Json* routes = JsonReader(answer).find("routes");
     if (routes && !routes->is_array())
         throw FormatError(u"TomTom returned no truck route."_s);
     QList<RouteResult> out;

@@ -4,26 +4,13 @@
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QDateTime>
 
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-std::optional<QString> optionalText(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        throw FormatError(u"Saved route plan field %1 is not text"_s.arg(QLatin1String(key)));
-    return QString::fromStdString(it->get<std::string>());
-}
-
-} // namespace
 
 QString routePlanRevisionText(const Instant& updatedAt)
 {
@@ -55,8 +42,12 @@ QCoro::Task<std::optional<SavedRoutePlan>> RoutePlanRepository::loadRoutePlan(QS
     if (plan == row.end() || !plan->is_object())
         throw FormatError(u"Saved route plan is not an object"_s);
     SavedRoutePlan saved{.plan = records::fromJson<RouteSnapshot>(*plan)};
-    saved.publishedFingerprint = optionalText(row, "published_fingerprint");
-    saved.publishedWorkerId = optionalText(row, "published_worker_id");
+    // A published column of another kind than text fails the read, naming it.
+    const JsonReader published(row, [](const JsonReader::WrongKind& wrong) {
+        throw FormatError(u"Saved route plan field %1 is not text"_s.arg(QLatin1String(wrong.key.data(), qsizetype(wrong.key.size()))));
+    });
+    saved.publishedFingerprint = published.text("published_fingerprint");
+    saved.publishedWorkerId = published.text("published_worker_id");
     const auto snapshot = row.find("published_snapshot");
     if (snapshot != row.end() && !snapshot->is_null()) {
         if (!snapshot->is_object())

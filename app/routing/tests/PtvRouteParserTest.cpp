@@ -76,23 +76,36 @@ TEST(PtvRouteParser, SegmentsTollsAndNumbers)
 
 TEST(PtvRouteParser, MembersOfTheWrongKindAreProviderErrors)
 {
-    const char* answers[] = {
-        R"({"distance": "812"})",
-        R"({"distance": 812.5})",
-        R"({"travelTime": 1.5})",
-        R"({"violationEvents": {"type": "X"}})",
-        R"({"violationEvents": [3]})",
-        R"({"segments": [{"name": 4}]})",
-        R"({"segments": [{"distance": 1.5}]})",
-        R"({"segments": "none"})",
-        R"({"polyline": 7})",
-        R"({"toll": []})",
-        R"({"toll": {"costs": {"countries": [{"countryCode": 5, "price": {"price": 1}}]}}})",
-        R"({"events": {}})",
-        R"([1, 2])",
+    const std::pair<const char*, const char*> answers[] = {
+        {R"({"distance": "812"})", "PTV route member \"distance\" is not an integer."},
+        {R"({"distance": 812.5})", "PTV route member \"distance\" is not an integer."},
+        {R"({"travelTime": 1.5})", "PTV route member \"travelTime\" is not an integer."},
+        {R"({"trafficDelay": true})", "PTV route member \"trafficDelay\" is not an integer."},
+        {R"({"violationEvents": {"type": "X"}})", "PTV route member \"violationEvents\" is not a list."},
+        {R"({"violationEvents": [3]})", "PTV route member \"violationEvents\" is not a list of objects."},
+        {R"({"violationEvents": [{"description": 3}]})", "PTV route member \"description\" is not a text."},
+        {R"({"segments": [{"name": 4}]})", "PTV route member \"name\" is not a text."},
+        {R"({"segments": [{"distance": 1.5}]})", "PTV route member \"distance\" is not an integer."},
+        {R"({"segments": "none"})", "PTV route member \"segments\" is not a list."},
+        {R"({"polyline": 7})", "PTV route member \"polyline\" is not a text."},
+        {R"({"toll": []})", "PTV route member \"toll\" is not an object."},
+        {R"({"toll": {"costs": 5}})", "PTV route member \"costs\" is not an object."},
+        {R"({"toll": {"costs": {"countries": {}}}})", "PTV route member \"countries\" is not a list."},
+        {R"({"toll": {"costs": {"countries": [{"countryCode": 5, "price": {"price": 1}}]}}})",
+            "PTV route member \"countryCode\" is not a text."},
+        {R"({"toll": {"costs": {"countries": [{"countryCode": "AT", "price": {"price": "1"}}]}}})",
+            "PTV route member \"price\" is not a number."},
+        {R"({"events": {}})", "PTV route member \"events\" is not a list."},
     };
-    for (const char* answer : answers)
-        EXPECT_THROW(parsePtvRouteDetails(parse(answer)), FormatError) << answer;
+    for (const auto& [answer, message] : answers) {
+        try {
+            parsePtvRouteDetails(parse(answer));
+            ADD_FAILURE() << answer;
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(message)) << answer;
+        }
+    }
+    EXPECT_THROW(parsePtvRouteDetails(parse(R"([1, 2])")), FormatError);
     // Nulls count as absent.
     EXPECT_NO_THROW(parsePtvRouteDetails(parse(R"({"distance": null, "segments": null, "toll": null})")));
 }

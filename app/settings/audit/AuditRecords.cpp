@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendErrors.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/JsonReader.h"
@@ -25,15 +26,19 @@ JsonReader auditReader(const Json& json)
     });
 }
 
+// The same failure from a record's read: "expected a text, found number" is "is not a text".
+[[noreturn]] void throwAuditFieldFailure(const records::RecordJsonException& failure)
+{
+    std::string expected = failure.problem();
+    if (expected.starts_with("expected "))
+        expected = expected.substr(9, expected.find(", found") - 9);
+    throw FormatError(QStringLiteral("Audit field %1 is not %2")
+                          .arg(QString::fromStdString(failure.path()), QString::fromStdString(expected)));
+}
+
 int wholeNumber(const JsonReader& json, const char* key)
 {
     return int(json.integer(key, JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0));
-}
-
-std::optional<Json> anyValue(const JsonReader& json, const char* key)
-{
-    const Json* value = json.find(key);
-    return value ? std::optional<Json>(*value) : std::nullopt;
 }
 
 // The rows of an embedded list, in their sort order.
@@ -47,7 +52,7 @@ QList<T> list(const JsonReader& json, const char* key)
     for (const Json& element : *value) {
         if (!element.is_object())
             throw FormatError(QStringLiteral("Audit field %1 is not a list of objects").arg(QLatin1String(key)));
-        out.append(T::fromJson(element));
+        out.append(records::fromJson<T>(element));
     }
     std::stable_sort(out.begin(), out.end(), [](const T& a, const T& b) { return a.sortOrder < b.sortOrder; });
     return out;
@@ -60,28 +65,46 @@ bool containsMatch(const QString& text, const QRegularExpression& pattern)
 
 } // namespace
 
-AuditEventChange AuditEventChange::fromJson(const Json& json)
+} // namespace quorvane
+
+// The order, read after the row's id is checked (a number, not kept) as the hand reader did.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::AuditEventChange::OrderAfterIdForm, Dependent> {
+    static void read(const Json& row, int& out)
+    {
+        const JsonReader fields = auditReader(row);
+        fields.number("id");
+        out = wholeNumber(fields, "sort_order");
+    }
+};
+
+namespace quorvane {
+
+AuditEventChange AuditEventChange::jsonDefaults()
 {
-    const JsonReader fields = auditReader(json);
-    fields.number("id"); // checked, not kept
     AuditEventChange change;
-    change.sortOrder = wholeNumber(fields, "sort_order");
-    change.fieldPath = fields.textOr("field_path");
-    change.displayMode = fields.textOr("display_mode", QStringLiteral("raw"));
-    change.oldValue = anyValue(fields, "old_value");
-    change.newValue = anyValue(fields, "new_value");
-    change.isSensitive = fields.flagOr("is_sensitive", false);
+    change.displayMode = QStringLiteral("raw");
     return change;
 }
 
-AuditEventChangePreview AuditEventChangePreview::fromJson(const Json& json)
+void AuditEventChange::jsonFailure(const records::RecordJsonException& failure)
 {
-    const JsonReader fields = auditReader(json);
-    AuditEventChangePreview preview;
-    preview.fieldPath = fields.textOr("field_path");
-    preview.isSensitive = fields.flagOr("is_sensitive", false);
-    preview.sortOrder = wholeNumber(fields, "sort_order");
-    return preview;
+    throwAuditFieldFailure(failure);
+}
+
+AuditEventChange AuditEventChange::jsonNotAnObject(const Json&)
+{
+    return jsonDefaults();
+}
+
+void AuditEventChangePreview::jsonFailure(const records::RecordJsonException& failure)
+{
+    throwAuditFieldFailure(failure);
+}
+
+AuditEventChangePreview AuditEventChangePreview::jsonNotAnObject(const Json&)
+{
+    return {};
 }
 
 AuditEvent AuditEvent::fromJson(const Json& json)
@@ -290,3 +313,6 @@ QString auditErrorText(const std::exception_ptr& failure)
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::AuditEventChange)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::AuditEventChangePreview)

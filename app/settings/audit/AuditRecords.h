@@ -4,36 +4,61 @@
 // timeline pages, light previews of them), and the grouping of a loaded timeline into
 // activities (consecutive ordinary edits of one record by one user within two minutes).
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace quorvane {
 
+// A changed field of an event (records::fromJson, compiled once in AuditRecords.cpp): a column
+// missing or null is its default (the display mode "raw"), the values of any kind as they are, a
+// real order cut to its whole part; a column of another kind is a FormatError naming it, the id
+// (checked by a form over the row, not kept) first; an element that is no object reads as all
+// defaults.
 struct AuditEventChange {
-    int sortOrder = 0;
-    QString fieldPath;
-    QString displayMode = QStringLiteral("raw");
-    std::optional<Json> oldValue;
-    std::optional<Json> newValue;
-    bool isSensitive = false;
+    QUORVANE_RECORD(AuditEventChange,
+        (int) sortOrder,
+        (QString) fieldPath,
+        (QString) displayMode,
+        (std::optional<Json>) oldValue,
+        (std::optional<Json>) newValue,
+        (bool) isSensitive)
 
-    // A present value of the wrong type throws FormatError.
-    static AuditEventChange fromJson(const Json& json);
-    bool operator==(const AuditEventChange&) const = default;
+    struct OrderAfterIdForm;
+    static constexpr std::array jsonDefaultedFields{std::string_view("fieldPath"), std::string_view("displayMode"),
+        std::string_view("isSensitive")};
+    static AuditEventChange jsonDefaults();
+    template <typename Self = AuditEventChange>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FROM_ROW(sortOrder, OrderAfterIdForm)};
+    }
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
+    static AuditEventChange jsonNotAnObject(const Json& row);
 };
 
+// A light preview of a changed field (records::fromJson, compiled once in AuditRecords.cpp): a
+// column missing or null is its default, a real order cut to its whole part, a column of another
+// kind a FormatError naming it; an element that is no object reads as all defaults.
 struct AuditEventChangePreview {
-    QString fieldPath;
-    bool isSensitive = false;
-    int sortOrder = 0;
+    QUORVANE_RECORD(AuditEventChangePreview,
+        (QString) fieldPath,
+        (bool) isSensitive,
+        (int) sortOrder)
 
-    static AuditEventChangePreview fromJson(const Json& json);
-    bool operator==(const AuditEventChangePreview&) const = default;
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("fieldPath"), std::string_view("isSensitive"),
+        std::string_view("sortOrder")};
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
+    static AuditEventChangePreview jsonNotAnObject(const Json& row);
 };
 
 struct AuditEvent {
@@ -98,3 +123,6 @@ QList<AuditActivity> groupAuditActivities(const QList<AuditEvent>& events, bool 
 QString auditErrorText(const std::exception_ptr& failure);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::AuditEventChange)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::AuditEventChangePreview)

@@ -5,6 +5,7 @@
 #include "core/backend/BackendHttp.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/Json.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/OwnerGone.h"
 #include "domain/catalogue/DomainErrors.h"
 
@@ -376,11 +377,9 @@ QCoro::Task<std::optional<DesktopSignInTokens>> DesktopSignInFlow::signIn()
                 : QString::fromUtf8(response.body.left(200));
             throw GmailSignInError(QStringLiteral("Token exchange failed (%1): %2").arg(response.statusCode).arg(error));
         }
-        const auto text = [&](const char* key) {
-            const Json value = body.value(key, Json());
-            return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-        };
-        return DesktopSignInTokens{text("access_token"), text("refresh_token"), text("scope"), text("token_type"), text("id_token")};
+        const JsonReader tokens(body);
+        return DesktopSignInTokens{tokens.textOr("access_token"), tokens.textOr("refresh_token"), tokens.textOr("scope"),
+            tokens.textOr("token_type"), tokens.textOr("id_token")};
     });
     std::optional<DesktopSignInTokens> tokens = co_await std::move(exchange);
     co_return tokens;

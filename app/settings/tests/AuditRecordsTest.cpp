@@ -1,5 +1,6 @@
 // Reading audit events and grouping a timeline into activities, as tables of cases.
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "settings/audit/AuditLabels.h"
 #include "settings/audit/AuditRecords.h"
@@ -79,6 +80,88 @@ TEST(AuditRecordsTest, EventParsingDefaultsAndTypeChecks)
         {{"audit_event_changes", Json::array({{{"id", "x"}}})}}, {{"change_preview", Json::array({1})}}};
     for (const Json& row : wrong)
         EXPECT_THROW(AuditEvent::fromJson(row), FormatError) << row.dump();
+}
+
+// "read", or the message of the FormatError the read fails with.
+template <typename Read>
+std::string auditFailureOf(Read read)
+{
+    try {
+        read();
+    } catch (const FormatError& error) {
+        return error.message().toStdString();
+    }
+    return "read";
+}
+
+// A changed field's row: each column missing or null its default (the display mode "raw"), the
+// values of any kind as they are, a real order cut to its whole part; a column of another kind
+// fails the row naming it, the id (checked, not kept) first; an element that is no object reads
+// as all defaults.
+TEST(AuditRecordsTest, ChangeRowsReadEachColumnOrFailNamingIt)
+{
+    const auto change = [](const char* row) { return records::fromJson<AuditEventChange>(Json::parse(row)); };
+    const struct {
+        const char* row;
+        AuditEventChange expected;
+    } reads[] = {
+        {"{}", {0, QString(), u"raw"_qs, std::nullopt, std::nullopt, false}},
+        {"[]", {0, QString(), u"raw"_qs, std::nullopt, std::nullopt, false}},
+        {R"({"id": null, "sort_order": null, "field_path": null, "display_mode": null, "old_value": null,
+            "new_value": null, "is_sensitive": null})",
+            {0, QString(), u"raw"_qs, std::nullopt, std::nullopt, false}},
+        {R"({"id": 7.5, "sort_order": 2.9, "field_path": "a", "display_mode": "", "old_value": 5,
+            "new_value": {"redacted": true}, "is_sensitive": true, "extra": "x"})",
+            {2, u"a"_qs, QString(), Json(5), Json{{"redacted", true}}, true}},
+        {R"({"sort_order": -1, "display_mode": "masked", "old_value": "x", "new_value": [1, "b"]})",
+            {-1, QString(), u"masked"_qs, Json("x"), Json::array({1, "b"}), false}},
+    };
+    for (const auto& item : reads) {
+        SCOPED_TRACE(item.row);
+        EXPECT_EQ(change(item.row), item.expected);
+    }
+    const struct {
+        const char* row;
+        const char* failure;
+    } failures[] = {
+        {R"({"id": "x"})", "Audit field id is not a number"},
+        {R"({"id": "x", "sort_order": "1"})", "Audit field id is not a number"},
+        {R"({"sort_order": "1"})", "Audit field sort_order is not an integer"},
+        {R"({"sort_order": true, "field_path": 5})", "Audit field sort_order is not an integer"},
+        {R"({"field_path": 5})", "Audit field field_path is not a text"},
+        {R"({"display_mode": true})", "Audit field display_mode is not a text"},
+        {R"({"is_sensitive": "yes"})", "Audit field is_sensitive is not a truth value"},
+        {R"({"field_path": [], "is_sensitive": 1})", "Audit field field_path is not a text"},
+    };
+    for (const auto& item : failures) {
+        SCOPED_TRACE(item.row);
+        EXPECT_EQ(auditFailureOf([&] { change(item.row); }), item.failure);
+    }
+}
+
+// A light preview of a changed field reads and fails by the same rules.
+TEST(AuditRecordsTest, ChangePreviewRowsReadEachColumnOrFailNamingIt)
+{
+    const auto preview = [](const char* row) { return records::fromJson<AuditEventChangePreview>(Json::parse(row)); };
+    EXPECT_EQ(preview("{}"), (AuditEventChangePreview{QString(), false, 0}));
+    EXPECT_EQ(preview("5"), (AuditEventChangePreview{QString(), false, 0}));
+    EXPECT_EQ(preview(R"({"field_path": null, "is_sensitive": null, "sort_order": null})"),
+        (AuditEventChangePreview{QString(), false, 0}));
+    EXPECT_EQ(preview(R"({"field_path": "notes", "is_sensitive": true, "sort_order": 3.7, "old_value": 1})"),
+        (AuditEventChangePreview{u"notes"_qs, true, 3}));
+    const struct {
+        const char* row;
+        const char* failure;
+    } failures[] = {
+        {R"({"field_path": 5})", "Audit field field_path is not a text"},
+        {R"({"is_sensitive": 1})", "Audit field is_sensitive is not a truth value"},
+        {R"({"sort_order": "x"})", "Audit field sort_order is not an integer"},
+        {R"({"sort_order": "x", "field_path": 5})", "Audit field field_path is not a text"},
+    };
+    for (const auto& item : failures) {
+        SCOPED_TRACE(item.row);
+        EXPECT_EQ(auditFailureOf([&] { preview(item.row); }), item.failure);
+    }
 }
 
 TEST(AuditRecordsTest, MergeableFieldsAsATable)

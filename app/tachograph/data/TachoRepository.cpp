@@ -6,6 +6,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/JsonReader.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
 #include "documents/api/DocumentProviders.h"
@@ -25,14 +26,6 @@ Q_LOGGING_CATEGORY(lcTachoRepository, "quorvane.tachograph.repository")
 namespace {
 
 constexpr const char* kTachoBucket = "tacho-files";
-
-QString jsonText(const Json& object, const char* key)
-{
-    const auto it = object.is_object() ? object.find(key) : object.end();
-    if (it == object.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}
 
 } // namespace
 
@@ -74,14 +67,14 @@ QCoro::Task<std::optional<TachoSaveResult>> TachoRepository::saveImport(QByteArr
         arguments["p_daily_records"] = std::move(rows.dailyRecords);
         arguments["p_vehicle_usages"] = std::move(rows.vehicleUsages);
         const Json answer = co_await client.rpc(QStringLiteral("save_tacho_import"), std::move(arguments)).execute();
-        const QString importId = jsonText(answer, "import_id");
+        const QString importId = JsonReader(answer).textOr("import_id");
         if (importId.isEmpty())
             throw FormatError(QStringLiteral("Tachograph import was saved without an id"));
         const bool created = answer.value("created", false);
         if (created) {
             Json body = Json::object();
             body["runReason"] = std::string("on_demand");
-            body["subjectId"] = jsonText(answer, "subject_id").toStdString();
+            body["subjectId"] = JsonReader(answer).textOr("subject_id").toStdString();
             try {
                 co_await client.functions().invoke(QStringLiteral("sync-tachograph"), std::move(body));
             } catch (...) {

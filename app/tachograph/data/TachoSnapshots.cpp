@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/SofiaTime.h"
 #include "tachograph/api/TachoImportRecord.h"
 #include "tachograph/data/TachoRepository.h"
@@ -28,14 +29,6 @@ const Json& objectAt(const Json& row, const char* key)
     static const Json empty = Json::object();
     const auto it = row.is_object() ? row.find(key) : row.end();
     return it != row.end() && it->is_object() ? *it : empty;
-}
-
-std::optional<QString> textAt(const Json& row, const char* key)
-{
-    const auto it = row.is_object() ? row.find(key) : row.end();
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
 }
 
 // A counter's value as the provider gave it: numbers without a needless fraction.
@@ -88,16 +81,16 @@ QString tachoSnapshotProviderLabel(const QString& provider)
 QString tachoSnapshotTitle(const Json& row, Language language)
 {
     const Json& subject = objectAt(row, "tacho_subjects");
-    std::optional<QString> name = textAt(objectAt(subject, "workers"), "name");
+    std::optional<QString> name = JsonReader(objectAt(subject, "workers")).text("name");
     if (!name || name->isEmpty())
-        name = textAt(subject, "display_name");
+        name = JsonReader(subject).text("display_name");
     return tachoDisplayNameOr(name.value_or(QString()), kUnknownDriver.pick(language)) + QStringLiteral(" · ")
-           + tachoSnapshotProviderLabel(textAt(row, "provider").value_or(QString()));
+           + tachoSnapshotProviderLabel(JsonReader(row).text("provider").value_or(QString()));
 }
 
 QString tachoSnapshotSubtitle(const Json& row, Language language)
 {
-    const std::optional<QString> text = textAt(row, "observed_at");
+    const std::optional<QString> text = JsonReader(row).text("observed_at");
     const std::optional<Instant> observed = text ? Instant::parseIso(*text) : std::nullopt;
     if (!observed)
         return QStringLiteral("—");
@@ -109,15 +102,12 @@ QString tachoSnapshotDetails(const Json& row, Language language)
 {
     const Json& snapshot = objectAt(row, "snapshot");
     QStringList lines;
-    const auto present = [&](const char* key) -> const Json* {
-        const auto it = snapshot.find(key);
-        return it == snapshot.end() || it->is_null() ? nullptr : &*it;
-    };
-    if (const Json* activity = present("current_activity"))
+    const JsonReader columns(snapshot);
+    if (const Json* activity = columns.find("current_activity"))
         lines << kObserved.pick(language) + QStringLiteral(": ") + activityLabel(activity->is_string() ? valueText(*activity) : QString(), language);
     for (const auto& [key, label] : {std::pair{"daily_driving_minutes", kDrive}, std::pair{"weekly_driving_minutes", kWeekly},
              std::pair{"minutes_until_break", kUntilBreak}})
-        if (const Json* minutes = present(key))
+        if (const Json* minutes = columns.find(key))
             lines << label.pick(language) + QStringLiteral(": ") + valueText(*minutes) + QStringLiteral(" min");
     for (const auto& [code, value] : objectAt(snapshot, "provider_counters").items()) {
         std::optional<TextPair> label;

@@ -17,6 +17,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
+#include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/backend/BackendErrorClassification.h"
 
@@ -188,13 +189,19 @@ QWidget* boxed(QWidget* parent, const QString& objectName, const QColor& border)
     return box;
 }
 
-QLabel* muted(const QString& text, QWidget* parent)
+// A wrapping label in the muted text colour of `parent`.
+void mute(QLabel* label, QWidget* parent)
 {
-    QLabel* label = plainTextLabel(text, parent);
     label->setWordWrap(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, AppPalette::of(parent).neutral600);
     label->setPalette(palette);
+}
+
+QLabel* muted(const QString& text, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, parent);
+    mute(label, parent);
     return label;
 }
 
@@ -298,27 +305,17 @@ ComplianceReviewCard::ComplianceReviewCard(Dependencies deps, QWidget* parent) :
     setObjectName(QStringLiteral("complianceReviewCard"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    QLabel* icon = plainTextLabel(QString(), this);
-    icon->setPixmap(materialIconOf(materialIcon::check, AppPalette::of(this).accent, 22).pixmap(22, 22));
-    header->addWidget(icon, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    m_title = plainTextLabel(QString(), QStringLiteral("complianceReviewTitle"), this);
+    const TachoCardHeader header = addTachoCardHeader(this, layout, materialIcon::check,
+        QStringLiteral("complianceReviewTitle"), QStringLiteral("complianceRefresh"));
+    m_title = header.title;
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
-    m_subtitle = muted(QString(), this);
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
-    auto* refreshButton = new QToolButton(this);
-    refreshButton->setObjectName(QStringLiteral("complianceRefresh"));
-    refreshButton->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).neutral700, 20));
-    connect(refreshButton, &QToolButton::clicked, this, [this] {
+    m_subtitle = header.subtitle;
+    mute(m_subtitle, this);
+    connect(header.refresh, &QToolButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("complianceFindings"), [this] { return loadFindings(); });
     });
-    header->addWidget(refreshButton, 0, Qt::AlignTop);
-    layout->addLayout(header);
     m_body = new QWidget(this);
     m_bodyLayout = new QVBoxLayout(m_body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -393,16 +390,11 @@ QCoro::Task<void> ComplianceReviewCard::loadFindings()
     const Instant now = m_deps.account->clock().now();
     const quint64 generation = ++m_findingsGeneration;
     const AsyncGuard::Ticket accountAlive = m_deps.account->lifetimeTicket();
-    std::optional<QList<TachoComplianceFinding>> rows;
-    try {
-        rows = co_await repository.fetchComplianceFindings(now);
-    } catch (...) {
-        // The card shows the upgrade text for every failure; the cause goes to the log.
-        // A read cut short by the end of the card or of its account (its requests aborted) failed
-        // nothing anyone sees.
-        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-            qWarning().noquote() << "Tachograph compliance findings could not be loaded:" << failureText(std::current_exception());
-    }
+    // The card shows the upgrade text for every failure; the cause goes to the log.
+    auto reading = tachoLoggedRead<QList<TachoComplianceFinding>>(this, accountAlive,
+        [&repository, now] { return repository.fetchComplianceFindings(now); },
+        QStringLiteral("Tachograph compliance findings could not be loaded:"));
+    const std::optional<QList<TachoComplianceFinding>> rows = co_await std::move(reading);
     // Each answer shows until a later-started read answers; an earlier-started one answering late
     // is dropped.
     // The card is drawn from its account: one that ended meanwhile draws nothing.
@@ -457,15 +449,10 @@ QCoro::Task<void> ComplianceReviewCard::loadEvidence()
     const Instant now = m_deps.account->clock().now();
     const quint64 generation = ++m_evidenceGeneration;
     const AsyncGuard::Ticket accountAlive = m_deps.account->lifetimeTicket();
-    std::optional<QList<TachoExceptionEvidence>> rows;
-    try {
-        rows = co_await repository.fetchExceptionEvidence(now);
-    } catch (...) {
-        // A read cut short by the end of the card or of its account (its requests aborted) failed
-        // nothing anyone sees.
-        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-            qWarning().noquote() << "Tachograph exception evidence could not be loaded:" << failureText(std::current_exception());
-    }
+    auto reading = tachoLoggedRead<QList<TachoExceptionEvidence>>(this, accountAlive,
+        [&repository, now] { return repository.fetchExceptionEvidence(now); },
+        QStringLiteral("Tachograph exception evidence could not be loaded:"));
+    const std::optional<QList<TachoExceptionEvidence>> rows = co_await std::move(reading);
     if (!self || !accountAlive || generation <= m_evidenceShown)
         co_return;
     m_evidenceShown = generation;

@@ -1,6 +1,7 @@
 #include "tachograph/ui/DriverHoursCard.h"
 
 #include "tachograph/ui/TachoImportLinkPanel.h"
+#include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/backend/BackendClient.h"
 #include "core/enums/EnumSupport.h"
@@ -100,28 +101,16 @@ DriverHoursCard::DriverHoursCard(ProviderContainer* account, QWidget* parent) : 
     setObjectName(QStringLiteral("driverHoursCard"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    QLabel* icon = plainTextLabel(QString(), this);
-    icon->setPixmap(materialIconOf(materialIcon::timer, AppPalette::of(this).accent, 22).pixmap(22, 22));
-    header->addWidget(icon, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    m_title = plainTextLabel(QString(), QStringLiteral("driverHoursTitle"), this);
+    const TachoCardHeader header = addTachoCardHeader(this, layout, materialIcon::timer, QStringLiteral("driverHoursTitle"),
+        QStringLiteral("driverHoursRefresh"));
+    m_title = header.title;
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
-    m_subtitle = plainTextLabel(QString(), this);
-    m_subtitle->setWordWrap(true);
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
-    auto* refreshButton = new QToolButton(this);
-    refreshButton->setObjectName(QStringLiteral("driverHoursRefresh"));
-    refreshButton->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).neutral700, 20));
-    connect(refreshButton, &QToolButton::clicked, this, [this] {
+    m_subtitle = header.subtitle;
+    connect(header.refresh, &QToolButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("driverHours"), [this] { return reload(); });
     });
-    header->addWidget(refreshButton, 0, Qt::AlignTop);
-    layout->addLayout(header);
     m_body = new QWidget(this);
     m_grid = new QGridLayout(m_body);
     m_grid->setContentsMargins(0, 0, 0, 0);
@@ -158,15 +147,11 @@ QCoro::Task<void> DriverHoursCard::reload()
     QPointer<DriverHoursCard> self(this);
     const AsyncGuard::Ticket accountAlive = m_account->lifetimeTicket();
     const Instant now = m_account->clock().now();
-    std::optional<QList<TachoDriverHours>> hours;
-    try {
-        hours = co_await m_account->read(tachoRepositoryProvider).fetchDriverHours(now);
-    } catch (...) {
-        // A read cut short by the end of the card or of its account (its requests aborted) failed
-        // nothing anyone sees.
-        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-            qWarning().noquote() << "Driver hours could not be loaded:" << failureText(std::current_exception());
-    }
+    ProviderContainer* account = m_account;
+    auto reading = tachoLoggedRead<QList<TachoDriverHours>>(this, accountAlive,
+        [account, now] { return account->read(tachoRepositoryProvider).fetchDriverHours(now); },
+        QStringLiteral("Driver hours could not be loaded:"));
+    const std::optional<QList<TachoDriverHours>> hours = co_await std::move(reading);
     // The card is drawn from its account: one that ended meanwhile draws nothing.
     if (!self || !accountAlive)
         co_return;

@@ -1,5 +1,6 @@
 #include "tachograph/ui/GpsTachoSnapshotsCard.h"
 
+#include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/BackgroundTask.h"
@@ -101,14 +102,13 @@ QCoro::Task<void> GpsTachoSnapshotsCard::reload()
         rows = Json::array();
     } else {
         const auto [start, end] = tachoSnapshotPeriod(m_first, m_last);
-        try {
-            rows = co_await m_account->read(tachoRepositoryProvider).fetchSnapshotHistory(companyId, start, end);
-        } catch (...) {
-            // A read cut short by the end of the card or of its account (its requests aborted) failed
-            // nothing anyone sees.
-            if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-                qWarning().noquote() << "Saved GPS tachograph snapshots could not be loaded:" << failureText(std::current_exception());
-        }
+        ProviderContainer* account = m_account;
+        auto reading = tachoLoggedRead<Json>(this, accountAlive,
+            [account, companyId, start, end] {
+                return account->read(tachoRepositoryProvider).fetchSnapshotHistory(companyId, start, end);
+            },
+            QStringLiteral("Saved GPS tachograph snapshots could not be loaded:"));
+        rows = co_await std::move(reading);
     }
     // Only the latest period asked for is shown.
     if (!self || !accountAlive || generation != m_generation)

@@ -1,11 +1,13 @@
 #include "tachograph/ui/TachoDataHealthCard.h"
 
+#include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "tachograph/live/TachoImportsLive.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/format/DateTimeFormat.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
@@ -29,6 +31,9 @@
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 namespace quorvane {
 
@@ -91,6 +96,19 @@ QProgressBar* loadingBar(const QString& objectName, QWidget* parent)
 QString dayText(QDate day, const AppStrings& s)
 {
     return QLocale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian).toString(day, QStringLiteral("dd MMM yyyy"));
+}
+
+// A read of the company's rows for the card (tachoLoggedRead): empty without a company, none when
+// it failed.
+template<typename Row>
+QCoro::Task<std::optional<QList<Row>>> readCompanyRows(QPointer<QObject> card, AsyncGuard::Ticket accountAlive,
+    QString companyId, std::function<QCoro::Task<QList<Row>>(QString)> fetch, QString what)
+{
+    if (companyId.isEmpty())
+        co_return QList<Row>();
+    auto reading = tachoLoggedRead<QList<Row>>(std::move(card), std::move(accountAlive),
+        [fetch = std::move(fetch), companyId] { return fetch(companyId); }, std::move(what));
+    co_return co_await std::move(reading);
 }
 
 } // namespace
@@ -179,26 +197,15 @@ TachoDataHealthCard::TachoDataHealthCard(ProviderContainer* account, bool compac
     setObjectName(QStringLiteral("tachoDataHealthCard"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    QLabel* icon = plainTextLabel(QString(), this);
-    icon->setPixmap(materialIconOf(materialIcon::checkCircle, AppPalette::of(this).accent, 22).pixmap(22, 22));
-    header->addWidget(icon, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    m_title = plainTextLabel(QString(), QStringLiteral("tachoDataHealthTitle"), this);
+    const TachoCardHeader header = addTachoCardHeader(this, layout, materialIcon::checkCircle,
+        QStringLiteral("tachoDataHealthTitle"), QStringLiteral("tachoDataHealthRefresh"));
+    m_title = header.title;
     m_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    m_subtitle = plainTextLabel(QString(), this);
-    m_subtitle->setWordWrap(true);
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
-    m_refresh = new QToolButton(this);
-    m_refresh->setObjectName(QStringLiteral("tachoDataHealthRefresh"));
-    m_refresh->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).neutral700, 20));
+    m_subtitle = header.subtitle;
+    m_refresh = header.refresh;
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("tachoDataHealth"), [this] { return reload(); });
     });
-    header->addWidget(m_refresh, 0, Qt::AlignTop);
-    layout->addLayout(header);
     m_selected = new QWidget(this);
     auto* selected = new QVBoxLayout(m_selected);
     selected->setContentsMargins(0, 8, 0, 0);
@@ -255,19 +262,11 @@ QCoro::Task<void> TachoDataHealthCard::loadSubjects()
     const quint64 generation = ++m_subjectsGeneration;
     const AsyncGuard::Ticket accountAlive = m_account->lifetimeTicket();
     const QString companyId = m_account->read(profileCompanyIdProvider).value_or(QString());
-    std::optional<QList<TachoSubjectHealth>> subjects;
-    if (companyId.isEmpty()) {
-        subjects.emplace();
-    } else {
-        try {
-            subjects = co_await m_account->read(tachoRepositoryProvider).fetchDataHealth(companyId);
-        } catch (...) {
-            // A read cut short by the end of the card or of its account (its requests aborted) failed
-            // nothing anyone sees.
-            if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-                qWarning().noquote() << "Tachograph data health could not be loaded:" << failureText(std::current_exception());
-        }
-    }
+    ProviderContainer* account = m_account;
+    auto reading = readCompanyRows<TachoSubjectHealth>(this, accountAlive, companyId,
+        [account](QString id) { return account->read(tachoRepositoryProvider).fetchDataHealth(std::move(id)); },
+        QStringLiteral("Tachograph data health could not be loaded:"));
+    const std::optional<QList<TachoSubjectHealth>> subjects = co_await std::move(reading);
     // The card is drawn from its account: one that ended meanwhile draws nothing.
     if (!self || !accountAlive || generation != m_subjectsGeneration)
         co_return;
@@ -283,19 +282,10 @@ QCoro::Task<void> TachoDataHealthCard::loadSyncHealth()
     const AsyncGuard::Ticket accountAlive = m_account->lifetimeTicket();
     BackendClient& client = m_account->read(backendClientProvider);
     const QString companyId = m_account->read(profileCompanyIdProvider).value_or(QString());
-    std::optional<QList<TachoSyncHealthRow>> rows;
-    if (companyId.isEmpty()) {
-        rows.emplace();
-    } else {
-        try {
-            rows = co_await fetchTachoSyncHealth(client, companyId);
-        } catch (...) {
-            // A read cut short by the end of the card or of its account (its requests aborted) failed
-            // nothing anyone sees.
-            if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-                qWarning().noquote() << "Tachograph sync health could not be loaded:" << failureText(std::current_exception());
-        }
-    }
+    auto reading = readCompanyRows<TachoSyncHealthRow>(this, accountAlive, companyId,
+        [&client](QString id) { return fetchTachoSyncHealth(client, std::move(id)); },
+        QStringLiteral("Tachograph sync health could not be loaded:"));
+    const std::optional<QList<TachoSyncHealthRow>> rows = co_await std::move(reading);
     if (!self || !accountAlive || generation != m_syncGeneration)
         co_return;
     m_syncLoad = rows ? Load::loaded : Load::failed;

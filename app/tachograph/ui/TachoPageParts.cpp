@@ -4,11 +4,16 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/common/DomainRevisions.h"
+#include "core/shell/AppPalette.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/util/Guards.h"
 #include "core/ui/FontSizes.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace quorvane {
 
@@ -20,6 +25,29 @@ QLabel* tachoPageTitle(const QString& objectName, QWidget* parent)
     font.setBold(true);
     title->setFont(font);
     return title;
+}
+
+TachoCardHeader addTachoCardHeader(QWidget* card, QVBoxLayout* layout, char16_t icon, const QString& titleName,
+    const QString& refreshName)
+{
+    TachoCardHeader parts;
+    auto* header = new QHBoxLayout;
+    QLabel* iconLabel = plainTextLabel(QString(), card);
+    iconLabel->setPixmap(materialIconOf(icon, AppPalette::of(card).accent, 22).pixmap(22, 22));
+    header->addWidget(iconLabel, 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    parts.title = plainTextLabel(QString(), titleName, card);
+    parts.subtitle = plainTextLabel(QString(), card);
+    parts.subtitle->setWordWrap(true);
+    titles->addWidget(parts.title);
+    titles->addWidget(parts.subtitle);
+    header->addLayout(titles, 1);
+    parts.refresh = new QToolButton(card);
+    parts.refresh->setObjectName(refreshName);
+    parts.refresh->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(card).neutral700, 20));
+    header->addWidget(parts.refresh, 0, Qt::AlignTop);
+    layout->addLayout(header);
+    return parts;
 }
 
 bool isTachoManager(ProviderContainer& account)

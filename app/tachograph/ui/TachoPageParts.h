@@ -12,6 +12,8 @@
 
 class QLabel;
 class QObject;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace quorvane {
@@ -35,6 +37,17 @@ inline constexpr TextPair openGone{"This notification is no longer available or 
 
 // The page title: bold, larger than the body text.
 QLabel* tachoPageTitle(const QString& objectName, QWidget* parent);
+
+// The head of a tachograph card, added to the card's `layout`: its icon in the accent colour, its
+// empty title (named `titleName`) over its empty, wrapping subtitle, and the refresh button
+// (named `refreshName`). The card styles the title and connects the button.
+struct TachoCardHeader {
+    QLabel* title = nullptr;
+    QLabel* subtitle = nullptr;
+    QToolButton* refresh = nullptr;
+};
+TachoCardHeader addTachoCardHeader(QWidget* card, QVBoxLayout* layout, char16_t icon, const QString& titleName,
+    const QString& refreshName);
 
 // A tachograph failure as the user reads it: a parse failure, a saved import that could not be
 // loaded, else an unexpected error.

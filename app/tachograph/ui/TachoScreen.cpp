@@ -12,6 +12,7 @@
 #include "tachograph/ui/DriverHoursCard.h"
 #include "tachograph/ui/GpsTachoSnapshotsCard.h"
 #include "tachograph/ui/TachoDataHealthCard.h"
+#include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
@@ -440,14 +441,11 @@ QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
 {
     QPointer<TachoScreen> self(this);
     const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
-    std::optional<QList<TachoImportSummary>> rows;
-    try {
-        rows = co_await m_context.account->read(tachoRepositoryProvider).fetchImportSummaries(importIds);
-    } catch (...) {
-        // A read cut short by the end of the screen or of its account failed nothing anyone sees.
-        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
-            qWarning().noquote() << "Tachograph import summaries could not be loaded:" << failureText(std::current_exception());
-    }
+    ProviderContainer* account = m_context.account;
+    auto reading = tachoLoggedRead<QList<TachoImportSummary>>(this, accountAlive,
+        [account, importIds] { return account->read(tachoRepositoryProvider).fetchImportSummaries(importIds); },
+        QStringLiteral("Tachograph import summaries could not be loaded:"));
+    const std::optional<QList<TachoImportSummary>> rows = co_await std::move(reading);
     if (!self || !accountAlive)
         co_return;
     for (const QString& id : importIds) {

@@ -4,6 +4,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/EcmaRegex.h"
 #include "core/runtime/OwnerGone.h"
 #include "partners/api/StopAddressValidator.h"
@@ -17,16 +18,6 @@
 #include <QSet>
 
 namespace quorvane {
-
-namespace {
-
-QString austrotermCandidateText(const Json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
-
-} // namespace
 
 std::optional<AustrotermOrigin> austrotermOriginFromAddress(const QString& address)
 {
@@ -54,22 +45,21 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::findDuplicate
     auto reading = readImportCandidates(m_client, QStringLiteral("get_austroterm_import_candidates"), days, QStringLiteral("austroterm"));
     const Json answer = co_await std::move(reading);
     for (const Json& candidate : answer) {
+        const JsonReader columns(candidate);
         QSet<QString> references;
         if (const auto listed = candidate.find("order_references"); listed != candidate.end() && listed->is_array())
             for (const Json& reference : *listed)
                 if (reference.is_string())
                     references.insert(normalizeOrderNumber(QString::fromStdString(reference.get<std::string>())));
-        for (const QString& number : austrotermOrderNumbers(austrotermCandidateText(candidate, "supplier_order_number")))
+        for (const QString& number : austrotermOrderNumbers(columns.textOr("supplier_order_number")))
             references.insert(number);
         for (const QString& description : importCandidateDescriptions(candidate, m_encryption))
             for (const QString& number : austrotermOrderNumbers(description))
                 references.insert(number);
-        const std::optional<AustrotermOrigin> origin
-            = austrotermOriginFromAddress(austrotermCandidateText(candidate, "loading_address"));
-        const QString requestId = austrotermCandidateText(candidate, "request_id");
-        const QString day = austrotermCandidateText(candidate, "loading_date");
-        const ImportDuplicateCandidate duplicate{
-            austrotermCandidateText(candidate, "id"), austrotermCandidateText(candidate, "trip_number")};
+        const std::optional<AustrotermOrigin> origin = austrotermOriginFromAddress(columns.textOr("loading_address"));
+        const QString requestId = columns.textOr("request_id");
+        const QString day = columns.textOr("loading_date");
+        const ImportDuplicateCandidate duplicate{columns.textOr("id"), columns.textOr("trip_number")};
         for (ImportedAustrotermOrder& order : orders) {
             if (requestId == order.key || !order.loadingDate || origin != order.factory
                 || day != order.loadingDate->toString(QStringLiteral("yyyy-MM-dd")))

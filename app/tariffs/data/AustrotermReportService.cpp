@@ -6,6 +6,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/OwnerGone.h"
 #include "tariffs/data/TariffAccess.h"
 
@@ -22,12 +23,6 @@ const QString kAustrotermReportColumns = QStringLiteral(
     "id,trip_number,company_id,customer_id,supplier_id,status,supplier_order_number,truck_plate_number,"
     "trailer_plate_number,is_forwarder,supplier_price,pricing_configuration,activities,activity_form_rows,goods,"
     "created_at,updated_at");
-
-QString austrotermRowText(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    return found != row.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
 
 } // namespace
 
@@ -65,11 +60,11 @@ QCoro::Task<QList<Trip>> AustrotermReportService::loadReportTrips(QString userId
             throw FormatError(QStringLiteral("invalid-austroterm-report-page"));
         if (page.empty())
             break;
-        const QString last = austrotermRowText(page.back(), "id");
+        const QString last = JsonReader(page.back()).textOr("id");
         if (last.isEmpty() || (cursor && *cursor == last))
             throw StateError(QStringLiteral("austroterm-pagination-stalled"));
         for (Json& row : page) {
-            if (!row.is_object() || austrotermRowText(row, "company_id") != tariffCompanyId)
+            if (!row.is_object() || JsonReader(row).textOr("company_id") != tariffCompanyId)
                 continue;
             Trip trip = readRow(std::move(row));
             ensureKeyUnchanged(client, encryption, userId, epoch);

@@ -4,6 +4,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/OwnerGone.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/StopAddressValidator.h"
@@ -18,14 +19,6 @@
 namespace quorvane {
 
 namespace {
-
-std::optional<QString> optionalText(const Json& object, const char* key)
-{
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
 
 QString failureText(std::exception_ptr failure)
 {
@@ -87,14 +80,15 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::findDuplicates(QList<
         auto reading = readImportCandidates(m_client, QStringLiteral("get_baumit_import_candidates"), days, QStringLiteral("baumit"));
         const Json answer = co_await std::move(reading);
         for (const Json& row : answer) {
+            const JsonReader columns(row);
             BaumitImportCandidate candidate;
-            candidate.id = optionalText(row, "id").value_or(QString());
-            candidate.tripNumber = optionalText(row, "trip_number").value_or(QString());
-            candidate.requestId = optionalText(row, "request_id").value_or(QString());
-            candidate.loadingDate = optionalText(row, "loading_date").value_or(QString());
-            candidate.plant = optionalText(row, "plant");
-            candidate.loadingAddress = optionalText(row, "loading_address").value_or(QString());
-            candidate.transportGroup = optionalText(row, "transport_group");
+            candidate.id = columns.text("id").value_or(QString());
+            candidate.tripNumber = columns.text("trip_number").value_or(QString());
+            candidate.requestId = columns.text("request_id").value_or(QString());
+            candidate.loadingDate = columns.text("loading_date").value_or(QString());
+            candidate.plant = columns.text("plant");
+            candidate.loadingAddress = columns.text("loading_address").value_or(QString());
+            candidate.transportGroup = columns.text("transport_group");
             candidate.descriptions.append(importCandidateDescriptions(row, m_encryption));
             candidates.append(candidate);
         }

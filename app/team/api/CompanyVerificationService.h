@@ -47,11 +47,10 @@ struct CompanyVerificationClaim {
             QUORVANE_JSON_LENIENT(verificationStatus), QUORVANE_JSON_LENIENT(createdAt),
             QUORVANE_JSON_LENIENT(ownerName), QUORVANE_JSON_LENIENT(ownerEmail)};
     }
+    // An element of the "claims" list that is not an object fails as "Verification action failed"
+    // (AccountError).
+    [[noreturn]] static void jsonNotAnObject(const Json& element);
 };
-
-// One element of the "claims" list; an element that is not an object fails as "Verification
-// action failed".
-CompanyVerificationClaim companyVerificationClaimFromJson(const Json& element);
 
 // Nothing when the reply's "success" is the boolean true; otherwise throws with its "error" text
 // or "Verification action failed".
@@ -71,3 +70,5 @@ private:
 };
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::CompanyVerificationClaim)

@@ -7,11 +7,9 @@
 
 namespace quorvane {
 
-CompanyVerificationClaim companyVerificationClaimFromJson(const Json& element)
+void CompanyVerificationClaim::jsonNotAnObject(const Json&)
 {
-    if (!element.is_object())
-        throw AccountError(QStringLiteral("Verification action failed"));
-    return records::fromJson<CompanyVerificationClaim>(element);
+    throw AccountError(QStringLiteral("Verification action failed"));
 }
 
 void ensureVerificationActionSucceeded(const Json& reply)
@@ -35,7 +33,7 @@ QCoro::Task<QList<CompanyVerificationClaim>> CompanyVerificationService::listPen
     QList<CompanyVerificationClaim> claims;
     if (const Json* list = JsonReader(reply).array("claims"))
         for (const Json& element : *list)
-            claims << companyVerificationClaimFromJson(element);
+            claims << records::fromJson<CompanyVerificationClaim>(element);
     co_return claims;
 }
 
@@ -57,3 +55,5 @@ QCoro::Task<void> CompanyVerificationService::rejectClaim(QString companyId, QSt
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::CompanyVerificationClaim)

@@ -1,5 +1,7 @@
 // The text rules of onboarding and the team screens, and the mapping of rows and replies.
 
+#include "core/auth/AccountError.h"
+#include "core/models/RecordJson.h"
 #include "partners/api/VatCheckResult.h"
 #include "team/api/CompanyVerificationService.h"
 #include "team/api/TeamRepository.h"
@@ -125,11 +127,31 @@ TEST(TeamRowsTest, RepliesCountAsSuccessOnlyWithTheBooleanTrue)
     EXPECT_EQ(failureOf({{"success", "true"}}), u"Verification action failed"_qs);
     EXPECT_EQ(failureOf(Json::array()), u"Verification action failed"_qs);
 
-    const CompanyVerificationClaim claim = companyVerificationClaimFromJson({{"company_id", "c1"}});
+    const CompanyVerificationClaim claim = records::fromJson<CompanyVerificationClaim>({{"company_id", "c1"}});
     EXPECT_EQ(claim.companyName, u"Unknown company"_qs);
     EXPECT_EQ(claim.claimedVatNumber, QString());
     EXPECT_EQ(claim.verificationStatus, u"pending_vat_verification"_qs);
-    EXPECT_ANY_THROW(companyVerificationClaimFromJson(Json(3)));
+    EXPECT_ANY_THROW(records::fromJson<CompanyVerificationClaim>(Json(3)));
+
+    // Every member of another kind, null or missing reads as its default; only an element that is
+    // no object fails, as the action's failure.
+    const CompanyVerificationClaim odd = records::fromJson<CompanyVerificationClaim>(Json::parse(R"({"company_id": 7,
+        "company_name": null, "claimed_vat_number": ["BG1"], "address": 5, "verification_status": false,
+        "created_at": "yesterday", "owner_name": "Ana", "owner_email": {}})"));
+    EXPECT_EQ(odd, (CompanyVerificationClaim{QString(), u"Unknown company"_qs, QString(), std::nullopt,
+        u"pending_vat_verification"_qs, std::nullopt, u"Ana"_qs, std::nullopt}));
+    EXPECT_EQ(records::fromJson<CompanyVerificationClaim>(Json::parse(R"({"created_at": "2026-01-02T03:04:05Z", "address": "Sofia"})"))
+                  .createdAt,
+        Instant::parseIso(u"2026-01-02T03:04:05Z"));
+    for (const Json& element : {Json(3), Json::array(), Json(nullptr), Json("c1")}) {
+        SCOPED_TRACE(element.dump());
+        try {
+            records::fromJson<CompanyVerificationClaim>(element);
+            ADD_FAILURE() << "read";
+        } catch (const AccountError& error) {
+            EXPECT_EQ(withoutExceptionPrefix(QString::fromUtf8(error.what())), u"Verification action failed"_qs);
+        }
+    }
 }
 
 } // namespace

@@ -48,29 +48,6 @@ constexpr DocumentLabelRow kDriverLabels[] = {
     {"notAssigned", "Not assigned", "Не е зададено"},
 };
 
-QString bulgarianPackaging(GoodsSubType subType)
-{
-    switch (subType) {
-    case GoodsSubType::euroPallet: return u"Европалет (120 x 80 см)"_qs;
-    case GoodsSubType::industrialPallet: return u"Индустриален палет (120 x 100 см)"_qs;
-    case GoodsSubType::halfPallet: return u"Половин палет (80 x 60 см)"_qs;
-    case GoodsSubType::blockPallet: return u"Блок палет (120 x 100 см)"_qs;
-    case GoodsSubType::customPallet: return u"Палет с размер по избор"_qs;
-    case GoodsSubType::boxesCrates: return u"Кашони / каси"_qs;
-    case GoodsSubType::barrels: return u"Варели"_qs;
-    case GoodsSubType::machinery: return u"Машини"_qs;
-    case GoodsSubType::furniture: return u"Мебели"_qs;
-    case GoodsSubType::standardBigBag: return u"Стандартен биг бег (90 x 90 см)"_qs;
-    case GoodsSubType::bulkBigBag: return u"Биг бег за насипни товари (100 x 100 см)"_qs;
-    case GoodsSubType::explosives: return u"Експлозиви"_qs;
-    case GoodsSubType::gases: return u"Газове"_qs;
-    case GoodsSubType::flammableLiquids: return u"Запалими течности"_qs;
-    case GoodsSubType::corrosives: return u"Корозивни вещества"_qs;
-    case GoodsSubType::otherGoods: return u"Друго"_qs;
-    }
-    return QString();
-}
-
 QString activityKey(TripActivityType type)
 {
     switch (type) {
@@ -193,7 +170,10 @@ QString driverWeightUnit(WeightUnit unit, const QString& language)
 
 QString driverPackagingLabel(GoodsSubType subType, const QString& language)
 {
-    return language == u"en" ? goodsPackagingLabel(subType) : bulgarianPackaging(subType);
+    const std::optional<TextPair> names = goodsPackagingNames(subType);
+    if (!names)
+        return QString();
+    return names->pick(language == u"en" ? Language::english : Language::bulgarian);
 }
 
 DriverInstructionsDocument::DriverInstructionsDocument(Trip trip, QString language, QString companyName,

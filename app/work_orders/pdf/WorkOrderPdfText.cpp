@@ -191,27 +191,33 @@ QString formatGoodsDimensions(const Goods& goods, const QString& separator)
     return parts.join(separator);
 }
 
-QString goodsPackagingLabel(GoodsSubType subType)
+std::optional<TextPair> goodsPackagingNames(GoodsSubType subType)
 {
     switch (subType) {
-    case GoodsSubType::euroPallet: return u"Euro pallet (120 × 80 cm)"_qs;
-    case GoodsSubType::industrialPallet: return u"Industrial pallet (120 × 100 cm)"_qs;
-    case GoodsSubType::halfPallet: return u"Half pallet (80 × 60 cm)"_qs;
-    case GoodsSubType::blockPallet: return u"Block pallet (120 × 100 cm)"_qs;
-    case GoodsSubType::customPallet: return u"Custom pallet size"_qs;
-    case GoodsSubType::boxesCrates: return u"Boxes / Crates"_qs;
-    case GoodsSubType::barrels: return u"Barrels"_qs;
-    case GoodsSubType::machinery: return u"Machinery"_qs;
-    case GoodsSubType::furniture: return u"Furniture"_qs;
-    case GoodsSubType::standardBigBag: return u"Standard Big Bag (90 × 90 cm)"_qs;
-    case GoodsSubType::bulkBigBag: return u"Bulk Big Bag (100 × 100 cm)"_qs;
-    case GoodsSubType::explosives: return u"Explosives"_qs;
-    case GoodsSubType::gases: return u"Gases"_qs;
-    case GoodsSubType::flammableLiquids: return u"Flammable liquids"_qs;
-    case GoodsSubType::corrosives: return u"Corrosives"_qs;
-    case GoodsSubType::otherGoods: return u"Other (describe below)"_qs;
+    case GoodsSubType::euroPallet: return TextPair{"Euro pallet (120 × 80 cm)", "Европалет (120 x 80 см)"};
+    case GoodsSubType::industrialPallet: return TextPair{"Industrial pallet (120 × 100 cm)", "Индустриален палет (120 x 100 см)"};
+    case GoodsSubType::halfPallet: return TextPair{"Half pallet (80 × 60 cm)", "Половин палет (80 x 60 см)"};
+    case GoodsSubType::blockPallet: return TextPair{"Block pallet (120 × 100 cm)", "Блок палет (120 x 100 см)"};
+    case GoodsSubType::customPallet: return TextPair{"Custom pallet size", "Палет с размер по избор"};
+    case GoodsSubType::boxesCrates: return TextPair{"Boxes / Crates", "Кашони / каси"};
+    case GoodsSubType::barrels: return TextPair{"Barrels", "Варели"};
+    case GoodsSubType::machinery: return TextPair{"Machinery", "Машини"};
+    case GoodsSubType::furniture: return TextPair{"Furniture", "Мебели"};
+    case GoodsSubType::standardBigBag: return TextPair{"Standard Big Bag (90 × 90 cm)", "Стандартен биг бег (90 x 90 см)"};
+    case GoodsSubType::bulkBigBag: return TextPair{"Bulk Big Bag (100 × 100 cm)", "Биг бег за насипни товари (100 x 100 см)"};
+    case GoodsSubType::explosives: return TextPair{"Explosives", "Експлозиви"};
+    case GoodsSubType::gases: return TextPair{"Gases", "Газове"};
+    case GoodsSubType::flammableLiquids: return TextPair{"Flammable liquids", "Запалими течности"};
+    case GoodsSubType::corrosives: return TextPair{"Corrosives", "Корозивни вещества"};
+    case GoodsSubType::otherGoods: return TextPair{"Other (describe below)", "Друго"};
     }
-    return QString();
+    return std::nullopt;
+}
+
+QString goodsPackagingLabel(GoodsSubType subType)
+{
+    const std::optional<TextPair> names = goodsPackagingNames(subType);
+    return names ? names->english() : QString();
 }
 
 std::pair<QString, QString> goodsPackagingAndInfo(const Goods& goods)

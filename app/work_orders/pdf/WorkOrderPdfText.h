@@ -3,10 +3,12 @@
 // The texts of the transport-order PDF: its labels in the document's language, and how amounts,
 // stop times, goods numbers, dimensions and packaging are written.
 
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace quorvane {
@@ -30,6 +32,8 @@ QString formatGoodsVolume(double value);
 QString formatDimensionValue(double value);
 // "L×W×H" (or "L×W" for a custom pallet without height); empty when the dimensions are not set.
 QString formatGoodsDimensions(const Goods& goods, const QString& separator = QStringLiteral("\u00D7"));
+// The sub-type's packaging name in both languages; none for a value outside the list.
+std::optional<TextPair> goodsPackagingNames(GoodsSubType subType);
 // The English sub-type label the transport order prints in both languages.
 QString goodsPackagingLabel(GoodsSubType subType);
 // The packaging and info columns of one goods line.

@@ -1,6 +1,7 @@
 #include "work_orders/api/TransportStatisticsReads.h"
 
 #include "core/backend/BackendErrorClassification.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/NumberText.h"
 
 #include <QStringList>
@@ -18,14 +19,6 @@ Json firstRow(const Json& rows)
     if (rows.is_array() && !rows.empty() && rows.front().is_object())
         return rows.front();
     return rows.is_object() ? rows : Json::object();
-}
-
-QString textOf(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    if (found == row.end() || !found->is_string())
-        return {};
-    return QString::fromStdString(found->get<std::string>()).trimmed();
 }
 
 qint64 countOf(const Json& row, const char* key)
@@ -72,7 +65,7 @@ QList<TransportTopRoute> topRoutesFromRows(const Json& rows)
         return routes;
     for (const Json& row : rows) {
         if (row.is_object())
-            routes.append({textOf(row, "route_label"), countOf(row, "trip_count")});
+            routes.append({JsonReader(row).textOr("route_label").trimmed(), countOf(row, "trip_count")});
     }
     return routes.mid(0, 5);
 }
@@ -84,7 +77,8 @@ QList<TransportFleetUtilization> fleetUtilizationFromRows(const Json& rows)
         return trucks;
     for (const Json& row : rows) {
         if (row.is_object())
-            trucks.append({textOf(row, "truck_plate"), countOf(row, "trip_count"), amountOf(row, "total_revenue")});
+            trucks.append({JsonReader(row).textOr("truck_plate").trimmed(), countOf(row, "trip_count"),
+                amountOf(row, "total_revenue")});
     }
     return trucks.mid(0, 5);
 }

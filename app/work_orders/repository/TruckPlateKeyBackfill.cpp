@@ -1,6 +1,7 @@
 #include "work_orders/api/TruckPlateKeyBackfill.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/SignalWait.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/api/TripsRepository.h"
@@ -17,12 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int kPlateKeyPage = 250;
-
-QString plateRowText(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    return found != row.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
 } // namespace
 
 // The waiters of one company's run: woken together when it ends.
@@ -87,20 +82,20 @@ QCoro::Task<void> TruckPlateKeyBackfill::fill(QString companyId)
         const Json rows = co_await std::move(reading);
         if (!rows.is_array() || rows.empty())
             co_return;
-        lastId = plateRowText(rows.back(), "id");
+        lastId = JsonReader(rows.back()).textOr("id");
         // Each request stays alive until its answer came.
         std::deque<RestQuery> requests;
         std::vector<QCoro::Task<Json>> updates;
         for (const Json& stored : rows) {
             const Json row = decryptTripRowNow(encryption, stored);
-            const QString plate = plateRowText(row, "truck_plate_number");
+            const QString plate = JsonReader(row).textOr("truck_plate_number");
             const std::optional<QString> key = normalizePlateKey(plate.isEmpty() ? std::nullopt : std::optional(plate));
             if (!key || key->isEmpty())
                 continue;
             Json values = Json::object();
             values["truck_plate_dashboard_key"] = key->toStdString();
             RestQuery& update = requests.emplace_back(client.from(u"trips"_s).update(std::move(values)));
-            update.eq(u"id"_s, plateRowText(row, "id"));
+            update.eq(u"id"_s, JsonReader(row).textOr("id"));
             updates.push_back(update.execute());
         }
         // The page's updates run side by side.

@@ -8,6 +8,7 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/OwnerGone.h"
 #include "extraction/api/WorkOrderReferences.h"
 #include "core/util/PlateNumbers.h"
@@ -28,14 +29,6 @@ Q_LOGGING_CATEGORY(lcActiveTrips, "quorvane.workorders.active")
 const QList<RestValue> kActiveStatuses{u"active"_qs, u"in_progress"_qs};
 
 // A text column of a reference row; none when absent, null or not a text.
-std::optional<QString> referenceColumn(const Json& row, const char* column)
-{
-    const auto it = row.find(column);
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
 } // namespace
 
 WorkOrderDirectReads::WorkOrderDirectReads(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption)
@@ -115,9 +108,9 @@ QCoro::Task<QList<TripReference>> WorkOrderDirectReads::loadTripReferences()
             break;
         for (const Json& row : rows) {
             TripReference reference;
-            reference.id = referenceColumn(row, "id").value_or(QString());
-            reference.tripNumber = referenceColumn(row, "trip_number").value_or(QString());
-            reference.supplierOrderNumber = referenceColumn(row, "supplier_order_number");
+            reference.id = JsonReader(row).text("id").value_or(QString());
+            reference.tripNumber = JsonReader(row).text("trip_number").value_or(QString());
+            reference.supplierOrderNumber = JsonReader(row).text("supplier_order_number");
             references.append(std::move(reference));
         }
         if (qint64(rows.size()) < kTripReferencePageSize || references.isEmpty())

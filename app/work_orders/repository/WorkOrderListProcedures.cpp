@@ -13,6 +13,7 @@
 #include "core/encryption/SearchTokenKey.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/NumberText.h"
 #include "work_orders/records/TripJson.h"
@@ -390,8 +391,7 @@ QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::readAllLi
     const auto boundOf = [&](qint64 k, const char* column) {
         if (k >= qint64(bounds.size()) || !bounds[size_t(k)].is_object())
             return QString();
-        const Json value = bounds[size_t(k)].value(column, Json());
-        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+        return JsonReader(bounds[size_t(k)]).textOr(column);
     };
     for (qint64 k = 0; k + 1 < chunks; ++k) {
         if (boundOf(k, "id").isEmpty() || boundOf(k, "sort_key").isEmpty())

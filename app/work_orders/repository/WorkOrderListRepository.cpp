@@ -12,6 +12,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/NumberText.h"
 #include "core/util/TimedMap.h"
@@ -520,8 +521,7 @@ QCoro::Task<bool> WorkOrderListRepository::readListChunksSideBySide(
     const auto boundOf = [&](qint64 k, const char* column) {
         if (k < 0 || k >= qint64(bounds.size()) || !bounds[size_t(k)].is_object())
             return QString();
-        const Json value = bounds[size_t(k)].value(column, Json());
-        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+        return JsonReader(bounds[size_t(k)]).textOr(column);
     };
     for (qint64 k = 0; k < pages; ++k) {
         if (boundOf(k, "id").isEmpty() || (k + 1 < pages && boundOf(k, "sort_key").isEmpty()))

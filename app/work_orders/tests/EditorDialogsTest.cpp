@@ -201,6 +201,24 @@ QString drawnText(const QString& text)
     return out;
 }
 
+// Enter in the time box saves the appointment: it presses neither a type tile, Clear nor Cancel.
+TEST(StopAppointmentDialogTest, EnterInATimeBoxSavesTheAppointment)
+{
+    testing::ensureFonts();
+    const QDateTime now(QDate(2026, 12, 17), QTime(16, 40));
+    ActivityFormRow row;
+    row.activity = ActivityType::loading;
+    row.timeType = ActivityTimeType::slot;
+    StopAppointmentDialog dialog(row, now);
+    dialog.show();
+    type(&dialog, "appointment-start", u"09:30"_qs);
+    QTest::keyClick(namedChild<QLineEdit>(&dialog, "appointment-start"), Qt::Key_Return);
+    ASSERT_TRUE(dialog.result());
+    ASSERT_TRUE(dialog.result()->dateTime);
+    EXPECT_EQ(dialog.result()->dateTime->toDateTime(), QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+    EXPECT_EQ(dialog.result()->timeType, ActivityTimeType::slot);
+}
+
 TEST(GoodsDialogTest, TheDimensionsTitleShowsItsAmpersand)
 {
     testing::ensureFonts();

@@ -131,6 +131,30 @@ TEST(WorkOrderQuickEditDialogTest, PriceInputsFilterRoundAndSaveOnlyAChange)
     }
 }
 
+// Enter in a field presses Save, never Cancel: what was typed is saved, not thrown away.
+TEST(WorkOrderQuickEditDialogTest, EnterInAFieldSavesWhatWasTyped)
+{
+    testing::ensureFonts();
+    std::optional<Trip> written;
+    const QuickEditState::Save write = [&](Trip, Trip edited, std::optional<CustomerDriver>, std::optional<int>) -> QCoro::Task<Trip> {
+        written = edited;
+        co_return edited;
+    };
+    WorkOrderQuickEditDialog dialog(forwardedOrder(), WorkOrderQuickEditSection::price, std::nullopt, write, {}, Language::english);
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.show();
+    auto* price = child<QLineEdit>(&dialog, "quick-edit-price");
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClick(price, Qt::Key_Backspace);
+    QTest::keyClicks(price, u"2000"_qs);
+    QTest::keyClick(price, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return written.has_value() || rejected.count() > 0; }));
+    EXPECT_EQ(rejected.count(), 0) << "Enter pressed Cancel";
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->supplierPrice, std::optional<double>(2000));
+}
+
 TEST(WorkOrderQuickEditDialogTest, TheCarrierIsChosenFromTheOtherCustomers)
 {
     testing::ensureFonts();

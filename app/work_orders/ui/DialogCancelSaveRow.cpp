@@ -19,6 +19,10 @@ CancelSaveButtons addCancelSaveRow(QWidget* dialog, QBoxLayout* layout, const QS
     buttons.save = new QPushButton(dialog);
     buttons.save->setObjectName(namePrefix + u"-save"_s);
     buttons.save->setProperty("variant", u"filled"_s);
+    // Enter in a field presses the dialog's default button, which Qt would take to be the first
+    // that may be one: Cancel, throwing away what was typed. Save is the default, Cancel never.
+    buttons.cancel->setAutoDefault(false);
+    buttons.save->setDefault(true);
     actions->addWidget(buttons.cancel);
     actions->addWidget(buttons.save);
     layout->addLayout(actions);

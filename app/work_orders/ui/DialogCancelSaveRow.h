@@ -17,7 +17,7 @@ struct CancelSaveButtons {
 
 // After a stretch, a text-styled Cancel and a filled Save, named `namePrefix` + "-cancel" and
 // "-save", added to `layout` as its last row. They carry no text (each dialog sets it as it
-// translates) and no wiring; neither is made the default button here.
+// translates) and no wiring. Save is the button Enter presses; Cancel never is.
 CancelSaveButtons addCancelSaveRow(QWidget* dialog, QBoxLayout* layout, const QString& namePrefix);
 
 } // namespace quorvane

@@ -76,6 +76,38 @@ private:
     std::function<void()> m_onClick;
 };
 
+// A route dialog, gone once closed: the glyph and title (`name` + "Title") over a column that
+// scrolls, which `fillRows` fills, and one button at the right (named `buttonName`) that accepts.
+// The dialog is named `name` + "Dialog".
+QDialog* routeDialog(QWidget* context, const QString& name, const QString& title, char16_t glyph, const QColor& glyphColour,
+    const QString& buttonText, const QString& buttonName, const std::function<void(QWidget*, QVBoxLayout*)>& fillRows)
+{
+    auto* dialog = new QDialog(context->window());
+    dialog->setObjectName(name + u"Dialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    auto* header = new QHBoxLayout;
+    header->addWidget(icon(glyph, 24, glyphColour, dialog));
+    header->addWidget(textLabel(title, dialog, name + u"Title"_s, 600), 1);
+    column->addLayout(header);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    fillRows(body, rows);
+    rows->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    auto* button = new QPushButton(buttonText, dialog);
+    button->setObjectName(buttonName);
+    QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(button, 0, Qt::AlignRight);
+    return dialog;
+}
+
 } // namespace
 
 // --- dialogs -------------------------------------------------------------------------------------
@@ -87,54 +119,35 @@ void showTollDetailsDialog(QWidget* context, const QMap<QString, double>& tollsB
     const AppStrings& strings = AppStrings::of(context);
     const Language language = strings.language();
     const AppTheme& theme = themeOf(context);
-    auto* dialog = new QDialog(context->window());
-    dialog->setObjectName(u"tollDetailsDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings(routeTexts::tollDetails));
-    auto* column = new QVBoxLayout(dialog);
-    auto* header = new QHBoxLayout;
-    header->addWidget(icon(materialIcon::euro, 24, theme.scheme.primary, dialog));
-    header->addWidget(textLabel(strings(routeTexts::tollDetails), dialog, u"tollDetailsTitle"_s, 600), 1);
-    column->addLayout(header);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
-    int index = 0;
-    for (auto it = tollsByCountry.cbegin(); it != tollsByCountry.cend(); ++it, ++index) {
-        auto* row = new QWidget(body);
-        row->setObjectName(u"tollDetailsRow"_s);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        line->addWidget(textLabel(it.key(), row, u"tollDetailsCode"_s));
-        QLabel* name = textLabel(u"("_s + tollCountryLabel(it.key(), language) + u")"_s, row, u"tollDetailsCountry"_s);
-        setTextColour(name, theme.scheme.onSurfaceVariant);
-        name->setMinimumWidth(0);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        line->addWidget(name, 1);
-        const double amount = it.value();
-        line->addWidget(textLabel(std::isfinite(amount) ? formatEuro(amount, language) : u"—"_s, row, u"tollDetailsAmount"_s, 500));
-        rows->addWidget(row);
-        if (index + 1 < tollsByCountry.size()) {
-            rows->addSpacing(8);
-            rows->addWidget(divider(body, 1, theme.scheme.outlineVariant));
-            rows->addSpacing(7);
+    QDialog* dialog = routeDialog(context, u"tollDetails"_s, strings(routeTexts::tollDetails), materialIcon::euro,
+        theme.scheme.primary, strings(routeTexts::close), u"tollDetailsClose"_s, [&](QWidget* body, QVBoxLayout* rows) {
+        int index = 0;
+        for (auto it = tollsByCountry.cbegin(); it != tollsByCountry.cend(); ++it, ++index) {
+            auto* row = new QWidget(body);
+            row->setObjectName(u"tollDetailsRow"_s);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(8);
+            line->addWidget(textLabel(it.key(), row, u"tollDetailsCode"_s));
+            QLabel* name = textLabel(u"("_s + tollCountryLabel(it.key(), language) + u")"_s, row, u"tollDetailsCountry"_s);
+            setTextColour(name, theme.scheme.onSurfaceVariant);
+            name->setMinimumWidth(0);
+            name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            line->addWidget(name, 1);
+            const double amount = it.value();
+            line->addWidget(textLabel(std::isfinite(amount) ? formatEuro(amount, language) : u"—"_s, row, u"tollDetailsAmount"_s, 500));
+            rows->addWidget(row);
+            if (index + 1 < tollsByCountry.size()) {
+                rows->addSpacing(8);
+                rows->addWidget(divider(body, 1, theme.scheme.outlineVariant));
+                rows->addSpacing(7);
+            }
         }
-    }
-    rows->addSpacing(8);
-    rows->addWidget(divider(body, 2, theme.scheme.outline));
-    rows->addSpacing(8);
-    rows->addWidget(valueRow(strings(routeTexts::total), formatEuro(total, language), u"tollDetailsTotal"_s, body));
-    rows->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-    auto* closeButton = new QPushButton(strings(routeTexts::close), dialog);
-    closeButton->setObjectName(u"tollDetailsClose"_s);
-    QObject::connect(closeButton, &QPushButton::clicked, dialog, &QDialog::accept);
-    column->addWidget(closeButton, 0, Qt::AlignRight);
+        rows->addSpacing(8);
+        rows->addWidget(divider(body, 2, theme.scheme.outline));
+        rows->addSpacing(8);
+        rows->addWidget(valueRow(strings(routeTexts::total), formatEuro(total, language), u"tollDetailsTotal"_s, body));
+        });
     dialog->open();
 }
 
@@ -144,72 +157,54 @@ void showAccessWarningsDialog(QWidget* context, const QList<LegAccessWarning>& w
         return;
     const AppStrings& strings = AppStrings::of(context);
     const AppTheme& theme = themeOf(context);
-    auto* dialog = new QDialog(context->window());
-    dialog->setObjectName(u"accessWarningsDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings(routeTexts::warningsTitle));
-    dialog->setMaximumWidth(400);
-    auto* column = new QVBoxLayout(dialog);
-    auto* header = new QHBoxLayout;
-    header->addWidget(icon(materialIcon::warning, 24, theme.scheme.error, dialog));
-    header->addWidget(textLabel(strings(routeTexts::warningsTitle), dialog, u"accessWarningsTitle"_s, 600), 1);
-    column->addLayout(header);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(12);
-    QLabel* intro = textLabel(strings(routeTexts::warningsIntro), body, u"accessWarningsIntro"_s);
-    intro->setWordWrap(true);
-    setTextColour(intro, theme.scheme.onSurfaceVariant);
-    rows->addWidget(intro);
-    rows->addSpacing(4);
-    for (const LegAccessWarning& warning : warnings) {
-        auto* row = new QWidget(body);
-        row->setObjectName(u"accessWarningRow"_s);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        auto* badge = new QFrame(row);
-        badge->setStyleSheet(u"QFrame { background: %1; border-radius: 6px; }"_s.arg(tinted(theme.scheme.errorContainer, 0.5)));
-        auto* badgeLine = new QHBoxLayout(badge);
-        badgeLine->setContentsMargins(6, 6, 6, 6);
-        badgeLine->addWidget(icon(violationGlyph(warning.code), 16, theme.scheme.error, badge));
-        line->addWidget(badge, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel* message = textLabel(warning.displayMessage(), row, u"accessWarningMessage"_s, 500);
-        message->setWordWrap(true);
-        texts->addWidget(message);
-        if (warning.waypointIndex) {
-            QLabel* stop = textLabel(strings(routeTexts::atStop) + QString::number(*warning.waypointIndex + 1), row,
-                u"accessWarningStop"_s);
-            stop->setFont(theme.font(TextStyleRole::bodySmall));
-            setTextColour(stop, theme.scheme.onSurfaceVariant);
-            texts->addWidget(stop);
+    QDialog* dialog = routeDialog(context, u"accessWarnings"_s, strings(routeTexts::warningsTitle), materialIcon::warning,
+        theme.scheme.error, strings(routeTexts::understood), u"accessWarningsUnderstood"_s,
+        [&](QWidget* body, QVBoxLayout* rows) {
+        rows->setSpacing(12);
+        QLabel* intro = textLabel(strings(routeTexts::warningsIntro), body, u"accessWarningsIntro"_s);
+        intro->setWordWrap(true);
+        setTextColour(intro, theme.scheme.onSurfaceVariant);
+        rows->addWidget(intro);
+        rows->addSpacing(4);
+        for (const LegAccessWarning& warning : warnings) {
+            auto* row = new QWidget(body);
+            row->setObjectName(u"accessWarningRow"_s);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            auto* badge = new QFrame(row);
+            badge->setStyleSheet(u"QFrame { background: %1; border-radius: 6px; }"_s.arg(tinted(theme.scheme.errorContainer, 0.5)));
+            auto* badgeLine = new QHBoxLayout(badge);
+            badgeLine->setContentsMargins(6, 6, 6, 6);
+            badgeLine->addWidget(icon(violationGlyph(warning.code), 16, theme.scheme.error, badge));
+            line->addWidget(badge, 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            QLabel* message = textLabel(warning.displayMessage(), row, u"accessWarningMessage"_s, 500);
+            message->setWordWrap(true);
+            texts->addWidget(message);
+            if (warning.waypointIndex) {
+                QLabel* stop = textLabel(strings(routeTexts::atStop) + QString::number(*warning.waypointIndex + 1), row,
+                    u"accessWarningStop"_s);
+                stop->setFont(theme.font(TextStyleRole::bodySmall));
+                setTextColour(stop, theme.scheme.onSurfaceVariant);
+                texts->addWidget(stop);
+            }
+            line->addLayout(texts, 1);
+            rows->addWidget(row);
         }
-        line->addLayout(texts, 1);
-        rows->addWidget(row);
-    }
-    rows->addSpacing(4);
-    auto* tipBox = new QFrame(body);
-    tipBox->setObjectName(u"accessWarningsTip"_s);
-    tipBox->setStyleSheet(u"QFrame#accessWarningsTip { background: %1; border-radius: 8px; }"_s.arg(tinted(theme.scheme.primaryContainer, 0.3)));
-    auto* tipLine = new QHBoxLayout(tipBox);
-    tipLine->setContentsMargins(12, 12, 12, 12);
-    tipLine->addWidget(icon(materialIcon::lightbulbOutline, 18, theme.scheme.primary, tipBox), 0, Qt::AlignTop);
-    QLabel* tipText = textLabel(strings(routeTexts::tip), tipBox, u"accessWarningsTipText"_s);
-    tipText->setWordWrap(true);
-    tipLine->addWidget(tipText, 1);
-    rows->addWidget(tipBox);
-    rows->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-    auto* ok = new QPushButton(strings(routeTexts::understood), dialog);
-    ok->setObjectName(u"accessWarningsUnderstood"_s);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    column->addWidget(ok, 0, Qt::AlignRight);
+        rows->addSpacing(4);
+        auto* tipBox = new QFrame(body);
+        tipBox->setObjectName(u"accessWarningsTip"_s);
+        tipBox->setStyleSheet(u"QFrame#accessWarningsTip { background: %1; border-radius: 8px; }"_s.arg(tinted(theme.scheme.primaryContainer, 0.3)));
+        auto* tipLine = new QHBoxLayout(tipBox);
+        tipLine->setContentsMargins(12, 12, 12, 12);
+        tipLine->addWidget(icon(materialIcon::lightbulbOutline, 18, theme.scheme.primary, tipBox), 0, Qt::AlignTop);
+        QLabel* tipText = textLabel(strings(routeTexts::tip), tipBox, u"accessWarningsTipText"_s);
+        tipText->setWordWrap(true);
+        tipLine->addWidget(tipText, 1);
+        rows->addWidget(tipBox);
+        });
+    dialog->setMaximumWidth(400);
     dialog->resize(400, dialog->sizeHint().height());
     dialog->open();
 }

@@ -45,6 +45,28 @@ QLineEdit* timeField(const char* key, QWidget* parent)
     return edit;
 }
 
+// One end of the window: its label, the time field named `key` and the field's error line below.
+struct AppointmentTimeBox {
+    QVBoxLayout* box = nullptr;
+    QLabel* label = nullptr;
+    QLineEdit* field = nullptr;
+    QLabel* error = nullptr;
+};
+
+AppointmentTimeBox appointmentTimeBox(const char* key, QWidget* parent)
+{
+    AppointmentTimeBox made;
+    made.box = new QVBoxLayout;
+    made.label = plainTextLabel(parent);
+    made.field = timeField(key, parent);
+    made.error = plainTextLabel(parent);
+    made.error->setObjectName(QString::fromLatin1(key) + u"-error"_qs);
+    made.box->addWidget(made.label);
+    made.box->addWidget(made.field);
+    made.box->addWidget(made.error);
+    return made;
+}
+
 } // namespace
 
 StopAppointmentDialog::StopAppointmentDialog(ActivityFormRow row, const QDateTime& now, QWidget* parent)
@@ -94,25 +116,17 @@ StopAppointmentDialog::StopAppointmentDialog(ActivityFormRow row, const QDateTim
     m_times = new QWidget(this);
     auto* timesRow = new QHBoxLayout(m_times);
     timesRow->setContentsMargins(0, 0, 0, 0);
-    auto* startBox = new QVBoxLayout;
-    m_startLabel = plainTextLabel(m_times);
-    m_start = timeField("appointment-start", m_times);
-    m_startError = plainTextLabel(m_times);
-    m_startError->setObjectName(u"appointment-start-error"_qs);
-    startBox->addWidget(m_startLabel);
-    startBox->addWidget(m_start);
-    startBox->addWidget(m_startError);
-    auto* endBox = new QVBoxLayout;
-    m_endLabel = plainTextLabel(m_times);
-    m_end = timeField("appointment-end", m_times);
-    m_endError = plainTextLabel(m_times);
-    m_endError->setObjectName(u"appointment-end-error"_qs);
-    endBox->addWidget(m_endLabel);
-    endBox->addWidget(m_end);
-    endBox->addWidget(m_endError);
-    timesRow->addLayout(startBox);
+    const AppointmentTimeBox start = appointmentTimeBox("appointment-start", m_times);
+    m_startLabel = start.label;
+    m_start = start.field;
+    m_startError = start.error;
+    const AppointmentTimeBox end = appointmentTimeBox("appointment-end", m_times);
+    m_endLabel = end.label;
+    m_end = end.field;
+    m_endError = end.error;
+    timesRow->addLayout(start.box);
     timesRow->addSpacing(12);
-    timesRow->addLayout(endBox);
+    timesRow->addLayout(end.box);
     time->addWidget(m_times);
     m_hint = plainTextLabel(this);
     time->addWidget(m_hint);
@@ -162,6 +176,10 @@ StopAppointmentDialog::StopAppointmentDialog(ActivityFormRow row, const QDateTim
     m_save = new QPushButton(this);
     m_save->setObjectName(u"appointment-save"_qs);
     m_save->setProperty("variant", u"filled"_qs);
+    // Enter in a time box saves; without a default Qt would press the first button (a type tile).
+    m_clear->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    m_save->setDefault(true);
     footer->addWidget(m_clear);
     footer->addStretch();
     footer->addWidget(m_cancel);

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -91,6 +92,15 @@ QWidget* centeredScrollColumn(QWidget* page, int maxWidth, QVBoxLayout** column,
     outer->addStretch(1);
     scroll->setWidget(area);
     return scroll;
+}
+
+QPushButton* authLinkButton(QWidget* parent, const char* name)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("variant", "text");
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 } // namespace quorvane

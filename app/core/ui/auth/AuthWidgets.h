@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -40,6 +41,9 @@ private:
 // The column of at most `maxWidth` px, centred in a scroll area padded 16 px.
 QWidget* centeredScrollColumn(QWidget* page, int maxWidth, QVBoxLayout** column, int topPadding = 16,
                               int bottomPadding = 16);
+
+// A text-styled push button of these pages (a link such as "Back to login"), named `name`.
+QPushButton* authLinkButton(QWidget* parent, const char* name);
 
 namespace authTexts {
 inline constexpr TextPair showPassword{"Show password", "Покажи паролата"};

@@ -61,15 +61,6 @@ std::optional<QString> trimmedCode(const std::optional<QString>& code)
     return trimmed;
 }
 
-QPushButton* linkButton(QWidget* parent, const char* name)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setProperty("variant", "text");
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 QToolButton* menuButton(QWidget* parent, const char* name)
 {
     auto* button = new QToolButton(parent);
@@ -167,7 +158,7 @@ LoginPage::LoginPage(PageContext context, std::optional<QString> inviteCode, QWi
     m_passwordField = new LabeledField(m_password, this);
     column->addWidget(m_passwordField);
     column->addSpacing(8);
-    m_forgot = linkButton(this, "loginForgotPassword");
+    m_forgot = authLinkButton(this, "loginForgotPassword");
     column->addWidget(m_forgot, 0, Qt::AlignRight);
     column->addSpacing(16);
 
@@ -185,7 +176,7 @@ LoginPage::LoginPage(PageContext context, std::optional<QString> inviteCode, QWi
     m_tryAgain->setMinimumHeight(52);
     column->addWidget(m_tryAgain);
     column->addSpacing(8);
-    m_register = linkButton(this, "loginCreateAccount");
+    m_register = authLinkButton(this, "loginCreateAccount");
     column->addWidget(m_register, 0, Qt::AlignHCenter);
 
     connect(m_email, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));

@@ -72,15 +72,6 @@ QLabel* label(QWidget* parent, const char* name, bool wrap = true)
     return l;
 }
 
-QPushButton* textButton(QWidget* parent, const char* name)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setProperty("variant", "text");
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 BusyButton* filledButton(QWidget* parent, const char* name)
 {
     auto* b = new BusyButton(parent);
@@ -153,7 +144,7 @@ ResetPasswordPage::ResetPasswordPage(PageContext context, QWidget* parent)
     m_emailField = new LabeledField(m_email, m_requestView);
     m_requestError = label(m_requestView, "resetRequestError");
     m_send = filledButton(m_requestView, "resetSendLink");
-    m_requestBack = textButton(m_requestView, "resetRequestBack");
+    m_requestBack = authLinkButton(m_requestView, "resetRequestBack");
     fillView(m_requestView, {{0, m_requestTitle}, {8, m_requestText}, {24, m_emailField}, {12, m_requestError},
                              {12, m_send}, {8, m_requestBack, true}});
     // Link-sent view.
@@ -163,7 +154,7 @@ ResetPasswordPage::ResetPasswordPage(PageContext context, QWidget* parent)
     m_sentAddress = label(m_sentView, "resetSentAddress");
     m_sentAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_resend = filledButton(m_sentView, "resetResend");
-    m_sentBack = textButton(m_sentView, "resetSentBack");
+    m_sentBack = authLinkButton(m_sentView, "resetSentBack");
     fillView(m_sentView, {{0, m_sentTitle}, {12, m_sentText}, {16, m_sentAddress}, {24, m_resend},
                           {8, m_sentBack, true}});
     // New-password view.
@@ -177,7 +168,7 @@ ResetPasswordPage::ResetPasswordPage(PageContext context, QWidget* parent)
     m_confirmField = new LabeledField(m_confirm, m_newView);
     m_newError = label(m_newView, "resetNewError");
     m_update = filledButton(m_newView, "resetUpdatePassword");
-    m_newBack = textButton(m_newView, "resetNewBack");
+    m_newBack = authLinkButton(m_newView, "resetNewBack");
     fillView(m_newView, {{0, m_newTitle}, {8, m_newText}, {24, m_newPasswordField}, {8, m_requirements},
                          {16, m_confirmField}, {12, m_newError}, {12, m_update}, {8, m_newBack, true}});
     // Notice panel: invalid link, clean-up and success.
@@ -187,7 +178,7 @@ ResetPasswordPage::ResetPasswordPage(PageContext context, QWidget* parent)
     m_noticeAction = filledButton(m_noticeView, "resetNoticeAction");
     // The notice has no field: Enter goes to its one action, which holds the focus.
     m_noticeAction->setAutoDefault(true);
-    m_noticeBack = textButton(m_noticeView, "resetNoticeBack");
+    m_noticeBack = authLinkButton(m_noticeView, "resetNoticeBack");
     fillView(m_noticeView, {{0, m_noticeTitle}, {12, m_noticeMessage}, {24, m_noticeAction}, {8, m_noticeBack, true}});
     for (QWidget* view : {m_requestView, m_sentView, m_newView, m_noticeView})
         m_views->addWidget(view);

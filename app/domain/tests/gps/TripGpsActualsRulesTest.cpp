@@ -4,6 +4,8 @@
 
 #include "domain/gps/TripGpsActualsRules.h"
 
+#include "core/models/RecordJson.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -148,7 +150,7 @@ TEST(TripGpsSnapshotRow, MatchesTheSameInputsWhateverThePlannedKm)
 
 TEST(TripGpsSnapshotRow, ReadsRowsLeniently)
 {
-    const TripGpsSnapshot bare = TripGpsSnapshot::fromRow(Json{{"trip_id", "t1"}, {"second_point", nullptr},
+    const TripGpsSnapshot bare = records::fromJson<TripGpsSnapshot>(Json{{"trip_id", "t1"}, {"second_point", nullptr},
         {"expires_at", "soon"}});
     EXPECT_EQ(bare.tripId, u"t1"_s);
     EXPECT_EQ(bare.snapshotVersion, 0);
@@ -156,7 +158,7 @@ TEST(TripGpsSnapshotRow, ReadsRowsLeniently)
     EXPECT_FALSE(bare.hasRoutePolyline);
     EXPECT_FALSE(bare.expiresAt);
 
-    const TripGpsSnapshot full = TripGpsSnapshot::fromRow(Json{{"trip_id", "t1"}, {"input_fingerprint", "abc"},
+    const TripGpsSnapshot full = records::fromJson<TripGpsSnapshot>(Json{{"trip_id", "t1"}, {"input_fingerprint", "abc"},
         {"snapshot_version", 1.9}, {"distance_payload", Json{{"status", "available"}}},
         {"second_point", Json::array({42.1, 23.2})}, {"route_polyline", Json::array({Json::array({42, 23.5})})},
         {"route_window_start_at", "2026-11-03T08:00:00+02:00"}, {"expires_at", "2026-11-03T10:00:00Z"}});
@@ -166,6 +168,43 @@ TEST(TripGpsSnapshotRow, ReadsRowsLeniently)
     EXPECT_EQ(full.routePolyline, (QList<QList<double>>{{42.0, 23.5}}));
     EXPECT_EQ(full.routeWindowStartAt, at("2026-11-03T06:00:00Z"));
     EXPECT_EQ(full.expiresAt, at("2026-11-03T10:00:00Z"));
+}
+
+// Every column of a stored snapshot reads leniently: a text or an object of another kind is empty,
+// a version of another kind 0 (a real cut to its whole part), a polyline that is no list none and
+// its entries' numbers only, a second point there only as a list, a time that does not read none.
+TEST(TripGpsSnapshotRow, EachColumnOfAnotherKindReadsAsItsDefault)
+{
+    const auto read = [](const Json& row) { return records::fromJson<TripGpsSnapshot>(row); };
+    for (const Json& row : {Json(nullptr), Json::array(), Json("row"), Json::object(),
+             Json{{"trip_id", 5}, {"input_fingerprint", nullptr}, {"snapshot_version", "1"}, {"distance_payload", Json::array()},
+                 {"route_polyline", "x"}, {"second_point", Json::object()}, {"route_window_start_at", 5},
+                 {"route_window_end_at", nullptr}, {"expires_at", ""}},
+             Json{{"trip_id", nullptr}, {"snapshot_version", true}, {"distance_payload", "x"}, {"route_polyline", nullptr},
+                 {"second_point", nullptr}, {"expires_at", "soon"}}}) {
+        SCOPED_TRACE(row.dump());
+        const TripGpsSnapshot snapshot = read(row);
+        EXPECT_EQ(snapshot.tripId, QString());
+        EXPECT_EQ(snapshot.inputFingerprint, QString());
+        EXPECT_EQ(snapshot.snapshotVersion, 0);
+        EXPECT_EQ(snapshot.distancePayload, Json::object());
+        EXPECT_FALSE(snapshot.routePolyline);
+        EXPECT_FALSE(snapshot.hasRoutePolyline);
+        EXPECT_FALSE(snapshot.routeWindowStartAt || snapshot.routeWindowEndAt || snapshot.expiresAt);
+    }
+    EXPECT_EQ(read(Json{{"snapshot_version", -1.7}}).snapshotVersion, -1);
+    EXPECT_EQ(read(Json{{"snapshot_version", 2}}).snapshotVersion, 2);
+    EXPECT_TRUE(read(Json{{"second_point", Json::array()}}).hasRoutePolyline);
+    EXPECT_EQ(read(Json{{"route_polyline", Json::array()}}).routePolyline, QList<QList<double>>());
+    EXPECT_EQ(read(Json{{"route_polyline", Json::array({Json::array({1, "a", 2.5}), "x", Json::array({nullptr}), Json::array()})}})
+                  .routePolyline,
+        (QList<QList<double>>{{1.0, 2.5}, {}, {}, {}}));
+    const TripGpsSnapshot times = read(Json{{"route_window_start_at", "2026-11-03T08:00:00.123456+02:00"},
+        {"route_window_end_at", "2026-11-03T10:00:00Z"}, {"expires_at", "2026-11-04T00:00:00Z"}, {"other", 1}});
+    EXPECT_EQ(times.routeWindowStartAt, at("2026-11-03T06:00:00.123456Z"));
+    EXPECT_EQ(times.routeWindowEndAt, at("2026-11-03T10:00:00Z"));
+    EXPECT_EQ(times.expiresAt, at("2026-11-04T00:00:00Z"));
+    EXPECT_EQ(read(Json{{"expires_at", "2026-11-03T08:00:00"}}).expiresAt, at("2026-11-03T06:00:00Z")) << "a wall time is Sofia's";
 }
 
 TEST(TripGpsWindow, EffectiveArrivalTakesTheCompletionWithinHalfAnHour)

@@ -14,6 +14,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/util/SofiaTime.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/WorkOrderDocumentUploader.h"
@@ -42,9 +43,7 @@ protected:
     void SetUp() override
     {
         companyId = seed.createCompany(u"Provider Notes"_qs);
-        userId = seed.signInMember(*client, companyId, u"notelists"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"notelists"_qs, userId));
     }
 
     // `withModule`: the notes module registered as the application does (its extensions too).

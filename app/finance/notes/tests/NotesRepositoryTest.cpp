@@ -15,6 +15,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/util/SofiaTime.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "domain/fleet/LiveListFeed.h"
@@ -127,9 +128,7 @@ protected:
         seed.clearFaults();
         companyId = seed.createCompany(u"Notes Transport"_qs);
         racing->companyId = companyId;
-        userId = seed.signInMember(*client, companyId, u"notes"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"notes"_qs, userId));
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         credits = std::make_unique<CreditNotesRepository>(*client, encryption.fields, storage.get());

@@ -16,6 +16,7 @@
 #include "finance/ui/StoredPdfTile.h"
 #include "finance/ui/notes/NoteEditorSections.h"
 #include "finance/ui/notes/NoteEditorSectionsParts.h"
+#include "finance/ui/EditorFieldPieces.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -40,7 +41,7 @@ AmountOverrideField::AmountOverrideField(InvoiceEditorText& text, Texts texts, c
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(notePlainLabel(strings(texts.label), this));
+    column->addWidget(editorPlainLabel(strings(texts.label), this));
     auto* row = new QHBoxLayout;
     m_edit = new QLineEdit(text.text(), this);
     m_edit->setObjectName(QString::fromLatin1(objectName) + u"Edit"_s);
@@ -48,12 +49,12 @@ AmountOverrideField::AmountOverrideField(InvoiceEditorText& text, Texts texts, c
     // Two decimals at most; a third one is refused as it is typed.
     TextInputFormatterValidator::install(m_edit, DecimalInputFormatter(2, true));
     row->addWidget(m_edit, 1);
-    m_suffix = notePlainLabel(QString(), this);
+    m_suffix = editorPlainLabel(QString(), this);
     row->addWidget(m_suffix);
     m_reset = noteIconButton(secIconRestart, strings(texts.resetTip), QString::fromLatin1(objectName) + u"Reset"_s, this);
     row->addWidget(m_reset);
     column->addLayout(row);
-    m_message = notePlainLabel(strings(texts.helper), this, QString::fromLatin1(objectName) + u"Message"_s, 0, 8.5);
+    m_message = editorPlainLabel(strings(texts.helper), this, QString::fromLatin1(objectName) + u"Message"_s, 0, 8.5);
     m_message->setWordWrap(true);
     column->addWidget(m_message);
 

@@ -24,6 +24,7 @@
 #include "finance/ui/notes/NotePdfAttachmentSection.h"
 #include "finance/ui/notes/NoteTotalsCard.h"
 #include "finance/ui/notes/NoteUnlinkedDialogs.h"
+#include "finance/ui/EditorFieldPieces.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,21 +62,8 @@ QFrame* nepCard(const QString& title, const QString& name, QWidget* parent, QVBo
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setProperty("nepCard", true);
     column = new QVBoxLayout(frame);
-    column->addWidget(notePlainLabel(title, frame, {}, 600, 13));
+    column->addWidget(editorPlainLabel(title, frame, {}, 600, 13));
     return frame;
-}
-
-// A line edit that writes its editor text and follows it when the editor sets it.
-QLineEdit* nepBoundEdit(InvoiceEditorText& text, const QString& name, QWidget* parent)
-{
-    auto* edit = new QLineEdit(text.text(), parent);
-    edit->setObjectName(name);
-    QObject::connect(edit, &QLineEdit::textEdited, &text, [&text](const QString& value) { text.setText(value); });
-    QObject::connect(&text, &InvoiceEditorText::changed, edit, [edit](const QString& value) {
-        if (edit->text() != value)
-            edit->setText(value);
-    });
-    return edit;
 }
 
 QPlainTextEdit* nepBoundArea(InvoiceEditorText& text, const QString& name, int lines, QWidget* parent)
@@ -90,17 +78,6 @@ QPlainTextEdit* nepBoundArea(InvoiceEditorText& text, const QString& name, int l
             area->setPlainText(value);
     });
     return area;
-}
-
-QWidget* nepLabelled(const QString& label, QWidget* field, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(notePlainLabel(label, box));
-    column->addWidget(field);
-    return box;
 }
 
 QHBoxLayout* nepSide(std::initializer_list<QWidget*> widgets)
@@ -481,7 +458,7 @@ QWidget* NoteEditorPage::buildHeader(QWidget* parent)
     connect(close, &QToolButton::clicked, this, [this] { requestClose(); });
     m_closeButton = close;
     row->addWidget(close);
-    QLabel* title = notePlainLabel(noteEditorTitle(m_kind, m_hasId, strings.language()), bar, u"noteEditorTitle"_s, 600, 14);
+    QLabel* title = editorPlainLabel(noteEditorTitle(m_kind, m_hasId, strings.language()), bar, u"noteEditorTitle"_s, 600, 14);
     title->setMinimumWidth(40);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
@@ -579,10 +556,10 @@ QWidget* NoteEditorPage::buildCompanyNotice(QWidget* parent)
     notice->setObjectName(u"companyDetailsWarningBanner"_s);
     notice->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(notice);
-    auto* icon = notePlainLabel(QString(QChar(nepIconWarning)), notice);
+    auto* icon = editorPlainLabel(QString(QChar(nepIconWarning)), notice);
     icon->setFont(materialIconFont(20));
     row->addWidget(icon);
-    QLabel* text = notePlainLabel(QString(), notice, u"companyDetailsWarningText"_s);
+    QLabel* text = editorPlainLabel(QString(), notice, u"companyDetailsWarningText"_s);
     text->setWordWrap(true);
     row->addWidget(text, 1);
     m_companyNotice = notice;
@@ -603,7 +580,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     auto* numberColumn = new QVBoxLayout(numberBox);
     numberColumn->setContentsMargins(0, 0, 0, 0);
     numberColumn->addWidget(m_number);
-    m_numberMessage = notePlainLabel(strings(nepPt::required), numberBox, u"noteNumberMessage"_s, 0, 8.5);
+    m_numberMessage = editorPlainLabel(strings(nepPt::required), numberBox, u"noteNumberMessage"_s, 0, 8.5);
     m_numberMessage->hide();
     numberColumn->addWidget(m_numberMessage);
 
@@ -611,8 +588,8 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
         u"noteIssueDateField"_s, box);
     auto* due = new nepDateBox(f.dueDate ? formatDateOrDash(sofiaCalendarDay(*f.dueDate)) : u"-"_s, [this] { pickDueDate(); },
         u"noteDueDateField"_s, box);
-    QWidget* issueBox = nepLabelled(strings(nepPt::issueDate), issue, box);
-    QWidget* dueBox = nepLabelled(strings(nepPt::dueDate), due, box);
+    QWidget* issueBox = editorLabelled(strings(nepPt::issueDate), issue, box);
+    QWidget* dueBox = editorLabelled(strings(nepPt::dueDate), due, box);
 
     auto* currency = new QComboBox(box);
     currency->setObjectName(u"noteCurrencyField"_s);
@@ -626,7 +603,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     auto* currencyColumn = new QVBoxLayout(currencyBox);
     currencyColumn->setContentsMargins(0, 0, 0, 0);
     currencyColumn->setSpacing(2);
-    m_currencyLabel = notePlainLabel(strings(m_foundInvoice ? nepPt::currencyFromInvoice : nepPt::currency), currencyBox,
+    m_currencyLabel = editorPlainLabel(strings(m_foundInvoice ? nepPt::currencyFromInvoice : nepPt::currency), currencyBox,
         u"noteCurrencyLabel"_s);
     currencyColumn->addWidget(m_currencyLabel);
     currencyColumn->addWidget(currency);
@@ -653,7 +630,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
         column->addLayout(nepSide({numberBox, issueBox, dueBox}));
         column->addWidget(currencyBox);
     }
-    column->addWidget(nepLabelled(strings(nepPt::status), statusBox, box));
+    column->addWidget(editorLabelled(strings(nepPt::status), statusBox, box));
     column->addWidget(copyBox);
     return box;
 }
@@ -666,7 +643,7 @@ QWidget* NoteEditorPage::buildDetailsCard(QWidget* parent)
     QFrame* box = nepCard(strings(m_kind == NoteKind::credit ? nepPt::creditDetails : nepPt::debitDetails),
         u"noteDetailsCard"_s, parent, column);
     auto* row = new QHBoxLayout;
-    QLineEdit* number = nepBoundEdit(f.originalInvoiceNumber, u"noteOriginalInvoiceField"_s, box);
+    QLineEdit* number = editorBoundEdit(f.originalInvoiceNumber, u"noteOriginalInvoiceField"_s, box);
     number->setPlaceholderText(strings(nepPt::originalHint));
     row->addWidget(number, 1);
     m_lookupButton = noteIconButton(nepIconSearch, strings(nepPt::lookUp), u"noteLookUpInvoiceButton"_s, box);
@@ -678,7 +655,7 @@ QWidget* NoteEditorPage::buildDetailsCard(QWidget* parent)
     auto* numberColumn = new QVBoxLayout(numberBox);
     numberColumn->setContentsMargins(0, 0, 0, 0);
     numberColumn->setSpacing(2);
-    numberColumn->addWidget(notePlainLabel(strings(nepPt::originalNumber), numberBox));
+    numberColumn->addWidget(editorPlainLabel(strings(nepPt::originalNumber), numberBox));
     numberColumn->addLayout(row);
     column->addWidget(numberBox);
 
@@ -689,8 +666,8 @@ QWidget* NoteEditorPage::buildDetailsCard(QWidget* parent)
     type->setCurrentIndex(f.paymentType == PaymentType::credit ? 1 : 0);
     connect(type, &QComboBox::activated, this,
         [this, type](int index) { setPaymentType(PaymentType(type->itemData(index).toInt())); });
-    column->addWidget(nepLabelled(strings(nepPt::originalType), type, box));
-    QLabel* help = notePlainLabel(strings(nepPt::originalTypeHelp), box, u"noteOriginalTypeHelp"_s, 0, 8.5);
+    column->addWidget(editorLabelled(strings(nepPt::originalType), type, box));
+    QLabel* help = editorPlainLabel(strings(nepPt::originalTypeHelp), box, u"noteOriginalTypeHelp"_s, 0, 8.5);
     help->setWordWrap(true);
     help->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(help);
@@ -703,18 +680,18 @@ QWidget* NoteEditorPage::buildClientCard(QWidget* parent)
     NoteEditorFields& f = fields();
     QVBoxLayout* column = nullptr;
     QFrame* box = nepCard(strings(nepPt::company), u"noteClientCard"_s, parent, column);
-    QWidget* name = nepBoundEdit(f.clientName, u"noteClientNameField"_s, box);
-    column->addWidget(nepLabelled(strings(nepPt::clientName), name, box));
-    QLineEdit* email = nepBoundEdit(f.clientEmail, u"noteClientEmailField"_s, box);
+    QWidget* name = editorBoundEdit(f.clientName, u"noteClientNameField"_s, box);
+    column->addWidget(editorLabelled(strings(nepPt::clientName), name, box));
+    QLineEdit* email = editorBoundEdit(f.clientEmail, u"noteClientEmailField"_s, box);
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    QLineEdit* phone = nepBoundEdit(f.clientPhoneNumber, u"noteClientPhoneField"_s, box);
+    QLineEdit* phone = editorBoundEdit(f.clientPhoneNumber, u"noteClientPhoneField"_s, box);
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    column->addLayout(nepSide({nepLabelled(strings(nepPt::email), email, box), nepLabelled(strings(nepPt::phone), phone, box)}));
-    column->addWidget(nepLabelled(strings(nepPt::address), nepBoundArea(f.clientAddress, u"noteClientAddressField"_s, 2, box), box));
-    column->addWidget(nepLabelled(strings(nepPt::vat), nepBoundEdit(f.clientVatNumber, u"noteClientVatField"_s, box), box));
-    column->addLayout(nepSide({nepLabelled(strings(nepPt::eik), nepBoundEdit(f.clientEik, u"noteClientEikField"_s, box), box),
-        nepLabelled(strings(nepPt::mol), nepBoundEdit(f.clientMol, u"noteClientMolField"_s, box), box)}));
-    column->addWidget(nepLabelled(strings(nepPt::iban), nepBoundEdit(f.iban, u"noteClientIbanField"_s, box), box));
+    column->addLayout(nepSide({editorLabelled(strings(nepPt::email), email, box), editorLabelled(strings(nepPt::phone), phone, box)}));
+    column->addWidget(editorLabelled(strings(nepPt::address), nepBoundArea(f.clientAddress, u"noteClientAddressField"_s, 2, box), box));
+    column->addWidget(editorLabelled(strings(nepPt::vat), editorBoundEdit(f.clientVatNumber, u"noteClientVatField"_s, box), box));
+    column->addLayout(nepSide({editorLabelled(strings(nepPt::eik), editorBoundEdit(f.clientEik, u"noteClientEikField"_s, box), box),
+        editorLabelled(strings(nepPt::mol), editorBoundEdit(f.clientMol, u"noteClientMolField"_s, box), box)}));
+    column->addWidget(editorLabelled(strings(nepPt::iban), editorBoundEdit(f.iban, u"noteClientIbanField"_s, box), box));
     return box;
 }
 
@@ -724,8 +701,8 @@ QWidget* NoteEditorPage::buildNotesCard(QWidget* parent)
     NoteEditorFields& f = fields();
     QVBoxLayout* column = nullptr;
     QFrame* box = nepCard(strings(nepPt::notes), u"noteNotesCard"_s, parent, column);
-    column->addWidget(nepLabelled(strings(nepPt::paymentTerms), nepBoundEdit(f.paymentTerms, u"notePaymentTermsField"_s, box), box));
-    column->addWidget(nepLabelled(strings(nepPt::notes), nepBoundArea(f.notes, u"noteNotesField"_s, 3, box), box));
+    column->addWidget(editorLabelled(strings(nepPt::paymentTerms), editorBoundEdit(f.paymentTerms, u"notePaymentTermsField"_s, box), box));
+    column->addWidget(editorLabelled(strings(nepPt::notes), nepBoundArea(f.notes, u"noteNotesField"_s, 3, box), box));
     return box;
 }
 

@@ -15,6 +15,7 @@
 #include "finance/notes/NoteTotals.h"
 #include "finance/ui/StoredPdfTile.h"
 #include "finance/ui/notes/NoteEditorSectionsParts.h"
+#include "finance/ui/EditorFieldPieces.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -34,23 +35,6 @@ using noteEditorSectionsParts::secIconDownload;
 using noteEditorSectionsParts::secIconEdit;
 
 } // namespace
-
-QLabel* notePlainLabel(const QString& text, QWidget* parent, const QString& name, int weight, double points)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    if (weight > 0 || points > 0) {
-        QFont font = label->font();
-        if (weight > 0)
-            font.setWeight(QFont::Weight(weight));
-        if (points > 0)
-            font.setPointSizeF(points);
-        label->setFont(font);
-    }
-    return label;
-}
 
 QToolButton* noteIconButton(char16_t glyph, const QString& tip, const QString& name, QWidget* parent)
 {
@@ -131,7 +115,7 @@ NoteLineItemCard::NoteLineItemCard(const LineItemDraft& line, const QString& cur
     row->addWidget(deleteButton);
     column->addLayout(row);
     if (line.notes && !line.notes->isEmpty()) {
-        QLabel* notes = notePlainLabel(strings(secSt::notesPrefix) + *line.notes, this, u"noteLineNotes"_s, 0, 8.5);
+        QLabel* notes = editorPlainLabel(strings(secSt::notesPrefix) + *line.notes, this, u"noteLineNotes"_s, 0, 8.5);
         notes->setWordWrap(true);
         column->addWidget(notes);
     }
@@ -193,7 +177,7 @@ void NoteLineItemsSection::show(const QList<LineItemDraft>& lines, const QString
     }
     const AppStrings& strings = AppStrings::of(this);
     if (lines.isEmpty()) {
-        QLabel* empty = notePlainLabel(strings(secSt::noLines), this, u"noteNoLineItems"_s);
+        QLabel* empty = editorPlainLabel(strings(secSt::noLines), this, u"noteNoLineItems"_s);
         empty->setAlignment(Qt::AlignCenter);
         empty->setForegroundRole(QPalette::PlaceholderText);
         m_cards->addWidget(empty);

@@ -27,8 +27,6 @@ namespace quorvane {
 
 class BusyOverlay;
 
-// A plain-text label of the note pages, optionally named, weighted and sized.
-QLabel* notePlainLabel(const QString& text, QWidget* parent, const QString& name = {}, int weight = 0, double points = 0);
 // A flat icon button with its tooltip.
 QToolButton* noteIconButton(char16_t glyph, const QString& tip, const QString& name, QWidget* parent);
 

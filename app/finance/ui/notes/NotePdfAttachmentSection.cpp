@@ -16,6 +16,7 @@
 #include "finance/ui/StoredPdfTile.h"
 #include "finance/ui/notes/NoteEditorSections.h"
 #include "finance/ui/notes/NoteEditorSectionsParts.h"
+#include "finance/ui/EditorFieldPieces.h"
 
 #include <QProgressBar>
 #include <QToolButton>
@@ -48,7 +49,7 @@ NotePdfAttachmentSection::NotePdfAttachmentSection(const std::optional<QString>&
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    column->addWidget(notePlainLabel(strings(secSt::attachments), this, u"noteAttachmentsHeading"_s, 600, 12));
+    column->addWidget(editorPlainLabel(strings(secSt::attachments), this, u"noteAttachmentsHeading"_s, 600, 12));
     column->addWidget(new StoredPdfTile(*fileUrl, title, [open = std::move(open)](QString url) {
         if (open)
             open(url);
@@ -65,7 +66,7 @@ SavedPdfPreviewDialog::SavedPdfPreviewDialog(const QByteArray& pdf, QWidget* par
     resize(std::min(800, area.width()), int(area.height() * 0.85));
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(notePlainLabel(strings(secSt::previewTitle), this, u"savedPdfPreviewTitle"_s, 600, 13), 1);
+    header->addWidget(editorPlainLabel(strings(secSt::previewTitle), this, u"savedPdfPreviewTitle"_s, 600, 13), 1);
     QToolButton* closeButton = noteIconButton(secIconClose, strings(secSt::close), u"savedPdfPreviewClose"_s, this);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(closeButton);

@@ -17,6 +17,7 @@
 #include "finance/ui/notes/NoteAmountFields.h"
 #include "finance/ui/notes/NoteEditorSections.h"
 #include "finance/ui/notes/NoteEditorSectionsParts.h"
+#include "finance/ui/EditorFieldPieces.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -42,8 +43,8 @@ QWidget* secAmountRow(const QString& label, QLabel*& value, const QString& name,
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(notePlainLabel(label, row, {}, strong ? 600 : 0, strong ? 13 : 0), 1);
-    value = notePlainLabel(QString(), row, name, strong ? 700 : 500, strong ? 13 : 0);
+    line->addWidget(editorPlainLabel(label, row, {}, strong ? 600 : 0, strong ? 13 : 0), 1);
+    value = editorPlainLabel(QString(), row, name, strong ? 700 : 500, strong ? 13 : 0);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(value);
     return row;
@@ -59,7 +60,7 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     setProperty("card", true);
     const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
     auto* column = new QVBoxLayout(this);
-    column->addWidget(notePlainLabel(strings(secSt::totals), this, u"noteTotalsTitle"_s, 600, 13));
+    column->addWidget(editorPlainLabel(strings(secSt::totals), this, u"noteTotalsTitle"_s, 600, 13));
     column->addWidget(secAmountRow(strings(secSt::subtotal), m_subtotal, u"noteSubtotal"_s, this));
 
     m_rateRow = new QWidget(this);
@@ -75,7 +76,7 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     m_rate->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d*([.,]\\d*)?"_s), m_rate));
     rateLine->addWidget(m_rate);
     rateColumn->addLayout(rateLine);
-    m_rateMessage = notePlainLabel(strings(secSt::invalidNumber), m_rateRow, u"noteTaxRateMessage"_s, 0, 8.5);
+    m_rateMessage = editorPlainLabel(strings(secSt::invalidNumber), m_rateRow, u"noteTaxRateMessage"_s, 0, 8.5);
     m_rateMessage->hide();
     rateColumn->addWidget(m_rateMessage);
     column->addWidget(m_rateRow);
@@ -84,7 +85,7 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     auto* linesColumn = new QVBoxLayout(m_linesVatRow);
     linesColumn->setContentsMargins(0, 0, 0, 0);
     linesColumn->addWidget(secAmountRow(strings(secSt::linesVat), m_linesVat, u"noteLinesVat"_s, m_linesVatRow));
-    QLabel* note = notePlainLabel(strings(secSt::linesVatNote), m_linesVatRow, u"noteLinesVatNote"_s, 0, 8.5);
+    QLabel* note = editorPlainLabel(strings(secSt::linesVatNote), m_linesVatRow, u"noteLinesVatNote"_s, 0, 8.5);
     note->setWordWrap(true);
     linesColumn->addWidget(note);
     column->addWidget(m_linesVatRow);
@@ -97,7 +98,7 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     m_comparison = new QFrame(this);
     m_comparison->setObjectName(u"imported-amount-comparison"_s);
     auto* comparisonColumn = new QVBoxLayout(m_comparison);
-    m_comparisonText = notePlainLabel(QString(), m_comparison, u"importedTotalMessage"_s);
+    m_comparisonText = editorPlainLabel(QString(), m_comparison, u"importedTotalMessage"_s);
     m_comparisonText->setWordWrap(true);
     comparisonColumn->addWidget(m_comparisonText);
     auto* buttons = new QHBoxLayout;

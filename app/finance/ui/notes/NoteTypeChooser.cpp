@@ -38,25 +38,17 @@ constexpr TextPair manualText{"Create credit note from scratch", "Създай �
 
 constexpr char16_t addCardIcon = 0xeb86;
 constexpr char16_t cardOffIcon = 0xe4f4;
-constexpr char16_t importIcon = 0xe2c6;
-constexpr char16_t editIcon = 0xe3c9;
 
 // How the credit note is created, asked in place of the type dialog: none on Cancel or closing,
 // and the type dialog shows again.
 QCoro::Task<std::optional<CreditNoteCreationType>> chooseCreditNoteWay(QDialog* typeDialog)
 {
     const AppStrings& strings = AppStrings::of(typeDialog);
-    QCoro::Task<std::optional<qsizetype>> asking = askChooserInPlaceOf(typeDialog, "creditNoteCreationDialog",
-        "creditNoteCreationCancel", strings(noteChooserTexts::cancel), strings(noteChooserTexts::createCredit),
-        strings(noteChooserTexts::howCredit),
-        {{"creditNoteCreationImport", importIcon, QColor(0x21, 0x96, 0xF3), strings(noteChooserTexts::importTitle),
-             strings(noteChooserTexts::importText)},
-            {"creditNoteCreationManual", editIcon, QColor(0x4C, 0xAF, 0x50), strings(noteChooserTexts::manualTitle),
-                strings(noteChooserTexts::manualText)}});
-    const std::optional<qsizetype> index = co_await asking;
-    if (!index)
-        co_return std::nullopt;
-    co_return *index == 0 ? CreditNoteCreationType::import : CreditNoteCreationType::manual;
+    return askCreationWayInPlaceOf<CreditNoteCreationType>(typeDialog,
+        {"creditNoteCreationDialog", "creditNoteCreationCancel", "creditNoteCreationImport", "creditNoteCreationManual",
+            strings(noteChooserTexts::cancel), strings(noteChooserTexts::createCredit), strings(noteChooserTexts::howCredit),
+            strings(noteChooserTexts::importTitle), strings(noteChooserTexts::importText),
+            strings(noteChooserTexts::manualTitle), strings(noteChooserTexts::manualText)});
 }
 
 } // namespace

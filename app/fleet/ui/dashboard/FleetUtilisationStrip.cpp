@@ -7,6 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/RefreshablePage.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 

@@ -1,5 +1,6 @@
 #include "fleet/ui/dashboard/VehicleCostAnalysisView.h"
 
+#include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/ExpansionTile.h"
 #include "fleet/ui/dashboard/FleetDashboardParts.h"
 #include "fleet/ui/dashboard/FleetUtilisationStrip.h"
@@ -12,6 +13,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateRangeControls.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/RefreshablePage.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/SofiaTime.h"

@@ -192,10 +192,11 @@ Json withPlovdiv(const Json& extra)
     return stop;
 }
 
-// The job's report, asked through the test hook while the event loop (and so the fakes) keeps running.
-Json runJob(const char* name)
+// The ETA monitor's report, through the job hook while the event loop (and so the fakes) keeps
+// running.
+Json runEtaMonitor()
 {
-    return testing::runBackendJob(QString::fromLatin1(name));
+    return testing::runBackendJob(u"eta-monitor"_s);
 }
 
 TEST(EtaBackend, RefreshAnswersEveryCallerAndWritesOnePredictionReadOnlyToItsCompany)
@@ -445,26 +446,26 @@ TEST(EtaBackend, AFollowedTruckWithoutMonitoringIsFollowedAtEveryMonitorPass)
     for (const auto& [lat, lng, status] : {std::tuple{42.70, 23.45, "maybe_off_route"}, std::tuple{42.69, 23.48, "maybe_off_route"},
              std::tuple{42.68, 23.51, "rerouting"}}) {
         moveTo(60, lat, lng);
-        const Json report = runJob("eta-monitor");
+        const Json report = runEtaMonitor();
         EXPECT_EQ(report["followed"], 1) << report.dump();
         EXPECT_EQ(report["skippedReasons"]["reused_cached_prediction"], 1) << report.dump();
         EXPECT_EQ(stored()["details"]["liveRouteStatus"], status) << stored().dump();
     }
     EXPECT_EQ(afterRerouting([&] {
         moveTo(0, 42.68, 23.51);
-        runJob("eta-monitor");
+        runEtaMonitor();
         return stored()["details"]["liveRouteStatus"].get<std::string>();
     }),
         "reroute_failed");
     // 600 s after the screen's request the truck is no longer followed: its position is not read.
     moveTo(421, 42.70, 23.60);
-    const Json report = runJob("eta-monitor");
+    const Json report = runEtaMonitor();
     EXPECT_EQ(report["followed"], 0) << report.dump();
     EXPECT_EQ(stored()["details"]["liveRouteStatus"], "reroute_failed");
     // The queued position is still there for the screen's next request, which follows again.
     ASSERT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
     moveTo(60, 42.69, 23.62);
-    EXPECT_EQ(runJob("eta-monitor")["followed"], 1);
+    EXPECT_EQ(runEtaMonitor()["followed"], 1);
 }
 
 // A reroute that ends after its confirming sample is stored by the server itself: with nobody
@@ -590,8 +591,7 @@ TEST(EtaBackend, ALateMonitoredStopAlertsTheOfficeOnceAndResolvesWhenTheWorkOrde
     const QString late = c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T08:30:00Z"}})), monitoring, "WO-L");
     const QString unwatched = c.trip(c.companyB, c.truckB, withPlovdiv(Json::object({{"dateTime", "2025-03-04T08:30:00Z"}})), nullptr, "WO-U");
 
-    const auto runMonitor = [] { return runJob("eta-monitor"); };
-    const Json report = runMonitor();
+    const Json report = runEtaMonitor();
     EXPECT_EQ(report["targets"], 1) << report.dump() << " only work orders with their monitoring on";
     EXPECT_EQ(report["alertsRaised"], 1) << report.dump();
     const auto alerts = [&](const char* status) {
@@ -618,14 +618,14 @@ TEST(EtaBackend, ALateMonitoredStopAlertsTheOfficeOnceAndResolvesWhenTheWorkOrde
 
     // Ten minutes on, still late: the same alert, not notified again yet.
     c.setClock("2025-03-04T08:10:00Z");
-    EXPECT_EQ(runMonitor()["alertsRaised"], 0);
+    EXPECT_EQ(runEtaMonitor()["alertsRaised"], 0);
     EXPECT_EQ(c.seed.value(u"select notification_count from public.gps_eta_late_alerts where trip_id = $1"_s,
                   Json::array({late.toStdString()})),
         u"1"_s);
 
     // The work order completed: the alert is resolved and the members' items cleared.
     c.seed.exec(u"update public.trips set status = 'completed' where id = $1"_s, Json::array({late.toStdString()}));
-    EXPECT_EQ(runMonitor()["alertsResolved"], 1);
+    EXPECT_EQ(runEtaMonitor()["alertsResolved"], 1);
     EXPECT_EQ(alerts("active"), 0);
     EXPECT_EQ(alerts("resolved"), 1);
     EXPECT_EQ(items(c.ownerId), 0);
@@ -644,7 +644,7 @@ TEST(EtaBackend, ALateStopIsMailedFromTheChosenMembersGmailWhenTheWorkOrderAsks)
         {"notifyEmails", Json::array({"ops@example.com", " OPS@example.com ", "not an address", "client@example.com"})}};
     c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T08:30:00Z"}})), monitoring, "WO-M");
 
-    const Json report = runJob("eta-monitor");
+    const Json report = runEtaMonitor();
     EXPECT_EQ(report["alertsRaised"], 1) << report.dump();
     EXPECT_EQ(report["emailed"], 2) << report.dump();
     EXPECT_EQ(report["emailFailed"], 0) << report.dump();
@@ -661,7 +661,7 @@ TEST(EtaBackend, ALateStopIsMailedFromTheChosenMembersGmailWhenTheWorkOrderAsks)
 
     // Still late ten minutes on: the alert is only repeated, nobody is mailed again.
     c.setClock("2025-03-04T08:10:00Z");
-    EXPECT_EQ(runJob("eta-monitor")["emailed"], 0);
+    EXPECT_EQ(runEtaMonitor()["emailed"], 0);
     EXPECT_EQ(c.fakes.google.sentMessages().size(), before + 2);
 }
 

@@ -2,6 +2,7 @@
 // computer's own (its zone pinned through TZ), durations, distances, the rest plan, the stale
 // note and the two layouts, read from the card's widgets by their names; and its pictures.
 
+#include "core/models/RecordJson.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "gps/eta/EtaTimeTexts.h"
 #include "gps/eta/ui/EtaPredictionBlock.h"
@@ -54,7 +55,9 @@ EtaPrediction prediction(Json details = Json::object(), const char* expires = "2
     Json row{{"target_deadline_at", "2025-07-01T09:00:00Z"}, {"predicted_arrival_at", "2025-07-01T08:00:00Z"},
         {"route_distance_meters", 81234}, {"traffic_delay_seconds", 300}, {"projected_break_seconds", 2700},
         {"margin_seconds", 3600}, {"status", "on_time"}, {"expires_at", expires}, {"details", details}};
-    return EtaPrediction::fromJson(row, at("2025-07-01T07:00:00Z"));
+    EtaPrediction prediction = records::fromJson<EtaPrediction>(row);
+    prediction.readAt = at("2025-07-01T07:00:00Z");
+    return prediction;
 }
 
 TEST(EtaTexts, ZonesDurationsAndDistances)

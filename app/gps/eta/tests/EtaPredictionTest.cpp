@@ -1,6 +1,7 @@
 // The prediction record's lenient readers, its deadline match, the refresh key and how a refresh
 // answer is read, on their own.
 
+#include "core/models/RecordJson.h"
 #include "gps/eta/EtaPrediction.h"
 #include "gps/eta/EtaPredictionRepository.h"
 
@@ -14,6 +15,13 @@ using namespace Qt::Literals::StringLiterals;
 Instant at(const char* iso)
 {
     return *Instant::parseIso(QString::fromLatin1(iso));
+}
+
+EtaPrediction readRow(const Json& row, Instant readAt)
+{
+    EtaPrediction prediction = records::fromJson<EtaPrediction>(row);
+    prediction.readAt = readAt;
+    return prediction;
 }
 
 TEST(EtaPrediction, LenientReadersNeverFail)
@@ -39,7 +47,7 @@ TEST(EtaPrediction, LenientReadersNeverFail)
 TEST(EtaPrediction, RowsReadEveryColumnLeniently)
 {
     const Instant parsedAt = at("2025-03-04T08:00:00Z");
-    const EtaPrediction full = EtaPrediction::fromJson(Json{{"target_activity_index", 2},
+    const EtaPrediction full = readRow(Json{{"target_activity_index", 2},
         {"target_deadline_at", "2025-03-04T10:00:00Z"}, {"predicted_arrival_at", "2025-03-04T09:40:00Z"},
         {"route_distance_meters", nullptr}, {"traffic_delay_seconds", "120"}, {"projected_break_seconds", 2700},
         {"margin_seconds", -1260}, {"status", "at_risk"}, {"details", {{"routeDistanceMeters", "81234"}, {"breakCount", 1}}},
@@ -61,13 +69,56 @@ TEST(EtaPrediction, RowsReadEveryColumnLeniently)
         {Json("no_deadline"), GpsEtaPredictionStatus::noDeadline}, {Json("ON_TIME"), GpsEtaPredictionStatus::unknown},
         {Json(), GpsEtaPredictionStatus::unknown}, {Json(3), GpsEtaPredictionStatus::unknown}};
     for (const StatusCase& item : statuses)
-        EXPECT_EQ(EtaPrediction::fromJson(Json{{"status", item.value}}, parsedAt).status, item.expected) << item.value.dump();
+        EXPECT_EQ(readRow(Json{{"status", item.value}}, parsedAt).status, item.expected) << item.value.dump();
 
-    const EtaPrediction bare = EtaPrediction::fromJson(Json{{"details", Json::array()}, {"projected_break_seconds", "x"}}, parsedAt);
-    EXPECT_EQ(bare.expiresAt, parsedAt) << "no expiry: stale at once";
+    const EtaPrediction bare = readRow(Json{{"details", Json::array()}, {"projected_break_seconds", "x"}}, parsedAt);
+    EXPECT_EQ(bare.staleAt(), parsedAt) << "no expiry: stale at once";
     EXPECT_EQ(bare.projectedBreakSeconds, 0);
     EXPECT_FALSE(bare.details) << "details that are no object";
     EXPECT_FALSE(bare.targetDeadlineAt);
+}
+
+// Each column of a prediction row of another kind reads as its default: numbers from their text or
+// cut to their whole part, times from their text (trimmed), a status that is no stored value
+// unknown, details that are no object none, route pairs that are no valid point left out; a row
+// that is no object all defaults, stale from the time it was read.
+TEST(EtaPrediction, EachColumnOfAnotherKindReadsAsItsDefault)
+{
+    const Instant readAt = at("2025-03-04T08:00:00Z");
+    for (const Json& row : {Json(nullptr), Json::array({1}), Json("row"), Json::object(),
+             Json{{"target_activity_index", "x"}, {"target_deadline_at", 12}, {"predicted_arrival_at", true},
+                 {"route_distance_meters", Json::array()}, {"traffic_delay_seconds", "12.5"}, {"projected_break_seconds", nullptr},
+                 {"margin_seconds", Json::object()}, {"status", 3}, {"details", "x"}, {"expires_at", "soon"},
+                 {"remaining_route", Json::object()}}}) {
+        SCOPED_TRACE(row.dump());
+        const EtaPrediction p = readRow(row, readAt);
+        EXPECT_EQ(p.targetActivityIndex, 0);
+        EXPECT_FALSE(p.targetDeadlineAt || p.predictedArrivalAt);
+        EXPECT_FALSE(p.routeDistanceMeters || p.trafficDelaySeconds || p.marginSeconds);
+        EXPECT_EQ(p.projectedBreakSeconds, 0);
+        EXPECT_EQ(p.status, GpsEtaPredictionStatus::unknown);
+        EXPECT_FALSE(p.details);
+        EXPECT_FALSE(p.expiresAt);
+        EXPECT_EQ(p.staleAt(), readAt);
+        EXPECT_TRUE(p.remainingRoute.isEmpty());
+    }
+    const EtaPrediction given = readRow(Json{{"target_activity_index", 3.9}, {"target_deadline_at", " 2025-03-04T12:00:00+02:00 "},
+        {"route_distance_meters", 1500}, {"traffic_delay_seconds", " 60 "}, {"projected_break_seconds", -5.5},
+        {"margin_seconds", "-30"}, {"status", "no_deadline"}, {"details", {{"routeDistanceMeters", 99}}},
+        {"expires_at", "2025-03-04T08:05:00Z"},
+        {"remaining_route", Json::array({Json::array({42.5, 23.25}), Json::array({91, 0}), Json::array({1}), "x",
+                                Json::array({"42", 23}), Json::array({-33.9, 151.2, 5}), Json::array({0, -180})})}},
+        readAt);
+    EXPECT_EQ(given.targetActivityIndex, 3);
+    EXPECT_EQ(given.targetDeadlineAt, at("2025-03-04T10:00:00Z"));
+    EXPECT_EQ(given.routeDistanceMeters, 1500) << "the column before the details' distance";
+    EXPECT_EQ(given.trafficDelaySeconds, 60);
+    EXPECT_EQ(given.projectedBreakSeconds, -5);
+    EXPECT_EQ(given.marginSeconds, -30);
+    EXPECT_EQ(given.status, GpsEtaPredictionStatus::noDeadline);
+    EXPECT_EQ(given.expiresAt, at("2025-03-04T08:05:00Z"));
+    EXPECT_EQ(given.remainingRoute, (QList<LatLng>{{42.5, 23.25}, {0, -180}}));
+    EXPECT_FALSE(readRow(Json{{"details", {{"routeDistanceMeters", "x"}}}}, readAt).routeDistanceMeters);
 }
 
 TEST(EtaPrediction, DeadlineMatchesWithinOneSecond)
@@ -81,7 +132,7 @@ TEST(EtaPrediction, DeadlineMatchesWithinOneSecond)
         {"2025-03-04T10:00:01.500Z", false}, {"2025-03-04T09:59:59.100Z", true}, {"2025-03-04T12:00:00.900+02:00", true},
         {nullptr, false}};
     for (const Case& item : cases) {
-        const EtaPrediction p = EtaPrediction::fromJson(
+        const EtaPrediction p = readRow(
             Json{{"target_deadline_at", item.stored ? Json(item.stored) : Json()}}, expected);
         EXPECT_EQ(p.matchesDeadline(expected), item.matches) << (item.stored ? item.stored : "none");
     }
@@ -156,10 +207,10 @@ TEST(EtaPrediction, TheRemainingRouteKeepsOnlyValidPairs)
         {Json("[[42.69, 23.32]]"), {}},
     };
     for (const auto& [route, expected] : cases) {
-        const EtaPrediction prediction = EtaPrediction::fromJson(Json{{"status", "on_time"}, {"remaining_route", route}}, now);
+        const EtaPrediction prediction = readRow(Json{{"status", "on_time"}, {"remaining_route", route}}, now);
         EXPECT_EQ(prediction.remainingRoute, expected) << route.dump();
     }
-    EXPECT_TRUE(EtaPrediction::fromJson(Json{{"status", "on_time"}}, now).remainingRoute.isEmpty());
+    EXPECT_TRUE(readRow(Json{{"status", "on_time"}}, now).remainingRoute.isEmpty());
 }
 
 } // namespace

@@ -266,7 +266,7 @@ EtaPredictionBlock::EtaPredictionBlock(const EtaPrediction& p, std::optional<QSt
         note->setFont(small);
         column->addWidget(note);
     }
-    if (now > p.expiresAt)
+    if (now > p.staleAt())
         column->addWidget(text(s(kStale), "gps-eta-stale", this, theme.scheme.onSurfaceVariant, true));
     applyWidth(width());
 }

@@ -209,22 +209,10 @@ QCoro::Task<void> GeofenceDraftLayout::saveCircleGeofence()
     Geofence geofence = geofenceFromCircleDraft(m_draft, selectableTrucks(), m_account.clock().now().toLocal().toDateTime(), userId);
     if (const QString typed = draftName().trimmed(); !typed.isEmpty())
         geofence.name = typed;
-    std::optional<QString> failure;
-    try {
-        auto creating = m_account.read(geofenceListNotifierProvider).createGeofence(geofence);
-        co_await std::move(creating);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!alive)
-        co_return;
-    if (failure) {
-        showGeofenceSnack(s(geofenceTexts::saveError) + *failure, true);
-        co_return;
-    }
-    m_account.invalidate(activeGeofencesProvider);
-    resetCircleDraft();
-    showGeofenceSnack(s(geofenceTexts::saved), false);
+    auto storing = storeGeofence(
+        [account = &m_account, geofence] { return account->read(geofenceListNotifierProvider).createGeofence(geofence); },
+        [this] { resetCircleDraft(); });
+    co_await std::move(storing);
 }
 
 QCoro::Task<void> GeofenceDraftLayout::editGeofenceWithDialog(Geofence geofence)
@@ -244,21 +232,31 @@ QCoro::Task<void> GeofenceDraftLayout::editGeofenceWithDialog(Geofence geofence)
     dialog->deleteLater();
     if (!edited || !alive)
         co_return;
-    const AppStrings& s = AppStrings::of(this);
+    auto storing = storeGeofence(
+        [account = &m_account, changed = *edited] { return account->read(geofenceListNotifierProvider).updateGeofence(changed); }, {});
+    co_await std::move(storing);
+}
+
+QCoro::Task<void> GeofenceDraftLayout::storeGeofence(std::function<QCoro::Task<Geofence>()> store, std::function<void()> stored)
+{
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     std::optional<QString> failure;
     try {
-        auto updating = m_account.read(geofenceListNotifierProvider).updateGeofence(*edited);
-        co_await std::move(updating);
+        auto storing = store();
+        co_await std::move(storing);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
     if (!alive)
         co_return;
+    const AppStrings& s = AppStrings::of(this);
     if (failure) {
         showGeofenceSnack(s(geofenceTexts::saveError) + *failure, true);
         co_return;
     }
     m_account.invalidate(activeGeofencesProvider);
+    if (stored)
+        stored();
     showGeofenceSnack(s(geofenceTexts::saved), false);
 }
 

@@ -69,6 +69,9 @@ protected:
     // One request for all of them.
     QCoro::Task<void> deleteGeofencesById(QList<QString> ids);
     QCoro::Task<void> runChange(std::function<QCoro::Task<void>()> change);
+    // A create or an edit stored through `store`: a failure says so; stored, the active geofences
+    // are read again, `stored` (none: nothing) runs and "saved" says so.
+    QCoro::Task<void> storeGeofence(std::function<QCoro::Task<Geofence>()> store, std::function<void()> stored);
     // A right click on `map` offers a named circle at that point, stored as soon as it is created.
     void offerCreateHere(TileMapWidget* map);
     QCoro::Task<void> createGeofenceHere(double latitude, double longitude);

@@ -7,8 +7,8 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/RadioOptionCard.h"
 #include "gps/sharing/SharedTrackingShares.h"
-#include "gps/sharing/tests/SharedVehicle.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
+#include "gps/sharing/tests/SharingTestVehicle.h"
 #include "testing/ExpectedWarnings.h"
 
 #include <QCheckBox>
@@ -139,6 +139,11 @@ public:
     Instant now() const override { return kNow; }
 };
 
+GpsVehicle vehicle()
+{
+    return sharingTestVehicle();
+}
+
 struct Fixture {
     std::unique_ptr<QWidget> window = makeWindow(QSize(900, 900));
     std::shared_ptr<HeldServices> services = std::make_shared<HeldServices>();
@@ -154,7 +159,7 @@ struct Fixture {
     {
         AppStrings::setScope(window.get(), language);
         window->show();
-        dialog = new ShareTrackingDialog(sharedVehicle(), services, window.get());
+        dialog = new ShareTrackingDialog(vehicle(), services, window.get());
         dialog->show();
         ASSERT_TRUE(eventually([&] { return !dialog->state().loadingContext; }));
     }

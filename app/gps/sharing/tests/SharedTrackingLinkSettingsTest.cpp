@@ -98,6 +98,27 @@ TEST(SharedTrackingLinkSettings, SaveIsOfferedUnlessUnknownDocumentsWouldBeDropp
     }
 }
 
+// The audience part as the backend takes it, whole and in its key order: the preset by its stored
+// value, the name and ids as they are, each alert flag.
+TEST(SharedTrackingLinkSettings, TheAudiencePartWhole)
+{
+    const auto sent = [](const SharedTrackingAudiencePreferences& preferences) {
+        return records::toJson(preferences).dump();
+    };
+    SharedTrackingAudiencePreferences location;
+    location.sharingPreset = SharedTrackingPreset::location;
+    EXPECT_EQ(sent(location), R"({"sharing_preset":"location","audience_name":"","document_ids":[],)"
+                              R"("team_arrival_alerts":false,"customer_arrival_alerts":false,"customer_arrival_email":false})");
+    SharedTrackingAudiencePreferences eta;
+    eta.sharingPreset = SharedTrackingPreset::locationEta;
+    eta.audienceName = u"A \"quoted\" name"_s;
+    eta.documentIds = {u"d1"_s};
+    eta.customerArrivalAlerts = true;
+    eta.customerArrivalEmail = true;
+    EXPECT_EQ(sent(eta), R"({"sharing_preset":"location_eta","audience_name":"A \"quoted\" name","document_ids":["d1"],)"
+                         R"("team_arrival_alerts":false,"customer_arrival_alerts":true,"customer_arrival_email":true})");
+}
+
 TEST(SharedTrackingLinkSettings, WhatASaveSends)
 {
     SharedTrackingLinkSettingsState state = detailsWithDocuments();
@@ -112,7 +133,7 @@ TEST(SharedTrackingLinkSettings, WhatASaveSends)
     EXPECT_TRUE(sent.shareDocuments);
     EXPECT_TRUE(sent.notifyOnDocumentUpload);
     EXPECT_FALSE(sent.preferences.customerArrivalEmail);
-    EXPECT_EQ(nlohmann::ordered_json(sent.preferences.toJson()).dump(),
+    EXPECT_EQ(records::toJson(sent.preferences).dump(),
         R"({"sharing_preset":"delivery_details","audience_name":"Клиент","document_ids":["d2","d1"],)"
         R"("team_arrival_alerts":true,"customer_arrival_alerts":false,"customer_arrival_email":false})");
 

@@ -4,7 +4,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "gps/sharing/SharedTrackingShares.h"
-#include "gps/sharing/tests/SharedVehicle.h"
+#include "gps/sharing/tests/SharingTestVehicle.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,11 @@ GpsAccount account()
     a.provider = GpsProvider::rangeGps;
     a.username = u"Fleet"_s;
     return a;
+}
+
+GpsVehicle vehicle()
+{
+    return testing::sharingTestVehicle();
 }
 
 Json linkRow(const char* truck, const char* provider = "range_gps", const char* username = " FLEET ",
@@ -46,9 +51,9 @@ std::string refusal(const std::function<void()>& run)
 TEST(SharedTrackingShares, TheBackendGpsLinkOfAVehicle)
 {
     const Json two = Json::array({linkRow("truck-1"), linkRow("truck-2")});
-    GpsVehicle otherAccount = testing::sharedVehicle();
+    GpsVehicle otherAccount = vehicle();
     otherAccount.accountId = u"local-2"_s;
-    GpsVehicle otherProvider = testing::sharedVehicle();
+    GpsVehicle otherProvider = vehicle();
     otherProvider.provider = GpsProvider::eurowag;
     const struct {
         const char* name;
@@ -59,32 +64,32 @@ TEST(SharedTrackingShares, TheBackendGpsLinkOfAVehicle)
     } cases[] = {
         {"vehicle of another account", otherAccount, std::nullopt, Json::array({linkRow("truck-1")}), kShareAccountUnavailable},
         {"provider differs", otherProvider, std::nullopt, Json::array({linkRow("truck-1")}), kShareProviderMismatch},
-        {"no rows", testing::sharedVehicle(), std::nullopt, Json::array(), kShareNoBackendLink},
-        {"other login", testing::sharedVehicle(), std::nullopt, Json::array({linkRow("truck-1", "range_gps", "someone")}), kShareNoBackendLink},
-        {"other provider's login", testing::sharedVehicle(), std::nullopt, Json::array({linkRow("truck-1", "eurowag")}), kShareNoBackendLink},
-        {"two without a work order", testing::sharedVehicle(), std::nullopt, two, kShareDuplicateLinks},
-        {"work order on a third truck", testing::sharedVehicle(), u"truck-3"_s, two, kShareWorkOrderMismatch},
+        {"no rows", vehicle(), std::nullopt, Json::array(), kShareNoBackendLink},
+        {"other login", vehicle(), std::nullopt, Json::array({linkRow("truck-1", "range_gps", "someone")}), kShareNoBackendLink},
+        {"other provider's login", vehicle(), std::nullopt, Json::array({linkRow("truck-1", "eurowag")}), kShareNoBackendLink},
+        {"two without a work order", vehicle(), std::nullopt, two, kShareDuplicateLinks},
+        {"work order on a third truck", vehicle(), u"truck-3"_s, two, kShareWorkOrderMismatch},
     };
     for (const auto& c : cases)
         EXPECT_EQ(refusal([&] { selectSharedTrackingGpsLink(account(), c.truck, c.rows, c.vehicle); }), c.refused) << c.name;
 
     // The work order's truck picks one of two; blanks and letter case of the login do not count.
-    EXPECT_EQ(selectSharedTrackingGpsLink(account(), u"truck-2"_s, two, testing::sharedVehicle()),
+    EXPECT_EQ(selectSharedTrackingGpsLink(account(), u"truck-2"_s, two, vehicle()),
         (SharedTrackingGpsLink{u"login-1"_s, u"1001"_s, u"truck-2"_s, u"identity-1"_s}));
     EXPECT_EQ(selectSharedTrackingGpsLink(account(), std::nullopt, Json::array({linkRow("truck-1", "range_gps", "fleet", nullptr)}),
-                  testing::sharedVehicle()).vehicleIdentityId,
+                  vehicle()).vehicleIdentityId,
         std::nullopt);
 
     // The vehicle's account among the live ones.
-    EXPECT_EQ(refusal([] { resolveShareGpsAccount(testing::sharedVehicle(), std::nullopt); }), kShareAccountUnavailable);
+    EXPECT_EQ(refusal([] { resolveShareGpsAccount(vehicle(), std::nullopt); }), kShareAccountUnavailable);
     EXPECT_EQ(refusal([&] { resolveShareGpsAccount(otherAccount, QList<GpsAccount>{account()}); }), kShareAccountInactive);
-    EXPECT_EQ(resolveShareGpsAccount(testing::sharedVehicle(), QList<GpsAccount>{account()}).id, u"local-1"_s);
+    EXPECT_EQ(resolveShareGpsAccount(vehicle(), QList<GpsAccount>{account()}).id, u"local-1"_s);
 }
 
 TEST(SharedTrackingShares, TheRowSentOnCreation)
 {
     NewSharedTrackingLink share;
-    share.vehicle = testing::sharedVehicle();
+    share.vehicle = vehicle();
     share.link = {u"login-1"_s, u"1001"_s, u"truck-1"_s, u"identity-of-truck"_s};
     share.expirationType = ShareExpirationType::workOrder;
     share.expiresAt = Instant::parseIso(u"2099-01-01T10:00:00+02:00"_s);

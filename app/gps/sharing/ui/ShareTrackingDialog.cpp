@@ -59,6 +59,20 @@ QString shareErrorType(const std::exception& e)
     return QString::fromLatin1(typeid(e).name());
 }
 
+// The recipient's address field in `column`: `label` above it (`<prefix>Label`), the field
+// (`fieldName`) and `helper` under it (`<prefix>Helper`).
+QLineEdit* addRecipientField(QVBoxLayout* column, QWidget* block, const QString& prefix, const QString& fieldName,
+    const QString& label, const QString& helper)
+{
+    column->addWidget(sharingTextLine(label, prefix + u"Label"_s, block));
+    auto* field = new QLineEdit(block);
+    field->setObjectName(fieldName);
+    field->setPlaceholderText(u"name@example.com"_s);
+    column->addWidget(field);
+    column->addWidget(sharingTextLine(helper, prefix + u"Helper"_s, block));
+    return field;
+}
+
 } // namespace
 
 const Trip* ShareTrackingDialogState::selectedWorkOrder() const
@@ -138,12 +152,8 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     form->addWidget(m_workOrder);
     m_recipientBlock = new QWidget(m_form);
     auto* recipientColumn = shareTrackingDialog::columnOf(m_recipientBlock, 4);
-    recipientColumn->addWidget(sharingTextLine(s(shareTrackingDialog::kRecipient), u"shareRecipientLabel"_s, m_recipientBlock));
-    m_recipient = new QLineEdit(m_recipientBlock);
-    m_recipient->setObjectName(u"shareRecipientEmail"_s);
-    m_recipient->setPlaceholderText(u"name@example.com"_s);
-    recipientColumn->addWidget(m_recipient);
-    recipientColumn->addWidget(sharingTextLine(s(shareTrackingDialog::kRecipientHelper), u"shareRecipientHelper"_s, m_recipientBlock));
+    m_recipient = addRecipientField(recipientColumn, m_recipientBlock, u"shareRecipient"_s, u"shareRecipientEmail"_s,
+        s(shareTrackingDialog::kRecipient), s(shareTrackingDialog::kRecipientHelper));
     m_recipientInvalid = sharingTextLine(s(shareTrackingDialog::kInvalidEmail), u"shareRecipientInvalid"_s, m_recipientBlock);
     recipientColumn->addWidget(m_recipientInvalid);
     form->addWidget(m_recipientBlock);
@@ -184,12 +194,8 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     created->addWidget(m_createdTop);
     m_emailBlock = new QWidget(m_created);
     auto* emailColumn = shareTrackingDialog::columnOf(m_emailBlock, 4);
-    emailColumn->addWidget(sharingTextLine(s(shareTrackingDialog::kRecipient), u"shareEmailRecipientLabel"_s, m_emailBlock));
-    m_emailRecipient = new QLineEdit(m_emailBlock);
-    m_emailRecipient->setObjectName(u"shareEmailRecipient"_s);
-    m_emailRecipient->setPlaceholderText(u"name@example.com"_s);
-    emailColumn->addWidget(m_emailRecipient);
-    emailColumn->addWidget(sharingTextLine(s(shareTrackingDialog::kRecipientReview), u"shareEmailRecipientHelper"_s, m_emailBlock));
+    m_emailRecipient = addRecipientField(emailColumn, m_emailBlock, u"shareEmailRecipient"_s, u"shareEmailRecipient"_s,
+        s(shareTrackingDialog::kRecipient), s(shareTrackingDialog::kRecipientReview));
     connect(m_emailRecipient, &QLineEdit::textChanged, this, [this] {
         m_state.emailResult.reset();
         m_state.emailedAddress.reset();

@@ -284,6 +284,34 @@ QWidget* dispatchUnassignedStrip(const AppStrings& strings, const DispatchBoardC
     return strip;
 }
 
+namespace {
+
+// A button of the empty board that opens `path` through the board's navigation, when it has one.
+struct EmptyBoardLink {
+    QString label;
+    char16_t glyph = 0;
+    QColor iconColor;
+    QString name;
+    QString variant;
+    QString path;
+    bool push = false;
+};
+
+QPushButton* emptyBoardButton(const EmptyBoardLink& link, const DispatchBoardContextPtr& context, QWidget* card)
+{
+    auto* button = new QPushButton(link.label, card);
+    button->setIcon(dispatchGlyphIcon(link.glyph, 18, link.iconColor));
+    button->setObjectName(link.name);
+    button->setProperty("variant", link.variant);
+    QObject::connect(button, &QPushButton::clicked, card, [context, path = link.path, push = link.push] {
+        if (context->navigate)
+            context->navigate(path, push);
+    });
+    return button;
+}
+
+} // namespace
+
 QWidget* dispatchEmptyState(const AppStrings& strings, const DispatchBoardContextPtr& context, QWidget* parent)
 {
     const AppTheme& theme = themeOf(parent);
@@ -306,25 +334,11 @@ QWidget* dispatchEmptyState(const AppStrings& strings, const DispatchBoardContex
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
-    auto* create = new QPushButton(strings(panelTexts::newWorkOrder), card);
-    create->setIcon(dispatchGlyphIcon(materialIcon::add, 18, theme.scheme.onPrimary));
-    create->setObjectName(u"dispatch-empty-new"_qs);
-    create->setProperty("variant", u"filled"_qs);
-    QObject::connect(create, &QPushButton::clicked, card, [context] {
-        if (context->navigate)
-            context->navigate(u"/transport/work-orders/add-trip"_qs, true);
-    });
-    buttons->addWidget(create);
+    buttons->addWidget(emptyBoardButton({strings(panelTexts::newWorkOrder), materialIcon::add, theme.scheme.onPrimary,
+        u"dispatch-empty-new"_qs, u"filled"_qs, u"/transport/work-orders/add-trip"_qs, true}, context, card));
     if (context->standalone) {
-        auto* back = new QPushButton(strings(panelTexts::backToTransport), card);
-        back->setIcon(dispatchGlyphIcon(materialIcon::arrowBack, 18, theme.scheme.primary));
-        back->setObjectName(u"dispatch-empty-back"_qs);
-        back->setProperty("variant", u"outlined"_qs);
-        QObject::connect(back, &QPushButton::clicked, card, [context] {
-            if (context->navigate)
-                context->navigate(u"/transport"_qs, false);
-        });
-        buttons->addWidget(back);
+        buttons->addWidget(emptyBoardButton({strings(panelTexts::backToTransport), materialIcon::arrowBack,
+            theme.scheme.primary, u"dispatch-empty-back"_qs, u"outlined"_qs, u"/transport"_qs, false}, context, card));
     }
     buttons->addStretch(1);
     column->addLayout(buttons);

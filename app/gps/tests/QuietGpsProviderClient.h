@@ -1,16 +1,14 @@
 #pragma once
 
-// A signed-in RangeGPS provider client that answers nothing: no vehicles, no fuel or odometer
-// figures, and a sign-out that changes nothing. The test clients derive from it and answer the
-// history (or figures) their test reads.
+// A provider client that answers nothing: signed in (while `signedIn` holds), no vehicles, an empty
+// history and no fuel or odometer figures. A test's client derives from it and answers only what
+// its test asks.
 
 #include "domain/gps/GpsProviderClient.h"
 
-#include <optional>
-
 namespace quorvane::testing {
 
-class QuietGpsClient : public GpsProviderClient {
+class QuietGpsProviderClient : public GpsProviderClient {
 public:
     bool signedIn = true;
 
@@ -19,6 +17,10 @@ public:
     void bindAccount(QString, QString) override {}
     QCoro::Task<bool> login(QString, QString) override { co_return true; }
     QCoro::Task<QList<GpsVehicle>> fetchVehicles() override { co_return QList<GpsVehicle>{}; }
+    QCoro::Task<GpsHistoryProgress> streamHistory(GpsHistoryQuery, GpsHistoryListening) override
+    {
+        co_return GpsHistoryProgress{};
+    }
     QCoro::Task<std::optional<GpsFuelSummary>> fuelSummary(QString, Instant, Instant) override { co_return std::nullopt; }
     QCoro::Task<std::optional<double>> fuelLast30Days(QString) override { co_return std::nullopt; }
     QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString, Instant, Instant) override

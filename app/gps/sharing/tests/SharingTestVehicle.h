@@ -1,12 +1,13 @@
 #pragma once
 
-// The RangeGPS vehicle the sharing tests share: Volvo 12 of the account local-1.
+// The vehicle the sharing tests make their links for: RangeGPS vehicle 1001 of the account
+// "local-1".
 
 #include "domain/catalogue/GpsProviderRecords.h"
 
 namespace quorvane::testing {
 
-inline GpsVehicle sharedVehicle()
+inline GpsVehicle sharingTestVehicle()
 {
     GpsVehicle v;
     v.id = QStringLiteral("1001");
