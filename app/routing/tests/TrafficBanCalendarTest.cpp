@@ -142,6 +142,49 @@ TEST(TrafficBanCalendarRow, ReadsTheCacheRow)
     }
 }
 
+// Each stored column by itself: values of any kind read as their trimmed text, a blank or null one
+// as none, a date only as written (a date-time that does not read is none).
+TEST(TrafficBanCalendarRow, EachColumnOfAnyKind)
+{
+    const struct {
+        const char* fetchedAt;
+        QDateTime expected;
+    } fetched[] = {{R"(null)", kNow}, {R"("  ")", kNow}, {R"(20261219)", kNow}, {R"(true)", kNow},
+        {R"(" 2026-12-19T06:00:00Z ")", QDateTime(QDate(2026, 12, 19), QTime(6, 0), Qt::UTC).toLocalTime()}};
+    for (const auto& c : fetched) {
+        const Json row = Json::parse(std::string(R"({"payload": {"days": []}, "fetched_at": )") + c.fetchedAt + "}");
+        EXPECT_EQ(TrafficBanCalendar::fromRow(row, kNow).fetchedAt, c.expected) << c.fetchedAt;
+    }
+    const struct {
+        const char* validTo;
+        std::optional<QDate> expected;
+    } validTo[] = {{R"(null)", std::nullopt}, {R"(20270101)", std::nullopt}, {R"(["2027-01-01"])", std::nullopt},
+        {R"("2027-02-30")", std::nullopt}, {R"("2027-01-01T25:00:00")", std::nullopt}, {R"("2027-01-01x")", std::nullopt},
+        {R"(" 2027-01-01 ")", QDate(2027, 1, 1)}, {R"("2027-01-01 10:00:00Z")", QDate(2027, 1, 1)}};
+    for (const auto& c : validTo) {
+        const Json row = Json::parse(std::string(R"({"payload": {"days": []}, "valid_to": )") + c.validTo + "}");
+        EXPECT_EQ(TrafficBanCalendar::fromRow(row, kNow).validTo, c.expected) << c.validTo;
+    }
+
+    const TrafficBanCalendar calendar = TrafficBanCalendar::fromRow(Json::parse(R"json({"payload": {"extra": 1, "days": [
+        null, 5, [],
+        {"date": null, "weekday": 5, "restrictions": null},
+        {"weekday": null, "restrictions": [null, {}, {"country": 7, "countryCode": " de ", "detailUrl": 3, "periods": null},
+            {"country": null, "countryCode": "fr", "periods": [true, {"a": 1}, "  "]},
+            {"country": " Italy ", "detailUrl": " https://bans.example/san_marino.traffic_ban.details ", "periods": {}}]}]}})json"),
+        kNow);
+    ASSERT_EQ(calendar.days.size(), 2);
+    EXPECT_EQ(calendar.days[0].date, kNow.date());
+    EXPECT_EQ(calendar.days[0].weekday, u"5"_s);
+    EXPECT_TRUE(calendar.days[0].countries.isEmpty());
+    EXPECT_EQ(calendar.days[1].weekday, QString());
+    const QList<TrafficBanCountry> expected{TrafficBanCountry{QString(), std::nullopt, {}, std::nullopt},
+        TrafficBanCountry{u"7"_s, u"DE"_s, {}, std::nullopt},
+        TrafficBanCountry{QString(), u"FR"_s, {u"true"_s, uR"({"a":1})"_s}, std::nullopt},
+        TrafficBanCountry{u"San Marino"_s, u"SM"_s, {}, QUrl(u"https://bans.example/san_marino.traffic_ban.details"_s)}};
+    EXPECT_EQ(calendar.days[1].countries, expected);
+}
+
 TripActivity stop(int day, int hour, std::optional<QString> country, QMap<QString, double> tolls = {})
 {
     TripActivity a;
