@@ -1,6 +1,7 @@
 // The traffic-ban calendar as read from its cache row, the country tables and names, and the
 // matching of ban days against running truck work orders: tables of cases.
 
+#include "core/models/RecordJson.h"
 #include "routing/traffic_bans/TrafficBanCalendar.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,11 @@ namespace quorvane {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+
+TrafficBanCalendar calendarOfRow(const Json& row, const QDateTime& now)
+{
+    return trafficBanCalendarAt(records::fromJson<TrafficBanCacheRow>(row), now);
+}
 
 TEST(TrafficBanCountries, TablesAgree)
 {
@@ -103,7 +109,7 @@ TEST(TrafficBanCalendarRow, ReadsTheCacheRow)
             {"date": "someday", "restrictions": {"country": "Italy"}},
             {"date": "2026-12-24T10:00:00+05:00", "restrictions": []},
             "not a day"]}})json");
-    const TrafficBanCalendar calendar = TrafficBanCalendar::fromRow(row, kNow);
+    const TrafficBanCalendar calendar = calendarOfRow(row, kNow);
     EXPECT_EQ(calendar.fetchedAt, QDateTime(QDate(2026, 12, 19), QTime(6, 0), Qt::UTC).toLocalTime());
     EXPECT_EQ(calendar.validTo, QDate(2027, 1, 1));
     ASSERT_EQ(calendar.days.size(), 3);
@@ -121,7 +127,7 @@ TEST(TrafficBanCalendarRow, ReadsTheCacheRow)
     EXPECT_TRUE(calendar.days[1].countries.isEmpty());
     EXPECT_EQ(calendar.days[2].date, QDate(2026, 12, 24)) << "the written day, not converted";
 
-    const TrafficBanCalendar bare = TrafficBanCalendar::fromRow(Json::parse(R"({"payload": {"days": []}, "fetched_at": "soon"})"), kNow);
+    const TrafficBanCalendar bare = calendarOfRow(Json::parse(R"({"payload": {"days": []}, "fetched_at": "soon"})"), kNow);
     EXPECT_EQ(bare.fetchedAt, kNow);
     EXPECT_EQ(bare.validTo, std::nullopt);
 
@@ -134,7 +140,7 @@ TEST(TrafficBanCalendarRow, ReadsTheCacheRow)
         {R"({"payload": {}})", "Traffic Ban cache days are invalid"}};
     for (const auto& c : bad) {
         try {
-            TrafficBanCalendar::fromRow(Json::parse(c.row), kNow);
+            calendarOfRow(Json::parse(c.row), kNow);
             ADD_FAILURE() << c.row;
         } catch (const TrafficBanCacheException& e) {
             EXPECT_EQ(e.message(), QString::fromLatin1(c.message)) << c.row;
@@ -153,7 +159,7 @@ TEST(TrafficBanCalendarRow, EachColumnOfAnyKind)
         {R"(" 2026-12-19T06:00:00Z ")", QDateTime(QDate(2026, 12, 19), QTime(6, 0), Qt::UTC).toLocalTime()}};
     for (const auto& c : fetched) {
         const Json row = Json::parse(std::string(R"({"payload": {"days": []}, "fetched_at": )") + c.fetchedAt + "}");
-        EXPECT_EQ(TrafficBanCalendar::fromRow(row, kNow).fetchedAt, c.expected) << c.fetchedAt;
+        EXPECT_EQ(calendarOfRow(row, kNow).fetchedAt, c.expected) << c.fetchedAt;
     }
     const struct {
         const char* validTo;
@@ -163,10 +169,10 @@ TEST(TrafficBanCalendarRow, EachColumnOfAnyKind)
         {R"(" 2027-01-01 ")", QDate(2027, 1, 1)}, {R"("2027-01-01 10:00:00Z")", QDate(2027, 1, 1)}};
     for (const auto& c : validTo) {
         const Json row = Json::parse(std::string(R"({"payload": {"days": []}, "valid_to": )") + c.validTo + "}");
-        EXPECT_EQ(TrafficBanCalendar::fromRow(row, kNow).validTo, c.expected) << c.validTo;
+        EXPECT_EQ(calendarOfRow(row, kNow).validTo, c.expected) << c.validTo;
     }
 
-    const TrafficBanCalendar calendar = TrafficBanCalendar::fromRow(Json::parse(R"json({"payload": {"extra": 1, "days": [
+    const TrafficBanCalendar calendar = calendarOfRow(Json::parse(R"json({"payload": {"extra": 1, "days": [
         null, 5, [],
         {"date": null, "weekday": 5, "restrictions": null},
         {"weekday": null, "restrictions": [null, {}, {"country": 7, "countryCode": " de ", "detailUrl": 3, "periods": null},
