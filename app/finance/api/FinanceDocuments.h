@@ -66,6 +66,17 @@ void copyClientDetails(To& to, const From& from)
     to.clientPhoneNumber = from.clientPhoneNumber;
 }
 
+// The tax rate and the amounts' overrides (the tax, the total and the total the source document
+// printed) as one finance document takes them over from another.
+template <typename To, typename From>
+void copyAmountOverrides(To& to, const From& from)
+{
+    to.taxRate = from.taxRate;
+    to.taxAmountOverride = from.taxAmountOverride;
+    to.totalAmountOverride = from.totalAmountOverride;
+    to.sourceTotalAmount = from.sourceTotalAmount;
+}
+
 // What every invoice-shaped record of a note (its row in the combined list, the record it is
 // printed from) takes over unchanged: the counterparty and IBAN, the lines, the status of the same
 // name, the payment terms, the original invoice as the purchase order number, the tax rate and the
@@ -80,10 +91,7 @@ void copyNoteIntoInvoice(Invoice& invoice, const Note& note)
     invoice.status = invoiceStatusOfNote(note.status);
     invoice.paymentTerms = note.paymentTerms;
     invoice.purchaseOrderNumber = note.originalInvoiceNumber;
-    invoice.taxRate = note.taxRate;
-    invoice.taxAmountOverride = note.taxAmountOverride;
-    invoice.totalAmountOverride = note.totalAmountOverride;
-    invoice.sourceTotalAmount = note.sourceTotalAmount;
+    copyAmountOverrides(invoice, note);
     invoice.fileUrl = note.fileUrl;
     invoice.currency = note.currency;
     invoice.isCopy = note.isCopy;

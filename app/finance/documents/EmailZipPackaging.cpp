@@ -121,6 +121,20 @@ QByteArray ZipArchiveWriter::toBytes() const
     constexpr quint32 dosTime = 0;
     constexpr quint32 dosDate = (0 << 9) | (1 << 5) | 1;
     constexpr quint32 utf8Names = 0x0800;
+    // From the version needed to the extra field's length, a file's local header and its
+    // directory entry say the same: deflated, UTF-8 names, no extra field.
+    const auto putShared = [](QByteArray& to, const Entry& e, const QByteArray& name) {
+        put16(to, 20);
+        put16(to, utf8Names);
+        put16(to, 8);
+        put16(to, dosTime);
+        put16(to, dosDate);
+        put32(to, e.crc);
+        put32(to, quint32(e.compressed.size()));
+        put32(to, quint32(e.size));
+        put16(to, quint32(name.size()));
+        put16(to, 0);
+    };
     QByteArray out;
     out.reserve(32768);
     QByteArray directory;
@@ -128,31 +142,13 @@ QByteArray ZipArchiveWriter::toBytes() const
         const QByteArray name = e.name.toUtf8();
         const quint32 offset = quint32(out.size());
         put32(out, 0x04034b50);
-        put16(out, 20);
-        put16(out, utf8Names);
-        put16(out, 8);
-        put16(out, dosTime);
-        put16(out, dosDate);
-        put32(out, e.crc);
-        put32(out, quint32(e.compressed.size()));
-        put32(out, quint32(e.size));
-        put16(out, quint32(name.size()));
-        put16(out, 0);
+        putShared(out, e, name);
         out += name;
         out += e.compressed;
 
         put32(directory, 0x02014b50);
         put16(directory, (3 << 8) | 20); // made on Unix, so the mode below counts
-        put16(directory, 20);
-        put16(directory, utf8Names);
-        put16(directory, 8);
-        put16(directory, dosTime);
-        put16(directory, dosDate);
-        put32(directory, e.crc);
-        put32(directory, quint32(e.compressed.size()));
-        put32(directory, quint32(e.size));
-        put16(directory, quint32(name.size()));
-        put16(directory, 0);
+        putShared(directory, e, name);
         put16(directory, 0);
         put16(directory, 0);
         put16(directory, 0);

@@ -73,32 +73,33 @@ QCoro::Task<void> InvoiceCategoriesRepository::ensurePreconfiguredCategories()
     co_await client.from(kCategoriesTable).upsert(missing, u"user_id,name"_qs).execute();
 }
 
-QCoro::Task<QList<QString>> InvoiceCategoriesRepository::fetchCategoryNames()
+QCoro::Task<QList<QString>> InvoiceCategoriesRepository::storedNames(bool descending)
 {
     const QString userId = currentUserId();
     const Json rows = co_await m_client.from(kCategoriesTable)
                           .select(u"name"_qs)
                           .eq(u"user_id"_qs, userId)
-                          .order(u"name"_qs, RestOrder::desc())
-                          .execute();
-    QList<QString> names;
-    for (const Json& row : rows)
-        names.append(JsonReader(row).textOr("name").trimmed());
-    co_return names;
-}
-
-QCoro::Task<QList<QString>> InvoiceCategoriesRepository::loadInvoiceCategoryNames()
-{
-    const QString userId = currentUserId();
-    const Json rows = co_await m_client.from(kCategoriesTable)
-                          .select(u"name"_qs)
-                          .eq(u"user_id"_qs, userId)
-                          .order(u"name"_qs, RestOrder::asc())
+                          .order(u"name"_qs, descending ? RestOrder::desc() : RestOrder::asc())
                           .execute();
     QList<QString> names;
     for (const Json& row : rows)
         names.append(JsonReader(row).textOr("name"));
     co_return names;
+}
+
+QCoro::Task<QList<QString>> InvoiceCategoriesRepository::fetchCategoryNames()
+{
+    QCoro::Task<QList<QString>> reading = storedNames(true);
+    QList<QString> names = co_await std::move(reading);
+    for (QString& name : names)
+        name = name.trimmed();
+    co_return names;
+}
+
+QCoro::Task<QList<QString>> InvoiceCategoriesRepository::loadInvoiceCategoryNames()
+{
+    QCoro::Task<QList<QString>> reading = storedNames(false);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<void> InvoiceCategoriesRepository::addCategory(QString name)

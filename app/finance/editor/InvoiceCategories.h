@@ -44,6 +44,9 @@ public:
     QCoro::Task<void> deleteCategory(QString name);
 
 private:
+    // The names of the signed-in user's rows as stored, Z to A when `descending`, else A to Z.
+    QCoro::Task<QList<QString>> storedNames(bool descending);
+
     BackendClient& m_client;
 };
 

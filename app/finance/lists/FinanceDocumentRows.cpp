@@ -191,10 +191,7 @@ CreditNote creditNoteFromImportedInvoice(const QString& number, const Invoice& e
     note.notes = hasNotes ? *extracted.notes : STATUTORY_NOTE_TEXT;
     note.items = extracted.items;
     note.paymentType = PaymentType::credit;
-    note.taxRate = extracted.taxRate;
-    note.taxAmountOverride = extracted.taxAmountOverride;
-    note.totalAmountOverride = extracted.totalAmountOverride;
-    note.sourceTotalAmount = extracted.sourceTotalAmount;
+    copyAmountOverrides(note, extracted);
     note.iban = extracted.iban;
     note.status = DocumentStatus::received;
     note.isCopy = extracted.isCopy;

@@ -22,10 +22,7 @@ DebitNote previewDebitNote(bool isCopy, const DebitNotePreviewData& d)
         note.items.append(lineItemFromDraft(draft));
     note.paymentType = d.paymentType;
     note.paymentTerms = d.paymentTerms;
-    note.taxRate = d.taxRate;
-    note.taxAmountOverride = d.taxAmountOverride;
-    note.totalAmountOverride = d.totalAmountOverride;
-    note.sourceTotalAmount = d.sourceTotalAmount;
+    copyAmountOverrides(note, d);
     note.iban = d.iban;
     note.currency = d.currency;
     note.status = DocumentStatus::sent;

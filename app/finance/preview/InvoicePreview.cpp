@@ -125,10 +125,7 @@ Invoice previewInvoice(const InvoicePreviewData& d, QDateTime now)
     invoice.paymentType = d.paymentType;
     invoice.paymentTerms = d.paymentTerms;
     invoice.purchaseOrderNumber = d.purchaseOrderNumber;
-    invoice.taxRate = d.taxRate;
-    invoice.taxAmountOverride = d.taxAmountOverride;
-    invoice.totalAmountOverride = d.totalAmountOverride;
-    invoice.sourceTotalAmount = d.sourceTotalAmount;
+    copyAmountOverrides(invoice, d);
     invoice.currency = d.currency;
     invoice.isProforma = d.isProforma;
     invoice.isCopy = d.isCopy;

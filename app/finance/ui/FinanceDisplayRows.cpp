@@ -1,4 +1,5 @@
 #include "finance/ui/FinanceDisplayRows.h"
+#include "finance/ui/FinanceTextLabels.h"
 
 #include "core/format/NumberFormat.h"
 #include "core/runtime/TextPair.h"
@@ -24,13 +25,6 @@ constexpr TextPair firstInvoice{"Create your first invoice to get started", "ะกั
 
 constexpr char16_t receiptIcon = 0xe8b0;
 
-QLabel* plain(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -44,13 +38,13 @@ NoInvoicesYetView::NoInvoicesYetView(QWidget* parent) : QWidget(parent)
     auto* icon = new MaterialIconLabel(receiptIcon, 64, this);
     icon->setColor(theme.scheme.onSurfaceVariant);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = plain(strings(financeDisplayRowsTexts::noInvoices), "noInvoicesTitle", this);
+    QLabel* title = financeLabel(strings(financeDisplayRowsTexts::noInvoices), this, "noInvoicesTitle", false);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
     title->setFont(semibold);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    QLabel* hint = plain(strings(financeDisplayRowsTexts::firstInvoice), "noInvoicesHint", this);
+    QLabel* hint = financeLabel(strings(financeDisplayRowsTexts::firstInvoice), this, "noInvoicesHint", false);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     layout->addWidget(hint);

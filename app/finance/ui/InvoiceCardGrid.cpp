@@ -9,6 +9,7 @@
 #include "finance/lists/InvoiceListDisplay.h"
 #include "finance/ui/FinanceDisplayRows.h"
 #include "finance/ui/InvoiceListWidgets.h"
+#include "finance/ui/FinanceTextLabels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,15 +34,6 @@ constexpr TextPair created{"Created: ", "Създадена: "};
 
 constexpr char16_t moreVertGlyph = 0xe5d4;
 
-QLabel* gridLabel(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 InvoiceGridCard::InvoiceGridCard(const Invoice& row, Instant now, QList<RowMenuEntry> menu, std::function<void()> onOpen,
@@ -56,19 +48,19 @@ InvoiceGridCard::InvoiceGridCard(const Invoice& row, Instant now, QList<RowMenuE
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 12, 8, 12);
     auto* text = new QVBoxLayout;
-    QLabel* title = gridLabel(strings(gridTexts::invoice) + row.invoiceNumber, "invoiceGridCardTitle", this);
+    QLabel* title = financeLabel(strings(gridTexts::invoice) + row.invoiceNumber, this, "invoiceGridCardTitle");
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     text->addWidget(title);
-    text->addWidget(gridLabel(row.clientName, "invoiceGridCardClient", this));
+    text->addWidget(financeLabel(row.clientName, this, "invoiceGridCardClient"));
     const Instant day = row.createdAt.value_or(row.issueDate);
     const QLocale locale(strings.language() == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
-    text->addWidget(gridLabel(strings(gridTexts::created) + locale.toString(sofiaCalendarDay(day), u"dd MMM yyyy"_s),
-        "invoiceGridCardCreated", this));
+    text->addWidget(financeLabel(strings(gridTexts::created) + locale.toString(sofiaCalendarDay(day), u"dd MMM yyyy"_s),
+        this, "invoiceGridCardCreated"));
     layout->addLayout(text, 1);
     auto* right = new QVBoxLayout;
-    QLabel* amount = gridLabel(formatInvoiceTableMoney(row.currency, invoiceGrossAmount(row)), "invoiceGridCardAmount", this);
+    QLabel* amount = financeLabel(formatInvoiceTableMoney(row.currency, invoiceGrossAmount(row)), this, "invoiceGridCardAmount");
     amount->setFont(bold);
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount);
