@@ -1,6 +1,7 @@
 #include "core/shell/ReleaseFeedClient.h"
 
 #include "core/runtime/Json.h"
+#include "core/runtime/JsonReader.h"
 #include "core/shell/ReleaseVersion.h"
 #include "core/shell/UpdateHttp.h"
 
@@ -82,11 +83,8 @@ std::optional<ReleaseInfo> ReleaseFeedClient::parseFeed(const QByteArray& body) 
         const auto tagIt = feed.find("tag_name");
         if (tagIt == feed.end() || !tagIt->is_string())
             return std::nullopt;
-        const auto isTrue = [&](const char* key) {
-            const auto it = feed.find(key);
-            return it != feed.end() && it->is_boolean() && it->get<bool>();
-        };
-        if (isTrue("draft") || isTrue("prerelease"))
+        const JsonReader feedFields(feed);
+        if (feedFields.flagOr("draft", false) || feedFields.flagOr("prerelease", false))
             return std::nullopt;
         QString version = toQString(*tagIt);
         if (!isValidReleaseTag(version))
@@ -111,17 +109,12 @@ std::optional<ReleaseInfo> ReleaseFeedClient::parseFeed(const QByteArray& body) 
             for (const ordered_json& asset : *assets) {
                 if (!asset.is_object())
                     continue;
-                const auto text = [&](const char* key) -> std::optional<QString> {
-                    const auto it = asset.find(key);
-                    if (it == asset.end() || !it->is_string())
-                        return std::nullopt;
-                    return toQString(*it);
-                };
-                const auto name = text("name");
-                const auto sha = text("sha256");
-                const auto url = text("browser_download_url");
+                const JsonReader file(asset);
+                const auto name = file.text("name");
+                const auto sha = file.text("sha256");
+                const auto url = file.text("browser_download_url");
                 const auto sizeIt = asset.find("size");
-                if (text("platform") != u"windows" || text("architecture") != u"x64" || !name
+                if (file.text("platform") != u"windows" || file.text("architecture") != u"x64" || !name
                     || !isValidInstallerName(*name) || !sha || !isValidSha256(*sha) || sizeIt == asset.end()
                     || !sizeIt->is_number_integer() || !url)
                     continue;

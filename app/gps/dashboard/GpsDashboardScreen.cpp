@@ -482,8 +482,13 @@ void GpsDashboardScreen::retranslate()
         retry->setText(s(kDashboardRetry));
     m_banner->setStyleSheet(u"background: "_s + cssColor(theme.scheme.errorContainer) + u"; color: "_s
                             + cssColor(theme.scheme.onErrorContainer) + u"; padding: 6px 12px; border-radius: 8px;"_s);
-    for (int i = 0; i < m_tabs->count(); ++i)
-        m_tabs->setTabText(i, s(m_tabs->widget(i) == m_mapArea ? kMapTab : kVehiclesTab));
+    // The tabs' glyphs follow the theme as their texts do (drawn once, they kept the colour of the
+    // theme they were laid out in).
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        const bool map = m_tabs->widget(i) == m_mapArea;
+        m_tabs->setTabText(i, s(map ? kMapTab : kVehiclesTab));
+        m_tabs->setTabIcon(i, materialIconOf(map ? materialIcon::map : materialIcon::list, theme.scheme.onSurface, 18));
+    }
 }
 
 void GpsDashboardScreen::changeEvent(QEvent* event)

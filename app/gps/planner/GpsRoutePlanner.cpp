@@ -77,9 +77,7 @@ GpsRoutePlannerController::GpsRoutePlannerController(RouteThrough route, std::sh
 
 int GpsRoutePlannerController::addListener(std::function<void()> listener)
 {
-    const int id = ++m_nextListener;
-    m_listeners.insert(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 GpsRoutePlannerController::~GpsRoutePlannerController()
@@ -90,9 +88,7 @@ GpsRoutePlannerController::~GpsRoutePlannerController()
 void GpsRoutePlannerController::publish(GpsRoutePlannerState next)
 {
     m_state = std::move(next);
-    const QList<std::function<void()>> listeners = m_listeners.values();
-    for (const std::function<void()>& listener : listeners)
-        listener();
+    m_listeners.notify();
 }
 
 void GpsRoutePlannerController::edit(const std::function<void(GpsRoutePlannerState&)>& change)

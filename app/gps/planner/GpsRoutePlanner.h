@@ -6,6 +6,7 @@
 
 #include "core/models/LatLng.h"
 #include "core/runtime/Json.h"
+#include "core/runtime/ListenerList.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/GpsEnums.h"
@@ -129,8 +130,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     GpsRoutePlannerStop newWaypoint();
 
-    QMap<int, std::function<void()>> m_listeners;
-    int m_nextListener = 0;
+    ListenerList m_listeners{1};
     int m_nextWaypoint = 1;
 };
 

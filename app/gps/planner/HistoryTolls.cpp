@@ -428,18 +428,13 @@ HistoryTollNotifier::~HistoryTollNotifier()
 
 int HistoryTollNotifier::addListener(std::function<void()> listener)
 {
-    const int id = ++m_nextListener;
-    m_listeners.insert(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void HistoryTollNotifier::publish(HistoryTollPanelState next)
 {
     m_state = std::move(next);
-    // A listener may remove itself.
-    const auto listeners = m_listeners;
-    for (const auto& listener : listeners)
-        listener();
+    m_listeners.notify();
 }
 
 void HistoryTollNotifier::clear()

@@ -7,6 +7,7 @@
 
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Instant.h"
+#include "core/runtime/ListenerList.h"
 #include "core/models/LatLng.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
@@ -211,8 +212,7 @@ private:
     std::shared_ptr<HistoryTollService> m_service;
     RangeCutter m_cut;
     HistoryTollPanelState m_state;
-    QMap<int, std::function<void()>> m_listeners;
-    int m_nextListener = 0;
+    ListenerList m_listeners{1};
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

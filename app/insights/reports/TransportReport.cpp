@@ -98,6 +98,27 @@ bool eligible(const TransportReportRow& row)
     return parseTripStatus(row.trip.status) != TripStatusEnum::cancelled;
 }
 
+// The order counted as ended, running (in progress too) or cancelled; any other status in none.
+void countOrderStatus(const TransportReportRow& row, int& completed, int& active, int& cancelled)
+{
+    const TripStatusEnum status = parseTripStatus(row.trip.status);
+    if (status == TripStatusEnum::completed)
+        ++completed;
+    else if (status == TripStatusEnum::active || status == TripStatusEnum::inProgress)
+        ++active;
+    else if (status == TripStatusEnum::cancelled)
+        ++cancelled;
+}
+
+// An order with its actual distance known counts as covered and adds its kilometres.
+void addCoveredDistance(const TransportReportRow& row, int& covered, double& actual)
+{
+    if (row.hasActualDistance) {
+        ++covered;
+        actual += row.actualKm.value_or(0);
+    }
+}
+
 struct Figures {
     double revenue = 0;
     double recorded = 0;
@@ -120,13 +141,7 @@ Figures figuresOf(const TransportReportDataset& dataset)
 {
     Figures f;
     for (const TransportReportRow& row : dataset.rows) {
-        const TripStatusEnum status = parseTripStatus(row.trip.status);
-        if (status == TripStatusEnum::completed)
-            ++f.completed;
-        else if (status == TripStatusEnum::active || status == TripStatusEnum::inProgress)
-            ++f.active;
-        else if (status == TripStatusEnum::cancelled)
-            ++f.cancelled;
+        countOrderStatus(row, f.completed, f.active, f.cancelled);
         if (!eligible(row))
             continue;
         ++f.eligibleRows;
@@ -134,10 +149,7 @@ Figures figuresOf(const TransportReportDataset& dataset)
         f.recorded += row.recordedCost;
         f.estimated += row.estimatedCost;
         f.planned += row.plannedKm;
-        if (row.hasActualDistance) {
-            ++f.coveredRows;
-            f.actual += row.actualKm.value_or(0);
-        }
+        addCoveredDistance(row, f.coveredRows, f.actual);
     }
     f.coverage = f.eligibleRows == 0 ? 0 : double(f.coveredRows) / f.eligibleRows * 100;
     f.income = dataset.incomeOverride.value_or(f.revenue);
@@ -263,21 +275,12 @@ ReportTable activityTable(const TransportReportInput& input, const Texts& t, boo
             keys.append(key);
         Activity& a = groups[key];
         ++a.orders;
-        const TripStatusEnum status = parseTripStatus(row.trip.status);
-        if (status == TripStatusEnum::completed)
-            ++a.completed;
-        else if (status == TripStatusEnum::active || status == TripStatusEnum::inProgress)
-            ++a.active;
-        else if (status == TripStatusEnum::cancelled)
-            ++a.cancelled;
+        countOrderStatus(row, a.completed, a.active, a.cancelled);
         if (!eligible(row))
             continue;
         ++a.eligible;
         a.planned += row.plannedKm;
-        if (row.hasActualDistance) {
-            ++a.covered;
-            a.actual += row.actualKm.value_or(0);
-        }
+        addCoveredDistance(row, a.covered, a.actual);
     }
     ReportTable table;
     table.title = byDriver ? t.tx({"Activity by driver", "Активност по шофьор"}) : t.tx({"Activity by truck", "Активност по камион"});

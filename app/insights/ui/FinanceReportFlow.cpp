@@ -63,12 +63,7 @@ QList<PickerOption> financeReportKindOptions(Language language)
 
 QCoro::Task<std::optional<FinanceReportType>> pickFinanceReportKind(QWidget* context)
 {
-    auto asking = pickReportKind(context, kPickerTitle, kPickerNotice, materialIcon::receiptLong,
-        financeReportKindOptions(reportFlowLanguage(context)));
-    const std::optional<int> picked = co_await std::move(asking);
-    if (!picked)
-        co_return std::nullopt;
-    co_return static_cast<FinanceReportType>(*picked);
+    return pickReportKindAs<FinanceReportType>(context, kPickerTitle, kPickerNotice, materialIcon::receiptLong, financeReportKindOptions(reportFlowLanguage(context)));
 }
 
 QCoro::Task<void> openFinanceReports(QWidget* context, ReportFlowContext flow, const FinanceReportEntry& entry,

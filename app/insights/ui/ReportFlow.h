@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -62,6 +63,18 @@ QCoro::Task<void> runReportFlow(QWidget* context, ReportFlowContext flow, Report
 // `notice`, with "Cancel"; none when cancelled or closed.
 QCoro::Task<std::optional<int>> pickReportKind(QWidget* context, TextPair title, TextPair notice, char16_t noticeIcon,
     QList<PickerOption> options);
+
+// The same, the kind given as its type.
+template <typename Kind>
+QCoro::Task<std::optional<Kind>> pickReportKindAs(QWidget* context, TextPair title, TextPair notice, char16_t noticeIcon,
+    QList<PickerOption> options)
+{
+    auto asking = pickReportKind(context, title, notice, noticeIcon, std::move(options));
+    const std::optional<int> picked = co_await std::move(asking);
+    if (!picked)
+        co_return std::nullopt;
+    co_return static_cast<Kind>(*picked);
+}
 
 // The account the flow began in (its container and that container's lifetime, since a new
 // account's container can take the address of the one it replaced) is still the open one.

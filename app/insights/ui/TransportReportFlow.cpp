@@ -125,12 +125,7 @@ QList<PickerOption> transportReportKindOptions(Language language)
 
 QCoro::Task<std::optional<TransportReportType>> pickTransportReportKind(QWidget* context)
 {
-    auto asking = pickReportKind(context, kTransportPickerTitle, kTransportPickerNotice, materialIcon::route,
-        transportReportKindOptions(reportFlowLanguage(context)));
-    const std::optional<int> picked = co_await std::move(asking);
-    if (!picked)
-        co_return std::nullopt;
-    co_return static_cast<TransportReportType>(*picked);
+    return pickReportKindAs<TransportReportType>(context, kTransportPickerTitle, kTransportPickerNotice, materialIcon::route, transportReportKindOptions(reportFlowLanguage(context)));
 }
 
 QCoro::Task<std::optional<ReportPeriod>> pickTransportReportRange(QWidget* context, const Clock& clock, ReportPeriod current)

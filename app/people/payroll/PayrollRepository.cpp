@@ -4,6 +4,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "domain/workers/AdvanceWorkspace.h"
 
 #include <QDateTime>
@@ -85,10 +86,7 @@ QCoro::Task<PayrollPeriodTotals> PayrollRepository::loadPayrollPeriodTotals(Payr
     arguments["p_worker_id"] = filter.workerId ? Json(filter.workerId->toStdString()) : Json(nullptr);
     arguments["p_status"] = filter.status ? Json(storedValue(*filter.status).toStdString()) : Json(nullptr);
     const Json reply = co_await m_client.rpc(QStringLiteral("payroll_period_totals"), std::move(arguments)).execute();
-    const auto count = [&reply](const char* key) {
-        const auto found = reply.find(key);
-        return found != reply.end() && found->is_number_integer() ? found->get<int>() : 0;
-    };
+    const auto count = [answer = JsonReader(reply)](const char* key) { return int(answer.integer(key).value_or(0)); };
     if (!reply.is_object() || !reply.contains("net") || !reply["net"].is_array())
         throw FormatError(QStringLiteral("Unexpected payroll RPC response: ") + QString::fromStdString(reply.dump()));
     PayrollPeriodTotals totals;

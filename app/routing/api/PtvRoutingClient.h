@@ -71,6 +71,9 @@ public:
     QCoro::Task<BackendResponse> request(QString label, QByteArray method, QList<int> accepted, QString pathAndQuery,
         QByteArray body = {}, PtvRequestBudget* budget = nullptr);
     QCoro::Task<RouteResult> getJson(QString label, QString pathAndQuery, PtvRequestBudget* budget = nullptr);
+    // getJson within `limit`, else TimeoutError "PTV API request timed out" (the request runs on
+    // to its end unobserved).
+    QCoro::Task<RouteResult> getJsonWithin(QString label, QString pathAndQuery, std::chrono::milliseconds limit);
 
     // Candidate lists as they improve; each call carries a list of its own.
     using RoutesProgress = std::function<void(const QList<RouteResult>&)>;

@@ -1,6 +1,6 @@
 #include "routing/api/TruckProfileForms.h"
 
-#include "core/runtime/JsonReader.h"
+#include "core/models/RecordJson.h"
 
 #include <cmath>
 
@@ -9,27 +9,6 @@ namespace quorvane {
 using namespace Qt::Literals::StringLiterals;
 
 namespace truck_profile_forms {
-
-// The texts of a list member; elements of another kind are left out.
-QList<QString> texts(const JsonReader& json, const char* key)
-{
-    QList<QString> out;
-    if (const Json* value = json.array(key)) {
-        for (const Json& entry : *value) {
-            if (entry.is_string())
-                out.append(entry.get<QString>());
-        }
-    }
-    return out;
-}
-
-// A member by its name; a name that is no member, or a value of another kind, is the fallback.
-template<typename E>
-E memberOr(const JsonReader& json, const char* key, E fallback)
-{
-    const std::optional<QString> name = json.text(key);
-    return name ? enumFromName<E>(*name).value_or(fallback) : fallback;
-}
 
 Json textList(const QList<QString>& list)
 {
@@ -46,80 +25,9 @@ qint64 ceilDiv(qint64 value, qint64 by)
 
 } // namespace truck_profile_forms
 
-Json truckVehicleProfileToJson(const TruckVehicleProfile& p)
+Json truckVehicleProfileToJson(const TruckVehicleProfile& profile)
 {
-    using truck_profile_forms::textList;
-    Json json = Json::object();
-    json["axles"] = enumName(p.axles);
-    json["weight"] = p.weight;
-    json["maxAxleWeight"] = p.maxAxleWeight;
-    json["maxHeight"] = p.maxHeight;
-    json["euroNorm"] = enumName(p.euroNorm);
-    json["co2Class"] = p.co2Class;
-    json["routingMode"] = enumName(p.routingMode);
-    json["considerTraffic"] = p.considerTraffic;
-    json["avoidTolls"] = p.avoidTolls;
-    json["shippedHazardousGoods"] = textList(p.shippedHazardousGoods);
-    json["tunnelCategory"] = p.tunnelCategory ? Json(*p.tunnelCategory) : Json(nullptr);
-    json["excludeCountries"] = textList(p.excludeCountries);
-    json["fuelType"] = enumName(p.fuelType);
-    json["fuelConsumption"] = p.fuelConsumption;
-    json["length"] = p.length;
-    json["width"] = p.width;
-    json["heightAboveFrontAxle"] = p.heightAboveFrontAxle;
-    json["emptyWeight"] = p.emptyWeight;
-    json["totalPermittedWeight"] = p.totalPermittedWeight;
-    json["totalTechnicallyPermittedWeight"] = p.totalTechnicallyPermittedWeight;
-    json["profile"] = p.profile;
-    json["trailerCount"] = p.trailerCount;
-    Json approvals = Json::array();
-    for (const LowEmissionZoneApproval approval : p.lowEmissionZoneApprovals)
-        approvals.push_back(enumName(approval));
-    json["lowEmissionZoneApprovals"] = approvals;
-    json["tunnelRestrictionCode"] = enumName(p.tunnelRestrictionCode);
-    return json;
-}
-
-TruckVehicleProfile truckVehicleProfileFromJson(const Json& json)
-{
-    using namespace truck_profile_forms;
-    // Numbers keep their whole part; a member missing, null or of another kind is the standard's.
-    constexpr auto whole = JsonReader::IntegerOf::wholePartOfAnyNumber;
-    const JsonReader stored(json);
-    const TruckVehicleProfile s = TruckVehicleProfile::standard();
-    TruckVehicleProfile p = s;
-    p.axles = memberOr(stored, "axles", s.axles);
-    p.weight = stored.integer("weight", whole).value_or(s.weight);
-    p.maxAxleWeight = stored.integer("maxAxleWeight", whole).value_or(s.maxAxleWeight);
-    p.maxHeight = stored.integer("maxHeight", whole).value_or(s.maxHeight);
-    p.euroNorm = memberOr(stored, "euroNorm", s.euroNorm);
-    p.co2Class = stored.textOr("co2Class", s.co2Class);
-    p.routingMode = memberOr(stored, "routingMode", s.routingMode);
-    p.considerTraffic = stored.flagOr("considerTraffic", true);
-    p.avoidTolls = stored.flagOr("avoidTolls", false);
-    p.shippedHazardousGoods = texts(stored, "shippedHazardousGoods");
-    p.tunnelCategory = stored.text("tunnelCategory");
-    p.excludeCountries = texts(stored, "excludeCountries");
-    p.fuelType = memberOr(stored, "fuelType", s.fuelType);
-    p.fuelConsumption = stored.numberOr("fuelConsumption", 30.0);
-    p.length = stored.integer("length", whole).value_or(s.length);
-    p.width = stored.integer("width", whole).value_or(s.width);
-    p.heightAboveFrontAxle = stored.integer("heightAboveFrontAxle", whole).value_or(s.heightAboveFrontAxle);
-    p.emptyWeight = stored.integer("emptyWeight", whole).value_or(s.emptyWeight);
-    p.totalPermittedWeight = stored.integer("totalPermittedWeight", whole).value_or(s.totalPermittedWeight);
-    p.totalTechnicallyPermittedWeight =
-        stored.integer("totalTechnicallyPermittedWeight", whole).value_or(s.totalTechnicallyPermittedWeight);
-    p.profile = stored.textOr("profile", s.profile);
-    p.trailerCount = stored.integer("trailerCount", whole).value_or(s.trailerCount);
-    const QList<QString> approvals = texts(stored, "lowEmissionZoneApprovals");
-    p.lowEmissionZoneApprovals.clear();
-    for (const auto& member : EnumSpec<LowEmissionZoneApproval>::members) {
-        const QString name = QString::fromUtf8(member.name.data(), qsizetype(member.name.size()));
-        if (approvals.contains(name))
-            p.lowEmissionZoneApprovals.append(*enumFromName<LowEmissionZoneApproval>(name));
-    }
-    p.tunnelRestrictionCode = memberOr(stored, "tunnelRestrictionCode", s.tunnelRestrictionCode);
-    return p;
+    return records::toJson(profile);
 }
 
 Json truckVehicleRoutingRequest(const TruckVehicleProfile& p)
@@ -267,3 +175,66 @@ TruckVehicleProfile effectiveVehicleProfile(const TruckVehicleProfile& editorPro
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+// The whole part of a number within the 64-bit range (an integer as it is); anything else is not
+// read, so the member stays the standard's.
+template <typename Dependent>
+struct JsonForm<TruckVehicleProfile::WholeNumberForm, Dependent> {
+    static Json write(const qint64& value) { return value; }
+    static void read(const Json& value, qint64& out)
+    {
+        if (value.is_number_integer()) {
+            out = value.get<qint64>();
+            return;
+        }
+        const double real = value.is_number_float() ? value.get<double>() : NAN;
+        if (!std::isfinite(real) || std::abs(real) >= 9.2e18)
+            detail::throwJsonType(value, "a number");
+        out = qint64(std::trunc(real));
+    }
+};
+
+// A list's texts; elements of another kind are left out.
+template <typename Dependent>
+struct JsonForm<TruckVehicleProfile::TextsForm, Dependent> {
+    static Json write(const QList<QString>& list) { return truck_profile_forms::textList(list); }
+    static void read(const Json& value, QList<QString>& out)
+    {
+        if (!value.is_array())
+            detail::throwJsonType(value, "a list");
+        out.clear();
+        for (const Json& entry : value) {
+            if (entry.is_string())
+                out.append(entry.get<QString>());
+        }
+    }
+};
+
+// The approvals named in the list, in declaration order; names that are no member are ignored.
+template <typename Dependent>
+struct JsonForm<TruckVehicleProfile::ApprovalsForm, Dependent> {
+    static Json write(const QList<LowEmissionZoneApproval>& approvals)
+    {
+        Json list = Json::array();
+        for (const LowEmissionZoneApproval approval : approvals)
+            list.push_back(enumName(approval));
+        return list;
+    }
+    static void read(const Json& value, QList<LowEmissionZoneApproval>& out)
+    {
+        QList<QString> names;
+        JsonForm<TruckVehicleProfile::TextsForm, Dependent>::read(value, names);
+        out.clear();
+        for (const auto& member : EnumSpec<LowEmissionZoneApproval>::members) {
+            const QString name = QString::fromUtf8(member.name.data(), qsizetype(member.name.size()));
+            if (names.contains(name))
+                out.append(*enumFromName<LowEmissionZoneApproval>(name));
+        }
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TruckVehicleProfile)

@@ -14,11 +14,9 @@
 
 namespace quorvane {
 
-// The 24 keys in declaration order; enumerations by member name, tunnelCategory text or null.
+// The stored form (records::toJson): the 24 keys in declaration order, enumerations by member
+// name, tunnelCategory text or null; the vehicle part of the route and approach cache keys.
 Json truckVehicleProfileToJson(const TruckVehicleProfile& profile);
-// Each key defaults to the standard profile's value; an unknown member name is the standard
-// member; approvals in declaration order, unknown names ignored.
-TruckVehicleProfile truckVehicleProfileFromJson(const Json& json);
 
 // The truck-access settings of the vehicle in the form of a request body (never sent).
 Json truckVehicleRoutingRequest(const TruckVehicleProfile& profile);
@@ -49,3 +47,7 @@ TruckVehicleProfile effectiveVehicleProfile(const TruckVehicleProfile& editorPro
     const std::optional<TruckVehicleProfile>& trailer, const QList<Goods>& goods);
 
 } // namespace quorvane
+
+// The stored form is read through records::fromJson<TruckVehicleProfile> and written through
+// records::toJson, compiled once with its forms in TruckProfileForms.cpp.
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TruckVehicleProfile)

@@ -255,18 +255,11 @@ QCoro::Task<RouteResult> PtvRoutingClient::recoverTruckConstraints(RouteResult r
                 values.append(ptvWaypointText(*it));
             corridorAddress = withPtvQueryValues(corridorAddress, u"waypoints"_s, values);
         }
-        auto found = std::make_shared<std::optional<RouteResult>>();
-        auto discovering = [](PtvRoutingClient* self, QString address, std::shared_ptr<std::optional<RouteResult>> out) -> QCoro::Task<void> {
-            auto answer = self->getJson(u"discover permitted truck corridor"_s, std::move(address));
-            *out = co_await std::move(answer);
-        }(this, corridorAddress, found);
-        auto limited = waitWithin(std::move(discovering), m_clock, kRecoveryCorridorLimit);
-        const bool corridorInTime = co_await std::move(limited);
-        if (!corridorInTime)
-            throw TimeoutError(u"PTV API request timed out"_s, kRecoveryCorridorLimit);
-        if (!*alive || !current() || !*found || !(*found)->details.violations.isEmpty())
+        auto discovering = getJsonWithin(u"discover permitted truck corridor"_s, corridorAddress, kRecoveryCorridorLimit);
+        const RouteResult found = co_await std::move(discovering);
+        if (!*alive || !current() || !found.details.violations.isEmpty())
             co_return route;
-        const std::optional<QList<LatLng>> line = (*found)->continuousPolyline();
+        const std::optional<QList<LatLng>> line = found.continuousPolyline();
         if (!line)
             co_return route;
         QList<LatLng> corridor = *line;
@@ -283,21 +276,14 @@ QCoro::Task<RouteResult> PtvRoutingClient::recoverTruckConstraints(RouteResult r
         QString verifyAddress = withPtvQueryValues(address, u"waypoints"_s, values);
         const QList<QString> results = valuesOf(address, u"results"_s);
         verifyAddress = withPtvQueryValues(verifyAddress, u"results"_s, {withoutResult(results.value(0), u"ALTERNATIVE_ROUTES"_s)});
-        auto verified = std::make_shared<std::optional<RouteResult>>();
-        auto verifying = [](PtvRoutingClient* self, QString address, std::shared_ptr<std::optional<RouteResult>> out) -> QCoro::Task<void> {
-            auto answer = self->getJson(u"verify permitted corridor with original constraints"_s, std::move(address));
-            *out = co_await std::move(answer);
-        }(this, verifyAddress, verified);
-        auto verifyLimited = waitWithin(std::move(verifying), m_clock, kRecoveryVerifyLimit);
-        const bool verifiedInTime = co_await std::move(verifyLimited);
-        if (!verifiedInTime)
-            throw TimeoutError(u"PTV API request timed out"_s, kRecoveryVerifyLimit);
-        if (!*alive || !current() || !*verified || !(*verified)->details.violations.isEmpty())
+        auto verifying = getJsonWithin(u"verify permitted corridor with original constraints"_s, verifyAddress, kRecoveryVerifyLimit);
+        const RouteResult verified = co_await std::move(verifying);
+        if (!*alive || !current() || !verified.details.violations.isEmpty())
             co_return route;
-        const std::optional<QList<LatLng>> verifiedLine = (*verified)->continuousPolyline();
+        const std::optional<QList<LatLng>> verifiedLine = verified.continuousPolyline();
         if (!verifiedLine || !endsNear(*verifiedLine, waypoints.first().position, waypoints.last().position, kCorridorEndDistance))
             co_return route;
-        RouteResult out = **verified;
+        RouteResult out = verified;
         co_return out;
     } catch (...) {
         qDebug().noquote() << u"PTVService: Truck constraint recovery unavailable (%1); preserving the original refusal."_s.arg(

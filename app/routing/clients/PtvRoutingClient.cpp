@@ -15,6 +15,7 @@
 #include "routing/api/PtvMapMatching.h"
 #include "routing/clients/PtvRouteParser.h"
 #include "routing/clients/CanonicalJson.h"
+#include "routing/clients/RouteRace.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -458,6 +459,23 @@ QCoro::Task<BackendResponse> PtvRoutingClient::request(QString label, QByteArray
     co_return std::move(*response);
 }
 
+QCoro::Task<RouteResult> PtvRoutingClient::getJsonWithin(QString label, QString pathAndQuery, std::chrono::milliseconds limit)
+{
+    // The answer lands in a place of its own: after the limit the request runs on unobserved.
+    auto answer = std::make_shared<std::optional<RouteResult>>();
+    auto asking = [](PtvRoutingClient* self, QString label, QString address, std::shared_ptr<std::optional<RouteResult>> out)
+        -> QCoro::Task<void> {
+        auto reading = self->getJson(std::move(label), std::move(address));
+        *out = co_await std::move(reading);
+    }(this, std::move(label), std::move(pathAndQuery), answer);
+    auto limited = waitWithin(std::move(asking), m_clock, limit);
+    const bool inTime = co_await std::move(limited);
+    if (!inTime)
+        throw TimeoutError(u"PTV API request timed out"_s, limit);
+    RouteResult out = std::move(**answer);
+    co_return out;
+}
+
 QCoro::Task<RouteResult> PtvRoutingClient::getJson(QString label, QString pathAndQuery, PtvRequestBudget* budget)
 {
     auto exchange = request(label, "GET", {200}, pathAndQuery, {}, budget);
@@ -593,36 +611,10 @@ QCoro::Task<RouteResult> PtvRoutingClient::calculatePrimaryTruckRoute(QString ad
 
 // The direct calculation and the corridor-guided one: the first outcome of direct, or the first
 // route of the corridor, decides.
-struct PtvRoutingClient::CorridorRace {
-    std::optional<RouteResult> result;
-    std::exception_ptr error;
-    bool decided = false;
+struct PtvRoutingClient::CorridorRace : RouteRace<RouteResult> {
     // The direct calculation is recovering a restricted route: the corridor gives way to it.
     bool recoveryStarted = false;
-    std::coroutine_handle<> waiting;
-
-    void decide(std::optional<RouteResult> route, std::exception_ptr failure)
-    {
-        if (decided)
-            return;
-        decided = true;
-        result = std::move(route);
-        error = failure;
-        if (auto handle = std::exchange(waiting, nullptr))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
 };
-
-namespace ptv_routing_client {
-
-struct RaceAwaiter {
-    std::shared_ptr<PtvRoutingClient::CorridorRace> race;
-    bool await_ready() const noexcept { return race->decided; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiting = handle; }
-    void await_resume() const noexcept {}
-};
-
-} // namespace ptv_routing_client
 
 QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
     Instant departure)
@@ -655,7 +647,7 @@ QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address,
     }(calculatePrimaryTruckRoute(address, profile, waypoints, [state] { state->recoveryStarted = true; }, [state] { return !state->decided; }),
         state));
     startOwnedTask(m_unawaited.ticket(), u"ptvCorridorRoute"_s, countryCorridorRoute(state, cached, profile, waypoints, departure, key));
-    ptv_routing_client::RaceAwaiter awaiter{state};
+    RouteRaceAwaiter<CorridorRace> awaiter{state};
     co_await awaiter;
     if (state->error)
         std::rethrow_exception(state->error);
@@ -676,18 +668,11 @@ QCoro::Task<void> PtvRoutingClient::countryCorridorRoute(std::shared_ptr<Corrido
                 co_return;
             const QList<RouteWaypoint> reversed{waypoints[1], waypoints[0]};
             const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, reversed);
-            auto found = std::make_shared<std::optional<RouteResult>>();
-            auto discovering = [](PtvRoutingClient* self, QString address, std::shared_ptr<std::optional<RouteResult>> out) -> QCoro::Task<void> {
-                auto answer = self->getJson(u"discover constrained road corridor"_s, std::move(address));
-                *out = co_await std::move(answer);
-            }(this, address, found);
-            auto limited = waitWithin(std::move(discovering), m_clock, kCorridorDiscoveryLimit);
-            const bool inTime = co_await std::move(limited);
-            if (!inTime)
-                throw TimeoutError(u"PTV API request timed out"_s, kCorridorDiscoveryLimit);
-            if (race->decided || !*alive || !*found)
+            auto discovering = getJsonWithin(u"discover constrained road corridor"_s, address, kCorridorDiscoveryLimit);
+            const RouteResult found = co_await std::move(discovering);
+            if (race->decided || !*alive)
                 co_return;
-            for (const QList<LatLng>& segment : (*found)->details.segmentPoints())
+            for (const QList<LatLng>& segment : found.details.segmentPoints())
                 corridor.append(segment);
             std::reverse(corridor.begin(), corridor.end());
             if (corridor.size() <= 2 || std::any_of(corridor.begin(), corridor.end(), ptv_routing_client::isInvalidPosition))

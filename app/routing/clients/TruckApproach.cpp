@@ -7,6 +7,7 @@
 #include "core/util/GeoMath.h"
 #include "routing/api/RoutingErrors.h"
 #include "routing/api/TruckProfileForms.h"
+#include "routing/clients/RouteRace.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -501,31 +502,9 @@ bool usablePair(const Leg& leg, LatLng a, LatLng b)
 }
 
 // The direct route and the city approach attempt: the first to finish decides.
-struct CityRace {
+struct CityRace : RouteRace<VerifiedLegRoute> {
     // Owns both branches: the loser runs on to its end unobserved.
     AsyncGuard branches;
-    std::optional<VerifiedLegRoute> result;
-    std::exception_ptr failure;
-    bool decided = false;
-    std::coroutine_handle<> waiting;
-
-    void decide(std::optional<VerifiedLegRoute> route, std::exception_ptr error)
-    {
-        if (decided)
-            return;
-        decided = true;
-        result = std::move(route);
-        failure = error;
-        if (auto handle = std::exchange(waiting, nullptr))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-};
-
-struct CityRaceAwaiter {
-    std::shared_ptr<CityRace> race;
-    bool await_ready() const noexcept { return race->decided; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiting = handle; }
-    void await_resume() const noexcept {}
 };
 
 QCoro::Task<void> directBranch(std::shared_ptr<Leg> leg, std::shared_ptr<CityRace> race)
@@ -745,11 +724,11 @@ QCoro::Task<VerifiedLegRoute> TruckRouteCalculation::calculateLeg(LatLng to, boo
                 leg->racing = true;
                 startOwnedTask(race->branches.ticket(), u"cityRaceDirect"_s, directBranch(leg, race));
                 startOwnedTask(race->branches.ticket(), u"cityRaceApproach"_s, cityApproachBranch(leg, race));
-                CityRaceAwaiter awaiter{race};
+                RouteRaceAwaiter<CityRace> awaiter{race};
                 co_await awaiter;
                 leg->racing = false;
-                if (race->failure)
-                    std::rethrow_exception(race->failure);
+                if (race->error)
+                    std::rethrow_exception(race->error);
                 co_return finish(std::move(*race->result));
             }
             auto request = requestLegRoute(leg, from, to);

@@ -40,19 +40,6 @@ QString jsonListText(const Json& list)
     return QString::fromUtf8(dumpJson(list));
 }
 
-Json shapePointJson(const RouteManipulationPoint& p)
-{
-    Json json = Json::object();
-    json["lat"] = p.lat;
-    json["lng"] = p.lng;
-    json["radius_meters"] = p.radiusMeters;
-    if (p.sectionId)
-        json["section_id"] = *p.sectionId;
-    if (p.label)
-        json["label"] = *p.label;
-    return json;
-}
-
 QList<LatLng> storedPoints(const ActivityFormRow& row)
 {
     QList<LatLng> points;
@@ -352,17 +339,13 @@ RouteLegsController::~RouteLegsController()
 
 int RouteLegsController::addListener(std::function<void()> listener)
 {
-    const int id = m_nextListener++;
-    m_listeners.insert(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void RouteLegsController::publish(RouteLegsState state)
 {
     m_state = std::move(state);
-    const auto listeners = m_listeners;
-    for (const auto& listener : listeners)
-        listener();
+    m_listeners.notify();
 }
 
 void RouteLegsController::enableAlternatives()
@@ -426,7 +409,7 @@ QString RouteLegsController::legSignature(const RouteLegOptions& leg, const Acti
     const WorkOrderRoutingEngine engine = editorSide().engine();
     Json shape = Json::array();
     for (const RouteManipulationPoint& p : leg.shapePoints)
-        shape.push_back(route_legs::shapePointJson(p));
+        shape.push_back(records::toJson(p));
     return route_legs::jsonListText(Json::array({enumName(engine), profileSummary(), rowSignature(from), rowSignature(to), shape}));
 }
 

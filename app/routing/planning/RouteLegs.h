@@ -9,6 +9,7 @@
 
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
+#include "core/runtime/ListenerList.h"
 #include "domain/catalogue/RoutingEnums.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "domain/catalogue/WorkOrderEnums.h"
@@ -366,8 +367,7 @@ private:
     QSet<int> m_pinnedLegs;
     QList<std::pair<QString, std::pair<Instant, RouteLegOptions>>> m_legOptionsCache;
     int m_draftListener = -1;
-    QMap<int, std::function<void()>> m_listeners;
-    int m_nextListener = 0;
+    ListenerList m_listeners;
 };
 
 class Ref;

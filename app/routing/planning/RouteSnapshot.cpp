@@ -32,19 +32,6 @@ Json dateTimeText(const std::optional<Instant>& instant)
     return fields.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
 }
 
-Json shapingJson(const RouteManipulationPoint& point)
-{
-    Json json = Json::object();
-    json["lat"] = point.lat;
-    json["lng"] = point.lng;
-    json["radius_meters"] = point.radiusMeters;
-    if (point.sectionId)
-        json["section_id"] = *point.sectionId;
-    if (point.label)
-        json["label"] = *point.label;
-    return json;
-}
-
 const RouteLegOptions* usableLeg(const QList<RouteLegOptions>& legs, int index)
 {
     for (const RouteLegOptions& leg : legs) {
@@ -84,7 +71,7 @@ QString legGeometryFingerprint(const ActivityFormRow& from, const ActivityFormRo
     }
     Json shaping = Json::array();
     for (const RouteManipulationPoint& point : from.routeManipulationPointsToNext.value_or(QList<RouteManipulationPoint>{}))
-        shaping.push_back(shapingJson(point));
+        shaping.push_back(records::toJson(point));
     parts.push_back(shaping);
     return canonicalJsonFingerprint(parts);
 }
@@ -126,7 +113,7 @@ std::shared_ptr<const RouteSnapshot> RouteSnapshotMemo::snapshotFor(const QList<
         entry.push_back(row.isCityLevelLocation);
         Json shaping = Json::array();
         for (const RouteManipulationPoint& point : row.routeManipulationPointsToNext.value_or(QList<RouteManipulationPoint>{}))
-            shaping.push_back(shapingJson(point));
+            shaping.push_back(records::toJson(point));
         entry.push_back(row.routeManipulationPointsToNext ? shaping : Json(nullptr));
         entry.push_back(row.stopId);
         entry.push_back(pointOrNull(row.location, true));
@@ -264,7 +251,7 @@ struct JsonForm<RouteSnapshot::ConfigurationForm, Dependent> {
     {
         if (!value.is_object())
             absent(out);
-        out = truckVehicleProfileFromJson(value);
+        out = records::fromJson<TruckVehicleProfile>(value);
     }
     [[noreturn]] static void absent(TruckVehicleProfile&)
     {

@@ -1,3 +1,4 @@
+#include "core/models/RecordJson.h"
 #include "routing/api/TruckProfileForms.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 TEST(TruckProfileForms, JsonRoundTripAndDefaults)
 {
     const TruckVehicleProfile standard = TruckVehicleProfile::standard();
-    EXPECT_EQ(truckVehicleProfileFromJson(Json::object()), standard);
+    EXPECT_EQ(records::fromJson<TruckVehicleProfile>(Json::object()), standard);
     EXPECT_EQ(truckVehicleProfileToJson(standard).dump(),
         R"({"axles":"five","weight":40,"maxAxleWeight":11,"maxHeight":400,"euroNorm":"euro6","co2Class":"1","routingMode":"fastest","considerTraffic":true,"avoidTolls":false,"shippedHazardousGoods":[],"tunnelCategory":null,"excludeCountries":[],"fuelType":"diesel","fuelConsumption":30.0,"length":1650,"width":255,"heightAboveFrontAxle":400,"emptyWeight":0,"totalPermittedWeight":0,"totalTechnicallyPermittedWeight":0,"profile":"EUR_TRUCK_40T","trailerCount":0,"lowEmissionZoneApprovals":[],"tunnelRestrictionCode":"none"})");
 
@@ -19,9 +20,9 @@ TEST(TruckProfileForms, JsonRoundTripAndDefaults)
     custom.lowEmissionZoneApprovals = {LowEmissionZoneApproval::deGreen, LowEmissionZoneApproval::frCritAir2};
     custom.tunnelRestrictionCode = TunnelRestrictionCode::d;
     custom.fuelConsumption = 27.5;
-    EXPECT_EQ(truckVehicleProfileFromJson(truckVehicleProfileToJson(custom)), custom);
+    EXPECT_EQ(records::fromJson<TruckVehicleProfile>(truckVehicleProfileToJson(custom)), custom);
 
-    const TruckVehicleProfile read = truckVehicleProfileFromJson(Json::parse(
+    const TruckVehicleProfile read = records::fromJson<TruckVehicleProfile>(Json::parse(
         R"({"routingMode": "Shortest", "weight": 18.9, "lowEmissionZoneApprovals": ["frCritAir2", "deGreen", "xx"], "axles": "seven", "avoidTolls": "yes"})"));
     EXPECT_EQ(read.routingMode, RoutingMode::fastest); // another case is no member name
     EXPECT_EQ(read.weight, 18);
@@ -42,9 +43,9 @@ TEST(TruckProfileForms, MembersOfAnotherKindReadAsTheStandard)
              R"("fuelConsumption":"30","length":[1650],"profile":false,"trailerCount":"1","lowEmissionZoneApprovals":"deGreen",)"
              R"("tunnelRestrictionCode":4})"}) {
         SCOPED_TRACE(stored);
-        EXPECT_EQ(truckVehicleProfileFromJson(Json::parse(stored)), standard);
+        EXPECT_EQ(records::fromJson<TruckVehicleProfile>(Json::parse(stored)), standard);
     }
-    const TruckVehicleProfile read = truckVehicleProfileFromJson(Json::parse(
+    const TruckVehicleProfile read = records::fromJson<TruckVehicleProfile>(Json::parse(
         R"({"maxHeight":-399.9,"length":9007199254740993,"fuelConsumption":31,"considerTraffic":false,"tunnelCategory":"E",)"
         R"("excludeCountries":["AT",1,null,"DE"],"trailerCount":2.999,"co2Class":"5"})"));
     EXPECT_EQ(read.maxHeight, -399);
@@ -55,6 +56,59 @@ TEST(TruckProfileForms, MembersOfAnotherKindReadAsTheStandard)
     EXPECT_EQ(read.excludeCountries, (QList<QString>{u"AT"_s, u"DE"_s}));
     EXPECT_EQ(read.trailerCount, 2);
     EXPECT_EQ(read.co2Class, u"5"_s);
+}
+
+// Each stored member by itself: its value read, and the standard's when it is null or of another
+// kind; lists keep their texts only, approvals in declaration order.
+TEST(TruckProfileForms, EachMemberReadsItsValueElseTheStandards)
+{
+    using Change = void (*)(TruckVehicleProfile&);
+    const struct {
+        const char* stored;
+        Change expected; // applied to the standard profile; none: the standard itself
+    } cases[] = {
+        {R"({"axles":"three"})", [](TruckVehicleProfile& p) { p.axles = AxleCount::three; }},
+        {R"({"axles":"Three"})", nullptr},
+        {R"({"weight":12})", [](TruckVehicleProfile& p) { p.weight = 12; }},
+        {R"({"weight":-12.7})", [](TruckVehicleProfile& p) { p.weight = -12; }},
+        {R"({"weight":1e300})", nullptr},
+        {R"({"maxAxleWeight":9.99})", [](TruckVehicleProfile& p) { p.maxAxleWeight = 9; }},
+        {R"({"euroNorm":"euro5"})", [](TruckVehicleProfile& p) { p.euroNorm = EmissionClass::euro5; }},
+        {R"({"euroNorm":"EURO_5"})", nullptr},
+        {R"({"co2Class":""})", [](TruckVehicleProfile& p) { p.co2Class.clear(); }},
+        {R"({"routingMode":"shortest"})", [](TruckVehicleProfile& p) { p.routingMode = RoutingMode::shortest; }},
+        {R"({"considerTraffic":1})", nullptr},
+        {R"({"avoidTolls":true})", [](TruckVehicleProfile& p) { p.avoidTolls = true; }},
+        {R"({"shippedHazardousGoods":["explosive",{"a":1},"toxic"]})",
+            [](TruckVehicleProfile& p) { p.shippedHazardousGoods = {u"explosive"_s, u"toxic"_s}; }},
+        {R"({"shippedHazardousGoods":null})", nullptr},
+        {R"({"tunnelCategory":""})", [](TruckVehicleProfile& p) { p.tunnelCategory = QString(); }},
+        {R"({"tunnelCategory":["C"]})", nullptr},
+        {R"({"fuelType":"electric"})", [](TruckVehicleProfile& p) { p.fuelType = FuelType::electric; }},
+        {R"({"fuelConsumption":0})", [](TruckVehicleProfile& p) { p.fuelConsumption = 0; }},
+        {R"({"fuelConsumption":false})", nullptr},
+        {R"({"width":250.5,"length":-1,"heightAboveFrontAxle":0})",
+            [](TruckVehicleProfile& p) { p.width = 250; p.length = -1; p.heightAboveFrontAxle = 0; }},
+        {R"({"emptyWeight":7000,"totalPermittedWeight":"40000","totalTechnicallyPermittedWeight":null})",
+            [](TruckVehicleProfile& p) { p.emptyWeight = 7000; }},
+        {R"({"profile":"EUR_VAN"})", [](TruckVehicleProfile& p) { p.profile = u"EUR_VAN"_s; }},
+        {R"({"profile":null,"trailerCount":-2})", [](TruckVehicleProfile& p) { p.trailerCount = -2; }},
+        {R"({"lowEmissionZoneApprovals":["frCritAir2",7,"deGreen","frCritAir2",null]})",
+            [](TruckVehicleProfile& p) {
+                p.lowEmissionZoneApprovals = {LowEmissionZoneApproval::deGreen, LowEmissionZoneApproval::frCritAir2};
+            }},
+        {R"({"lowEmissionZoneApprovals":{"deGreen":true}})", nullptr},
+        {R"({"tunnelRestrictionCode":"d"})", [](TruckVehicleProfile& p) { p.tunnelRestrictionCode = TunnelRestrictionCode::d; }},
+        {R"({"tunnelRestrictionCode":"D"})", nullptr},
+        {R"({"unknownMember":"x"})", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TruckVehicleProfile expected = TruckVehicleProfile::standard();
+        if (c.expected)
+            c.expected(expected);
+        EXPECT_EQ(records::fromJson<TruckVehicleProfile>(Json::parse(c.stored)), expected);
+    }
 }
 
 TEST(TruckProfileForms, RoutingRequestCodes)

@@ -1,6 +1,7 @@
 // A driver's hours from one row of the hours page: the coverage and recency that make the figures
 // usable, the status from what is left, and a fresh provider snapshot standing in for them.
 
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
 #include "tachograph/data/TachoDriverHours.h"
 
@@ -134,6 +135,91 @@ TEST(TachoDriverHours, aFreshCompleteSnapshotStandsForTheRecords)
     const TachoDriverHours fresh = driverHoursFromRow(withSnapshot(complete), friday(180));
     EXPECT_EQ(fresh.dailyRemainingMinutes, 540 - 200) << "without extensions left the limit is 9 h";
     EXPECT_EQ(fresh.currentActivity, u"work"_qs);
+}
+
+// Each column of the row by itself: missing, null or of another kind its default, and the rows
+// that do not read failing with the FormatError they name.
+TEST(TachoDriverHours, eachColumnReadsItsValueElseItsDefault)
+{
+    const Json days = rowWithDays(180)["records"];
+    struct Case {
+        const char* name;
+        Json row;
+        QString subjectId;
+        std::optional<QString> workerId;
+        QString displayName;
+        qint64 reviewCount;
+        QString sourceLabel;
+        bool complete;
+    };
+    Json otherKinds{{"id", 7}, {"worker_id", 7}, {"display_name", true}, {"open_findings", "3"}, {"records", days},
+        {"snapshot", "fresh"}};
+    Json nulls{{"id", nullptr}, {"worker_id", nullptr}, {"display_name", nullptr}, {"open_findings", nullptr},
+        {"records", days}, {"snapshot", nullptr}};
+    Json dayColumns = rowWithDays(180);
+    for (Json& day : dayColumns["records"]) {
+        day["record_date"] = day["record_date"].get<std::string>() + "T23:00:00+02:00";
+        day["source_type"] = 1;
+    }
+    dayColumns["records"][13]["coverage_status"] = true;
+    Json activitiesNoList = rowWithDays(180);
+    for (Json& day : activitiesNoList["records"])
+        day["activities"] = Json::object();
+    const Case cases[] = {
+        {"every column", rowWithDays(180), u"s1"_qs, u"w1"_qs, u"Ivan Petrov"_qs, 2, u"DDD file"_qs, true},
+        {"only the days", Json{{"records", days}}, QString(), std::nullopt, u"Driver"_qs, 0, u"DDD file"_qs, true},
+        {"columns of other kinds", otherKinds, QString(), std::nullopt, u"Driver"_qs, 0, u"DDD file"_qs, true},
+        {"null columns", nulls, QString(), std::nullopt, u"Driver"_qs, 0, u"DDD file"_qs, true},
+        {"findings cut, never below 0", Json{{"open_findings", 2.9}}, QString(), std::nullopt, u"Driver"_qs, 2,
+            u"No historical source"_qs, false},
+        {"negative findings", Json{{"open_findings", -4}}, QString(), std::nullopt, u"Driver"_qs, 0,
+            u"No historical source"_qs, false},
+        {"days that are no list", Json{{"records", Json{{"a", 1}}}}, QString(), std::nullopt, u"Driver"_qs, 0,
+            u"No historical source"_qs, false},
+        {"a day's time and other kinds", dayColumns, u"s1"_qs, u"w1"_qs, u"Ivan Petrov"_qs, 2, u"Unknown source"_qs, false},
+        {"activities that are no list", activitiesNoList, u"s1"_qs, u"w1"_qs, u"Ivan Petrov"_qs, 2, u"DDD file"_qs, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TachoDriverHours hours = driverHoursFromRow(c.row, friday(180));
+        EXPECT_EQ(hours.subjectId, c.subjectId);
+        EXPECT_EQ(hours.workerId, c.workerId);
+        EXPECT_EQ(hours.displayName, c.displayName);
+        EXPECT_EQ(hours.reviewCount, c.reviewCount);
+        EXPECT_EQ(hours.sourceLabel, c.sourceLabel);
+        EXPECT_EQ(hours.hasCompleteCoverage, c.complete);
+    }
+    EXPECT_EQ(driverHoursFromRow(activitiesNoList, friday(180)).dailyDrivingMinutes, 0) << "no activities read";
+    EXPECT_EQ(driverHoursFromRow(dayColumns, friday(180)).latestRecordDate, QDate(2027, 1, 8)) << "the date as written";
+
+    const auto failureOf = [](const Json& row) -> QString {
+        try {
+            driverHoursFromRow(row, friday(180));
+        } catch (const FormatError& e) {
+            return e.message();
+        }
+        return u"read"_qs;
+    };
+    const QString noDay = u"Driver hours record without a readable day"_qs;
+    const auto withDay = [&days](Json day) {
+        Json list = days;
+        list.push_back(std::move(day));
+        return Json{{"id", "s1"}, {"records", list}};
+    };
+    const std::pair<Json, QString> failures[] = {
+        {Json::array(), u"Driver hours row is not an object"_qs},
+        {Json(nullptr), u"Driver hours row is not an object"_qs},
+        {Json("s1"), u"Driver hours row is not an object"_qs},
+        {withDay(Json{{"source_type", "ddd"}}), noDay},
+        {withDay(Json{{"record_date", nullptr}}), noDay},
+        {withDay(Json{{"record_date", 20270108}}), noDay},
+        {withDay(Json{{"record_date", "2027-02-30"}}), noDay},
+        {withDay(Json{{"record_date", "8 January"}}), noDay},
+        {withDay(Json("2027-01-08")), noDay},
+        {withDay(Json(nullptr)), noDay},
+    };
+    for (const auto& [row, message] : failures)
+        EXPECT_EQ(failureOf(row), message) << row.dump();
 }
 
 } // namespace

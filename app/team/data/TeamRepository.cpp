@@ -44,6 +44,19 @@ QList<RestValue> distinctIds(const Json& rows, const char* key)
     return ids;
 }
 
+// The profiles of the people the rows name under `key`, with `columns`; none asked for when the
+// rows name nobody.
+QCoro::Task<Json> profilesNamedIn(BackendClient& client, const Json& rows, const char* key, const char* columns)
+{
+    const QList<RestValue> ids = distinctIds(rows, key);
+    if (ids.isEmpty())
+        co_return Json::array();
+    co_return co_await client.from(QStringLiteral("profiles"))
+        .select(QString::fromLatin1(columns))
+        .in(QStringLiteral("id"), ids)
+        .execute();
+}
+
 } // namespace
 
 QList<CompanyMember> teamMembersFromRows(const Json& memberRows, const Json& profileRows)
@@ -115,12 +128,7 @@ QCoro::Task<QList<CompanyMember>> TeamRepository::fetchTeamMembers()
                           .select(QStringLiteral("*"))
                           .order(QStringLiteral("joined_at"), RestOrder::asc().nullsLast())
                           .execute();
-    Json profiles = Json::array();
-    if (const QList<RestValue> ids = distinctIds(rows, "user_id"); !ids.isEmpty())
-        profiles = co_await client.from(QStringLiteral("profiles"))
-                       .select(QStringLiteral("id,name,avatar_url"))
-                       .in(QStringLiteral("id"), ids)
-                       .execute();
+    const Json profiles = co_await profilesNamedIn(client, rows, "user_id", "id,name,avatar_url");
     co_return teamMembersFromRows(rows, profiles);
 }
 
@@ -134,12 +142,7 @@ QCoro::Task<QList<CompanyInvitation>> TeamRepository::fetchPendingInvitations(QS
                           .gt(QStringLiteral("expires_at"), cutOff.toUtc())
                           .order(QStringLiteral("created_at"), RestOrder::desc().nullsLast())
                           .execute();
-    Json profiles = Json::array();
-    if (const QList<RestValue> ids = distinctIds(rows, "invited_by"); !ids.isEmpty())
-        profiles = co_await client.from(QStringLiteral("profiles"))
-                       .select(QStringLiteral("id,name"))
-                       .in(QStringLiteral("id"), ids)
-                       .execute();
+    const Json profiles = co_await profilesNamedIn(client, rows, "invited_by", "id,name");
     co_return pendingInvitationsFromRows(rows, profiles);
 }
 

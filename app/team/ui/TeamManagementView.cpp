@@ -113,6 +113,30 @@ QString errorTextOf(const std::exception_ptr& error)
 {
     return withoutExceptionPrefix(failureText(error));
 }
+
+// Keeps the last list read, so that a refresh shows it instead of a spinner, and adds the
+// section's error, spinner or empty state (objects "<name>Error", "<name>Empty"); true when the
+// kept list has rows to show.
+template <typename Row>
+bool addTeamListState(QVBoxLayout* section, const AsyncValue<QList<Row>>& read, std::optional<QList<Row>>& last,
+    const QString& name, char16_t emptyGlyph, const QString& emptyText, QWidget* parent)
+{
+    if (read.hasValue())
+        last = read.value();
+    if (read.hasError()) {
+        section->addWidget(stateBox(name + QStringLiteral("Error"), teamIcons::error, errorTextOf(read.error()), true, parent));
+        return false;
+    }
+    if (!last) {
+        section->addWidget(spinner(parent), 0, Qt::AlignHCenter);
+        return false;
+    }
+    if (last->isEmpty()) {
+        section->addWidget(stateBox(name + QStringLiteral("Empty"), emptyGlyph, emptyText, false, parent));
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool canManageMember(const std::optional<CompanyMember>& self, const CompanyMember& member)
@@ -311,17 +335,8 @@ void TeamManagementView::rebuild()
     m_pendingSection->setVisible(manager);
 
     clear(m_members);
-    const AsyncValue<QList<CompanyMember>>& members = m_account.read(teamMembersProvider);
-    if (members.hasValue())
-        m_lastMembers = members.value();
-    if (members.hasError()) {
-        m_members->addWidget(stateBox(QStringLiteral("membersError"), teamIcons::error, errorTextOf(members.error()), true, this));
-    } else if (!m_lastMembers) {
-        m_members->addWidget(spinner(this), 0, Qt::AlignHCenter);
-    } else if (m_lastMembers->isEmpty()) {
-        m_members->addWidget(stateBox(QStringLiteral("membersEmpty"), materialIcon::people, s(kNoMembers), false, this));
-    }
-    const bool listed = !members.hasError() && m_lastMembers && !m_lastMembers->isEmpty();
+    const bool listed = addTeamListState(m_members, m_account.read(teamMembersProvider), m_lastMembers, QStringLiteral("members"),
+        materialIcon::people, s(kNoMembers), this);
     if (listed) {
         m_memberModel->setMembers(*m_lastMembers, self);
         fetchAvatars(*m_lastMembers);
@@ -331,16 +346,10 @@ void TeamManagementView::rebuild()
     clear(m_pending);
     if (!manager)
         return;
-    const AsyncValue<QList<CompanyInvitation>>& invitations = m_account.read(pendingInvitationsProvider);
-    if (invitations.hasValue())
-        m_lastInvitations = invitations.value();
-    if (invitations.hasError()) {
-        m_pending->addWidget(stateBox(QStringLiteral("invitationsError"), teamIcons::error, errorTextOf(invitations.error()), true, this));
-    } else if (!m_lastInvitations) {
-        m_pending->addWidget(spinner(this), 0, Qt::AlignHCenter);
-    } else if (m_lastInvitations->isEmpty()) {
-        m_pending->addWidget(stateBox(QStringLiteral("invitationsEmpty"), teamIcons::mail, s(kNoPending), false, this));
-    } else if (m_compact) {
+    if (!addTeamListState(m_pending, m_account.read(pendingInvitationsProvider), m_lastInvitations, QStringLiteral("invitations"),
+            teamIcons::mail, s(kNoPending), this))
+        return;
+    if (m_compact) {
         for (const CompanyInvitation& invitation : *m_lastInvitations)
             m_pending->addWidget(invitationCard(invitation));
     } else {
@@ -503,30 +512,40 @@ void TeamManagementView::run(QString operation, std::function<QCoro::Task<void>(
     startOwnedTask(m_guard.ticket(), std::move(operation), std::move(work));
 }
 
+QCoro::Task<void> TeamManagementView::applyChange(std::function<QCoro::Task<void>()> change, QString failed,
+    std::function<void()> changed, QString done)
+{
+    const auto ticket = m_guard.ticket();
+    std::exception_ptr failure;
+    try {
+        co_await change();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!ticket)
+        co_return;
+    if (failure) {
+        m_prompts->showMessage(this, failed + errorTextOf(failure), true);
+        co_return;
+    }
+    changed();
+    m_prompts->showMessage(this, done, false);
+}
+
 void TeamManagementView::changeMemberRole(const CompanyMember& member, const QString& role)
 {
     run(QStringLiteral("changeMemberRole"), [this, member, role]() -> QCoro::Task<void> {
-        const auto ticket = m_guard.ticket();
         const AppStrings& s = AppStrings::of(this);
         const QString name = displayName(member, s);
         const QString label = joinedRoleLabel(role, s.language());
-        std::exception_ptr failure;
-        try {
-            co_await m_account.read(teamRepositoryProvider).updateMemberRole(member.id, role);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!ticket)
-            co_return;
-        if (failure) {
-            m_prompts->showMessage(this, s(kRoleFailed) + errorTextOf(failure), true);
-            co_return;
-        }
-        m_account.invalidate(teamMembersProvider);
-        m_prompts->showMessage(this,
-            s.isEnglish() ? QStringLiteral("Updated %1 to %2").arg(name, label)
-                          : QStringLiteral("Ролята на %1 е променена на %2").arg(name, label),
-            false);
+        const QString failed = s(kRoleFailed);
+        const QString done = s.isEnglish() ? QStringLiteral("Updated %1 to %2").arg(name, label)
+                                           : QStringLiteral("Ролята на %1 е променена на %2").arg(name, label);
+        const std::function<QCoro::Task<void>()> change = [this, member, role] {
+            return m_account.read(teamRepositoryProvider).updateMemberRole(member.id, role);
+        };
+        const std::function<void()> changed = [this] { m_account.invalidate(teamMembersProvider); };
+        co_await applyChange(change, failed, changed, done);
     });
 }
 
@@ -542,22 +561,14 @@ void TeamManagementView::confirmAndRemoveMember(const CompanyMember& member)
         const bool yes = co_await m_prompts->confirm(this, title, question, title);
         if (!ticket || !yes)
             co_return;
-        std::exception_ptr failure;
-        try {
-            co_await m_account.read(teamRepositoryProvider).removeMember(member.id);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!ticket)
-            co_return;
-        if (failure) {
-            m_prompts->showMessage(this, s(kRemoveFailed) + errorTextOf(failure), true);
-            co_return;
-        }
-        m_account.invalidate(teamMembersProvider);
-        m_prompts->showMessage(this,
-            s.isEnglish() ? QStringLiteral("Removed %1 from team").arg(name) : QStringLiteral("%1 е премахнат от екипа").arg(name),
-            false);
+        const QString failed = s(kRemoveFailed);
+        const QString done = s.isEnglish() ? QStringLiteral("Removed %1 from team").arg(name)
+                                           : QStringLiteral("%1 е премахнат от екипа").arg(name);
+        const std::function<QCoro::Task<void>()> change = [this, member] {
+            return m_account.read(teamRepositoryProvider).removeMember(member.id);
+        };
+        const std::function<void()> changed = [this] { m_account.invalidate(teamMembersProvider); };
+        co_await applyChange(change, failed, changed, done);
     });
 }
 
@@ -571,20 +582,13 @@ void TeamManagementView::confirmAndRevokeInvitation(const CompanyInvitation& inv
         const bool yes = co_await m_prompts->confirm(this, title, question, title);
         if (!ticket || !yes)
             co_return;
-        std::exception_ptr failure;
-        try {
-            co_await m_account.read(teamRepositoryProvider).revokeInvitation(invitation.id);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!ticket)
-            co_return;
-        if (failure) {
-            m_prompts->showMessage(this, s(kRevokeFailed) + errorTextOf(failure), true);
-            co_return;
-        }
-        m_account.invalidate(pendingInvitationsProvider);
-        m_prompts->showMessage(this, s(kRevoked), false);
+        const QString failed = s(kRevokeFailed);
+        const QString done = s(kRevoked);
+        const std::function<QCoro::Task<void>()> change = [this, invitation] {
+            return m_account.read(teamRepositoryProvider).revokeInvitation(invitation.id);
+        };
+        const std::function<void()> changed = [this] { m_account.invalidate(pendingInvitationsProvider); };
+        co_await applyChange(change, failed, changed, done);
     });
 }
 

@@ -85,6 +85,10 @@ private:
     QWidget* invitationCard(const CompanyInvitation& invitation);
     void addInvitationTrailing(QHBoxLayout* row, const CompanyInvitation& invitation, QWidget* owner);
     void run(QString operation, std::function<QCoro::Task<void>()> work);
+    // One change of the team's: a failure is shown after `failed` with its reason; otherwise
+    // `changed` marks what it touched stale and `done` is shown.
+    QCoro::Task<void> applyChange(std::function<QCoro::Task<void>()> change, QString failed, std::function<void()> changed,
+        QString done);
     // Fetches each listed member's stored picture once; a picture that cannot be read keeps the
     // initial.
     void fetchAvatars(const QList<CompanyMember>& members);

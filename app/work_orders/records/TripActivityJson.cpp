@@ -35,11 +35,6 @@ Json writeWallClockDateTime(const std::optional<Instant>& value)
 
 // --- shaping points ------------------------------------------------------------------------------
 
-RouteManipulationPoint routeManipulationPointFromJson(const Json& json)
-{
-    return records::fromJson<RouteManipulationPoint>(json);
-}
-
 Json routeManipulationPointToJson(const RouteManipulationPoint& point)
 {
     return records::toJson(point);
@@ -61,7 +56,7 @@ std::optional<QList<RouteManipulationPoint>> parseRouteManipulationPoints(const 
     for (const Json& item : json) {
         if (!item.is_object())
             continue;
-        RouteManipulationPoint point = routeManipulationPointFromJson(item);
+        RouteManipulationPoint point = records::fromJson<RouteManipulationPoint>(item);
         if (isValidRouteManipulationPoint(point))
             points.append(std::move(point));
     }
@@ -81,11 +76,6 @@ Json writeRouteManipulationPoints(const std::optional<QList<RouteManipulationPoi
 }
 
 // --- the stop ------------------------------------------------------------------------------------
-
-TripActivity tripActivityFromJson(const Json& json)
-{
-    return records::fromJson<TripActivity>(json);
-}
 
 Json tripActivityToJson(const TripActivity& stop)
 {

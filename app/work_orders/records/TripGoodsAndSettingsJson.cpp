@@ -12,19 +12,9 @@ QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TripPredictiveEtaSettings)
 
 namespace quorvane {
 
-Goods goodsFromJson(const Json& json)
-{
-    return records::fromJson<Goods>(json);
-}
-
 Json goodsToJson(const Goods& goods)
 {
     return records::toJson(goods);
-}
-
-PricingConfiguration pricingConfigurationFromJson(const Json& json)
-{
-    return records::fromJson<PricingConfiguration>(json);
 }
 
 Json pricingConfigurationToJson(const PricingConfiguration& pricing)
@@ -32,19 +22,9 @@ Json pricingConfigurationToJson(const PricingConfiguration& pricing)
     return records::toJson(pricing);
 }
 
-TripArrivalGeofenceSettings arrivalGeofenceSettingsFromJson(const Json& json)
-{
-    return records::fromJson<TripArrivalGeofenceSettings>(json);
-}
-
 Json arrivalGeofenceSettingsToJson(const TripArrivalGeofenceSettings& settings)
 {
     return records::toJson(settings);
-}
-
-TripPredictiveEtaSettings predictiveEtaSettingsFromJson(const Json& json)
-{
-    return records::fromJson<TripPredictiveEtaSettings>(json);
 }
 
 Json predictiveEtaSettingsToJson(const TripPredictiveEtaSettings& settings)

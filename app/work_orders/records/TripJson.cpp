@@ -12,14 +12,11 @@ QString recordIsoDateTime(Instant value)
     return QString::fromStdString(records::detail::instantToJsonText(value, kWorkOrderJsonRules));
 }
 
-Trip tripFromJson(const Json& json)
-{
-    return records::fromJson<Trip>(json);
-}
-
 Json tripToJson(const Trip& trip)
 {
     return records::toJson(trip);
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::Trip)

@@ -4,8 +4,8 @@
 // row reads into a Trip, and a Trip writes the same keys back in table order.
 //
 // The mapping is the records' own (their declarations in WorkOrderRecords.h name the keys that
-// differ, the defaults, the rules and the field forms); this header adds the forms whose code
-// lives here and names the entry points. The mappings of the nested records are compiled once,
+// differ, the defaults, the rules and the field forms), read with records::fromJson and written
+// with the writers below; this header adds the forms whose code lives here. The mappings of the nested records are compiled once,
 // beside their entry points: the stop's and its shaping points' in TripActivityJson.cpp, those of
 // the goods, the pricing and the two settings in TripGoodsAndSettingsJson.cpp; the work order's own
 // in TripJson.cpp.
@@ -30,25 +30,18 @@
 
 namespace quorvane {
 
-Trip tripFromJson(const Json& json);
 Json tripToJson(const Trip& trip);
 
-TripActivity tripActivityFromJson(const Json& json);
 Json tripActivityToJson(const TripActivity& stop);
 
-Goods goodsFromJson(const Json& json);
 Json goodsToJson(const Goods& goods);
 
-PricingConfiguration pricingConfigurationFromJson(const Json& json);
 Json pricingConfigurationToJson(const PricingConfiguration& pricing);
 
-TripArrivalGeofenceSettings arrivalGeofenceSettingsFromJson(const Json& json);
 Json arrivalGeofenceSettingsToJson(const TripArrivalGeofenceSettings& settings);
 
-TripPredictiveEtaSettings predictiveEtaSettingsFromJson(const Json& json);
 Json predictiveEtaSettingsToJson(const TripPredictiveEtaSettings& settings);
 
-RouteManipulationPoint routeManipulationPointFromJson(const Json& json);
 Json routeManipulationPointToJson(const RouteManipulationPoint& point);
 // Finite, latitude within [-90, 90], longitude within [-180, 180], radius above 0.
 bool isValidRouteManipulationPoint(const RouteManipulationPoint& point);
@@ -89,6 +82,7 @@ struct JsonForm<ShapingPointsForm, Dependent> {
 
 } // namespace quorvane::records
 
+QUORVANE_RECORD_JSON_EXTERN(quorvane::Trip)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::RouteManipulationPoint)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::TripActivity)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::Goods)

@@ -124,7 +124,7 @@ TripTableRow buildTripTableRow(const Row& row, TripListRowContext& context)
     if (row.has(C::pricingConfiguration)) {
         const Json value = row.json(C::pricingConfiguration);
         if (value.is_object())
-            pricing = pricingConfigurationFromJson(value);
+            pricing = records::fromJson<PricingConfiguration>(value);
     }
     const Json forwarder = row.json(C::isForwarder);
     out.isForwarder = (forwarder.is_boolean() && forwarder.template get<bool>()) || (pricing && pricing->isForwarder);

@@ -128,13 +128,13 @@ Json normalizeTripRow(const Json& row)
 
 Trip tripFromRow(const Json& row)
 {
-    return tripFromJson(normalizeTripRow(row));
+    return records::fromJson<Trip>(normalizeTripRow(row));
 }
 
 Trip tripFromRow(Json&& row)
 {
     normalizeTripRowInPlace(row);
-    return tripFromJson(row);
+    return records::fromJson<Trip>(row);
 }
 
 Trip readTripRow(const FieldEncryption& encryption, Json row)

@@ -30,7 +30,7 @@ Json decryptTripRowNow(const FieldEncryption& encryption, Json row);
 // legacy rules in the source). Fails only on a goods "type" or "subType" that is not a text.
 Json normalizeTripRow(const Json& row);
 
-// tripFromJson of the normalised row.
+// records::fromJson<Trip> of the normalised row.
 Trip tripFromRow(const Json& row);
 // The same, normalising the row in place.
 Trip tripFromRow(Json&& row);

@@ -1,6 +1,7 @@
 #include "work_orders/api/WorkOrderTotals.h"
 
 #include "core/util/NumberText.h"
+#include "core/models/RecordJson.h"
 #include "work_orders/records/TripJson.h"
 
 #include <QSet>
@@ -107,7 +108,7 @@ WorkOrderTotalsInput totalsInputFromListRow(const Json& row)
     std::optional<PricingConfiguration> pricing;
     if (const auto found = row.find("pricing_configuration"); found != row.end() && found->is_object()) {
         try {
-            pricing = pricingConfigurationFromJson(*found);
+            pricing = records::fromJson<PricingConfiguration>(*found);
         } catch (const std::exception&) {
             // A pricing block that cannot be read adds what a work order without pricing adds.
         }

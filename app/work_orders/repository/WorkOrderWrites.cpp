@@ -16,6 +16,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/OwnerGone.h"
 #include "domain/gps/TripGpsActualsRules.h"
+#include "core/models/RecordJson.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
@@ -375,7 +376,7 @@ void WorkOrderWrites::releaseStopGeofencesForRows(const Json& rows)
         if (activities.is_array()) {
             for (const Json& stop : activities) {
                 if (stop.is_object())
-                    stops.append(tripActivityFromJson(stop));
+                    stops.append(records::fromJson<TripActivity>(stop));
             }
         }
         releaseStopGeofences(stops, QString::fromStdString(row["id"].get<std::string>()));

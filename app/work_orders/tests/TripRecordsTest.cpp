@@ -66,60 +66,93 @@ TEST(TripJsonTest, ReaderDefaultsAndRoundTrip)
     EXPECT_EQ(written["created_at"], "2026-12-17T06:00:00.123456Z");
     EXPECT_EQ(written["updated_at"], "2026-12-17T07:00:00.000Z");
     EXPECT_EQ(written["activities"][0]["dateTime"], "2026-12-17T08:00:00.000");
-    EXPECT_EQ(tripFromJson(parseJson(dumpJson(written))), trip);
+    EXPECT_EQ(records::fromJson<Trip>(parseJson(dumpJson(written))), trip);
 }
+
+// A work order as the backend stores it, every key present.
+const char* const kStoredWorkOrder = R"({"id":"t9","trip_number":"202612-00042","customer_id":"c1","customer_name":"Acme",)"
+    R"("is_forwarder":true,"supplier_id":"s1","supplier_contractor_id":"sc1","supplier_name":"Supplier Ltd",)"
+    R"("supplier_order_number":"PO-7","supplier_payment_term_days":45,"supplier_contractor_name":"Ivan",)"
+    R"("supplier_contractor_phone":"+359 88","supplier_contractor_email":"ivan@example.com","supplier_price":1500.0,)"
+    R"("client_price":1200.5,"client_payment_term_days":30,"forwarder_profit":299.5,"contractor_id":"k1",)"
+    R"("contractor_name":"Maria","contractor_phone":"+359 87","contractor_email":"maria@example.com",)"
+    R"("vehicle_identity_id":"v1","trailer_vehicle_identity_id":"v2","truck_id":"tr1","truck_plate_number":"CB 1234 AB",)"
+    R"("trailer_id":"tl1","trailer_plate_number":"CB 9999 EE","driver_id":"d1","driver_name":"Georgi",)"
+    R"("driver_phone":"+359 89","activities":[{"stop_id":"s-1","type":"loading","dateTime":"2026-12-17T08:00:00.000",)"
+    R"("timeType":"slot","slotEndTime":"2026-12-17T12:30:00.000","address":"Sofia","reference":"REF","comment":"Gate 3",)"
+    R"("company_name":"Depot","is_city_level_location":true,"route_access_to_next":[{"kind":"toll"}],)"
+    R"("routing_provider_to_next":"here","toll_source_to_next":"api","toll_error_to_next":null,"toll_cost_to_next":12.5,)"
+    R"("tolls_by_country":{"BG":12.5},"route_points_to_next":[[42.7,23.3],[43.2,27.9]],)"
+    R"("route_manipulation_points_to_next":[{"lat":42.9,"lng":25.1,"radius_meters":500,"section_id":"a","label":"Via"}],)"
+    R"("traffic_delay_to_next":300,"route_violations_to_next":[{"rule":"height"}],"lat":42.7,"lng":23.3,)"
+    R"("country_code":"BG","time_zone":"Europe/Sofia","time_zone_source":"automatic","isCompleted":true,)"
+    R"("completed_at":"2026-12-17T09:00:00.000Z","confirmed_arrival_at":"2026-12-17T08:55:00.123456Z",)"
+    R"("entered_geofence_at":null,"gps_completion_pending":false,"arrival_confirmation_source":"geofence",)"
+    R"("arrival_confirmation_distance_meters":150.0,"distanceToNext":450000.0,"timeToNext":18000,)"
+    R"("assigned_goods":["g1"],"driver_document_requirement":null}],"activity_form_rows":[{"activity":"loading"}],)"
+    R"("pricing_configuration":{"pricingType":"kilometerBased","ratePrice":0.0,"totalKilometers":450.0,)"
+    R"("pricePerKilometer":1.5,"calculatedTotal":675.0,"currency":"BGN","is_forwarder":true,)"
+    R"("supplier_order_number":"PO-7","supplier_price":1500.0,"client_price":1200.5,"profit":299.5},)"
+    R"("status":"in_progress","total_distance":450000.0,"total_duration":18000,"additional_comments":"Call first",)"
+    R"("goods":[{"id":"g1","quantity":33,"type":"palletized","subType":"euro_pallet","weight":12.5,"weightUnit":"t",)"
+    R"("length":120.0,"width":80.0,"height":100.0,"cbm":31.7,"loadingMeters":13.6,"isCustomCbm":false,)"
+    R"("additionalInfo":null}],"payment_term_days":60,"created_at":"2026-12-17T06:00:00.123456Z",)"
+    R"("updated_at":"2026-12-17T07:00:00.000Z","tags":["urgent"],"assigned_users":["u1","u2"],)"
+    R"("estimated_completion":"2026-12-18T10:00:00.000Z","created_by":"u1","last_modified_by":"u2",)"
+    R"("pdf_url":"company/work_orders/t9.pdf","driver_brief_bg_url":null,"driver_brief_en_url":null,)"
+    R"("driver_brief_generated_at":null,"driver_brief_source_updated_at":null,"fuel_start":100.0,"fuel_end":40.0,)"
+    R"("fuel_consumed":60.0,"fuel_cost":180.0,"driver_earnings":90.0,"planned_route_polyline":[[42.7,23.3],[43.2,27.9]],)"
+    R"("dispatcher_route_polyline":null,"dispatcher_route_version_id":null,"actual_route_polyline":null,)"
+    R"("route_deviation_km":1.5,"actual_distance":451000.0,"actual_distance_captured_at":"2026-12-18T11:00:00.000Z",)"
+    R"("actual_distance_source":"gps","arrival_geofence_settings":{"enabled":true,"loading":true,"midpoint":false,)"
+    R"("unloading":true,"push_notification":true,"email_notification":true,"notify_emails":["ops@example.com"],)"
+    R"("email_sender_user_id":"u1","radius_meters":1500.0},"predictive_eta_settings":{"enabled":true,)"
+    R"("in_app_notification":false,"email_notification":true,"notify_emails":["ops@example.com"],)"
+    R"("email_sender_user_id":"u1","monitored_activity_types":["loading","unloading"]}})";
 
 // Every key of a stored work order with a value of its kind, in the order the writer puts them:
 // read and written again, the text comes back byte for byte.
 TEST(TripJsonTest, EveryKeyComesBackByteForByte)
 {
-    const char* stored = R"({"id":"t9","trip_number":"202612-00042","customer_id":"c1","customer_name":"Acme",)"
-        R"("is_forwarder":true,"supplier_id":"s1","supplier_contractor_id":"sc1","supplier_name":"Supplier Ltd",)"
-        R"("supplier_order_number":"PO-7","supplier_payment_term_days":45,"supplier_contractor_name":"Ivan",)"
-        R"("supplier_contractor_phone":"+359 88","supplier_contractor_email":"ivan@example.com","supplier_price":1500.0,)"
-        R"("client_price":1200.5,"client_payment_term_days":30,"forwarder_profit":299.5,"contractor_id":"k1",)"
-        R"("contractor_name":"Maria","contractor_phone":"+359 87","contractor_email":"maria@example.com",)"
-        R"("vehicle_identity_id":"v1","trailer_vehicle_identity_id":"v2","truck_id":"tr1","truck_plate_number":"CB 1234 AB",)"
-        R"("trailer_id":"tl1","trailer_plate_number":"CB 9999 EE","driver_id":"d1","driver_name":"Georgi",)"
-        R"("driver_phone":"+359 89","activities":[{"stop_id":"s-1","type":"loading","dateTime":"2026-12-17T08:00:00.000",)"
-        R"("timeType":"slot","slotEndTime":"2026-12-17T12:30:00.000","address":"Sofia","reference":"REF","comment":"Gate 3",)"
-        R"("company_name":"Depot","is_city_level_location":true,"route_access_to_next":[{"kind":"toll"}],)"
-        R"("routing_provider_to_next":"here","toll_source_to_next":"api","toll_error_to_next":null,"toll_cost_to_next":12.5,)"
-        R"("tolls_by_country":{"BG":12.5},"route_points_to_next":[[42.7,23.3],[43.2,27.9]],)"
-        R"("route_manipulation_points_to_next":[{"lat":42.9,"lng":25.1,"radius_meters":500,"section_id":"a","label":"Via"}],)"
-        R"("traffic_delay_to_next":300,"route_violations_to_next":[{"rule":"height"}],"lat":42.7,"lng":23.3,)"
-        R"("country_code":"BG","time_zone":"Europe/Sofia","time_zone_source":"automatic","isCompleted":true,)"
-        R"("completed_at":"2026-12-17T09:00:00.000Z","confirmed_arrival_at":"2026-12-17T08:55:00.123456Z",)"
-        R"("entered_geofence_at":null,"gps_completion_pending":false,"arrival_confirmation_source":"geofence",)"
-        R"("arrival_confirmation_distance_meters":150.0,"distanceToNext":450000.0,"timeToNext":18000,)"
-        R"("assigned_goods":["g1"],"driver_document_requirement":null}],"activity_form_rows":[{"activity":"loading"}],)"
-        R"("pricing_configuration":{"pricingType":"kilometerBased","ratePrice":0.0,"totalKilometers":450.0,)"
-        R"("pricePerKilometer":1.5,"calculatedTotal":675.0,"currency":"BGN","is_forwarder":true,)"
-        R"("supplier_order_number":"PO-7","supplier_price":1500.0,"client_price":1200.5,"profit":299.5},)"
-        R"("status":"in_progress","total_distance":450000.0,"total_duration":18000,"additional_comments":"Call first",)"
-        R"("goods":[{"id":"g1","quantity":33,"type":"palletized","subType":"euro_pallet","weight":12.5,"weightUnit":"t",)"
-        R"("length":120.0,"width":80.0,"height":100.0,"cbm":31.7,"loadingMeters":13.6,"isCustomCbm":false,)"
-        R"("additionalInfo":null}],"payment_term_days":60,"created_at":"2026-12-17T06:00:00.123456Z",)"
-        R"("updated_at":"2026-12-17T07:00:00.000Z","tags":["urgent"],"assigned_users":["u1","u2"],)"
-        R"("estimated_completion":"2026-12-18T10:00:00.000Z","created_by":"u1","last_modified_by":"u2",)"
-        R"("pdf_url":"company/work_orders/t9.pdf","driver_brief_bg_url":null,"driver_brief_en_url":null,)"
-        R"("driver_brief_generated_at":null,"driver_brief_source_updated_at":null,"fuel_start":100.0,"fuel_end":40.0,)"
-        R"("fuel_consumed":60.0,"fuel_cost":180.0,"driver_earnings":90.0,"planned_route_polyline":[[42.7,23.3],[43.2,27.9]],)"
-        R"("dispatcher_route_polyline":null,"dispatcher_route_version_id":null,"actual_route_polyline":null,)"
-        R"("route_deviation_km":1.5,"actual_distance":451000.0,"actual_distance_captured_at":"2026-12-18T11:00:00.000Z",)"
-        R"("actual_distance_source":"gps","arrival_geofence_settings":{"enabled":true,"loading":true,"midpoint":false,)"
-        R"("unloading":true,"push_notification":true,"email_notification":true,"notify_emails":["ops@example.com"],)"
-        R"("email_sender_user_id":"u1","radius_meters":1500.0},"predictive_eta_settings":{"enabled":true,)"
-        R"("in_app_notification":false,"email_notification":true,"notify_emails":["ops@example.com"],)"
-        R"("email_sender_user_id":"u1","monitored_activity_types":["loading","unloading"]}})";
-    const Trip trip = tripFromJson(parseJson(QByteArray(stored)));
+    const char* stored = kStoredWorkOrder;
+    const Trip trip = records::fromJson<Trip>(parseJson(QByteArray(stored)));
     EXPECT_EQ(dumpJson(tripToJson(trip)), QByteArray(stored));
+}
+
+// Each part of a stored work order reads alone as it does within the whole record, and writes back
+// as it was stored.
+TEST(TripJsonTest, AStoredWorkOrdersPartsReadAloneAsWithinTheWhole)
+{
+    const Json stored = parseJson(QByteArray(kStoredWorkOrder));
+    const Trip trip = records::fromJson<Trip>(stored);
+    ASSERT_EQ(trip.activities.size(), 1);
+    ASSERT_TRUE(trip.goods && trip.goods->size() == 1);
+    ASSERT_TRUE(trip.pricingConfiguration && trip.arrivalGeofenceSettings && trip.predictiveEtaSettings);
+    ASSERT_TRUE(trip.activities[0].routeManipulationPointsToNext);
+    const Json& stop = stored["activities"][0];
+    const TripActivity activity = records::fromJson<TripActivity>(stop);
+    EXPECT_EQ(activity, trip.activities[0]);
+    EXPECT_EQ(dumpJson(tripActivityToJson(activity)), dumpJson(stop));
+    const Goods goods = records::fromJson<Goods>(stored["goods"][0]);
+    EXPECT_EQ(goods, trip.goods->at(0));
+    EXPECT_EQ(dumpJson(goodsToJson(goods)), dumpJson(stored["goods"][0]));
+    const PricingConfiguration pricing = records::fromJson<PricingConfiguration>(stored["pricing_configuration"]);
+    EXPECT_EQ(pricing, *trip.pricingConfiguration);
+    const TripArrivalGeofenceSettings arrival = records::fromJson<TripArrivalGeofenceSettings>(stored["arrival_geofence_settings"]);
+    EXPECT_EQ(arrival, *trip.arrivalGeofenceSettings);
+    EXPECT_EQ(dumpJson(arrivalGeofenceSettingsToJson(arrival)), dumpJson(stored["arrival_geofence_settings"]));
+    const TripPredictiveEtaSettings eta = records::fromJson<TripPredictiveEtaSettings>(stored["predictive_eta_settings"]);
+    EXPECT_EQ(eta, *trip.predictiveEtaSettings);
+    EXPECT_EQ(dumpJson(predictiveEtaSettingsToJson(eta)), dumpJson(stored["predictive_eta_settings"]));
+    const RouteManipulationPoint point = records::fromJson<RouteManipulationPoint>(stop["route_manipulation_points_to_next"][0]);
+    EXPECT_EQ(point, trip.activities[0].routeManipulationPointsToNext->at(0));
+    EXPECT_EQ(dumpJson(routeManipulationPointToJson(point)), dumpJson(stop["route_manipulation_points_to_next"][0]));
 }
 
 TEST(TripJsonTest, StopTimesAreWallClockWhateverTheZone)
 {
     for (const char* text : {"2026-12-17T10:00:00Z", "2026-12-17T10:00:00", "2026-12-17T12:00:00+02:00"}) {
-        const TripActivity s = tripActivityFromJson(stopJson("unloading", text));
+        const TripActivity s = records::fromJson<TripActivity>(stopJson("unloading", text));
         EXPECT_FALSE(s.dateTime.isUtc()) << text;
         EXPECT_EQ(tripActivityToJson(s)["dateTime"], "2026-12-17T10:00:00.000") << text;
     }
@@ -147,7 +180,7 @@ TEST(TripJsonTest, ReaderRefusals)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.row.is_null()) {
-            EXPECT_THROW(goodsFromJson({{"id", "g"}, {"type", "other"}, {"subType", "other"}, {"weight", "15.5"},
+            EXPECT_THROW(records::fromJson<Goods>({{"id", "g"}, {"type", "other"}, {"subType", "other"}, {"weight", "15.5"},
                              {"weightUnit", "kg"}, {"length", 1}, {"width", 1}, {"height", 1}, {"cbm", 0}}),
                 records::RecordJsonException);
         } else if (*c.message) {
@@ -425,7 +458,7 @@ TEST(TripDerivedValuesTest, Money)
     EXPECT_EQ(tripRevenueInCurrency(rowTrip(), u"BGN"), 0.0);
 
     // Switching the mode carries the block's price over to the other side and recalculates.
-    const auto pricing = [](const Json& json) { return pricingConfigurationFromJson(json); };
+    const auto pricing = [](const Json& json) { return records::fromJson<PricingConfiguration>(json); };
     const struct {
         Json before;
         bool forwarder;

@@ -83,6 +83,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDropEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -406,6 +407,29 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_EQ(tabs->tabText(1), u"Vehicles"_s);
     EXPECT_EQ(details->width(), 420) << "a map area of 920 or more docks the figures at the right";
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-medium"_s);
+    // The tabs' glyphs follow a change of theme, as their texts do: in the dark theme they are
+    // drawn in its light text colour, not the light theme's dark one.
+    {
+        const AppTheme dark = buildDarkTheme();
+        QApplication::setPalette(dark.qpalette());
+        applyTheme(dark, owner.window.get());
+        QCoreApplication::processEvents();
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QImage glyph = tabs->tabIcon(i).pixmap(18, 18).toImage();
+            int drawn = 0, light = 0;
+            for (int y = 0; y < glyph.height(); ++y)
+                for (int x = 0; x < glyph.width(); ++x)
+                    if (const QColor c = glyph.pixelColor(x, y); c.alpha() > 200) {
+                        ++drawn;
+                        light += c.lightness() > 128;
+                    }
+            EXPECT_GT(drawn, 0) << i;
+            EXPECT_EQ(light, drawn) << "tab " << i << " keeps the light theme's glyph colour";
+        }
+        QApplication::setPalette(buildLightTheme().qpalette());
+        applyTheme(buildLightTheme(), owner.window.get());
+        QCoreApplication::processEvents();
+    }
     resizeTo(owner, page, 919);
     EXPECT_EQ(details->width(), testing::child(page, "gpsMapArea")->width());
     EXPECT_EQ(details->geometry().bottom(), testing::child(page, "gpsMapArea")->height() - 1);
