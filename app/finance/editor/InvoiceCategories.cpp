@@ -76,10 +76,11 @@ QCoro::Task<void> InvoiceCategoriesRepository::ensurePreconfiguredCategories()
 QCoro::Task<QList<QString>> InvoiceCategoriesRepository::storedNames(bool descending)
 {
     const QString userId = currentUserId();
+    const RestOrder order = descending ? RestOrder::desc() : RestOrder::asc();
     const Json rows = co_await m_client.from(kCategoriesTable)
                           .select(u"name"_qs)
                           .eq(u"user_id"_qs, userId)
-                          .order(u"name"_qs, descending ? RestOrder::desc() : RestOrder::asc())
+                          .order(u"name"_qs, order)
                           .execute();
     QList<QString> names;
     for (const Json& row : rows)

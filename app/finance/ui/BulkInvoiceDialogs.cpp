@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/ui/FinanceTextLabels.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -28,13 +29,6 @@ constexpr TextPair kErrors{"Errors:", "Грешки:"};
 constexpr TextPair kOk{"OK", "ОК"};
 constexpr TextPair kProgressCancel{"Cancel", "Отказ"};
 
-QLabel* bulkLabel(const QString& text, QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(name);
-    return label;
-}
 } // namespace
 
 int noteRowsConcerned(const QList<QString>& tickedIds, const QList<Invoice>& visibleRows)
@@ -102,15 +96,15 @@ void showBulkResultDialog(QPointer<QWidget> context, const QString& title, int t
     dialog->setWindowTitle(strings.language() == Language::english ? title + u" Result"_s : u"Резултат от "_s + title);
     dialog->setMinimumWidth(420);
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(bulkLabel(strings(kTotal) + QString::number(total), dialog, u"bulkResultTotal"_s));
-    QLabel* ok = bulkLabel(strings(kSuccessful) + QString::number(successful), dialog, u"bulkResultSuccessful"_s);
+    column->addWidget(financeLabel(strings(kTotal) + QString::number(total), dialog, u"bulkResultTotal"_s, false));
+    QLabel* ok = financeLabel(strings(kSuccessful) + QString::number(successful), dialog, u"bulkResultSuccessful"_s, false);
     ok->setStyleSheet(u"color: rgb(76, 175, 80);"_s);
     column->addWidget(ok);
-    QLabel* bad = bulkLabel(strings(kFailed) + QString::number(failed), dialog, u"bulkResultFailed"_s);
+    QLabel* bad = financeLabel(strings(kFailed) + QString::number(failed), dialog, u"bulkResultFailed"_s, false);
     bad->setStyleSheet(u"color: rgb(244, 67, 54);"_s);
     column->addWidget(bad);
     column->addSpacing(16);
-    QLabel* heading = bulkLabel(strings(kErrors), dialog, u"bulkResultErrorsTitle"_s);
+    QLabel* heading = financeLabel(strings(kErrors), dialog, u"bulkResultErrorsTitle"_s, false);
     QFont bold = heading->font();
     bold.setWeight(QFont::Bold);
     heading->setFont(bold);

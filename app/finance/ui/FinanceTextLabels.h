@@ -17,4 +17,12 @@ inline QLabel* financeLabel(const QString& text, QWidget* parent, const char* na
     return label;
 }
 
+// The same named by a text, left unnamed when it is empty.
+inline QLabel* financeLabel(const QString& text, QWidget* parent, const QString& name, bool wrap = true)
+{
+    QLabel* label = plainTextLabel(text, name, parent);
+    label->setWordWrap(wrap);
+    return label;
+}
+
 } // namespace quorvane

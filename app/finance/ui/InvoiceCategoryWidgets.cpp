@@ -11,6 +11,7 @@
 #include "finance/editor/InvoiceCategories.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorProviders.h"
+#include "finance/ui/FinanceTextLabels.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -44,15 +45,6 @@ constexpr char16_t categoryArrowIcon = 0xe5c5;
 constexpr int kMenuMaxHeight = 250;
 constexpr int kDialogWidth = 400;
 constexpr int kListMaxHeight = 240;
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 // The list part of the dialog, drawn again from the controller's state on every change.
 class CategoryList : public QWidget {
@@ -88,8 +80,8 @@ public:
             column->addWidget(busy);
             height = 40;
         } else if (const auto* error = std::get_if<InvoiceCategoriesController::Error>(&state)) {
-            column->addWidget(plainLabel(strings(categoryTexts::error) + failureText(error->failure), content,
-                u"invoiceCategoriesError"_s));
+            column->addWidget(financeLabel(strings(categoryTexts::error) + failureText(error->failure), content,
+                u"invoiceCategoriesError"_s, false));
             height = 40;
         } else {
             const QList<QString>& names = std::get<InvoiceCategoriesController::Data>(state).names;
@@ -101,11 +93,11 @@ public:
                 auto* line = new QHBoxLayout(row);
                 line->setContentsMargins(4, 2, 4, 2);
                 auto* texts = new QVBoxLayout;
-                texts->addWidget(plainLabel(localizeCostCategoryName(strings.language(), name), row,
-                    u"invoiceCategoryTitle"_s + QString::number(i)));
+                texts->addWidget(financeLabel(localizeCostCategoryName(strings.language(), name), row,
+                    u"invoiceCategoryTitle"_s + QString::number(i), false));
                 if (fixed.contains(name)) {
-                    QLabel* sub = plainLabel(strings(categoryTexts::preconfigured), row,
-                        u"invoiceCategorySubtitle"_s + QString::number(i));
+                    QLabel* sub = financeLabel(strings(categoryTexts::preconfigured), row,
+                        u"invoiceCategorySubtitle"_s + QString::number(i), false);
                     QPalette grey = sub->palette();
                     grey.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
                     sub->setPalette(grey);
@@ -157,7 +149,7 @@ public:
         setObjectName(u"invoiceCategoriesDialog"_s);
         setAttribute(Qt::WA_DeleteOnClose);
         auto* column = new QVBoxLayout(this);
-        m_title = plainLabel({}, this, u"invoiceCategoriesTitle"_s);
+        m_title = financeLabel({}, this, u"invoiceCategoriesTitle"_s, false);
         QFont font = m_title->font();
         font.setPointSizeF(14);
         font.setWeight(QFont::DemiBold);
@@ -169,7 +161,7 @@ public:
         inner->setContentsMargins(0, 0, 0, 0);
         auto* entryRow = new QHBoxLayout;
         auto* entryBox = new QVBoxLayout;
-        m_entryLabel = plainLabel({}, content);
+        m_entryLabel = financeLabel({}, content, QString(), false);
         m_entry = new QLineEdit(content);
         m_entry->setObjectName(u"invoiceCategoryNameField"_s);
         entryBox->addWidget(m_entryLabel);

@@ -13,6 +13,7 @@
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/ui/InvoiceRowDialogsParts.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
+#include "finance/ui/FinanceTextLabels.h"
 #include "partners/api/CustomerTrips.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
 
@@ -30,7 +31,6 @@ namespace quorvane {
 namespace {
 
 using invoiceRowDialogsParts::minusCircleGlyph;
-using invoiceRowDialogsParts::plainLabel;
 using invoiceRowDialogsParts::plusCircleGlyph;
 
 QFont smaller(QFont font)
@@ -56,8 +56,8 @@ QWidget* noteTile(QWidget* parent, char16_t glyph, const QColor& colour, const Q
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(plainLabel(title, tile));
-    QLabel* sub = plainLabel(subtitle, tile);
+    texts->addWidget(financeLabel(title, tile));
+    QLabel* sub = financeLabel(subtitle, tile);
     sub->setFont(smaller(sub->font()));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
@@ -123,7 +123,7 @@ QCoro::Task<void> RelatedNotesPanel::run()
         auto* row = new QWidget(this);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        QLabel* text = plainLabel(strings(rowDialogTexts::relatedFailed), row, u"relatedNotesFailed"_s);
+        QLabel* text = financeLabel(strings(rowDialogTexts::relatedFailed), row, u"relatedNotesFailed"_s);
         QPalette palette = text->palette();
         palette.setColor(QPalette::WindowText, themeOf(this).scheme.error);
         text->setPalette(palette);
@@ -143,7 +143,7 @@ void RelatedNotesPanel::showNotes(const RelatedNotes& notes)
 {
     const AppStrings& strings = AppStrings::of(this);
     if (notes.isEmpty()) {
-        QLabel* none = plainLabel(strings(rowDialogTexts::noRelated), this, u"relatedNotesNone"_s);
+        QLabel* none = financeLabel(strings(rowDialogTexts::noRelated), this, u"relatedNotesNone"_s);
         none->setFont(smaller(none->font()));
         m_layout->addWidget(none);
         return;
@@ -199,8 +199,8 @@ QCoro::Task<void> LinkedWorkOrdersPanel::run()
         auto* texts = new QVBoxLayout(tile);
         texts->setContentsMargins(8, 4, 8, 4);
         texts->setSpacing(0);
-        texts->addWidget(plainLabel(trip.tripNumber, tile));
-        QLabel* route = plainLabel(routeSummary(trip, english), tile);
+        texts->addWidget(financeLabel(trip.tripNumber, tile));
+        QLabel* route = financeLabel(routeSummary(trip, english), tile);
         route->setFont(smaller(route->font()));
         texts->addWidget(route);
         tile->setMinimumHeight(48);

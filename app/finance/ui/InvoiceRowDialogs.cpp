@@ -14,6 +14,7 @@
 #include "finance/ui/InvoiceRelationPanels.h"
 #include "finance/ui/InvoiceRowDialogsParts.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
+#include "finance/ui/FinanceTextLabels.h"
 #include "partners/api/CustomerTrips.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
 
@@ -34,11 +35,10 @@ namespace {
 using invoiceRowDialogsParts::editGlyph;
 using invoiceRowDialogsParts::fileGlyph;
 using invoiceRowDialogsParts::noteEmailGlyph;
-using invoiceRowDialogsParts::plainLabel;
 
 QLabel* heading(const QString& text, QWidget* parent)
 {
-    QLabel* label = plainLabel(text, parent);
+    QLabel* label = financeLabel(text, parent);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
@@ -124,7 +124,7 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
     QLabel* title = heading(strings(rowDialogTexts::invoice) + invoice.invoiceNumber, body);
     title->setObjectName(u"invoiceActionTitle"_s);
     column->addWidget(title);
-    column->addWidget(plainLabel(strings(rowDialogTexts::chooseAction), body));
+    column->addWidget(financeLabel(strings(rowDialogTexts::chooseAction), body));
 
     const auto tile = [&](const QString& name, char16_t glyph, const QColor& colour, const QString& text,
                           void (InvoiceActionDialog::*told)()) {
@@ -181,7 +181,7 @@ NoteActionDialog::NoteActionDialog(const Invoice& row, NoteActionDialogSeams sea
     QLabel* title = heading(titleText, this);
     title->setObjectName(u"noteActionTitle"_s);
     column->addWidget(title);
-    column->addWidget(plainLabel(strings(rowDialogTexts::chooseAction), this));
+    column->addWidget(financeLabel(strings(rowDialogTexts::chooseAction), this));
     if (m_seams.lookup) {
         m_banner = new OriginalInvoiceLinkBanner(m_seams.originalInvoiceNumber, m_seams.paymentType, *m_seams.lookup, this);
         column->addWidget(m_banner);
@@ -228,7 +228,7 @@ QCoro::Task<bool> confirmDeleteInvoice(QPointer<QWidget> context, Invoice invoic
     dialog->setWindowTitle(strings(rowDialogTexts::deleteTitle));
     auto* column = new QVBoxLayout(dialog);
     column->addWidget(heading(strings(rowDialogTexts::deleteTitle), dialog));
-    column->addWidget(plainLabel(strings(rowDialogTexts::deleteText) + invoice.invoiceNumber + u'?', dialog,
+    column->addWidget(financeLabel(strings(rowDialogTexts::deleteText) + invoice.invoiceNumber + u'?', dialog,
         u"deleteInvoiceText"_s));
     const std::pair<QPushButton*, QPushButton*> buttons = addDeleteFooter(dialog, column, u"deleteInvoice"_s, strings);
     QPushButton* cancel = buttons.first;
@@ -282,7 +282,7 @@ QCoro::Task<bool> confirmDeleteNoteRow(QPointer<QWidget> context, Invoice row, N
     dialog->setWindowTitle(title);
     auto* column = new QVBoxLayout(dialog);
     column->addWidget(heading(title, dialog));
-    column->addWidget(plainLabel(ask + row.invoiceNumber + u'?', dialog, u"deleteNoteText"_s));
+    column->addWidget(financeLabel(ask + row.invoiceNumber + u'?', dialog, u"deleteNoteText"_s));
     const std::pair<QPushButton*, QPushButton*> buttons = addDeleteFooter(dialog, column, u"deleteNote"_s, strings);
     QPushButton* cancel = buttons.first;
     QPushButton* confirm = buttons.second;

@@ -59,16 +59,6 @@ inline constexpr char16_t plusCircleGlyph = 0xe147;
 inline constexpr char16_t fileGlyph = 0xe24d;
 inline constexpr char16_t noteEmailGlyph = 0xe0be;
 
-inline QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 } // namespace invoiceRowDialogsParts
 
 } // namespace quorvane

@@ -13,6 +13,7 @@
 #include "finance/editor/InvoiceEditorProviders.h"
 #include "finance/editor/InvoiceEditorText.h"
 #include "finance/editor/InvoiceTemplatesController.h"
+#include "finance/ui/FinanceTextLabels.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -81,19 +82,9 @@ constexpr TextPair uses{" uses", " пъти"};
 constexpr TextPair usedStart{"", "Използван "};
 } // namespace templateTexts
 
-QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}, bool wrap = true)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 QLabel* errorLabel(QWidget* parent, const QString& name)
 {
-    QLabel* label = plain({}, parent, name);
+    QLabel* label = financeLabel({}, parent, name);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, themeOf(parent).scheme.error);
     label->setPalette(palette);
@@ -214,7 +205,7 @@ private:
                 const TextPair& empty = !m_search->text().trimmed().isEmpty() ? templateTexts::noMatch
                     : m_mode == Mode::manage                                 ? templateTexts::noneSaved
                                                                              : templateTexts::noneAvailable;
-                column->addWidget(plain(strings(empty), content, u"invoiceTemplatesEmpty"_s));
+                column->addWidget(financeLabel(strings(empty), content, u"invoiceTemplatesEmpty"_s));
             }
             for (int i = 0; i < m_shown.size(); ++i)
                 column->addWidget(m_makeRow(m_shown[i], i, content));
@@ -240,7 +231,7 @@ QHBoxLayout* header(QDialog* dialog, const QString& title, const char* titleName
 {
     const AppStrings& strings = AppStrings::of(dialog);
     auto* row = new QHBoxLayout;
-    QLabel* label = plain(title, dialog, QString::fromLatin1(titleName), false);
+    QLabel* label = financeLabel(title, dialog, QString::fromLatin1(titleName), false);
     QFont font = label->font();
     font.setPointSizeF(14);
     font.setWeight(QFont::DemiBold);
@@ -273,13 +264,13 @@ QWidget* manageTile(QWidget* dialog, ProviderContainer& account, const InvoiceTe
         theme.scheme.outline.name()));
     auto* column = new QVBoxLayout(card);
     auto* top = new QHBoxLayout;
-    QLabel* title = plain(value.name, card, u"invoiceTemplateName"_s, false);
+    QLabel* title = financeLabel(value.name, card, u"invoiceTemplateName"_s, false);
     QFont font = title->font();
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     top->addWidget(title, 1);
     if (value.isDefault)
-        top->addWidget(plain(u"✔ "_s + strings(templateTexts::defaultBadge), card, u"invoiceTemplateDefaultBadge"_s, false));
+        top->addWidget(financeLabel(u"✔ "_s + strings(templateTexts::defaultBadge), card, u"invoiceTemplateDefaultBadge"_s, false));
     auto* star = new QToolButton(card);
     star->setObjectName(u"invoiceTemplateStar"_s);
     star->setText(value.isFavorite ? u"★"_s : u"☆"_s);
@@ -302,8 +293,8 @@ QWidget* manageTile(QWidget* dialog, ProviderContainer& account, const InvoiceTe
     menuButton->setMenu(menu);
     top->addWidget(menuButton);
     column->addLayout(top);
-    column->addWidget(plain(firstLines(value.content, 3), card, u"invoiceTemplateContent"_s));
-    column->addWidget(plain(strings(templateTexts::usedStart) + QString::number(value.usageCount) + strings(templateTexts::uses),
+    column->addWidget(financeLabel(firstLines(value.content, 3), card, u"invoiceTemplateContent"_s));
+    column->addWidget(financeLabel(strings(templateTexts::usedStart) + QString::number(value.usageCount) + strings(templateTexts::uses),
         card, u"invoiceTemplateUses"_s, false));
 
     ProviderContainer* owner = &account;
@@ -376,7 +367,7 @@ struct NameAndDefault {
 NameAndDefault nameAndDefault(QDialog* dialog, QVBoxLayout* column, const QString& name, bool isDefault)
 {
     const AppStrings& strings = AppStrings::of(dialog);
-    column->addWidget(plain(strings(templateTexts::name), dialog));
+    column->addWidget(financeLabel(strings(templateTexts::name), dialog));
     auto* field = new QLineEdit(name, dialog);
     field->setObjectName(u"invoiceTemplateNameField"_s);
     column->addWidget(field);
@@ -386,7 +377,7 @@ NameAndDefault nameAndDefault(QDialog* dialog, QVBoxLayout* column, const QStrin
     check->setObjectName(u"invoiceTemplateDefaultSwitch"_s);
     check->setChecked(isDefault);
     column->addWidget(check);
-    column->addWidget(plain(strings(templateTexts::alwaysSub), dialog));
+    column->addWidget(financeLabel(strings(templateTexts::alwaysSub), dialog));
     return {field, error, check};
 }
 
@@ -430,14 +421,14 @@ QCoro::Task<std::optional<QString>> showLoadInvoiceTemplateDialog(QWidget* conte
             row->setFlat(true);
             auto* line = new QHBoxLayout(row);
             auto* texts = new QVBoxLayout;
-            texts->addWidget(plain(value.name, row, {}, false));
-            texts->addWidget(plain(firstLines(value.content, 2), row));
+            texts->addWidget(financeLabel(value.name, row, QString(), false));
+            texts->addWidget(financeLabel(firstLines(value.content, 2), row));
             line->addLayout(texts, 1);
             if (value.isDefault)
-                line->addWidget(plain(u"✔ "_s + s(templateTexts::defaultBadge), row, u"invoiceTemplateDefaultChip"_s, false));
+                line->addWidget(financeLabel(u"✔ "_s + s(templateTexts::defaultBadge), row, u"invoiceTemplateDefaultChip"_s, false));
             if (value.isFavorite)
-                line->addWidget(plain(u"★"_s, row, {}, false));
-            line->addWidget(plain(u"›"_s, row, {}, false));
+                line->addWidget(financeLabel(u"★"_s, row, QString(), false));
+            line->addWidget(financeLabel(u"›"_s, row, QString(), false));
             row->setMinimumHeight(row->layout()->sizeHint().height() + 8);
             QObject::connect(row, &QPushButton::clicked, row, [dialog, owner, chosen, value] {
                 if (!dialog)
@@ -494,7 +485,7 @@ QCoro::Task<bool> showEditInvoiceTemplateDialog(QWidget* context, ProviderContai
     auto* column = new QVBoxLayout(dialog);
     column->addLayout(header(dialog, strings(templateTexts::editTitle), "editInvoiceTemplateTitle"));
     NameAndDefault fields = nameAndDefault(dialog, column, value.name, value.isDefault);
-    column->insertWidget(column->indexOf(fields.isDefault), plain(strings(templateTexts::content), dialog));
+    column->insertWidget(column->indexOf(fields.isDefault), financeLabel(strings(templateTexts::content), dialog));
     auto* content = new QPlainTextEdit(value.content, dialog);
     content->setObjectName(u"invoiceTemplateContentField"_s);
     const int line = content->fontMetrics().lineSpacing();
@@ -550,8 +541,8 @@ QCoro::Task<bool> showSaveInvoiceTemplateDialog(QWidget* context, ProviderContai
     auto* column = new QVBoxLayout(dialog);
     column->addLayout(header(dialog, strings(templateTexts::saveTitle), "saveInvoiceTemplateTitle"));
     NameAndDefault fields = nameAndDefault(dialog, column, {}, false);
-    column->addWidget(plain(strings(templateTexts::preview), dialog));
-    QLabel* preview = plain(firstLines(content, 5), dialog, u"invoiceTemplatePreview"_s);
+    column->addWidget(financeLabel(strings(templateTexts::preview), dialog));
+    QLabel* preview = financeLabel(firstLines(content, 5), dialog, u"invoiceTemplatePreview"_s);
     preview->setStyleSheet(u"QLabel { border: 1px solid %1; border-radius: 8px; padding: 8px; }"_s.arg(
         themeOf(context).scheme.outlineVariant.name()));
     column->addWidget(preview);

@@ -5,6 +5,7 @@
 
 #include "core/runtime/AsyncValue.h"
 #include "core/ui/ThemeAccess.h"
+#include "finance/ui/FinanceTextLabels.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -17,12 +18,7 @@ namespace quorvane::recurringParts {
 // Data from the backend is drawn as plain text.
 inline QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent, bool wrap = true)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(wrap);
-    label->setObjectName(name);
-    return label;
+    return financeLabel(text, parent, name, wrap);
 }
 
 // Text in the theme's error colour.

@@ -1,6 +1,7 @@
 // The traffic-ban calendar as read from its cache row, the country tables and names, and the
 // matching of ban days against running truck work orders: tables of cases.
 
+#include "core/models/RecordJson.h"
 #include "routing/traffic_bans/TrafficBanCalendar.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,11 @@ namespace quorvane {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+
+TrafficBanCalendar calendarOfRow(const Json& row, const QDateTime& now)
+{
+    return trafficBanCalendarAt(records::fromJson<TrafficBanCacheRow>(row), now);
+}
 
 TEST(TrafficBanCountries, TablesAgree)
 {
@@ -103,7 +109,7 @@ TEST(TrafficBanCalendarRow, ReadsTheCacheRow)
             {"date": "someday", "restrictions": {"country": "Italy"}},
             {"date": "2026-12-24T10:00:00+05:00", "restrictions": []},
             "not a day"]}})json");
-    const TrafficBanCalendar calendar = TrafficBanCalendar::fromRow(row, kNow);
+    const TrafficBanCalendar calendar = calendarOfRow(row, kNow);
     EXPECT_EQ(calendar.fetchedAt, QDateTime(QDate(2026, 12, 19), QTime(6, 0), Qt::UTC).toLocalTime());
     EXPECT_EQ(calendar.validTo, QDate(2027, 1, 1));
     ASSERT_EQ(calendar.days.size(), 3);
@@ -121,7 +127,7 @@ TEST(TrafficBanCalendarRow, ReadsTheCacheRow)
     EXPECT_TRUE(calendar.days[1].countries.isEmpty());
     EXPECT_EQ(calendar.days[2].date, QDate(2026, 12, 24)) << "the written day, not converted";
 
-    const TrafficBanCalendar bare = TrafficBanCalendar::fromRow(Json::parse(R"({"payload": {"days": []}, "fetched_at": "soon"})"), kNow);
+    const TrafficBanCalendar bare = calendarOfRow(Json::parse(R"({"payload": {"days": []}, "fetched_at": "soon"})"), kNow);
     EXPECT_EQ(bare.fetchedAt, kNow);
     EXPECT_EQ(bare.validTo, std::nullopt);
 
@@ -134,12 +140,55 @@ TEST(TrafficBanCalendarRow, ReadsTheCacheRow)
         {R"({"payload": {}})", "Traffic Ban cache days are invalid"}};
     for (const auto& c : bad) {
         try {
-            TrafficBanCalendar::fromRow(Json::parse(c.row), kNow);
+            calendarOfRow(Json::parse(c.row), kNow);
             ADD_FAILURE() << c.row;
         } catch (const TrafficBanCacheException& e) {
             EXPECT_EQ(e.message(), QString::fromLatin1(c.message)) << c.row;
         }
     }
+}
+
+// Each stored column by itself: values of any kind read as their trimmed text, a blank or null one
+// as none, a date only as written (a date-time that does not read is none).
+TEST(TrafficBanCalendarRow, EachColumnOfAnyKind)
+{
+    const struct {
+        const char* fetchedAt;
+        QDateTime expected;
+    } fetched[] = {{R"(null)", kNow}, {R"("  ")", kNow}, {R"(20261219)", kNow}, {R"(true)", kNow},
+        {R"(" 2026-12-19T06:00:00Z ")", QDateTime(QDate(2026, 12, 19), QTime(6, 0), Qt::UTC).toLocalTime()}};
+    for (const auto& c : fetched) {
+        const Json row = Json::parse(std::string(R"({"payload": {"days": []}, "fetched_at": )") + c.fetchedAt + "}");
+        EXPECT_EQ(calendarOfRow(row, kNow).fetchedAt, c.expected) << c.fetchedAt;
+    }
+    const struct {
+        const char* validTo;
+        std::optional<QDate> expected;
+    } validTo[] = {{R"(null)", std::nullopt}, {R"(20270101)", std::nullopt}, {R"(["2027-01-01"])", std::nullopt},
+        {R"("2027-02-30")", std::nullopt}, {R"("2027-01-01T25:00:00")", std::nullopt}, {R"("2027-01-01x")", std::nullopt},
+        {R"(" 2027-01-01 ")", QDate(2027, 1, 1)}, {R"("2027-01-01 10:00:00Z")", QDate(2027, 1, 1)}};
+    for (const auto& c : validTo) {
+        const Json row = Json::parse(std::string(R"({"payload": {"days": []}, "valid_to": )") + c.validTo + "}");
+        EXPECT_EQ(calendarOfRow(row, kNow).validTo, c.expected) << c.validTo;
+    }
+
+    const TrafficBanCalendar calendar = calendarOfRow(Json::parse(R"json({"payload": {"extra": 1, "days": [
+        null, 5, [],
+        {"date": null, "weekday": 5, "restrictions": null},
+        {"weekday": null, "restrictions": [null, {}, {"country": 7, "countryCode": " de ", "detailUrl": 3, "periods": null},
+            {"country": null, "countryCode": "fr", "periods": [true, {"a": 1}, "  "]},
+            {"country": " Italy ", "detailUrl": " https://bans.example/san_marino.traffic_ban.details ", "periods": {}}]}]}})json"),
+        kNow);
+    ASSERT_EQ(calendar.days.size(), 2);
+    EXPECT_EQ(calendar.days[0].date, kNow.date());
+    EXPECT_EQ(calendar.days[0].weekday, u"5"_s);
+    EXPECT_TRUE(calendar.days[0].countries.isEmpty());
+    EXPECT_EQ(calendar.days[1].weekday, QString());
+    const QList<TrafficBanCountry> expected{TrafficBanCountry{QString(), std::nullopt, {}, std::nullopt},
+        TrafficBanCountry{u"7"_s, u"DE"_s, {}, std::nullopt},
+        TrafficBanCountry{QString(), u"FR"_s, {u"true"_s, uR"({"a":1})"_s}, std::nullopt},
+        TrafficBanCountry{u"San Marino"_s, u"SM"_s, {}, QUrl(u"https://bans.example/san_marino.traffic_ban.details"_s)}};
+    EXPECT_EQ(calendar.days[1].countries, expected);
 }
 
 TripActivity stop(int day, int hour, std::optional<QString> country, QMap<QString, double> tolls = {})

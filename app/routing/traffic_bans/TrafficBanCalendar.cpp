@@ -1,6 +1,7 @@
 #include "routing/traffic_bans/TrafficBanCalendar.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QHash>
@@ -42,21 +43,16 @@ QString titleCase(const QString& key)
     return words.join(u' ');
 }
 
-// An absent or null value gives the default; otherwise the value's text form, trimmed.
-QString textOf(const Json& object, const char* key, const QString& fallback = {})
+// A stored value's text: a text as it is, any other value as its JSON text, trimmed.
+QString trafficBanText(const Json& value)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return fallback;
-    const QString text = (it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump()))
-                             .trimmed();
-    return text.isEmpty() ? fallback : text;
+    return (value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump()))
+        .trimmed();
 }
 
 // The year, month and day of an ISO-8601 date or date-time, as written (no zone conversion).
-std::optional<QDate> dateOf(const Json& object, const char* key)
+std::optional<QDate> trafficBanDate(const QString& text)
 {
-    const QString text = textOf(object, key);
     static const QRegularExpression pattern(uR"(^(\d{4})-(\d{2})-(\d{2})(?:$|[T ]))"_s);
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
@@ -69,9 +65,8 @@ std::optional<QDate> dateOf(const Json& object, const char* key)
 
 // Links of the calendar are outside input: only web addresses are kept, so nothing else is ever
 // opened from them.
-std::optional<QUrl> urlOf(const Json& object, const char* key)
+std::optional<QUrl> trafficBanWebUrl(const QString& text)
 {
-    const QString text = textOf(object, key);
     if (text.isEmpty())
         return std::nullopt;
     const QUrl url(text, QUrl::StrictMode);
@@ -79,23 +74,6 @@ std::optional<QUrl> urlOf(const Json& object, const char* key)
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
         return std::nullopt;
     return url;
-}
-
-QStringList periodsOf(const Json& object)
-{
-    QStringList periods;
-    const auto it = object.find("periods");
-    if (it == object.end() || !it->is_array())
-        return periods;
-    for (const Json& entry : *it) {
-        if (entry.is_null())
-            continue;
-        const QString text =
-            (entry.is_string() ? QString::fromStdString(entry.get<std::string>()) : QString::fromStdString(entry.dump())).trimmed();
-        if (!text.isEmpty())
-            periods.append(text);
-    }
-    return periods;
 }
 
 QDate wallDate(const Instant& instant)
@@ -187,38 +165,29 @@ std::optional<QString> countryNameFromDetailUrl(const QUrl& url)
     return *it;
 }
 
-TrafficBanCalendar TrafficBanCalendar::fromRow(const Json& row, const QDateTime& now)
+void TrafficBanCacheRow::jsonNotAnObject(const Json&)
 {
-    const auto payload = row.find("payload");
-    if (payload == row.end() || !payload->is_object())
-        throw TrafficBanCacheException(u"Traffic Ban cache payload is invalid"_s);
-    const auto days = payload->find("days");
-    if (days == payload->end() || !days->is_array())
-        throw TrafficBanCacheException(u"Traffic Ban cache days are invalid"_s);
+    throw TrafficBanCacheException(u"Traffic Ban cache payload is invalid"_s);
+}
+
+TrafficBanCalendar trafficBanCalendarAt(const TrafficBanCacheRow& row, const QDateTime& now)
+{
     TrafficBanCalendar calendar;
-    const QString fetched = textOf(row, "fetched_at");
-    const std::optional<Instant> fetchedAt = fetched.isEmpty() ? std::nullopt : Instant::parseIso(fetched);
-    calendar.fetchedAt = fetchedAt ? fetchedAt->toDateTime().toLocalTime() : now;
-    calendar.validTo = dateOf(row, "valid_to");
-    for (const Json& day : *days) {
-        if (!day.is_object())
-            continue;
+    calendar.fetchedAt = row.fetchedAt ? row.fetchedAt->toDateTime().toLocalTime() : now;
+    calendar.validTo = row.validTo;
+    calendar.days.reserve(row.days.size());
+    for (const TrafficBanStoredDay& day : row.days) {
         TrafficBanRestriction restriction;
-        restriction.date = dateOf(day, "date").value_or(now.date());
-        restriction.weekday = textOf(day, "weekday");
-        const auto restrictions = day.find("restrictions");
-        if (restrictions != day.end() && restrictions->is_array()) {
-            for (const Json& entry : *restrictions) {
-                if (!entry.is_object())
-                    continue;
-                TrafficBanCountry country;
-                country.detailUrl = urlOf(entry, "detailUrl");
-                const std::optional<QString> fromUrl = country.detailUrl ? countryNameFromDetailUrl(*country.detailUrl) : std::nullopt;
-                country.country = fromUrl ? *fromUrl : textOf(entry, "country");
-                country.countryCode = resolveCountryCode(country.country, textOf(entry, "countryCode"));
-                country.periods = periodsOf(entry);
-                restriction.countries.append(std::move(country));
-            }
+        restriction.date = day.date.value_or(now.date());
+        restriction.weekday = day.weekday;
+        for (const TrafficBanStoredCountry& entry : day.restrictions) {
+            TrafficBanCountry country;
+            country.detailUrl = trafficBanWebUrl(entry.detailUrl);
+            const std::optional<QString> fromUrl = country.detailUrl ? countryNameFromDetailUrl(*country.detailUrl) : std::nullopt;
+            country.country = fromUrl ? *fromUrl : entry.country;
+            country.countryCode = resolveCountryCode(country.country, entry.countryCode);
+            country.periods = entry.periods;
+            restriction.countries.append(std::move(country));
         }
         calendar.days.append(std::move(restriction));
     }
@@ -344,7 +313,108 @@ QCoro::Task<TrafficBanCalendar> loadTrafficBanCalendar(BackendClient& client, QD
                          .execute();
     if (!row.is_object())
         throw TrafficBanCacheException(u"Traffic Ban cache is empty"_s);
-    co_return TrafficBanCalendar::fromRow(row, now);
+    co_return trafficBanCalendarAt(records::fromJson<TrafficBanCacheRow>(row), now);
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<TrafficBanStoredCountry::TextForm, Dependent> {
+    static Json write(const QString& text) { return text.toStdString(); }
+    static void read(const Json& value, QString& out) { out = trafficBanText(value); }
+};
+
+template <typename Dependent>
+struct JsonForm<TrafficBanStoredCountry::PeriodsForm, Dependent> {
+    static Json write(const QList<QString>& periods)
+    {
+        Json list = Json::array();
+        for (const QString& period : periods)
+            list.push_back(period.toStdString());
+        return list;
+    }
+    static void read(const Json& value, QList<QString>& out)
+    {
+        out.clear();
+        if (!value.is_array())
+            return;
+        for (const Json& entry : value) {
+            if (entry.is_null())
+                continue;
+            if (QString text = trafficBanText(entry); !text.isEmpty())
+                out.append(std::move(text));
+        }
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<TrafficBanStoredDay::DateForm, Dependent> {
+    static Json write(const std::optional<QDate>& date) { return date ? Json(date->toString(Qt::ISODate).toStdString()) : Json(); }
+    static void read(const Json& value, std::optional<QDate>& out) { out = trafficBanDate(trafficBanText(value)); }
+};
+
+namespace traffic_ban_rows {
+
+// The entries of a list that are objects, each read as R; anything else is none.
+template <typename R>
+void readObjectsOf(const Json& value, QList<R>& out)
+{
+    out.clear();
+    if (!value.is_array())
+        return;
+    for (const Json& entry : value) {
+        if (entry.is_object())
+            out.append(fromJson<R>(entry));
+    }
+}
+
+template <typename R>
+Json writeAll(const QList<R>& list)
+{
+    Json out = Json::array();
+    for (const R& entry : list)
+        out.push_back(toJson(entry));
+    return out;
+}
+
+} // namespace traffic_ban_rows
+
+template <typename Dependent>
+struct JsonForm<TrafficBanStoredDay::CountriesForm, Dependent> {
+    static Json write(const QList<TrafficBanStoredCountry>& countries) { return traffic_ban_rows::writeAll(countries); }
+    static void read(const Json& value, QList<TrafficBanStoredCountry>& out) { traffic_ban_rows::readObjectsOf(value, out); }
+};
+
+// payload.days: the payload an object, its days a list.
+template <typename Dependent>
+struct JsonForm<TrafficBanCacheRow::PayloadDaysForm, Dependent> {
+    static void read(const Json& row, QList<TrafficBanStoredDay>& out)
+    {
+        const auto payload = row.find("payload");
+        if (payload == row.end() || !payload->is_object())
+            throw TrafficBanCacheException(u"Traffic Ban cache payload is invalid"_s);
+        const auto days = payload->find("days");
+        if (days == payload->end() || !days->is_array())
+            throw TrafficBanCacheException(u"Traffic Ban cache days are invalid"_s);
+        traffic_ban_rows::readObjectsOf(*days, out);
+    }
+};
+
+// A time of any written form; a blank one or one that does not read is none.
+template <typename Dependent>
+struct JsonForm<TrafficBanCacheRow::FetchedForm, Dependent> {
+    static Json write(const std::optional<Instant>& at) { return at ? Json(at->toIsoUtc().toStdString()) : Json(); }
+    static void read(const Json& value, std::optional<Instant>& out)
+    {
+        const QString text = trafficBanText(value);
+        out = text.isEmpty() ? std::nullopt : Instant::parseIso(text);
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TrafficBanStoredCountry)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TrafficBanStoredDay)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TrafficBanCacheRow)

@@ -3,6 +3,8 @@
 // The published truck traffic-ban calendar as the backend keeps it (table traffic_ban_cache), the
 // country names and codes it uses, and its matching against the company's running work orders.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TextPair.h"
@@ -16,6 +18,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -62,11 +65,78 @@ struct TrafficBanCalendar {
     QList<TrafficBanRestriction> days;
     QDateTime fetchedAt; // local time
     std::optional<QDate> validTo;
-
-    // The selected row (language, source_url, payload, fetched_at, valid_from, valid_to,
-    // item_count). `now` stands in for an unreadable fetched_at and for days without a date.
-    static TrafficBanCalendar fromRow(const Json& row, const QDateTime& now);
 };
+
+// The stored form of the cache row, read through records::fromJson (with the forms in
+// TrafficBanCalendar.cpp). Its texts are outside input of any kind: a value that is no text
+// reads as its JSON text, each trimmed, a blank or null one as none; a date only as written (a
+// date-time that does not read is none).
+
+// One country of a stored day: name, code, detail link and periods as the calendar wrote them.
+struct TrafficBanStoredCountry {
+    QUORVANE_RECORD(TrafficBanStoredCountry,
+        (QString) country,
+        (QString) countryCode,
+        (QString) detailUrl,
+        // The non-blank texts of a list; none for anything else.
+        (QList<QString>) periods)
+
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    struct TextForm;
+    struct PeriodsForm;
+    template <typename Self = TrafficBanStoredCountry>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(country), QUORVANE_JSON_FORM(country, TextForm),
+            QUORVANE_JSON_LENIENT(countryCode), QUORVANE_JSON_FORM(countryCode, TextForm),
+            QUORVANE_JSON_LENIENT(detailUrl), QUORVANE_JSON_FORM(detailUrl, TextForm),
+            QUORVANE_JSON_LENIENT(periods), QUORVANE_JSON_FORM(periods, PeriodsForm)};
+    }
+};
+
+// One stored day; its countries those entries of a list that are objects.
+struct TrafficBanStoredDay {
+    QUORVANE_RECORD(TrafficBanStoredDay,
+        (std::optional<QDate>) date,
+        (QString) weekday,
+        (QList<TrafficBanStoredCountry>) restrictions)
+
+    struct DateForm;
+    struct CountriesForm;
+    template <typename Self = TrafficBanStoredDay>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(date, DateForm), QUORVANE_JSON_LENIENT(weekday),
+            QUORVANE_JSON_FORM(weekday, TrafficBanStoredCountry::TextForm), QUORVANE_JSON_LENIENT(restrictions),
+            QUORVANE_JSON_FORM(restrictions, CountriesForm)};
+    }
+};
+
+// The selected row (language, source_url, payload, fetched_at, valid_from, valid_to,
+// item_count): the days those entries of payload.days that are objects, a payload that is no
+// object or days that are no list the TrafficBanCacheException "Traffic Ban cache payload is
+// invalid" or "Traffic Ban cache days are invalid" (a row that is no object the first).
+struct TrafficBanCacheRow {
+    QUORVANE_RECORD(TrafficBanCacheRow,
+        (QList<TrafficBanStoredDay>) days,
+        (std::optional<Instant>) fetchedAt,
+        (std::optional<QDate>) validTo)
+
+    struct PayloadDaysForm;
+    struct FetchedForm;
+    template <typename Self = TrafficBanCacheRow>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FROM_ROW(days, PayloadDaysForm), QUORVANE_JSON_FORM(fetchedAt, FetchedForm),
+            QUORVANE_JSON_FORM(validTo, TrafficBanStoredDay::DateForm)};
+    }
+    [[noreturn]] static void jsonNotAnObject(const Json& row);
+};
+
+// The calendar of the stored row at `now`, which stands in for a fetched_at that does not read
+// and for days without a date; a country named by its detail link's page when that is known,
+// links only when they are web addresses.
+TrafficBanCalendar trafficBanCalendarAt(const TrafficBanCacheRow& row, const QDateTime& now);
 
 // One running work order crossing one country on one of its ban days.
 struct TripTrafficBanAlert {
@@ -109,3 +179,7 @@ bool compareTrafficBanAlerts(const TripTrafficBanAlert& a, const TripTrafficBanA
 QCoro::Task<TrafficBanCalendar> loadTrafficBanCalendar(BackendClient& client, QDateTime now);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TrafficBanStoredCountry)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TrafficBanStoredDay)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TrafficBanCacheRow)

@@ -4,6 +4,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/JsonReader.h"
@@ -176,7 +177,7 @@ QCoro::Task<QList<TachoDriverHours>> TachoRepository::fetchDriverHours(Instant n
         const Json rows = co_await client.rpc(QStringLiteral("get_tacho_hours_page"), std::move(arguments)).execute();
         requireList(rows);
         for (const Json& row : rows)
-            out.append(driverHoursFromRow(row, now));
+            out.append(driverHoursAt(records::fromJson<TachoHoursRow>(row), now));
         if (rows.size() < 100)
             break;
         after = rows.back().value("id", Json(nullptr));

@@ -1,7 +1,9 @@
 #include "tachograph/data/TachoDriverHours.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
+#include "core/runtime/Json.h"
 #include "tachograph/api/TachoFileModel.h"
 #include "tachograph/rules/DrivingRules.h"
 #include "tachograph/rules/StoredActivities.h"
@@ -21,8 +23,9 @@ namespace {
 constexpr int kCoveredDaysNeeded = 13;
 constexpr qint64 kFreshSeconds = 30 * 60;
 constexpr qint64 kBreakDueSoon = 30;
+const QString kNoReadableDay = QStringLiteral("Driver hours record without a readable day");
 
-std::optional<QString> hoursText(const nlohmann::json& row, const char* key)
+std::optional<QString> hoursText(const nlohmann::ordered_json& row, const char* key)
 {
     const auto it = row.find(key);
     if (it == row.end() || !it->is_string())
@@ -30,7 +33,7 @@ std::optional<QString> hoursText(const nlohmann::json& row, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-std::optional<qint64> hoursNumber(const nlohmann::json& row, const char* key)
+std::optional<qint64> hoursNumber(const nlohmann::ordered_json& row, const char* key)
 {
     const auto it = row.find(key);
     if (it == row.end() || !it->is_number())
@@ -67,7 +70,7 @@ TachoAvailabilityStatus statusOf(qint64 untilBreak, qint64 daily, qint64 weekly,
 }
 
 // A fresh, complete provider snapshot stands for the records' figures.
-void applyLiveSnapshot(TachoDriverHours& hours, const nlohmann::json& snapshot, qint64 now)
+void applyLiveSnapshot(TachoDriverHours& hours, const nlohmann::ordered_json& snapshot, qint64 now)
 {
     if (!snapshot.is_object())
         return;
@@ -105,10 +108,25 @@ void applyLiveSnapshot(TachoDriverHours& hours, const nlohmann::json& snapshot, 
 
 } // namespace
 
-TachoDriverHours driverHoursFromRow(const nlohmann::json& row, Instant nowInstant)
+TachoHoursRow TachoHoursRow::jsonDefaults()
 {
-    if (!row.is_object())
-        throw FormatError(QStringLiteral("Driver hours row is not an object"));
+    TachoHoursRow row;
+    row.displayName = QStringLiteral("Driver");
+    return row;
+}
+
+void TachoHoursRow::jsonNotAnObject(const nlohmann::ordered_json&)
+{
+    throw FormatError(QStringLiteral("Driver hours row is not an object"));
+}
+
+void TachoHoursDay::jsonNotAnObject(const nlohmann::ordered_json&)
+{
+    throw FormatError(kNoReadableDay);
+}
+
+TachoDriverHours driverHoursAt(const TachoHoursRow& row, Instant nowInstant)
+{
     const qint64 now = utcSecondsOf(nowInstant);
     const qint64 today = (now / 86400) * 86400;
     const qint64 windowStart = today - 13 * 86400;
@@ -119,38 +137,31 @@ TachoDriverHours driverHoursFromRow(const nlohmann::json& row, Instant nowInstan
     bool allComplete = true;
     std::optional<QDate> latest;
     QString sourceLabel = QStringLiteral("No historical source");
-    const auto records = row.find("records");
-    if (records != row.end() && records->is_array()) {
-        for (const nlohmann::json& record : *records) {
-            const std::optional<QString> dayText = hoursText(record, "record_date");
-            const QDate date = dayText ? QDate::fromString(dayText->left(10), Qt::ISODate) : QDate();
-            if (!date.isValid())
-                throw FormatError(QStringLiteral("Driver hours record without a readable day"));
-            const qint64 day = QDateTime(date, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
-            if (input.recordedDays.isEmpty() || day < input.coverageStartUtc)
-                input.coverageStartUtc = day;
-            input.coverageEndUtc = std::max(input.coverageEndUtc, day + 86400);
-            input.recordedDays.append(day);
-            latest = latest ? std::max(*latest, date) : date;
-            // The last record in answer order names the source.
-            sourceLabel = tachoDistanceSourceLabel(hoursText(record, "source_type").value_or(QString()));
-            if (day >= windowStart) {
-                windowDays.insert(day);
-                allComplete = allComplete && hoursText(record, "coverage_status") == u"complete";
-            }
-            const auto activities = record.find("activities");
-            if (activities != record.end() && activities->is_array())
-                input.activities += tachorules::driverPeriodsFromStored(
-                    QJsonDocument::fromJson(QByteArray::fromStdString(activities->dump())).array());
+    for (const TachoHoursDay& record : row.records) {
+        const QDate date = record.recordDate;
+        const qint64 day = QDateTime(date, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+        if (input.recordedDays.isEmpty() || day < input.coverageStartUtc)
+            input.coverageStartUtc = day;
+        input.coverageEndUtc = std::max(input.coverageEndUtc, day + 86400);
+        input.recordedDays.append(day);
+        latest = latest ? std::max(*latest, date) : date;
+        // The last record in answer order names the source.
+        sourceLabel = tachoDistanceSourceLabel(record.sourceType.value_or(QString()));
+        if (day >= windowStart) {
+            windowDays.insert(day);
+            allComplete = allComplete && record.coverageStatus == u"complete";
         }
+        if (record.activities.is_array())
+            input.activities += tachorules::driverPeriodsFromStored(
+                QJsonDocument::fromJson(QByteArray::fromStdString(record.activities.dump())).array());
     }
     const tachorules::Allowance a = tachorules::checkDrivingRules(input).allowance;
     const bool complete = windowDays.size() >= kCoveredDaysNeeded && allComplete;
     const bool recent = a.lastActivityEndUtc && std::abs(*a.lastActivityEndUtc - now) <= kFreshSeconds;
 
-    TachoDriverHours hours{.subjectId = hoursText(row, "id").value_or(QString()),
-        .workerId = hoursText(row, "worker_id"),
-        .displayName = hoursText(row, "display_name").value_or(QStringLiteral("Driver")),
+    TachoDriverHours hours{.subjectId = row.id,
+        .workerId = row.workerId,
+        .displayName = row.displayName,
         .sourceLabel = sourceLabel,
         .latestRecordDate = latest,
         .currentActivity = a.currentActivity ? std::optional<QString>(activityName(*a.currentActivity)) : std::nullopt,
@@ -167,17 +178,73 @@ TachoDriverHours driverHoursFromRow(const nlohmann::json& row, Instant nowInstan
         .status = TachoAvailabilityStatus::insufficientData,
         .hasCompleteCoverage = complete,
         // The stored findings are the engine's own over the same days: counted once.
-        .reviewCount = std::max<qint64>(0, hoursNumber(row, "open_findings").value_or(0))};
+        .reviewCount = std::max<qint64>(0, row.openFindings)};
     if (complete && recent) {
         hours.status = statusOf(hours.minutesUntilBreak, hours.dailyRemainingMinutes, hours.weeklyRemainingMinutes,
                                 hours.fortnightRemainingMinutes);
         if (a.earliestDepartureUtc)
             hours.availableAt = Instant::fromUtcMicros(*a.earliestDepartureUtc * 1000000);
     }
-    const auto snapshot = row.find("snapshot");
-    if (snapshot != row.end())
-        applyLiveSnapshot(hours, *snapshot, now);
+    applyLiveSnapshot(hours, row.snapshot, now);
     return hours;
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+// The first ten characters of a text as an ISO date; anything else, or none, is no readable day.
+template <typename Dependent>
+struct JsonForm<TachoHoursDay::DayForm, Dependent> {
+    static Json write(const QDate& date) { return date.toString(Qt::ISODate).toStdString(); }
+    static void read(const Json& value, QDate& out)
+    {
+        const QDate date = value.is_string()
+                               ? QDate::fromString(QString::fromStdString(value.get<std::string>()).left(10), Qt::ISODate)
+                               : QDate();
+        if (!date.isValid())
+            throw FormatError(kNoReadableDay);
+        out = date;
+    }
+    [[noreturn]] static void absent(QDate&) { throw FormatError(kNoReadableDay); }
+};
+
+// Any number, cut toward zero.
+template <typename Dependent>
+struct JsonForm<TachoHoursRow::FindingsForm, Dependent> {
+    static Json write(const qint64& count) { return count; }
+    static void read(const Json& value, qint64& out)
+    {
+        if (!value.is_number())
+            detail::throwJsonType(value, "a number");
+        out = qint64(std::trunc(value.get<double>()));
+    }
+};
+
+// The days of a list in answer order; anything else is none. A day that does not read fails the
+// row with its own failure.
+template <typename Dependent>
+struct JsonForm<TachoHoursRow::DaysForm, Dependent> {
+    static Json write(const QList<TachoHoursDay>& days)
+    {
+        Json list = Json::array();
+        for (const TachoHoursDay& day : days)
+            list.push_back(records::toJson(day));
+        return list;
+    }
+    static void read(const Json& value, QList<TachoHoursDay>& out)
+    {
+        out.clear();
+        if (!value.is_array())
+            return;
+        out.reserve(qsizetype(value.size()));
+        for (const Json& day : value)
+            out.append(records::fromJson<TachoHoursDay>(day));
+    }
+    static void absent(QList<TachoHoursDay>& out) { out.clear(); }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TachoHoursDay)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TachoHoursRow)

@@ -1,6 +1,7 @@
 // A driver's hours from one row of the hours page: the coverage and recency that make the figures
 // usable, the status from what is left, and a fresh provider snapshot standing in for them.
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
 #include "tachograph/data/TachoDriverHours.h"
@@ -12,7 +13,12 @@
 namespace quorvane {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
+
+TachoDriverHours driverHoursOfRow(const Json& row, Instant now)
+{
+    return driverHoursAt(records::fromJson<TachoHoursRow>(row), now);
+}
 
 // 14 days up to Friday 8 January 2027: a rest to 06:00, then the day's driving from 06:00 with its
 // break after 4 h 30; today's driving ends at `todayDrivingEnd` (minutes after 06:00), then rest.
@@ -67,11 +73,11 @@ TEST(TachoDriverHours, statusFollowsCoverageRecencyAndWhatIsLeft)
         {"the timeline 30 minutes old", rowWithDays(180), friday(210), TachoAvailabilityStatus::available, 90},
     };
     for (const Case& c : cases) {
-        const TachoDriverHours hours = driverHoursFromRow(c.row, c.now);
+        const TachoDriverHours hours = driverHoursOfRow(c.row, c.now);
         EXPECT_EQ(hours.status, c.status) << c.name;
         EXPECT_EQ(hours.minutesUntilBreak, c.untilBreak) << c.name;
     }
-    const TachoDriverHours due = driverHoursFromRow(rowWithDays(270), friday(270));
+    const TachoDriverHours due = driverHoursOfRow(rowWithDays(270), friday(270));
     EXPECT_EQ(due.availableAt, friday(270 + 45)) << "a 45-minute break from now";
     EXPECT_EQ(due.reviewCount, 2);
     EXPECT_EQ(due.workerId, u"w1"_qs);
@@ -96,7 +102,7 @@ TEST(TachoDriverHours, theSourceIsTheLastRecordsInAnswerOrder)
         {unknown, "Unknown source"},
     };
     for (const auto& [row, label] : cases)
-        EXPECT_EQ(driverHoursFromRow(row, friday(180)).sourceLabel, QString::fromLatin1(label)) << label;
+        EXPECT_EQ(driverHoursOfRow(row, friday(180)).sourceLabel, QString::fromLatin1(label)) << label;
 }
 
 TEST(TachoDriverHours, aFreshCompleteSnapshotStandsForTheRecords)
@@ -128,11 +134,11 @@ TEST(TachoDriverHours, aFreshCompleteSnapshotStandsForTheRecords)
         {"no shift end", noShift, friday(180), TachoAvailabilityStatus::insufficientData, 270},
     };
     for (const Case& c : cases) {
-        const TachoDriverHours hours = driverHoursFromRow(withSnapshot(c.snapshot), c.now);
+        const TachoDriverHours hours = driverHoursOfRow(withSnapshot(c.snapshot), c.now);
         EXPECT_EQ(hours.status, c.status) << c.name;
         EXPECT_EQ(hours.minutesUntilBreak, c.untilBreak) << c.name;
     }
-    const TachoDriverHours fresh = driverHoursFromRow(withSnapshot(complete), friday(180));
+    const TachoDriverHours fresh = driverHoursOfRow(withSnapshot(complete), friday(180));
     EXPECT_EQ(fresh.dailyRemainingMinutes, 540 - 200) << "without extensions left the limit is 9 h";
     EXPECT_EQ(fresh.currentActivity, u"work"_qs);
 }
@@ -181,7 +187,7 @@ TEST(TachoDriverHours, eachColumnReadsItsValueElseItsDefault)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TachoDriverHours hours = driverHoursFromRow(c.row, friday(180));
+        const TachoDriverHours hours = driverHoursOfRow(c.row, friday(180));
         EXPECT_EQ(hours.subjectId, c.subjectId);
         EXPECT_EQ(hours.workerId, c.workerId);
         EXPECT_EQ(hours.displayName, c.displayName);
@@ -189,12 +195,12 @@ TEST(TachoDriverHours, eachColumnReadsItsValueElseItsDefault)
         EXPECT_EQ(hours.sourceLabel, c.sourceLabel);
         EXPECT_EQ(hours.hasCompleteCoverage, c.complete);
     }
-    EXPECT_EQ(driverHoursFromRow(activitiesNoList, friday(180)).dailyDrivingMinutes, 0) << "no activities read";
-    EXPECT_EQ(driverHoursFromRow(dayColumns, friday(180)).latestRecordDate, QDate(2027, 1, 8)) << "the date as written";
+    EXPECT_EQ(driverHoursOfRow(activitiesNoList, friday(180)).dailyDrivingMinutes, 0) << "no activities read";
+    EXPECT_EQ(driverHoursOfRow(dayColumns, friday(180)).latestRecordDate, QDate(2027, 1, 8)) << "the date as written";
 
     const auto failureOf = [](const Json& row) -> QString {
         try {
-            driverHoursFromRow(row, friday(180));
+            driverHoursOfRow(row, friday(180));
         } catch (const FormatError& e) {
             return e.message();
         }

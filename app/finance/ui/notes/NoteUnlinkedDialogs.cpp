@@ -5,6 +5,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/notes/OriginalInvoiceBanner.h"
+#include "finance/ui/FinanceTextLabels.h"
 #include "core/ui/FontSizes.h"
 
 #include <QBoxLayout>
@@ -32,14 +33,6 @@ constexpr TextPair saveUnlinked{"Save unlinked", "Запази без връзк
 constexpr char16_t arrowUpIcon = 0xe5d8;
 constexpr char16_t arrowDownIcon = 0xe5db;
 
-QLabel* wrappedLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 ClassifyUnlinkedNoteDialog::ClassifyUnlinkedNoteDialog(QWidget* parent) : QDialog(parent)
@@ -49,13 +42,13 @@ ClassifyUnlinkedNoteDialog::ClassifyUnlinkedNoteDialog(QWidget* parent) : QDialo
     const AppTheme& theme = themeOf(parent ? parent : this);
     setWindowTitle(strings(unlinkedTexts::classifyTitle));
     auto* column = new QVBoxLayout(this);
-    auto* title = wrappedLabel(strings(unlinkedTexts::classifyTitle), this);
+    auto* title = financeLabel(strings(unlinkedTexts::classifyTitle), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold = scaledBy(bold, 1.2);
     title->setFont(bold);
     column->addWidget(title);
-    column->addWidget(wrappedLabel(strings(unlinkedTexts::classifyQuestion), this));
+    column->addWidget(financeLabel(strings(unlinkedTexts::classifyQuestion), this));
     const auto row = [&](const char* name, const TextPair& head, const TextPair& text, char16_t glyph, PaymentType type) {
         auto* button = new QPushButton(strings(head) + u'\n' + strings(text), this);
         button->setObjectName(QString::fromLatin1(name));
@@ -87,13 +80,13 @@ OriginalInvoiceNotFoundDialog::OriginalInvoiceNotFoundDialog(const QString& numb
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     setWindowTitle(strings(unlinkedTexts::notFoundTitle));
     auto* column = new QVBoxLayout(this);
-    auto* title = wrappedLabel(strings(unlinkedTexts::notFoundTitle), this);
+    auto* title = financeLabel(strings(unlinkedTexts::notFoundTitle), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold = scaledBy(bold, 1.2);
     title->setFont(bold);
     column->addWidget(title);
-    m_text = wrappedLabel(originalInvoiceNotFoundText(number, documentWord, strings.language()), this);
+    m_text = financeLabel(originalInvoiceNotFoundText(number, documentWord, strings.language()), this);
     m_text->setObjectName(QStringLiteral("originalInvoiceNotFoundText"));
     column->addWidget(m_text);
     auto* buttons = new QHBoxLayout;
