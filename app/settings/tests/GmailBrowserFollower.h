@@ -25,10 +25,13 @@ inline BrowserOpener browserFollower(std::shared_ptr<QNetworkAccessManager> netw
         QNetworkRequest consent(url);
         consent.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply* reply = network->get(consent);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [network, reply] {
+        // The reply is the manager's child: a slot that held the manager itself would, as the reply
+        // goes, destroy the manager, which deletes the reply a second time.
+        QObject::connect(reply, &QNetworkReply::finished, reply, [weak = std::weak_ptr(network), reply] {
             reply->deleteLater();
             const QUrl back = reply->header(QNetworkRequest::LocationHeader).toUrl();
-            if (!back.isValid() || back.isEmpty())
+            const std::shared_ptr<QNetworkAccessManager> network = weak.lock();
+            if (!network || !back.isValid() || back.isEmpty())
                 return;
             QNetworkReply* redirect = network->get(QNetworkRequest(back));
             QObject::connect(redirect, &QNetworkReply::finished, redirect, &QObject::deleteLater);
