@@ -1565,7 +1565,14 @@ TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavi
                     QWidget* n = s.navigation(true);
                     return n && n->parentWidget() && n->parentWidget()->isVisible();
                 }, 5000);
-                for (const QString& cut : cutAtTheRight(framed ? s.navigation(true) : nullptr))
+                // A scroll area shows or hides its bars once the layout it waits for has run, which a
+                // loaded machine delays: what is still cut a moment later is what a person sees.
+                QStringList cuts;
+                (void)QTest::qWaitFor([&] {
+                    cuts = cutAtTheRight(framed ? s.navigation(true) : nullptr);
+                    return cuts.isEmpty();
+                }, 3000);
+                for (const QString& cut : cuts)
                     faults << where + QStringLiteral(": ") + cut;
             }
             for (const QString& cut : cutLabels(&s.app.window()))

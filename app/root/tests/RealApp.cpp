@@ -837,7 +837,14 @@ QWidget* keyTarget()
 
 void RealApp::type(const QString& text)
 {
-    QWidget* focus = keyTarget();
+    // The focus comes back with the window's activation, which a loaded machine delivers late (after a
+    // popup or a dialog closed, say).
+    QWidget* focus = nullptr;
+    if (!QTest::qWaitFor([&] { return (focus = keyTarget()) != nullptr; }, 5000) && !QApplication::activeWindow()) {
+        // No window manager gives the activation back: the window gets it, and with it its focus.
+        activate(m_window.get());
+        (void)QTest::qWaitFor([&] { return (focus = keyTarget()) != nullptr; }, 5000);
+    }
     ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
     m_typed.insert(text);
     QTest::keyClicks(focus, text);
