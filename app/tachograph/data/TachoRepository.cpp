@@ -3,6 +3,7 @@
 #include "core/models/RecordJson.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrorClassification.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/runtime/FailureText.h"
@@ -116,8 +117,10 @@ QCoro::Task<std::optional<TachoFile>> TachoRepository::loadImportDetail(QString 
             co_await client.from(QStringLiteral("tacho_vehicle_usages")).select().eq(QStringLiteral("import_id"), importId).execute();
         co_return tachoFileFromRows(importRow, days, usages);
     } catch (...) {
-        qCWarning(lcTachoRepository).noquote() << "Saved tachograph import could not be loaded: "
-                                               << failureText(std::current_exception());
+        // A newer load or a closed page cuts an older read short on purpose: that is no failure.
+        if (!isAbortedRequestError(std::current_exception()))
+            qCWarning(lcTachoRepository).noquote() << "Saved tachograph import could not be loaded: "
+                                                   << failureText(std::current_exception());
     }
     co_return std::nullopt;
 }
