@@ -40,6 +40,8 @@
 #include "work_orders/lists/TripGpsActuals.h"
 #include "testing/ExpectedWarnings.h"
 
+#include <QCoro/QCoroTimer>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -434,6 +436,9 @@ public:
         try {
             auto reading = m_next.history(accountId, vehicleId, from, to);
             QList<GpsHistoryPoint> points = co_await std::move(reading);
+            // A provider that answers slowly, as a real one does: the reads that run side by side
+            // then overlap however busy the machine is.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(150));
             --running;
             co_return points;
         } catch (...) {
