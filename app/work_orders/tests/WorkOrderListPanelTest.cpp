@@ -1802,20 +1802,28 @@ TEST_F(WorkOrderSelectionWorkTest, InvoicingTheSelectionChecksItFirst)
     account->read(workOrderInvoicingPoint) = std::make_shared<InvoiceEditorOpenings>(single, together);
     openPanel(QSize(1300, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
-    const auto invoiceFromRow = [&](const QString& id) {
-        QMenu* menu = named<GenericTable>(u"work_orders_table"_qs)->showRowMenu(id, QPoint(10, 10));
-        QAction* invoice = menu->findChild<QAction*>(u"generate_selected_invoice"_qs);
-        ASSERT_NE(invoice, nullptr);
+    // The row menu offers the selection's invoice once the row knows it is part of the selection;
+    // the invoicing before may still be settling the list, so the selection is made until it does.
+    const auto invoiceFromRow = [&](const QSet<QString>& selection, const QString& id) {
+        QAction* invoice = nullptr;
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            if (menu)
+                menu->close();
+            selectExplicit(selection);
+            QCoreApplication::processEvents();
+            menu = named<GenericTable>(u"work_orders_table"_qs)->showRowMenu(id, QPoint(10, 10));
+            invoice = menu->findChild<QAction*>(u"generate_selected_invoice"_qs);
+            return invoice != nullptr;
+        }));
         invoice->trigger();
         menu->close();
     };
     // W-1 and W-3 share their customer.
-    selectExplicit({idOf("W-1"), idOf("W-3")});
-    invoiceFromRow(idOf("W-1"));
+    invoiceFromRow({idOf("W-1"), idOf("W-3")}, idOf("W-1"));
     ASSERT_TRUE(waitUntil([&] { return together.size() == 1; }));
     EXPECT_EQ(together.first(), (QStringList{u"W-1"_qs, u"W-3"_qs}));
-    selectExplicit({idOf("W-1"), idOf("W-2")});
-    invoiceFromRow(idOf("W-2"));
+    invoiceFromRow({idOf("W-1"), idOf("W-2")}, idOf("W-2"));
     ASSERT_TRUE(waitUntil([&] {
         return messageText() == u"The selected work orders have different billing customers. Create one invoice per customer."_qs;
     })) << messageText().toStdString();
