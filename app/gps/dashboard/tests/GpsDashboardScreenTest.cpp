@@ -1918,6 +1918,7 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     ASSERT_TRUE(testing::eventually([&] { return (chooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s)) && chooser->isVisible(); }));
     EXPECT_EQ(chooser->findChild<QPushButton*>(u"gpsMoveTarget-unassigned"_s), nullptr);
     EXPECT_EQ(testing::child<QPushButton>(chooser, ("gpsMoveTarget-" + north.id.toStdString()).c_str())->text(), u"North  (0)"_s);
+    testing::saveThemedPictures(chooser, u"gps-folder-chooser"_s);
     testing::click(testing::child<QPushButton>(chooser, ("gpsMoveTarget-" + north.id.toStdString()).c_str()));
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, section).size() == 1; }));
     EXPECT_EQ(visibleRows(page, section)[0]->property("vehicleKey").toString(), movedKey);
