@@ -14,8 +14,10 @@
 //
 // Reading fails as a whole, with the path of the offending field, when a required field is
 // missing or null or a value has the wrong type. An optional field that is missing or null reads
-// as no value. A record whose backend form defaults some missing or null keys names those fields
-// and gives the defaults:
+// as no value. A field declared with a default (`((int) usageCount, 1)`, Record.h) reads as its
+// default when its key is missing or null, and is written as any other value. A record whose
+// backend form defaults some missing or null keys to values its declaration does not hold names
+// those fields and gives the defaults:
 //
 //     static constexpr std::array jsonDefaultedFields{std::string_view("usageCount")};
 //     static CustomerDriver jsonDefaults() { CustomerDriver d; d.usageCount = 1; return d; }
@@ -307,6 +309,10 @@ R jsonInitial()
 template <Record R, typename D = R>
 constexpr bool isJsonDefaulted(std::string_view field) noexcept
 {
+    if constexpr (requires { R::recordFieldHasDefault(field); }) {
+        if (R::recordFieldHasDefault(field))
+            return true;
+    }
     if constexpr (requires { D::jsonDefaultedFields; }) {
         for (const std::string_view name : D::jsonDefaultedFields) {
             if (name == field)
