@@ -4,6 +4,8 @@
 // sort, completed only), the table part (column filters and a header sort) and the page. Its JSON
 // text is its identity: the list caches key their entries by it.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderEnums.h"
@@ -19,11 +21,11 @@
 namespace quorvane {
 
 struct ListPagination {
-    int offset = 0;
-    // 0: every matching row (totals, filter options, client-side evaluation).
-    int limit = 50;
-    friend bool operator==(const ListPagination&, const ListPagination&) = default;
-    Json toJson() const;
+    QUORVANE_RECORD(ListPagination,
+        (int) offset,
+        // 0: every matching row (totals, filter options, client-side evaluation).
+        ((int) limit, 50))
+
     // The same offset with another limit (load more adds 50).
     ListPagination withLimit(int newLimit) const { return ListPagination{offset, newLimit}; }
 };
@@ -114,3 +116,5 @@ bool sameWorkOrderTableFilters(const WorkOrderTableFilters& a, const WorkOrderTa
 QString columnFilterOptionsKey(const WorkOrderListQuery& query);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::ListPagination)

@@ -1,6 +1,7 @@
 #include "work_orders/api/WorkOrderListQuery.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/models/RecordJson.h"
 #include "core/format/DateRangeFilterValue.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripJson.h"
@@ -10,14 +11,6 @@
 #include <algorithm>
 
 namespace quorvane {
-
-Json ListPagination::toJson() const
-{
-    Json out = Json::object();
-    out["offset"] = offset;
-    out["limit"] = limit;
-    return out;
-}
 
 const QSet<QString>* WorkOrderTableFilters::filterOf(const QString& column) const
 {
@@ -67,7 +60,7 @@ Json WorkOrderListQuery::toJson() const
     Json out = Json::object();
     out["search"] = search.toJson();
     out["table"] = table.toJson();
-    out["pagination"] = pagination.toJson();
+    out["pagination"] = records::toJson(pagination);
     return out;
 }
 
@@ -300,3 +293,5 @@ WorkOrderListQuery WorkOrderListQuery::forTotals() const
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::ListPagination)
