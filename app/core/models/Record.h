@@ -49,7 +49,8 @@
 // Field kinds: QString; integers (qint64 and the other integral types); double; bool; Instant;
 // QDate; domain enumerations (EnumSpec); nested records; state unions (std::variant of records,
 // StateUnion.h); nlohmann::ordered_json for free-form JSON objects; QList, QSet, QMap and QHash of
-// any of these; std::optional of any of these; std::tuple/std::pair inside equality keys.
+// any of these; QList of std::pair of a text or enumeration key and any of these (a map in an
+// order of its own); std::optional of any of these; std::tuple/std::pair inside equality keys.
 //
 // Rules (the same for every record):
 // - Equality compares the fields in declaration order and stops at the first difference. Reals

@@ -136,6 +136,37 @@ struct Reseated {
     }
 };
 
+// Maps in an order of their own, and a text written with the fixed keys its reader expects.
+struct Filtered {
+    QUORVANE_RECORD(Filtered,
+        (QString) query,
+        (QList<std::pair<QString, QSet<QString>>>) columns,
+        (QList<std::pair<Colour, qint64>>) counts)
+
+    struct QueryAndFixedKeysForm;
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    template <typename Self = Filtered>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_INTO_ROW(query, QueryAndFixedKeysForm)};
+    }
+};
+
+} // namespace
+
+namespace quorvane::records {
+template <typename Dependent>
+struct JsonForm<Filtered::QueryAndFixedKeysForm, Dependent> {
+    static void writeIntoRow(nlohmann::ordered_json& row, const QString& query)
+    {
+        row["query"] = query.trimmed().toStdString();
+        row["status"] = "all";
+        row["driver"] = nullptr;
+    }
+};
+} // namespace quorvane::records
+
+namespace {
 } // namespace
 
 namespace quorvane::records {
@@ -899,4 +930,39 @@ TEST(RecordMacro, FieldDefaultsAreTheInitialValueTheReadOfAMissingKeyAndWhatIsWr
         EXPECT_EQ(records::fromJson<Reseated>(parsed(item.row)), item.expected) << item.row;
     EXPECT_EQ(records::toJson(Reseated{}).dump(), R"({"limit":50,"sortAscending":true})");
     EXPECT_EQ(readFailureOf<Reseated>(parsed(R"({"sortAscending": 1})")), "sortAscending: expected a truth value, found number");
+}
+
+// A list of pairs is an object in the list's order (a repeated key keeps its first place and its
+// last value), read back in the object's order; a field written into the row puts its fixed keys
+// after its own, and is read from its own key alone.
+TEST(RecordJsonOptions, KeyedListsKeepTheirOrderAndFieldsWrittenIntoTheRowAddTheirFixedKeys)
+{
+    const Filtered filtered{u" balkan "_qs,
+        {{u"status"_qs, {u"b"_qs, u"a"_qs}}, {u"route"_qs, {}}, {u"customer"_qs, {u"x"_qs}}},
+        {{Colour::darkBlue, 2}, {Colour::red, 1}}};
+    const auto json = records::toJson(filtered);
+    EXPECT_EQ(json.dump(),
+        R"({"query":"balkan","status":"all","driver":null,"columns":{"status":["a","b"],"route":[],"customer":["x"]},)"
+        R"("counts":{"dark_blue":2,"red":1}})");
+    Filtered expected = filtered;
+    expected.query = u"balkan"_qs;
+    EXPECT_EQ(records::fromJson<Filtered>(json), expected);
+
+    Filtered repeated;
+    repeated.columns = {{u"a"_qs, {u"1"_qs}}, {u"b"_qs, {}}, {u"a"_qs, {u"2"_qs}}};
+    EXPECT_EQ(records::toJson(repeated)["columns"].dump(), R"({"a":["2"],"b":[]})");
+
+    const auto parsed = [](const char* text) { return nlohmann::ordered_json::parse(text); };
+    const struct {
+        const char* row;
+        const char* failure;
+    } failures[] = {
+        {R"({"query": "", "columns": [], "counts": {}})", "columns: expected an object, found array"},
+        {R"({"query": "", "columns": {"a": ["x", 1]}, "counts": {}})", "columns.a[1]: expected a text, found number"},
+        {R"({"query": "", "columns": {}, "counts": {"blue": 1}})", "counts.blue: unknown stored value \"blue\""},
+        {R"({"query": "", "columns": {}, "counts": {"red": "1"}})", "counts.red: expected an integer, found string"},
+        {R"({"status": "all", "columns": {}, "counts": {}})", "query: is missing"},
+    };
+    for (const auto& item : failures)
+        EXPECT_EQ(readFailureOf<Filtered>(parsed(item.row)), item.failure) << item.row;
 }
