@@ -30,15 +30,18 @@ struct ListPagination {
     ListPagination withLimit(int newLimit) const { return ListPagination{offset, newLimit}; }
 };
 
+// Written with the keys as declared, the accepted texts of each column sorted.
 struct WorkOrderTableFilters {
-    // Column id -> accepted cell texts, in the order the columns were filtered. The date columns
-    // may hold one "range:<from>:<to>" value instead (yyyy-MM-dd, either end empty).
-    QList<std::pair<QString, QSet<QString>>> columnFilters;
-    QString sortColumn;
-    bool sortAscending = true;
+    QUORVANE_RECORD(WorkOrderTableFilters,
+        // Column id -> accepted cell texts, in the order the columns were filtered. The date
+        // columns may hold one "range:<from>:<to>" value instead (yyyy-MM-dd, either end empty).
+        (QList<std::pair<QString, QSet<QString>>>) columnFilters,
+        (QString) sortColumn,
+        ((bool) sortAscending, true))
+
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
 
     const QSet<QString>* filterOf(const QString& column) const;
-    Json toJson() const;
     // A copy where every given field replaces its own; a missing one keeps it (it cannot clear it).
     WorkOrderTableFilters copyWith(std::optional<QList<std::pair<QString, QSet<QString>>>> newColumnFilters = {},
                                    std::optional<QString> newSortColumn = {},
@@ -118,3 +121,4 @@ QString columnFilterOptionsKey(const WorkOrderListQuery& query);
 } // namespace quorvane
 
 QUORVANE_RECORD_JSON_EXTERN(quorvane::ListPagination)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::WorkOrderTableFilters)

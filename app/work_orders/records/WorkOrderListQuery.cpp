@@ -21,24 +21,6 @@ const QSet<QString>* WorkOrderTableFilters::filterOf(const QString& column) cons
     return nullptr;
 }
 
-Json WorkOrderTableFilters::toJson() const
-{
-    Json filters = Json::object();
-    for (const auto& [column, values] : columnFilters) {
-        QStringList sorted(values.begin(), values.end());
-        std::sort(sorted.begin(), sorted.end());
-        Json list = Json::array();
-        for (const QString& value : sorted)
-            list.push_back(value.toStdString());
-        filters[column.toStdString()] = std::move(list);
-    }
-    Json out = Json::object();
-    out["columnFilters"] = std::move(filters);
-    out["sortColumn"] = sortColumn.toStdString();
-    out["sortAscending"] = sortAscending;
-    return out;
-}
-
 Json WorkOrderSearchFilters::toJson() const
 {
     Json out = Json::object();
@@ -59,7 +41,7 @@ Json WorkOrderListQuery::toJson() const
 {
     Json out = Json::object();
     out["search"] = search.toJson();
-    out["table"] = table.toJson();
+    out["table"] = records::toJson(table);
     out["pagination"] = records::toJson(pagination);
     return out;
 }
@@ -295,3 +277,4 @@ WorkOrderListQuery WorkOrderListQuery::forTotals() const
 } // namespace quorvane
 
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::ListPagination)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::WorkOrderTableFilters)
