@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 #include <optional>
 
 namespace quorvane {
@@ -48,15 +50,29 @@ struct WorkOrderTableFilters {
                                    std::optional<bool> newSortAscending = {}) const;
 };
 
+// Written with the keys as declared, the enumerations by name, the instants in the zone they are
+// held in: the text trimmed and followed by the status filter ("all"), the invoice filter followed
+// by the filters this search never sets (driver, truck, revenue, distance and duration: null).
 struct WorkOrderSearchFilters {
-    QString searchQuery;
-    TripInvoiceFilter invoiceFilter = TripInvoiceFilter::all;
-    std::optional<Instant> dateFrom;
-    std::optional<Instant> dateTo;
-    TripSortOption sortOption = TripSortOption::issueDateNewestFirst;
-    bool showOnlyCompleted = false;
+    QUORVANE_RECORD(WorkOrderSearchFilters,
+        (QString) searchQuery,
+        ((TripInvoiceFilter) invoiceFilter, TripInvoiceFilter::all),
+        (std::optional<Instant>) dateFrom,
+        (std::optional<Instant>) dateTo,
+        ((TripSortOption) sortOption, TripSortOption::issueDateNewestFirst),
+        (bool) showOnlyCompleted)
 
-    Json toJson() const;
+    struct TextAndStatusForm;
+    struct InvoiceAndUnsetFiltersForm;
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr records::JsonRules jsonRules{.instantsAsHeld = true};
+    template <typename Self = WorkOrderSearchFilters>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_INTO_ROW(searchQuery, TextAndStatusForm),
+            QUORVANE_JSON_INTO_ROW(invoiceFilter, InvoiceAndUnsetFiltersForm),
+            QUORVANE_JSON_FORM(sortOption, records::EnumNameForm)};
+    }
 };
 
 struct WorkOrderListQuery {
@@ -122,3 +138,4 @@ QString columnFilterOptionsKey(const WorkOrderListQuery& query);
 
 QUORVANE_RECORD_JSON_EXTERN(quorvane::ListPagination)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::WorkOrderTableFilters)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::WorkOrderSearchFilters)

@@ -10,6 +10,26 @@
 
 #include <algorithm>
 
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::WorkOrderSearchFilters::TextAndStatusForm, Dependent> {
+    static void writeIntoRow(Json& row, const QString& searchQuery)
+    {
+        row["searchQuery"] = searchQuery.trimmed().toStdString();
+        row["statusFilter"] = "all";
+    }
+};
+
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::WorkOrderSearchFilters::InvoiceAndUnsetFiltersForm, Dependent> {
+    static void writeIntoRow(Json& row, quorvane::TripInvoiceFilter invoiceFilter)
+    {
+        row["invoiceFilter"] = quorvane::enumName(invoiceFilter).toStdString();
+        for (const char* unset : {"driverFilter", "truckFilter", "minRevenue", "maxRevenue", "minDistance", "maxDistance",
+                 "minDuration", "maxDuration"})
+            row[unset] = nullptr;
+    }
+};
+
 namespace quorvane {
 
 const QSet<QString>* WorkOrderTableFilters::filterOf(const QString& column) const
@@ -21,26 +41,10 @@ const QSet<QString>* WorkOrderTableFilters::filterOf(const QString& column) cons
     return nullptr;
 }
 
-Json WorkOrderSearchFilters::toJson() const
-{
-    Json out = Json::object();
-    out["searchQuery"] = searchQuery.trimmed().toStdString();
-    out["statusFilter"] = "all";
-    out["invoiceFilter"] = enumName(invoiceFilter).toStdString();
-    for (const char* alwaysEmpty : {"driverFilter", "truckFilter", "minRevenue", "maxRevenue", "minDistance", "maxDistance",
-             "minDuration", "maxDuration"})
-        out[alwaysEmpty] = nullptr;
-    out["dateFrom"] = dateFrom ? Json(recordIsoDateTime(*dateFrom).toStdString()) : Json();
-    out["dateTo"] = dateTo ? Json(recordIsoDateTime(*dateTo).toStdString()) : Json();
-    out["sortOption"] = enumName(sortOption).toStdString();
-    out["showOnlyCompleted"] = showOnlyCompleted;
-    return out;
-}
-
 Json WorkOrderListQuery::toJson() const
 {
     Json out = Json::object();
-    out["search"] = search.toJson();
+    out["search"] = records::toJson(search);
     out["table"] = records::toJson(table);
     out["pagination"] = records::toJson(pagination);
     return out;
@@ -278,3 +282,4 @@ WorkOrderListQuery WorkOrderListQuery::forTotals() const
 
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::ListPagination)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::WorkOrderTableFilters)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::WorkOrderSearchFilters)
