@@ -76,11 +76,15 @@ struct WorkOrderSearchFilters {
 };
 
 struct WorkOrderListQuery {
-    WorkOrderSearchFilters search;
-    WorkOrderTableFilters table;
-    ListPagination pagination;
+    QUORVANE_RECORD(WorkOrderListQuery,
+        (WorkOrderSearchFilters) search,
+        (WorkOrderTableFilters) table,
+        (ListPagination) pagination)
 
-    Json toJson() const;
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    // Two queries are one when their JSON texts are (the providers of a page are keyed by it).
+    static QString equalityKey(const WorkOrderListQuery& query) { return query.jsonText(); }
+
     QString jsonText() const;
 
     // The column the backend sorts by (every sort the table offers has one; the cells kept
@@ -107,15 +111,7 @@ struct WorkOrderListQuery {
     // What the totals depend on: newest first, the column filters without a header sort, every row.
     // Queries that differ only in sort or page share their totals.
     WorkOrderListQuery forTotals() const;
-
-    // Two queries are one when their JSON texts are (the providers of a page are keyed by it).
-    friend bool operator==(const WorkOrderListQuery& a, const WorkOrderListQuery& b) { return a.jsonText() == b.jsonText(); }
 };
-
-inline size_t qHash(const WorkOrderListQuery& query, size_t seed = 0)
-{
-    return qHash(query.jsonText(), seed);
-}
 
 inline const QStringList kWorkOrderTableColumns{u"tripNumber"_qs, u"status"_qs, u"customer"_qs, u"supplier"_qs,
     u"truck"_qs, u"trailer"_qs, u"route"_qs, u"loadingDate"_qs, u"deliveryDate"_qs, u"progress"_qs, u"distance"_qs,
@@ -139,3 +135,4 @@ QString columnFilterOptionsKey(const WorkOrderListQuery& query);
 QUORVANE_RECORD_JSON_EXTERN(quorvane::ListPagination)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::WorkOrderTableFilters)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::WorkOrderSearchFilters)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::WorkOrderListQuery)

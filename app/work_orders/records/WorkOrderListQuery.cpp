@@ -41,18 +41,9 @@ const QSet<QString>* WorkOrderTableFilters::filterOf(const QString& column) cons
     return nullptr;
 }
 
-Json WorkOrderListQuery::toJson() const
-{
-    Json out = Json::object();
-    out["search"] = records::toJson(search);
-    out["table"] = records::toJson(table);
-    out["pagination"] = records::toJson(pagination);
-    return out;
-}
-
 QString WorkOrderListQuery::jsonText() const
 {
-    return QString::fromUtf8(dumpJson(toJson()));
+    return QString::fromUtf8(dumpJson(records::toJson(*this)));
 }
 
 std::optional<QString> WorkOrderListQuery::backendSortColumn() const
@@ -283,3 +274,4 @@ WorkOrderListQuery WorkOrderListQuery::forTotals() const
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::ListPagination)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::WorkOrderTableFilters)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::WorkOrderSearchFilters)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::WorkOrderListQuery)

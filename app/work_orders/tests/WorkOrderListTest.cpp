@@ -3,6 +3,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 #include "testing/TestSupport.h"
@@ -120,7 +121,7 @@ TEST(WorkOrderListQueryTest, DefaultsJsonAndServerPaging)
             EXPECT_EQ(bounds->second, b.to);
         }
     }
-    EXPECT_EQ(blankSearch.toJson()["search"]["searchQuery"], "");
+    EXPECT_EQ(records::toJson(blankSearch)["search"]["searchQuery"], "");
 
     // Values in another order are the same query; columns in another order are not.
     const auto a = withTable({{u"status"_qs, {u"a"_qs, u"b"_qs}}, {u"route"_qs, {u"x"_qs}}});
