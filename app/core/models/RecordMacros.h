@@ -71,13 +71,15 @@
 #define QUORVANE_RECORD_COUNT_(field) +1
 // One step of the field visit: the visitor gets the field's name and member pointer and returns
 // whether to go on.
-#define QUORVANE_RECORD_VISIT_(field) \
-    &&visit(::std::string_view(QUORVANE_PP_STR(QUORVANE_RECORD_NAME_(field))), \
-        &QuorvaneRecordSelf::QUORVANE_RECORD_NAME_(field))
+// (The name is worked out once and handed on: the field list of a wide record is expanded in
+// every file that includes it.)
+#define QUORVANE_RECORD_VISIT_(field) QUORVANE_RECORD_VISIT_NAMED_(QUORVANE_RECORD_NAME_(field))
+#define QUORVANE_RECORD_VISIT_NAMED_(name) \
+    &&visit(::std::string_view(QUORVANE_PP_STR(name)), &QuorvaneRecordSelf::name)
 // One entry of the field list; the leading comma follows a placeholder argument.
-#define QUORVANE_RECORD_FIELD_(field) \
-    , ::quorvane::records::Field<Self, decltype(Self::QUORVANE_RECORD_NAME_(field))>{ \
-        QUORVANE_PP_STR(QUORVANE_RECORD_NAME_(field)), &Self::QUORVANE_RECORD_NAME_(field)}
+#define QUORVANE_RECORD_FIELD_(field) QUORVANE_RECORD_FIELD_NAMED_(QUORVANE_RECORD_NAME_(field))
+#define QUORVANE_RECORD_FIELD_NAMED_(name) \
+    , ::quorvane::records::Field<Self, decltype(Self::name)>{QUORVANE_PP_STR(name), &Self::name}
 
 // Everything the macro adds beyond the data members is a template, even where nothing is left to
 // deduce (`template <typename Self = Name>`): a template's body is compiled only where it is used,
