@@ -157,6 +157,20 @@ TEST_F(DriverAppScreensTest, AttentionDialogEmptyAndFailedLoads)
     ASSERT_TRUE(eventually([&] { return !texts(dialog, "driverAttentionEmpty").isEmpty(); }));
 }
 
+// A sign-out while the documents for review are read again: the section (still shown) reads
+// nothing of the ended account once they would have come, and keeps the rows it showed.
+TEST_F(DriverAppScreensTest, TheDocumentsSectionReadsNothingOfAnAccountThatEndedWhileTheyWereRead)
+{
+    auto* section = place(new DriverDocumentsReviewSection(context(), rows.tripId, window.get()));
+    ASSERT_TRUE(eventually([&] { return !frames(section, "driverDocumentRow").isEmpty(); }));
+    const qsizetype shown = frames(section, "driverDocumentRow").size();
+    account->invalidate(workOrderDriverDocumentsProvider(rows.tripId));
+    account.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames(section, "driverDocumentRow").size(), shown);
+}
+
 TEST_F(DriverAppScreensTest, ScansForReviewApproveRequestAndFailedPreview)
 {
     const QString pendingPath = companyId + u'/' + rows.tripId + u"/cmr-1.pdf"_qs;
