@@ -5,6 +5,7 @@
 // DriverAppPanelAndLocationsTest.cpp.
 
 #include "core/backend/StorageClient.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "people/DriverAppProviders.h"
 #include "people/tests/DriverAppScreensFixture.h"
@@ -125,11 +126,11 @@ TEST_F(DriverAppScreensTest, AResolutionGivenAfterTheAccountEndedIsNotRecorded)
     ASSERT_TRUE(eventually([&] { return (resolution = visibleDialog<QDialog>("resolutionDialog")) != nullptr; }));
     child<QPlainTextEdit>(resolution, "reasonField")->setPlainText(u"Tyre changed on site"_qs);
     // The dialog settled: no build of it is due when the account ends.
-    QTest::qWait(100);
+    ASSERT_TRUE(testing::untilStill(resolution));
     account.reset();
     click(child<QPushButton>(resolution, "reasonAccept"));
     ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>("resolutionDialog") == nullptr; }));
-    // Time for a resolution that was sent to reach the backend.
+    // Time for a resolution that was sent to reach the backend: none may.
     QTest::qWait(300);
     EXPECT_EQ(stored(u"select coalesce(resolution, '') from public.driver_problems where id = $1"_qs, rows.problemId), QString());
 }
