@@ -119,7 +119,7 @@ TEST_F(FleetScreensTest, MaintenanceAlertsOpenFromBothScreensAndPullToRefreshRea
                 dialog = window->findChild<QDialog*>(u"fleetAlertsDialog"_qs);
                 return listed(dialog);
             }));
-            QTest::qWait(50);
+            EXPECT_TRUE(untilStill(dialog));
             EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(QStringLiteral("fleet-alerts-dialog-%1-%2.png")
                                                                                 .arg(dark ? u"dark"_qs : u"light"_qs,
                                                                                     language == Language::english ? u"en"_qs : u"bg"_qs))));
