@@ -4,7 +4,6 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/ModalDialogs.h"
 #include "finance/ui/ChooserDialogParts.h"
 
 #include <QBoxLayout>
@@ -83,12 +82,8 @@ QCoro::Task<std::optional<InvoiceTypeChoice>> showInvoiceTypeChooser(QWidget* co
         strings(chooserTexts::credit), strings(chooserTexts::creditText));
     QObject::connect(debit, &QPushButton::clicked, dialog, [direction] { direction(PaymentType::debit); });
     QObject::connect(credit, &QPushButton::clicked, dialog, [direction] { direction(PaymentType::credit); });
-    options->addWidget(debit);
-    options->addWidget(chooserDivider(dialog));
-    options->addWidget(credit);
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code != QDialog::Accepted)
+    QCoro::Task<bool> waiting = openChooserWithTiles(dialog, options, {debit, credit});
+    if (!co_await waiting)
         co_return std::nullopt;
     co_return *chosen;
 }

@@ -78,6 +78,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -187,6 +189,8 @@ const FutureProviderFamily<TripInvoicingSummary, FinanceScope> pendingCoveragePr
 const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> pendingVendorsProvider{"testPendingVendors",
     ProviderScope::account, pendingVendors, Retention::disposeImmediately()};
 
+// The product's sources but for the summary, which fails, and the coverage and suppliers, which
+// never arrive.
 class FailingSources : public FinanceDashboardSources {
 public:
     const FutureProviderFamily<FinanceSummary, FinanceScope>& summary() const override { return failingSummaryProvider; }
@@ -200,25 +204,28 @@ public:
     }
     const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& customerRevenue() const override
     {
-        return revenueByCustomerProvider;
+        return m_product->customerRevenue();
     }
     const FutureProviderFamily<QList<TruckFinance>, FinanceScope>& truckFinance() const override
     {
-        return truckFinanceProvider;
+        return m_product->truckFinance();
     }
     const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope>& typeBreakdown() const override
     {
-        return financeTypeBreakdownProvider;
+        return m_product->typeBreakdown();
     }
     const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope>& fuelByTruck() const override
     {
-        return truckFuelSpendProvider;
+        return m_product->fuelByTruck();
     }
     const FutureProviderFamily<UninvoicedTripAging, FinanceScope>& uninvoicedAging() const override
     {
-        return uninvoicedTripAgingProvider;
+        return m_product->uninvoicedAging();
     }
     void refresh(ProviderContainer&) const override {}
+
+private:
+    std::unique_ptr<FinanceDashboardSources> m_product = makeFinanceDashboardSources();
 };
 
 class FinanceScreenTest : public ::testing::Test {

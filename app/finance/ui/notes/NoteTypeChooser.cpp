@@ -3,7 +3,6 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/ModalDialogs.h"
 #include "finance/ui/ChooserDialogParts.h"
 
 #include <QBoxLayout>
@@ -78,12 +77,8 @@ QCoro::Task<std::optional<NoteTypeChoice>> showNoteTypeChooser(QWidget* context)
             dialog->accept();
         });
     });
-    options->addWidget(debit);
-    options->addWidget(chooserDivider(dialog));
-    options->addWidget(credit);
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code != QDialog::Accepted)
+    QCoro::Task<bool> waiting = openChooserWithTiles(dialog, options, {debit, credit});
+    if (!co_await waiting)
         co_return std::nullopt;
     co_return *chosen;
 }
