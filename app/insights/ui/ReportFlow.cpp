@@ -7,6 +7,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -93,7 +94,7 @@ QCoro::Task<void> runReportFlow(QWidget* context, ReportFlowContext flow, Report
         auto reporting = reportAppError(*reporter, std::make_exception_ptr(StateError(reason)), texts.feature,
             texts.openOperation, ErrorSeverity::error);
         co_await std::move(reporting);
-        showErrorSnackMessage(screen, kErrorOpeningDocument.pick(language) + reason);
+        showErrorSnackMessage(screen, commonTexts::errorOpeningDocument.pick(language) + reason);
         co_return;
     }
     showSnackMessage(screen, texts.ready.pick(language));

@@ -1,5 +1,6 @@
 #include "gps/maps/ui/LiveFleetMap.h"
 
+#include "core/shell/CommonTexts.h"
 #include "gps/maps/ui/LiveFleetMapParts.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
@@ -246,7 +247,7 @@ void LiveFleetMap::refreshVehiclePopup()
 
 void LiveFleetMap::showPopup(const QString& owner, const QString& text, LatLng at, bool withStreetViewLink)
 {
-    m_popup->setAction(withStreetViewLink ? streetViewPinTexts::open.pick(AppStrings::of(this).language()) : QString());
+    m_popup->setAction(withStreetViewLink ? commonTexts::openStreetView.pick(AppStrings::of(this).language()) : QString());
     m_popup->setClosable(false);
     m_popup->setOffsetAbove(26);
     m_hoverPopup = false;
@@ -302,9 +303,9 @@ void LiveFleetMap::retranslate()
     const Language language = AppStrings::of(this).language();
     m_fitButton->setToolTip(liveFleetMap::texts::fitFleet.pick(language));
     m_satelliteButton->setToolTip(liveFleetMap::texts::satellite.pick(language));
-    m_streetViewButton->setToolTip(streetViewPinTexts::title.pick(language));
+    m_streetViewButton->setToolTip(commonTexts::streetView.pick(language));
     if (m_popup->actionButton()->isVisibleTo(m_popup))
-        m_popup->setAction(streetViewPinTexts::open.pick(language));
+        m_popup->setAction(commonTexts::openStreetView.pick(language));
     const AppTheme& theme = themeOf(this);
     m_fitButton->setIcon(materialIconOf(liveFleetMap::glyphs::zoomOutMap, theme.scheme.onSurface, 20));
     m_satelliteButton->setIcon(materialIconOf(materialIcon::satellite, theme.scheme.onSurface, 20));
