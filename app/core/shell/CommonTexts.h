@@ -10,10 +10,17 @@ inline constexpr TextPair addDocument{"Add Document", "Добави докуме
 inline constexpr TextPair address{"Address", "Адрес"};
 inline constexpr TextPair addToFavorites{"Add to favorites", "Добави в любими"};
 inline constexpr TextPair all{"All", "Всички"};
+inline constexpr TextPair allTrucks{"All Trucks", "Всички камиони"};
+inline constexpr TextPair amount{"Amount", "Сума"};
 inline constexpr TextPair apply{"Apply", "Приложи"};
+inline constexpr TextPair attachFiles{"Attach Files", "Прикачи файлове"};
 inline constexpr TextPair attachments{"Attachments", "Прикачени файлове"};
 inline constexpr TextPair avoidCountries{"Avoid countries", "Избягвай държави"};
 inline constexpr TextPair back{"Back", "Назад"};
+inline constexpr TextPair banner{
+    "Finance reports use invoices, debit notes, and credit notes. They do not use work-order revenue.",
+    "Финансовите отчети използват фактури, дебитни и кредитни известия. Не използват приходи от работни поръчки."};
+inline constexpr TextPair basicInformation{"Basic Information", "Основна информация"};
 inline constexpr TextPair bulgarian{"Bulgarian", "Български"};
 inline constexpr TextPair bulkImportOverview{"Bulk Import Overview", "Преглед на груповия импорт"};
 inline constexpr TextPair call{"Call", "Обади се"};
@@ -25,8 +32,10 @@ inline constexpr TextPair chooseEntrance{"Choose delivery address / truck entran
 inline constexpr TextPair chooseFromGallery{"Choose from gallery", "Изберете от галерията"};
 inline constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
 inline constexpr TextPair clearAllFilters{"Clear All Filters", "Изчисти всички филтри"};
+inline constexpr TextPair clearFilters{"Clear Filters", "Изчисти филтрите"};
 inline constexpr TextPair clearSearch{"Clear Search", "Изчисти търсенето"};
 inline constexpr TextPair clearSelection{"Clear Selection", "Изчисти избора"};
+inline constexpr TextPair clientNameIsRequired{"Client name is required", "Името на клиента е задължително"};
 inline constexpr TextPair close{"Close", "Затвори"};
 inline constexpr TextPair collapse{"Collapse", "Свий"};
 inline constexpr TextPair companyName{"Company Name", "Име на компанията"};
@@ -34,6 +43,7 @@ inline constexpr TextPair completed{"Completed", "Завършени"};
 inline constexpr TextPair confirm{"Confirm", "Потвърди"};
 inline constexpr TextPair continueText{"Continue", "Продължи"};
 inline constexpr TextPair copy{"Copy", "Копие"};
+inline constexpr TextPair create{"Create", "Създай"};
 inline constexpr TextPair currency{"Currency", "Валута"};
 inline constexpr TextPair custom{"Custom", "Персонализирано"};
 inline constexpr TextPair customer{"Customer", "Клиент"};
@@ -41,10 +51,13 @@ inline constexpr TextPair customerSaved{"Customer saved", "Клиентът е �
 inline constexpr TextPair defaultText{"Default", "По подразбиране"};
 inline constexpr TextPair deleteAttachment{"Delete attachment", "Изтриване на прикачения файл"};
 inline constexpr TextPair deleteText{"Delete", "Изтрий"};
+inline constexpr TextPair description{"Description", "Описание"};
 inline constexpr TextPair destination{"Destination", "Дестинация"};
 inline constexpr TextPair details{"Details", "Детайли"};
 inline constexpr TextPair distance{"Distance", "Разстояние"};
 inline constexpr TextPair documentName{"Document name", "Име на документа"};
+inline constexpr TextPair documents{"Documents", "Документи"};
+inline constexpr TextPair documentsSuffix{" documents", " документа"};
 inline constexpr TextPair documentType{"Document Type", "Тип документ"};
 inline constexpr TextPair download{"Download", "Изтегли"};
 inline constexpr TextPair driver{"Driver", "Шофьор"};
@@ -65,6 +78,8 @@ inline constexpr TextPair errorLoadingTrips{"Error loading trips", "Грешка
 inline constexpr TextPair errorOpeningDocument{"Error opening document: ", "Грешка при отваряне на документ: "};
 inline constexpr TextPair errors{"Errors:", "Грешки:"};
 inline constexpr TextPair expand{"Expand", "Разгъни"};
+inline constexpr TextPair expense{"Expense", "Разход"};
+inline constexpr TextPair expenses{"Expenses", "Разходи"};
 inline constexpr TextPair exportExcel{"Export Excel", "Експорт в Excel"};
 inline constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
 inline constexpr TextPair exportPdf{"Export PDF", "Експорт PDF"};
@@ -79,6 +94,7 @@ inline constexpr TextPair filters{"Filters", "Филтри"};
 inline constexpr TextPair fleet{"Fleet", "Автопарк"};
 inline constexpr TextPair forwarder{"Forwarder", "Спедитор"};
 inline constexpr TextPair from{"From", "От"};
+inline constexpr TextPair fuel{"Fuel", "Гориво"};
 inline constexpr TextPair fuelExpenditureByTruck{"Fuel expenditure by truck", "Разход за гориво по камиони"};
 inline constexpr TextPair fuelSpend{"Fuel spend", "Разход за гориво"};
 inline constexpr TextPair fuelSubtitle{"Net fuel purchases from finance documents in the selected period.",
@@ -88,7 +104,9 @@ inline constexpr TextPair generating{"Generating PDF...", "Генериране 
 inline constexpr TextPair geofenceRecipientRequired{"Add at least one recipient email",
                                                     "Добавете поне един имейл получател"};
 inline constexpr TextPair goBack{"Go Back", "Назад"};
+inline constexpr TextPair grossSuffix{" (gross)", " (брутно)"};
 inline constexpr TextPair hidePassword{"Hide password", "Скрий паролата"};
+inline constexpr TextPair iban{"IBAN", "IBAN"};
 inline constexpr TextPair importedCarrierHistoryFailed{
     "The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
     "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
@@ -101,11 +119,20 @@ inline constexpr TextPair invalidSession{
     "Тази връзка за възстановяване е невалидна или е изтекла. Поискайте нова връзка, за да продължите."};
 inline constexpr TextPair invoice{"Invoice", "Фактура"};
 inline constexpr TextPair invoiced{"Invoiced", "Фактурирано"};
+inline constexpr TextPair invoiceMustContainAtLeast{"Invoice must contain at least one item",
+                                                    "Фактурата трябва да съдържа поне един артикул"};
+inline constexpr TextPair invoiceNumberIsRequired{"Invoice number is required", "Номерът на фактурата е задължителен"};
+inline constexpr TextPair invoicing{"Invoicing", "Фактуриране"};
 inline constexpr TextPair items{"Items", "Артикули"};
 inline constexpr TextPair linkedTruck{"Linked truck", "Свързан камион"};
+inline constexpr TextPair litres{"Litres", "Литри"};
 inline constexpr TextPair loading{"Loading", "Зареждане"};
 inline constexpr TextPair loadMore{"Load more", "Зареди още"};
+inline constexpr TextPair manage{"Manage", "Управление"};
+inline constexpr TextPair mol{"MOL", "МОЛ"};
 inline constexpr TextPair more{"More", "Още"};
+inline constexpr TextPair name{"Name", "Име"};
+inline constexpr TextPair netAmount{"Net Amount", "Сума без ДДС"};
 inline constexpr TextPair newestFirst{"Newest first", "Най-новите първо"};
 inline constexpr TextPair newestFirst2{"Newest First", "Най-нови първо"};
 inline constexpr TextPair noFuel{"No litre-based fuel purchases were found for the selected period.",
@@ -114,11 +141,14 @@ inline constexpr TextPair noMatchingResults{"No matching results", "Няма с�
 inline constexpr TextPair noResultsFound{"No results found", "Няма намерени резултати"};
 inline constexpr TextPair noRouteStops{"No route stops", "Няма спирки по маршрута"};
 inline constexpr TextPair notAssigned{"Not assigned", "Не е назначен"};
+inline constexpr TextPair note{"Note (optional)", "Бележка (по избор)"};
 inline constexpr TextPair noTemplatesAvailable{"No templates available", "Няма налични шаблони"};
 inline constexpr TextPair notes{"Notes", "Бележки"};
 inline constexpr TextPair of{" of ", " от "};
 inline constexpr TextPair ok{"OK", "ОК"};
 inline constexpr TextPair oldestFirst{"Oldest First", "Най-стари първо"};
+inline constexpr TextPair oneDocument{"1 document", "1 документ"};
+inline constexpr TextPair open{"Open", "Отвори"};
 inline constexpr TextPair opening{"Opening PDF...", "Отваряне на PDF..."};
 inline constexpr TextPair openPdf{"Open PDF", "Отвори PDF"};
 inline constexpr TextPair openStreetView{"Open Street View", "Отвори изгледа от улицата"};
@@ -132,18 +162,25 @@ inline constexpr TextPair orderImportTransport{": transport ", ": транспо
 inline constexpr TextPair other{"Other", "Друго"};
 inline constexpr TextPair passThroughAPlace{"Pass through a place", "Преминаване през място"};
 inline constexpr TextPair password{"Password", "Парола"};
+inline constexpr TextPair paused{"Paused", "На пауза"};
 inline constexpr TextPair paymentTerms{"Payment Terms", "Условия за плащане"};
 inline constexpr TextPair phone{"Phone", "Телефон"};
+inline constexpr TextPair phoneNumber{"Phone Number", "Телефонен номер"};
 inline constexpr TextPair plannedKm{"Planned km", "Планирани км"};
 inline constexpr TextPair plannedRoute{"Planned route", "Планиран маршрут"};
 inline constexpr TextPair pleaseEnterEmail{"Please enter email", "Моля, въведете имейл"};
 inline constexpr TextPair prefix{"Error opening PDF: ", "Грешка при отваряне на PDF: "};
 inline constexpr TextPair preparing{"Preparing document %1/%2", "Подготовка на документ %1/%2"};
 inline constexpr TextPair preparingDetail{"Preparing %1 for OCR.", "Подготовка на %1 за OCR."};
+inline constexpr TextPair preview{"Preview", "Преглед"};
 inline constexpr TextPair processing{"Processing %1 document(s)...", "Обработват се %1 документа..."};
+inline constexpr TextPair proforma{"Proforma", "Проформа"};
+inline constexpr TextPair quantity{"Quantity", "Количество"};
 inline constexpr TextPair readingFiles{"Reading files", "Четене на файловете"};
 inline constexpr TextPair refresh{"Refresh", "Обнови"};
+inline constexpr TextPair remove{"Remove", "Премахни"};
 inline constexpr TextPair removeFromFavorites{"Remove from favorites", "Премахни от любими"};
+inline constexpr TextPair reportLanguage{"Report language", "Език на отчета"};
 inline constexpr TextPair reports{"Reports", "Отчети"};
 inline constexpr TextPair required{"Required", "Задължително"};
 inline constexpr TextPair reset{"Reset", "Нулирай"};
@@ -173,6 +210,7 @@ inline constexpr TextPair selectTruck{"Select truck", "Изберете ками
 inline constexpr TextPair sendingWithPdf{"Downloading PDF and sending email...",
                                          "Изтегляне на PDF и изпращане на имейл..."};
 inline constexpr TextPair showPassword{"Show password", "Покажи паролата"};
+inline constexpr TextPair skip{"Skip", "Пропусни"};
 inline constexpr TextPair sort{"Sort", "Сортирай"};
 inline constexpr TextPair sortBy{"Sort By", "Сортиране по"};
 inline constexpr TextPair start{"Start", "Начало"};
@@ -181,12 +219,15 @@ inline constexpr TextPair status{"Status", "Статус"};
 inline constexpr TextPair stopAutoLoad{"Stop auto-loading", "Спри автоматичното зареждане"};
 inline constexpr TextPair streetView{"Street View", "Изглед от улицата"};
 inline constexpr TextPair successful{"Successful: ", "Успешни: "};
+inline constexpr TextPair swipeDelete{"Are you sure you want to delete this?",
+                                      "Сигурни ли сте, че искате да изтриете това?"};
 inline constexpr TextPair takePhoto{"Take photo", "Снимай"};
 inline constexpr TextPair tariffFor{"Tariff for ", "Тарифа за "};
 inline constexpr TextPair templateContent{"Template content", "Съдържание на шаблона"};
 inline constexpr TextPair templateName{"Template name", "Име на шаблона"};
 inline constexpr TextPair to{"To", "До"};
 inline constexpr TextPair today{"Today", "Днес"};
+inline constexpr TextPair toReceive{"To receive", "За получаване"};
 inline constexpr TextPair total{"Total", "Общо"};
 inline constexpr TextPair total2{"Total: ", "Общо: "};
 inline constexpr TextPair totalDistance{"Total Distance", "Общо разстояние"};
@@ -194,6 +235,7 @@ inline constexpr TextPair totalLitres{"Total litres", "Общо литри"};
 inline constexpr TextPair totalRevenue{"Total Revenue", "Общи приходи"};
 inline constexpr TextPair totalsFailed{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
 inline constexpr TextPair totalTolls{"Total Tolls", "Общо тол такси"};
+inline constexpr TextPair totalVat{"Total VAT", "Общо ДДС"};
 inline constexpr TextPair trailer{"Trailer", "Ремарке"};
 inline constexpr TextPair trailer2{"Trailer ", "Ремарке "};
 inline constexpr TextPair trailerPlateNumberOptional{"Trailer plate number (optional)",
@@ -203,6 +245,7 @@ inline constexpr TextPair truck{"Truck", "Камион"};
 inline constexpr TextPair trucks{"Trucks", "Камиони"};
 inline constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
 inline constexpr TextPair tryAnother{"Try a different search term", "Опитайте с различна заявка"};
+inline constexpr TextPair type{"Type", "Тип"};
 inline constexpr TextPair unassigned{"Unassigned", "Неназначени"};
 inline constexpr TextPair unavailable{
     "Share Location is temporarily unavailable. Please try again in a moment.",
@@ -215,6 +258,9 @@ inline constexpr TextPair updateAvailable{"Update Available", "Налична а
 inline constexpr TextPair updateStatus{"Update Status", "Обнови статус"};
 inline constexpr TextPair user{"User", "Потребител"};
 inline constexpr TextPair variance{"Variance", "Отклонение"};
+inline constexpr TextPair vat{"VAT", "ДДС"};
+inline constexpr TextPair vatHint{"e.g. BG123456789", "напр. BG123456789"};
+inline constexpr TextPair vatNumber{"VAT Number", "ДДС номер"};
 inline constexpr TextPair vehicle{"Vehicle", "Превозно средство"};
 inline constexpr TextPair version{"Version ", "Версия "};
 inline constexpr TextPair viewSourceDocuments{"View source documents", "Преглед на изходните документи"};
