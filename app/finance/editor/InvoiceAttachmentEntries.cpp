@@ -32,7 +32,7 @@ QList<InvoiceAttachmentEntry> invoiceAttachmentEntries(const std::optional<Invoi
             InvoiceAttachmentEntry entry;
             entry.kind = AttachmentType::workOrder;
             entry.fileUrl = *trip.pdfUrl;
-            entry.title = commonTexts::workOrder3.pick(language) + trip.tripNumber;
+            entry.title = commonTexts::workOrderTitleCasePrefix.pick(language) + trip.tripNumber;
             entry.fileType = u"pdf"_s;
             entry.subtitle = commonTexts::workOrderPdf.pick(language);
             entries.append(entry);

@@ -236,11 +236,11 @@ void BulkImportOverviewDialog::refresh()
 {
     const Language language = AppStrings::of(parentWidget() ? parentWidget() : this).language();
     const ImportOverviewTotals totals = importOverviewTotals(*m_overview);
-    m_total->setText(commonTexts::total2.pick(language) + QString::number(totals.total));
+    m_total->setText(commonTexts::totalPrefix.pick(language) + QString::number(totals.total));
     m_successful->setText(commonTexts::successful.pick(language) + QString::number(totals.successful));
     m_attention->setText(overviewTexts::needsAttention.pick(language) + u": "_s + QString::number(totals.needsAttention));
     m_attention->setVisible(totals.needsAttention > 0);
-    m_failed->setText(commonTexts::failed2.pick(language) + QString::number(totals.failed));
+    m_failed->setText(commonTexts::failedPrefix.pick(language) + QString::number(totals.failed));
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();

@@ -90,11 +90,11 @@ void showBulkResultDialog(QPointer<QWidget> context, const QString& title, int t
     dialog->setWindowTitle(strings.language() == Language::english ? title + u" Result"_s : u"Резултат от "_s + title);
     dialog->setMinimumWidth(420);
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(financeLabel(strings(commonTexts::total2) + QString::number(total), dialog, u"bulkResultTotal"_s, false));
+    column->addWidget(financeLabel(strings(commonTexts::totalPrefix) + QString::number(total), dialog, u"bulkResultTotal"_s, false));
     QLabel* ok = financeLabel(strings(commonTexts::successful) + QString::number(successful), dialog, u"bulkResultSuccessful"_s, false);
     ok->setStyleSheet(u"color: rgb(76, 175, 80);"_s);
     column->addWidget(ok);
-    QLabel* bad = financeLabel(strings(commonTexts::failed2) + QString::number(failed), dialog, u"bulkResultFailed"_s, false);
+    QLabel* bad = financeLabel(strings(commonTexts::failedPrefix) + QString::number(failed), dialog, u"bulkResultFailed"_s, false);
     bad->setStyleSheet(u"color: rgb(244, 67, 54);"_s);
     column->addWidget(bad);
     column->addSpacing(16);

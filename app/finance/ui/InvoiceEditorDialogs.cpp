@@ -232,7 +232,7 @@ QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* conte
     lines->addSpacing(12);
     for (const TripInvoiceLink& link : links) {
         const QString number = numbersById.value(link.tripId, link.tripId);
-        lines->addWidget(financeLabel(strings(commonTexts::workOrder2) + number + strings(dialogTexts::arrowInvoice)
+        lines->addWidget(financeLabel(strings(commonTexts::workOrderPrefix) + number + strings(dialogTexts::arrowInvoice)
                 + link.invoiceNumber,
             body, "alreadyInvoicedLine"));
     }

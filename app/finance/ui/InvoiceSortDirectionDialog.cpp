@@ -51,7 +51,7 @@ QCoro::Task<std::optional<bool>> askInvoiceSortDirection(QPointer<QWidget> conte
         QObject::connect(button, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
         column->addWidget(button);
     };
-    option("sortNewestFirst", downGlyph, commonTexts::newestFirst2, kNewest);
+    option("sortNewestFirst", downGlyph, commonTexts::newestFirstTitleCase, kNewest);
     option("sortOldestFirst", upGlyph, commonTexts::oldestFirst, kOldest);
     dialog->setMinimumWidth(280);
     const int result = co_await openAndAwait(dialog);

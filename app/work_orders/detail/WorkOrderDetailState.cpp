@@ -186,7 +186,7 @@ QCoro::Task<void> WorkOrderDetailState::openQuickEdit(WorkOrderQuickEditSection 
     if (!ticket || !saved)
         co_return;
     m_showNotice(DetailNotice{
-        commonTexts::workOrder2.pick(m_language) + saved->tripNumber + detailTexts::savedSuffix.pick(m_language), 4000, {}, {}});
+        commonTexts::workOrderPrefix.pick(m_language) + saved->tripNumber + detailTexts::savedSuffix.pick(m_language), 4000, {}, {}});
 }
 
 } // namespace quorvane

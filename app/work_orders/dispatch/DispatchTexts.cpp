@@ -118,7 +118,7 @@ QString dispatchResourceSubtitle(const AppStrings& strings, const DispatchResour
     if (row.hasMultipleTrailers)
         return strings(kMultipleTrailers);
     if (row.trailerPlate)
-        return strings(commonTexts::trailer2) + *row.trailerPlate;
+        return strings(commonTexts::trailerPrefix) + *row.trailerPlate;
     return strings(kTruckSubtitle);
 }
 

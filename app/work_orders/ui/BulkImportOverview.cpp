@@ -115,10 +115,10 @@ void BulkImportOverviewContent::rebuild()
     auto* pills = new QWidget(this);
     auto* flow = new FlowLayout(pills, 12);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(countPill(strings(commonTexts::total2) + QString::number(totals.total), theme.scheme.primary, u"bulkImportTotal"_s, pills));
+    flow->addWidget(countPill(strings(commonTexts::totalPrefix) + QString::number(totals.total), theme.scheme.primary, u"bulkImportTotal"_s, pills));
     flow->addWidget(countPill(strings(commonTexts::successful) + QString::number(totals.successful), bulkImportSucceededColour(),
         u"bulkImportSuccessful"_s, pills));
-    flow->addWidget(countPill(strings(commonTexts::failed2) + QString::number(totals.failed), theme.scheme.error, u"bulkImportFailed"_s, pills));
+    flow->addWidget(countPill(strings(commonTexts::failedPrefix) + QString::number(totals.failed), theme.scheme.error, u"bulkImportFailed"_s, pills));
     column->addWidget(pills);
     column->addSpacing(16);
     auto* scroll = new QScrollArea(this);

@@ -27,9 +27,9 @@ QString tripSortOptionLabel(TripSortOption option, Language language)
         return TextPair{"Modified: Newest First", "Променени: най-нови първо"}.pick(language);
     case TripSortOption::modifiedOldestFirst:
         return TextPair{"Modified: Oldest First", "Променени: най-стари първо"}.pick(language);
-    case TripSortOption::issueDateNewestFirst: return composed(workOrderSharedTexts::loading, commonTexts::newestFirst2, language);
+    case TripSortOption::issueDateNewestFirst: return composed(workOrderSharedTexts::loading, commonTexts::newestFirstTitleCase, language);
     case TripSortOption::issueDateOldestFirst: return composed(workOrderSharedTexts::loading, commonTexts::oldestFirst, language);
-    case TripSortOption::dueDateNewestFirst: return composed(workOrderSharedTexts::delivery, commonTexts::newestFirst2, language);
+    case TripSortOption::dueDateNewestFirst: return composed(workOrderSharedTexts::delivery, commonTexts::newestFirstTitleCase, language);
     case TripSortOption::dueDateOldestFirst: return composed(workOrderSharedTexts::delivery, commonTexts::oldestFirst, language);
     case TripSortOption::highestRevenue:
     case TripSortOption::lowestRevenue:

@@ -57,7 +57,7 @@ CopyableWorkOrderTitle::CopyableWorkOrderTitle(QString number, QWidget* parent)
 
 QString CopyableWorkOrderTitle::text() const
 {
-    return AppStrings::of(this)(commonTexts::workOrder3) + m_number;
+    return AppStrings::of(this)(commonTexts::workOrderTitleCasePrefix) + m_number;
 }
 
 void CopyableWorkOrderTitle::rebuild()

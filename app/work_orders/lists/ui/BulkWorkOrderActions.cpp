@@ -255,10 +255,10 @@ QDialog* BulkWorkOrderActions::showResultDialog(const BulkOperationResult& resul
         column->addWidget(label);
         return label;
     };
-    line(strings(commonTexts::total2) + QString::number(result.total), u"bulkResultTotal"_s, std::nullopt);
+    line(strings(commonTexts::totalPrefix) + QString::number(result.total), u"bulkResultTotal"_s, std::nullopt);
     line(strings(commonTexts::successful) + QString::number(result.succeeded), u"bulkResultSucceeded"_s, theme.scheme.secondary);
     if (result.failed > 0)
-        line(strings(commonTexts::failed2) + QString::number(result.failed), u"bulkResultFailed"_s, theme.scheme.error);
+        line(strings(commonTexts::failedPrefix) + QString::number(result.failed), u"bulkResultFailed"_s, theme.scheme.error);
     if (!result.errors.isEmpty()) {
         column->addSpacing(16);
         QLabel* heading = line(strings(commonTexts::errors), u"bulkResultErrorsHeading"_s, std::nullopt);

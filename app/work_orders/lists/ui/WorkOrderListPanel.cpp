@@ -1219,9 +1219,9 @@ QWidget* WorkOrderListPanel::makeWide()
     m_selectionLabel->setObjectName(u"workOrderListSelection"_s);
     m_selectionLabel->setTextFormat(Qt::PlainText);
     status->addWidget(m_selectionLabel);
-    auto* selectAll = new QPushButton(strings(commonTexts::selectAll2), page);
+    auto* selectAll = new QPushButton(strings(commonTexts::selectAllSentenceCase), page);
     selectAll->setObjectName(u"workOrderListSelectAll"_s);
-    translated(selectAll, commonTexts::selectAll2);
+    translated(selectAll, commonTexts::selectAllSentenceCase);
     connect(selectAll, &QPushButton::clicked, this, &WorkOrderListPanel::selectAllMatching);
     status->addWidget(selectAll);
     auto* clear = new QPushButton(strings(commonTexts::clearSelection), page);
