@@ -5,6 +5,7 @@
 // The texts that screens of several areas show alike, each once with its English and Bulgarian form.
 namespace quorvane::commonTexts {
 
+inline constexpr TextPair active{"Active", "Активен"};
 inline constexpr TextPair add{"Add", "Добави"};
 inline constexpr TextPair addDocument{"Add Document", "Добави документ"};
 inline constexpr TextPair address{"Address", "Адрес"};
@@ -23,6 +24,7 @@ inline constexpr TextPair banner{
 inline constexpr TextPair basicInformation{"Basic Information", "Основна информация"};
 inline constexpr TextPair bulgarian{"Bulgarian", "Български"};
 inline constexpr TextPair bulkImportOverview{"Bulk Import Overview", "Преглед на груповия импорт"};
+inline constexpr TextPair calculate{"Calculate", "Изчисли"};
 inline constexpr TextPair call{"Call", "Обади се"};
 inline constexpr TextPair cancel{"Cancel", "Отказ"};
 inline constexpr TextPair carrier{"Carrier", "Превозвач"};
@@ -30,6 +32,7 @@ inline constexpr TextPair category{"Category", "Категория"};
 inline constexpr TextPair chooseEntrance{"Choose delivery address / truck entrance",
                                          "Изберете адрес за доставка / вход за камион"};
 inline constexpr TextPair chooseFromGallery{"Choose from gallery", "Изберете от галерията"};
+inline constexpr TextPair clear{"Clear", "Изчисти"};
 inline constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
 inline constexpr TextPair clearAllFilters{"Clear All Filters", "Изчисти всички филтри"};
 inline constexpr TextPair clearFilters{"Clear Filters", "Изчисти филтрите"};
@@ -50,15 +53,18 @@ inline constexpr TextPair customer{"Customer", "Клиент"};
 inline constexpr TextPair customerSaved{"Customer saved", "Клиентът е запазен"};
 inline constexpr TextPair defaultText{"Default", "По подразбиране"};
 inline constexpr TextPair deleteAttachment{"Delete attachment", "Изтриване на прикачения файл"};
+inline constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
 inline constexpr TextPair deleteText{"Delete", "Изтрий"};
 inline constexpr TextPair description{"Description", "Описание"};
 inline constexpr TextPair destination{"Destination", "Дестинация"};
 inline constexpr TextPair details{"Details", "Детайли"};
+inline constexpr TextPair direction{"Direction", "Посока"};
 inline constexpr TextPair distance{"Distance", "Разстояние"};
 inline constexpr TextPair documentName{"Document name", "Име на документа"};
 inline constexpr TextPair documents{"Documents", "Документи"};
 inline constexpr TextPair documentsSuffix{" documents", " документа"};
 inline constexpr TextPair documentType{"Document Type", "Тип документ"};
+inline constexpr TextPair done{"Done", "Готово"};
 inline constexpr TextPair download{"Download", "Изтегли"};
 inline constexpr TextPair driver{"Driver", "Шофьор"};
 inline constexpr TextPair drivers{"Drivers", "Шофьори"};
@@ -80,6 +86,8 @@ inline constexpr TextPair errors{"Errors:", "Грешки:"};
 inline constexpr TextPair expand{"Expand", "Разгъни"};
 inline constexpr TextPair expense{"Expense", "Разход"};
 inline constexpr TextPair expenses{"Expenses", "Разходи"};
+inline constexpr TextPair expirationDate{"Expiration Date", "Дата на изтичане"};
+inline constexpr TextPair expires{"Expires: ", "Изтича: "};
 inline constexpr TextPair exportExcel{"Export Excel", "Експорт в Excel"};
 inline constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
 inline constexpr TextPair exportPdf{"Export PDF", "Експорт PDF"};
@@ -92,6 +100,7 @@ inline constexpr TextPair failedToLoadCustomers{"Failed to load customers", "Н�
 inline constexpr TextPair filter{"Filter", "Филтър"};
 inline constexpr TextPair filters{"Filters", "Филтри"};
 inline constexpr TextPair fleet{"Fleet", "Автопарк"};
+inline constexpr TextPair fleetImporting{"Importing...", "Импортиране..."};
 inline constexpr TextPair forwarder{"Forwarder", "Спедитор"};
 inline constexpr TextPair from{"From", "От"};
 inline constexpr TextPair fuel{"Fuel", "Гориво"};
@@ -106,10 +115,12 @@ inline constexpr TextPair geofenceRecipientRequired{"Add at least one recipient 
 inline constexpr TextPair goBack{"Go Back", "Назад"};
 inline constexpr TextPair grossSuffix{" (gross)", " (брутно)"};
 inline constexpr TextPair hidePassword{"Hide password", "Скрий паролата"};
+inline constexpr TextPair history{"History", "История"};
 inline constexpr TextPair iban{"IBAN", "IBAN"};
 inline constexpr TextPair importedCarrierHistoryFailed{
     "The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
     "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
+inline constexpr TextPair inactive{"Inactive", "Неактивен"};
 inline constexpr TextPair invalid{"Invalid", "Невалидно"};
 inline constexpr TextPair invalidEmail{"Enter a valid email address.", "Въведете валиден имейл адрес."};
 inline constexpr TextPair invalidNumber{"Please enter a valid number", "Моля въведете валидно число"};
@@ -124,11 +135,14 @@ inline constexpr TextPair invoiceMustContainAtLeast{"Invoice must contain at lea
 inline constexpr TextPair invoiceNumberIsRequired{"Invoice number is required", "Номерът на фактурата е задължителен"};
 inline constexpr TextPair invoicing{"Invoicing", "Фактуриране"};
 inline constexpr TextPair items{"Items", "Артикули"};
+inline constexpr TextPair layers{"Layers", "Слоеве"};
 inline constexpr TextPair linkedTruck{"Linked truck", "Свързан камион"};
 inline constexpr TextPair litres{"Litres", "Литри"};
 inline constexpr TextPair loading{"Loading", "Зареждане"};
 inline constexpr TextPair loadMore{"Load more", "Зареди още"};
 inline constexpr TextPair manage{"Manage", "Управление"};
+inline constexpr TextPair map{"Map", "Карта"};
+inline constexpr TextPair model{"Model", "Модел"};
 inline constexpr TextPair mol{"MOL", "МОЛ"};
 inline constexpr TextPair more{"More", "Още"};
 inline constexpr TextPair name{"Name", "Име"};
@@ -137,6 +151,8 @@ inline constexpr TextPair newestFirst{"Newest first", "Най-новите пъ�
 inline constexpr TextPair newestFirstTitleCase{"Newest First", "Най-нови първо"};
 inline constexpr TextPair noFuel{"No litre-based fuel purchases were found for the selected period.",
                                  "Няма покупки на гориво в литри за избрания период."};
+inline constexpr TextPair noLiveVehicles{"No live GPS vehicles are available right now.",
+                                         "В момента няма налични активни GPS превозни средства."};
 inline constexpr TextPair noMatchingResults{"No matching results", "Няма съвпадащи резултати"};
 inline constexpr TextPair noResultsFound{"No results found", "Няма намерени резултати"};
 inline constexpr TextPair noRouteStops{"No route stops", "Няма спирки по маршрута"};
@@ -144,6 +160,9 @@ inline constexpr TextPair notAssigned{"Not assigned", "Не е назначен"
 inline constexpr TextPair note{"Note (optional)", "Бележка (по избор)"};
 inline constexpr TextPair noTemplatesAvailable{"No templates available", "Няма налични шаблони"};
 inline constexpr TextPair notes{"Notes", "Бележки"};
+inline constexpr TextPair notifications{"Notifications", "Известия"};
+inline constexpr TextPair noTrucksMatch{"No trucks match this search.",
+                                        "Няма камиони, които да съвпадат с това търсене."};
 inline constexpr TextPair of{" of ", " от "};
 inline constexpr TextPair ok{"OK", "ОК"};
 inline constexpr TextPair oldestFirst{"Oldest First", "Най-стари първо"};
@@ -168,6 +187,10 @@ inline constexpr TextPair phone{"Phone", "Телефон"};
 inline constexpr TextPair phoneNumber{"Phone Number", "Телефонен номер"};
 inline constexpr TextPair plannedKm{"Planned km", "Планирани км"};
 inline constexpr TextPair plannedRoute{"Planned route", "Планиран маршрут"};
+inline constexpr TextPair plateNumber{"Plate Number", "Рег. номер"};
+inline constexpr TextPair pleaseEnterAName{"Please enter a name", "Моля въведете име"};
+inline constexpr TextPair pleaseEnterAValidEmail{"Please enter a valid email address",
+                                                 "Моля въведете валиден имейл адрес"};
 inline constexpr TextPair pleaseEnterEmail{"Please enter email", "Моля, въведете имейл"};
 inline constexpr TextPair prefix{"Error opening PDF: ", "Грешка при отваряне на PDF: "};
 inline constexpr TextPair preparing{"Preparing document %1/%2", "Подготовка на документ %1/%2"};
@@ -177,6 +200,7 @@ inline constexpr TextPair processing{"Processing %1 document(s)...", "Обраб
 inline constexpr TextPair proforma{"Proforma", "Проформа"};
 inline constexpr TextPair quantity{"Quantity", "Количество"};
 inline constexpr TextPair readingFiles{"Reading files", "Четене на файловете"};
+inline constexpr TextPair recipientEmail{"Recipient Email", "Имейл на получател"};
 inline constexpr TextPair refresh{"Refresh", "Обнови"};
 inline constexpr TextPair remove{"Remove", "Премахни"};
 inline constexpr TextPair removeFromFavorites{"Remove from favorites", "Премахни от любими"};
@@ -216,6 +240,7 @@ inline constexpr TextPair sortBy{"Sort By", "Сортиране по"};
 inline constexpr TextPair start{"Start", "Начало"};
 inline constexpr TextPair startDate{"Start Date", "Начална дата"};
 inline constexpr TextPair status{"Status", "Статус"};
+inline constexpr TextPair stop{"Stop", "Спирка"};
 inline constexpr TextPair stopAutoLoad{"Stop auto-loading", "Спри автоматичното зареждане"};
 inline constexpr TextPair streetView{"Street View", "Изглед от улицата"};
 inline constexpr TextPair successful{"Successful: ", "Успешни: "};
@@ -252,6 +277,7 @@ inline constexpr TextPair unavailable{
     "Споделянето на местоположение временно не е достъпно. Опитайте отново след малко."};
 inline constexpr TextPair undo{"Undo", "Отмени"};
 inline constexpr TextPair uninvoiced{"Uninvoiced", "Нефактурирано"};
+inline constexpr TextPair unknown{"Unknown", "Неизвестно"};
 inline constexpr TextPair unknownAddress{"Unknown Address", "Неизвестен адрес"};
 inline constexpr TextPair update{"Update", "Обнови"};
 inline constexpr TextPair updateAvailable{"Update Available", "Налична актуализация"};
@@ -262,6 +288,8 @@ inline constexpr TextPair vat{"VAT", "ДДС"};
 inline constexpr TextPair vatHint{"e.g. BG123456789", "напр. BG123456789"};
 inline constexpr TextPair vatNumber{"VAT Number", "ДДС номер"};
 inline constexpr TextPair vehicle{"Vehicle", "Превозно средство"};
+inline constexpr TextPair vehicles{"Vehicles", "Превозни средства"};
+inline constexpr TextPair vehiclesCount{" vehicles", " превозни средства"};
 inline constexpr TextPair version{"Version ", "Версия "};
 inline constexpr TextPair viewSourceDocuments{"View source documents", "Преглед на изходните документи"};
 inline constexpr TextPair warnings{"Warnings", "Предупреждения"};
