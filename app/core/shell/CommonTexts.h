@@ -17,6 +17,7 @@ inline constexpr TextPair apply{"Apply", "Приложи"};
 inline constexpr TextPair approve{"Approve", "Одобри"};
 inline constexpr TextPair attachFiles{"Attach Files", "Прикачи файлове"};
 inline constexpr TextPair attachments{"Attachments", "Прикачени файлове"};
+inline constexpr TextPair availability{"Availability", "Готовност"};
 inline constexpr TextPair avoidCountries{"Avoid countries", "Избягвай държави"};
 inline constexpr TextPair back{"Back", "Назад"};
 inline constexpr TextPair banner{
@@ -28,6 +29,7 @@ inline constexpr TextPair bulkImportOverview{"Bulk Import Overview", "Прегл
 inline constexpr TextPair calculate{"Calculate", "Изчисли"};
 inline constexpr TextPair call{"Call", "Обади се"};
 inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
 inline constexpr TextPair carrier{"Carrier", "Превозвач"};
 inline constexpr TextPair category{"Category", "Категория"};
 inline constexpr TextPair chooseEntrance{"Choose delivery address / truck entrance",
@@ -55,6 +57,7 @@ inline constexpr TextPair custom{"Custom", "Персонализирано"};
 inline constexpr TextPair customDocumentName{"Custom Document Name", "Име на документа"};
 inline constexpr TextPair customer{"Customer", "Клиент"};
 inline constexpr TextPair customerSaved{"Customer saved", "Клиентът е запазен"};
+inline constexpr TextPair date{"Date", "Дата"};
 inline constexpr TextPair days{"days", "Дни"};
 inline constexpr TextPair daysSuffix{" days", " дни"};
 inline constexpr TextPair defaultText{"Default", "По подразбиране"};
@@ -83,6 +86,7 @@ inline constexpr TextPair edit{"Edit", "Редактирай"};
 inline constexpr TextPair editDocument{"Edit Document", "Редактирай документ"};
 inline constexpr TextPair editWorkOrder{"Edit Work Order", "Редактирай заявка"};
 inline constexpr TextPair email{"Email", "Имейл"};
+inline constexpr TextPair emailAddress{"Email Address", "Имейл адрес"};
 inline constexpr TextPair emailInvalid{"Please enter a valid email", "Моля, въведете валиден имейл"};
 inline constexpr TextPair endDate{"End Date", "Крайна дата"};
 inline constexpr TextPair english{"English", "Английски"};
@@ -91,10 +95,12 @@ inline constexpr TextPair enterPhoneNumber{"Enter phone number", "Въведет
 inline constexpr TextPair error{"Error: ", "Грешка: "};
 inline constexpr TextPair errorGeneratingPdf{"Error generating PDF: ", "Грешка при генериране на PDF: "};
 inline constexpr TextPair errorLoadingData{"Error loading data", "Грешка при зареждане на данни"};
+inline constexpr TextPair errorLoadingTrailers{"Error loading trailers", "Грешка при зареждане на ремаркета"};
 inline constexpr TextPair errorLoadingTrips{"Error loading trips", "Грешка при зареждане на курсовете"};
 inline constexpr TextPair errorLoadingTrucks{"Error loading trucks", "Грешка при зареждане на камиони"};
 inline constexpr TextPair errorOpeningDocument{"Error opening document: ", "Грешка при отваряне на документ: "};
 inline constexpr TextPair errors{"Errors:", "Грешки:"};
+inline constexpr TextPair errorSentenceCase{"Error", "Грешка"};
 inline constexpr TextPair expand{"Expand", "Разгъни"};
 inline constexpr TextPair expense{"Expense", "Разход"};
 inline constexpr TextPair expenses{"Expenses", "Разходи"};
@@ -112,6 +118,7 @@ inline constexpr TextPair failedToDownloadPdf{"Failed to download PDF file", "Н
 inline constexpr TextPair failedToLoadCustomers{"Failed to load customers", "Неуспешно зареждане на клиенти"};
 inline constexpr TextPair filter{"Filter", "Филтър"};
 inline constexpr TextPair filters{"Filters", "Филтри"};
+inline constexpr TextPair finance{"Finance", "Финанси"};
 inline constexpr TextPair fleet{"Fleet", "Автопарк"};
 inline constexpr TextPair fleetImporting{"Importing...", "Импортиране..."};
 inline constexpr TextPair forwarder{"Forwarder", "Спедитор"};
@@ -153,6 +160,8 @@ inline constexpr TextPair linkedTruck{"Linked truck", "Свързан камио
 inline constexpr TextPair litres{"Litres", "Литри"};
 inline constexpr TextPair loading{"Loading", "Зареждане"};
 inline constexpr TextPair loadMore{"Load more", "Зареди още"};
+inline constexpr TextPair maintenance{"Maintenance", "Поддръжка"};
+inline constexpr TextPair make{"Make", "Марка"};
 inline constexpr TextPair manage{"Manage", "Управление"};
 inline constexpr TextPair map{"Map", "Карта"};
 inline constexpr TextPair model{"Model", "Модел"};
@@ -169,6 +178,7 @@ inline constexpr TextPair noFuel{"No litre-based fuel purchases were found for t
 inline constexpr TextPair noLiveVehicles{"No live GPS vehicles are available right now.",
                                          "В момента няма налични активни GPS превозни средства."};
 inline constexpr TextPair noMatchingResults{"No matching results", "Няма съвпадащи резултати"};
+inline constexpr TextPair none{"None", "Няма"};
 inline constexpr TextPair noResultsFound{"No results found", "Няма намерени резултати"};
 inline constexpr TextPair noRouteStops{"No route stops", "Няма спирки по маршрута"};
 inline constexpr TextPair notAssigned{"Not assigned", "Не е назначен"};
@@ -285,6 +295,7 @@ inline constexpr TextPair trailer{"Trailer", "Ремарке"};
 inline constexpr TextPair trailerPlateNumberOptional{"Trailer plate number (optional)",
                                                      "Регистрационен номер на ремаркето (по избор)"};
 inline constexpr TextPair trailerPrefix{"Trailer ", "Ремарке "};
+inline constexpr TextPair trailerType{"Trailer Type", "Тип ремарке"};
 inline constexpr TextPair transport{"Transport", "Транспорт"};
 inline constexpr TextPair truck{"Truck", "Камион"};
 inline constexpr TextPair trucks{"Trucks", "Камиони"};
@@ -317,6 +328,7 @@ inline constexpr TextPair viewSourceDocuments{"View source documents", "Прег
 inline constexpr TextPair warnings{"Warnings", "Предупреждения"};
 inline constexpr TextPair weightedNetPrice{"Weighted net price", "Среднопретеглена нетна цена"};
 inline constexpr TextPair worker{"Worker", "Служител"};
+inline constexpr TextPair workersFailed{"Error loading workers: ", "Грешка при зареждане на служителите: "};
 inline constexpr TextPair workOrder{"Work Order", "Заявка"};
 inline constexpr TextPair workOrderNumber{"Work Order Number", "Номер на заявката"};
 inline constexpr TextPair workOrderPdf{"Work Order PDF", "PDF на заявка"};
