@@ -6,10 +6,12 @@
 namespace quorvane::commonTexts {
 
 inline constexpr TextPair active{"Active", "Активен"};
+inline constexpr TextPair activeSentenceCase{"Active", "Активни"};
 inline constexpr TextPair add{"Add", "Добави"};
 inline constexpr TextPair addDocument{"Add Document", "Добави документ"};
 inline constexpr TextPair address{"Address", "Адрес"};
 inline constexpr TextPair addToFavorites{"Add to favorites", "Добави в любими"};
+inline constexpr TextPair addTruck{"Add truck", "Добави камион"};
 inline constexpr TextPair all{"All", "Всички"};
 inline constexpr TextPair allTrucks{"All Trucks", "Всички камиони"};
 inline constexpr TextPair amount{"Amount", "Сума"};
@@ -26,6 +28,9 @@ inline constexpr TextPair banner{
 inline constexpr TextPair basicInformation{"Basic Information", "Основна информация"};
 inline constexpr TextPair bulgarian{"Bulgarian", "Български"};
 inline constexpr TextPair bulkImportOverview{"Bulk Import Overview", "Преглед на груповия импорт"};
+inline constexpr TextPair busy{
+    "The VAT validation service is busy. Please try again later. This does not mean the VAT number is invalid or too long. You can enter the company details manually.",
+    "Услугата за проверка на ДДС номера е претоварена. Опитайте отново по-късно. Това не означава, че ДДС номерът е невалиден или твърде дълъг. Можете да въведете данните на фирмата ръчно."};
 inline constexpr TextPair calculate{"Calculate", "Изчисли"};
 inline constexpr TextPair call{"Call", "Обади се"};
 inline constexpr TextPair cancel{"Cancel", "Отказ"};
@@ -56,6 +61,7 @@ inline constexpr TextPair currency{"Currency", "Валута"};
 inline constexpr TextPair custom{"Custom", "Персонализирано"};
 inline constexpr TextPair customDocumentName{"Custom Document Name", "Име на документа"};
 inline constexpr TextPair customer{"Customer", "Клиент"};
+inline constexpr TextPair customers{"Customers", "Клиенти"};
 inline constexpr TextPair customerSaved{"Customer saved", "Клиентът е запазен"};
 inline constexpr TextPair date{"Date", "Дата"};
 inline constexpr TextPair days{"days", "Дни"};
@@ -101,6 +107,8 @@ inline constexpr TextPair errorLoadingTrucks{"Error loading trucks", "Грешк
 inline constexpr TextPair errorOpeningDocument{"Error opening document: ", "Грешка при отваряне на документ: "};
 inline constexpr TextPair errors{"Errors:", "Грешки:"};
 inline constexpr TextPair errorSentenceCase{"Error", "Грешка"};
+inline constexpr TextPair errorValidatingVatNumber{"Error validating VAT number: ",
+                                                   "Грешка при проверка на ДДС номер: "};
 inline constexpr TextPair expand{"Expand", "Разгъни"};
 inline constexpr TextPair expense{"Expense", "Разход"};
 inline constexpr TextPair expenses{"Expenses", "Разходи"};
@@ -156,6 +164,7 @@ inline constexpr TextPair invoiceNumberIsRequired{"Invoice number is required", 
 inline constexpr TextPair invoicing{"Invoicing", "Фактуриране"};
 inline constexpr TextPair items{"Items", "Артикули"};
 inline constexpr TextPair layers{"Layers", "Слоеве"};
+inline constexpr TextPair less{"Less", "По-малко"};
 inline constexpr TextPair linkedTruck{"Linked truck", "Свързан камион"};
 inline constexpr TextPair litres{"Litres", "Литри"};
 inline constexpr TextPair loading{"Loading", "Зареждане"};
@@ -205,6 +214,9 @@ inline constexpr TextPair orderImportFinal{"Final unloading: ", "Последн�
 inline constexpr TextPair orderImportToll{" EUR + toll ", " EUR + тол "};
 inline constexpr TextPair orderImportTransport{": transport ", ": транспорт "};
 inline constexpr TextPair other{"Other", "Друго"};
+inline constexpr TextPair partial{
+    "VAT number is valid. Some company details are unavailable from VIES. Please enter or review the company name and address manually.",
+    "ДДС номерът е валиден. Част от фирмените данни не са налични във VIES. Моля, въведете или проверете ръчно името и адреса на фирмата."};
 inline constexpr TextPair passThroughAPlace{"Pass through a place", "Преминаване през място"};
 inline constexpr TextPair password{"Password", "Парола"};
 inline constexpr TextPair paused{"Paused", "На пауза"};
@@ -249,6 +261,7 @@ inline constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки
 inline constexpr TextPair saveChanges{"Save Changes", "Запази промените"};
 inline constexpr TextPair search{"Search", "Търсене"};
 inline constexpr TextPair searchTrucks{"Search trucks...", "Търсене на камиони..."};
+inline constexpr TextPair sectionPlateHint{"e.g., AB1234CD", "напр. AB1234CD"};
 inline constexpr TextPair selectAll{"Select All", "Избиране на всички"};
 inline constexpr TextPair selectAllSentenceCase{"Select all", "Избери всички"};
 inline constexpr TextPair selectCountriesToAvoid{"Select countries to avoid", "Изберете държави за избягване"};

@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceEditorScreen.h"
 
+#include "core/shell/CommonTexts.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/logic/FinanceSharedTexts.h"
@@ -153,8 +154,8 @@ public:
     void showMessage(const TextPair& text, const QString& detail) override
     {
         const QString english = text.pick(Language::english);
-        const bool error = english == vatLookupTexts::busy.pick(Language::english)
-            || english == vatLookupTexts::failed.pick(Language::english)
+        const bool error = english == commonTexts::busy.pick(Language::english)
+            || english == commonTexts::errorValidatingVatNumber.pick(Language::english)
             || english == vatLookupTexts::invalidFormat.pick(Language::english);
         m_state->message(text.pick(m_state->language()) + detail, error);
     }
