@@ -161,6 +161,8 @@ inline constexpr TextPair invoiced{"Invoiced", "Фактурирано"};
 inline constexpr TextPair invoiceMustContainAtLeast{"Invoice must contain at least one item",
                                                     "Фактурата трябва да съдържа поне един артикул"};
 inline constexpr TextPair invoiceNumberIsRequired{"Invoice number is required", "Номерът на фактурата е задължителен"};
+inline constexpr TextPair invoiceStatusDistribution{"Invoice Status Distribution",
+                                                    "Разпределение по статус на фактури"};
 inline constexpr TextPair invoicing{"Invoicing", "Фактуриране"};
 inline constexpr TextPair items{"Items", "Артикули"};
 inline constexpr TextPair layers{"Layers", "Слоеве"};
@@ -178,6 +180,7 @@ inline constexpr TextPair mol{"MOL", "МОЛ"};
 inline constexpr TextPair more{"More", "Още"};
 inline constexpr TextPair name{"Name", "Име"};
 inline constexpr TextPair netAmount{"Net Amount", "Сума без ДДС"};
+inline constexpr TextPair netProfit{"Net Profit", "Нетна печалба"};
 inline constexpr TextPair newestFirst{"Newest first", "Най-новите първо"};
 inline constexpr TextPair newestFirstTitleCase{"Newest First", "Най-нови първо"};
 inline constexpr TextPair noDocumentsYet{"No documents yet", "Все още няма документи"};
@@ -195,6 +198,7 @@ inline constexpr TextPair note{"Note (optional)", "Бележка (по избо
 inline constexpr TextPair noTemplatesAvailable{"No templates available", "Няма налични шаблони"};
 inline constexpr TextPair notes{"Notes", "Бележки"};
 inline constexpr TextPair notifications{"Notifications", "Известия"};
+inline constexpr TextPair noTrucksFound{"No trucks found", "Няма намерени камиони"};
 inline constexpr TextPair noTrucksMatch{"No trucks match this search.",
                                         "Няма камиони, които да съвпадат с това търсене."};
 inline constexpr TextPair notSet{"Not set", "Не е зададено"};
@@ -253,6 +257,7 @@ inline constexpr TextPair resultTollUnavailable{
     "Оценката на тол таксите не е достъпна. Опитайте отново за избрания маршрут."};
 inline constexpr TextPair retry{"Retry", "Опитай отново"};
 inline constexpr TextPair revenue{"Revenue", "Приход"};
+inline constexpr TextPair revenueSentenceCase{"Revenue", "Приходи"};
 inline constexpr TextPair route{"Route", "Маршрут"};
 inline constexpr TextPair routeRestrictions{"Route Restrictions", "Ограничения по маршрута"};
 inline constexpr TextPair routingMode{"Routing mode", "Режим на маршрута"};
@@ -272,6 +277,7 @@ inline constexpr TextPair selected{" selected", " избрани"};
 inline constexpr TextPair selectError{"Error selecting files: ", "Грешка при избиране на файлове: "};
 inline constexpr TextPair selectTrailer{"Select trailer", "Изберете ремарке"};
 inline constexpr TextPair selectTruck{"Select truck", "Изберете камион"};
+inline constexpr TextPair selectTrucks{"Select Trucks", "Избор на камиони"};
 inline constexpr TextPair selectWorker{"Select Worker", "Изберете служител"};
 inline constexpr TextPair sendingWithPdf{"Downloading PDF and sending email...",
                                          "Изтегляне на PDF и изпращане на имейл..."};
@@ -294,6 +300,7 @@ inline constexpr TextPair templateContent{"Template content", "Съдържан�
 inline constexpr TextPair templateName{"Template name", "Име на шаблона"};
 inline constexpr TextPair to{"To", "До"};
 inline constexpr TextPair today{"Today", "Днес"};
+inline constexpr TextPair toPay{"To pay", "За плащане"};
 inline constexpr TextPair toReceive{"To receive", "За получаване"};
 inline constexpr TextPair total{"Total", "Общо"};
 inline constexpr TextPair totalDistance{"Total Distance", "Общо разстояние"};
@@ -323,6 +330,7 @@ inline constexpr TextPair undo{"Undo", "Отмени"};
 inline constexpr TextPair uninvoiced{"Uninvoiced", "Нефактурирано"};
 inline constexpr TextPair unknown{"Unknown", "Неизвестно"};
 inline constexpr TextPair unknownAddress{"Unknown Address", "Неизвестен адрес"};
+inline constexpr TextPair upcomingPayments{"Upcoming Payments", "Предстоящи плащания"};
 inline constexpr TextPair update{"Update", "Обнови"};
 inline constexpr TextPair updateAvailable{"Update Available", "Налична актуализация"};
 inline constexpr TextPair updatedSuccessfully{"Updated successfully", "Обновено успешно"};
@@ -336,6 +344,7 @@ inline constexpr TextPair vehicle{"Vehicle", "Превозно средство"
 inline constexpr TextPair vehicles{"Vehicles", "Превозни средства"};
 inline constexpr TextPair vehiclesCount{" vehicles", " превозни средства"};
 inline constexpr TextPair version{"Version ", "Версия "};
+inline constexpr TextPair viewAll{"View All", "Виж всички"};
 inline constexpr TextPair viewDetails{"View Details", "Виж детайли"};
 inline constexpr TextPair viewSourceDocuments{"View source documents", "Преглед на изходните документи"};
 inline constexpr TextPair warnings{"Warnings", "Предупреждения"};

@@ -21,7 +21,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kNoViewer{"No application is set to open PDF files", "Няма приложение за отваряне на PDF файлове"};
 
 } // namespace
@@ -31,7 +30,7 @@ QCoro::Task<std::optional<int>> pickReportKind(QWidget* context, TextPair title,
 {
     const Language language = context ? AppStrings::of(context).language() : Language::english;
     auto asking = showOptionPickerDialog(context, title.pick(language), notice.pick(language), noticeIcon,
-        kCancel.pick(language), std::move(options));
+        commonTexts::cancel.pick(language), std::move(options));
     const std::optional<QVariant> picked = co_await std::move(asking);
     if (!picked)
         co_return std::nullopt;
