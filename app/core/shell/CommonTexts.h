@@ -246,6 +246,7 @@ inline constexpr TextPair quantity{"Quantity", "Количество"};
 inline constexpr TextPair readingFiles{"Reading files", "Четене на файловете"};
 inline constexpr TextPair recipientEmail{"Recipient Email", "Имейл на получател"};
 inline constexpr TextPair refresh{"Refresh", "Обнови"};
+inline constexpr TextPair reject{"Reject", "Отхвърли"};
 inline constexpr TextPair remove{"Remove", "Премахни"};
 inline constexpr TextPair removeFromFavorites{"Remove from favorites", "Премахни от любими"};
 inline constexpr TextPair reportLanguage{"Report language", "Език на отчета"};
@@ -294,6 +295,10 @@ inline constexpr TextPair streetView{"Street View", "Изглед от улиц�
 inline constexpr TextPair successful{"Successful: ", "Успешни: "};
 inline constexpr TextPair swipeDelete{"Are you sure you want to delete this?",
                                       "Сигурни ли сте, че искате да изтриете това?"};
+inline constexpr TextPair syncFallback{"Some tachograph sources could not be refreshed.",
+                                       "Някои източници на тахографски данни не можаха да бъдат обновени."};
+inline constexpr TextPair tachographSyncPartiallyCompleted{"Tachograph sync partially completed",
+                                                           "Синхронизирането на тахографа завърши частично"};
 inline constexpr TextPair takePhoto{"Take photo", "Снимай"};
 inline constexpr TextPair tariffFor{"Tariff for ", "Тарифа за "};
 inline constexpr TextPair templateContent{"Template content", "Съдържание на шаблона"};
