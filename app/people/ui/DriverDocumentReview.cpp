@@ -5,6 +5,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
@@ -48,7 +49,6 @@ constexpr TextPair noteHint{"For example: the signature is cut off or the page i
     "Например: подписът е изрязан или страницата е размазана."};
 constexpr TextPair requestNewScan{"Request new scan", "Поискай ново сканиране"};
 constexpr TextPair approve{"Approve and attach", "Одобри и прикачи"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 } // namespace driverDocumentReviewTexts
 
 constexpr int kMaxNoteLength = 1000;
@@ -240,7 +240,7 @@ void DriverDocumentReviewPanel::refresh()
     m_errorLabel->setVisible(m_error.has_value());
     m_noteBox->setVisible(m_rejecting);
     m_note->setEnabled(!m_submitting);
-    m_switch->setText(strings(m_rejecting ? driverDocumentReviewTexts::cancel : driverDocumentReviewTexts::requestNewScan));
+    m_switch->setText(strings(m_rejecting ? commonTexts::cancel : driverDocumentReviewTexts::requestNewScan));
     m_switch->setEnabled(!m_submitting);
     m_submit->setText(m_submitting ? QStringLiteral("…") : strings(m_rejecting ? driverDocumentReviewTexts::requestNewScan : driverDocumentReviewTexts::approve));
     const bool ready = m_rejecting ? !m_note->toPlainText().trimmed().isEmpty() : m_pages > 0;

@@ -39,9 +39,6 @@ constexpr char16_t router = 0xe328;
 constexpr char16_t close = 0xe5cd;
 } // namespace telemetryGlyph
 
-constexpr TextPair kTelemetryLitres{" L", " л"};
-constexpr TextPair kTelemetryKm{" km", " км"};
-constexpr TextPair kTelemetryKmh{" km/h", " км/ч"};
 
 struct TelemetryLine {
     QString label;
@@ -181,7 +178,7 @@ void GpsTelemetrySections::build()
     const Language language = strings().language();
     const AppTheme& th = theme();
     const GpsVehicleTelemetry& tel = *m_vehicle.telemetry;
-    const QString litres = t(kTelemetryLitres);
+    const QString litres = t(sharedTexts::litres);
 
     QList<TelemetryLine> fuel;
     if (tel.fuelLevelLitres)
@@ -191,7 +188,7 @@ void GpsTelemetrySections::build()
     if (tel.totalFuelBurnedLitres)
         fuel.append({t({"Total Burned", "Общо изгорено"}), formatSpaceGroupedNumber(*tel.totalFuelBurnedLitres, 0) + litres, {}});
     if (tel.odometerKm)
-        fuel.append({t({"Odometer", "Километраж"}), formatSpaceGroupedNumber(*tel.odometerKm, 0) + t(kTelemetryKm), {}});
+        fuel.append({t({"Odometer", "Километраж"}), formatSpaceGroupedNumber(*tel.odometerKm, 0) + t(sharedTexts::km), {}});
     if (tel.acceleratorPercent)
         fuel.append({t({"Accelerator", "Педал на газта"}), QString::number(*tel.acceleratorPercent, 'f', 0) + u'%', {}});
     if (!fuel.isEmpty())
@@ -212,9 +209,9 @@ void GpsTelemetrySections::build()
     QList<TelemetryLine> motion;
     motion.append({t({"Ignition", "Запалване"}), gpsIgnitionText(language, m_vehicle.ignition), {}});
     if (m_vehicle.speed)
-        motion.append({t({"Speed", "Скорост"}), QString::number(*m_vehicle.speed, 'f', 0) + t(kTelemetryKmh), {}});
+        motion.append({t({"Speed", "Скорост"}), QString::number(*m_vehicle.speed, 'f', 0) + t(sharedTexts::kmPerHour), {}});
     if (tel.canSpeedKmh)
-        motion.append({t({"CAN Speed", "CAN скорост"}), QString::number(*tel.canSpeedKmh, 'f', 0) + t(kTelemetryKmh), {}});
+        motion.append({t({"CAN Speed", "CAN скорост"}), QString::number(*tel.canSpeedKmh, 'f', 0) + t(sharedTexts::kmPerHour), {}});
     if (m_vehicle.lastReportAt)
         motion.append({t({"Last Update", "Последна актуализация"}), formatRelativeUpdateTime(language, *m_vehicle.lastReportAt, m_now), {}});
     if (m_vehicle.address && !m_vehicle.address->trimmed().isEmpty())
@@ -405,11 +402,11 @@ void VehicleTelemetryDialog::rebuild()
     };
     const QString dash = u"-"_s;
     const QString loading = s({"Loading...", "Зареждане..."});
-    const QString litres = s(kTelemetryLitres);
+    const QString litres = s(sharedTexts::litres);
 
     QList<TelemetryLine> status;
     status.append({s({"Ignition", "Запалване"}), gpsIgnitionText(language, v.ignition), v.ignition.value_or(false) ? green : grey});
-    status.append({s({"Speed", "Скорост"}), (v.speed ? QString::number(*v.speed, 'f', 0) : dash) + s(kTelemetryKmh), {}});
+    status.append({s({"Speed", "Скорост"}), (v.speed ? QString::number(*v.speed, 'f', 0) : dash) + s(sharedTexts::kmPerHour), {}});
     status.append({s({"Last Update", "Последна актуализация"}),
         v.lastReportAt ? formatRelativeUpdateTime(language, *v.lastReportAt, m_clock.now()) : dash, {}});
     if (v.address)
@@ -421,7 +418,7 @@ void VehicleTelemetryDialog::rebuild()
     fuel.append({s({"Total Burned", "Общо изгорено"}), v.totalFuel ? formatCompactNumber(*v.totalFuel) + litres : dash, {}});
     fuel.append({s({"Avg. Consumption", "Ср. разход"}),
         m_consumptionLoading ? loading : (m_consumption ? QString::number(*m_consumption, 'f', 1) + s({" L/100km", " л/100км"}) : dash), {}});
-    fuel.append({s({"Odometer", "Километраж"}), v.odometerKm ? formatCompactNumber(*v.odometerKm) + s(kTelemetryKm) : dash, {}});
+    fuel.append({s({"Odometer", "Километраж"}), v.odometerKm ? formatCompactNumber(*v.odometerKm) + s(sharedTexts::km) : dash, {}});
     if (v.weight)
         fuel.append({s({"Weight", "Тегло"}), formatCompactNumber(*v.weight) + s({" kg", " кг"}), {}});
     add(telemetryGlyph::fuelPump, {"Fuel & Odometer", "Гориво и километраж"}, fuel, "gps-vehicle-details-fuel");
