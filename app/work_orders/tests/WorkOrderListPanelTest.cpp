@@ -750,6 +750,31 @@ TEST_F(WorkOrderListPanelTest, SelectionBarExportsTheSelectedWorkOrdersToExcel)
     EXPECT_EQ(rows, 4);
 }
 
+// A change heard from another client reads the page again: the rows on screen stay, ticks and
+// all, until the new page replaces them, so a row the user is about to act on does not vanish.
+TEST_F(WorkOrderListPanelTest, TheRowsStayWhileTheListIsReadAgainAfterAChangeElsewhere)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const WorkOrderListQuery query = account->read(workOrderListQueryProvider).query();
+    ASSERT_TRUE(waitUntil([&] { return !account->read(workOrderListPageProvider(query)).isLoading(); }));
+    const QString first = idOfRow(0);
+    tick({0});
+
+    invalidateAllTrips(*account);
+    ASSERT_TRUE(account->read(workOrderListPageProvider(query)).isLoading());
+    int fewest = tableRows();
+    ASSERT_TRUE(waitUntil([&] {
+        fewest = std::min(fewest, tableRows());
+        return !account->read(workOrderListPageProvider(query)).isLoading();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fewest, 4) << "the rows went while the page was read again";
+    EXPECT_EQ(tableRows(), 4);
+    EXPECT_EQ(idOfRow(0), first);
+    EXPECT_EQ(account->read(tripTableStateProvider).state().selectedTripIds, QSet<QString>{first});
+}
+
 TEST_F(WorkOrderListPanelTest, ShortcutsActOnlyWhileNoTextFieldHasTheFocus)
 {
     openPanel(QSize(1300, 800));

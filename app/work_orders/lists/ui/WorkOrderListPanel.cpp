@@ -104,6 +104,24 @@ namespace quorvane {
 
 namespace {
 
+// A read's value to show: its own, the one before a refresh, or while it is read again from
+// scratch (an invalidation starts it without its earlier value) the one kept from the same query.
+template<typename T>
+const T* valueToShow(const AsyncValue<T>& state, const WorkOrderListQuery& query, WorkOrderListQuery& keptQuery,
+                     std::shared_ptr<const T>& kept)
+{
+    if (const T* value = state.valueOrNull()) {
+        kept = std::make_shared<const T>(*value);
+        keptQuery = query;
+        return value;
+    }
+    if (state.previous() && state.previous()->hasValue())
+        return &state.previous()->value();
+    if (state.isLoading() && kept && keptQuery == query)
+        return kept.get();
+    return nullptr;
+}
+
 namespace listTexts {
 constexpr TextPair exportFiltered{"Export Filtered Excel", "Експортирай филтрираното в Excel"};
 constexpr TextPair selectOrders{"Select orders", "Избери заявки"};
@@ -778,10 +796,7 @@ void WorkOrderListPanel::showFilterValues()
 
 void WorkOrderListPanel::openLoadedSummary()
 {
-    const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
-    const WorkOrderPageRecords* value = records.valueOrNull();
-    if (!value && records.previous() && records.previous()->hasValue())
-        value = &records.previous()->value();
+    const WorkOrderPageRecords* value = shownRecords();
     if (!value || value->trips.isEmpty())
         return;
     openLoadedOrdersSummary(this, m_account, value->trips);
@@ -937,9 +952,7 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
     const QString id = *state.selectedTripIdForDetail;
     m_account.read(tripGpsActualsProvider(id));
     const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
-    const WorkOrderPageRecords* value = records.valueOrNull();
-    if (!value && records.previous() && records.previous()->hasValue())
-        value = &records.previous()->value();
+    const WorkOrderPageRecords* value = shownRecords();
     const Trip* shown = nullptr;
     if (value)
         for (const Trip& trip : value->trips)
@@ -1437,6 +1450,16 @@ QWidget* WorkOrderListPanel::makeCompact()
     return page;
 }
 
+const WorkOrderListPage* WorkOrderListPanel::shownPage()
+{
+    return valueToShow(m_account.read(workOrderListPageProvider(m_query)), m_query, m_shownPageQuery, m_shownPage);
+}
+
+const WorkOrderPageRecords* WorkOrderListPanel::shownRecords()
+{
+    return valueToShow(m_account.read(workOrderListPageTripsProvider(m_query)), m_query, m_shownRecordsQuery, m_shownRecords);
+}
+
 void WorkOrderListPanel::redraw()
 {
     if (!m_switcher)
@@ -1448,10 +1471,10 @@ void WorkOrderListPanel::redraw()
             m_loadedIds.append(row.id);
         m_total = value->totalCount;
         closeStaleDetail();
-    } else if (const AsyncValue<WorkOrderListPage>* previous = page.previous(); previous && previous->hasValue()) {
-        for (const TripTableRow& row : previous->value().rows)
+    } else if (const WorkOrderListPage* shown = shownPage()) {
+        for (const TripTableRow& row : shown->rows)
             m_loadedIds.append(row.id);
-        m_total = previous->value().totalCount;
+        m_total = shown->totalCount;
     } else {
         m_total = 0;
     }
@@ -1471,9 +1494,7 @@ void WorkOrderListPanel::redrawWide()
         return;
     const AppStrings& strings = AppStrings::of(this);
     const AsyncValue<WorkOrderListPage>& page = m_account.read(workOrderListPageProvider(m_query));
-    const WorkOrderListPage* value = page.valueOrNull();
-    if (!value && page.previous() && page.previous()->hasValue())
-        value = &page.previous()->value();
+    const WorkOrderListPage* value = shownPage();
     const TripTableState& state = m_account.read(tripTableStateProvider).state();
 
     // A failed page gives the table's place to the error view; a failed selection read is a line.
@@ -1571,9 +1592,7 @@ void WorkOrderListPanel::redrawCompact()
     if (m_chips)
         QTimer::singleShot(0, m_chips, [chips = m_chips] { chips->rebuild(); });
     const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
-    const WorkOrderPageRecords* value = records.valueOrNull();
-    if (!value && records.previous() && records.previous()->hasValue())
-        value = &records.previous()->value();
+    const WorkOrderPageRecords* value = shownRecords();
     const qsizetype loaded = value ? value->trips.size() : 0;
     const qint64 total = value ? value->totalCount : m_total;
     m_countButton->setText(QString::number(loaded) + strings(commonTexts::of) + QString::number(total) + strings(listTexts::orders));

@@ -38,6 +38,8 @@ class ProviderSubscription;
 class WorkOrderDataTable;
 class WorkOrderFilterChipBar;
 class WorkOrderSelectionBar;
+struct WorkOrderListPage;
+struct WorkOrderPageRecords;
 struct TripTableState;
 class WorkOrderSearchSortBar;
 class WorkOrderTotalsBar;
@@ -168,6 +170,10 @@ private:
     // Sends the stored work order to its driver's app and says how it went.
     void sendToDriverApp(const QString& id);
     void redrawDetailPanel(const TripTableState& state);
+    // The page and its work orders to show for m_query: the loaded ones, or while they are read
+    // again the ones shown last (null before the first load and after a failure).
+    const WorkOrderListPage* shownPage();
+    const WorkOrderPageRecords* shownRecords();
     void redrawSelectionBar(qint64 count, bool show);
     void setTotalsBar(WorkOrderTotalsBarInputs inputs);
 
@@ -178,6 +184,12 @@ private:
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
     std::vector<std::unique_ptr<ProviderSubscription>> m_pageSubscriptions;
     WorkOrderListQuery m_query;
+    // What was last shown of m_query's page: a change heard from elsewhere reads the page afresh,
+    // and its rows stay on screen until the new ones arrive rather than vanishing under the user.
+    WorkOrderListQuery m_shownPageQuery;
+    std::shared_ptr<const WorkOrderListPage> m_shownPage;
+    WorkOrderListQuery m_shownRecordsQuery;
+    std::shared_ptr<const WorkOrderPageRecords> m_shownRecords;
     QStringList m_loadedIds;
     qint64 m_total = 0;
     bool m_selectionMode = false;
