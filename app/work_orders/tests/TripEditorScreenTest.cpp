@@ -201,8 +201,7 @@ protected:
 
     // The form stands as built for the window's theme and language: no rebuild of it is due, and
     // it (wide or narrow) or its load error is on screen. Whether it has settled is told by its
-    // layout (untilLaidOut): the narrow form draws its vehicle fields 24 px apart on alternate
-    // paints, so no two pictures of it agree.
+    // layout (untilLaidOut).
     bool formBuilt()
     {
         // The page has no meta-object of its own: it is told by its name, not by findChild's type.
@@ -992,6 +991,35 @@ TEST_F(TripEditorScreenTest, NarrowStepperWalksTheFiveSteps)
     window->resize(1280, 900);
     ASSERT_TRUE(eventually([&] { return named(u"work-order-editor-wide"_qs) != nullptr; }));
     EXPECT_EQ(named<QLineEdit>(u"work-order-truck-field"_qs)->text(), u"CB 5555 NN"_qs);
+}
+
+// The narrow vehicle step, once laid out, stands in one state: a picture taken a turn of the event
+// loop later is the same, and its fields keep their places, in every theme and language.
+TEST_F(TripEditorScreenTest, TheNarrowVehicleStepDrawsTheSameOnEveryPaint)
+{
+    TripEditorPage* page = openPage(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    click(named(u"mobile-work-order-step-vehicle"_qs));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-vehicle-fields"_qs) != nullptr; }));
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        ASSERT_TRUE(eventually([&] { return formBuilt() && visible(u"work-order-vehicle-fields"_qs) != nullptr; }, 20000));
+        ASSERT_TRUE(untilLaidOut(window.get())) << suffix.toStdString();
+        QWidget* fields = visible(u"work-order-vehicle-fields"_qs);
+        ASSERT_NE(fields, nullptr) << suffix.toStdString();
+        const auto places = [&] {
+            QList<QRect> rects{QRect(fields->mapTo(window.get(), QPoint()), fields->size())};
+            for (const QWidget* part : fields->findChildren<QWidget*>())
+                rects.append(part->isVisibleTo(window.get()) ? QRect(part->mapTo(window.get(), QPoint()), part->size()) : QRect());
+            return rects;
+        };
+        for (int paint = 0; paint < 3; ++paint) {
+            const QImage before = window->grab().toImage();
+            const QList<QRect> placed = places();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(places(), placed) << suffix.toStdString() << " paint " << paint;
+            EXPECT_TRUE(window->grab().toImage() == before) << suffix.toStdString() << " paint " << paint;
+        }
+    });
 }
 
 TEST_F(TripEditorScreenTest, NarrowEditOffersPdfAndSaveChanges)
