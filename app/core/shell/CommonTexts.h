@@ -94,6 +94,7 @@ inline constexpr TextPair editWorkOrder{"Edit Work Order", "Редактирай
 inline constexpr TextPair email{"Email", "Имейл"};
 inline constexpr TextPair emailAddress{"Email Address", "Имейл адрес"};
 inline constexpr TextPair emailInvalid{"Please enter a valid email", "Моля, въведете валиден имейл"};
+inline constexpr TextPair end{"End", "Край"};
 inline constexpr TextPair endDate{"End Date", "Крайна дата"};
 inline constexpr TextPair english{"English", "Английски"};
 inline constexpr TextPair enterEmailAddress{"Enter email address", "Въведете имейл адрес"};
