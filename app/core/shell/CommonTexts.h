@@ -284,6 +284,7 @@ inline constexpr TextPair selectWorker{"Select Worker", "Изберете слу
 inline constexpr TextPair sendingWithPdf{"Downloading PDF and sending email...",
                                          "Изтегляне на PDF и изпращане на имейл..."};
 inline constexpr TextPair showPassword{"Show password", "Покажи паролата"};
+inline constexpr TextPair signOut{"Sign Out", "Изход"};
 inline constexpr TextPair skip{"Skip", "Пропусни"};
 inline constexpr TextPair sort{"Sort", "Сортирай"};
 inline constexpr TextPair sortBy{"Sort By", "Сортиране по"};
