@@ -2,6 +2,8 @@
 
 #include "extraction/InvoiceFieldReading.h"
 
+#include "core/util/TextHelpers.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -26,16 +28,7 @@ QString transliterate(const QString& lower)
         {u'р', u"r"_s}, {u'с', u"s"_s}, {u'т', u"t"_s}, {u'у', u"u"_s}, {u'ф', u"f"_s}, {u'х', u"h"_s},
         {u'ц', u"ts"_s}, {u'ч', u"ch"_s}, {u'ш', u"sh"_s}, {u'щ', u"sht"_s}, {u'ъ', u"a"_s}, {u'ь', QString()},
         {u'ю', u"yu"_s}, {u'я', u"ya"_s}};
-    QString out;
-    out.reserve(lower.size());
-    for (const QChar c : lower) {
-        const auto found = table.constFind(c);
-        if (found != table.constEnd())
-            out += *found;
-        else
-            out += c;
-    }
-    return out;
+    return replaceCharacters(lower, table);
 }
 
 void clearClientFields(Json& reply)

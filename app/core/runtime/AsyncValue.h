@@ -62,6 +62,11 @@ public:
             return onData(*value);
         return orElse();
     }
+    // The value valueOrElse gives (the previous one during a refresh), else `fallback`.
+    T valueOr(T fallback = T()) const
+    {
+        return valueOrElse([](const T& value) { return value; }, [&fallback] { return std::move(fallback); });
+    }
     bool hasValue() const { return std::holds_alternative<T>(m_state); }
     bool hasError() const { return std::holds_alternative<std::exception_ptr>(m_state); }
 

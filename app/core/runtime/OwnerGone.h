@@ -7,8 +7,12 @@
 
 #include "core/runtime/AsyncGuard.h"
 
+#include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
+
+#include <qcoro/qcorotask.h>
 
 namespace quorvane {
 
@@ -30,6 +34,26 @@ inline void throwIfOwnerGone(const std::optional<AsyncGuard::Ticket>& owner)
 {
     if (owner)
         throwIfOwnerGone(*owner);
+}
+
+// How a step ended: its failure, none when it ended well.
+struct StepOutcome {
+    std::exception_ptr failure;
+};
+
+// Runs `step` to its end and answers how it ended; throws OwnerGoneError instead when `owner`
+// expired meanwhile, whatever the step did, so that a controller's state is set only while it
+// lives.
+inline QCoro::Task<StepOutcome> outcomeOfStep(AsyncGuard::Ticket owner, std::function<QCoro::Task<void>()> step)
+{
+    StepOutcome outcome;
+    try {
+        co_await step();
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    throwIfOwnerGone(owner);
+    co_return outcome;
 }
 
 } // namespace quorvane

@@ -158,4 +158,18 @@ QString stripHtmlToText(QStringView html)
     return collapseBlanks(text);
 }
 
+QString replaceCharacters(QStringView text, const QHash<QChar, QString>& table)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const auto found = table.constFind(c);
+        if (found != table.constEnd())
+            out += *found;
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -35,5 +36,7 @@ bool looseNameMatch(QStringView a, QStringView b);
 int levenshteinDistance(QStringView a, QStringView b);
 // The text of an HTML fragment on one line: line breaks and tags become blanks.
 QString stripHtmlToText(QStringView html);
+// Each character replaced by its text in `table` (a transliteration), the others kept.
+QString replaceCharacters(QStringView text, const QHash<QChar, QString>& table);
 
 } // namespace quorvane

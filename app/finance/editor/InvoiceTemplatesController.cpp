@@ -9,17 +9,11 @@ QCoro::Task<bool> InvoiceTemplatesController::run(std::function<QCoro::Task<void
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     m_state = State::busy;
     m_failure = nullptr;
-    std::exception_ptr failure;
-    try {
-        co_await step();
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // The account ended meanwhile: neither its state nor its revision is left to change.
-    if (!alive)
-        throw OwnerGoneError();
-    if (failure) {
-        m_failure = failure;
+    auto stepping = outcomeOfStep(alive, std::move(step));
+    const StepOutcome outcome = co_await std::move(stepping);
+    if (outcome.failure) {
+        m_failure = outcome.failure;
         m_state = State::failed;
         co_return false;
     }

@@ -123,26 +123,36 @@ QFrame* chooserDivider(QWidget* parent)
     return line;
 }
 
+QCoro::Task<bool> openChooserWithTiles(QDialog* dialog, QVBoxLayout* options, QList<QPushButton*> tiles)
+{
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        if (i > 0)
+            options->addWidget(chooserDivider(dialog));
+        options->addWidget(tiles.at(i));
+    }
+    QCoro::Task<int> waiting = openAndAwait(dialog);
+    const int code = co_await waiting;
+    co_return code == QDialog::Accepted;
+}
+
 QCoro::Task<std::optional<qsizetype>> askChooser(QWidget* context, const char* name, const char* cancelName,
     QString cancelText, QString title, QString question, QList<ChooserOption> choices)
 {
     QVBoxLayout* options = nullptr;
     QPointer<QDialog> dialog = chooserDialog(context, name, cancelName, cancelText, title, question, options);
     auto choice = std::make_shared<std::optional<qsizetype>>();
+    QList<QPushButton*> tiles;
     for (qsizetype i = 0; i < choices.size(); ++i) {
         const ChooserOption& option = choices.at(i);
-        if (i > 0)
-            options->addWidget(chooserDivider(dialog));
         QPushButton* tile = optionTile(dialog, option.name, option.glyph, option.color, option.title, option.text);
         QObject::connect(tile, &QPushButton::clicked, dialog, [d = dialog.data(), choice, i] {
             *choice = i;
             d->accept();
         });
-        options->addWidget(tile);
+        tiles.append(tile);
     }
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code != QDialog::Accepted)
+    QCoro::Task<bool> waiting = openChooserWithTiles(dialog, options, tiles);
+    if (!co_await waiting)
         co_return std::nullopt;
     co_return *choice;
 }

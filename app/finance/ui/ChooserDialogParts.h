@@ -27,6 +27,9 @@ QPushButton* optionTile(QWidget* parent, const char* name, char16_t glyph, const
 QDialog* chooserDialog(QWidget* context, const char* name, const char* cancelName, const QString& cancelText,
     const QString& title, const QString& question, QVBoxLayout*& options);
 QFrame* chooserDivider(QWidget* parent);
+// Lays `tiles` into `options`, a divider between each two, and opens `dialog` until it ends:
+// whether a tile accepted it.
+QCoro::Task<bool> openChooserWithTiles(QDialog* dialog, QVBoxLayout* options, QList<QPushButton*> tiles);
 
 struct ChooserOption {
     const char* name;

@@ -5,7 +5,6 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/ModalDialogs.h"
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/ChooserDialogParts.h"
 
@@ -81,12 +80,8 @@ QCoro::Task<std::optional<InvoiceTypeChoice>> showInvoiceTypeChooser(QWidget* co
         strings(chooserTexts::credit), strings(chooserTexts::creditText));
     QObject::connect(debit, &QPushButton::clicked, dialog, [direction] { direction(PaymentType::debit); });
     QObject::connect(credit, &QPushButton::clicked, dialog, [direction] { direction(PaymentType::credit); });
-    options->addWidget(debit);
-    options->addWidget(chooserDivider(dialog));
-    options->addWidget(credit);
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code != QDialog::Accepted)
+    QCoro::Task<bool> waiting = openChooserWithTiles(dialog, options, {debit, credit});
+    if (!co_await waiting)
         co_return std::nullopt;
     co_return *chosen;
 }

@@ -405,15 +405,13 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
         co_return;
     }
     const std::optional<QString> userId = m_account.read(signedInUserIdProvider);
-    if (m_draft.email) {
-        auto checking = refreshGmailStatus();
-        co_await std::move(checking);
-        if (!alive)
-            co_return;
-        if (!m_gmailConnected || !userId || userId->isEmpty()) {
-            fail(s(kGeofenceGmailRequired));
-            co_return;
-        }
+    auto checkingGmail = gmailReadyForAlerts(userId);
+    const bool gmailReady = co_await std::move(checkingGmail);
+    if (!alive)
+        co_return;
+    if (!gmailReady) {
+        fail(s(kGeofenceGmailRequired));
+        co_return;
     }
     m_creating = true;
     redraw();

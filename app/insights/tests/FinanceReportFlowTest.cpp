@@ -24,6 +24,7 @@
 #include "finance/ui/FinanceReportActions.h"
 #include "insights/reports/FinanceReport.h"
 #include "insights/reports/FinanceReportLines.h"
+#include "insights/tests/ReportFlowFixture.h"
 #include "insights/tests/ReportFlowProbes.h"
 #include "insights/tests/ScreenContext.h"
 #include "insights/tests/ReportReadBack.h"
@@ -90,32 +91,18 @@ std::string printed(const ReportDocument& document)
     return lines.join(u'\n').toStdString();
 }
 
-class FinanceReportFlowTest : public ::testing::Test {
+class FinanceReportFlowTest : public testing::ReportFlowFixture {
 protected:
     void SetUp() override
     {
-        testing::ensureFonts();
-        previousTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
+        useOwnTemp();
         // Another company's document must never reach this company's reports.
-        const QString otherId = seed.createCompany(u"Other Freight"_qs);
-        testing::FinanceTestMember other(seed, otherId, u"owner"_qs, clock);
+        testing::FinanceTestMember other = otherCompanyOwner();
         runTask(other.account->read(invoiceRepositoryProvider)
                     .createInvoice(issued(u"X-1"_qs, u"Foreign Client"_qs, 777, PaymentType::debit, u"2026-03-12"_qs)));
 
         companyId = seed.createCompany(u"Report Freight"_qs);
-        std::vector<ProviderOverride> app;
-        app.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return makeFinanceDashboardSources(); }));
-        app.push_back(financeReportEntryPoint.overrideWith([](Ref&) { return makeFinanceReportEntry(); }));
-        app.push_back(appErrorReporterProvider.overrideWithValue(
-            std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
-        std::vector<ProviderOverride> account;
-        account.push_back(financeCompanyProfileProvider.overrideWithValue(
-            std::function<QCoro::Task<std::optional<CompanyProfile>>()>([this]() -> QCoro::Task<std::optional<CompanyProfile>> {
-                co_return profile;
-            })));
-        owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock, std::move(account),
-            std::move(app));
+        signInOwner();
         InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
         runTask(invoices.createInvoice(issued(u"R-1"_qs, u"Alpha Client"_qs, 1000, PaymentType::debit, u"2026-03-05"_qs)));
         runTask(invoices.createInvoice(issued(u"S-1"_qs, u"Fuel Ltd"_qs, 100, PaymentType::credit, u"2026-03-20"_qs)));
@@ -136,15 +123,13 @@ protected:
     void TearDown() override
     {
         testing::closeOpenSurfaces(&window);
-        qputenv("TMPDIR", previousTemp);
+        restoreTemp();
     }
 
     PageContext context()
     {
         return testing::screenContext(*owner->account, *owner->app, clock, &opener, router.get(), &navigation);
     }
-
-    QString folder() const { return QDir(temp.path()).filePath(privateTemporaryFolderName(QStringLiteral("quorvane-reports"))); }
 
     QDialog* dialog(const QString& name)
     {
@@ -246,15 +231,6 @@ protected:
         return aging;
     }
 
-    testing::TempDir temp;
-    QByteArray previousTemp;
-    testing::AccountSeed seed;
-    testing::ManualClock clock{*Instant::parseIso(u"2026-04-10T09:00:00Z"_qs)};
-    AppErrorReporter reporter{clock};
-    QString companyId;
-    std::optional<CompanyProfile> profile = CompanyProfile{.id = u"p"_qs, .vatNumber = u"BG123456789"_qs,
-        .companyName = u"Report Freight"_qs};
-    std::unique_ptr<testing::FinanceTestMember> owner;
     testing::FakeRouterAuth auth;
     std::unique_ptr<AppRouter> router;
     quorvane::testing::AppNavigationState navigation;

@@ -17,6 +17,7 @@
 #include "finance/ui/FinanceReportActions.h"
 #include "gps/planner/GpsRouteFuel.h"
 #include "insights/reports/AccountTransportReportSources.h"
+#include "insights/tests/ReportFlowFixture.h"
 #include "insights/tests/ReportFlowProbes.h"
 #include "insights/tests/ScreenContext.h"
 #include "insights/tests/ReportReadBack.h"
@@ -70,16 +71,13 @@ TripSaveValues order(const char* customer, const char* loading, std::optional<QS
     return values;
 }
 
-class TransportReportFlowTest : public ::testing::Test {
+class TransportReportFlowTest : public testing::ReportFlowFixture {
 protected:
     void SetUp() override
     {
-        testing::ensureFonts();
-        previousTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
+        useOwnTemp();
         // Another company's work order must never reach this company's reports.
-        const QString otherId = seed.createCompany(u"Other Freight"_qs);
-        testing::FinanceTestMember other(seed, otherId, u"owner"_qs, clock);
+        testing::FinanceTestMember other = otherCompanyOwner();
         runTask(other.account->read(tripsRepositoryProvider)
                     .createTripWithNumber(order("Foreign Client", "2026-03-10T08:00:00", std::nullopt, "PB 9999 XX",
                                               u"Foreign Driver"_qs, std::nullopt, 4444),
@@ -88,20 +86,10 @@ protected:
         companyId = seed.createCompany(u"Report Freight"_qs);
         truckId = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id::text"_qs,
             nlohmann::json::array({companyId.toStdString(), "CB 1000 AA"}));
-        std::vector<ProviderOverride> app;
-        app.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return makeFinanceDashboardSources(); }));
-        app.push_back(financeReportEntryPoint.overrideWith([](Ref&) { return makeFinanceReportEntry(); }));
-        app.push_back(reportDieselPricesPoint.overrideWith([](Ref&) { return std::shared_ptr<ReportDieselPrices>(makeReportDieselPrices()); }));
-        app.push_back(transportReportsPoint.overrideWith([](Ref&) { return std::shared_ptr<TransportReports>(makeTransportReports()); }));
-        app.push_back(appErrorReporterProvider.overrideWithValue(
-            std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
-        std::vector<ProviderOverride> account;
-        account.push_back(financeCompanyProfileProvider.overrideWithValue(
-            std::function<QCoro::Task<std::optional<CompanyProfile>>()>([this]() -> QCoro::Task<std::optional<CompanyProfile>> {
-                co_return profile;
-            })));
-        owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock, std::move(account),
-            std::move(app));
+        std::vector<ProviderOverride> reports;
+        reports.push_back(reportDieselPricesPoint.overrideWith([](Ref&) { return std::shared_ptr<ReportDieselPrices>(makeReportDieselPrices()); }));
+        reports.push_back(transportReportsPoint.overrideWith([](Ref&) { return std::shared_ptr<TransportReports>(makeTransportReports()); }));
+        signInOwner(std::move(reports));
         TripsRepository& trips = owner->account->read(tripsRepositoryProvider);
         runTask(trips.createTripWithNumber(
             order("Alpha Client", "2026-03-05T08:00:00", truckId, "CB 1000 AA", u"Ivan Petrov"_qs, std::nullopt, 1000), u"W-1"_qs));
@@ -129,14 +117,12 @@ protected:
     void TearDown() override
     {
         testing::closeOpenSurfaces(&window);
-        qputenv("TMPDIR", previousTemp);
+        restoreTemp();
     }
 
     PageContext context() { return testing::screenContext(*owner->account, *owner->app, clock, &opener); }
 
     QWidget* reportsCard() { return window.findChild<QWidget*>(u"transportHubReports"_qs); }
-
-    QString folder() const { return QDir(temp.path()).filePath(privateTemporaryFolderName(QStringLiteral("quorvane-reports"))); }
 
     QDialog* dialog(const QString& name)
     {
@@ -186,16 +172,7 @@ protected:
         return testing::squeezed(testing::reportPdfPages(file.readAll()).join(u' '));
     }
 
-    testing::TempDir temp;
-    QByteArray previousTemp;
-    testing::AccountSeed seed;
-    testing::ManualClock clock{*Instant::parseIso(u"2026-04-10T09:00:00Z"_qs)};
-    AppErrorReporter reporter{clock};
-    QString companyId;
     QString truckId;
-    std::optional<CompanyProfile> profile = CompanyProfile{.id = u"p"_qs, .vatNumber = u"BG123456789"_qs,
-        .companyName = u"Report Freight"_qs};
-    std::unique_ptr<testing::FinanceTestMember> owner;
     testing::RecordingOpener opener;
     QWidget window;
     TransportHubScreen* hub = nullptr;

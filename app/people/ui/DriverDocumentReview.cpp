@@ -1,6 +1,7 @@
 #include "people/ui/DriverDocumentReview.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -63,9 +64,12 @@ DriverDocumentsReviewSection::DriverDocumentsReviewSection(PageContext context, 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     QPointer<DriverDocumentsReviewSection> self(this);
-    m_subscription = m_context.account->listen(workOrderDriverDocumentsProvider(m_tripId), [self] {
-        QTimer::singleShot(0, self, [self] {
-            if (self)
+    // The rebuild comes a turn later, when the account may have ended meanwhile (a sign-out while
+    // the documents are read): an ended account's providers are not read again.
+    const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
+    m_subscription = m_context.account->listen(workOrderDriverDocumentsProvider(m_tripId), [self, accountAlive] {
+        QTimer::singleShot(0, self, [self, accountAlive] {
+            if (self && accountAlive)
                 self->rebuild();
         });
     });

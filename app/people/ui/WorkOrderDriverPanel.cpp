@@ -2,6 +2,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -129,7 +130,7 @@ void WorkOrderDriverPanel::rebuild()
     if (rows.isEmpty())
         return;
     try {
-        m_layout->addWidget(statusBox(DriverAssignmentStatus::fromJson(rows.first()), this));
+        m_layout->addWidget(statusBox(records::fromJson<DriverAssignmentStatus>(rows.first()), this));
     } catch (const std::exception&) {
         auto* retry = iconTextButton("driverPanelRetry", materialIcon::refresh, strings(kDriverStatusUnavailable), theme, this);
         connect(retry, &QPushButton::clicked, this, &WorkOrderDriverPanel::refreshStatus);

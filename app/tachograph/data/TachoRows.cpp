@@ -3,6 +3,7 @@
 #include "tachograph/api/TachoFileModel.h"
 
 #include "core/encryption/ContentDigest.h"
+#include "core/runtime/Instant.h"
 
 #include <QDate>
 
@@ -56,20 +57,6 @@ namespace {
 
 // Writes instants as Instant::toIsoUtc does, the date part made once per day: a download's
 // activities fall on a few hundred days.
-// Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's civil_from_days).
-void civilFromDays(std::int64_t days, int& year, int& month, int& day)
-{
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t doe = days - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
 class IsoUtcWriter {
 public:
     // Writes the 27 characters at `at` and returns the end; nothing (a null pointer) for a year

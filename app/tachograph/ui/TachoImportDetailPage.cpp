@@ -234,7 +234,7 @@ void TachoImportDetailPage::rebuild()
     const TachoImportsLive& live = m_context.account->read(tachoImportsLiveProvider);
     const TachoImportRecord* record = live.record(m_importId);
     const AsyncValue<QList<Worker>>& workers = m_context.account->read(workersStreamProvider);
-    const QList<Worker> known = workers.valueOrElse([](const QList<Worker>& list) { return list; }, [] { return QList<Worker>(); });
+    const QList<Worker> known = workers.valueOr();
     m_title->setText(tachoImportTitle(tachoImportIdentity(loaded->file.driver, record, known), s));
 }
 

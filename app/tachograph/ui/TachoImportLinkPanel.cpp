@@ -71,14 +71,6 @@ constexpr TextPair unlinkTruckFailed{"Failed to unlink truck: %1", "Неуспе
 
 namespace {
 
-template<typename T>
-QList<T> currentList(ProviderContainer& account, const Provider<AsyncValue<QList<T>>>& provider)
-{
-    const AsyncValue<QList<T>>& state = account.read(provider);
-    return state.valueOrElse([](const QList<T>& list) { return list; }, [] { return QList<T>(); });
-}
-
-
 // One change of a link, with the control busy around it: the backend call, then the reload of
 // every view that shows links; the message says how it went, when the control is still shown.
 // Everything is the awaiting caller's and named there: no temporary is made in an awaiting
@@ -190,11 +182,11 @@ void TachoImportLinkPanel::rebuild()
     std::optional<Worker> worker;
     std::optional<Truck> truck;
     if (row && m_vehicleUnit && row->truckId) {
-        for (const Truck& t : currentList(m_account, fleetTrucksStreamProvider))
+        for (const Truck& t : m_account.read(fleetTrucksStreamProvider).valueOr())
             if (t.id == *row->truckId && isTruck(t))
                 truck = t;
     } else if (row && !m_vehicleUnit && row->workerId) {
-        for (const Worker& w : currentList(m_account, workersStreamProvider))
+        for (const Worker& w : m_account.read(workersStreamProvider).valueOr())
             if (w.id == *row->workerId)
                 worker = w;
     }
@@ -305,7 +297,7 @@ QCoro::Task<void> TachoImportLinkPanel::createWorker()
 QCoro::Task<void> TachoImportLinkPanel::linkExistingWorker()
 {
     QList<Worker> active;
-    for (const Worker& worker : currentList(m_account, workersStreamProvider))
+    for (const Worker& worker : m_account.read(workersStreamProvider).valueOr())
         if (worker.isActive)
             active.append(worker);
     QPointer<TachoImportLinkPanel> self(this);
@@ -340,7 +332,7 @@ QCoro::Task<void> TachoImportLinkPanel::unlinkWorker()
 QCoro::Task<void> TachoImportLinkPanel::linkTruck()
 {
     QList<Truck> trucks;
-    for (const Truck& truck : currentList(m_account, fleetTrucksStreamProvider))
+    for (const Truck& truck : m_account.read(fleetTrucksStreamProvider).valueOr())
         if (isTruck(truck))
             trucks.append(truck);
     QPointer<TachoImportLinkPanel> self(this);

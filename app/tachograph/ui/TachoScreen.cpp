@@ -99,18 +99,6 @@ constexpr TextPair exportNothing{"No matching results for the selected range.", 
 constexpr TextPair exported{"Exported tachograph range to Excel", "Периодът от тахографа е експортиран в Excel"};
 } // namespace tachoScreenTexts
 
-namespace {
-
-// A live list as it is now: empty while it loads or after it failed.
-template<typename T>
-QList<T> loadedList(ProviderContainer& account, const Provider<AsyncValue<QList<T>>>& provider)
-{
-    const AsyncValue<QList<T>>& state = account.read(provider);
-    return state.valueOrElse([](const QList<T>& list) { return list; }, [] { return QList<T>(); });
-}
-
-} // namespace
-
 TachoScreen::TachoScreen(const PageContext& context, QWidget* parent, TachoRouteArguments opened,
                          TachoExportTarget exportTarget, std::function<void()> back)
     : QWidget(parent), m_context(context), m_exportTarget(std::move(exportTarget))
@@ -610,8 +598,8 @@ void TachoScreen::rebuild()
     const TachoImportCounts& counts = m_live->counts();
     addOverview(counts);
     followLinkedLists(*imports);
-    const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_context.account, workersStreamProvider) : QList<Worker>();
-    const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_context.account, fleetTrucksStreamProvider) : QList<Truck>();
+    const QList<Worker> workers = m_watchingWorkers ? m_context.account->read(workersStreamProvider).valueOr() : QList<Worker>();
+    const QList<Truck> vehicles = m_watchingTrucks ? m_context.account->read(fleetTrucksStreamProvider).valueOr() : QList<Truck>();
 
     // The search, the chips and the count, of the backend's answer.
     const bool wide = width() >= 600;

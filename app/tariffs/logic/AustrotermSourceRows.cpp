@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/util/EcmaRegex.h"
 #include "tariffs/logic/AustrotermTariffs.h"
+#include "tariffs/logic/TableScreenshots.h"
 
 #include <QHash>
 
@@ -352,13 +353,7 @@ QList<AustrotermSourceRow> readAustrotermModelReply(const Json& reply)
 
 Json austrotermReplySchema()
 {
-    Json rowProperties = Json::object();
-    rowProperties["sourceRow"] = Json{{"type", "INTEGER"}};
-    Json required = Json::array({"sourceRow"});
-    for (const QString& field : austrotermTableFields()) {
-        rowProperties[field.toStdString()] = Json{{"type", "STRING"}, {"nullable", true}};
-        required.push_back(field.toStdString());
-    }
+    const ScreenshotRowSchema row = screenshotRowSchema(austrotermTableFields());
     Json annotationItem = Json::object();
     annotationItem["type"] = "OBJECT";
     annotationItem["required"] = Json::array({"text", "firstSourceRow", "lastSourceRow"});
@@ -373,8 +368,8 @@ Json austrotermReplySchema()
 
     Json rowItem = Json::object();
     rowItem["type"] = "OBJECT";
-    rowItem["required"] = required;
-    rowItem["properties"] = rowProperties;
+    rowItem["required"] = row.required;
+    rowItem["properties"] = row.properties;
     Json rows = Json::object();
     rows["type"] = "ARRAY";
     rows["items"] = rowItem;

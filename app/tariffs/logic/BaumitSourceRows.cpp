@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "tariffs/logic/PastedTable.h"
 #include "tariffs/logic/PlaceNames.h"
+#include "tariffs/logic/TableScreenshots.h"
 
 #include <QRegularExpression>
 
@@ -291,17 +292,11 @@ QList<BaumitSourceRow> readBaumitRowsFromModelReply(const Json& reply)
 
 Json baumitRowsResponseSchema()
 {
-    Json properties = Json::object();
-    properties["sourceRow"] = Json{{"type", "INTEGER"}};
-    Json required = Json::array({"sourceRow"});
-    for (const QString& field : baumitRowFields()) {
-        properties[field.toStdString()] = Json{{"type", "STRING"}, {"nullable", true}};
-        required.push_back(field.toStdString());
-    }
+    const ScreenshotRowSchema row = screenshotRowSchema(baumitRowFields());
     Json item = Json::object();
     item["type"] = "OBJECT";
-    item["properties"] = properties;
-    item["required"] = required;
+    item["properties"] = row.properties;
+    item["required"] = row.required;
     Json rows = Json::object();
     rows["type"] = "ARRAY";
     rows["items"] = item;

@@ -1,6 +1,7 @@
 #include "tariffs/logic/PlaceNames.h"
 
 #include "core/util/EcmaRegex.h"
+#include "core/util/TextHelpers.h"
 
 #include <QHash>
 
@@ -84,17 +85,7 @@ QString collapsed(const QString& text)
 
 QString foldPlaceName(const QString& text)
 {
-    const QString lower = text.toLower();
-    const QHash<QChar, QString>& table = transliteration();
-    QString out;
-    out.reserve(lower.size());
-    for (const QChar c : lower) {
-        const auto found = table.constFind(c);
-        if (found != table.constEnd())
-            out += *found;
-        else
-            out += c;
-    }
+    QString out = replaceCharacters(text.toLower(), transliteration());
     out = replaced(out, rx("[^a-z0-9\\s]"), QStringLiteral(" "));
     return collapsed(out);
 }

@@ -158,4 +158,15 @@ bool rightColumnIsOneCell(const QByteArray& imageBytes)
     return counted > 1;
 }
 
+ScreenshotRowSchema screenshotRowSchema(const QStringList& fields)
+{
+    ScreenshotRowSchema row{Json::object(), Json::array({"sourceRow"})};
+    row.properties["sourceRow"] = Json{{"type", "INTEGER"}};
+    for (const QString& field : fields) {
+        row.properties[field.toStdString()] = Json{{"type", "STRING"}, {"nullable", true}};
+        row.required.push_back(field.toStdString());
+    }
+    return row;
+}
+
 } // namespace quorvane

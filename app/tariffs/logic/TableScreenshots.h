@@ -4,7 +4,10 @@
 // and the pixel test that tells whether a table's rightmost column is one uninterrupted cell
 // (then its one note covers every row, wherever the model placed it).
 
+#include "core/runtime/Json.h"
+
 #include <QByteArray>
+#include <QStringList>
 
 namespace quorvane {
 
@@ -17,5 +20,13 @@ extern const char kBaumitScreenshotPrompt[];
 bool rightColumnIsOneCell(const QByteArray& imageBytes);
 // "image/png" or "image/jpeg" by the bytes' signature, empty for anything else.
 QByteArray screenshotMimeType(const QByteArray& bytes);
+
+// A read row as the model's answer gives it: "sourceRow" (an integer) and each of `fields` (a
+// text or null), every one of them required, in that order.
+struct ScreenshotRowSchema {
+    Json properties;
+    Json required;
+};
+ScreenshotRowSchema screenshotRowSchema(const QStringList& fields);
 
 } // namespace quorvane

@@ -102,15 +102,9 @@ QCoro::Task<bool> CommentTemplateController::run(std::function<QCoro::Task<void>
     // The controller ends with its account, also while the step waits.
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     m_status = Status::running;
-    std::exception_ptr failure;
-    try {
-        co_await step();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        throw OwnerGoneError();
-    if (failure) {
+    auto stepping = outcomeOfStep(alive, std::move(step));
+    const StepOutcome outcome = co_await std::move(stepping);
+    if (outcome.failure) {
         m_status = Status::failed;
         co_return false;
     }

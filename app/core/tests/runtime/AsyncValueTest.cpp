@@ -17,7 +17,7 @@ QString read(const AsyncValue<QString>& value)
     return value.valueOrElse([](const QString& data) { return data; }, [] { return QStringLiteral("fallback"); });
 }
 
-TEST(AsyncValueTest, ValueOrElseGivesDataOrTheFallback)
+TEST(AsyncValueTest, ValueOrElseAndValueOrGiveDataOrTheFallback)
 {
     const auto error = std::make_exception_ptr(std::runtime_error("offline"));
     const auto loaded = AsyncValue<QString>::data(QStringLiteral("old"));
@@ -37,8 +37,10 @@ TEST(AsyncValueTest, ValueOrElseGivesDataOrTheFallback)
         {"reload after a change", AsyncValue<QString>::reloading(loaded), "fallback"},
         {"refresh with nothing before", AsyncValue<QString>::refreshing(AsyncValue<QString>::loading()), "fallback"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(read(c.value), QString::fromLatin1(c.expected)) << c.name;
+        EXPECT_EQ(c.value.valueOr(QStringLiteral("fallback")), QString::fromLatin1(c.expected)) << c.name;
+    }
     EXPECT_TRUE(AsyncValue<QString>::refreshing(loaded).isRefreshing());
     EXPECT_FALSE(AsyncValue<QString>::reloading(loaded).isRefreshing());
     EXPECT_EQ(AsyncValue<QString>::reloading(loaded).previous()->value(), QStringLiteral("old"));

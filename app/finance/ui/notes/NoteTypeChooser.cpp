@@ -4,7 +4,6 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
-#include "core/ui/ModalDialogs.h"
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/ChooserDialogParts.h"
 
@@ -72,12 +71,8 @@ QCoro::Task<std::optional<NoteTypeChoice>> showNoteTypeChooser(QWidget* context)
             dialog->accept();
         });
     });
-    options->addWidget(debit);
-    options->addWidget(chooserDivider(dialog));
-    options->addWidget(credit);
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code != QDialog::Accepted)
+    QCoro::Task<bool> waiting = openChooserWithTiles(dialog, options, {debit, credit});
+    if (!co_await waiting)
         co_return std::nullopt;
     co_return *chosen;
 }

@@ -183,6 +183,18 @@ QCoro::Task<void> GeofenceDraftLayout::refreshGmailStatus()
     redraw();
 }
 
+QCoro::Task<bool> GeofenceDraftLayout::gmailReadyForAlerts(std::optional<QString> userId)
+{
+    if (!m_draft.email)
+        co_return true;
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
+    auto checking = refreshGmailStatus();
+    co_await std::move(checking);
+    if (!alive)
+        co_return false;
+    co_return m_gmailConnected && userId && !userId->isEmpty();
+}
+
 void GeofenceDraftLayout::showGeofenceSnack(const QString& text, bool error)
 {
     if (MessageHost* host = MessageHost::of(this))
@@ -198,15 +210,13 @@ QCoro::Task<void> GeofenceDraftLayout::saveCircleGeofence()
         co_return;
     }
     const std::optional<QString> userId = m_account.read(signedInUserIdProvider);
-    if (m_draft.email) {
-        auto checking = refreshGmailStatus();
-        co_await std::move(checking);
-        if (!alive)
-            co_return;
-        if (!m_gmailConnected || !userId || userId->isEmpty()) {
-            showGeofenceSnack(s(kGeofenceGmailRequired), true);
-            co_return;
-        }
+    auto checkingGmail = gmailReadyForAlerts(userId);
+    const bool gmailReady = co_await std::move(checkingGmail);
+    if (!alive)
+        co_return;
+    if (!gmailReady) {
+        showGeofenceSnack(s(kGeofenceGmailRequired), true);
+        co_return;
     }
     Geofence geofence = geofenceFromCircleDraft(m_draft, selectableTrucks(), m_account.clock().now().toLocal().toDateTime(), userId);
     if (const QString typed = draftName().trimmed(); !typed.isEmpty())

@@ -60,6 +60,10 @@ protected:
     // Runs the list's actions: switch, edit, delete, bulk delete, select is the layout's own.
     void wireList(GeofenceListView* list);
     QCoro::Task<void> refreshGmailStatus();
+    // With e-mail alerts on, Gmail read afresh: whether it is connected and `userId` names the
+    // signed-in user (always, with e-mail off). False as well when the layout or its account
+    // ended meanwhile, which the caller learns from its own ticket.
+    QCoro::Task<bool> gmailReadyForAlerts(std::optional<QString> userId);
     QCoro::Task<void> saveCircleGeofence();
     QCoro::Task<bool> confirmDiscard();
     QCoro::Task<void> editGeofenceWithDialog(Geofence geofence);

@@ -4,6 +4,7 @@
 #include "work_orders/api/WorkOrderRouteViews.h"
 #include "work_orders/views/WorkOrderSharedTexts.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -313,7 +314,7 @@ WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, std::shared_p
             const WorkOrderListQuery previous = m_query;
             followQuery();
             const WorkOrderListQuery& next = m_account.read(workOrderListQueryProvider).query();
-            if (previous.search.toJson() != next.search.toJson() || !sameWorkOrderTableFilters(previous.table, next.table))
+            if (records::toJson(previous.search) != records::toJson(next.search) || !sameWorkOrderTableFilters(previous.table, next.table))
                 queryReplaced();
             redraw();
         });
