@@ -6,7 +6,7 @@
 namespace quorvane::commonTexts {
 
 inline constexpr TextPair active{"Active", "Активен"};
-inline constexpr TextPair activeSentenceCase{"Active", "Активни"};
+inline constexpr TextPair activePlural{"Active", "Активни"};
 inline constexpr TextPair add{"Add", "Добави"};
 inline constexpr TextPair addDocument{"Add Document", "Добави документ"};
 inline constexpr TextPair address{"Address", "Адрес"};
@@ -81,7 +81,7 @@ inline constexpr TextPair documentName{"Document name", "Име на докум�
 inline constexpr TextPair documents{"Documents", "Документи"};
 inline constexpr TextPair documentsSuffix{" documents", " документа"};
 inline constexpr TextPair documentType{"Document Type", "Тип документ"};
-inline constexpr TextPair documentTypeTitleCase{"Document Type", "Вид документ"};
+inline constexpr TextPair documentKind{"Document Type", "Вид документ"};
 inline constexpr TextPair done{"Done", "Готово"};
 inline constexpr TextPair download{"Download", "Изтегли"};
 inline constexpr TextPair driver{"Driver", "Шофьор"};
@@ -99,7 +99,7 @@ inline constexpr TextPair endDate{"End Date", "Крайна дата"};
 inline constexpr TextPair english{"English", "Английски"};
 inline constexpr TextPair enterEmailAddress{"Enter email address", "Въведете имейл адрес"};
 inline constexpr TextPair enterPhoneNumber{"Enter phone number", "Въведете телефонен номер"};
-inline constexpr TextPair error{"Error: ", "Грешка: "};
+inline constexpr TextPair errorPrefix{"Error: ", "Грешка: "};
 inline constexpr TextPair errorGeneratingPdf{"Error generating PDF: ", "Грешка при генериране на PDF: "};
 inline constexpr TextPair errorLoadingData{"Error loading data", "Грешка при зареждане на данни"};
 inline constexpr TextPair errorLoadingTrailers{"Error loading trailers", "Грешка при зареждане на ремаркета"};
@@ -107,7 +107,7 @@ inline constexpr TextPair errorLoadingTrips{"Error loading trips", "Грешка
 inline constexpr TextPair errorLoadingTrucks{"Error loading trucks", "Грешка при зареждане на камиони"};
 inline constexpr TextPair errorOpeningDocument{"Error opening document: ", "Грешка при отваряне на документ: "};
 inline constexpr TextPair errors{"Errors:", "Грешки:"};
-inline constexpr TextPair errorSentenceCase{"Error", "Грешка"};
+inline constexpr TextPair error{"Error", "Грешка"};
 inline constexpr TextPair errorValidatingVatNumber{"Error validating VAT number: ",
                                                    "Грешка при проверка на ДДС номер: "};
 inline constexpr TextPair expand{"Expand", "Разгъни"};
@@ -259,7 +259,7 @@ inline constexpr TextPair resultTollUnavailable{
     "Оценката на тол таксите не е достъпна. Опитайте отново за избрания маршрут."};
 inline constexpr TextPair retry{"Retry", "Опитай отново"};
 inline constexpr TextPair revenue{"Revenue", "Приход"};
-inline constexpr TextPair revenueSentenceCase{"Revenue", "Приходи"};
+inline constexpr TextPair revenues{"Revenue", "Приходи"};
 inline constexpr TextPair route{"Route", "Маршрут"};
 inline constexpr TextPair routeRestrictions{"Route Restrictions", "Ограничения по маршрута"};
 inline constexpr TextPair routingMode{"Routing mode", "Режим на маршрута"};

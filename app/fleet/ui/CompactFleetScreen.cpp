@@ -434,7 +434,7 @@ QCoro::Task<void> CompactFleetScreen::deleteOne(QString id)
     auto task = m_account->read(truckActionsControllerProvider).deleteTruck(id);
     const TruckState outcome = co_await std::move(task);
     if (self && outcome.kind == TruckState::Kind::error)
-        showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::error) + outcome.message);
+        showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::errorPrefix) + outcome.message);
     if (alive)
         m_account->invalidate(fleetTrucksStreamProvider);
 }
@@ -455,7 +455,7 @@ QCoro::Task<void> CompactFleetScreen::deleteSelected()
         if (!alive)
             co_return;
         if (outcome.kind == TruckState::Kind::error)
-            showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::error) + truck.plateNumber + QStringLiteral(": ") + outcome.message);
+            showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::errorPrefix) + truck.plateNumber + QStringLiteral(": ") + outcome.message);
     }
     clearSelection();
     m_account->invalidate(fleetTrucksStreamProvider);

@@ -363,7 +363,7 @@ void GpsDashboardScreen::refresh()
     if (!live) {
         if (state.hasError()) {
             const AppStrings& s = AppStrings::of(this);
-            setLabelText(m_errorText, s(kDashboardLoadError) + u"\n"_s + s(commonTexts::error) + failureText(state.error()));
+            setLabelText(m_errorText, s(kDashboardLoadError) + u"\n"_s + s(commonTexts::errorPrefix) + failureText(state.error()));
             m_body->setCurrentWidget(m_error);
         } else {
             m_body->setCurrentWidget(m_loading);

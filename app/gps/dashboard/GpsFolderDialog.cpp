@@ -161,7 +161,7 @@ QCoro::Task<void> GpsFolderDialog::saveBody(QString name)
         co_return;
     }
     if (MessageHost* host = MessageHost::of(this))
-        host->showMessage(AppStrings::of(this)(commonTexts::error) + failureText(failure), MessageHost::Tone::error);
+        host->showMessage(AppStrings::of(this)(commonTexts::errorPrefix) + failureText(failure), MessageHost::Tone::error);
 }
 
 } // namespace quorvane

@@ -817,7 +817,7 @@ void GpsVehicleFolderPanel::confirmDeleteFolder(const GpsFolder& folder)
         if (!failure || !self)
             co_return;
         if (MessageHost* host = MessageHost::of(self.data()))
-            host->showMessage(AppStrings::of(self.data())(commonTexts::error) + failureText(failure), MessageHost::Tone::error);
+            host->showMessage(AppStrings::of(self.data())(commonTexts::errorPrefix) + failureText(failure), MessageHost::Tone::error);
         auto reloading = notifier->reload();
         co_await std::move(reloading);
     });

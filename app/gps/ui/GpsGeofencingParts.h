@@ -11,7 +11,7 @@
 
 namespace quorvane::geofencingParts {
 
-inline constexpr TextPair error{"Error: ", "Грешка: "};
+inline constexpr TextPair errorPrefix{"Error: ", "Грешка: "};
 inline constexpr TextPair linkTruck{"Link Truck", "Свържи камион"};
 
 // "Error: " and `text` in the message host of `context`.

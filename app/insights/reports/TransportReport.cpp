@@ -280,7 +280,7 @@ ReportTable activityTable(const TransportReportInput& input, const Texts& t, boo
         "Реалните километри включват само покритите поръчки; покритието показва покритите допустими поръчки."});
     table.countLabel = transportRowCountLabel(keys.size(), input.language);
     table.columns = {t.column({"Assignment", "Назначение"}, 2.2, Align::left), t.column(kOrders, 1, Align::right),
-        t.column(commonTexts::completed, 1, Align::right), t.column(commonTexts::activeSentenceCase, 1, Align::right), t.column({"Cancelled", "Анулирани"}, 1, Align::right),
+        t.column(commonTexts::completed, 1, Align::right), t.column(commonTexts::activePlural, 1, Align::right), t.column({"Cancelled", "Анулирани"}, 1, Align::right),
         t.column(commonTexts::plannedKm, 1.4, Align::right), t.column({"Actual km", "Реални км"}, 1.4, Align::right),
         t.column({"Coverage", "Покритие"}, 1, Align::right), t.column({"Variance", "Отклонение"}, 1, Align::right),
         t.column({"Avg km/order", "Ср. км/поръчка"}, 1.3, Align::right)};
@@ -591,7 +591,7 @@ ReportDocument buildTransportReportDocument(const TransportReportInput& input)
         }
         document.headlineMetrics = {{t.tx({"Registered orders", "Регистрирани поръчки"}), Texts::count(allRows), ReportMetricTone::neutral},
             {t.tx(commonTexts::completed), Texts::count(f.completed), ReportMetricTone::positive},
-            {t.tx(commonTexts::activeSentenceCase), Texts::count(f.active), ReportMetricTone::accent},
+            {t.tx(commonTexts::activePlural), Texts::count(f.active), ReportMetricTone::accent},
             {t.tx({"Exceptions", "Изключения"}), Texts::count(exceptions), ReportMetricTone::warning}};
         break;
     }

@@ -667,7 +667,7 @@ QCoro::Task<void> editBankAccountInDialog(QPointer<QWidget> panel, BankAccountsC
                 false);
     } catch (...) {
         if (panel)
-            showMessage(panel, AppStrings::of(panel)(commonTexts::error) + failureText(std::current_exception()), true);
+            showMessage(panel, AppStrings::of(panel)(commonTexts::errorPrefix) + failureText(std::current_exception()), true);
     }
 }
 
@@ -687,7 +687,7 @@ QCoro::Task<void> deleteBankAccountAfterConfirm(QPointer<QWidget> panel, BankAcc
             showMessage(panel, AppStrings::of(panel)({"Bank account deleted successfully", "Банковата сметка е изтрита успешно"}), false);
     } catch (...) {
         if (panel)
-            showMessage(panel, AppStrings::of(panel)(commonTexts::error) + failureText(std::current_exception()), true);
+            showMessage(panel, AppStrings::of(panel)(commonTexts::errorPrefix) + failureText(std::current_exception()), true);
     }
 }
 
