@@ -51,8 +51,6 @@ namespace {
 constexpr int kShareWidth = 520;
 constexpr TextPair kCopied{"Link copied to clipboard", "Линкът е копиран"};
 constexpr TextPair kSharingStopped{"Location sharing stopped", "Споделянето е спряно"};
-constexpr TextPair kUnavailable{"Share Location is temporarily unavailable. Please try again in a moment.",
-    "Споделянето на местоположение временно не е достъпно. Опитайте отново след малко."};
 
 QString shareErrorType(const std::exception& e)
 {
@@ -657,7 +655,7 @@ void ShareTrackingDialog::stopShare(const SharedTrackingSession& link)
         [this, id = link.id](bool stopped) {
             if (stopped && m_state.createdLink && m_state.createdLink->id == id)
                 m_state.createdLink.reset();
-            showMessage(AppStrings::of(this)(stopped ? kSharingStopped : kUnavailable));
+            showMessage(AppStrings::of(this)(stopped ? kSharingStopped : commonTexts::unavailable));
         });
 }
 
