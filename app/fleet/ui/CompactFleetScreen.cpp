@@ -60,7 +60,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kSearchLabel{"Search", "Търсене"};
 
 enum ContentPage { overviewPage, loadingPage, errorPage, emptyPage, noResultsPage, listPage, pairsPage };
 
@@ -152,7 +151,7 @@ QHBoxLayout* CompactFleetScreen::makeSectionButtons()
 QStackedWidget* CompactFleetScreen::makeHeaderStack()
 {
     m_header = new QStackedWidget(this);
-    m_search = new FleetSearchField(m_account, kSearchLabel);
+    m_search = new FleetSearchField(m_account, commonTexts::search);
     auto* searchPage = new QWidget;
     auto* searchLayout = new QHBoxLayout(searchPage);
     searchLayout->setContentsMargins(16, 8, 16, 0);
