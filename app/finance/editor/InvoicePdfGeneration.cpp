@@ -1,5 +1,6 @@
 #include "finance/editor/InvoicePdfGeneration.h"
 
+#include "finance/editor/FinanceErrorText.h"
 #include "core/auth/CompanySessionScope.h"
 #include "core/runtime/AppErrors.h"
 #include "finance/api/InvoiceRepository.h"
@@ -134,7 +135,7 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
     hideProgress();
     if (failure) {
         if (mounted())
-            surface.showFailure(pdfTexts::failed.pick(language) + invoiceSaveErrorText(failure));
+            surface.showFailure(pdfTexts::failed.pick(language) + financeErrorText(failure));
         co_return std::nullopt;
     }
     if (stored && mounted())
