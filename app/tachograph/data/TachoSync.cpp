@@ -1,6 +1,7 @@
 #include "tachograph/data/TachoSync.h"
 
 #include "tachograph/api/TachoSyncRunNotice.h"
+#include "tachograph/data/TachoSnapshots.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
@@ -41,17 +42,6 @@ constexpr TextPair sourcesNotRefreshed{"Some tachograph sources could not be ref
 } // namespace tachoSyncTexts
 
 namespace {
-
-QString providerName(const QString& provider)
-{
-    if (provider == u"range_gps")
-        return QStringLiteral("RangeGPS");
-    if (provider == u"advance_gps")
-        return QStringLiteral("AdvanceGPS");
-    if (provider == u"eurowag")
-        return QStringLiteral("Eurowag");
-    return QStringLiteral("GPS");
-}
 
 QString shortLocalTime(Instant instant, Language language)
 {
@@ -143,7 +133,7 @@ QString tachoSyncHealthLine(const TachoSyncHealthRow& row, Instant now, Language
         capability = liveOnly;
     else if (row.historicalCapability == u"not_entitled")
         capability = notEntitled;
-    QString line = providerName(row.provider) + QStringLiteral(" · ") + state.pick(language) + QStringLiteral(" · ")
+    QString line = tachoSnapshotProviderLabel(row.provider) + QStringLiteral(" · ") + state.pick(language) + QStringLiteral(" · ")
                    + capability.pick(language);
     if (finished)
         line += QStringLiteral(" · ") + shortLocalTime(*finished, language);
@@ -210,7 +200,7 @@ QCoro::Task<std::optional<TachoSyncRunNotice>> loadSyncRunById(BackendClient& cl
             accountLabel = JsonReader(accounts.front()).textOr("label").trimmed();
         }
     }
-    QString label = providerName(provider);
+    QString label = tachoSnapshotProviderLabel(provider);
     if (!accountLabel.isEmpty())
         label += QStringLiteral(" · ") + accountLabel;
     const auto instantOf = [&run](const char* key) -> std::optional<Instant> {
