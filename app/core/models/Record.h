@@ -14,7 +14,8 @@
 //             (QString) id,
 //             (std::optional<QString>) name,
 //             (QMap<QString, double>) tollsByCountry,   // the type may contain commas
-//             (std::optional<Instant>) createdAt)
+//             (std::optional<Instant>) createdAt,
+//             ((int) seats, 5))                          // a default: 5 unless given
 //     };
 //
 //     Company c{.id = u"c1"_s, .name = u"Acme"_s};        // construction by field name
@@ -24,9 +25,10 @@
 //     QSet<Company> set;                                  // records hash like any Qt value
 //
 // A record is a plain aggregate: public fields (declared, in order, by the macro and
-// value-initialised), std::optional for the fields that may hold no value. The macro adds
-// `recordName`, `recordFieldCount`, `recordFields()` (names and member pointers, for generic code
-// such as the JSON mapping in RecordJson.h), `operator==`, `qHash` and `toString()`.
+// value-initialised, or initialised with the default their declaration gives), std::optional for
+// the fields that may hold no value. The macro adds `recordName`, `recordFieldCount`,
+// `recordFields()` (names and member pointers, for generic code such as the JSON mapping in
+// RecordJson.h), `recordFieldHasDefault(name)`, `operator==`, `qHash` and `toString()`.
 //
 // Build cost: everything the macro adds is a template, compiled only in a file that uses it, so
 // including records costs little more than their data members. A file that compares, hashes or
@@ -47,7 +49,8 @@
 // Field kinds: QString; integers (qint64 and the other integral types); double; bool; Instant;
 // QDate; domain enumerations (EnumSpec); nested records; state unions (std::variant of records,
 // StateUnion.h); nlohmann::ordered_json for free-form JSON objects; QList, QSet, QMap and QHash of
-// any of these; std::optional of any of these; std::tuple/std::pair inside equality keys.
+// any of these; QList of std::pair of a text or enumeration key and any of these (a map in an
+// order of its own); std::optional of any of these; std::tuple/std::pair inside equality keys.
 //
 // Rules (the same for every record):
 // - Equality compares the fields in declaration order and stops at the first difference. Reals

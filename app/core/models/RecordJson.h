@@ -10,12 +10,15 @@
 // Values: text as strings; integers as JSON integers; reals as JSON reals (40.0 stays 40.0);
 // truth values; instants as UTC ISO-8601 texts with microseconds and "Z"; dates as yyyy-MM-dd;
 // enumerations as their stored values; nested records as objects; lists and sets as arrays; maps
-// with text or enumeration keys as objects; JSON objects as they are; no value as null.
+// with text or enumeration keys as objects, and so are lists of (key, value) pairs, in the
+// list's order (a map whose order is its own); JSON objects as they are; no value as null.
 //
 // Reading fails as a whole, with the path of the offending field, when a required field is
 // missing or null or a value has the wrong type. An optional field that is missing or null reads
-// as no value. A record whose backend form defaults some missing or null keys names those fields
-// and gives the defaults:
+// as no value. A field declared with a default (`((int) usageCount, 1)`, Record.h) reads as its
+// default when its key is missing or null, and is written as any other value. A record whose
+// backend form defaults some missing or null keys to values its declaration does not hold names
+// those fields and gives the defaults:
 //
 //     static constexpr std::array jsonDefaultedFields{std::string_view("usageCount")};
 //     static CustomerDriver jsonDefaults() { CustomerDriver d; d.usageCount = 1; return d; }
@@ -32,6 +35,7 @@
 //             QUORVANE_JSON_LENIENT(category),                          // unreadable reads as default
 //             QUORVANE_JSON_EMBEDDED(customerName, "customers", "name"), // from a joined row
 //             QUORVANE_JSON_SKIP(position),                             // neither read nor written
+//             QUORVANE_JSON_INTO_ROW(query, QueryAndFixedKeysForm),      // its key and fixed ones after it
 //             QUORVANE_JSON_INSTEAD(items, "invoice_line_items", LinesInOrderForm), // another key first
 //             QUORVANE_JSON_FOLD(tripIds, "primary_trip_id", AppendTripForm),      // a legacy key folded in
 //             QUORVANE_JSON_FROM_ROW(total, TotalOfLinesForm)};                    // from the whole row
@@ -43,6 +47,10 @@
 // object embedded in the row (a join such as `customers(name)`); an absent or null object reads as
 // a missing value (a failure for a required field), and the field is never written. A field from
 // the row is given by its form's read of the whole row (a total over several keys), never written.
+//
+// INTO_ROW writes the field through its form's `writeIntoRow(row, value)`, which puts the field's
+// key into the row and after it the keys of fixed value that the row's reader expects there (a
+// query's filters that are always off); it is read from its own key as any field.
 //
 // INSTEAD reads the field from another key of the row through a form when that key holds a value
 // (and then ignores the field's own key); FOLD reads the field as usual and then hands the value
@@ -155,6 +163,8 @@ JsonFieldOption jsonFieldOptionOf(std::string_view field)
             merged.lenient = merged.lenient || option.lenient;
             merged.skipped = merged.skipped || option.skipped;
             merged.fromRow = merged.fromRow || option.fromRow;
+            if (option.writeIntoRow)
+                merged.writeIntoRow = option.writeIntoRow;
         }
     }
     return merged;
@@ -307,6 +317,10 @@ R jsonInitial()
 template <Record R, typename D = R>
 constexpr bool isJsonDefaulted(std::string_view field) noexcept
 {
+    if constexpr (requires { R::recordFieldHasDefault(field); }) {
+        if (R::recordFieldHasDefault(field))
+            return true;
+    }
     if constexpr (requires { D::jsonDefaultedFields; }) {
         for (const std::string_view name : D::jsonDefaultedFields) {
             if (name == field)
@@ -325,6 +339,10 @@ template <Record R> R fromJson(const nlohmann::ordered_json& j);
 namespace detail {
 template <typename T> struct IsJsonList : std::false_type {};
 template <typename E> struct IsJsonList<QList<E>> : std::bool_constant<isJson<E>> {};
+// A list of (key, value) pairs with text or enumeration keys: an object in the list's order.
+template <typename T> struct IsKeyedList : std::false_type {};
+template <typename K, typename V>
+struct IsKeyedList<QList<std::pair<K, V>>> : std::bool_constant<std::is_same_v<K, QString> || DomainEnum<K>> {};
 } // namespace detail
 
 template <typename T>
@@ -351,6 +369,11 @@ nlohmann::ordered_json valueToJson(const T& v, const JsonRules& rules)
         return v;
     } else if constexpr (Record<T>) {
         return toJson(v);
+    } else if constexpr (IsKeyedList<T>::value) {
+        Json out = Json::object();
+        for (const auto& [key, value] : v)
+            out[jsonKeyOf(key)] = valueToJson(value, rules);
+        return out;
     } else if constexpr (IsList<T>::value) {
         Json out = Json::array();
         for (const auto& e : v)
@@ -415,6 +438,20 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out, const JsonRules& rul
         out = j;
     } else if constexpr (Record<T>) {
         out = fromJson<T>(j);
+    } else if constexpr (IsKeyedList<T>::value) {
+        if (!j.is_object())
+            throwJsonType(j, "an object");
+        out.clear();
+        out.reserve(qsizetype(j.size()));
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            try {
+                typename T::value_type::second_type v{};
+                valueFromJson(it.value(), v, rules);
+                out.append({keyFromJson<typename T::value_type::first_type>(it.key()), std::move(v)});
+            } catch (const RecordJsonException& e) {
+                throw e.within(it.key());
+            }
+        }
     } else if constexpr (IsList<T>::value || IsSet<T>::value) {
         if (!j.is_array())
             throwJsonType(j, "an array");
@@ -477,7 +514,9 @@ nlohmann::ordered_json toJsonAsDeclared(const R& r)
             if (option.omitWhenNull && !value.has_value())
                 return;
         }
-        if (option.codec.write)
+        if (option.writeIntoRow)
+            option.writeIntoRow(out, &value);
+        else if (option.codec.write)
             option.codec.write(out[key], &value);
         else
             out[key] = valueToJson(value, rules);

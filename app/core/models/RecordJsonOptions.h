@@ -94,6 +94,9 @@ struct JsonFieldOption {
     // A value the row gives as a whole (a total over several of its keys): `codec` reads it from
     // the row itself; never written.
     bool fromRow = false;
+    // Writes the field into the row itself, under its key and the keys its form adds after it
+    // (keys of fixed value that the row's reader expects in their place); read as any field.
+    void (*writeIntoRow)(nlohmann::ordered_json& row, const void* member) = nullptr;
 };
 
 namespace detail {
@@ -117,6 +120,11 @@ void absentThroughForm(void* member, const void* record)
         JsonForm<Tag, Dependent>::absent(*static_cast<T*>(member), *static_cast<const Dependent*>(record));
     else
         JsonForm<Tag, Dependent>::absent(*static_cast<T*>(member));
+}
+template <typename Tag, typename T, typename Dependent>
+void writeIntoRowThroughForm(nlohmann::ordered_json& row, const void* member)
+{
+    JsonForm<Tag, Dependent>::writeIntoRow(row, *static_cast<const T*>(member));
 }
 template <typename Tag, typename T, typename Dependent>
 constexpr JsonCodec codecOf()
@@ -176,6 +184,12 @@ constexpr JsonFieldOption jsonFromRowOption(std::string_view field)
     return JsonFieldOption{.field = field, .codec = detail::readingCodecOf<Tag, T, Dependent>(), .fromRow = true};
 }
 template <auto Member, typename Tag, typename Dependent>
+constexpr JsonFieldOption jsonIntoRowOption(std::string_view field)
+{
+    using T = typename detail::MemberType<decltype(Member)>::Type;
+    return JsonFieldOption{.field = field, .writeIntoRow = &detail::writeIntoRowThroughForm<Tag, T, Dependent>};
+}
+template <auto Member, typename Tag, typename Dependent>
 constexpr JsonFieldOption jsonOtherKeyOption(std::string_view field, std::string_view key, bool replaces)
 {
     using T = typename detail::MemberType<decltype(Member)>::Type;
@@ -192,6 +206,7 @@ constexpr JsonFieldOption jsonOtherKeyOption(std::string_view field, std::string
     ::quorvane::records::jsonEmbeddedOption<&Self::field>(#field, object, key)
 #define QUORVANE_JSON_FROM_ROW(field, Tag) ::quorvane::records::jsonFromRowOption<&Self::field, Tag, Self>(#field)
 #define QUORVANE_JSON_SKIP(field) ::quorvane::records::jsonSkipOption<&Self::field>(#field)
+#define QUORVANE_JSON_INTO_ROW(field, Tag) ::quorvane::records::jsonIntoRowOption<&Self::field, Tag, Self>(#field)
 #define QUORVANE_JSON_INSTEAD(field, key, Tag) \
     ::quorvane::records::jsonOtherKeyOption<&Self::field, Tag, Self>(#field, key, true)
 #define QUORVANE_JSON_FOLD(field, key, Tag) \

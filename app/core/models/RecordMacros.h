@@ -29,19 +29,57 @@
 #define QUORVANE_PP_STR(...) QUORVANE_PP_STR_(__VA_ARGS__)
 #define QUORVANE_PP_STR_(...) #__VA_ARGS__
 
-// One data member, value-initialised so that numbers and truth values never start undefined.
-#define QUORVANE_RECORD_MEMBER_(field) QUORVANE_PP_TYPED(field){};
+// A field with a default is written "((Type) name, value)": the member starts as the value (a
+// record made without it holds it), and a read that finds its key missing or null keeps it (see
+// RecordJson.h). The value may contain commas. QUORVANE_RECORD_PLAIN_FIELD_ gives "(Type) name"
+// of either spelling; a defaulted field is the one whose parentheses hold the whole field, so
+// nothing is left once they are dropped.
+#define QUORVANE_RECORD_CAT_(a, b) QUORVANE_RECORD_CAT_I_(a, b)
+#define QUORVANE_RECORD_CAT_I_(a, b) a##b
+#define QUORVANE_RECORD_SECOND_(...) QUORVANE_RECORD_SECOND_I_(__VA_ARGS__)
+#define QUORVANE_RECORD_SECOND_I_(a, b, ...) b
+#define QUORVANE_RECORD_NONEMPTY_(...) QUORVANE_RECORD_NONEMPTY_I_(__VA_ARGS__)
+#define QUORVANE_RECORD_NONEMPTY_I_(...) QUORVANE_RECORD_SECOND_(~ __VA_OPT__(, 1), 0, ~)
+#define QUORVANE_RECORD_IS_PLAIN_(field) QUORVANE_RECORD_NONEMPTY_(QUORVANE_PP_EAT field)
+#define QUORVANE_RECORD_IF_PLAIN_(field) QUORVANE_RECORD_CAT_(QUORVANE_RECORD_IF_PLAIN_, QUORVANE_RECORD_IS_PLAIN_(field))
+#define QUORVANE_RECORD_IF_PLAIN_1(plain, defaulted) plain
+#define QUORVANE_RECORD_IF_PLAIN_0(plain, defaulted) defaulted
+#define QUORVANE_RECORD_SAME_(field) field
+#define QUORVANE_RECORD_DEFAULTED_FIELD_(field) QUORVANE_RECORD_FIRST_(QUORVANE_PP_REM field)
+#define QUORVANE_RECORD_FIRST_(...) QUORVANE_RECORD_FIRST_I_(__VA_ARGS__)
+#define QUORVANE_RECORD_FIRST_I_(first, ...) first
+#define QUORVANE_RECORD_DEFAULT_VALUE_(field) QUORVANE_RECORD_REST_(QUORVANE_PP_REM field)
+#define QUORVANE_RECORD_REST_(...) QUORVANE_RECORD_REST_I_(__VA_ARGS__)
+#define QUORVANE_RECORD_REST_I_(first, ...) __VA_ARGS__
+#define QUORVANE_RECORD_PLAIN_FIELD_(field) \
+    QUORVANE_RECORD_IF_PLAIN_(field)(QUORVANE_RECORD_SAME_, QUORVANE_RECORD_DEFAULTED_FIELD_)(field)
+#define QUORVANE_RECORD_NAME_(field) QUORVANE_PP_NAME(QUORVANE_RECORD_PLAIN_FIELD_(field))
+
+// One data member, value-initialised so that numbers and truth values never start undefined, or
+// initialised with its default.
+#define QUORVANE_RECORD_MEMBER_(field) \
+    QUORVANE_RECORD_IF_PLAIN_(field)(QUORVANE_RECORD_PLAIN_MEMBER_, QUORVANE_RECORD_DEFAULTED_MEMBER_)(field)
+#define QUORVANE_RECORD_PLAIN_MEMBER_(field) QUORVANE_PP_TYPED(field){};
+#define QUORVANE_RECORD_DEFAULTED_MEMBER_(field) \
+    QUORVANE_PP_TYPED(QUORVANE_RECORD_DEFAULTED_FIELD_(field)) = QUORVANE_RECORD_DEFAULT_VALUE_(field);
+// "|| name == n" for a field with a default.
+#define QUORVANE_RECORD_HAS_DEFAULT_(field) \
+    QUORVANE_RECORD_IF_PLAIN_(field)(QUORVANE_PP_EAT, QUORVANE_RECORD_HAS_DEFAULT_I_)(field)
+#define QUORVANE_RECORD_HAS_DEFAULT_I_(field) \
+    || name == ::std::string_view(QUORVANE_PP_STR(QUORVANE_RECORD_NAME_(field)))
 // Counts the fields: "0 + 1 + 1 ...".
 #define QUORVANE_RECORD_COUNT_(field) +1
 // One step of the field visit: the visitor gets the field's name and member pointer and returns
 // whether to go on.
-#define QUORVANE_RECORD_VISIT_(field) \
-    &&visit(::std::string_view(QUORVANE_PP_STR(QUORVANE_PP_NAME(field))), \
-        &QuorvaneRecordSelf::QUORVANE_PP_NAME(field))
+// (The name is worked out once and handed on: the field list of a wide record is expanded in
+// every file that includes it.)
+#define QUORVANE_RECORD_VISIT_(field) QUORVANE_RECORD_VISIT_NAMED_(QUORVANE_RECORD_NAME_(field))
+#define QUORVANE_RECORD_VISIT_NAMED_(name) \
+    &&visit(::std::string_view(QUORVANE_PP_STR(name)), &QuorvaneRecordSelf::name)
 // One entry of the field list; the leading comma follows a placeholder argument.
-#define QUORVANE_RECORD_FIELD_(field) \
-    , ::quorvane::records::Field<Self, decltype(Self::QUORVANE_PP_NAME(field))>{ \
-        QUORVANE_PP_STR(QUORVANE_PP_NAME(field)), &Self::QUORVANE_PP_NAME(field)}
+#define QUORVANE_RECORD_FIELD_(field) QUORVANE_RECORD_FIELD_NAMED_(QUORVANE_RECORD_NAME_(field))
+#define QUORVANE_RECORD_FIELD_NAMED_(name) \
+    , ::quorvane::records::Field<Self, decltype(Self::name)>{QUORVANE_PP_STR(name), &Self::name}
 
 // Everything the macro adds beyond the data members is a template, even where nothing is left to
 // deduce (`template <typename Self = Name>`): a template's body is compiled only where it is used,
@@ -55,6 +93,10 @@
     static constexpr std::string_view recordName{textName}; \
     static constexpr std::size_t recordFieldCount = \
         0 QUORVANE_PP_FOR_EACH(QUORVANE_RECORD_COUNT_, __VA_ARGS__); \
+    static constexpr bool recordFieldHasDefault([[maybe_unused]] ::std::string_view name) noexcept \
+    { \
+        return false QUORVANE_PP_FOR_EACH(QUORVANE_RECORD_HAS_DEFAULT_, __VA_ARGS__); \
+    } \
     template <typename Visit> \
     static constexpr bool quorvaneVisitFields([[maybe_unused]] Visit&& visit) \
     { \

@@ -1,4 +1,5 @@
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/LanguageScope.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@ namespace {
 // Dynamic property on a scope widget: the Language as an int.
 constexpr char kLanguageProperty[] = "quorvaneLanguage";
 
-constexpr TextPair kCall{"Call", "Обади се"};
 
 // Where the page being built on this thread goes; none outside a build.
 thread_local const QObject* t_buildingIn = nullptr;
@@ -103,7 +103,7 @@ QString AppStrings::localeName() const
 
 QString AppStrings::call() const
 {
-    return text(kCall);
+    return text(commonTexts::call);
 }
 
 } // namespace quorvane

@@ -20,8 +20,6 @@ class QWidget;
 
 namespace quorvane {
 
-// Said before the opener's reason when it refused to open a local file.
-inline constexpr TextPair kErrorOpeningDocument{"Error opening document: ", "Грешка при отваряне на документ: "};
 
 // What the application hands to the operating system: web links to the browser, local files to
 // their default application. A seam, so tests never launch anything.

@@ -1,10 +1,12 @@
 #include "core/shell/UpdateDialogModel.h"
 
+#include "core/shell/CommonTexts.h"
+
 namespace quorvane {
 
 QString updateAvailableText(const AppStrings& strings, const QString& version)
 {
-    return strings(updateTexts::versionPrefix) + version + strings(updateTexts::versionSuffix);
+    return strings(commonTexts::version) + version + strings(updateTexts::versionSuffix);
 }
 
 UpdateDialogContent UpdateDialogContent::build(const AppUpdateState& state, bool required, const AppStrings& strings)
@@ -12,7 +14,7 @@ UpdateDialogContent UpdateDialogContent::build(const AppUpdateState& state, bool
     using namespace updateTexts;
     UpdateDialogContent c;
     const QString version = state.release ? state.release->version : QString();
-    c.title = strings(required ? titleRequired : titleAvailable);
+    c.title = strings(required ? titleRequired : commonTexts::updateAvailable);
     c.firstLine = updateAvailableText(strings, version);
     if (state.release && state.release->notes && !state.release->notes->isEmpty()) {
         c.notesHeading = strings(whatsNew);

@@ -11,12 +11,10 @@ namespace quorvane {
 
 // The texts of the update banner and the update dialog.
 namespace updateTexts {
-inline constexpr TextPair versionPrefix{"Version ", "Версия "};
 inline constexpr TextPair versionSuffix{" is now available.", " е вече налична."};
 inline constexpr TextPair reviewUpdate{"Review update", "Преглед на обновяването"};
 inline constexpr TextPair later{"Later", "По-късно"};
 inline constexpr TextPair titleRequired{"Update required", "Необходима е актуализация"};
-inline constexpr TextPair titleAvailable{"Update Available", "Налична актуализация"};
 inline constexpr TextPair whatsNew{"What's New", "Какво ново"};
 inline constexpr TextPair downloadingPrefix{"Downloading update: ", "Изтегляне на обновяването: "};
 inline constexpr TextPair installerOpened{
@@ -39,11 +37,8 @@ inline constexpr TextPair failureInstall{
 inline constexpr TextPair failureDownload{
     "The update could not be downloaded. Check your connection and try again.",
     "Обновяването не можа да бъде изтеглено. Проверете връзката си и опитайте отново."};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair close{"Close", "Затвори"};
 inline constexpr TextPair reopenSetup{"Reopen setup", "Отваряне на инсталатора отново"};
 inline constexpr TextPair installUpdate{"Install update", "Инсталиране"};
-inline constexpr TextPair download{"Download", "Изтегли"};
 } // namespace updateTexts
 
 // "Version 2.0.0 is now available." in the language of `strings`.

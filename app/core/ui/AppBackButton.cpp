@@ -2,6 +2,7 @@
 
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocksParts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
@@ -31,7 +32,7 @@ void AppBackButton::changeEvent(QEvent* event)
 
 void AppBackButton::restyle()
 {
-    setToolTip(AppStrings::of(this)(compactBlocksTexts::back));
+    setToolTip(AppStrings::of(this)(commonTexts::back));
     setIcon(materialIconOf(materialIcon::arrowBack, themeOf(this).scheme.onSurface, 22));
 }
 

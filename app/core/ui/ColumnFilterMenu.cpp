@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -25,21 +26,10 @@ namespace quorvane {
 
 namespace {
 namespace columnFilterMenuTexts {
-constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair aToZ{"A to Z", "А до Я"};
 constexpr TextPair zToA{"Z to A", "Я до А"};
 constexpr TextPair oldestFirst{"Oldest first", "Най-старите първо"};
-constexpr TextPair newestFirst{"Newest first", "Най-новите първо"};
-constexpr TextPair filter{"Filter", "Филтър"};
-constexpr TextPair search{"Search", "Търсене"};
-constexpr TextPair selectAll{"Select All", "Избиране на всички"};
-constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
-constexpr TextPair loading{"Loading", "Зареждане"};
-constexpr TextPair loadError{"Error loading data", "Грешка при зареждане на данни"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
 constexpr TextPair blank{"(Blank)", "(Празно)"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 } // namespace columnFilterMenuTexts
 
 
@@ -68,13 +58,13 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     if (m_options.showSort) {
-        layout->addWidget(boldLabel(strings(columnFilterMenuTexts::sort), this));
+        layout->addWidget(boldLabel(strings(commonTexts::sort), this));
         auto* row = new QHBoxLayout;
         const bool dates = m_options.customFilter != nullptr;
         for (const bool ascending : {true, false}) {
             auto* b = variantButton(ascending ? QStringLiteral("sortAscending") : QStringLiteral("sortDescending"),
                              strings(ascending ? (dates ? columnFilterMenuTexts::oldestFirst : columnFilterMenuTexts::aToZ)
-                                               : (dates ? columnFilterMenuTexts::newestFirst : columnFilterMenuTexts::zToA)),
+                                               : (dates ? commonTexts::newestFirst : columnFilterMenuTexts::zToA)),
                              "text", this);
             const bool active = m_options.sortedByThisColumn && m_options.sortAscending == ascending;
             const QColor color = active ? theme.scheme.primary : theme.scheme.onSurface;
@@ -92,19 +82,19 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
         line->setFrameShape(QFrame::HLine);
         layout->addWidget(line);
     }
-    layout->addWidget(boldLabel(strings(columnFilterMenuTexts::filter), this));
+    layout->addWidget(boldLabel(strings(commonTexts::filter), this));
     if (m_options.customFilter) {
         m_options.customFilter->setParent(this);
         layout->addWidget(m_options.customFilter);
     } else {
         m_search = new QLineEdit(this);
         m_search->setObjectName(QStringLiteral("columnFilterSearch"));
-        m_search->setPlaceholderText(strings(columnFilterMenuTexts::search));
+        m_search->setPlaceholderText(strings(commonTexts::search));
         m_search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
         layout->addWidget(m_search);
         auto* row = new QHBoxLayout;
-        m_selectAll = variantButton(QStringLiteral("columnFilterSelectAll"), strings(columnFilterMenuTexts::selectAll), "text", this);
-        auto* clear = variantButton(QStringLiteral("columnFilterClearAll"), strings(columnFilterMenuTexts::clearAll), "text", this);
+        m_selectAll = variantButton(QStringLiteral("columnFilterSelectAll"), strings(commonTexts::selectAll), "text", this);
+        auto* clear = variantButton(QStringLiteral("columnFilterClearAll"), strings(commonTexts::clearAll), "text", this);
         for (auto* b : {m_selectAll, clear})
             b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 4px; }"));
         row->addWidget(m_selectAll);
@@ -118,7 +108,7 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
         areaLayout->setContentsMargins(0, 0, 0, 0);
         m_loadingBar = new QProgressBar(area);
         m_loadingBar->setObjectName(QStringLiteral("table-filter-options-loading"));
-        m_loadingBar->setAccessibleName(strings(columnFilterMenuTexts::loading));
+        m_loadingBar->setAccessibleName(strings(commonTexts::loading));
         m_loadingBar->setRange(0, 0);
         m_loadingBar->setFixedHeight(3);
         m_loadingBar->setTextVisible(false);
@@ -126,9 +116,9 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
         m_errorView = new QWidget(area);
         m_errorView->setObjectName(QStringLiteral("columnFilterError"));
         auto* errorLayout = new QVBoxLayout(m_errorView);
-        auto* errorText = new QLabel(strings(columnFilterMenuTexts::loadError), m_errorView);
+        auto* errorText = new QLabel(strings(commonTexts::errorLoadingData), m_errorView);
         errorText->setAlignment(Qt::AlignCenter);
-        auto* retry = variantButton(QStringLiteral("columnFilterRetry"), strings(columnFilterMenuTexts::retry), "text", m_errorView);
+        auto* retry = variantButton(QStringLiteral("columnFilterRetry"), strings(commonTexts::retry), "text", m_errorView);
         errorLayout->addStretch(1);
         errorLayout->addWidget(errorText);
         errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
@@ -170,7 +160,7 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
     layout->addWidget(line);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancel = variantButton(QStringLiteral("columnFilterCancel"), strings(columnFilterMenuTexts::cancel), "text", this);
+    auto* cancel = variantButton(QStringLiteral("columnFilterCancel"), strings(commonTexts::cancel), "text", this);
     m_apply = variantButton(QStringLiteral("columnFilterApply"), m_options.applyLabel, "filled", this);
     footer->addWidget(cancel);
     footer->addWidget(m_apply);
@@ -239,7 +229,7 @@ void ColumnFilterMenu::refreshState()
     const bool empty = m_model->visibleOptions().isEmpty();
     m_list->setVisible(!m_model->loadFailed() && !empty);
     m_emptyText->setVisible(!m_model->loadFailed() && empty);
-    m_emptyText->setText(strings(m_model->isLoading() ? columnFilterMenuTexts::loading : columnFilterMenuTexts::noResults));
+    m_emptyText->setText(strings(m_model->isLoading() ? commonTexts::loading : commonTexts::noResultsFound));
 }
 
 int ColumnFilterMenu::highlightedRow() const

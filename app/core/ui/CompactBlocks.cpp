@@ -1,4 +1,5 @@
 #include "core/ui/CompactBlocks.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocksParts.h"
 
 #include "core/runtime/BackgroundTask.h"
@@ -250,7 +251,7 @@ QCoro::Task<std::optional<QVariant>> showOptionPickerDialog(QWidget* context, QS
     if (narrow) {
         auto* close = new QToolButton(dialog);
         close->setObjectName(QStringLiteral("optionPickerClose"));
-        close->setToolTip(AppStrings::of(context)(compactBlocksTexts::close));
+        close->setToolTip(AppStrings::of(context)(commonTexts::close));
         close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
         close->setAutoRaise(true);
         QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);

@@ -3,6 +3,7 @@
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/DateSelectionParts.h"
 #include "core/ui/MaterialIcons.h"
@@ -94,7 +95,7 @@ QCoro::Task<> DateRangeField::pick(bool start)
 {
     QPointer<DateRangeField> self(this);
     const std::optional<QDate> initial = start ? (m_start ? m_start : m_end) : (m_end ? m_end : m_start);
-    const QString title = AppStrings::of(this)(start ? dateSelectionTexts::startDate : dateSelectionTexts::endDate);
+    const QString title = AppStrings::of(this)(start ? commonTexts::startDate : commonTexts::endDate);
     const auto day = co_await showSingleDateDialog(this, initial, title, m_clock);
     if (!day || !self)
         co_return;
@@ -117,8 +118,8 @@ void DateRangeField::refresh()
     const auto text = [&](const TextPair& label, const std::optional<QDate>& day) {
         return day ? strings(label) + u'\n' + formatDateOrDash(*day) : strings(label);
     };
-    m_startBox->setText(text(dateSelectionTexts::startDate, m_start));
-    m_endBox->setText(text(dateSelectionTexts::endDate, m_end));
+    m_startBox->setText(text(commonTexts::startDate, m_start));
+    m_endBox->setText(text(commonTexts::endDate, m_end));
     m_clear->setText(strings(dateSelectionTexts::clearDates));
     m_clear->setVisible(m_start || m_end);
 }

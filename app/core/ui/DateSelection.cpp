@@ -1,4 +1,5 @@
 #include "core/ui/DateSelection.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelectionParts.h"
 
 #include "core/format/DateTimeFormat.h"
@@ -151,13 +152,13 @@ QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::op
     header->addWidget(icon);
     header->addWidget(titleLabel(context, title, dialog), 1);
     auto* close = iconToolButton(QStringLiteral("singleDateClose"), materialIcon::close, themeOf(context).scheme.onSurface,
-                                 strings(dateSelectionTexts::close), dialog);
+                                 strings(commonTexts::close), dialog);
     header->addWidget(close);
     layout->addLayout(header);
     auto* picker = new MonthCalendarPicker(low, std::max(low, high), start, start, today, dialog);
     layout->addWidget(picker);
-    addDialogFooter(dialog, layout, QStringLiteral("singleDateCancel"), strings(dateSelectionTexts::cancel),
-                    QStringLiteral("singleDateSave"), strings(dateSelectionTexts::save));
+    addDialogFooter(dialog, layout, QStringLiteral("singleDateCancel"), strings(commonTexts::cancel),
+                    QStringLiteral("singleDateSave"), strings(commonTexts::save));
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     QObject::connect(picker, &MonthCalendarPicker::dayActivated, dialog, &QDialog::accept);
     QPointer<MonthCalendarPicker> chosen(picker);
@@ -185,8 +186,8 @@ QCoro::Task<std::optional<QTime>> showTimeOfDayPicker(QWidget* context, QTime in
     field->setDisplayFormat(QStringLiteral("HH:mm"));
     field->setFont(themeOf(context).font(TextStyleRole::headlineSmall));
     layout->addWidget(field);
-    addDialogFooter(dialog, layout, QStringLiteral("timeOfDayCancel"), strings(dateSelectionTexts::cancel),
-                    QStringLiteral("timeOfDayOk"), strings(dateSelectionTexts::ok));
+    addDialogFooter(dialog, layout, QStringLiteral("timeOfDayCancel"), strings(commonTexts::cancel),
+                    QStringLiteral("timeOfDayOk"), strings(commonTexts::ok));
     QPointer<QTimeEdit> chosen(field);
     field->setFocus();
     const int result = co_await openAndAwait(dialog);
@@ -304,10 +305,10 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
     };
     for (int side = 0; side < 2; ++side) {
         const char* prefix = side == 0 ? "start" : "end";
-        layout->addWidget(new QLabel(strings(side == 0 ? dateSelectionTexts::startDate : dateSelectionTexts::endDate), dialog));
+        layout->addWidget(new QLabel(strings(side == 0 ? commonTexts::startDate : commonTexts::endDate), dialog));
         auto* row = new QHBoxLayout;
         Boxes b{new DatePartBox({}, strings(dateSelectionTexts::day), dialog), new DatePartBox({}, strings(dateSelectionTexts::month), dialog),
-                new DatePartBox({}, strings(dateSelectionTexts::year), dialog)};
+                new DatePartBox({}, strings(commonTexts::year), dialog)};
         b.day->setObjectName(QStringLiteral("%1DayBox").arg(QLatin1String(prefix)));
         b.month->setObjectName(QStringLiteral("%1MonthBox").arg(QLatin1String(prefix)));
         b.year->setObjectName(QStringLiteral("%1YearBox").arg(QLatin1String(prefix)));
@@ -373,8 +374,8 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
     summaryRow->addWidget(new MaterialIconLabel(materialIcon::dateRange, 18, dialog));
     summaryRow->addWidget(summary, 1);
     layout->addLayout(summaryRow);
-    addDialogFooter(dialog, layout, QStringLiteral("customRangeCancel"), strings(dateSelectionTexts::cancel),
-                    QStringLiteral("customRangeApply"), strings(dateSelectionTexts::apply));
+    addDialogFooter(dialog, layout, QStringLiteral("customRangeCancel"), strings(commonTexts::cancel),
+                    QStringLiteral("customRangeApply"), strings(commonTexts::apply));
     refresh();
     const int result = co_await openAndAwait(dialog);
     if (result != QDialog::Accepted)
@@ -390,9 +391,9 @@ QCoro::Task<std::optional<DateRangeSelection>> showDateRangePresetDialog(QWidget
         co_return std::nullopt;
     const AppStrings& strings = AppStrings::of(context);
     const AppTheme& theme = themeOf(context);
-    auto* dialog = makeDialog(context, QStringLiteral("dateRangePresetDialog"), strings(dateSelectionTexts::selectRange));
+    auto* dialog = makeDialog(context, QStringLiteral("dateRangePresetDialog"), strings(commonTexts::selectDateRange));
     auto* outer = new QVBoxLayout(dialog);
-    outer->addWidget(titleLabel(context, strings(dateSelectionTexts::selectRange), dialog));
+    outer->addWidget(titleLabel(context, strings(commonTexts::selectDateRange), dialog));
     auto* scroll = new QScrollArea(dialog);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -472,7 +473,7 @@ QCoro::Task<std::optional<DateRangeSelection>> showDateRangePresetDialog(QWidget
     dialog->setMinimumWidth(360);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancel = variantButton(QStringLiteral("presetCancel"), strings(dateSelectionTexts::cancel), "text", dialog);
+    auto* cancel = variantButton(QStringLiteral("presetCancel"), strings(commonTexts::cancel), "text", dialog);
     footer->addWidget(cancel);
     outer->addLayout(footer);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);

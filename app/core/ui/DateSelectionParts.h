@@ -7,18 +7,9 @@
 namespace quorvane {
 
 namespace dateSelectionTexts {
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair ok{"OK", "ОК"};
-inline constexpr TextPair save{"Save", "Запази"};
-inline constexpr TextPair apply{"Apply", "Приложи"};
-inline constexpr TextPair close{"Close", "Затвори"};
-inline constexpr TextPair selectRange{"Select Date Range", "Изберете период"};
 inline constexpr TextPair customRange{"Custom Date Range", "Персонализиран период"};
-inline constexpr TextPair startDate{"Start Date", "Начална дата"};
-inline constexpr TextPair endDate{"End Date", "Крайна дата"};
 inline constexpr TextPair day{"Day", "Ден"};
 inline constexpr TextPair month{"Month", "Месец"};
-inline constexpr TextPair year{"Year", "Година"};
 inline constexpr TextPair selectYear{"Select Year", "Изберете година"};
 inline constexpr TextPair selectMonth{"Select Month", "Изберете месец"};
 inline constexpr TextPair selectDay{"Select Day", "Изберете ден"};

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -13,9 +14,6 @@
 namespace quorvane {
 
 namespace {
-namespace figureRowsTexts {
-constexpr TextPair sourceDocuments{"View source documents", "Преглед на изходните документи"};
-} // namespace figureRowsTexts
 
 QLabel* figureLabel(const QString& text, const char* name, QWidget* parent)
 {
@@ -86,7 +84,7 @@ SourceDocumentsLink::SourceDocumentsLink(std::function<void()> onTap, QWidget* c
 {
     setObjectName(QStringLiteral("sourceDocumentsLink"));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(AppStrings::of(parent ? parent : this)(figureRowsTexts::sourceDocuments));
+    setToolTip(AppStrings::of(parent ? parent : this)(commonTexts::viewSourceDocuments));
     setMinimumHeight(44);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 0);

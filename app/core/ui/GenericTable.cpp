@@ -3,6 +3,7 @@
 #include "core/format/DateRangeFilterValue.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/PlainToolTip.h"
@@ -52,12 +53,8 @@ namespace quorvane {
 namespace {
 constexpr TextPair kNoMatches{"No items match the current filters", "Няма елементи, отговарящи на филтрите"};
 constexpr TextPair kView{"View", "Преглед"};
-constexpr TextPair kEdit{"Edit", "Редактирай"};
-constexpr TextPair kDelete{"Delete", "Изтрий"};
 constexpr TextPair kColumns{"Columns", "Колони"};
-constexpr TextPair kApply{"Apply", "Приложи"};
 constexpr TextPair kFiltered{"Filtered: showing %1 of %2 items", "Филтрирани: показва %1 от %2 елемента"};
-constexpr TextPair kClearFilters{"Clear All Filters", "Изчисти всички филтри"};
 } // namespace
 
 // What a table shows before its first rows.
@@ -1347,9 +1344,9 @@ QMenu* GenericTable::showRowMenu(const QString& rowId, const QPoint& globalPosit
     const QColor iconColor = theme.scheme.onSurfaceVariant;
     menu->addAction(materialIconOf(materialIcon::visibility, iconColor, 16), strings(kView), this, [run] { run(u"view"_qs); })
         ->setObjectName(u"view"_qs);
-    menu->addAction(materialIconOf(materialIcon::edit, iconColor, 16), strings(kEdit), this, [run] { run(u"edit"_qs); })
+    menu->addAction(materialIconOf(materialIcon::edit, iconColor, 16), strings(commonTexts::edit), this, [run] { run(u"edit"_qs); })
         ->setObjectName(u"edit"_qs);
-    QAction* remove = addColouredMenuEntry(menu, materialIconOf(materialIcon::deleteBin, theme.scheme.error, 16), strings(kDelete),
+    QAction* remove = addColouredMenuEntry(menu, materialIconOf(materialIcon::deleteBin, theme.scheme.error, 16), strings(commonTexts::deleteText),
         theme.scheme.error, u"rowMenuDelete"_qs);
     remove->setObjectName(u"delete"_qs);
     connect(remove, &QAction::triggered, this, [run] { run(u"delete"_qs); });
@@ -1407,7 +1404,7 @@ void GenericTable::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_empty->setText(strings(m_options.emptyText.value_or(kNoMatches)));
-    m_clearFilters->setText(strings(kClearFilters));
+    m_clearFilters->setText(strings(commonTexts::clearAllFilters));
     m_model->setLanguage(strings.language());
     m_model->setFilterIcon(materialIconOf(materialIcon::filterList, themeOf(this).scheme.primary, 16));
     updateEmptyState();
@@ -1537,7 +1534,7 @@ ColumnFilterMenu* GenericTable::openColumnMenu(const QString& columnId)
     options.onSort = [this, columnId](bool ascending) {
         setSort(columnId, ascending);
     };
-    options.applyLabel = strings(kApply);
+    options.applyLabel = strings(commonTexts::apply);
     auto* menu = new ColumnFilterMenu(std::move(options), popup);
     layout->addWidget(menu);
     connect(menu, &ColumnFilterMenu::closed, popup, &QWidget::close);

@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocksParts.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -112,7 +113,7 @@ QCoro::Task<bool> confirmSwipeDeletion(QWidget* context, QString message)
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(strings(compactBlocksTexts::confirm), dialog);
+    auto* title = new QLabel(strings(commonTexts::confirm), dialog);
     title->setFont(themeOf(context).font(TextStyleRole::titleLarge));
     layout->addWidget(title);
     QLabel* shown = plainTextLabel(message, dialog);
@@ -120,10 +121,10 @@ QCoro::Task<bool> confirmSwipeDeletion(QWidget* context, QString message)
     layout->addWidget(shown);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* no = new QPushButton(strings(compactBlocksTexts::cancel), dialog);
+    auto* no = new QPushButton(strings(commonTexts::cancel), dialog);
     no->setObjectName(QStringLiteral("swipeConfirmCancel"));
     no->setProperty("variant", "text");
-    auto* yes = new QPushButton(strings(compactBlocksTexts::confirm), dialog);
+    auto* yes = new QPushButton(strings(commonTexts::confirm), dialog);
     yes->setObjectName(QStringLiteral("swipeConfirmYes"));
     yes->setProperty("variant", "text");
     row->addWidget(no);

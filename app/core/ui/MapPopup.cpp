@@ -1,5 +1,6 @@
 #include "core/ui/MapPopup.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/TileMapWidget.h"
@@ -15,7 +16,7 @@ namespace quorvane {
 
 QString streetViewPinText(webMercator::GeoPoint at, Language language)
 {
-    return streetViewPinTexts::title.pick(language) + u'\n' + QString::number(at.lat, 'f', 5) + QStringLiteral(", ")
+    return commonTexts::streetView.pick(language) + u'\n' + QString::number(at.lat, 'f', 5) + QStringLiteral(", ")
         + QString::number(at.lng, 'f', 5);
 }
 

@@ -15,10 +15,6 @@ namespace quorvane {
 class TileMapWidget;
 
 // The Street View pin's popup on every map: its title, the point and the link that opens it.
-namespace streetViewPinTexts {
-inline constexpr TextPair title{"Street View", "Изглед от улицата"};
-inline constexpr TextPair open{"Open Street View", "Отвори изгледа от улицата"};
-} // namespace streetViewPinTexts
 // "Street View" and the point as latitude, ", " and longitude with 5 decimals, on two lines.
 QString streetViewPinText(webMercator::GeoPoint at, Language language);
 

@@ -3,6 +3,7 @@
 #include "core/runtime/AwaitedGone.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -34,13 +35,11 @@ namespace quorvane {
 namespace {
 
 namespace modalDialogsTexts {
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair unsavedTitle{"Unsaved Changes", "Незапазени промени"};
 constexpr TextPair unsavedMessage{"You have unsaved changes. Do you want to discard them?",
                                          "Имате незапазени промени. Искате ли да ги отхвърлите?"};
 constexpr TextPair keepEditing{"Keep Editing", "Продължи редактирането"};
 constexpr TextPair discardChanges{"Discard Changes", "Отхвърли промените"};
-constexpr TextPair save{"Save", "Запази"};
 } // namespace modalDialogsTexts
 
 
@@ -197,7 +196,7 @@ AppBottomSheet* openConfirmSheet(QWidget* context, const QString& title, QLabel*
     body->setObjectName(QStringLiteral("confirmSheetMessage"));
     body->setWordWrap(true);
     auto* cancel = variantButton(QStringLiteral("confirmSheetCancel"),
-                                 cancelLabel.isEmpty() ? strings(modalDialogsTexts::cancel) : cancelLabel, "outlined", nullptr);
+                                 cancelLabel.isEmpty() ? strings(commonTexts::cancel) : cancelLabel, "outlined", nullptr);
     auto* confirm = variantButton(QStringLiteral("confirmSheetConfirm"), confirmLabel, "filled", nullptr);
     // Enter answers the question as the filled button does.
     confirm->setDefault(true);
@@ -443,7 +442,7 @@ QCoro::Task<std::optional<UnsavedChangesDecision>> showUnsavedChangesDialog(QWid
     } buttons[] = {
         {"unsavedKeepEditing", modalDialogsTexts::keepEditing, "text", UnsavedChangesDecision::keepEditing},
         {"unsavedDiscard", modalDialogsTexts::discardChanges, "text", UnsavedChangesDecision::discard},
-        {"unsavedSave", modalDialogsTexts::save, "filled", UnsavedChangesDecision::save},
+        {"unsavedSave", commonTexts::save, "filled", UnsavedChangesDecision::save},
     };
     for (const auto& b : buttons) {
         auto* button = variantButton(QString::fromLatin1(b.name), strings(b.text), b.variant, dialog);
@@ -551,7 +550,7 @@ AppBottomSheet::AppBottomSheet(QWidget* window, QWidget* content, Options option
     }
     if (m_options.showCancelButton) {
         QPushButton* cancel = variantButton(QStringLiteral("bottomSheetCancel"),
-            AppStrings::of(window)(modalDialogsTexts::cancel), "text", m_panel);
+            AppStrings::of(window)(commonTexts::cancel), "text", m_panel);
         cancel->setMinimumHeight(48);
         connect(cancel, &QPushButton::clicked, this, &AppBottomSheet::dismiss);
         actions.prepend(cancel);

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -30,7 +31,6 @@ namespace multiValueFilterFieldTexts {
 constexpr TextPair anyValue{"Any value", "Всички стойности"};
 constexpr TextPair clearPrefix{"Clear ", "Изчисти "};
 constexpr TextPair searchValues{"Search values", "Търсене в стойностите"};
-constexpr TextPair apply{"Apply", "Приложи"};
 } // namespace multiValueFilterFieldTexts
 } // namespace
 
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<QSet<QString>>> showMultiValuePicker(QWidget* context,
     QLabel* heading = plainTextLabel(title, dialog);
     heading->setObjectName(QStringLiteral("multiValuePickerTitle"));
     heading->setFont(theme.font(TextStyleRole::titleLarge));
-    auto* apply = variantButton(QStringLiteral("multiValuePickerApply"), strings(multiValueFilterFieldTexts::apply), "text", dialog);
+    auto* apply = variantButton(QStringLiteral("multiValuePickerApply"), strings(commonTexts::apply), "text", dialog);
     bar->addWidget(back);
     bar->addWidget(heading, 1);
     bar->addWidget(apply);

@@ -1,5 +1,6 @@
 #include "core/ui/NavigationModel.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 
 namespace quorvane {
@@ -8,7 +9,7 @@ std::vector<NavigationDestination> bottomBarTabs(const NavigationEntries& entrie
 {
     // The icon font carries one form per glyph; the selected form differs by colour and weight.
     std::vector<NavigationDestination> tabs = entries.destinations(NavigationPlace::bottomBar);
-    tabs.push_back({"navTabMore", navigationTexts::more, materialIcon::apps, materialIcon::apps, QString()});
+    tabs.push_back({"navTabMore", commonTexts::more, materialIcon::apps, materialIcon::apps, QString()});
     return tabs;
 }
 

@@ -37,13 +37,11 @@ QString moreSheetSubtitle(const NavigationEntries& entries, Language language);
 QString versionLabelText(const QString& version, const QString& buildNumber);
 
 namespace navigationTexts {
-inline constexpr TextPair more{"More", "Още"};
 // The More sheet's subtitle around the names the modules give.
 inline constexpr TextPair moreSubtitleLastJoin{" and ", " и "};
 inline constexpr TextPair moreSubtitleEnd{" live here.", " са тук."};
 inline constexpr TextPair versionLoading{"…", "…"};
 inline constexpr TextPair versionUnavailable{"Version unavailable", "Версията не е достъпна"};
-inline constexpr TextPair user{"User", "Потребител"};
 // The tooltip of an entry whose screen is not built yet.
 inline constexpr TextPair notAvailable{"Not available yet", "Все още не е налично"};
 } // namespace navigationTexts

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NavigationState.h"
@@ -137,7 +138,7 @@ void showMoreMenu(QWidget* context, AppRouter& router, const NavigationState& st
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(16, 8, 16, 8);
     headerColumn->setSpacing(4);
-    auto* title = new QLabel(strings(navigationTexts::more), header);
+    auto* title = new QLabel(strings(commonTexts::more), header);
     QFont titleFont = theme.font(TextStyleRole::titleMedium);
     titleFont.setWeight(QFont::Bold);
     title->setFont(titleFont);

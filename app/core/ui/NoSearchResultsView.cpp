@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -11,12 +12,6 @@
 
 namespace quorvane {
 
-namespace {
-namespace noSearchResultsViewTexts {
-constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
-constexpr TextPair tryAnother{"Try a different search term", "Опитайте с различна заявка"};
-} // namespace noSearchResultsViewTexts
-} // namespace
 
 NoSearchResultsView::NoSearchResultsView(QWidget* parent) : QWidget(parent)
 {
@@ -51,9 +46,9 @@ void NoSearchResultsView::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_title->setText(strings(noSearchResultsViewTexts::noResults));
+    m_title->setText(strings(commonTexts::noResultsFound));
     m_title->setFont(theme.font(TextStyleRole::titleMedium));
-    m_hint->setText(strings(noSearchResultsViewTexts::tryAnother));
+    m_hint->setText(strings(commonTexts::tryAnother));
     QPalette muted = m_hint->palette();
     muted.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
     m_hint->setPalette(muted);

@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
@@ -34,19 +35,14 @@ namespace quorvane {
 
 namespace {
 namespace pickersAndTilesTexts {
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair openDocument{"Open document", "Отвори документ"};
 constexpr TextPair deleteDocument{"Delete document", "Изтрий документ"};
 constexpr TextPair cropImage{"Crop Image", "Изрязване на изображение"};
 constexpr TextPair shape{"Shape", "Форма"};
 constexpr TextPair circle{"Circle", "Кръг"};
 constexpr TextPair square{"Square", "Квадрат"};
-constexpr TextPair zoomOut{"Zoom out", "Отдалечаване"};
-constexpr TextPair zoomIn{"Zoom in", "Приближаване"};
-constexpr TextPair zoom{"Zoom: ", "Мащаб: "};
 constexpr TextPair hint{"Pinch or scroll to zoom", "Щипнете или превъртете за увеличение"};
 constexpr TextPair reset{"Reset", "Нулиране"};
-constexpr TextPair confirm{"Confirm", "Потвърди"};
 } // namespace pickersAndTilesTexts
 
 
@@ -316,7 +312,7 @@ void CropDialog::build(QWidget* context, const QImage& image, bool circle)
     title->setFont(theme.font(TextStyleRole::titleLarge));
     header->addWidget(title, 1);
     m_close = iconToolButton(QStringLiteral("imageCropClose"), materialIcon::close, theme.scheme.onSurface,
-                             strings(pickersAndTilesTexts::cancel), dialog);
+                             strings(commonTexts::cancel), dialog);
     header->addWidget(m_close);
     layout->addLayout(header);
     m_view = new CropView(image, dialog);
@@ -349,12 +345,12 @@ void CropDialog::build(QWidget* context, const QImage& image, bool circle)
     layout->addLayout(shapeRow);
     auto* zoomRow = new QHBoxLayout;
     m_out = iconToolButton(QStringLiteral("imageCropZoomOut"), materialIcon::zoomOut, theme.scheme.onSurface,
-                           strings(pickersAndTilesTexts::zoomOut), dialog);
+                           strings(commonTexts::zoomOut), dialog);
     m_slider = new QSlider(Qt::Horizontal, dialog);
     m_slider->setObjectName(QStringLiteral("imageCropSlider"));
     m_slider->setRange(10, 400);
     m_in = iconToolButton(QStringLiteral("imageCropZoomIn"), materialIcon::zoomIn, theme.scheme.onSurface,
-                          strings(pickersAndTilesTexts::zoomIn), dialog);
+                          strings(commonTexts::zoomIn), dialog);
     zoomRow->addWidget(m_out);
     zoomRow->addWidget(m_slider, 1);
     zoomRow->addWidget(m_in);
@@ -376,8 +372,8 @@ void CropDialog::build(QWidget* context, const QImage& image, bool circle)
     footer->addStretch(1);
     m_resetButton = variantButton(QStringLiteral("imageCropReset"), strings(pickersAndTilesTexts::reset), "text", dialog);
     m_resetButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
-    m_cancel = variantButton(QStringLiteral("imageCropCancel"), strings(pickersAndTilesTexts::cancel), "text", dialog);
-    m_confirm = variantButton(QStringLiteral("imageCropConfirm"), strings(pickersAndTilesTexts::confirm), "filled", dialog);
+    m_cancel = variantButton(QStringLiteral("imageCropCancel"), strings(commonTexts::cancel), "text", dialog);
+    m_confirm = variantButton(QStringLiteral("imageCropConfirm"), strings(commonTexts::confirm), "filled", dialog);
     footer->addWidget(m_resetButton);
     footer->addWidget(m_cancel);
     footer->addWidget(m_confirm);
@@ -422,7 +418,7 @@ void CropDialog::refresh()
     m_in->setEnabled(m_zoom < 4.0 - 1e-9);
     const QSignalBlocker block(m_slider);
     m_slider->setValue(static_cast<int>(std::lround(std::clamp(m_zoom, 0.1, 4.0) * 100)));
-    m_zoomLabel->setText(m_strings(pickersAndTilesTexts::zoom) + QString::number(std::lround(m_zoom * 100)) + u'%');
+    m_zoomLabel->setText(m_strings(commonTexts::zoom) + QString::number(std::lround(m_zoom * 100)) + u'%');
     m_view->redraw();
 }
 

@@ -4,6 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -16,7 +17,6 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair sourceDocuments{"View source documents", "Преглед на изходните документи"};
 constexpr int amountWidth = 120;
 } // namespace
 
@@ -34,7 +34,7 @@ RankedAmountRow::RankedAmountRow(int rank, std::function<void()> onTap, const QS
     setObjectName(QStringLiteral("rankedAmountRow"));
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
-        setToolTip(AppStrings::of(parent ? parent : this)(sourceDocuments));
+        setToolTip(AppStrings::of(parent ? parent : this)(commonTexts::viewSourceDocuments));
     }
     const AppTheme& theme = themeOf(parent);
     const AppPalette& palette = AppPalette::of(parent ? static_cast<QObject*>(parent) : this);

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NavigationState.h"
@@ -233,7 +234,7 @@ void SideNavigation::rebuild()
     nameFont.setWeight(QFont::Bold);
     m_profileName->setFont(nameFont);
     const QString name = m_state.profileName().value_or(QString());
-    m_profileName->setText(name.isEmpty() ? strings(navigationTexts::user) : name);
+    m_profileName->setText(name.isEmpty() ? strings(commonTexts::user) : name);
     m_version->setExpanded(open);
     updateHeader();
     update();

@@ -1,6 +1,7 @@
 #include "core/ui/StartupStatusScreen.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -22,7 +23,6 @@ constexpr TextPair failedTitle{"Unable to connect to Quorvane", "Не може �
 constexpr TextPair failedMessage{
     "The service did not respond. Your account and company settings have not been changed.",
     "Услугата не отговори. Настройките на акаунта и фирмата не са променени."};
-constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
 } // namespace startupStatusScreenTexts
 } // namespace
 
@@ -95,7 +95,7 @@ void StartupStatusScreen::rebuild()
     m_message->setText(strings(failed ? startupStatusScreenTexts::failedMessage : startupStatusScreenTexts::connectingMessage));
     m_progress->setVisible(!failed);
     m_tryAgain->setVisible(failed);
-    m_tryAgain->setText(strings(startupStatusScreenTexts::tryAgain));
+    m_tryAgain->setText(strings(commonTexts::tryAgain));
     m_tryAgain->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onPrimary, 18));
 }
 

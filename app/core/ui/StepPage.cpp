@@ -1,6 +1,7 @@
 #include "core/ui/StepPage.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocksParts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -26,7 +27,7 @@ StepPage::StepPage(const QString& title, const QString& subtitle, QWidget* conte
     auto* top = new QHBoxLayout;
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("stepPageClose"));
-    close->setToolTip(AppStrings::of(parent)(compactBlocksTexts::close));
+    close->setToolTip(AppStrings::of(parent)(commonTexts::close));
     close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &StepPage::closeRequested);

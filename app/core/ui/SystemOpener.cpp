@@ -4,6 +4,7 @@
 #include "core/format/DocumentFileNames.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -29,7 +30,6 @@ constexpr TextPair linkFailed{"Could not open the link", "Връзката не 
 constexpr TextPair linkError{"Failed to open the link: ", "Връзката не може да се отвори: "};
 constexpr TextPair linkRefused{"Only web links (http or https) can be opened.",
                                       "Могат да се отварят само уеб връзки (http или https)."};
-constexpr TextPair documentError{"Error opening document: ", "Грешка при отваряне на документ: "};
 constexpr TextPair unsafeType{"This file type is not opened automatically. Save it and open it yourself.",
                                      "Този тип файл не се отваря автоматично. Запазете го и го отворете сами."};
 constexpr TextPair fileNotFound{"file not found", "файлът не е намерен"};
@@ -158,7 +158,7 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
         if (current && errorPrefix)
             showErrorSnackMessage(screen, strings(*errorPrefix) + failureText(failure, u"unknown error"));
         else if (current)
-            showSnackMessage(screen, strings(systemOpenerTexts::documentError) + failureText(failure, u"unknown error"));
+            showSnackMessage(screen, strings(commonTexts::errorOpeningDocument) + failureText(failure, u"unknown error"));
         co_return;
     }
     if (!current)
@@ -179,7 +179,7 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
     if (!result.success && stillCurrent && errorPrefix)
         showErrorSnackMessage(screen, strings(*errorPrefix) + result.messageIn(strings.language()));
     else if (!result.success && stillCurrent)
-        showSnackMessage(screen, strings(systemOpenerTexts::documentError) + result.messageIn(strings.language()));
+        showSnackMessage(screen, strings(commonTexts::errorOpeningDocument) + result.messageIn(strings.language()));
 }
 
 QString plainNumberText(double value)

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -19,12 +20,6 @@
 namespace quorvane {
 
 namespace {
-namespace tableZoomTexts {
-constexpr TextPair zoom{"Zoom: ", "Мащаб: "};
-constexpr TextPair zoomOut{"Zoom out", "Отдалечаване"};
-constexpr TextPair zoomIn{"Zoom in", "Приближаване"};
-constexpr TextPair reset{"Reset", "Нулирай"};
-} // namespace tableZoomTexts
 
 QToolButton* iconButton(const QString& name, QWidget* parent)
 {
@@ -98,10 +93,10 @@ void TableZoomControl::refresh()
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const QString percent = QString::number(tableZoomPercent(m_zoom)) + u'%';
-    setToolTip(strings(tableZoomTexts::zoom) + percent);
-    m_zoomOut->setToolTip(strings(tableZoomTexts::zoomOut));
-    m_zoomIn->setToolTip(strings(tableZoomTexts::zoomIn));
-    m_percentage->setToolTip(strings(tableZoomTexts::reset));
+    setToolTip(strings(commonTexts::zoom) + percent);
+    m_zoomOut->setToolTip(strings(commonTexts::zoomOut));
+    m_zoomIn->setToolTip(strings(commonTexts::zoomIn));
+    m_percentage->setToolTip(strings(commonTexts::reset));
     m_zoomOut->setIcon(materialIconOf(materialIcon::remove, theme.scheme.onSurface, 18));
     m_zoomIn->setIcon(materialIconOf(materialIcon::add, theme.scheme.onSurface, 18));
     m_zoomOut->setEnabled(m_zoom > tableZoomMin + 1e-9);

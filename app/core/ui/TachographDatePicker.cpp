@@ -3,6 +3,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 
 #include <QTimeZone>
@@ -10,7 +11,6 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kSelectDate{"SELECT DATE", "ИЗБЕРЕТЕ ДАТА"};
 const QDate kFirstTachographDay(2015, 1, 1);
 } // namespace
 
@@ -28,7 +28,7 @@ QCoro::Task<std::optional<QDate>> pickTachographDate(QWidget* context, const Clo
     if (!context)
         co_return std::nullopt;
     const QDate today = clock.now().toDateTime().toTimeZone(QTimeZone::utc()).date();
-    const QString title = AppStrings::of(context)(kSelectDate);
+    const QString title = AppStrings::of(context)(commonTexts::selectDate);
     auto picking = showSingleDateDialog(context, tachographPickerInitialDate(selected, today), title, clock, kFirstTachographDay, today);
     co_return co_await std::move(picking);
 }

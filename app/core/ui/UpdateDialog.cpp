@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppUpdateController.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/UpdateDialogModel.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -112,11 +113,11 @@ void UpdateDialog::rebuild()
         line.label->setVisible(!line.text.isEmpty());
     }
     m_failure->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
-    m_cancel->setText(AppStrings::of(this)(updateTexts::cancel));
-    m_close->setText(AppStrings::of(this)(updateTexts::close));
+    m_cancel->setText(AppStrings::of(this)(commonTexts::cancel));
+    m_close->setText(AppStrings::of(this)(commonTexts::close));
     m_reopen->setText(AppStrings::of(this)(updateTexts::reopenSetup));
     m_install->setText(AppStrings::of(this)(updateTexts::installUpdate));
-    m_download->setText(AppStrings::of(this)(updateTexts::download));
+    m_download->setText(AppStrings::of(this)(commonTexts::download));
     m_cancel->setVisible(c.showCancel);
     m_close->setVisible(c.showClose);
     m_close->setEnabled(c.closeEnabled);

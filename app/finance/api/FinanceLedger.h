@@ -24,13 +24,9 @@
 namespace quorvane {
 
 // The scope label of a ledger of the whole company.
-inline constexpr TextPair kLedgerAllTrucks{"All Trucks", "Всички камиони"};
 // The party of an expense without supplier and of a work order without customer.
-inline constexpr TextPair kLedgerExpenseParty{"Expense", "Разход"};
 inline constexpr TextPair kLedgerWorkOrderParty{"Work order", "Работна поръчка"};
 // A work order's invoicing state.
-inline constexpr TextPair kLedgerInvoiced{"Invoiced", "Фактурирано"};
-inline constexpr TextPair kLedgerUninvoiced{"Uninvoiced", "Нефактурирано"};
 
 struct FinanceLedgerEntry {
     // "invoice-<id>" (the document kind's name), "expense-<id>" or "order-<id>".

@@ -17,6 +17,7 @@
 #include "finance/lists/FinanceDocumentSelection.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/notes/NotesRepository.h"
 #include "settings/api/GmailSending.h"
 
@@ -239,7 +240,7 @@ QCoro::Task<void> sendBulkDocumentEmail(ProviderContainer& account, BulkEmailSur
                     needingPdf << documentCounterparty(document);
             if (!needingPdf.isEmpty()) {
                 if (!profile)
-                    throw AppError(kCompanyProfileNotFound.pick(language));
+                    throw AppError(financeSharedTexts::companyProfileNotFound.pick(language));
                 auto checking = ensureCompanyDetailsComplete(profile, surface.companyDetails, needingPdf);
                 if (!co_await std::move(checking))
                     co_return;

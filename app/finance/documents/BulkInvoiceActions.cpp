@@ -1,5 +1,6 @@
 #include "finance/documents/BulkInvoiceActions.h"
 #include "finance/documents/InvoiceAttachmentFlows.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include "core/util/SofiaTime.h"
 #include "core/runtime/AppErrors.h"
@@ -227,7 +228,7 @@ QCoro::Task<BulkRunOutcome> bulkExportInvoicePdfs(ProviderContainer& container, 
         if (!surface.screen.mounted())
             co_return BulkRunOutcome{};
         if (!profile)
-            throw StateError(kCompanyProfileNotFound.pick(language));
+            throw StateError(financeSharedTexts::companyProfileNotFound.pick(language));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -266,7 +267,7 @@ QCoro::Task<BulkRunOutcome> bulkDeleteInvoices(ProviderContainer& container, Bul
     QList<Invoice> visibleRows)
 {
     const Language language = surface.screen.language;
-    auto resolving = invoiceTargets(container, surface, visibleRows, u"Bulk delete"_qs, kFailedToDeleteInvoices);
+    auto resolving = invoiceTargets(container, surface, visibleRows, u"Bulk delete"_qs, financeSharedTexts::failedToDeleteInvoices);
     const std::optional<QList<Invoice>> targets = co_await std::move(resolving);
     if (!targets || targets->isEmpty())
         co_return BulkRunOutcome{};

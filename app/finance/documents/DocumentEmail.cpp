@@ -1,6 +1,7 @@
 #include "finance/documents/DocumentEmail.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/shell/CommonTexts.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
@@ -19,11 +20,9 @@ namespace {
 
 using Tone = FinanceRowActionSurface::Tone;
 
-constexpr TextPair kSendingWithPdf{"Downloading PDF and sending email...", "Изтегляне на PDF и изпращане на имейл..."};
 constexpr TextPair kEmailSentTo{"Email sent successfully to ", "Имейлът е изпратен успешно до "};
 constexpr TextPair kFailedToSendEmail{"Failed to send email. Please check your Gmail connection.",
     "Неуспешно изпращане на имейл. Моля, проверете Gmail връзката."};
-constexpr TextPair kDocumentsGroup{"Documents", "Документи"};
 constexpr auto kDocumentPdfId = "financial-document-pdf";
 
 bool isPdfOption(const EmailAttachmentOption& option)
@@ -239,7 +238,7 @@ QCoro::Task<FinanceDocumentEmailOutcome> sendFinanceDocumentEmail(ProviderContai
         }
         if (pdf.isEmpty()) {
             preparing.close();
-            showFinanceMessage(screen, kFailedToDownloadPdf.pick(language), Tone::error);
+            showFinanceMessage(screen, commonTexts::failedToDownloadPdf.pick(language), Tone::error);
             co_return outcome;
         }
         auto loadingProfile = loadFinanceCompanyProfile(account);
@@ -255,7 +254,7 @@ QCoro::Task<FinanceDocumentEmailOutcome> sendFinanceDocumentEmail(ProviderContai
         request.subject = subject;
         request.htmlBody = email.htmlBody;
         request.primary = {{QString::fromLatin1(kDocumentPdfId), fileName, email.kind, pdf.size(), u"application/pdf"_qs}};
-        request.primaryCategoryLabel = kDocumentsGroup;
+        request.primaryCategoryLabel = commonTexts::documents;
         preparing.close();
         if (!screen.mounted())
             co_return outcome;
@@ -264,7 +263,7 @@ QCoro::Task<FinanceDocumentEmailOutcome> sendFinanceDocumentEmail(ProviderContai
         if (!result || !screen.mounted())
             co_return outcome;
 
-        FinanceBusyStep sending(screen, kSendingWithPdf.pick(language));
+        FinanceBusyStep sending(screen, commonTexts::sendingWithPdf.pick(language));
         abortCheck();
         const bool withPdf = result->selectedPrimaryIds.contains(QString::fromLatin1(kDocumentPdfId));
         GmailService& gmail = account.read(gmailServiceProvider);

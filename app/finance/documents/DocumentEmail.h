@@ -136,7 +136,6 @@ public:
 
 inline constexpr TextPair kNoClientEmail{"No email address found for this client", "Не е намерен имейл адрес за този клиент"};
 inline constexpr TextPair kPreparingEmailPreview{"Preparing email preview...", "Подготовка на прегледа на имейла..."};
-inline constexpr TextPair kFailedToDownloadPdf{"Failed to download PDF file", "Неуспешно изтегляне на PDF файла"};
 
 // The stored bytes of a document, cached under (reference, kind) in the session generation the
 // download started in; DocumentCacheSessionChanged when the account or company changed meanwhile.

@@ -7,6 +7,7 @@
 #include "finance/api/InvoicePdfRenderer.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/documents/RelatedDocuments.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ QCoro::Task<CompanyProfile> loadCompanyProfileForDocuments(CompanyProfile given,
     auto fetching = fetchProfile();
     const std::optional<CompanyProfile> stored = co_await std::move(fetching);
     if (!stored)
-        throw StateError(kCompanyProfileNotFound.english());
+        throw StateError(financeSharedTexts::companyProfileNotFound.english());
     co_return *stored;
 }
 
@@ -135,7 +136,7 @@ QCoro::Task<std::optional<QString>> exportInvoicePdf(FinanceRowActionSurface sur
         if (!surface.mounted())
             co_return std::nullopt;
         if (!profile)
-            throw StateError(kCompanyProfileNotFound.pick(language));
+            throw StateError(financeSharedTexts::companyProfileNotFound.pick(language));
         const QList<DocumentCounterparty> counterparties{documentCounterparty(invoice)};
         auto checking = ensureCompanyDetailsComplete(profile, context.companyDetails, counterparties);
         if (!co_await std::move(checking) || !surface.mounted())
@@ -305,7 +306,7 @@ QCoro::Task<QByteArray> renderInvoicePdfForEmail(InvoicePdfService service, Invo
     std::optional<CompanyProfile> profile)
 {
     if (!profile)
-        throw StateError(kCompanyProfileNotFound.english());
+        throw StateError(financeSharedTexts::companyProfileNotFound.english());
     auto rendering = renderInvoicePdf(service, invoice, *profile, service.documentLanguage);
     co_return co_await std::move(rendering);
 }

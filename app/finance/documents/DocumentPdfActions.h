@@ -53,8 +53,6 @@ bool isOpenableExportFile(const QString& path);
 QCoro::Task<QString> writeAndOpenInvoicePdf(InvoicePdfService service, Invoice invoice, CompanyProfile profile,
     QString folder, std::function<void(QString)> openFile);
 
-inline constexpr TextPair kCompanyProfileNotFound{"Company profile not found. Please set up your profile first.",
-    "Фирменият профил не е намерен. Моля, първо настройте профила си."};
 
 // A placeholder profile ("temp", "default") replaced by the stored one; a real one as it is.
 // "Company profile repository is not configured." without `fetchProfile`, "Company profile not

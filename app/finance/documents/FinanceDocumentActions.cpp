@@ -4,6 +4,7 @@
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/NotesRepository.h"
 
@@ -295,7 +296,7 @@ QCoro::Task<bool> deleteNoteConfirmed(Controller& controller, FinanceRowActionSu
         failure = std::current_exception();
     }
     if (failure) {
-        showFinanceMessage(surface, kFailedToDeleteInvoices.pick(surface.language) + financeErrorText(failure), Tone::error);
+        showFinanceMessage(surface, financeSharedTexts::failedToDeleteInvoices.pick(surface.language) + financeErrorText(failure), Tone::error);
         co_return false;
     }
     if (!surface.mounted())

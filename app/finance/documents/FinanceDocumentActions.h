@@ -154,7 +154,6 @@ private:
 void showFinanceMessage(const FinanceRowActionSurface& surface, const QString& text, FinanceRowActionSurface::Tone tone);
 
 inline constexpr TextPair kFailedToUpdateInvoices{"Failed to update invoices: ", "Грешка при обновяване на фактурите: "};
-inline constexpr TextPair kFailedToDeleteInvoices{"Failed to delete invoices: ", "Грешка при изтриване на фактурите: "};
 
 // Each answers whether the change was made; failures are shown, never thrown.
 QCoro::Task<bool> changeDocumentRowStatus(ProviderContainer& container, FinanceRowActionSurface surface, Invoice row,

@@ -1,5 +1,6 @@
 #include "finance/api/FinanceLedger.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/util/CurrencyConversion.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/SofiaTime.h"
@@ -187,7 +188,7 @@ QCoro::Task<FinanceLedger> buildFinanceLedger(FinanceLedgerSources sources, Date
         entry.kind = TruckFinanceEntryType::operatingExpense;
         entry.reference = expense.description;
         const QString vendor = expense.vendorName.value_or(QString()).trimmed();
-        entry.party = vendor.isEmpty() ? kLedgerExpenseParty.english() : vendor;
+        entry.party = vendor.isEmpty() ? commonTexts::expense.english() : vendor;
         entry.truckLabel = orderPlate.value_or(scopeLabel);
         entry.net = amount;
         entry.gross = amount;
@@ -212,7 +213,7 @@ QCoro::Task<FinanceLedger> buildFinanceLedger(FinanceLedgerSources sources, Date
         entry.truckLabel = trip.truckPlateNumber.trimmed().isEmpty() ? scopeLabel : trip.truckPlateNumber.trimmed();
         entry.net = amount;
         entry.gross = amount;
-        entry.invoiceStatus = invoiced.contains(trip.id) ? kLedgerInvoiced.english() : kLedgerUninvoiced.english();
+        entry.invoiceStatus = invoiced.contains(trip.id) ? commonTexts::invoiced.english() : commonTexts::uninvoiced.english();
         ledger.workOrderRevenue += amount;
         ledger.entries.append(std::move(entry));
     }

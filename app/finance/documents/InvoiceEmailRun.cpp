@@ -3,6 +3,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/shell/CommonTexts.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
@@ -16,6 +17,7 @@
 #include "finance/documents/DocumentBundleRun.h"
 #include "finance/documents/InvoiceEmail.h"
 #include "finance/lists/FinanceDocumentRows.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/documents/ScanOptimisation.h"
@@ -33,7 +35,6 @@ namespace {
 using Tone = FinanceRowActionSurface::Tone;
 
 constexpr auto kInvoicePdfId = "invoice-pdf";
-constexpr TextPair kInvoicePdfLabel{"Invoice PDF", "PDF на фактура"};
 constexpr TextPair kPreparingAttachments{"Preparing email attachments...", "Подготовка на файловете за имейла..."};
 constexpr TextPair kSendingEmail{"Sending email...", "Изпращане на имейл..."};
 constexpr TextPair kAttachmentsNotPrepared{"The following attachments could not be prepared: %1. The email was not sent.",
@@ -100,7 +101,7 @@ DocumentEmailRequest invoiceEmailRequest(const QString& recipient, const QString
     request.recipient = recipient;
     request.subject = invoiceEmailSubject(companyName, invoice);
     request.htmlBody = buildInvoiceEmailHtml(companyName, invoice);
-    request.primary = {{QString::fromLatin1(kInvoicePdfId), invoiceEmailPdfFileName(invoice), kInvoicePdfLabel.pick(language),
+    request.primary = {{QString::fromLatin1(kInvoicePdfId), invoiceEmailPdfFileName(invoice), financeSharedTexts::invoicePdf.pick(language),
         pdfSize, u"application/pdf"_qs}};
     for (const RelatedDocumentDescriptor& candidate : candidates) {
         request.supporting.append({candidate.key, candidate.label, emailAttachmentLabel(candidate, language),
@@ -214,7 +215,7 @@ QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface 
         }
         if (pdf.isEmpty()) {
             busy.close();
-            showFinanceMessage(screen, kFailedToDownloadPdf.pick(language), Tone::error);
+            showFinanceMessage(screen, commonTexts::failedToDownloadPdf.pick(language), Tone::error);
             co_return false;
         }
 

@@ -1,15 +1,14 @@
 #include "finance/editor/InvoiceAttachmentEntries.h"
 
+#include "core/shell/CommonTexts.h"
+#include "finance/logic/FinanceSharedTexts.h"
+
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 namespace entryTexts {
-constexpr TextPair invoice{"Invoice ", "Фактура "};
-constexpr TextPair invoicePdf{"Invoice PDF", "PDF на фактура"};
-constexpr TextPair workOrder{"Work Order ", "Заявка "};
-constexpr TextPair workOrderPdf{"Work Order PDF", "PDF на заявка"};
 constexpr TextPair workOrderFile{"Work Order attachment · ", "Прикачен файл към заявка · "};
 } // namespace entryTexts
 } // namespace
@@ -23,9 +22,9 @@ QList<InvoiceAttachmentEntry> invoiceAttachmentEntries(const std::optional<Invoi
         InvoiceAttachmentEntry entry;
         entry.kind = AttachmentType::invoice;
         entry.fileUrl = *savedInvoice->fileUrl;
-        entry.title = entryTexts::invoice.pick(language) + savedInvoice->invoiceNumber;
+        entry.title = financeSharedTexts::invoice.pick(language) + savedInvoice->invoiceNumber;
         entry.fileType = u"pdf"_s;
-        entry.subtitle = entryTexts::invoicePdf.pick(language);
+        entry.subtitle = financeSharedTexts::invoicePdf.pick(language);
         entries.append(entry);
     }
     for (const Trip& trip : workOrders) {
@@ -33,9 +32,9 @@ QList<InvoiceAttachmentEntry> invoiceAttachmentEntries(const std::optional<Invoi
             InvoiceAttachmentEntry entry;
             entry.kind = AttachmentType::workOrder;
             entry.fileUrl = *trip.pdfUrl;
-            entry.title = entryTexts::workOrder.pick(language) + trip.tripNumber;
+            entry.title = commonTexts::workOrderTitleCasePrefix.pick(language) + trip.tripNumber;
             entry.fileType = u"pdf"_s;
-            entry.subtitle = entryTexts::workOrderPdf.pick(language);
+            entry.subtitle = commonTexts::workOrderPdf.pick(language);
             entries.append(entry);
         }
         for (const TripCustomAttachment& file : workOrderFiles.value(trip.id)) {

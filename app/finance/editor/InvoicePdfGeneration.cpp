@@ -3,6 +3,7 @@
 #include "finance/editor/FinanceErrorText.h"
 #include "core/auth/CompanySessionScope.h"
 #include "core/runtime/AppErrors.h"
+#include "core/shell/CommonTexts.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceService.h"
 #include "finance/editor/InvoiceEditorController.h"
@@ -14,10 +15,8 @@ namespace quorvane {
 namespace {
 
 namespace pdfTexts {
-constexpr TextPair generating{"Generating PDF...", "Генериране на PDF..."};
 constexpr TextPair generated{"PDF generated and saved to the database.", "PDF файлът е генериран и запазен в базата данни."};
 constexpr TextPair markedSent{"The invoice is now marked as sent.", "Фактурата вече е отбелязана като изпратена."};
-constexpr TextPair failed{"Error generating PDF: ", "Грешка при генериране на PDF: "};
 constexpr TextPair copyError{"Copy error", "Копирай грешката"};
 constexpr TextPair notFound{"Could not find the invoice. Please try again.", "Фактурата не е намерена. Опитайте отново."};
 } // namespace pdfTexts
@@ -71,7 +70,7 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
         if (!co_await asking)
             co_return std::nullopt;
         active();
-        surface.showProgress(pdfTexts::generating.pick(language));
+        surface.showProgress(commonTexts::generating.pick(language));
         progressShown = true;
 
         QCoro::Task<Invoice> composing = composeInvoiceFromEditor(controller, service);
@@ -135,7 +134,7 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
     hideProgress();
     if (failure) {
         if (mounted())
-            surface.showFailure(pdfTexts::failed.pick(language) + financeErrorText(failure));
+            surface.showFailure(commonTexts::errorGeneratingPdf.pick(language) + financeErrorText(failure));
         co_return std::nullopt;
     }
     if (stored && mounted())

@@ -4,6 +4,7 @@
 #include "core/auth/CompanySessionScope.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/shell/CommonTexts.h"
 #include "core/util/NumberText.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/InvoiceRepository.h"
@@ -26,15 +27,11 @@ namespace {
 namespace saveTexts {
 constexpr TextPair unreadableDates{"Choose the unreadable issue or due date from the original document before saving.",
     "Преди запазване изберете неразчетената дата на издаване или падеж от оригиналния документ."};
-constexpr TextPair numberRequired{"Invoice number is required", "Номерът на фактурата е задължителен"};
-constexpr TextPair clientRequired{"Client name is required", "Името на клиента е задължително"};
-constexpr TextPair oneItem{"Invoice must contain at least one item", "Фактурата трябва да съдържа поне един артикул"};
 constexpr TextPair checkFailed{
     "Could not verify whether the selected work orders are already invoiced. Try again before saving.",
     "Не може да се провери дали избраните заявки вече са фактурирани. Опитайте отново преди запазване."};
 constexpr TextPair saving{"Saving invoice...", "Запазване на фактурата..."};
 constexpr TextPair errorSaving{"Error saving invoice: ", "Грешка при запазване на фактура: "};
-constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
 constexpr TextPair workOrdersCompleted{"Linked work orders marked as completed, with their stops: ",
     "Свързани заявки, отбелязани като завършени заедно със спирките им: "};
 constexpr TextPair workOrdersNotCompleted{"The linked work orders could not be marked completed: ",
@@ -102,7 +99,7 @@ public:
             return false;
         }
         if (m_fields.invoiceNumber.text().trimmed().isEmpty()) {
-            show(saveTexts::numberRequired.pick(m_language), true);
+            show(commonTexts::invoiceNumberIsRequired.pick(m_language), true);
             return false;
         }
         return true;
@@ -114,19 +111,19 @@ public:
     {
         checkStillActive();
         if (m_fields.clientName.text().trimmed().isEmpty()) {
-            show(saveTexts::clientRequired.pick(m_language), true);
+            show(commonTexts::clientNameIsRequired.pick(m_language), true);
             co_return false;
         }
         const std::optional<Invoice>& stored = m_controller.savedInvoice();
         const std::optional<QString> storedId = m_controller.isSaved() ? stored->id : std::nullopt;
         if (kind == InvoiceWriteKind::save && m_terms.pendingSourceDocument() && !storedId
             && m_fields.invoiceNumber.text().trimmed().isEmpty()) {
-            show(saveTexts::numberRequired.pick(m_language), true);
+            show(commonTexts::invoiceNumberIsRequired.pick(m_language), true);
             co_return false;
         }
         // A document without a real line is refused before a number of the shared sequence is drawn.
         if (std::all_of(m_fields.lineItems.cbegin(), m_fields.lineItems.cend(), TripInvoiceDraftBuilder::isReplaceableBlankLine)) {
-            show(saveTexts::oneItem.pick(m_language), true);
+            show(commonTexts::invoiceMustContainAtLeast.pick(m_language), true);
             co_return false;
         }
 
@@ -304,7 +301,7 @@ public:
         }
         QString message = savedText(m_language, saved.invoiceNumber);
         if (failedStep)
-            message += u'\n' + saveTexts::operationFailed.pick(m_language) + u": "_s + *failedStep;
+            message += u'\n' + commonTexts::operationFailed.pick(m_language) + u": "_s + *failedStep;
         const std::optional<QString> notCompleted = completion.warning(m_language);
         if (const std::optional<QString> completed = completion.notice(m_language))
             message += u'\n' + *completed;

@@ -1,6 +1,8 @@
 #include "finance/import/InvoiceImport.h"
 #include "core/runtime/FailureText.h"
+#include "core/shell/CommonTexts.h"
 #include "finance/import/InvoiceDocumentService.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
@@ -278,7 +280,7 @@ QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(std::shared_ptr<Fi
     FinanceImportScreen& screen = *owned;
     FinanceImportEditors& editors = *owned;
     if (!warnings.isEmpty()) {
-        screen.showMessage(invoiceImportTexts::missingFields.pick(screen.language()) + u"\n"_s + warnings.join(u'\n'),
+        screen.showMessage(financeSharedTexts::missingFields.pick(screen.language()) + u"\n"_s + warnings.join(u'\n'),
             ImportMessageTone::warning, kWarningSeconds);
     }
     ImportedInvoiceReview review;
@@ -519,7 +521,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                 message.pick(language).arg(index).arg(count), detail.pick(language).arg(fileName)});
         };
         screen.showProgress(InvoiceImportProgress{title, bulkImportTexts::reading.pick(language),
-            bulkImportTexts::processing.pick(language).arg(count)});
+            commonTexts::processing.pick(language).arg(count)});
         progressOpen = true;
         // The company's hints and work orders are read once, side by side, for the whole batch.
         const WorkOrderReferenceMatcher matcher = account.read(workOrderReferenceMatcherProvider);

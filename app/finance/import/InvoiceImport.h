@@ -45,9 +45,6 @@ inline constexpr TextPair extracting{"Extracting data", "Извличане на
 inline constexpr TextPair extractingDetail{"Reading invoice fields with OCR. This may take a minute.",
     "Четене на полетата на фактурата с OCR. Това може да отнеме минута."};
 inline constexpr TextPair failed{"Error importing invoice: ", "Грешка при импортиране на фактура: "};
-inline constexpr TextPair missingFields{
-    "Complete the missing fields. Extracted values and the original document have been kept.",
-    "Попълнете липсващите полета. Разпознатите данни и оригиналният документ са запазени."};
 inline constexpr OcrFailureTexts ocrFailure{
     {"Could not extract invoice data. Please create the invoice manually.",
         "Данните за фактурата не могат да бъдат извлечени. Създайте фактурата ръчно."},
@@ -250,7 +247,6 @@ ImportOverview importOverviewOf(ProviderContainer& account);
 namespace bulkImportTexts {
 inline constexpr TextPair title{"Bulk Import Invoices", "Групов импорт на фактури"};
 inline constexpr TextPair reading{"Reading files", "Четене на файловете"};
-inline constexpr TextPair processing{"Processing %1 document(s)...", "Обработват се %1 документа..."};
 inline constexpr TextPair preparing{"Preparing document %1/%2", "Подготовка на документ %1/%2"};
 inline constexpr TextPair preparingDetail{"Validating %1 and preparing its storage copy.",
     "Проверка на %1 и подготовка на копие за съхранение."};

@@ -1,6 +1,8 @@
 #include "finance/notes/NotePdfActions.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/shell/CommonTexts.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include <type_traits>
 
@@ -8,10 +10,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kGenerating{"Generating PDF...", "Генериране на PDF..."};
-constexpr TextPair kOpening{"Opening PDF...", "Отваряне на PDF..."};
-constexpr TextPair kProfileMissing{"Company profile not found. Please set up your profile first.",
-    "Фирменият профил не е намерен. Моля, първо настройте профила си."};
 constexpr TextPair kCreditDone{"Credit note saved and PDF generated successfully!",
     "Кредитното известие е запазено и PDF е генериран успешно!"};
 constexpr TextPair kDebitDone{"Debit note saved and PDF generated successfully!",
@@ -73,7 +71,7 @@ QCoro::Task<std::optional<Note>> NotePdfActions<Note>::saveAndGenerate(Note buil
     ProgressCloser closer{[keptScreen] { keptScreen->closeProgress(); }};
     const Language language = screen.language();
 
-    progress(kGenerating);
+    progress(commonTexts::generating);
     // Tasks are named before the wait: GCC 12 destroys the temporaries of an awaited expression
     // twice.
     auto loading = loadProfile();
@@ -81,7 +79,7 @@ QCoro::Task<std::optional<Note>> NotePdfActions<Note>::saveAndGenerate(Note buil
     if (!profile) {
         screen.closeProgress();
         if (shown())
-            screen.showMessage(credit ? NoteSnackKind::warning : NoteSnackKind::error, kProfileMissing.pick(language));
+            screen.showMessage(credit ? NoteSnackKind::warning : NoteSnackKind::error, financeSharedTexts::companyProfileNotFound.pick(language));
         co_return std::nullopt;
     }
     screen.closeProgress();
@@ -92,7 +90,7 @@ QCoro::Task<std::optional<Note>> NotePdfActions<Note>::saveAndGenerate(Note buil
     if (!shown())
         co_return std::nullopt;
 
-    progress(kGenerating);
+    progress(commonTexts::generating);
     auto reading = m_services.account->preferences();
     const NotePdfPreferences prefs = co_await std::move(reading);
     NotesRepository<Note>& repository = this->repository();
@@ -133,7 +131,7 @@ QCoro::Task<std::optional<Note>> NotePdfActions<Note>::saveAndGenerate(Note buil
 
     const QString fileUrl = saved.fileUrl.value_or(QString());
     if (shown() && !fileUrl.trimmed().isEmpty()) {
-        progress(kOpening);
+        progress(commonTexts::opening);
         auto opening = screen.openStoredPdf(fileUrl);
         co_await std::move(opening);
         screen.closeProgress();

@@ -1,6 +1,7 @@
 #include "finance/notes/OriginalInvoiceBanner.h"
 
 #include "core/runtime/OwnerGone.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include <exception>
 
@@ -9,7 +10,6 @@ namespace quorvane {
 namespace {
 
 namespace bannerTexts {
-constexpr TextPair beforeNumber{"Invoice ", "Фактура "};
 constexpr TextPair beforeWord{" does not exist in the app yet. This ", " все още не съществува в приложението. Това "};
 constexpr TextPair afterWord{
     " will be saved as an unlinked document. Revenue/expense dashboard calculations may be wrong until the original "
@@ -22,8 +22,6 @@ constexpr TextPair classifiedCredit{"Classified as a credit/purchase adjustment.
 constexpr TextPair classifyMissing{"Choose a payment type so the note can be classified correctly.",
     "Изберете вид плащане, за да бъде известието класифицирано правилно."};
 constexpr TextPair notFoundBefore{"Original invoice ", "Оригиналната фактура "};
-constexpr TextPair notFoundAfter{" not found", " не е намерена"};
-constexpr TextPair noteWord{"Note", "Бележка"};
 constexpr TextPair linkedTo{"Linked to invoice ", "Свързано с фактура "};
 constexpr TextPair invoiceSeparator{" invoice · ", " фактура · "};
 } // namespace bannerTexts
@@ -32,7 +30,7 @@ constexpr TextPair invoiceSeparator{" invoice · ", " фактура · "};
 
 QString originalInvoiceNotFoundText(const QString& number, const QString& documentWord, Language language)
 {
-    return bannerTexts::beforeNumber.pick(language) + number + bannerTexts::beforeWord.pick(language) + documentWord
+    return financeSharedTexts::invoice.pick(language) + number + bannerTexts::beforeWord.pick(language) + documentWord
         + bannerTexts::afterWord.pick(language);
 }
 
@@ -74,8 +72,8 @@ OriginalInvoiceBannerContent originalInvoiceBannerContent(const std::optional<QS
         return {State::loading, QString(), QString()};
     if (found->outcome != InvoiceNumberLookup::Outcome::found || !found->invoice) {
         return {State::notFound,
-            bannerTexts::notFoundBefore.pick(language) + number + bannerTexts::notFoundAfter.pick(language),
-            originalInvoiceNotFoundText(number, bannerTexts::noteWord.pick(language), language)};
+            bannerTexts::notFoundBefore.pick(language) + number + financeSharedTexts::notFoundAfter.pick(language),
+            originalInvoiceNotFoundText(number, financeSharedTexts::note.pick(language), language)};
     }
     const Invoice& invoice = *found->invoice;
     return {State::linked, bannerTexts::linkedTo.pick(language) + invoice.invoiceNumber,

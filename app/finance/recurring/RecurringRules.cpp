@@ -1,6 +1,7 @@
 #include "finance/recurring/RecurringRules.h"
 
 #include "core/format/DateTimeFormat.h"
+#include "core/shell/CommonTexts.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/recurring/RecurringTexts.h"
 
@@ -145,7 +146,7 @@ RecurringEmailTexts defaultRecurringEmailTexts(const Invoice& source, bool isPro
     const QString& companyName)
 {
     const Language lang = language == u"bg" ? Language::bulgarian : Language::english;
-    const QString word = (isProforma ? proformaWord : invoiceWord).pick(lang);
+    const QString word = (isProforma ? commonTexts::proforma : invoiceWord).pick(lang);
     const QString amount = recurringAmountText(sourceInvoiceTotal(source)) + u' ' + source.currency;
     RecurringEmailTexts texts;
     texts.subject = word + QStringLiteral(" {{number}}");
@@ -164,7 +165,7 @@ RecurringEmailTexts defaultRecurringEmailTexts(const Invoice& source, bool isPro
 QString scheduleStateLine(const RecurringInvoiceSchedule& schedule, Language language)
 {
     if (!schedule.isActive)
-        return paused.pick(language);
+        return commonTexts::paused.pick(language);
     if (isScheduleFinished(schedule))
         return finished.pick(language);
     return nextDocument.pick(language) + formatDateOrDash(schedule.nextRunDate);

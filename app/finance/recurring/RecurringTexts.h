@@ -7,12 +7,7 @@
 namespace quorvane::recurringTexts {
 
 inline constexpr TextPair loadFailed{"Could not load recurring invoices.", "Периодичните фактури не можаха да се заредят."};
-inline constexpr TextPair retry{"Retry", "Опитай отново"};
-inline constexpr TextPair close{"Close", "Затвори"};
-inline constexpr TextPair refresh{"Refresh", "Обнови"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
 inline constexpr TextPair invoiceWord{"Invoice", "Фактура"};
-inline constexpr TextPair proformaWord{"Proforma", "Проформа"};
 
 // Generated-document states.
 inline constexpr TextPair statusWaiting{"Waiting", "В изчакване"};
@@ -34,7 +29,6 @@ inline constexpr TextPair sourceNote{
     "приложенията и статусът на плащане от оригинала не се копират. Изберете отново източник, за да обновите "
     "съдържанието."};
 inline constexpr TextPair dayOfMonth{"Day of the month", "Ден от месеца"};
-inline constexpr TextPair documentType{"Document Type", "Тип документ"};
 inline constexpr TextPair shorterMonths{"For shorter months, the last day of the month is used.",
     "В по-кратките месеци се използва последният ден от месеца."};
 inline constexpr TextPair startDate{"Start Date", "Начална дата"};
@@ -61,8 +55,6 @@ inline constexpr TextPair emailSubject{"Email subject", "Тема на имей�
 inline constexpr TextPair emailMessage{"Email message", "Съобщение на имейла"};
 inline constexpr TextPair placeholders{"Available placeholders: {{number}}, {{issue_date}}, {{due_date}}",
     "Достъпни заместители: {{number}}, {{issue_date}}, {{due_date}}"};
-inline constexpr TextPair preview{"Preview", "Преглед"};
-inline constexpr TextPair save{"Save", "Запази"};
 inline constexpr TextPair enterValue{"Enter a value.", "Въведете стойност."};
 inline constexpr TextPair onlyPlaceholders{"Use only the placeholders listed above in the message.",
     "Използвайте в съобщението само посочените по-горе заместители."};
@@ -83,7 +75,6 @@ inline constexpr TextPair noInvoicesFound{"No invoices found. Save a customer or
     "Няма намерени фактури. Първо запазете фактура към клиент или от доставчик."};
 
 // The schedules dialog.
-inline constexpr TextPair recurringInvoices{"Recurring invoices", "Периодични фактури"};
 inline constexpr TextPair dialogNote{
     "Generate customer or supplier invoices and pro formas every month, even while the app is closed. Dates follow "
     "Europe/Sofia.",
@@ -94,12 +85,10 @@ inline constexpr TextPair emptySchedules{"Create a schedule from a saved custome
 inline constexpr TextPair pauseNote{"Pausing stops future documents and pending emails. Resuming skips paused months.",
     "Паузата спира бъдещите документи и неизпратените имейли. При възобновяване месеците в пауза се пропускат."};
 inline constexpr TextPair everyMonthOnDay{"Every month on day ", "Всеки месец на ден "};
-inline constexpr TextPair paused{"Paused", "На пауза"};
 inline constexpr TextPair finished{"Finished", "Приключена"};
 inline constexpr TextPair senderUnavailable{
     "The sender is no longer available. Edit the schedule to select your Gmail account.",
     "Изпращачът вече не е наличен. Редактирайте периодичността, за да използвате своя Gmail профил."};
-inline constexpr TextPair edit{"Edit", "Редактирай"};
 inline constexpr TextPair pause{"Pause", "Пауза"};
 inline constexpr TextPair resume{"Resume", "Възобновяване"};
 inline constexpr TextPair generatedDocuments{"Generated documents", "Създадени документи"};
@@ -120,9 +109,7 @@ inline constexpr TextPair deliveryUncertain{
 inline constexpr TextPair invoiceEdited{
     "This generated invoice was edited. Open it to review and send the current document.",
     "Създадената фактура е редактирана. Отворете я, за да прегледате и изпратите актуалния документ."};
-inline constexpr TextPair open{"Open", "Отвори"};
 inline constexpr TextPair retryProcessing{"Retry processing", "Повторна обработка"};
 inline constexpr TextPair confirmDelivered{"Confirm delivered", "Потвърждаване на изпращането"};
-inline constexpr TextPair confirm{"Confirm", "Потвърди"};
 
 } // namespace quorvane::recurringTexts

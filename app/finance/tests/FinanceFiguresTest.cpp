@@ -5,6 +5,7 @@
 
 #include "core/auth/EncryptionProviders.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/shell/CommonTexts.h"
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/NoteProviders.h"
@@ -94,7 +95,7 @@ TEST_F(FinanceFiguresTest, TheCompanysFiguresOfThePeriod)
                                       "activities) values ($1, 'WO-L', 'CB 3000 CC', 250, $2::jsonb) returning id::text"_qs,
         nlohmann::json::array({companyId.toStdString(), stops.dump()}));
     const FinanceLedger ledger =
-        runTask(readFuture(account, financeLedgerProvider(FinanceLedgerKey{scope, kLedgerAllTrucks.english()})));
+        runTask(readFuture(account, financeLedgerProvider(FinanceLedgerKey{scope, commonTexts::allTrucks.english()})));
     QHash<QString, FinanceLedgerEntry> byKey;
     for (const FinanceLedgerEntry& e : ledger.entries)
         byKey.insert(e.kind == TruckFinanceEntryType::orderRevenue ? e.reference : e.reference + u'|' + e.party, e);
@@ -401,7 +402,7 @@ TEST_F(FinanceFiguresTest, ADriverAndAnotherCompanyReadNone)
         EXPECT_TRUE(summary.upcomingPayments.isEmpty());
         EXPECT_TRUE(runTask(readFuture(account, expensesBySupplierProvider(march2025()))).isEmpty());
         EXPECT_TRUE(runTask(readFuture(account, financeExpenseRecordsProvider(march2025()))).isEmpty());
-        EXPECT_TRUE(runTask(readFuture(account, financeLedgerProvider(FinanceLedgerKey{scope, kLedgerAllTrucks.english()})))
+        EXPECT_TRUE(runTask(readFuture(account, financeLedgerProvider(FinanceLedgerKey{scope, commonTexts::allTrucks.english()})))
                         .entries.isEmpty());
     }
     // As the service role, past the row-level security, the rows are there.

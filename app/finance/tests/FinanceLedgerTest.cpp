@@ -4,6 +4,7 @@
 // document over the fleet's trucks, and the order, newest first. And the invoicing coverage of
 // the period's work orders: invoiced and not, and the not invoiced ones by age.
 
+#include "core/shell/CommonTexts.h"
 #include "finance/api/FinanceLedger.h"
 #include "finance/api/InvoicingCoverage.h"
 #include "testing/RunTask.h"
@@ -122,7 +123,7 @@ TEST(FinanceLedger, TheCompanysEntriesOfThePeriod)
     unnamed.amount = 40;
     sources.expenses = {usd, unnamed};
     sources.workOrders = orders;
-    const FinanceLedger ledger = runTask(buildFinanceLedger(sources, kLedgerMarch, kLedgerAllTrucks.english(), std::nullopt,
+    const FinanceLedger ledger = runTask(buildFinanceLedger(sources, kLedgerMarch, commonTexts::allTrucks.english(), std::nullopt,
         std::nullopt, ledgerLookup(orders), kLedgerRevenue));
 
     struct Row {
@@ -162,7 +163,7 @@ TEST(FinanceLedger, TheCompanysEntriesOfThePeriod)
     EXPECT_EQ(ledgerEntry(ledger, u"invoice-inv"_s)->truckLabel, u"All Trucks"_s);
 
     const FinanceLedger empty = runTask(buildFinanceLedger(FinanceLedgerSources{u"EUR"_s, {}, std::nullopt, {}, {}, {}}, kLedgerMarch,
-        kLedgerAllTrucks.english(), std::nullopt, std::nullopt, ledgerLookup({}), kLedgerRevenue));
+        commonTexts::allTrucks.english(), std::nullopt, std::nullopt, ledgerLookup({}), kLedgerRevenue));
     EXPECT_EQ(empty, FinanceLedger{});
 }
 
@@ -227,7 +228,7 @@ TEST(FinanceLedger, AnExpenseDocumentIsSplitOverTheFleetsTrucks)
         sources.currency = u"EUR"_s;
         sources.documents = {ledgerDocument("buy", FinancialDocumentType::invoice, PaymentType::credit, c.lines)};
         sources.fleetPlates = {{u"t1"_s, u"CB 1000 AA"_s}, {u"t2"_s, u"PB 2000 BB"_s}};
-        const FinanceLedger ledger = runTask(buildFinanceLedger(sources, kLedgerMarch, kLedgerAllTrucks.english(), std::nullopt,
+        const FinanceLedger ledger = runTask(buildFinanceLedger(sources, kLedgerMarch, commonTexts::allTrucks.english(), std::nullopt,
             std::nullopt, ledgerLookup(orders), kLedgerRevenue));
         ASSERT_EQ(ledger.entries.size(), 1) << c.name;
         const QMap<QString, double>& split = ledger.entries[0].truckAllocation;

@@ -3,6 +3,7 @@
 // nothing written; a deleted linked work order keeping the page behind its Retry; a payment
 // recorded from the page.
 
+#include "core/tests/ui/StillPicture.h"
 #include "documents/ui/AttachFilesDialogs.h"
 #include "core/auth/AccountSession.h"
 #include "core/runtime/FailureText.h"
@@ -43,6 +44,7 @@
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FinanceTestWorkOrders.h"
 #include "finance/tests/FixedInvoicePreferences.h"
+#include "finance/tests/PdfViewerDrawn.h"
 #include "finance/tests/RecordingRegistrationSurface.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/notes/NotesRepository.h"
@@ -255,10 +257,14 @@ protected:
     {
         testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
             // The form is built again for the language; the picture waits for it.
-            QTest::qWait(60);
+            EXPECT_TRUE(testing::untilStill(window.get())) << suffix.toStdString();
             waitUntil([&] { return ready(page) && previewSettled(page); }, 5000);
             // The viewer draws its pages after the document is ready.
-            QTest::qWait(250);
+            waitUntil([&] {
+                auto* viewer = page->findChild<QPdfView*>();
+                return !viewer || testing::pdfPagesDrawn(viewer);
+            }, 5000);
+            EXPECT_TRUE(testing::untilStill(window.get())) << suffix.toStdString();
             window->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_s));
         });
         QCoreApplication::processEvents();
@@ -1605,7 +1611,7 @@ TEST_F(InvoiceEditorScreenTest, LineCategoriesAreChosenAndEditedOnTheBackend)
     entry->clear();
 
     testing::inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
-        QTest::qWait(50);
+        EXPECT_TRUE(testing::untilStill(dialog)) << suffix.toStdString();
         dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-categories-dialog-"_s + suffix + u".png"_s));
     });
 
@@ -1632,7 +1638,8 @@ TEST_F(InvoiceEditorScreenTest, LineCategoriesAreChosenAndEditedOnTheBackend)
 
     // An incoming invoice: Transport is not offered, and the typed filter follows the text.
     page->setPaymentType(PaymentType::credit);
-    QTest::qWait(50);
+    // The lines are laid out anew for the incoming invoice before their picker is looked up.
+    ASSERT_TRUE(testing::untilStill(window.get()));
     QApplication::setActiveWindow(window.get());
     picker = page->findChild<InvoiceCategoryPicker*>(u"invoiceLineCategory0"_s);
     ASSERT_NE(picker, nullptr);
@@ -1763,7 +1770,7 @@ TEST_F(InvoiceEditorScreenTest, TemplatesAreSavedLoadedAndManagedFromTheNotes)
             ASSERT_NE(shown, nullptr) << shot.dialog;
             // The lists fill from the backend first.
             waitUntil([&] { return !shown->findChild<QProgressBar*>(u"invoiceTemplatesLoading"_s); }, 5000);
-            QTest::qWait(50);
+            EXPECT_TRUE(testing::untilStill(shown)) << suffix.toStdString();
             shown->grab().save(QDir(testing::screenshotDir()).filePath(shot.file + u'-' + suffix + u".png"_s));
             shown->reject();
             waitUntil([&] { return !window->findChild<QDialog*>(QString::fromLatin1(shot.dialog)); }, 5000);
@@ -2168,7 +2175,7 @@ TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
     // The section sits below the lines; its own picture shows the tiles.
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         // The form is built again for the theme and language first.
-        QTest::qWait(100);
+        EXPECT_TRUE(testing::untilStill(window.get())) << suffix.toStdString();
         QWidget* section = nullptr;
         waitUntil([&] {
             section = visibleChild<QWidget>(page, u"invoiceAttachmentsSection"_s);

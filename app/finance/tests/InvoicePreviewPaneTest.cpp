@@ -6,6 +6,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "finance/preview/InvoicePreview.h"
+#include "finance/tests/PdfViewerDrawn.h"
 #include "finance/ui/InvoicePreviewPane.h"
 #include "testing/RunTask.h"
 
@@ -173,7 +174,7 @@ TEST(InvoicePreviewPaneTest, FourViewsRefreshAndPictures)
             // The viewer draws its pages on a worker thread: the picture waits for the first page.
             if (auto* viewer = page->findChild<QPdfView*>(u"previewPdfViewer"_s); viewer->isVisible()) {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->document()->status() == QPdfDocument::Status::Ready; }, 5000));
-                QTest::qWait(400);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return testing::pdfPagesDrawn(viewer); }, 5000));
             }
             EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir())
                     .filePath(u"invoice-preview-"_s + QString::fromLatin1(shot.name) + u'-' + suffix + u".png"_s)));

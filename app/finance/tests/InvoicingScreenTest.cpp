@@ -3,6 +3,7 @@
 // pictures of the wide and compact forms in both themes and languages.
 
 #include "core/shell/AppStrings.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ListCard.h"
 #include "core/ui/CompactPageScaffold.h"
@@ -2393,7 +2394,7 @@ TEST(NewDocumentChooserTest, Pictures)
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         auto shown = showNewDocumentChooser(window.get(), {[] {}, [] {}, [] {}});
         ASSERT_TRUE(testing::eventuallyChild<NewDocumentChooser>(window.get(), "newDocumentChooser", [](QWidget* w) { return w->isVisible(); }));
-        QTest::qWait(350); // the sheet has risen
+        EXPECT_TRUE(testing::untilStill(window.get())) << suffix.toStdString(); // the sheet has risen
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"new-document-chooser-"_s + suffix + u".png"_s)));
         for (AppBottomSheet* sheet : window->findChildren<AppBottomSheet*>())
             sheet->dismiss();

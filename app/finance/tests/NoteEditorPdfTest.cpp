@@ -10,6 +10,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/PageContext.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PdfPageView.h"
 #include "core/util/PreferenceKeys.h"
@@ -20,6 +21,7 @@
 #include "finance/api/NoteProviders.h"
 #include "finance/tests/NoteLineEntry.h"
 #include "finance/tests/FixedInvoicePreferences.h"
+#include "finance/tests/PdfViewerDrawn.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
 #include "finance/api/InvoiceRepository.h"
 #include "extraction/api/FakeInvoiceDocumentExtractor.h"
@@ -706,7 +708,9 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
             auto* shown = page->findChild<QPdfView*>(u"previewPdfViewer"_s);
             return shown && shown->isVisible() && shown->document() && shown->document()->pageCount() > 0;
         }, 20000)) << suffix.toStdString();
-        QTest::qWait(250);
+        EXPECT_TRUE(testing::eventually([&] { return testing::pdfPagesDrawn(page->findChild<QPdfView*>(u"previewPdfViewer"_s)); }, 20000))
+            << suffix.toStdString();
+        EXPECT_TRUE(testing::untilStill(page->window())) << suffix.toStdString();
         EXPECT_TRUE(page->window()->grab().save(dir.filePath(u"note-debit-editor-live-preview-"_s + suffix + u".png"_s)));
     });
     page->requestClose();
@@ -1051,7 +1055,7 @@ TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneComp
     EXPECT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).size(), 1)
         << "tracked while under review";
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        QTest::qWait(80);
+        EXPECT_TRUE(testing::untilStill(review)) << suffix.toStdString();
         review->grab().save(QDir(testing::screenshotDir()).filePath(u"imported-invoice-review-"_s + suffix + u".png"_s));
     });
     // Escape goes through the editor's guard: the read draft is unsaved, so it asks first.
@@ -1079,7 +1083,7 @@ TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneComp
     EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewFile")->text(), u"Supplier scan.png"_s);
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         overview->refresh();
-        QTest::qWait(40);
+        EXPECT_TRUE(testing::untilStill(overview)) << suffix.toStdString();
         overview->grab().save(QDir(testing::screenshotDir()).filePath(u"import-overview-"_s + suffix + u".png"_s));
     });
     overview->refresh();
@@ -1206,7 +1210,7 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
         u"BULK-NAMELESS-1"_s);
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         overview->refresh();
-        QTest::qWait(40);
+        EXPECT_TRUE(testing::untilStill(overview)) << suffix.toStdString();
         overview->grab().save(QDir(testing::screenshotDir()).filePath(u"bulk-import-overview-"_s + suffix + u".png"_s));
     });
     testing::click(testing::child<QPushButton>(overview, "bulkImportOverviewClose"));

@@ -5,13 +5,12 @@
 #include "core/ui/MessageHost.h"
 #include "documents/api/UploadHelpers.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 
 namespace quorvane {
 
 namespace {
-constexpr TextPair kTermSettingsFailed{"Could not load payment-date settings. Retry before changing dates.",
-    "Настройките за датите на плащане не се заредиха. Опитайте отново, преди да променяте датите."};
 
 QDate today(const Clock& clock) { return sofiaCalendarDay(clock.now()); }
 } // namespace
@@ -28,7 +27,7 @@ QCoro::Task<std::optional<PaymentTermStartChoice>> askAttachmentPaymentTermStart
         }
     } catch (...) {
         if (page)
-            showErrorSnackMessage(page, kTermSettingsFailed.pick(language));
+            showErrorSnackMessage(page, financeSharedTexts::termSettingsFailed.pick(language));
         co_return std::nullopt;
     }
     if (!asks)

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/MaterialIcons.h"
@@ -10,6 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/format/NumberFormat.h"
 #include "core/util/SofiaTime.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/FinanceImportEntry.h"
 #include "core/ui/FontSizes.h"
 
@@ -26,25 +28,13 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace overviewTexts {
-constexpr TextPair title{"Bulk Import Overview", "Преглед на груповия импорт"};
-constexpr TextPair total{"Total: ", "Общо: "};
-constexpr TextPair successful{"Successful: ", "Успешни: "};
 constexpr TextPair needsAttention{"Needs attention", "Нуждае се от преглед"};
-constexpr TextPair failed{"Failed: ", "Неуспешни: "};
-constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair invoiceNumber{"Invoice #", "Фактура #"};
 constexpr TextPair clientName{"Client Name", "Име на клиент"};
-constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
-constexpr TextPair dueDate{"Due Date", "Краен срок"};
-constexpr TextPair totalAmount{"Total", "Общо"};
 constexpr TextPair duplicate{
     "An invoice with this number already exists for this supplier. Open it, skip this document, or correct the extracted details.",
     "Вече има фактура с този номер за този доставчик. Отворете я, пропуснете документа или поправете разпознатите данни."};
-constexpr TextPair missing{"Complete the missing fields. Extracted values and the original document have been kept.",
-    "Попълнете липсващите полета. Разпознатите данни и оригиналният документ са запазени."};
 constexpr TextPair correct{"Correct details", "Поправи данните"};
-constexpr TextPair skip{"Skip", "Пропусни"};
-constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
 } // namespace overviewTexts
 
 namespace {
@@ -130,11 +120,11 @@ InvoiceImportResultCard::InvoiceImportResultCard(const ImportOverviewRow& row, L
             u"bulkImportOverviewStatus"_s, language, this));
         content->addWidget(labelValueLine(overviewTexts::clientName, invoice.clientName, u"bulkImportOverviewClient"_s,
             language, this));
-        content->addWidget(labelValueLine(overviewTexts::issueDate, overviewDay(invoice.issueDate),
+        content->addWidget(labelValueLine(financeSharedTexts::issueDate, overviewDay(invoice.issueDate),
             u"bulkImportOverviewIssued"_s, language, this));
-        content->addWidget(labelValueLine(overviewTexts::dueDate, overviewDay(invoice.dueDate), u"bulkImportOverviewDue"_s,
+        content->addWidget(labelValueLine(financeSharedTexts::dueDate, overviewDay(invoice.dueDate), u"bulkImportOverviewDue"_s,
             language, this));
-        content->addWidget(labelValueLine(overviewTexts::totalAmount,
+        content->addWidget(labelValueLine(commonTexts::total,
             formatFixed(invoice.totalAmountOverride.value_or(invoice.totalAmount()), 2) + u' ' + invoice.currency,
             u"bulkImportOverviewTotal"_s, language, this));
         addNotes();
@@ -143,7 +133,7 @@ InvoiceImportResultCard::InvoiceImportResultCard(const ImportOverviewRow& row, L
     case ImportOverviewRow::State::pending: {
         content->addWidget(plainTextLabel(overviewTexts::needsAttention.pick(language), u"bulkImportOverviewStatus"_s, this));
         QLabel* why = plainTextLabel(
-            (row.job.existing ? overviewTexts::duplicate : overviewTexts::missing).pick(language),
+            (row.job.existing ? overviewTexts::duplicate : financeSharedTexts::missingFields).pick(language),
             u"bulkImportOverviewReason"_s, this);
         why->setWordWrap(true);
         content->addWidget(why);
@@ -155,7 +145,7 @@ InvoiceImportResultCard::InvoiceImportResultCard(const ImportOverviewRow& row, L
         correct->setEnabled(bool(onCorrect));
         if (onCorrect)
             connect(correct, &QPushButton::clicked, this, onCorrect);
-        QPushButton* skip = variantButton(u"bulkImportOverviewSkip"_s, overviewTexts::skip.pick(language), "text", this);
+        QPushButton* skip = variantButton(u"bulkImportOverviewSkip"_s, commonTexts::skip.pick(language), "text", this);
         skip->setEnabled(bool(onSkip));
         if (onSkip)
             connect(skip, &QPushButton::clicked, this, onSkip);
@@ -166,12 +156,12 @@ InvoiceImportResultCard::InvoiceImportResultCard(const ImportOverviewRow& row, L
         break;
     }
     case ImportOverviewRow::State::failed:
-        content->addWidget(colouredLabel(row.error.isEmpty() ? overviewTexts::operationFailed.pick(language) : row.error,
+        content->addWidget(colouredLabel(row.error.isEmpty() ? commonTexts::operationFailed.pick(language) : row.error,
             u"bulkImportOverviewStatus"_s, scheme.error, this));
         addNotes();
         break;
     case ImportOverviewRow::State::skipped:
-        content->addWidget(plainTextLabel(overviewTexts::skip.pick(language), u"bulkImportOverviewStatus"_s, this));
+        content->addWidget(plainTextLabel(commonTexts::skip.pick(language), u"bulkImportOverviewStatus"_s, this));
         break;
     }
 }
@@ -197,9 +187,9 @@ BulkImportOverviewDialog::BulkImportOverviewDialog(std::shared_ptr<ImportOvervie
 {
     setObjectName(u"bulkImportOverviewDialog"_s);
     const Language language = AppStrings::of(parent ? parent : this).language();
-    setWindowTitle(overviewTexts::title.pick(language));
+    setWindowTitle(commonTexts::bulkImportOverview.pick(language));
     auto* layout = new QVBoxLayout(this);
-    auto* title = plainTextLabel(overviewTexts::title.pick(language), this);
+    auto* title = plainTextLabel(commonTexts::bulkImportOverview.pick(language), this);
     title->setObjectName(u"bulkImportOverviewTitle"_s);
     QFont bold = title->font();
     bold.setBold(true);
@@ -235,7 +225,7 @@ BulkImportOverviewDialog::BulkImportOverviewDialog(std::shared_ptr<ImportOvervie
     layout->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* closeButton = variantButton(u"bulkImportOverviewClose"_s, overviewTexts::close.pick(language), "filled", this);
+    QPushButton* closeButton = variantButton(u"bulkImportOverviewClose"_s, commonTexts::close.pick(language), "filled", this);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
@@ -246,11 +236,11 @@ void BulkImportOverviewDialog::refresh()
 {
     const Language language = AppStrings::of(parentWidget() ? parentWidget() : this).language();
     const ImportOverviewTotals totals = importOverviewTotals(*m_overview);
-    m_total->setText(overviewTexts::total.pick(language) + QString::number(totals.total));
-    m_successful->setText(overviewTexts::successful.pick(language) + QString::number(totals.successful));
+    m_total->setText(commonTexts::totalPrefix.pick(language) + QString::number(totals.total));
+    m_successful->setText(commonTexts::successful.pick(language) + QString::number(totals.successful));
     m_attention->setText(overviewTexts::needsAttention.pick(language) + u": "_s + QString::number(totals.needsAttention));
     m_attention->setVisible(totals.needsAttention > 0);
-    m_failed->setText(overviewTexts::failed.pick(language) + QString::number(totals.failed));
+    m_failed->setText(commonTexts::failedPrefix.pick(language) + QString::number(totals.failed));
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/ui/FinanceTextLabels.h"
@@ -21,13 +22,6 @@ namespace {
 constexpr TextPair kDeleteTitle{"Delete Invoices", "Изтриване на фактури"};
 constexpr TextPair kDeleteAsk{"Are you sure you want to delete %1 invoice(s)?",
     "Сигурни ли сте, че искате да изтриете %1 фактура(и)?"};
-constexpr TextPair kDelete{"Delete", "Изтрий"};
-constexpr TextPair kTotal{"Total: ", "Общо: "};
-constexpr TextPair kSuccessful{"Successful: ", "Успешни: "};
-constexpr TextPair kFailed{"Failed: ", "Неуспешни: "};
-constexpr TextPair kErrors{"Errors:", "Грешки:"};
-constexpr TextPair kOk{"OK", "ОК"};
-constexpr TextPair kProgressCancel{"Cancel", "Отказ"};
 
 } // namespace
 
@@ -55,7 +49,7 @@ QCoro::Task<bool> confirmBulkInvoiceDelete(QPointer<QWidget> context, int count)
     if (!context)
         co_return false;
     const AppStrings& strings = AppStrings::of(context);
-    auto asking = showConfirmDialog(context, strings(kDeleteTitle), strings(kDeleteAsk).arg(count), strings(kDelete));
+    auto asking = showConfirmDialog(context, strings(kDeleteTitle), strings(kDeleteAsk).arg(count), strings(commonTexts::deleteText));
     const std::optional<bool> answer = co_await std::move(asking);
     co_return answer.value_or(false);
 }
@@ -67,7 +61,7 @@ BulkProgressHandle showCancellableBulkProgress(QPointer<QWidget> context, const 
         return handle;
     QPointer<QDialog> dialog = showBlockingProgressDialog(context, text);
     auto cancelled = std::make_shared<bool>(false);
-    auto* cancel = new QPushButton(AppStrings::of(context.data())(kProgressCancel), dialog);
+    auto* cancel = new QPushButton(AppStrings::of(context.data())(commonTexts::cancel), dialog);
     cancel->setObjectName(u"bulkProgressCancel"_s);
     if (QLayout* layout = dialog->layout())
         layout->addWidget(cancel);
@@ -96,15 +90,15 @@ void showBulkResultDialog(QPointer<QWidget> context, const QString& title, int t
     dialog->setWindowTitle(strings.language() == Language::english ? title + u" Result"_s : u"Резултат от "_s + title);
     dialog->setMinimumWidth(420);
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(financeLabel(strings(kTotal) + QString::number(total), dialog, u"bulkResultTotal"_s, false));
-    QLabel* ok = financeLabel(strings(kSuccessful) + QString::number(successful), dialog, u"bulkResultSuccessful"_s, false);
+    column->addWidget(financeLabel(strings(commonTexts::totalPrefix) + QString::number(total), dialog, u"bulkResultTotal"_s, false));
+    QLabel* ok = financeLabel(strings(commonTexts::successful) + QString::number(successful), dialog, u"bulkResultSuccessful"_s, false);
     ok->setStyleSheet(u"color: rgb(76, 175, 80);"_s);
     column->addWidget(ok);
-    QLabel* bad = financeLabel(strings(kFailed) + QString::number(failed), dialog, u"bulkResultFailed"_s, false);
+    QLabel* bad = financeLabel(strings(commonTexts::failedPrefix) + QString::number(failed), dialog, u"bulkResultFailed"_s, false);
     bad->setStyleSheet(u"color: rgb(244, 67, 54);"_s);
     column->addWidget(bad);
     column->addSpacing(16);
-    QLabel* heading = financeLabel(strings(kErrors), dialog, u"bulkResultErrorsTitle"_s, false);
+    QLabel* heading = financeLabel(strings(commonTexts::errors), dialog, u"bulkResultErrorsTitle"_s, false);
     QFont bold = heading->font();
     bold.setWeight(QFont::Bold);
     heading->setFont(bold);
@@ -123,7 +117,7 @@ void showBulkResultDialog(QPointer<QWidget> context, const QString& title, int t
         item->setFont(small);
     }
     column->addWidget(list);
-    auto* close = new QPushButton(strings(kOk), dialog);
+    auto* close = new QPushButton(strings(commonTexts::ok), dialog);
     close->setObjectName(u"bulkResultOk"_s);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(close, 0, Qt::AlignRight);

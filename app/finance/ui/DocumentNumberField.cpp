@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/editor/InvoiceEditorText.h"
@@ -18,7 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 namespace numberTexts {
 constexpr TextPair autoWord{"Auto", "Авто"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 } // namespace numberTexts
 constexpr char16_t numberRefreshIcon = 0xe5d5;
 } // namespace
@@ -47,7 +47,7 @@ DocumentNumberField::DocumentNumberField(InvoiceEditorText& text, const QString&
     m_retry->setObjectName(u"documentNumberRetry"_s);
     m_retry->setText(QString(QChar(numberRefreshIcon)));
     m_retry->setFont(materialIconFont(18));
-    m_retry->setToolTip(strings(numberTexts::retry));
+    m_retry->setToolTip(strings(commonTexts::retry));
     row->addWidget(m_retry);
     column->addLayout(row);
 

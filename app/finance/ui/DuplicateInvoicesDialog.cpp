@@ -4,8 +4,10 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/AwaitAccepted.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/ui/FinanceTextLabels.h"
@@ -26,26 +28,19 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 namespace duplicateTexts {
-constexpr TextPair titleMany{"Duplicate Invoices", "Дублирай фактури"};
-constexpr TextPair titleOne{"Duplicate Invoice", "Дублирай фактура"};
 constexpr TextPair textManyStart{"Choose one issue date and due date for all ",
     "Изберете една дата на издаване и един краен срок за всички "};
-constexpr TextPair textManyEnd{" new invoices.", " нови фактури."};
 constexpr TextPair textOne{"Choose the issue date and due date for the new invoice.",
     "Изберете дата на издаване и краен срок за новата фактура."};
-constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
-constexpr TextPair dueDate{"Due Date", "Краен срок"};
 constexpr TextPair dueBefore{"The due date cannot be earlier than the issue date.",
     "Крайният срок не може да бъде преди датата на издаване."};
 constexpr TextPair anotherTruck{"Use another truck", "Използвай друг камион"};
 constexpr TextPair keepTruck{"Keep the original truck", "Запази оригиналния камион"};
 constexpr TextPair truckManyStart{"The selected truck will be used on all ", "Избраният камион ще се използва за всички "};
-constexpr TextPair truckManyEnd{" new invoices.", " нови фактури."};
 constexpr TextPair truckOne{"The selected truck will be used on the new invoice only.",
     "Избраният камион ще се използва само за новата фактура."};
 constexpr TextPair plate{"Replacement truck plate", "Регистрационен номер на новия камион"};
 constexpr TextPair plateMissing{"Enter or select a truck plate.", "Въведете или изберете регистрационен номер."};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 } // namespace duplicateTexts
 
 constexpr char16_t duplicateCalendarIcon = 0xe935;
@@ -74,7 +69,7 @@ DuplicateInvoicesDialog::DuplicateInvoicesDialog(int count, QDate issueDate, QDa
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
     const bool many = count > 1;
-    const QString title = strings(many ? duplicateTexts::titleMany : duplicateTexts::titleOne);
+    const QString title = strings(many ? financeSharedTexts::duplicateInvoices : financeSharedTexts::duplicateInvoice);
     setObjectName(u"duplicateInvoicesDialog"_s);
     setWindowTitle(title);
     setMaximumWidth(440);
@@ -88,11 +83,11 @@ DuplicateInvoicesDialog::DuplicateInvoicesDialog(int count, QDate issueDate, QDa
     heading->setFont(font);
     column->addWidget(heading);
     column->addWidget(financeLabel(many ? strings(duplicateTexts::textManyStart) + QString::number(count)
-                + strings(duplicateTexts::textManyEnd)
+                + strings(financeSharedTexts::textManyEnd)
                                           : strings(duplicateTexts::textOne),
         this, "duplicateText"));
-    m_issue = new DateDisplayField(strings(duplicateTexts::issueDate), issueDate, u"duplicate-issue-date"_s, this);
-    m_due = new DateDisplayField(strings(duplicateTexts::dueDate), dueDate, u"duplicate-due-date"_s, this);
+    m_issue = new DateDisplayField(strings(financeSharedTexts::issueDate), issueDate, u"duplicate-issue-date"_s, this);
+    m_due = new DateDisplayField(strings(financeSharedTexts::dueDate), dueDate, u"duplicate-due-date"_s, this);
     const bool wide = !parent || parent->window()->width() >= 600;
     QBoxLayout* dates = wide ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
     dates->addWidget(m_issue, 1);
@@ -126,7 +121,7 @@ DuplicateInvoicesDialog::DuplicateInvoicesDialog(int count, QDate issueDate, QDa
     m_suggestions->setMaximumHeight(200);
     plateColumn->addWidget(m_suggestions);
     column->addWidget(m_plateBox);
-    addDialogFooter(this, column, u"duplicateCancel"_s, strings(duplicateTexts::cancel), u"duplicateConfirm"_s, title);
+    addDialogFooter(this, column, u"duplicateCancel"_s, strings(commonTexts::cancel), u"duplicateConfirm"_s, title);
     m_confirm = findChild<QPushButton*>(u"duplicateConfirm"_s);
     m_confirm->setIcon(materialIconOf(duplicateCopyIcon, theme.scheme.onPrimary, 18));
 
@@ -182,7 +177,7 @@ void DuplicateInvoicesDialog::follow()
     m_due->setDate(m_form.dueDate);
     m_dateError->setVisible(m_form.dueBeforeIssue());
     m_truckSubtitle->setText(!m_form.useAnotherTruck ? strings(duplicateTexts::keepTruck)
-            : m_count > 1 ? strings(duplicateTexts::truckManyStart) + QString::number(m_count) + strings(duplicateTexts::truckManyEnd)
+            : m_count > 1 ? strings(duplicateTexts::truckManyStart) + QString::number(m_count) + strings(financeSharedTexts::textManyEnd)
                           : strings(duplicateTexts::truckOne));
     m_plateBox->setVisible(m_form.useAnotherTruck);
     m_plateMessage->setVisible(m_form.plate.trimmed().isEmpty());

@@ -1,4 +1,5 @@
 #include "finance/ui/FinanceDisplayRows.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/FinanceTextLabels.h"
 
 #include "core/format/NumberFormat.h"
@@ -18,10 +19,6 @@
 namespace quorvane {
 
 namespace {
-namespace financeDisplayRowsTexts {
-constexpr TextPair noInvoices{"No invoices yet", "Все още няма фактури"};
-constexpr TextPair firstInvoice{"Create your first invoice to get started", "Създайте първата си фактура за да започнете"};
-} // namespace financeDisplayRowsTexts
 
 constexpr char16_t receiptIcon = 0xe8b0;
 
@@ -38,13 +35,13 @@ NoInvoicesYetView::NoInvoicesYetView(QWidget* parent) : QWidget(parent)
     auto* icon = new MaterialIconLabel(receiptIcon, 64, this);
     icon->setColor(theme.scheme.onSurfaceVariant);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = financeLabel(strings(financeDisplayRowsTexts::noInvoices), this, "noInvoicesTitle", false);
+    QLabel* title = financeLabel(strings(financeSharedTexts::noInvoicesYet), this, "noInvoicesTitle", false);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
     title->setFont(semibold);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    QLabel* hint = financeLabel(strings(financeDisplayRowsTexts::firstInvoice), this, "noInvoicesHint", false);
+    QLabel* hint = financeLabel(strings(financeSharedTexts::firstInvoice), this, "noInvoicesHint", false);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     layout->addWidget(hint);

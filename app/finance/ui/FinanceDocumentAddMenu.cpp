@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -13,7 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr TextPair addText{"Add", "Добави"};
 
 struct Entry {
     NewFinanceDocumentAction action;
@@ -40,7 +40,7 @@ FinanceDocumentAddMenu::FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> o
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
     setObjectName(u"invoiceAddButton"_s);
-    setText(strings(addText));
+    setText(strings(commonTexts::add));
     setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 20));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The button itself does nothing: a press opens the menu. Its outline is the button; the

@@ -3,6 +3,7 @@
 #include "core/format/NumberFormat.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/PreferenceStore.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -18,6 +19,7 @@
 #include "finance/lists/InvoiceListDisplay.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingPageActions.h"
 #include "finance/ui/InvoicingScreen.h"
@@ -39,14 +41,11 @@ inline constexpr TextPair netProfit{"Net Profit", "Нетна печалба"};
 inline constexpr TextPair status{"Invoice Status Distribution", "Разпределение по статус на фактури"};
 inline constexpr TextPair upcoming{"Upcoming Payments", "Предстоящи плащания"};
 inline constexpr TextPair fuel{"Fuel expenditure by truck", "Разход за гориво по камиони"};
-inline constexpr TextPair expenses{"Expenses", "Разходи"};
 inline constexpr TextPair revenue{"Revenue", "Приходи"};
 inline constexpr TextPair toPay{"To pay", "За плащане"};
-inline constexpr TextPair toReceive{"To receive", "За получаване"};
 inline constexpr TextPair dueDate{"Due Date", "Краен срок"};
 inline constexpr TextPair type{"Type", "Тип"};
 inline constexpr TextPair amount{"Dashboard amount: ", "Сума от таблото: "};
-inline constexpr TextPair oneDocument{"1 document", "1 документ"};
 inline constexpr TextPair documents{" documents", " документа"};
 inline constexpr TextPair clear{"Clear dashboard filters", "Изчисти филтрите от таблото"};
 inline constexpr TextPair fuelNote{
@@ -58,9 +57,6 @@ inline constexpr TextPair netProfitNote{
 inline constexpr TextPair amountNote{
     "Rows show full original documents. The dashboard amount includes credit/debit adjustments and only the selected type or truck allocation.",
     "Редовете показват целите оригинални документи. Сумата от таблото включва кредитни/дебитни корекции и само избрания тип или разпределението за камиона."};
-inline constexpr TextPair invoicing{"Invoicing", "Фактуриране"};
-inline constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
-inline constexpr TextPair retry{"Retry", "Опитай отново"};
 } // namespace drilldownTexts
 
 namespace {
@@ -109,12 +105,12 @@ QString financeDrilldownSummary(const FinanceDashboardDrilldown& r, const AppStr
         parts << strings(fuel);
         break;
     case Kind::amount:
-        parts << strings(r.direction == PaymentType::credit ? expenses : revenue);
+        parts << strings(r.direction == PaymentType::credit ? commonTexts::expenses : revenue);
         break;
     }
     const bool truck = !r.truck.value_or(QString()).isEmpty();
     if (r.kind == Kind::upcoming && r.incoming)
-        parts << strings(*r.incoming ? toReceive : toPay);
+        parts << strings(*r.incoming ? commonTexts::toReceive : toPay);
     if (r.kind != Kind::upcoming || truck)
         parts << dateText(r.range.start, strings.language()) + u" – "_s + dateText(r.range.end, strings.language());
     if (r.kind == Kind::upcoming && r.dueBefore)
@@ -141,7 +137,7 @@ QString financeDrilldownAmountLine(const FinanceDrilldownResult& result, bool am
         if (amountsHidden)
             return kMasked;
         const qsizetype count = result.documents.size();
-        return count == 1 ? strings(oneDocument) : QString::number(count) + strings(documents);
+        return count == 1 ? strings(commonTexts::oneDocument) : QString::number(count) + strings(documents);
     }
     return strings(amount) + (amountsHidden ? kMasked : formatAmountWithCurrency(result.total, result.currency));
 }
@@ -264,11 +260,11 @@ void FinanceDrilldownPage::show()
     auto* column = new QVBoxLayout(body);
     column->addStretch(1);
     if (state.hasError()) {
-        QLabel* text = plainTextLabel(strings(drilldownTexts::loadError), u"financeDrilldownError"_s, body);
+        QLabel* text = plainTextLabel(strings(financeSharedTexts::errorLoadingInvoices), u"financeDrilldownError"_s, body);
         text->setAlignment(Qt::AlignCenter);
         text->setStyleSheet(u"color: %1;"_s.arg(cssColor(themeOf(this).scheme.error)));
         column->addWidget(text);
-        QPushButton* again = variantButton(u"financeDrilldownRetry"_s, strings(drilldownTexts::retry), "text", body);
+        QPushButton* again = variantButton(u"financeDrilldownRetry"_s, strings(commonTexts::retry), "text", body);
         connect(again, &QPushButton::clicked, this, &FinanceDrilldownPage::retry);
         column->addWidget(again, 0, Qt::AlignHCenter);
     } else {
@@ -280,7 +276,7 @@ void FinanceDrilldownPage::show()
         column->addWidget(progress, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);
-    auto* frame = new WidePageScaffold({body, strings(drilldownTexts::invoicing), u"invoicingTitle"_s, {}},
+    auto* frame = new WidePageScaffold({body, strings(commonTexts::invoicing), u"invoicingTitle"_s, {}},
         m_context.router, m_context.navigation, this);
     m_shown = frame;
     m_layout->addWidget(frame);

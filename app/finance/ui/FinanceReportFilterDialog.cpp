@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/ui/AwaitAccepted.h"
@@ -24,16 +25,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 namespace reportTexts {
-constexpr TextPair banner{"Finance reports use invoices, debit notes, and credit notes. They do not use work-order revenue.",
-    "Финансовите отчети използват фактури, дебитни и кредитни известия. Не използват приходи от работни поръчки."};
 constexpr TextPair asOf{"As of", "Към"};
 constexpr TextPair allocation{"Truck allocation filter", "Филтър по разпределение към камион"};
 constexpr TextPair allDocuments{"All financial documents", "Всички финансови документи"};
-constexpr TextPair language{"Report language", "Език на отчета"};
-constexpr TextPair english{"English", "Английски"};
-constexpr TextPair bulgarian{"Bulgarian", "Български"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair generate{"Generate PDF", "Генерирай PDF"};
 } // namespace reportTexts
 constexpr char16_t reportReceiptIcon = 0xe8b0;
 constexpr char16_t reportRangeIcon = 0xe916;
@@ -62,7 +56,7 @@ FinanceReportFilterDialog::FinanceReportFilterDialog(FinanceReportRequest initia
     auto* receipt = new MaterialIconLabel(reportReceiptIcon, 20, this);
     receipt->setColor(theme.scheme.primary);
     bannerRow->addWidget(receipt);
-    bannerRow->addWidget(financeLabel(strings(reportTexts::banner), this, "financeReportBanner"), 1);
+    bannerRow->addWidget(financeLabel(strings(commonTexts::banner), this, "financeReportBanner"), 1);
     column->addLayout(bannerRow);
     m_period = new QPushButton(materialIconOf(reportRangeIcon, theme.scheme.primary, 18), QString(), this);
     m_period->setObjectName(u"financeReportPeriod"_s);
@@ -86,11 +80,11 @@ FinanceReportFilterDialog::FinanceReportFilterDialog(FinanceReportRequest initia
         });
         column->addWidget(m_allocation);
     }
-    column->addWidget(financeLabel(strings(reportTexts::language), this));
+    column->addWidget(financeLabel(strings(commonTexts::reportLanguage), this));
     auto* languages = new QHBoxLayout;
-    m_english = new QRadioButton(strings(reportTexts::english), this);
+    m_english = new QRadioButton(strings(commonTexts::english), this);
     m_english->setObjectName(u"financeReportEnglish"_s);
-    m_bulgarian = new QRadioButton(strings(reportTexts::bulgarian), this);
+    m_bulgarian = new QRadioButton(strings(commonTexts::bulgarian), this);
     m_bulgarian->setObjectName(u"financeReportBulgarian"_s);
     auto* group = new QButtonGroup(this);
     group->addButton(m_english);
@@ -109,8 +103,8 @@ FinanceReportFilterDialog::FinanceReportFilterDialog(FinanceReportRequest initia
     languages->addStretch(1);
     column->addLayout(languages);
     column->addStretch(1);
-    addDialogFooter(this, column, u"financeReportCancel"_s, strings(reportTexts::cancel), u"financeReportGenerate"_s,
-        strings(reportTexts::generate));
+    addDialogFooter(this, column, u"financeReportCancel"_s, strings(commonTexts::cancel), u"financeReportGenerate"_s,
+        strings(commonTexts::generatePdf));
     findChild<QPushButton*>(u"financeReportGenerate"_s)->setIcon(materialIconOf(reportPdfIcon, theme.scheme.onPrimary, 18));
     fullScreenReportDialog(this, top, u"financeReportClose"_s, 520);
     follow();

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
@@ -24,8 +25,6 @@ namespace {
 
 namespace attachmentTexts {
 constexpr TextPair heading{"Attachments (", "Прикачени файлове ("};
-constexpr TextPair attach{"Attach Files", "Прикачи файлове"};
-constexpr TextPair remove{"Delete attachment", "Изтриване на прикачения файл"};
 constexpr TextPair loadingTitle{"Loading work-order attachments...", "Зареждане на прикачените файлове към заявката..."};
 constexpr TextPair loadingText{"Linked work-order documents will appear here.", "Свързаните документи към заявката ще се покажат тук."};
 constexpr TextPair failedTitle{"Some work-order attachments could not be loaded",
@@ -121,7 +120,7 @@ InvoiceAttachmentTile::InvoiceAttachmentTile(InvoiceAttachmentEntry entry,
         button->setObjectName(u"attachmentDelete"_s);
         button->setText(QString(QChar(tileDeleteIcon)));
         button->setFont(materialIconFont(20));
-        button->setToolTip(strings(attachmentTexts::remove));
+        button->setToolTip(strings(commonTexts::deleteAttachment));
         // The application style sheet sets button colours, so the red goes through one too.
         button->setStyleSheet(u"QToolButton { color: %1; }"_s.arg(theme.scheme.error.name()));
         connect(button, &QToolButton::clicked, this,
@@ -226,7 +225,7 @@ QWidget* buildInvoiceAttachmentsSection(const QList<InvoiceAttachmentEntry>& ent
     }
     if (actions.attachFiles) {
         auto* attach = new QPushButton(materialIconOf(tileAttachIcon, theme.scheme.primary, 18),
-            strings(attachmentTexts::attach), section);
+            strings(commonTexts::attachFiles), section);
         attach->setObjectName(u"invoiceAttachFilesButton"_s);
         QObject::connect(attach, &QPushButton::clicked, section, [run = actions.attachFiles] { run(); });
         column->addWidget(attach, 0, Qt::AlignLeft);

@@ -7,6 +7,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/lists/InvoiceListDisplay.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/FinanceDisplayRows.h"
 #include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/FinanceTextLabels.h"
@@ -28,7 +29,6 @@ namespace quorvane {
 namespace {
 
 namespace gridTexts {
-constexpr TextPair invoice{"Invoice ", "Фактура "};
 constexpr TextPair created{"Created: ", "Създадена: "};
 } // namespace gridTexts
 
@@ -48,7 +48,7 @@ InvoiceGridCard::InvoiceGridCard(const Invoice& row, Instant now, QList<RowMenuE
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 12, 8, 12);
     auto* text = new QVBoxLayout;
-    QLabel* title = financeLabel(strings(gridTexts::invoice) + row.invoiceNumber, this, "invoiceGridCardTitle");
+    QLabel* title = financeLabel(strings(financeSharedTexts::invoice) + row.invoiceNumber, this, "invoiceGridCardTitle");
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);

@@ -4,6 +4,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/ThemeAccess.h"
@@ -32,11 +33,7 @@ namespace {
 namespace categoryTexts {
 constexpr TextPair title{"Edit Categories", "Редактирай категории"};
 constexpr TextPair newCategory{"New category", "Нова категория"};
-constexpr TextPair add{"Add", "Добави"};
-constexpr TextPair error{"Error: ", "Грешка: "};
 constexpr TextPair preconfigured{"Preconfigured", "Предварително конфигурирано"};
-constexpr TextPair remove{"Remove", "Премахни"};
-constexpr TextPair close{"Close", "Затвори"};
 } // namespace categoryTexts
 
 constexpr char16_t categoryEditIcon = 0xe3c9;
@@ -80,7 +77,7 @@ public:
             column->addWidget(busy);
             height = 40;
         } else if (const auto* error = std::get_if<InvoiceCategoriesController::Error>(&state)) {
-            column->addWidget(financeLabel(strings(categoryTexts::error) + failureText(error->failure), content,
+            column->addWidget(financeLabel(strings(commonTexts::error) + failureText(error->failure), content,
                 u"invoiceCategoriesError"_s, false));
             height = 40;
         } else {
@@ -108,7 +105,7 @@ public:
                 remove->setObjectName(u"invoiceCategoryRemove"_s + QString::number(i));
                 remove->setText(QString(QChar(categoryDeleteIcon)));
                 remove->setFont(materialIconFont(20));
-                remove->setToolTip(strings(categoryTexts::remove));
+                remove->setToolTip(strings(commonTexts::remove));
                 remove->setAutoRaise(true);
                 // The stored name is removed, whatever language shows it.
                 connect(remove, &QToolButton::clicked, this, [this, name] {
@@ -205,8 +202,8 @@ private:
         m_title->setText(strings(categoryTexts::title));
         m_entryLabel->setText(strings(categoryTexts::newCategory));
         m_entry->setPlaceholderText(strings(categoryTexts::newCategory));
-        m_add->setText(strings(categoryTexts::add));
-        m_close->setText(strings(categoryTexts::close));
+        m_add->setText(strings(commonTexts::add));
+        m_close->setText(strings(commonTexts::close));
     }
 
     void addEntered()

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/TableColumnPreferences.h"
 #include "core/ui/TableSettings.h"
 #include "finance/editor/InvoiceLabels.h"
@@ -21,7 +22,6 @@ namespace {
 namespace columnTexts {
 constexpr TextPair title{"Column Visibility", "Видимост на колони"};
 constexpr TextPair showAll{"Show All", "Покажи всички"};
-constexpr TextPair close{"Close", "Затвори"};
 } // namespace columnTexts
 } // namespace
 
@@ -72,7 +72,7 @@ InvoiceColumnVisibilityDialog::InvoiceColumnVisibilityDialog(HiddenColumnsPrefer
     showAll->setObjectName(u"columnVisibilityShowAll"_s);
     showAll->setFlat(true);
     connect(showAll, &QPushButton::clicked, this, [this] { showAllInvoiceColumns(m_hidden); });
-    auto* close = new QPushButton(strings(columnTexts::close), this);
+    auto* close = new QPushButton(strings(commonTexts::close), this);
     close->setObjectName(u"columnVisibilityClose"_s);
     close->setFlat(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

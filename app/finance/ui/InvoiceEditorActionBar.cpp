@@ -1,6 +1,8 @@
 #include "finance/ui/InvoiceEditorActionBar.h"
 
 #include "core/runtime/TextPair.h"
+#include "core/shell/CommonTexts.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include <QPushButton>
 
@@ -9,10 +11,7 @@ namespace quorvane {
 namespace {
 
 namespace barTexts {
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair generatePdf{"Generate & Save as PDF", "Генерирай и запази като PDF"};
-constexpr TextPair print{"Print", "Принтирай"};
-constexpr TextPair email{"Email Invoice", "Изпрати по имейл"};
 constexpr TextPair save{"Save Invoice", "Запази фактура"};
 } // namespace barTexts
 
@@ -28,11 +27,11 @@ InvoiceEditorActionBar::InvoiceEditorActionBar(bool outgoing, QWidget* parent)
     : EditorActionRow(parent)
 {
     setObjectName(QStringLiteral("invoiceEditorActionBar"));
-    addAction("invoiceCancelButton", barTexts::cancel, barCloseIcon, false, [this] { emit cancelRequested(); });
+    addAction("invoiceCancelButton", commonTexts::cancel, barCloseIcon, false, [this] { emit cancelRequested(); });
     if (outgoing) {
         addAction("invoiceGeneratePdfButton", barTexts::generatePdf, barPdfIcon, false, [this] { emit generatePdfRequested(); });
-        m_print = addAction("invoicePrintButton", barTexts::print, barPrintIcon, false, [this] { emit printRequested(); });
-        m_email = addAction("invoiceEmailButton", barTexts::email, barEmailIcon, false, [this] { emit emailRequested(); });
+        m_print = addAction("invoicePrintButton", financeSharedTexts::print, barPrintIcon, false, [this] { emit printRequested(); });
+        m_email = addAction("invoiceEmailButton", financeSharedTexts::emailInvoice, barEmailIcon, false, [this] { emit emailRequested(); });
     }
     addAction("invoiceSaveButton", barTexts::save, barSaveIcon, true, [this] { emit saveRequested(); });
     applyCompact(false);

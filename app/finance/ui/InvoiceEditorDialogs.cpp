@@ -1,4 +1,6 @@
 #include "finance/ui/InvoiceEditorDialogs.h"
+#include "core/shell/CommonTexts.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/WorkOrderPriceDifferenceDetails.h"
 
 #include "core/runtime/TextPair.h"
@@ -38,33 +40,17 @@ constexpr TextPair no{"No", "Не"};
 constexpr TextPair yes{"Yes", "Да"};
 constexpr TextPair printOptions{"Print Options", "Принтирай Опции"};
 constexpr TextPair original{"Original", "Оригинал"};
-constexpr TextPair copy{"Copy", "Копие"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair print{"Print", "Принтирай"};
 constexpr TextPair existingTitle{"Existing Customer Found", "Намерен е съществуващ клиент"};
 constexpr TextPair existingText{"A customer with this VAT number already exists:", "Вече съществува клиент с този номер по ДДС:"};
-constexpr TextPair name{"Name", "Име"};
-constexpr TextPair address{"Address", "Адрес"};
 constexpr TextPair eik{"EIK", "EIK"};
-constexpr TextPair phone{"Phone", "Телефон"};
-constexpr TextPair iban{"IBAN", "IBAN"};
 constexpr TextPair useQuestion{"Would you like to use this saved data?", "Искате ли да използвате тези запазени данни?"};
 constexpr TextPair updateFromApi{"Update from API", "Обнови от API"};
 constexpr TextPair useThisData{"Use This Data", "Използвай тези данни"};
 constexpr TextPair invoicedTitle{"Work order already invoiced", "Заявката вече е фактурирана"};
-constexpr TextPair invoicedText{
-    "One or more selected work orders are linked to another active invoice. Continuing will invoice the same work "
-    "order again.",
-    "Една или повече избрани заявки са свързани с друга активна фактура. Ако продължите, същата заявка ще бъде "
-    "фактурирана отново."};
-constexpr TextPair workOrder{"Work order ", "Заявка "};
 constexpr TextPair arrowInvoice{" → invoice ", " → фактура "};
 constexpr TextPair invoiceAnyway{"Invoice anyway", "Фактурирай въпреки това"};
-constexpr TextPair differenceTitle{"Work-order price difference", "Разлика в цената на заявките"};
 constexpr TextPair differenceText{"The combined total of the linked work orders differs from the invoice net subtotal.",
     "Общата сума на свързаните заявки се различава от нетната междинна сума на фактурата."};
-constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
-constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
 } // namespace dialogTexts
 
 constexpr char16_t dialogPrintIcon = 0xe8ad;
@@ -142,12 +128,12 @@ PrintCopiesDialog::PrintCopiesDialog(PrintCopiesSelection initial, QWidget* pare
     m_original = new QCheckBox(strings(dialogTexts::original), this);
     m_original->setObjectName(u"printOriginalOption"_s);
     m_original->setChecked(initial.original);
-    m_copy = new QCheckBox(strings(dialogTexts::copy), this);
+    m_copy = new QCheckBox(strings(commonTexts::copy), this);
     m_copy->setObjectName(u"printCopyOption"_s);
     m_copy->setChecked(initial.copy);
     column->addWidget(m_original);
     column->addWidget(m_copy);
-    m_print = footer(this, column, strings(dialogTexts::cancel), strings(dialogTexts::print), "printCopiesPrintButton");
+    m_print = footer(this, column, strings(commonTexts::cancel), strings(financeSharedTexts::print), "printCopiesPrintButton");
     m_print->setIcon(materialIconOf(dialogPrintIcon, themeOf(parent ? parent : this).scheme.onPrimary, 18));
     connect(m_original, &QCheckBox::toggled, this, [this] { follow(); });
     connect(m_copy, &QCheckBox::toggled, this, [this] { follow(); });
@@ -189,21 +175,21 @@ QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Cu
         column->addWidget(dimmedLabel(strings(caption), dialog, theme));
         column->addWidget(financeLabel(value, dialog, name));
     };
-    addRow(dialogTexts::name, customer.name, "existingCustomerName");
+    addRow(commonTexts::name, customer.name, "existingCustomerName");
     const auto optional = [&](const TextPair& caption, const std::optional<QString>& value, const char* name) {
         if (value && !value->isEmpty())
             addRow(caption, *value, name);
     };
-    optional(dialogTexts::address, customer.address, "existingCustomerAddress");
+    optional(commonTexts::address, customer.address, "existingCustomerAddress");
     optional(dialogTexts::eik, customer.eik, "existingCustomerEik");
-    optional(dialogTexts::phone, customer.phoneNumber, "existingCustomerPhone");
-    optional(dialogTexts::iban, customer.iban, "existingCustomerIban");
+    optional(commonTexts::phone, customer.phoneNumber, "existingCustomerPhone");
+    optional(commonTexts::iban, customer.iban, "existingCustomerIban");
     column->addSpacing(16);
     column->addWidget(dimmedLabel(strings(dialogTexts::useQuestion), dialog, theme));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(strings(dialogTexts::cancel), dialog);
+    auto* cancel = new QPushButton(strings(commonTexts::cancel), dialog);
     cancel->setObjectName(u"existingCustomerCancel"_s);
     auto* update = new QPushButton(strings(dialogTexts::updateFromApi), dialog);
     update->setObjectName(u"existingCustomerUpdateFromApi"_s);
@@ -242,17 +228,17 @@ QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* conte
     scroll->setMaximumSize(520, 360);
     auto* body = new QWidget(scroll);
     auto* lines = new QVBoxLayout(body);
-    lines->addWidget(financeLabel(strings(dialogTexts::invoicedText), body));
+    lines->addWidget(financeLabel(strings(financeSharedTexts::invoicedText), body));
     lines->addSpacing(12);
     for (const TripInvoiceLink& link : links) {
         const QString number = numbersById.value(link.tripId, link.tripId);
-        lines->addWidget(financeLabel(strings(dialogTexts::workOrder) + number + strings(dialogTexts::arrowInvoice)
+        lines->addWidget(financeLabel(strings(commonTexts::workOrderPrefix) + number + strings(dialogTexts::arrowInvoice)
                 + link.invoiceNumber,
             body, "alreadyInvoicedLine"));
     }
     scroll->setWidget(body);
     column->addWidget(scroll);
-    footer(dialog, column, strings(dialogTexts::cancel), strings(dialogTexts::invoiceAnyway), "alreadyInvoicedContinue");
+    footer(dialog, column, strings(commonTexts::cancel), strings(dialogTexts::invoiceAnyway), "alreadyInvoicedContinue");
     // Cancel answers false, a dismissal none: Cancel finishes with its own code.
     auto* cancel = dialog->findChild<QPushButton*>(u"dialogCancelButton"_s);
     QObject::disconnect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -265,9 +251,9 @@ QDialog* buildWorkOrderPriceDifferenceDialog(QWidget* context, const QList<WorkO
     [[maybe_unused]] const QString& currency)
 {
     const AppStrings& strings = AppStrings::of(context);
-    QDialog* dialog = newDialog(context, "workOrderPriceDifferenceDialog", strings(dialogTexts::differenceTitle));
+    QDialog* dialog = newDialog(context, "workOrderPriceDifferenceDialog", strings(financeSharedTexts::differenceTitle));
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(financeLabel(strings(dialogTexts::differenceTitle), dialog, "priceDifferenceTitle"));
+    column->addWidget(financeLabel(strings(financeSharedTexts::differenceTitle), dialog, "priceDifferenceTitle"));
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -282,7 +268,7 @@ QDialog* buildWorkOrderPriceDifferenceDialog(QWidget* context, const QList<WorkO
     }
     scroll->setWidget(body);
     column->addWidget(scroll);
-    footer(dialog, column, strings(dialogTexts::cancel), strings(dialogTexts::saveAnyway), "priceDifferenceSaveAnyway");
+    footer(dialog, column, strings(commonTexts::cancel), strings(commonTexts::saveAnyway), "priceDifferenceSaveAnyway");
     return dialog;
 }
 
@@ -385,7 +371,7 @@ QWidget* buildInvoiceLoadErrorPanel(const QString& error, QWidget* parent)
     auto* icon = new MaterialIconLabel(dialogErrorOutlineIcon, 40, panel);
     icon->setColor(theme.scheme.error);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = financeLabel(strings(dialogTexts::loadError), panel, "invoiceLoadErrorTitle");
+    QLabel* title = financeLabel(strings(financeSharedTexts::errorLoadingInvoices), panel, "invoiceLoadErrorTitle");
     title->setAlignment(Qt::AlignCenter);
     QPalette titleColour = title->palette();
     titleColour.setColor(QPalette::WindowText, theme.scheme.error);

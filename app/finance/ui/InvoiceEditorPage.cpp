@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
@@ -20,6 +21,7 @@
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/editor/InvoiceSaveFlow.h"
 #include "finance/editor/WorkOrderAmountMismatches.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceAttachmentsSection.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
@@ -65,61 +67,27 @@ constexpr int kSheetMargin = 16;
 
 namespace pageTexts {
 constexpr TextPair preparing{"Preparing invoice...", "Подготовка на фактурата..."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair proforma{"Proforma", "Проформа"};
 constexpr TextPair proformaTip{"When enabled, this will be a proforma invoice with status locked to Draft",
     "Когато е включено, това ще бъде проформа фактура със статус заключен на Чернова"};
-constexpr TextPair copy{"Copy", "Копие"};
 constexpr TextPair copyTip{"When enabled, the invoice will be marked as a copy",
     "Когато е включено, фактурата ще бъде маркирана като копие"};
-constexpr TextPair status{"Status", "Статус"};
 constexpr TextPair paymentType{"Payment Type", "Тип плащане"};
-constexpr TextPair emailInvoice{"Email Invoice", "Изпрати по имейл"};
 constexpr TextPair details{"Invoice Details", "Данни за фактура"};
 constexpr TextPair invoiceNumber{"Invoice Number", "Номер на фактура"};
 constexpr TextPair numberRequired{"Please enter an invoice number", "Моля, въведете номер на фактура"};
 constexpr TextPair dates{"Date Information", "Информация за дати"};
-constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
-constexpr TextPair dueDate{"Due Date", "Краен срок"};
 constexpr TextPair reviewDate{"Choose the date from the original document.", "Изберете датата от оригиналния документ."};
-constexpr TextPair paymentTerms{"Payment Terms", "Условия за плащане"};
 constexpr TextPair paymentTermsHint{"e.g. 30", "напр. 30"};
-constexpr TextPair company{"Company Information", "Фирмена информация"};
 constexpr TextPair clearClient{"Clear all client information", "Изчисти информацията за клиента"};
-constexpr TextPair mol{"MOL", "МОЛ"};
-constexpr TextPair clientName{"Client Name", "Име на клиента"};
-constexpr TextPair email{"Email", "Имейл"};
-constexpr TextPair address{"Address", "Адрес"};
-constexpr TextPair vatNumber{"VAT Number", "ДДС номер"};
-constexpr TextPair vatHint{"e.g. BG123456789", "напр. BG123456789"};
 constexpr TextPair searchVat{"Search VAT number", "Търси ДДС номер"};
-constexpr TextPair eik{"EIK", "ЕИК"};
 constexpr TextPair eikHint{"Auto-filled for BG companies", "Попълва се автоматично за български фирми"};
-constexpr TextPair phone{"Phone Number", "Телефонен номер"};
 constexpr TextPair bank{"Bank Details", "Банкови данни"};
-constexpr TextPair iban{"IBAN", "IBAN"};
-constexpr TextPair lines{"Line Items", "Артикули"};
-constexpr TextPair addItem{"Add Item", "Добави артикул"};
-constexpr TextPair type{"Type", "Тип"};
-constexpr TextPair description{"Description", "Описание"};
-constexpr TextPair quantity{"Quantity", "Количество"};
-constexpr TextPair unitPrice{"Unit Price", "Единична цена"};
-constexpr TextPair amount{"Amount", "Сума"};
-constexpr TextPair notes{"Notes", "Бележки"};
-constexpr TextPair notesLabel{"Notes (optional)", "Бележки (незадължително)"};
 constexpr TextPair notesHint{"Enter any additional notes for this invoice", "Въведете допълнителни бележки за тази фактура"};
-constexpr TextPair workOrders{"Work Orders", "Заявки"};
 constexpr TextPair optional{"(Optional)", "(Незадължително)"};
 constexpr TextPair loadingWorkOrders{"Loading linked work orders…", "Зареждане на свързаните заявки…"};
 constexpr TextPair linkedWorkOrders{"Linked work orders (", "Свързани заявки ("};
 constexpr TextPair importForPeriod{"Import company work orders for a period", "Импортиране на фирмени заявки за период"};
 constexpr TextPair removeWorkOrder{"Remove work order", "Премахване на заявка"};
-constexpr TextPair priceDifference{"Work-order price difference", "Разлика в цената на заявките"};
-constexpr TextPair invoicedText{
-    "One or more selected work orders are linked to another active invoice. Continuing will invoice the same work "
-    "order again.",
-    "Една или повече избрани заявки са свързани с друга активна фактура. Ако продължите, същата заявка ще бъде "
-    "фактурирана отново."};
 
 } // namespace pageTexts
 
@@ -912,7 +880,7 @@ void InvoiceEditorPage::refreshState()
         text->setMaximumWidth(520);
         inner->addWidget(text);
         inner->addSpacing(16);
-        auto* retry = new QPushButton(materialIconOf(pageRefreshIcon, theme.scheme.primary, 18), strings(pageTexts::retry), box);
+        auto* retry = new QPushButton(materialIconOf(pageRefreshIcon, theme.scheme.primary, 18), strings(commonTexts::retry), box);
         retry->setObjectName(u"invoicePreparationRetry"_s);
         connect(retry, &QPushButton::clicked, this, [this] { m_controller->startPreparation(); });
         inner->addWidget(retry, 0, Qt::AlignHCenter);
@@ -938,7 +906,7 @@ QWidget* InvoiceEditorPage::buildHeader(QWidget* parent)
     row->addWidget(m_title, 1);
     if (!m_compact) {
         row->addWidget(buildProformaToggle(header));
-        auto* copyBox = new QCheckBox(strings(pageTexts::copy), header);
+        auto* copyBox = new QCheckBox(strings(commonTexts::copy), header);
         copyBox->setObjectName(u"invoiceCopyCheckbox"_s);
         copyBox->setToolTip(strings(pageTexts::copyTip));
         copyBox->setChecked(m_fields->isCopy);
@@ -952,7 +920,7 @@ QWidget* InvoiceEditorPage::buildHeader(QWidget* parent)
 QWidget* InvoiceEditorPage::buildProformaToggle(QWidget* parent)
 {
     const AppStrings& strings = AppStrings::of(this);
-    auto* toggle = new QCheckBox(strings(pageTexts::proforma), parent);
+    auto* toggle = new QCheckBox(strings(commonTexts::proforma), parent);
     toggle->setObjectName(u"invoiceProformaToggle"_s);
     toggle->setToolTip(strings(pageTexts::proformaTip));
     toggle->setChecked(m_fields->isProforma);
@@ -972,7 +940,7 @@ QWidget* InvoiceEditorPage::buildStatusPaymentBar(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     auto* statusBox = new QComboBox(bar);
     statusBox->setObjectName(u"invoiceStatusSelector"_s);
-    statusBox->setToolTip(strings(pageTexts::status));
+    statusBox->setToolTip(strings(commonTexts::status));
     for (InvoiceStatus value : enumValues<InvoiceStatus>())
         statusBox->addItem(invoiceStatusLabel(value, language), int(enumIndex(value)));
     statusBox->setCurrentIndex(int(enumIndex(m_fields->status)));
@@ -995,7 +963,7 @@ QWidget* InvoiceEditorPage::buildStatusPaymentBar(QWidget* parent)
     });
     row->addWidget(typeBox);
     if (m_fields->paymentType == PaymentType::debit) {
-        QToolButton* mail = pageIconButton(pageEmailIcon, strings(pageTexts::emailInvoice), "invoiceStatusBarEmail", bar);
+        QToolButton* mail = pageIconButton(pageEmailIcon, strings(financeSharedTexts::emailInvoice), "invoiceStatusBarEmail", bar);
         mail->setEnabled(isClientEmailValid());
         connect(mail, &QToolButton::clicked, this, [this] {
             if (isClientEmailValid())
@@ -1048,7 +1016,7 @@ QWidget* InvoiceEditorPage::buildDates(QWidget* parent)
         auto* fieldColumn = new QVBoxLayout(field);
         fieldColumn->setContentsMargins(0, 0, 0, 0);
         fieldColumn->setSpacing(2);
-        fieldColumn->addWidget(pagePlain(strings(issue ? pageTexts::issueDate : pageTexts::dueDate), field));
+        fieldColumn->addWidget(pagePlain(strings(issue ? financeSharedTexts::issueDate : financeSharedTexts::dueDate), field));
         auto* button = new QPushButton(materialIconOf(pageCalendarIcon, theme.scheme.onSurfaceVariant, 18),
             sofiaCalendarDay(issue ? m_fields->issueDate : m_fields->dueDate).toString(u"dd.MM.yyyy"_s), field);
         button->setObjectName(issue ? u"invoiceIssueDateField"_s : u"invoiceDueDateField"_s);
@@ -1073,7 +1041,7 @@ QWidget* InvoiceEditorPage::buildDates(QWidget* parent)
             due->setText(sofiaCalendarDay(m_fields->dueDate).toString(u"dd.MM.yyyy"_s));
         m_controller->schedulePreviewRefresh();
     });
-    row->addWidget(editorLabelled(strings(pageTexts::paymentTerms), terms, box), 3);
+    row->addWidget(editorLabelled(strings(commonTexts::paymentTerms), terms, box), 3);
     column->addLayout(row);
     column->addWidget(dateField(false));
     return box;
@@ -1085,7 +1053,7 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
     QFrame* box = pageCard(parent, "invoiceClientSection");
     auto* column = new QVBoxLayout(box);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(pageHeading(strings(pageTexts::company), box), 1);
+    titleRow->addWidget(pageHeading(strings(financeSharedTexts::companyInformation), box), 1);
     QToolButton* clear = pageIconButton(pageClearAllIcon, strings(pageTexts::clearClient), "invoiceClearClientButton", box);
     connect(clear, &QToolButton::clicked, this, [this] { clearClient(); });
     titleRow->addWidget(clear);
@@ -1104,36 +1072,36 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
         m_molCustomer = mol->setCustomerId;
         column->addWidget(suggesting(m_fields->mol, std::move(*mol), "invoiceMolField"));
     } else {
-        column->addWidget(editorLabelled(strings(pageTexts::mol), pageBoundEdit(m_fields->mol, {}, "invoiceMolField", box), box));
+        column->addWidget(editorLabelled(strings(commonTexts::mol), pageBoundEdit(m_fields->mol, {}, "invoiceMolField", box), box));
     }
     if (std::optional<InvoiceClientTextField> name = fieldViews().makeClientNameField(m_fields->clientName.text(),
             [this](const QString& text) { m_fields->clientName.setText(text); },
             [this](const Customer& customer) { selectCustomer(customer); }, box)) {
         column->addWidget(suggesting(m_fields->clientName, std::move(*name), "invoiceClientNameField"));
     } else {
-        column->addWidget(editorLabelled(strings(pageTexts::clientName),
+        column->addWidget(editorLabelled(strings(financeSharedTexts::clientName),
             pageBoundEdit(m_fields->clientName, {}, "invoiceClientNameField", box), box));
     }
-    column->addWidget(editorLabelled(strings(pageTexts::email),
+    column->addWidget(editorLabelled(strings(commonTexts::email),
         pageBoundEdit(m_fields->clientEmail, {}, "invoiceClientEmailField", box), box));
-    column->addWidget(editorLabelled(strings(pageTexts::address),
+    column->addWidget(editorLabelled(strings(commonTexts::address),
         pageBoundEdit(m_fields->clientAddress, {}, "invoiceClientAddressField", box), box));
     auto* vatRow = new QHBoxLayout;
     auto* vatField = new QWidget(box);
     auto* vatLine = new QHBoxLayout(vatField);
     vatLine->setContentsMargins(0, 0, 0, 0);
-    vatLine->addWidget(pageBoundEdit(m_fields->clientVatNumber, strings(pageTexts::vatHint), "invoiceClientVatField", vatField), 1);
+    vatLine->addWidget(pageBoundEdit(m_fields->clientVatNumber, strings(commonTexts::vatHint), "invoiceClientVatField", vatField), 1);
     QToolButton* search = pageIconButton(pageSearchIcon, strings(pageTexts::searchVat), "invoiceSearchVatButton", vatField);
     connect(search, &QToolButton::clicked, this, [this] {
         run("invoiceVatLookup", [this] { return editorWork().lookupVatNumber(*m_controller, this); });
     });
     vatLine->addWidget(search);
-    vatRow->addWidget(editorLabelled(strings(pageTexts::vatNumber), vatField, box), 1);
+    vatRow->addWidget(editorLabelled(strings(commonTexts::vatNumber), vatField, box), 1);
     QLineEdit* eikEdit = pageBoundEdit(m_fields->clientEik, strings(pageTexts::eikHint), "invoiceClientEikField", box);
     eikEdit->setReadOnly(true);
-    vatRow->addWidget(editorLabelled(strings(pageTexts::eik), eikEdit, box), 1);
+    vatRow->addWidget(editorLabelled(strings(financeSharedTexts::eik), eikEdit, box), 1);
     column->addLayout(vatRow);
-    column->addWidget(editorLabelled(strings(pageTexts::phone),
+    column->addWidget(editorLabelled(strings(commonTexts::phoneNumber),
         pageBoundEdit(m_fields->clientPhoneNumber, {}, "invoiceClientPhoneField", box), box));
     return box;
 }
@@ -1150,7 +1118,7 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
     // The title, with the period import at its end from 960 px on and on a line of its own below.
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(pagePlain(strings(pageTexts::workOrders), box, "invoiceWorkOrdersTitle", 14, 600));
+    titleRow->addWidget(pagePlain(strings(commonTexts::workOrders), box, "invoiceWorkOrdersTitle", 14, 600));
     QLabel* optional = pagePlain(strings(pageTexts::optional), box, "invoiceWorkOrdersOptional", 8.5);
     QPalette optionalPalette = optional->palette();
     optionalPalette.setColor(QPalette::WindowText, theme.scheme.outline);
@@ -1349,7 +1317,7 @@ void InvoiceEditorPage::refreshPriceNotice()
     if (mismatches.isEmpty())
         return;
     QFrame* notice = pageNotice(m_priceNotice, "invoiceWorkOrderPriceNotice", pageWarningIcon,
-        AppStrings::of(this)(pageTexts::priceDifference), {});
+        AppStrings::of(this)(financeSharedTexts::differenceTitle), {});
     auto* texts = notice->findChild<QVBoxLayout*>(u"pageNoticeTexts"_s);
     for (const WorkOrderAmountMismatch& mismatch : mismatches)
         texts->addWidget(buildWorkOrderPriceDifferenceDetails(mismatch, notice, 8.5));
@@ -1406,7 +1374,7 @@ void InvoiceEditorPage::addInvoicedNotice(QWidget* box, QVBoxLayout* column)
     }
     if (m_linksCheck != LinksCheck::done || m_invoiceLinks.isEmpty())
         return;
-    QStringList lines{strings(pageTexts::invoicedText)};
+    QStringList lines{strings(financeSharedTexts::invoicedText)};
     const bool english = AppStrings::of(this).language() == Language::english;
     for (qsizetype i = 0; i < m_invoiceLinks.size() && i < 3; ++i) {
         const TripInvoiceLink& link = m_invoiceLinks[i];
@@ -1430,7 +1398,7 @@ QWidget* InvoiceEditorPage::buildBank(QWidget* parent)
     QFrame* box = pageCard(parent, "invoiceBankDetailsSection");
     auto* column = new QVBoxLayout(box);
     column->addWidget(pageHeading(strings(pageTexts::bank), box));
-    column->addWidget(editorLabelled(strings(pageTexts::iban), pageBoundEdit(m_fields->iban, {}, "invoiceIbanField", box), box));
+    column->addWidget(editorLabelled(strings(commonTexts::iban), pageBoundEdit(m_fields->iban, {}, "invoiceIbanField", box), box));
     return box;
 }
 
@@ -1441,8 +1409,8 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
     QFrame* box = pageCard(parent, "invoiceLineItemsSection");
     auto* column = new QVBoxLayout(box);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(pageHeading(strings(pageTexts::lines), box), 1);
-    auto* add = new QPushButton(materialIconOf(pageAddIcon, theme.scheme.onPrimary, 18), strings(pageTexts::addItem), box);
+    titleRow->addWidget(pageHeading(strings(financeSharedTexts::lineItems), box), 1);
+    auto* add = new QPushButton(materialIconOf(pageAddIcon, theme.scheme.onPrimary, 18), strings(financeSharedTexts::addItem), box);
     add->setObjectName(u"invoiceAddItemButton"_s);
     connect(add, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { addLine(); }); });
     titleRow->addWidget(add);
@@ -1456,9 +1424,9 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
         [this](const QString& code) { selectCurrency(code); }, box);
     column->addWidget(m_settingsBar);
 
-    column->addWidget(InvoiceLineItemRow::makeHeading({u"#"_s, strings(pageTexts::type), strings(pageTexts::description),
-                                                          strings(pageTexts::quantity), strings(pageTexts::unitPrice),
-                                                          strings(pageTexts::amount)},
+    column->addWidget(InvoiceLineItemRow::makeHeading({u"#"_s, strings(commonTexts::type), strings(commonTexts::description),
+                                                          strings(commonTexts::quantity), strings(financeSharedTexts::unitPrice),
+                                                          strings(commonTexts::amount)},
         box));
     const QList<LineItemDraft>& drafts = m_fields->lineItems;
     for (qsizetype i = 0; i < drafts.size(); ++i) {
@@ -1505,7 +1473,7 @@ QWidget* InvoiceEditorPage::buildNotes(QWidget* parent)
     const AppStrings& strings = AppStrings::of(this);
     QFrame* box = pageCard(parent, "invoiceNotesSection");
     auto* column = new QVBoxLayout(box);
-    column->addWidget(pageHeading(strings(pageTexts::notes), box));
+    column->addWidget(pageHeading(strings(commonTexts::notes), box));
     auto* edit = new QPlainTextEdit(m_fields->notes.text(), box);
     edit->setObjectName(u"invoiceNotesField"_s);
     edit->setPlaceholderText(strings(pageTexts::notesHint));
@@ -1515,7 +1483,7 @@ QWidget* InvoiceEditorPage::buildNotes(QWidget* parent)
         if (edit->toPlainText() != value)
             edit->setPlainText(value);
     });
-    column->addWidget(editorLabelled(strings(pageTexts::notesLabel), edit, box));
+    column->addWidget(editorLabelled(strings(financeSharedTexts::notesLabel), edit, box));
     if (QWidget* templates = fieldViews().makeTemplateButtons(m_fields->notes, [this] { m_controller->flushPreview(); }, box))
         column->addWidget(templates);
     return box;

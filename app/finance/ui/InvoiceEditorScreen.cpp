@@ -1,8 +1,10 @@
 #include "finance/ui/InvoiceEditorScreen.h"
 
 #include "finance/editor/FinanceErrorText.h"
+#include "core/shell/CommonTexts.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/editor/DocumentNumberSuggestions.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/FullServiceReminderFollowUp.h"
 #include "finance/ui/ReportingFileOpener.h"
 #include "finance/documents/InvoiceEmailRun.h"
@@ -94,18 +96,11 @@ namespace quorvane {
 namespace {
 
 namespace screenTexts {
-constexpr TextPair termSettingsFailed{"Could not load payment-date settings. Retry before changing dates.",
-    "Настройките за датите на плащане не се заредиха. Опитайте отново, преди да променяте датите."};
-constexpr TextPair voidTitle{"Void payment", "Анулирай плащането"};
 constexpr TextPair voidText{
     "Void this payment? Its amount will return to the outstanding balance. The entry will remain in the history.",
     "Да анулираме ли това плащане? Сумата ще се върне към остатъка. Записът ще остане в историята."};
-constexpr TextPair voidConfirm{"Void payment", "Анулирай плащането"};
 constexpr TextPair saveBeforePrinting{"Save the invoice before printing.", "Запазете фактурата преди печат."};
 constexpr TextPair noPrintOption{"Select at least one print option", "Изберете поне една опция за печат"};
-constexpr TextPair noProfile{"Company profile not found. Please set up your profile first.",
-    "Фирменият профил не е намерен. Моля, първо настройте профила си."};
-constexpr TextPair preparingPrint{"Preparing print...", "Подготовка за печат..."};
 constexpr TextPair printFailed{"Error printing invoice: ", "Грешка при печат на фактурата: "};
 constexpr TextPair validatingVat{"Validating VAT number...", "Проверка на ДДС номер..."};
 } // namespace screenTexts
@@ -160,8 +155,8 @@ public:
     void showMessage(const TextPair& text, const QString& detail) override
     {
         const QString english = text.pick(Language::english);
-        const bool error = english == vatLookupTexts::busy.pick(Language::english)
-            || english == vatLookupTexts::failed.pick(Language::english)
+        const bool error = english == commonTexts::busy.pick(Language::english)
+            || english == commonTexts::errorValidatingVatNumber.pick(Language::english)
             || english == vatLookupTexts::invalidFormat.pick(Language::english);
         m_state->message(text.pick(m_state->language()) + detail, error);
     }
@@ -461,7 +456,7 @@ QCoro::Task<CompanyProfile> readCompanyProfile(std::shared_ptr<ScreenState> stat
     QCoro::Task<std::optional<CompanyProfile>> reading = readProfile();
     const std::optional<CompanyProfile> profile = co_await reading;
     if (!profile)
-        throw StateError(screenTexts::noProfile.pick(language));
+        throw StateError(financeSharedTexts::companyProfileNotFound.pick(language));
     co_return *profile;
 }
 
@@ -548,7 +543,7 @@ QCoro::Task<std::optional<bool>> readAttachmentPaymentTermsEnabled(std::shared_p
         QCoro::Task<bool> reading = settings->attachmentPaymentTermsEnabled(*state->account);
         co_return co_await reading;
     } catch (...) {
-        state->message(screenTexts::termSettingsFailed.pick(state->language()), true);
+        state->message(financeSharedTexts::termSettingsFailed.pick(state->language()), true);
         co_return std::nullopt;
     }
 }
@@ -919,12 +914,12 @@ QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, Invoice
         if (!state->page)
             co_return;
         if (!profile)
-            throw StateError(screenTexts::noProfile.pick(language));
+            throw StateError(financeSharedTexts::companyProfileNotFound.pick(language));
         QCoro::Task<bool> checking = checkCompanyDetails(state, profile, documentCounterparty(invoice),
             [page = state->page] { return !page.isNull(); });
         if (!(co_await checking) || !state->page)
             co_return;
-        progress = showLoadingDialog(state->page.data(), screenTexts::preparingPrint.pick(language));
+        progress = showLoadingDialog(state->page.data(), financeSharedTexts::preparingPrint.pick(language));
         std::shared_ptr<InvoicePdfRenderer> renderer = state->account->read(invoicePdfRendererProvider);
         if (!renderer)
             throw StateError(u"No invoice PDF layout is installed"_s);
@@ -959,8 +954,8 @@ QCoro::Task<void> rereadAfterPayment(std::shared_ptr<ScreenState> state)
 
 QCoro::Task<bool> confirmVoidPayment(QWidget* context, Language language)
 {
-    QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context, screenTexts::voidTitle.pick(language),
-        screenTexts::voidText.pick(language), screenTexts::voidConfirm.pick(language));
+    QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context, financeSharedTexts::voidPayment.pick(language),
+        screenTexts::voidText.pick(language), financeSharedTexts::voidPayment.pick(language));
     co_return (co_await asking).value_or(false);
 }
 

@@ -1,6 +1,8 @@
 #include "finance/ui/InvoiceFilterSheet.h"
 
 #include "core/runtime/Clock.h"
+#include "core/shell/CommonTexts.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
@@ -22,15 +24,8 @@ namespace quorvane {
 
 namespace {
 namespace filterTexts {
-constexpr TextPair filter{"Filter", "Филтър"};
-constexpr TextPair filters{"Filters", "Филтри"};
-constexpr TextPair status{"Status", "Статус"};
-constexpr TextPair all{"All", "Всички"};
 constexpr TextPair dateRange{"Date Range", "Период"};
-constexpr TextPair sortBy{"Sort By", "Сортиране по"};
-constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
 constexpr TextPair created{"Created", "Създадено"};
-constexpr TextPair clear{"Clear Filters", "Изчисти филтрите"};
 } // namespace filterTexts
 
 constexpr char16_t filterGlyph = 0xef4f;
@@ -88,7 +83,7 @@ InvoiceFilterButton::InvoiceFilterButton(bool active, QWidget* parent) : QPushBu
 void InvoiceFilterButton::setActive(bool active)
 {
     m_active = active;
-    setText(AppStrings::of(this)(active ? filterTexts::filters : filterTexts::filter));
+    setText(AppStrings::of(this)(active ? commonTexts::filters : commonTexts::filter));
     update();
 }
 
@@ -145,9 +140,9 @@ void InvoiceFilterSheet::rebuild()
         m_column->addLayout(wrap);
     };
 
-    m_column->addWidget(sectionTitle(strings(filterTexts::status), this));
+    m_column->addWidget(sectionTitle(strings(commonTexts::status), this));
     QList<QPushButton*> statusChips;
-    QPushButton* allStatus = chip(this, u"statusChip_all"_s, strings(filterTexts::all), !f.status);
+    QPushButton* allStatus = chip(this, u"statusChip_all"_s, strings(commonTexts::all), !f.status);
     connect(allStatus, &QPushButton::clicked, this, [this] {
         CompactListFilters next = m_deps.filters;
         next.status.reset();
@@ -192,8 +187,8 @@ void InvoiceFilterSheet::rebuild()
     row(dateChips.mid(0, 3));
     row(dateChips.mid(3));
 
-    m_column->addWidget(sectionTitle(strings(filterTexts::sortBy), this));
-    QPushButton* byIssue = chip(this, u"sortChip_issueDate"_s, strings(filterTexts::issueDate),
+    m_column->addWidget(sectionTitle(strings(commonTexts::sortBy), this));
+    QPushButton* byIssue = chip(this, u"sortChip_issueDate"_s, strings(financeSharedTexts::issueDate),
         f.sortField == InvoiceMobileSortField::issueDate);
     QPushButton* byCreated = chip(this, u"sortChip_createdAt"_s, strings(filterTexts::created),
         f.sortField == InvoiceMobileSortField::createdAt);
@@ -208,7 +203,7 @@ void InvoiceFilterSheet::rebuild()
 
     if (f.active()) {
         auto* clear = new QPushButton(materialIconOf(materialIcon::clearAll, themeOf(this).scheme.primary, 18),
-            strings(filterTexts::clear), this);
+            strings(commonTexts::clearFilters), this);
         clear->setObjectName(u"invoiceFilterClear"_s);
         clear->setFlat(true);
         clear->setMinimumHeight(48);
@@ -239,7 +234,7 @@ QCoro::Task<void> showInvoiceFilterSheet(QWidget* context, InvoiceFilterSheet::D
     auto* sheet = new InvoiceFilterSheet(std::move(dependencies), context);
     QObject::connect(sheet, &InvoiceFilterSheet::changed, sheet, std::move(changed));
     AppBottomSheet::Options options;
-    options.title = AppStrings::of(context)(filterTexts::filters);
+    options.title = AppStrings::of(context)(commonTexts::filters);
     // Closed with Cancel as well as by its close button, like the app's other sheets.
     options.showCancelButton = true;
     auto showing = showAppBottomSheet(context, sheet, options);

@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ElidedLabel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -340,7 +341,7 @@ void InvoiceLineItemRow::send(const LineItemDraft& next)
 void InvoiceLineItemRow::showProblems()
 {
     const Language language = AppStrings::of(this).language();
-    showMessage(m_descriptionMessage, m_description->toPlainText().isEmpty() ? lineTexts::required.pick(language) : QString());
+    showMessage(m_descriptionMessage, m_description->toPlainText().isEmpty() ? commonTexts::required.pick(language) : QString());
     showMessage(m_quantityMessage, lineQuantityProblem(m_quantity->text(), language));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ElidedLabel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -74,11 +75,11 @@ QString lineQuantityText(double quantity)
 QString lineQuantityProblem(const QString& text, Language language)
 {
     if (text.isEmpty())
-        return lineTexts::required.pick(language);
+        return commonTexts::required.pick(language);
     const QString trimmed = text.trimmed();
     const std::optional<double> value = parseDecimalText(trimmed);
     if (!lineQuantityPattern().match(trimmed).hasMatch() || !value || !(*value > 0))
-        return lineTexts::invalid.pick(language);
+        return commonTexts::invalid.pick(language);
     return QString();
 }
 
@@ -164,7 +165,7 @@ LineItemSettingsBar::LineItemSettingsBar(InvoiceQuantityType unit, const QString
         if (currencyChosen && !code.isEmpty())
             currencyChosen(code);
     });
-    m_currencyBlock = selectorBlock(materialIcon::payments, strings(lineTexts::currency), m_currency, this);
+    m_currencyBlock = selectorBlock(materialIcon::payments, strings(commonTexts::currency), m_currency, this);
 
     m_row = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_row->setContentsMargins(16, 12, 16, 12);

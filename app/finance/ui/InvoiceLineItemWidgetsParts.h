@@ -25,9 +25,6 @@ inline constexpr TextPair settingsText{"Currency and unit apply to every line it
     "Валутата и мерната единица важат за всички редове."};
 inline constexpr TextPair quantityUnit{"Quantity unit", "Мерна единица"};
 inline constexpr TextPair noUnit{"No unit", "Без мерна единица"};
-inline constexpr TextPair currency{"Currency", "Валута"};
-inline constexpr TextPair required{"Required", "Задължително"};
-inline constexpr TextPair invalid{"Invalid", "Невалидно"};
 inline constexpr TextPair moveUp{"Move item up", "Премести артикула нагоре"};
 inline constexpr TextPair moveDown{"Move item down", "Премести артикула надолу"};
 inline constexpr TextPair removeItem{"Remove item", "Премахни артикул"};

@@ -12,6 +12,7 @@
 #include "finance/api/FinanceDocuments.h"
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoiceListWidgetsParts.h"
 
@@ -27,10 +28,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-
-namespace invoiceListTexts {
-constexpr TextPair invoice{"Invoice ", "Фактура "};
-} // namespace invoiceListTexts
 
 using invoiceListWidgetsParts::plainLabel;
 using invoiceListWidgetsParts::weighted;
@@ -51,7 +48,7 @@ InvoiceListCard::InvoiceListCard(const Invoice& row, std::optional<Instant> dueD
     auto* text = new QVBoxLayout;
     const bool note = isNoteRow(row);
     QLabel* title = plainLabel(note ? documentKindLabel(row, strings.language()) + u" · "_s + row.invoiceNumber
-                                    : strings(invoiceListTexts::invoice) + row.invoiceNumber,
+                                    : strings(financeSharedTexts::invoice) + row.invoiceNumber,
         "invoiceCardTitle", this);
     title->setFont(weighted(title->font(), QFont::Bold));
     text->addWidget(title);

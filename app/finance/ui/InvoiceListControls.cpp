@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -13,6 +14,7 @@
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/lists/FinanceDocumentSelection.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/InvoiceListWidgetsParts.h"
 
 #include <QHBoxLayout>
@@ -28,8 +30,6 @@ namespace {
 namespace invoiceListTexts {
 constexpr TextPair tableView{"Table View", "Таблична форма"};
 constexpr TextPair gridView{"Grid View", "Мрежова форма"};
-constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
-constexpr TextPair more{"More", "Още"};
 } // namespace invoiceListTexts
 
 using invoiceListWidgetsParts::gridGlyph;
@@ -113,11 +113,11 @@ InvoiceFilterChips::InvoiceFilterChips(const CompactListFilters& filters, QWidge
             &InvoiceFilterChips::dateRangeCleared, "dateFilterChip"});
     }
     if (filters.sortField == InvoiceMobileSortField::issueDate)
-        chips.append({strings(invoiceListTexts::issueDate), std::nullopt, &InvoiceFilterChips::sortCleared, "sortFilterChip"});
+        chips.append({strings(financeSharedTexts::issueDate), std::nullopt, &InvoiceFilterChips::sortCleared, "sortFilterChip"});
     if (chips.size() > 2) {
         const qsizetype hidden = chips.size() - 2;
         chips = chips.mid(0, 2);
-        chips.append({u"+"_s + QString::number(hidden) + u' ' + strings(invoiceListTexts::more).toLower(), std::nullopt,
+        chips.append({u"+"_s + QString::number(hidden) + u' ' + strings(commonTexts::more).toLower(), std::nullopt,
             &InvoiceFilterChips::moreRequested, "moreFilterChip"});
     }
     for (const Chip& chip : chips) {

@@ -2,8 +2,10 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,17 +16,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-
-namespace stateTexts {
-constexpr TextPair emptyTitle{"No invoices yet", "Все още няма фактури"};
-constexpr TextPair emptyText{"Create your first invoice to get started", "Създайте първата си фактура за да започнете"};
-constexpr TextPair newInvoice{"New Invoice", "Нова фактура"};
-constexpr TextPair noResultsTitle{"No results found", "Няма намерени резултати"};
-constexpr TextPair noResultsText{"Try a different search term", "Опитайте с различна заявка"};
-constexpr TextPair clearFilters{"Clear Filters", "Изчисти филтрите"};
-constexpr TextPair errorTitle{"Error loading invoices", "Грешка при зареждане на фактурите"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-} // namespace stateTexts
 
 constexpr char16_t searchOffGlyph = 0xea76;
 constexpr char16_t errorGlyph = 0xe000;
@@ -56,9 +47,9 @@ InvoiceListStateView::InvoiceListStateView(InvoiceListState state, const QString
     circle->setPixmap(materialIconOf(glyph, error ? theme.scheme.error : theme.scheme.onSurfaceVariant, 40).pixmap(40, 40));
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    const TextPair& titleText = state == InvoiceListState::empty ? stateTexts::emptyTitle
-        : state == InvoiceListState::noResults                  ? stateTexts::noResultsTitle
-                                                                : stateTexts::errorTitle;
+    const TextPair& titleText = state == InvoiceListState::empty ? financeSharedTexts::noInvoicesYet
+        : state == InvoiceListState::noResults                  ? commonTexts::noResultsFound
+                                                                : financeSharedTexts::errorLoadingInvoices;
     auto* title = new QLabel(strings(titleText), this);
     title->setObjectName(u"invoiceListStateTitle"_s);
     title->setTextFormat(Qt::PlainText);
@@ -73,8 +64,8 @@ InvoiceListStateView::InvoiceListStateView(InvoiceListState state, const QString
     }
     column->addWidget(title);
     column->addSpacing(8);
-    const QString body = state == InvoiceListState::empty ? strings(stateTexts::emptyText)
-        : state == InvoiceListState::noResults            ? strings(stateTexts::noResultsText)
+    const QString body = state == InvoiceListState::empty ? strings(financeSharedTexts::firstInvoice)
+        : state == InvoiceListState::noResults            ? strings(commonTexts::tryAnother)
                                                           : message;
     auto* text = new QLabel(body, this);
     text->setObjectName(u"invoiceListStateText"_s);
@@ -88,9 +79,9 @@ InvoiceListStateView::InvoiceListStateView(InvoiceListState state, const QString
     column->addWidget(text);
     column->addSpacing(state == InvoiceListState::noResults ? 16 : 24);
     if (action) {
-        const TextPair& label = state == InvoiceListState::empty ? stateTexts::newInvoice
-            : state == InvoiceListState::noResults              ? stateTexts::clearFilters
-                                                                : stateTexts::retry;
+        const TextPair& label = state == InvoiceListState::empty ? financeSharedTexts::newInvoice
+            : state == InvoiceListState::noResults              ? commonTexts::clearFilters
+                                                                : commonTexts::retry;
         const char16_t icon = state == InvoiceListState::empty ? addGlyph
             : state == InvoiceListState::noResults              ? materialIcon::clearAll
                                                                 : materialIcon::refresh;

@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -25,11 +26,6 @@ namespace {
 
 namespace invoiceListTexts {
 constexpr TextPair invoices{"Invoices", "Фактури"};
-constexpr TextPair selected{" selected", " избрани"};
-constexpr TextPair net{"Net Amount", "Сума без ДДС"};
-constexpr TextPair vat{"Total VAT", "Общо ДДС"};
-constexpr TextPair gross{"Total Revenue", "Общи приходи"};
-constexpr TextPair grossSuffix{" (gross)", " (брутно)"};
 } // namespace invoiceListTexts
 
 using invoiceListWidgetsParts::paymentsGlyph;
@@ -84,13 +80,13 @@ void InvoiceTotalsBar::setTotals(const InvoiceTotals& totals, bool selection)
         m_row->addWidget(box);
     };
     if (selection)
-        item(materialIcon::checkCircle, QString::number(totals.count) + strings(invoiceListTexts::selected), {}, "totalsCount");
+        item(materialIcon::checkCircle, QString::number(totals.count) + strings(commonTexts::selected), {}, "totalsCount");
     else
         item(materialIcon::receipt, strings(invoiceListTexts::invoices), QString::number(totals.count), "totalsCount");
     const auto money = [&](double amount) { return formatMoney(amount) + u' ' + totals.currency; };
-    item(paymentsGlyph, strings(invoiceListTexts::net), money(totals.net), "totalsNet");
-    item(percentGlyph, strings(invoiceListTexts::vat), money(totals.vat), "totalsVat");
-    item(walletGlyph, strings(invoiceListTexts::gross) + strings(invoiceListTexts::grossSuffix), money(totals.gross), "totalsGross");
+    item(paymentsGlyph, strings(commonTexts::netAmount), money(totals.net), "totalsNet");
+    item(percentGlyph, strings(commonTexts::totalVat), money(totals.vat), "totalsVat");
+    item(walletGlyph, strings(commonTexts::totalRevenue) + strings(commonTexts::grossSuffix), money(totals.gross), "totalsGross");
 }
 
 InvoiceStatusChip::InvoiceStatusChip(InvoiceStatus status, const QColor& colour, QWidget* parent) : QFrame(parent)

@@ -4,10 +4,12 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoicePaymentRules.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/FinanceTextLabels.h"
 
 #include <QBoxLayout>
@@ -41,23 +43,17 @@ constexpr TextPair otherCurrency{"A linked note uses another currency. Review it
     "Свързано известие е в друга валута. Прегледайте го, преди да записвате плащания."};
 constexpr TextPair overpaid{"Recorded payments exceed the adjusted invoice total. Review the entries or linked notes.",
     "Записаните плащания надвишават коригираната сума. Прегледайте плащанията или свързаните известия."};
-constexpr TextPair creditNote{"Credit Note", "Кредитно известие"};
-constexpr TextPair debitNote{"Debit Note", "Дебитно известие"};
 constexpr TextPair nothingYet{"No payments recorded yet.", "Все още няма записани плащания."};
 constexpr TextPair settlement{"Provider settlement / offset", "Уреждане / прихващане от доставчика"};
 constexpr TextPair voided{"Voided", "Анулирано"};
 constexpr TextPair settlementAsOf{"Provider balance as of ", "Салдо от доставчика към "};
 constexpr TextPair settlementNotCash{"; this is not a cash payment date.", "; това не е дата на парично плащане."};
-constexpr TextPair voidPayment{"Void payment", "Анулирай плащането"};
 constexpr TextPair recordPayment{"Record payment", "Запиши плащане"};
 constexpr TextPair lastSaved{"Payments use the last saved invoice total. Save invoice edits first.",
     "Плащанията използват последната запазена сума. Първо запазете промените по фактурата."};
-constexpr TextPair amount{"Amount", "Сума"};
 constexpr TextPair method{"Method", "Начин"};
 constexpr TextPair reference{"Reference (optional)", "Основание (по избор)"};
-constexpr TextPair note{"Note (optional)", "Бележка (по избор)"};
 constexpr TextPair savePayment{"Save payment", "Запази плащането"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair badAmount{"Enter an amount greater than zero and no more than the remaining balance.",
     "Въведете сума над нула, която не надвишава остатъка."};
 constexpr TextPair saveFailed{"Could not save the payment. Check the balance and try again.",
@@ -251,7 +247,7 @@ void InvoicePaymentsPanel::rebuild()
         const bool credit = adjustment.kind == InvoiceAdjustmentKind::credit;
         auto* row = new QHBoxLayout;
         row->addWidget(new MaterialIconLabel(credit ? minusCircleIcon : plusCircleIcon, 18, m_body));
-        row->addWidget(paymentLabel(strings(credit ? paymentTexts::creditNote : paymentTexts::debitNote) + u' '
+        row->addWidget(paymentLabel(strings(credit ? financeSharedTexts::creditNote : financeSharedTexts::debitNote) + u' '
                 + adjustment.number + u" · "_s + formatDateOrDash(adjustment.issueDate), m_body), 1);
         row->addWidget(paymentLabel((credit ? u"\u2212"_s : u"+"_s) + paymentMoneyText(currency, adjustment.amountCents),
             m_body, "invoiceAdjustmentAmount"));
@@ -296,7 +292,7 @@ void InvoicePaymentsPanel::rebuild()
             undo->setObjectName(u"invoiceVoidPayment"_s);
             undo->setText(QString(QChar(undoIcon)));
             undo->setFont(materialIconFont(18));
-            undo->setToolTip(strings(paymentTexts::voidPayment));
+            undo->setToolTip(strings(financeSharedTexts::voidPayment));
             undo->setEnabled(!m_busy);
             connect(undo, &QToolButton::clicked, this, [this, id = payment.id] { voidPayment(id); });
             row->addWidget(undo);
@@ -347,7 +343,7 @@ QWidget* InvoicePaymentsPanel::buildForm(const AppStrings& strings, const QStrin
         m_amount = text;
         m_requestId.reset();
     });
-    labelled(paymentTexts::amount, amountRow);
+    labelled(commonTexts::amount, amountRow);
     auto* dateLabel = paymentLabel(formatDateOrDash(m_paidOn), form, "invoicePaymentDate");
     formColumn->addWidget(dateLabel);
     auto* methods = new QComboBox(form);
@@ -371,10 +367,10 @@ QWidget* InvoicePaymentsPanel::buildForm(const AppStrings& strings, const QStrin
         labelled(caption, edit);
     };
     optionalText(paymentTexts::reference, &m_reference, u"invoicePaymentReference"_s);
-    optionalText(paymentTexts::note, &m_note, u"invoicePaymentNote"_s);
+    optionalText(commonTexts::note, &m_note, u"invoicePaymentNote"_s);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancelButton = new QPushButton(strings(paymentTexts::cancel), form);
+    auto* cancelButton = new QPushButton(strings(commonTexts::cancel), form);
     cancelButton->setObjectName(u"invoicePaymentCancel"_s);
     cancelButton->setEnabled(!m_busy);
     connect(cancelButton, &QPushButton::clicked, this, [this] {

@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/PdfPageView.h"
 #include "core/ui/ThemeAccess.h"
@@ -21,11 +22,9 @@ namespace {
 
 namespace texts {
 constexpr TextPair title{"Live PDF Preview", "Преглед на PDF в реално време"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair generating{"Generating PDF Preview...", "Генериране на преглед на PDF..."};
 constexpr TextPair errorTitle{"Preview Error", "Грешка при прегледа"};
 constexpr TextPair errorText{"Failed to generate PDF preview", "Грешка при генериране на прегледа на PDF"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair emptyTitle{"Empty Invoice Preview", "Празен преглед на фактурата"};
 constexpr TextPair emptyText{"Start filling in the form to see a live preview of your invoice",
     "Започнете да попълвате формуляра, за да видите преглед на фактурата"};
@@ -81,7 +80,7 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     refreshButton->setObjectName(QStringLiteral("previewRefreshButton"));
     refreshButton->setText(QString(QChar(refreshIcon)));
     refreshButton->setFont(materialIconFont(20));
-    refreshButton->setToolTip(strings(texts::refresh));
+    refreshButton->setToolTip(strings(commonTexts::refresh));
     connect(refreshButton, &QToolButton::clicked, this, [this] {
         if (m_refresh)
             m_refresh();
@@ -124,7 +123,7 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     e->addWidget(errorTitle);
     e->addWidget(previewLabel(strings(texts::errorText), "previewErrorText", error, 14));
     e->addSpacing(16);
-    auto* retry = new QPushButton(strings(texts::retry), error);
+    auto* retry = new QPushButton(strings(commonTexts::retry), error);
     retry->setObjectName(QStringLiteral("previewRetryButton"));
     connect(retry, &QPushButton::clicked, this, [this] {
         if (m_refresh)

@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -128,7 +129,7 @@ QCoro::Task<void> RelatedNotesPanel::run()
         palette.setColor(QPalette::WindowText, themeOf(this).scheme.error);
         text->setPalette(palette);
         line->addWidget(text, 1);
-        auto* retry = new QPushButton(strings(rowDialogTexts::retry), row);
+        auto* retry = new QPushButton(strings(commonTexts::retry), row);
         retry->setObjectName(u"relatedNotesRetry"_s);
         connect(retry, &QPushButton::clicked, this, [this] { reload(); });
         line->addWidget(retry);

@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -11,6 +12,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/editor/InvoiceLabels.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/InvoiceRelationPanels.h"
 #include "finance/ui/InvoiceRowDialogsParts.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
@@ -76,7 +78,7 @@ void addCancelFooter(QDialog* dialog, QBoxLayout* column, const QString& name, c
 {
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* close = new QPushButton(strings(rowDialogTexts::cancel), dialog);
+    auto* close = new QPushButton(strings(commonTexts::cancel), dialog);
     close->setObjectName(name);
     close->setFlat(true);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -90,10 +92,10 @@ std::pair<QPushButton*, QPushButton*> addDeleteFooter(QDialog* dialog, QVBoxLayo
 {
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancel = new QPushButton(strings(rowDialogTexts::cancel), dialog);
+    auto* cancel = new QPushButton(strings(commonTexts::cancel), dialog);
     cancel->setObjectName(prefix + u"Cancel"_s);
     cancel->setFlat(true);
-    auto* confirm = new QPushButton(strings(rowDialogTexts::deleteAction), dialog);
+    auto* confirm = new QPushButton(strings(commonTexts::deleteText), dialog);
     confirm->setObjectName(prefix + u"Confirm"_s);
     confirm->setFlat(true);
     QPalette red = confirm->palette();
@@ -113,7 +115,7 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
     setObjectName(u"invoiceActionDialog"_s);
-    setWindowTitle(strings(rowDialogTexts::invoice) + invoice.invoiceNumber);
+    setWindowTitle(strings(financeSharedTexts::invoice) + invoice.invoiceNumber);
     setFixedWidth(420);
     auto* outer = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);
@@ -121,7 +123,7 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
-    QLabel* title = heading(strings(rowDialogTexts::invoice) + invoice.invoiceNumber, body);
+    QLabel* title = heading(strings(financeSharedTexts::invoice) + invoice.invoiceNumber, body);
     title->setObjectName(u"invoiceActionTitle"_s);
     column->addWidget(title);
     column->addWidget(financeLabel(strings(rowDialogTexts::chooseAction), body));
@@ -131,13 +133,13 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
         addActionTile(this, body, column, name, glyph, colour, text,
             [this, told]() -> std::function<void()> { return [this, told] { emit(this->*told)(); }; });
     };
-    tile(u"invoiceActionOpenPdf"_s, materialIcon::pictureAsPdf, theme.scheme.onSurfaceVariant, strings(rowDialogTexts::openPdf),
+    tile(u"invoiceActionOpenPdf"_s, materialIcon::pictureAsPdf, theme.scheme.onSurfaceVariant, strings(commonTexts::openPdf),
         &InvoiceActionDialog::pdfRequested);
     tile(u"invoiceActionEdit"_s, editGlyph, QColor(0x1976D2), strings(rowDialogTexts::editInvoice),
         &InvoiceActionDialog::editRequested);
     if (m_seams.loadLinkedWorkOrders && !invoiceLinkedTripIds(invoice).isEmpty()) {
         column->addWidget(divider(body));
-        column->addWidget(heading(strings(rowDialogTexts::workOrders), body));
+        column->addWidget(heading(strings(commonTexts::workOrders), body));
         m_workOrders = new LinkedWorkOrdersPanel(m_seams.loadLinkedWorkOrders, [this](QString id) {
             accept();
             emit workOrderRequested(id);
@@ -196,7 +198,7 @@ NoteActionDialog::NoteActionDialog(const Invoice& row, NoteActionDialogSeams sea
     tile(u"noteActionEdit"_s, editGlyph, QColor(0x1976D2),
         strings(credit ? rowDialogTexts::editCredit : rowDialogTexts::editDebit), &NoteActionDialogSeams::edit);
     tile(u"noteActionEmail"_s, noteEmailGlyph, theme.scheme.primary,
-        strings(credit ? rowDialogTexts::emailCredit : rowDialogTexts::emailDebit), &NoteActionDialogSeams::email);
+        strings(credit ? financeSharedTexts::emailCreditNote : rowDialogTexts::emailDebit), &NoteActionDialogSeams::email);
     column->addStretch(1);
     addCancelFooter(this, column, u"noteActionCancel"_s, strings);
 }
@@ -221,7 +223,7 @@ QCoro::Task<bool> confirmDeleteInvoice(QPointer<QWidget> context, Invoice invoic
     if (!context || !deleteInvoice)
         co_return false;
     const AppStrings& strings = AppStrings::of(context);
-    const QString failedPrefix = strings(rowDialogTexts::deleteFailed);
+    const QString failedPrefix = strings(financeSharedTexts::failedToDeleteInvoices);
     auto* dialog = new QDialog(context);
     dialog->setObjectName(u"deleteInvoiceDialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

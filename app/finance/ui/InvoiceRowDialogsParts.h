@@ -25,27 +25,19 @@
 namespace quorvane {
 
 namespace rowDialogTexts {
-inline constexpr TextPair invoice{"Invoice ", "Фактура "};
 inline constexpr TextPair chooseAction{"Choose an action:", "Изберете действие:"};
-inline constexpr TextPair openPdf{"Open PDF", "Отвори PDF"};
 inline constexpr TextPair editInvoice{"Edit Invoice Details", "Редактирай фактура"};
 inline constexpr TextPair relatedHeading{"Related credit/debit notes", "Свързани кредитни/дебитни известия"};
 inline constexpr TextPair noRelated{"No credit or debit notes linked to this invoice.",
     "Няма кредитни или дебитни известия, свързани с тази фактура."};
 inline constexpr TextPair relatedFailed{"Related notes could not be loaded.", "Свързаните известия не можаха да се заредят."};
-inline constexpr TextPair retry{"Retry", "Опитай отново"};
 inline constexpr TextPair creditNote{"Credit Note #", "Кредитно известие #"};
 inline constexpr TextPair debitNote{"Debit Note #", "Дебитно известие #"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
 inline constexpr TextPair deleteTitle{"Delete Invoice", "Изтриване на фактура"};
 inline constexpr TextPair deleteText{"Are you sure you want to delete invoice #", "Сигурни ли сте, че искате да изтриете фактура №"};
-inline constexpr TextPair deleteAction{"Delete", "Изтрий"};
-inline constexpr TextPair deleteFailed{"Failed to delete invoices: ", "Грешка при изтриване на фактурите: "};
-inline constexpr TextPair workOrders{"Work Orders", "Заявки"};
 inline constexpr TextPair viewPdf{"View PDF", "Виж PDF"};
 inline constexpr TextPair editCredit{"Edit Credit Note Details", "Редактирай данни на кредитно известие"};
 inline constexpr TextPair editDebit{"Edit Debit Note Details", "Редактирай данни на дебитно известие"};
-inline constexpr TextPair emailCredit{"Email Credit Note", "Изпрати кредитно известие по имейл"};
 inline constexpr TextPair emailDebit{"Email Debit Note", "Изпрати дебитно известие по имейл"};
 } // namespace rowDialogTexts
 

@@ -2,10 +2,12 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/lists/FinanceDocumentRows.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/AwaitAccepted.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
 
@@ -30,14 +32,9 @@ namespace {
 using Tone = FinanceRowActionSurface::Tone;
 
 namespace rowFlowTexts {
-constexpr TextPair loading{"Loading", "Зареждане"};
-constexpr TextPair invoice{"Invoice ", "Фактура "};
-constexpr TextPair notFound{" not found", " не е намерена"};
-constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
 constexpr TextPair noLinked{"No linked work orders were found for this invoice.",
     "Не бяха намерени свързани заявки за тази фактура."};
 constexpr TextPair chooseWorkOrder{"Select a work order to open", "Изберете заявка за отваряне"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 } // namespace rowFlowTexts
 
 constexpr char16_t truckGlyph = 0xe558;
@@ -64,13 +61,13 @@ QCoro::Task<bool> duplicateFinanceDocument(FinanceRowActionSurface surface, Fina
     FinanceDocumentEditors open, Invoice row)
 {
     const Language language = surface.language;
-    std::function<void()> closeBusy = surface.showBusy ? surface.showBusy(rowFlowTexts::loading.pick(language)) : nullptr;
+    std::function<void()> closeBusy = surface.showBusy ? surface.showBusy(commonTexts::loading.pick(language)) : nullptr;
     const auto close = [&] {
         if (closeBusy && surface.mounted())
             closeBusy();
         closeBusy = {};
     };
-    const QString missing = rowFlowTexts::invoice.pick(language) + row.invoiceNumber + rowFlowTexts::notFound.pick(language);
+    const QString missing = financeSharedTexts::invoice.pick(language) + row.invoiceNumber + financeSharedTexts::notFoundAfter.pick(language);
     try {
         switch (documentKind(row)) {
         case FinanceDocumentTableType::creditNote: {
@@ -109,7 +106,7 @@ QCoro::Task<bool> duplicateFinanceDocument(FinanceRowActionSurface surface, Fina
         }
     } catch (...) {
         close();
-        showFinanceMessage(surface, rowFlowTexts::loadError.pick(language) + u": "_s + financeErrorText(std::current_exception()),
+        showFinanceMessage(surface, financeSharedTexts::errorLoadingInvoices.pick(language) + u": "_s + financeErrorText(std::current_exception()),
             Tone::error);
     }
     co_return false;
@@ -204,7 +201,7 @@ WorkOrderChooserDialog::WorkOrderChooserDialog(const QList<Trip>& workOrders, QW
     outer->addWidget(scroll, 1);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* close = new QPushButton(strings(rowFlowTexts::cancel), this);
+    auto* close = new QPushButton(strings(commonTexts::cancel), this);
     close->setObjectName(u"workOrderChooserCancel"_s);
     close->setFlat(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,6 +1,8 @@
 #include "finance/ui/InvoiceSelectionBar.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
@@ -25,18 +27,7 @@ namespace quorvane {
 
 namespace {
 namespace barTexts {
-constexpr TextPair selected{" selected", " избрани"};
 constexpr TextPair loading{" - Loading...", " - Зареждане..."};
-constexpr TextPair updateStatus{"Update Status", "Обнови статус"};
-constexpr TextPair attach{"Attach Files", "Прикачи файлове"};
-constexpr TextPair duplicateOne{"Duplicate Invoice", "Дублирай фактура"};
-constexpr TextPair duplicateMany{"Duplicate Invoices", "Дублирай фактури"};
-constexpr TextPair exportPdf{"Export PDF", "Експорт PDF"};
-constexpr TextPair exportExcel{"Export Excel", "Експорт в Excel"};
-constexpr TextPair email{"Email Invoice", "Изпрати по имейл"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair clear{"Clear Selection", "Изчисти избора"};
-constexpr TextPair more{"More", "Още"};
 } // namespace barTexts
 
 constexpr char16_t updateGlyph = 0xe923;
@@ -92,7 +83,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     row->addWidget(actions, 1);
 
     // A button like its neighbours, with the drop-down arrow of the menu it opens.
-    m_status = new QPushButton(materialIconOf(updateGlyph, theme.scheme.primary, 18), strings(barTexts::updateStatus), this);
+    m_status = new QPushButton(materialIconOf(updateGlyph, theme.scheme.primary, 18), strings(commonTexts::updateStatus), this);
     m_status->setObjectName(u"selectionUpdateStatus"_s);
     m_status->setProperty("variant", "outlined");
     m_status->setStyleSheet(u"QPushButton { padding-right: 28px; }"_s);
@@ -129,15 +120,15 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
         m_controls.append({b, offered});
         return b;
     };
-    button("selectionAttachFiles", attachGlyph, barTexts::attach, InvoiceBulkAction::attachFiles);
-    m_duplicate = button("selectionDuplicate", copyGlyph, barTexts::duplicateMany, InvoiceBulkAction::duplicate);
-    button("selectionExportPdf", materialIcon::pictureAsPdf, barTexts::exportPdf, InvoiceBulkAction::exportPdf);
-    button("selectionExportExcel", materialIcon::tableChart, barTexts::exportExcel, InvoiceBulkAction::exportExcel);
-    button("selectionEmail", selectionEmailGlyph, barTexts::email, InvoiceBulkAction::email);
-    button("selectionDelete", deleteGlyph, barTexts::remove, InvoiceBulkAction::remove, true);
+    button("selectionAttachFiles", attachGlyph, commonTexts::attachFiles, InvoiceBulkAction::attachFiles);
+    m_duplicate = button("selectionDuplicate", copyGlyph, financeSharedTexts::duplicateInvoices, InvoiceBulkAction::duplicate);
+    button("selectionExportPdf", materialIcon::pictureAsPdf, commonTexts::exportPdf, InvoiceBulkAction::exportPdf);
+    button("selectionExportExcel", materialIcon::tableChart, commonTexts::exportExcel, InvoiceBulkAction::exportExcel);
+    button("selectionEmail", selectionEmailGlyph, financeSharedTexts::emailInvoice, InvoiceBulkAction::email);
+    button("selectionDelete", deleteGlyph, commonTexts::deleteText, InvoiceBulkAction::remove, true);
     m_more = new QToolButton(this);
     m_more->setObjectName(u"selectionMore"_s);
-    m_more->setToolTip(strings(barTexts::more));
+    m_more->setToolTip(strings(commonTexts::more));
     m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.primary, 20));
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_moreMenu = new QMenu(m_more);
@@ -147,7 +138,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     flow->addWidget(m_more);
     auto* clearButton = new QToolButton(this);
     clearButton->setObjectName(u"selectionClear"_s);
-    clearButton->setToolTip(strings(barTexts::clear));
+    clearButton->setToolTip(strings(commonTexts::clearSelection));
     clearButton->setIcon(materialIconOf(materialIcon::close, theme.scheme.onPrimaryContainer, 20));
     connect(clearButton, &QToolButton::clicked, this, &InvoiceSelectionBar::clearRequested);
     row->addWidget(clearButton);
@@ -157,13 +148,13 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
 void InvoiceSelectionBar::setState(qsizetype selectedCount, bool busy)
 {
     const AppStrings& strings = AppStrings::of(this);
-    QString text = QString::number(selectedCount) + strings(barTexts::selected);
+    QString text = QString::number(selectedCount) + strings(commonTexts::selected);
     if (busy)
         text += strings(barTexts::loading);
     m_count->setText(text);
     m_mark->setVisible(!busy);
     m_busyMark->setVisible(busy);
-    m_duplicate->setText(strings(selectedCount == 1 ? barTexts::duplicateOne : barTexts::duplicateMany));
+    m_duplicate->setText(strings(selectedCount == 1 ? financeSharedTexts::duplicateInvoice : financeSharedTexts::duplicateInvoices));
     for (const auto& [control, handled] : m_controls)
         control->setEnabled(handled && !busy);
     placeActions();

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
@@ -16,11 +17,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-namespace sortTexts {
-constexpr TextPair sort{"Sort", "Сортирай"};
-constexpr TextPair newest{"Newest First", "Най-нови първо"};
-constexpr TextPair oldest{"Oldest First", "Най-стари първо"};
-} // namespace sortTexts
 
 constexpr char16_t downGlyph = 0xe5db;
 constexpr char16_t upGlyph = 0xe5d8;
@@ -37,7 +33,7 @@ QCoro::Task<std::optional<bool>> askInvoiceSortDirection(QPointer<QWidget> conte
     auto* dialog = new QDialog(context);
     dialog->setObjectName(u"invoiceSortDirectionDialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QString title = strings(sortTexts::sort) + u' ' + columnLabel;
+    const QString title = strings(commonTexts::sort) + u' ' + columnLabel;
     dialog->setWindowTitle(title);
     auto* column = new QVBoxLayout(dialog);
     auto* heading = new QLabel(title, dialog);
@@ -55,8 +51,8 @@ QCoro::Task<std::optional<bool>> askInvoiceSortDirection(QPointer<QWidget> conte
         QObject::connect(button, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
         column->addWidget(button);
     };
-    option("sortNewestFirst", downGlyph, sortTexts::newest, kNewest);
-    option("sortOldestFirst", upGlyph, sortTexts::oldest, kOldest);
+    option("sortNewestFirst", downGlyph, commonTexts::newestFirstTitleCase, kNewest);
+    option("sortOldestFirst", upGlyph, commonTexts::oldestFirst, kOldest);
     dialog->setMinimumWidth(280);
     const int result = co_await openAndAwait(dialog);
     if (result == kNewest)

@@ -6,6 +6,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -13,6 +14,7 @@
 #include "finance/editor/InvoiceEditorProviders.h"
 #include "finance/editor/InvoiceEditorText.h"
 #include "finance/editor/InvoiceTemplatesController.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/FinanceTextLabels.h"
 
 #include <QCheckBox>
@@ -37,26 +39,15 @@ namespace quorvane {
 namespace {
 
 namespace templateTexts {
-constexpr TextPair loadButton{"Load template", "Зареждане на шаблон"};
 constexpr TextPair manageButton{"Manage templates", "Управление на шаблони"};
 constexpr TextPair saveButton{"Save as template", "Запази като шаблон"};
 constexpr TextPair manageTitle{"Manage Invoice Templates", "Управление на шаблони за фактури"};
-constexpr TextPair loadTitle{"Load template", "Зареждане на шаблон"};
-constexpr TextPair manage{"Manage", "Управление"};
-constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair search{"Search templates", "Търсене на шаблони"};
 constexpr TextPair loadFailed{"Error loading templates: ", "Грешка при зареждане на шаблоните: "};
 constexpr TextPair noMatch{"No templates match your search", "Няма шаблони, отговарящи на търсенето"};
 constexpr TextPair noneSaved{"No templates saved yet", "Все още няма запазени шаблони"};
-constexpr TextPair noneAvailable{"No templates available", "Няма налични шаблони"};
-constexpr TextPair defaultBadge{"Default", "По подразбиране"};
-constexpr TextPair addFavorite{"Add to favorites", "Добави в любими"};
-constexpr TextPair removeFavorite{"Remove from favorites", "Премахни от любими"};
 constexpr TextPair actions{"Template actions", "Действия с шаблона"};
-constexpr TextPair edit{"Edit", "Редактирай"};
 constexpr TextPair autoLoad{"Auto-load on invoices", "Автоматично зареждане във фактурите"};
-constexpr TextPair stopAutoLoad{"Stop auto-loading", "Спри автоматичното зареждане"};
-constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair willAutoLoad{" will auto-load on new invoices", " ще се зарежда автоматично в новите фактури"};
 constexpr TextPair noLongerAutoLoad{" will no longer auto-load", " вече няма да се зарежда автоматично"};
 constexpr TextPair deleteTitle{"Delete Template", "Изтриване на шаблон"};
@@ -66,15 +57,10 @@ constexpr TextPair deleted{"Deleted ", "Изтрито: "};
 constexpr TextPair deleteFailed{"Error deleting template: ", "Грешка при изтриване на шаблона: "};
 constexpr TextPair editTitle{"Edit Template", "Редактиране на шаблон"};
 constexpr TextPair saveTitle{"Save Template", "Запазване на шаблон"};
-constexpr TextPair name{"Template name", "Име на шаблона"};
-constexpr TextPair content{"Template content", "Съдържание на шаблона"};
 constexpr TextPair always{"Always load this template", "Винаги зареждай този шаблон"};
 constexpr TextPair alwaysSub{"Use it as the default notes text for new invoices",
     "Използвай го като текст по подразбиране за нови фактури"};
 constexpr TextPair favorite{"Favorite", "Любим"};
-constexpr TextPair preview{"Preview", "Преглед"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair save{"Save", "Запази"};
 constexpr TextPair savedStart{"Template ", "Шаблонът "};
 constexpr TextPair savedEnd{" saved", " е запазен"};
 constexpr TextPair saveFailed{"Error saving template: ", "Грешка при запазване на шаблона: "};
@@ -204,7 +190,7 @@ private:
             if (m_shown.isEmpty()) {
                 const TextPair& empty = !m_search->text().trimmed().isEmpty() ? templateTexts::noMatch
                     : m_mode == Mode::manage                                 ? templateTexts::noneSaved
-                                                                             : templateTexts::noneAvailable;
+                                                                             : commonTexts::noTemplatesAvailable;
                 column->addWidget(financeLabel(strings(empty), content, u"invoiceTemplatesEmpty"_s));
             }
             for (int i = 0; i < m_shown.size(); ++i)
@@ -240,7 +226,7 @@ QHBoxLayout* header(QDialog* dialog, const QString& title, const char* titleName
     auto* close = new QToolButton(dialog);
     close->setObjectName(u"invoiceTemplateDialogClose"_s);
     close->setText(u"✕"_s);
-    close->setToolTip(strings(templateTexts::close));
+    close->setToolTip(strings(commonTexts::close));
     close->setAutoRaise(true);
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     row->addWidget(close);
@@ -270,11 +256,11 @@ QWidget* manageTile(QWidget* dialog, ProviderContainer& account, const InvoiceTe
     title->setFont(font);
     top->addWidget(title, 1);
     if (value.isDefault)
-        top->addWidget(financeLabel(u"✔ "_s + strings(templateTexts::defaultBadge), card, u"invoiceTemplateDefaultBadge"_s, false));
+        top->addWidget(financeLabel(u"✔ "_s + strings(commonTexts::defaultText), card, u"invoiceTemplateDefaultBadge"_s, false));
     auto* star = new QToolButton(card);
     star->setObjectName(u"invoiceTemplateStar"_s);
     star->setText(value.isFavorite ? u"★"_s : u"☆"_s);
-    star->setToolTip(strings(value.isFavorite ? templateTexts::removeFavorite : templateTexts::addFavorite));
+    star->setToolTip(strings(value.isFavorite ? commonTexts::removeFromFavorites : commonTexts::addToFavorites));
     star->setAutoRaise(true);
     top->addWidget(star);
     auto* menuButton = new QToolButton(card);
@@ -284,11 +270,11 @@ QWidget* manageTile(QWidget* dialog, ProviderContainer& account, const InvoiceTe
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuButton);
-    QAction* editAction = menu->addAction(strings(templateTexts::edit));
+    QAction* editAction = menu->addAction(strings(commonTexts::edit));
     editAction->setObjectName(u"edit"_s);
-    QAction* defaultAction = menu->addAction(strings(value.isDefault ? templateTexts::stopAutoLoad : templateTexts::autoLoad));
+    QAction* defaultAction = menu->addAction(strings(value.isDefault ? commonTexts::stopAutoLoad : templateTexts::autoLoad));
     defaultAction->setObjectName(u"default"_s);
-    QAction* deleteAction = menu->addAction(strings(templateTexts::remove));
+    QAction* deleteAction = menu->addAction(strings(commonTexts::deleteText));
     deleteAction->setObjectName(u"delete"_s);
     menuButton->setMenu(menu);
     top->addWidget(menuButton);
@@ -339,7 +325,7 @@ QWidget* manageTile(QWidget* dialog, ProviderContainer& account, const InvoiceTe
                 const AppStrings& s = AppStrings::of(host.data());
                 QCoro::Task<std::optional<bool>> asking = showConfirmDialog(host.data(), s(templateTexts::deleteTitle),
                     s(templateTexts::deleteAskStart) + quoted(value.name) + s(templateTexts::deleteAskEnd),
-                    s(templateTexts::remove));
+                    s(commonTexts::deleteText));
                 const std::optional<bool> sure = co_await asking;
                 if (!sure || !*sure || !host)
                     co_return;
@@ -367,7 +353,7 @@ struct NameAndDefault {
 NameAndDefault nameAndDefault(QDialog* dialog, QVBoxLayout* column, const QString& name, bool isDefault)
 {
     const AppStrings& strings = AppStrings::of(dialog);
-    column->addWidget(financeLabel(strings(templateTexts::name), dialog));
+    column->addWidget(financeLabel(strings(commonTexts::templateName), dialog));
     auto* field = new QLineEdit(name, dialog);
     field->setObjectName(u"invoiceTemplateNameField"_s);
     column->addWidget(field);
@@ -386,9 +372,9 @@ QPushButton* footerButtons(QDialog* dialog, QVBoxLayout* column)
     const AppStrings& strings = AppStrings::of(dialog);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(strings(templateTexts::cancel), dialog);
+    auto* cancel = new QPushButton(strings(commonTexts::cancel), dialog);
     cancel->setObjectName(u"invoiceTemplateCancel"_s);
-    auto* save = new QPushButton(strings(templateTexts::save), dialog);
+    auto* save = new QPushButton(strings(commonTexts::save), dialog);
     save->setObjectName(u"invoiceTemplateSave"_s);
     save->setDefault(true);
     row->addWidget(cancel);
@@ -403,10 +389,10 @@ QPushButton* footerButtons(QDialog* dialog, QVBoxLayout* column)
 QCoro::Task<std::optional<QString>> showLoadInvoiceTemplateDialog(QWidget* context, ProviderContainer& account)
 {
     const AppStrings& strings = AppStrings::of(context);
-    QPointer<QDialog> dialog = newTemplateDialog(context, "loadInvoiceTemplateDialog", strings(templateTexts::loadTitle));
+    QPointer<QDialog> dialog = newTemplateDialog(context, "loadInvoiceTemplateDialog", strings(financeSharedTexts::loadTemplate));
     auto* column = new QVBoxLayout(dialog);
-    QHBoxLayout* top = header(dialog, strings(templateTexts::loadTitle), "loadInvoiceTemplateTitle");
-    auto* manage = new QPushButton(strings(templateTexts::manage), dialog);
+    QHBoxLayout* top = header(dialog, strings(financeSharedTexts::loadTemplate), "loadInvoiceTemplateTitle");
+    auto* manage = new QPushButton(strings(commonTexts::manage), dialog);
     manage->setObjectName(u"invoiceTemplateManageButton"_s);
     manage->setFlat(true);
     top->insertWidget(1, manage);
@@ -425,7 +411,7 @@ QCoro::Task<std::optional<QString>> showLoadInvoiceTemplateDialog(QWidget* conte
             texts->addWidget(financeLabel(firstLines(value.content, 2), row));
             line->addLayout(texts, 1);
             if (value.isDefault)
-                line->addWidget(financeLabel(u"✔ "_s + s(templateTexts::defaultBadge), row, u"invoiceTemplateDefaultChip"_s, false));
+                line->addWidget(financeLabel(u"✔ "_s + s(commonTexts::defaultText), row, u"invoiceTemplateDefaultChip"_s, false));
             if (value.isFavorite)
                 line->addWidget(financeLabel(u"★"_s, row, QString(), false));
             line->addWidget(financeLabel(u"›"_s, row, QString(), false));
@@ -485,7 +471,7 @@ QCoro::Task<bool> showEditInvoiceTemplateDialog(QWidget* context, ProviderContai
     auto* column = new QVBoxLayout(dialog);
     column->addLayout(header(dialog, strings(templateTexts::editTitle), "editInvoiceTemplateTitle"));
     NameAndDefault fields = nameAndDefault(dialog, column, value.name, value.isDefault);
-    column->insertWidget(column->indexOf(fields.isDefault), financeLabel(strings(templateTexts::content), dialog));
+    column->insertWidget(column->indexOf(fields.isDefault), financeLabel(strings(commonTexts::templateContent), dialog));
     auto* content = new QPlainTextEdit(value.content, dialog);
     content->setObjectName(u"invoiceTemplateContentField"_s);
     const int line = content->fontMetrics().lineSpacing();
@@ -541,7 +527,7 @@ QCoro::Task<bool> showSaveInvoiceTemplateDialog(QWidget* context, ProviderContai
     auto* column = new QVBoxLayout(dialog);
     column->addLayout(header(dialog, strings(templateTexts::saveTitle), "saveInvoiceTemplateTitle"));
     NameAndDefault fields = nameAndDefault(dialog, column, {}, false);
-    column->addWidget(financeLabel(strings(templateTexts::preview), dialog));
+    column->addWidget(financeLabel(strings(commonTexts::preview), dialog));
     QLabel* preview = financeLabel(firstLines(content, 5), dialog, u"invoiceTemplatePreview"_s);
     preview->setStyleSheet(u"QLabel { border: 1px solid %1; border-radius: 8px; padding: 8px; }"_s.arg(
         themeOf(context).scheme.outlineVariant.name()));
@@ -591,7 +577,7 @@ QWidget* makeInvoiceTemplateButtons(ProviderContainer& account, InvoiceEditorTex
     // Bulgarian), so the notes never hold the form wider than its window.
     auto* line = new FlowLayout(row, 6);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* load = new QPushButton(strings(templateTexts::loadButton), row);
+    auto* load = new QPushButton(strings(financeSharedTexts::loadTemplate), row);
     load->setObjectName(u"invoiceLoadTemplateButton"_s);
     auto* manage = new QPushButton(strings(templateTexts::manageButton), row);
     manage->setObjectName(u"invoiceManageTemplatesButton"_s);

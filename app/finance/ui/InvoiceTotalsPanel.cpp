@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ThemeAccess.h"
@@ -11,6 +12,7 @@
 #include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorRules.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/notes/NoteAmountFields.h"
 #include "finance/ui/notes/NoteEditorSections.h"
 #include "finance/ui/EditorFieldPieces.h"
@@ -34,17 +36,8 @@ namespace {
 
 namespace totalsTexts {
 constexpr TextPair taxRate{"Tax Rate:", "Данъчна ставка:"};
-constexpr TextPair invalidRate{"Please enter a valid number", "Моля въведете валидно число"};
-constexpr TextPair subtotal{"Subtotal:", "Междинна сума:"};
-constexpr TextPair linesVat{"VAT from invoice lines", "ДДС от редовете на фактурата"};
-constexpr TextPair linesVatNote{"VAT rates and amounts are preserved for each imported transaction.",
-    "Ставката и сумата на ДДС се запазват за всяка внесена транзакция."};
-constexpr TextPair adjustment{"Amount adjustment", "Корекция на сумата"};
-constexpr TextPair total{"Total:", "Общо:"};
 constexpr TextPair totalIn{"Total in ", "Общо в "};
 constexpr TextPair totalInEur{"Total in EUR:", "Общо в EUR:"};
-constexpr TextPair usePdfTotal{"Use PDF total", "Използвай сумата от PDF"};
-constexpr TextPair useCalculatedTotal{"Use calculated total", "Използвай изчислената сума"};
 } // namespace totalsTexts
 
 constexpr double mediumTitle = 12;
@@ -167,7 +160,7 @@ InvoiceTotalsPanel::InvoiceTotalsPanel(InvoiceEditorFields& fields, Convert conv
     m_rateBox = rateBox;
     rateLine->addLayout(rateBox);
     rateColumn->addLayout(rateLine);
-    m_rateMessage = totalsLabel(strings(totalsTexts::invalidRate), m_rateRow, "invoiceTaxRateMessage", 8.5);
+    m_rateMessage = totalsLabel(strings(commonTexts::invalidNumber), m_rateRow, "invoiceTaxRateMessage", 8.5);
     QPalette errorPalette = m_rateMessage->palette();
     errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
     m_rateMessage->setPalette(errorPalette);
@@ -178,7 +171,7 @@ InvoiceTotalsPanel::InvoiceTotalsPanel(InvoiceEditorFields& fields, Convert conv
     column->addWidget(m_rateRow);
 
     m_subtotal = totalsLabel(QString(), this, "invoiceSubtotal", mediumTitle);
-    column->addWidget(totalsRow(this, totalsLabel(strings(totalsTexts::subtotal), this, nullptr, mediumTitle), m_subtotal));
+    column->addWidget(totalsRow(this, totalsLabel(strings(financeSharedTexts::subtotal), this, nullptr, mediumTitle), m_subtotal));
     column->addSpacing(8);
 
     m_linesVatRow = new QWidget(this);
@@ -186,8 +179,8 @@ InvoiceTotalsPanel::InvoiceTotalsPanel(InvoiceEditorFields& fields, Convert conv
     linesVatColumn->setContentsMargins(0, 0, 0, 8);
     linesVatColumn->setSpacing(2);
     m_linesVat = totalsLabel(QString(), m_linesVatRow, "invoiceLinesVat");
-    linesVatColumn->addWidget(totalsRow(m_linesVatRow, totalsLabel(strings(totalsTexts::linesVat), m_linesVatRow), m_linesVat));
-    QLabel* note = totalsLabel(strings(totalsTexts::linesVatNote), m_linesVatRow, "invoiceLinesVatNote", 8.5);
+    linesVatColumn->addWidget(totalsRow(m_linesVatRow, totalsLabel(strings(financeSharedTexts::vatFromInvoiceLines), m_linesVatRow), m_linesVat));
+    QLabel* note = totalsLabel(strings(financeSharedTexts::linesVatNote), m_linesVatRow, "invoiceLinesVatNote", 8.5);
     note->setWordWrap(true);
     linesVatColumn->addWidget(note);
     column->addWidget(m_linesVatRow);
@@ -206,7 +199,7 @@ InvoiceTotalsPanel::InvoiceTotalsPanel(InvoiceEditorFields& fields, Convert conv
     column->addWidget(m_comparison);
 
     m_adjustment = totalsLabel(QString(), this, "invoiceAdjustment");
-    m_adjustmentRow = totalsRow(this, totalsLabel(strings(totalsTexts::adjustment), this), m_adjustment);
+    m_adjustmentRow = totalsRow(this, totalsLabel(strings(financeSharedTexts::amountAdjustment), this), m_adjustment);
     m_adjustmentRow->setContentsMargins(0, 8, 0, 0);
     column->addWidget(m_adjustmentRow);
 
@@ -215,7 +208,7 @@ InvoiceTotalsPanel::InvoiceTotalsPanel(InvoiceEditorFields& fields, Convert conv
     divider->setFixedHeight(24);
     column->addWidget(divider);
     m_total = totalsLabel(QString(), this, "invoiceTotal", largeTitle, 700);
-    column->addWidget(totalsRow(this, totalsLabel(strings(totalsTexts::total), this, nullptr, largeTitle), m_total));
+    column->addWidget(totalsRow(this, totalsLabel(strings(financeSharedTexts::total), this, nullptr, largeTitle), m_total));
 
     m_converted = new QWidget(this);
     auto* convertedColumn = new QVBoxLayout(m_converted);
@@ -285,14 +278,14 @@ void InvoiceTotalsPanel::refresh()
         message->setWordWrap(true);
         panelColumn->addWidget(message);
         auto* buttons = new QHBoxLayout;
-        auto* usePdf = new QPushButton(strings(totalsTexts::usePdfTotal), panel);
+        auto* usePdf = new QPushButton(strings(financeSharedTexts::usePdfTotal), panel);
         usePdf->setObjectName(u"usePdfTotalButton"_s);
         usePdf->setEnabled(comparison->usePdfTotalEnabled);
         // The panel is drawn anew by the change: not inside the click.
         connect(usePdf, &QPushButton::clicked, this, [this, text = comparison->pdfTotalText] {
             QTimer::singleShot(0, this, [this, text] { m_fields.totalAmount.setText(text); });
         });
-        auto* useCalculated = new QPushButton(strings(totalsTexts::useCalculatedTotal), panel);
+        auto* useCalculated = new QPushButton(strings(financeSharedTexts::useCalculatedTotal), panel);
         useCalculated->setObjectName(u"useCalculatedTotalButton"_s);
         useCalculated->setEnabled(comparison->useCalculatedTotalEnabled);
         connect(useCalculated, &QPushButton::clicked, this, [this] {

@@ -3,7 +3,9 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/ChooserDialogParts.h"
 
 #include <QBoxLayout>
@@ -30,14 +32,10 @@ constexpr TextPair debit{"Debit Invoice", "Дебитна фактура"};
 constexpr TextPair debitText{"Standard invoice for services or goods sold", "Стандартна фактура за продадени услуги или стоки"};
 constexpr TextPair credit{"Credit Invoice", "Кредитна фактура"};
 constexpr TextPair creditText{"Invoice for purchases from suppliers", "Фактура за покупки от доставчици"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair createDebit{"Create Debit Invoice", "Създай дебитна фактура"};
 constexpr TextPair createCredit{"Create Credit Invoice", "Създай кредитна фактура"};
 constexpr TextPair howDebit{"How would you like to create the debit invoice?", "Как искате да създадете дебитната фактура?"};
 constexpr TextPair howCredit{"How do you want to create the credit invoice?", "Как искате да създадете кредитната фактура?"};
-constexpr TextPair importTitle{"Import Invoice", "Импорт на фактура"};
-constexpr TextPair importText{"Import from PDF or scan", "Импортирай от PDF или сканирай"};
-constexpr TextPair manualTitle{"Manual Entry", "Ръчно въвеждане"};
 constexpr TextPair manualText{"Create invoice from scratch", "Създай фактура от нулата"};
 } // namespace chooserTexts
 
@@ -51,9 +49,9 @@ QCoro::Task<std::optional<InvoiceCreationType>> askCreation(QDialog* typeDialog,
     const bool isDebit = type == PaymentType::debit;
     return askCreationWayInPlaceOf<InvoiceCreationType>(typeDialog,
         {"invoiceCreationDialog", "invoiceTypeCancel", "invoiceCreationImport", "invoiceCreationManual",
-            strings(chooserTexts::cancel), strings(isDebit ? chooserTexts::createDebit : chooserTexts::createCredit),
-            strings(isDebit ? chooserTexts::howDebit : chooserTexts::howCredit), strings(chooserTexts::importTitle),
-            strings(chooserTexts::importText), strings(chooserTexts::manualTitle), strings(chooserTexts::manualText)});
+            strings(commonTexts::cancel), strings(isDebit ? chooserTexts::createDebit : chooserTexts::createCredit),
+            strings(isDebit ? chooserTexts::howDebit : chooserTexts::howCredit), strings(financeSharedTexts::importInvoice),
+            strings(financeSharedTexts::importFromPdfOrScan), strings(financeSharedTexts::manualEntry), strings(chooserTexts::manualText)});
 }
 
 } // namespace
@@ -62,7 +60,7 @@ QCoro::Task<std::optional<InvoiceTypeChoice>> showInvoiceTypeChooser(QWidget* co
 {
     const AppStrings& strings = AppStrings::of(context);
     QVBoxLayout* options = nullptr;
-    QPointer<QDialog> dialog = chooserDialog(context, "invoiceTypeDialog", "invoiceTypeCancel", strings(chooserTexts::cancel), strings(chooserTexts::selectType),
+    QPointer<QDialog> dialog = chooserDialog(context, "invoiceTypeDialog", "invoiceTypeCancel", strings(commonTexts::cancel), strings(chooserTexts::selectType),
         strings(chooserTexts::whichType), options);
     auto chosen = std::make_shared<std::optional<InvoiceTypeChoice>>();
     const auto direction = [dialog, chosen](PaymentType type) {

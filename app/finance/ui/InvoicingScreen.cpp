@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ListCard.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
@@ -19,6 +20,7 @@
 #include "finance/lists/FinanceDocumentSelection.h"
 #include "finance/lists/InvoiceRowFilter.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/FinanceDisplayRows.h"
 #include "finance/ui/InvoiceCardGrid.h"
 #include "finance/ui/InvoiceColumnVisibilityDialog.h"
@@ -69,26 +71,16 @@ namespace invoicingTexts {
 constexpr TextPair search{"Search invoices (truck, city, client, line items, etc.)",
     "Търсене на фактури (камион, град, клиент, артикули и т.н.)"};
 constexpr TextPair compactSearch{"Search invoices...", "Търсене на фактури..."};
-constexpr TextPair create{"Create", "Създай"};
 constexpr TextPair workOrderLinks{"Work-order links", "Връзки с поръчки"};
-constexpr TextPair linksAll{"All", "Всички"};
 constexpr TextPair linked{"Linked to work orders", "Свързани с поръчки"};
 constexpr TextPair unlinked{"Not linked to work orders", "Без връзка с поръчки"};
-constexpr TextPair sort{"Sort", "Сортирай"};
-constexpr TextPair sortBy{"Sort By", "Сортиране по"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair recurring{"Recurring invoices", "Периодични фактури"};
 constexpr TextPair exportAll{"Export All Invoices", "Експортирай всички фактури"};
 constexpr TextPair columnSettings{"Column settings", "Настройки на колоните"};
 constexpr TextPair exportAllMessage{"Export all - Not yet implemented", "Експорт на всички - все още не е налично"};
 constexpr TextPair filtered{"Filtered: showing %1 of %2 invoices", "Филтрирани: показва %1 от %2 фактури"};
-constexpr TextPair title{"Invoicing", "Фактуриране"};
-constexpr TextPair clearFilters{"Clear All Filters", "Изчисти всички филтри"};
 constexpr TextPair noMatchingRows{"No invoices match the current filters", "Няма фактури, отговарящи на филтрите"};
-constexpr TextPair noDrilldownRows{"No matching results", "Няма съвпадащи резултати"};
 constexpr TextPair noteRowInGrid{"This adapted note row is handled by the note actions in the table, not the invoice menu.",
     "This adapted note row is handled by the note actions in the table, not the invoice menu."};
-constexpr TextPair swipeDelete{"Are you sure you want to delete this?", "Сигурни ли сте, че искате да изтриете това?"};
 constexpr TextPair columnSettingsTableOnly{"Column settings are available only in table view",
     "Настройките на колоните са налични само в табличен изглед"};
 } // namespace invoicingTexts
@@ -174,7 +166,7 @@ QWidget* InvoicingScreen::makeWide()
     actions.append(new InvoiceViewToggle(*m_deps.viewMode, this));
     auto* refreshButton = new QToolButton(page);
     refreshButton->setObjectName(u"invoiceRefreshButton"_s);
-    word(refreshButton, [refreshButton](const AppStrings& s) { refreshButton->setToolTip(s(invoicingTexts::refresh)); });
+    word(refreshButton, [refreshButton](const AppStrings& s) { refreshButton->setToolTip(s(commonTexts::refresh)); });
     refreshButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
     connect(refreshButton, &QToolButton::clicked, this, &InvoicingScreen::refreshScreen);
     actions.append(refreshButton);
@@ -224,7 +216,7 @@ QWidget* InvoicingScreen::makeWide()
     auto* frame = new WidePageScaffold({page, QString(), u"invoicingTitle"_s, actions}, m_deps.router, m_deps.navigation, this);
     frame->setObjectName(u"invoicingWideFrame"_s);
     frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    word(frame->titleLabel(), [title = frame->titleLabel()](const AppStrings& s) { title->setText(s(invoicingTexts::title)); });
+    word(frame->titleLabel(), [title = frame->titleLabel()](const AppStrings& s) { title->setText(s(commonTexts::invoicing)); });
     return frame;
 }
 
@@ -234,7 +226,7 @@ QToolButton* InvoicingScreen::makeSortButton(QWidget* page)
     const AppTheme& theme = themeOf(this);
     auto* sortButton = new QToolButton(page);
     sortButton->setObjectName(u"invoiceSortButton"_s);
-    word(sortButton, [sortButton](const AppStrings& s) { sortButton->setToolTip(s(invoicingTexts::sort)); });
+    word(sortButton, [sortButton](const AppStrings& s) { sortButton->setToolTip(s(commonTexts::sort)); });
     sortButton->setIcon(materialIconOf(sortGlyph, theme.scheme.primary, 18));
     sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sortButton->setPopupMode(QToolButton::InstantPopup);
@@ -246,7 +238,7 @@ QToolButton* InvoicingScreen::makeSortButton(QWidget* page)
     auto* menu = new QMenu(sortButton);
     menu->setObjectName(u"invoiceSortMenu"_s);
     QAction* heading = menu->addAction(QString());
-    word(heading, [heading](const AppStrings& s) { heading->setText(s(invoicingTexts::sortBy)); });
+    word(heading, [heading](const AppStrings& s) { heading->setText(s(commonTexts::sortBy)); });
     heading->setEnabled(false);
     for (InvoiceListSortField field : kSortFields) {
         QAction* action = menu->addAction(QString());
@@ -305,7 +297,7 @@ QHBoxLayout* InvoicingScreen::makeWorkOrderLinksRow(QWidget* page)
     word(m_workOrderLinks, [links = m_workOrderLinks](const AppStrings& s) {
         links->setAccessibleName(s(invoicingTexts::workOrderLinks));
         links->setToolTip(s(invoicingTexts::workOrderLinks));
-        links->setItemText(0, s(invoicingTexts::linksAll));
+        links->setItemText(0, s(commonTexts::all));
         links->setItemText(1, s(invoicingTexts::linked));
         links->setItemText(2, s(invoicingTexts::unlinked));
     });
@@ -339,7 +331,7 @@ void InvoicingScreen::makeFilterBanner(QWidget* page)
     banner->addWidget(m_filterBannerText, 1);
     auto* clear = new QToolButton(m_filterBanner);
     clear->setObjectName(u"invoiceClearFilters"_s);
-    word(clear, [clear](const AppStrings& s) { clear->setText(s(invoicingTexts::clearFilters)); });
+    word(clear, [clear](const AppStrings& s) { clear->setText(s(commonTexts::clearAllFilters)); });
     clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.primary, 16));
     clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(clear, &QToolButton::clicked, this, [this] { m_deps.settings->filters().clearAll(); });
@@ -530,8 +522,8 @@ QToolButton* InvoicingScreen::makeRecurringButton(QWidget* page, const QString& 
     auto* button = new QToolButton(page);
     button->setObjectName(name);
     word(button, [button](const AppStrings& s) {
-        button->setToolTip(s(invoicingTexts::recurring));
-        button->setAccessibleName(s(invoicingTexts::recurring));
+        button->setToolTip(s(financeSharedTexts::recurringInvoices));
+        button->setAccessibleName(s(financeSharedTexts::recurringInvoices));
     });
     button->setIcon(materialIconOf(repeatGlyph, themeOf(this).scheme.onSurface, 22));
     connect(button, &QToolButton::clicked, this, &InvoicingScreen::recurringInvoicesRequested);
@@ -610,7 +602,7 @@ QWidget* InvoicingScreen::makeCompact()
         create->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.onPrimary, 24));
         create->setIconSize(QSize(24, 24));
         create->setFixedSize(56, 56);
-        word(create, [create](const AppStrings& s) { create->setAccessibleName(s(invoicingTexts::create)); });
+        word(create, [create](const AppStrings& s) { create->setAccessibleName(s(commonTexts::create)); });
         create->setStyleSheet(u"QToolButton { background: %1; border-radius: 16px; }"_s.arg(cssColor(themeOf(this).scheme.primary)));
         connect(create, &QToolButton::clicked, this, &InvoicingScreen::showCreateSheet);
         auto* floating = new QHBoxLayout;
@@ -640,7 +632,7 @@ QWidget* InvoicingScreen::makeCompact()
     auto* scaffold = new CompactPageScaffold(std::move(frame), m_deps.router, m_deps.navigation, this);
     scaffold->setObjectName(u"invoicingCompactFrame"_s);
     scaffold->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    word(scaffold, [scaffold](const AppStrings& s) { scaffold->setTitle(s(invoicingTexts::title)); });
+    word(scaffold, [scaffold](const AppStrings& s) { scaffold->setTitle(s(commonTexts::invoicing)); });
     return scaffold;
 }
 
@@ -913,7 +905,7 @@ void InvoicingScreen::addCompactListState(const FinanceRows& compact)
         addText(u"invoiceCompactNotesUnavailable"_s, notesUnavailableText(m_debitNotesFailed, m_creditNotesFailed));
     } else if (compact.known.isEmpty() && m_deps.model->hasDrilldown()) {
         // A dashboard's set with no documents: nothing to create or clear here.
-        addText(u"invoiceCompactDrilldownEmpty"_s, AppStrings::of(this)(invoicingTexts::noDrilldownRows));
+        addText(u"invoiceCompactDrilldownEmpty"_s, AppStrings::of(this)(commonTexts::noMatchingResults));
     } else if (compact.known.isEmpty()) {
         // "New Invoice" opens the Create sheet, where the invoice is one choice.
         std::function<void()> create;
@@ -963,7 +955,7 @@ void InvoicingScreen::addCompactCard(const Invoice& row, const FinanceRows& comp
         swipe.onDelete = [this, row] { runRowAction(FinanceRowAction::remove, row); };
     if (m_rowActions.contains(FinanceRowAction::markPaid) && !isNoteRow(row) && row.status != InvoiceStatus::paid)
         swipe.onStartAction = [this, row] { runRowAction(FinanceRowAction::markPaid, row); };
-    swipe.confirmationMessage = strings(invoicingTexts::swipeDelete) + u' ' + row.invoiceNumber + u'?';
+    swipe.confirmationMessage = strings(commonTexts::swipeDelete) + u' ' + row.invoiceNumber + u'?';
     m_cards->addWidget(new SwipeActions(card, std::move(swipe), m_cards->parentWidget()));
 }
 

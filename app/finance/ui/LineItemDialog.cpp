@@ -3,11 +3,13 @@
 #include "core/format/DecimalInputFormatter.h"
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/util/NumberText.h"
 #include "core/ui/FontSizes.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -28,14 +30,6 @@ namespace {
 namespace lineTexts {
 constexpr TextPair addTitle{"Add Line Item", "Добави позиция"};
 constexpr TextPair editTitle{"Edit line item", "Редактиране на ред"};
-constexpr TextPair description{"Description", "Описание"};
-constexpr TextPair quantity{"Quantity", "Количество"};
-constexpr TextPair unitPrice{"Unit Price", "Единична цена"};
-constexpr TextPair notes{"Notes (optional)", "Бележки (незадължително)"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair save{"Save", "Запази"};
-constexpr TextPair add{"Add", "Добави"};
-constexpr TextPair required{"Required", "Задължително"};
 constexpr TextPair invalidNumber{"Invalid number", "Невалидно число"};
 } // namespace lineTexts
 
@@ -95,13 +89,13 @@ LineItemDialogErrors validateLineItemTexts(const LineItemDialogTexts& texts)
     LineItemDialogErrors errors;
     // Not trimmed: a description of blanks is the user's choice.
     if (texts.description.isEmpty())
-        errors.description = lineTexts::required;
+        errors.description = commonTexts::required;
     if (texts.quantity.isEmpty())
-        errors.quantity = lineTexts::required;
+        errors.quantity = commonTexts::required;
     else if (const std::optional<double> quantity = readQuantity(texts.quantity); !quantity || *quantity <= 0)
         errors.quantity = lineTexts::invalidNumber;
     if (texts.unitPrice.isEmpty())
-        errors.unitPrice = lineTexts::required;
+        errors.unitPrice = commonTexts::required;
     else if (!readUnitPrice(texts.unitPrice))
         errors.unitPrice = lineTexts::invalidNumber;
     return errors;
@@ -160,11 +154,11 @@ LineItemDialog::LineItemDialog(std::optional<InvoiceLineItem> line, QWidget* par
         if (auto* row = qobject_cast<QBoxLayout*>(into))
             row->addLayout(box, 1);
     };
-    field(column, lineTexts::description, m_description, u"lineItemDescriptionField"_s, initial.description,
+    field(column, commonTexts::description, m_description, u"lineItemDescriptionField"_s, initial.description,
         m_descriptionError);
     auto* numbers = new QHBoxLayout;
-    field(numbers, lineTexts::quantity, m_quantity, u"lineItemQuantityField"_s, initial.quantity, m_quantityError);
-    field(numbers, lineTexts::unitPrice, m_unitPrice, u"lineItemUnitPriceField"_s, initial.unitPrice, m_unitPriceError);
+    field(numbers, commonTexts::quantity, m_quantity, u"lineItemQuantityField"_s, initial.quantity, m_quantityError);
+    field(numbers, financeSharedTexts::unitPrice, m_unitPrice, u"lineItemUnitPriceField"_s, initial.unitPrice, m_unitPriceError);
     column->addLayout(numbers);
     // A change that would not match the field's form is refused and the text stays.
     TextInputFormatterValidator::install(m_quantity, DecimalInputFormatter(kLineItemQuantityDecimals, false));
@@ -172,7 +166,7 @@ LineItemDialog::LineItemDialog(std::optional<InvoiceLineItem> line, QWidget* par
     m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_unitPrice->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
-    column->addWidget(plainTextLabel(strings(lineTexts::notes), this));
+    column->addWidget(plainTextLabel(strings(financeSharedTexts::notesLabel), this));
     m_notes = new QPlainTextEdit(initial.notes, this);
     m_notes->setObjectName(u"lineItemNotesField"_s);
     // About four lines.
@@ -180,10 +174,10 @@ LineItemDialog::LineItemDialog(std::optional<InvoiceLineItem> line, QWidget* par
     column->addWidget(m_notes);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(strings(lineTexts::cancel), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(strings(commonTexts::cancel), QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"lineItemCancelButton"_s);
     QPushButton* submitButton =
-        buttons->addButton(strings(m_line ? lineTexts::save : lineTexts::add), QDialogButtonBox::AcceptRole);
+        buttons->addButton(strings(m_line ? commonTexts::save : commonTexts::add), QDialogButtonBox::AcceptRole);
     submitButton->setObjectName(u"lineItemSubmitButton"_s);
     submitButton->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -3,10 +3,12 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,14 +21,8 @@ namespace quorvane {
 
 namespace {
 namespace chooserTexts {
-constexpr TextPair create{"Create", "Създай"};
-constexpr TextPair newInvoice{"New Invoice", "Нова фактура"};
 constexpr TextPair newInvoiceHint{"Create a new invoice from scratch or import", "Създайте нова фактура от нулата или импортирайте"};
-constexpr TextPair note{"Note", "Бележка"};
 constexpr TextPair noteHint{"Create a credit or debit note", "Създайте кредитно или дебитно известие"};
-constexpr TextPair eurowag{"Import Eurowag", "Импорт от Eurowag"};
-constexpr TextPair eurowagHint{"One expense invoice will contain all reviewed transactions. The original documents remain attached.",
-    "Всички проверени транзакции ще се запишат в една разходна фактура. Оригиналните документи остават прикачени."};
 } // namespace chooserTexts
 
 // The note-with-plus and outlined lorry glyphs of the icon font.
@@ -114,9 +110,9 @@ NewDocumentChooser::NewDocumentChooser(const Actions& actions, QWidget* parent) 
         TextPair subtitle;
         const char16_t* key;
     } tiles[] = {
-        {bool(actions.onNewInvoice), materialIcon::receiptLong, chooserTexts::newInvoice, chooserTexts::newInvoiceHint, u"invoice"},
-        {bool(actions.onNote), noteAddGlyph, chooserTexts::note, chooserTexts::noteHint, u"note"},
-        {bool(actions.onImportEurowag), lorryGlyph, chooserTexts::eurowag, chooserTexts::eurowagHint, u"eurowag"},
+        {bool(actions.onNewInvoice), materialIcon::receiptLong, financeSharedTexts::newInvoice, chooserTexts::newInvoiceHint, u"invoice"},
+        {bool(actions.onNote), noteAddGlyph, financeSharedTexts::note, chooserTexts::noteHint, u"note"},
+        {bool(actions.onImportEurowag), lorryGlyph, financeSharedTexts::importEurowag, financeSharedTexts::intro, u"eurowag"},
     };
     for (const auto& tile : tiles) {
         if (!tile.offered)
@@ -133,7 +129,7 @@ QCoro::Task<void> showNewDocumentChooser(QWidget* context, NewDocumentChooser::A
 {
     QPointer<QWidget> self(context);
     AppBottomSheet::Options options;
-    options.title = AppStrings::of(context)(chooserTexts::create);
+    options.title = AppStrings::of(context)(commonTexts::create);
     // Closed with Cancel as well as by its close button, like the app's other sheets.
     options.showCancelButton = true;
     auto* chooser = new NewDocumentChooser(actions, context);

@@ -5,12 +5,14 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/RecurringInvoiceProviders.h"
 #include "finance/editor/InvoiceLabels.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/recurring/RecurringRules.h"
 #include "finance/recurring/RecurringTexts.h"
 #include "finance/ui/RecurringDialogParts.h"
@@ -88,11 +90,11 @@ RecurringInvoicesDialog::RecurringInvoicesDialog(ProviderContainer& account, QWi
 {
     setObjectName(QStringLiteral("recurringInvoicesDialog"));
     const AppStrings& t = AppStrings::of(parent);
-    setWindowTitle(t(rt::recurringInvoices));
+    setWindowTitle(t(financeSharedTexts::recurringInvoices));
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout();
-    header->addWidget(plainLabel(t(rt::recurringInvoices), QStringLiteral("recurringTitle"), this, false), 1);
-    auto* closeButton = iconButton(QStringLiteral("✕"), t(rt::close), QStringLiteral("recurringCloseButton"), this);
+    header->addWidget(plainLabel(t(financeSharedTexts::recurringInvoices), QStringLiteral("recurringTitle"), this, false), 1);
+    auto* closeButton = iconButton(QStringLiteral("✕"), t(commonTexts::close), QStringLiteral("recurringCloseButton"), this);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(closeButton);
     layout->addLayout(header);
@@ -105,13 +107,13 @@ RecurringInvoicesDialog::RecurringInvoicesDialog(ProviderContainer& account, QWi
         startOwnedTask(this, QStringLiteral("recurringAdd"), [this] { return openScheduleForm(std::nullopt); });
     });
     actions->addWidget(add);
-    auto* refreshButton = iconButton(QStringLiteral("⟳"), t(rt::refresh), QStringLiteral("recurringRefreshButton"), this);
+    auto* refreshButton = iconButton(QStringLiteral("⟳"), t(commonTexts::refresh), QStringLiteral("recurringRefreshButton"), this);
     connect(refreshButton, &QToolButton::clicked, this, [this] { m_account.invalidate(recurringSchedulesProvider); });
     actions->addWidget(refreshButton);
     actions->addStretch();
     layout->addLayout(actions);
 
-    m_states = stateStack(this, QStringLiteral("recurringSchedules"), t(rt::loadFailed), t(rt::retry), t(rt::emptySchedules), &m_cards,
+    m_states = stateStack(this, QStringLiteral("recurringSchedules"), t(rt::loadFailed), t(commonTexts::retry), t(rt::emptySchedules), &m_cards,
         [this] { m_account.invalidate(recurringSchedulesProvider); });
     layout->addWidget(m_states, 1);
     layout->addWidget(plainLabel(t(rt::pauseNote), QStringLiteral("recurringPauseNote"), this));
@@ -146,7 +148,7 @@ QWidget* RecurringInvoicesDialog::card(const RecurringInvoiceSchedule& schedule)
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(plainLabel(schedule.name, QStringLiteral("scheduleName"), frame));
     layout->addWidget(plainLabel(schedule.clientName + QStringLiteral(" · ") + paymentTypeLabel(schedule.paymentType, language)
-            + QStringLiteral(" · ") + t(schedule.isProforma ? rt::proformaWord : rt::invoiceWord),
+            + QStringLiteral(" · ") + t(schedule.isProforma ? commonTexts::proforma : rt::invoiceWord),
         QStringLiteral("scheduleParties"), frame));
     layout->addWidget(plainLabel(t(rt::everyMonthOnDay) + QString::number(schedule.billingDay) + QStringLiteral("   ")
             + recurringAmountText(schedule.totalAmount) + u' ' + schedule.currency,
@@ -162,7 +164,7 @@ QWidget* RecurringInvoicesDialog::card(const RecurringInvoiceSchedule& schedule)
     }
     const bool busy = m_busy.contains(schedule.id);
     auto* buttons = new QHBoxLayout();
-    auto* editButton = new QPushButton(t(rt::edit), frame);
+    auto* editButton = new QPushButton(t(commonTexts::edit), frame);
     editButton->setObjectName(QStringLiteral("scheduleEditButton"));
     editButton->setFlat(true);
     editButton->setEnabled(!busy);
@@ -238,10 +240,10 @@ GeneratedDocumentsDialog::GeneratedDocumentsDialog(ProviderContainer& account, R
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout();
     header->addWidget(plainLabel(t(rt::generatedDocuments), QStringLiteral("generatedTitle"), this, false), 1);
-    auto* refreshButton = iconButton(QStringLiteral("⟳"), t(rt::refresh), QStringLiteral("generatedRefreshButton"), this);
+    auto* refreshButton = iconButton(QStringLiteral("⟳"), t(commonTexts::refresh), QStringLiteral("generatedRefreshButton"), this);
     connect(refreshButton, &QToolButton::clicked, this, [this] { m_account.invalidate(recurringRunsProvider(m_schedule.id)); });
     header->addWidget(refreshButton);
-    auto* closeButton = iconButton(QStringLiteral("✕"), t(rt::close), QStringLiteral("generatedCloseButton"), this);
+    auto* closeButton = iconButton(QStringLiteral("✕"), t(commonTexts::close), QStringLiteral("generatedCloseButton"), this);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(closeButton);
     layout->addLayout(header);
@@ -295,7 +297,7 @@ QWidget* GeneratedDocumentsDialog::row(const RecurringInvoiceRun& run)
     const bool busy = m_busy.contains(run.id);
     auto* buttons = new QHBoxLayout();
     if (run.invoiceId) {
-        auto* openButton = new QPushButton(t(rt::open), widget);
+        auto* openButton = new QPushButton(t(commonTexts::open), widget);
         openButton->setObjectName(QStringLiteral("runOpenButton"));
         openButton->setEnabled(!busy);
         connect(openButton, &QPushButton::clicked, this, [this, run] {
@@ -349,7 +351,7 @@ QCoro::Task<void> GeneratedDocumentsDialog::resolveRun(RecurringInvoiceRun run, 
     if (run.status == RecurringInvoiceRunStatus::deliveryUnknown) {
         const AppStrings& t = AppStrings::of(this);
         QCoro::Task<std::optional<bool>> asking =
-            showConfirmDialog(this, t(confirmSent ? rt::confirmDelivered : rt::retryProcessing), t(rt::deliveryUncertain), t(rt::confirm));
+            showConfirmDialog(this, t(confirmSent ? rt::confirmDelivered : rt::retryProcessing), t(rt::deliveryUncertain), t(commonTexts::confirm));
         const std::optional<bool> answer = co_await std::move(asking);
         if (!alive || answer != true)
             co_return;

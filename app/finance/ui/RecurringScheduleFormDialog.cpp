@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/api/RecurringInvoiceProviders.h"
@@ -119,7 +120,7 @@ void RecurringScheduleFormDialog::buildHeader(const TextPair& title, QVBoxLayout
     header->addWidget(staticLabel(title, QStringLiteral("scheduleFormTitle"), this), 1);
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
-    translated([this](const AppStrings& s) { m_close->setToolTip(s(rt::close)); });
+    translated([this](const AppStrings& s) { m_close->setToolTip(s(commonTexts::close)); });
     m_close->setObjectName(QStringLiteral("scheduleFormCloseButton"));
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(m_close);
@@ -171,14 +172,14 @@ void RecurringScheduleFormDialog::buildScheduleFields(QWidget* content, QVBoxLay
     dayBox->addWidget(m_day);
     selectors->addLayout(dayBox);
     auto* typeBox = new QVBoxLayout();
-    typeBox->addWidget(staticLabel(rt::documentType, QStringLiteral("scheduleTypeLabel"), content));
+    typeBox->addWidget(staticLabel(commonTexts::documentType, QStringLiteral("scheduleTypeLabel"), content));
     m_type = new QComboBox(content);
     m_type->setObjectName(QStringLiteral("scheduleTypeCombo"));
     m_type->addItem(QString(), false);
     m_type->addItem(QString(), true);
     translated([this](const AppStrings& s) {
         m_type->setItemText(0, s(rt::invoiceWord));
-        m_type->setItemText(1, s(rt::proformaWord));
+        m_type->setItemText(1, s(commonTexts::proforma));
     });
     connect(m_type, &QComboBox::activated, this, [this](int index) { m_form->setProforma(index == 1); });
     typeBox->addWidget(m_type);
@@ -302,19 +303,19 @@ void RecurringScheduleFormDialog::buildButtons(QVBoxLayout* outer)
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
     m_cancel = new QPushButton(this);
-    translated([this](const AppStrings& s) { m_cancel->setText(s(rt::cancel)); });
+    translated([this](const AppStrings& s) { m_cancel->setText(s(commonTexts::cancel)); });
     m_cancel->setObjectName(QStringLiteral("scheduleCancelButton"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(m_cancel);
     m_preview = new QPushButton(this);
-    translated([this](const AppStrings& s) { m_preview->setText(s(rt::preview)); });
+    translated([this](const AppStrings& s) { m_preview->setText(s(commonTexts::preview)); });
     m_preview->setObjectName(QStringLiteral("schedulePreviewButton"));
     connect(m_preview, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("recurringPreview"), [this] { return preview(); });
     });
     buttons->addWidget(m_preview);
     m_save = new QPushButton(this);
-    translated([this](const AppStrings& s) { m_save->setText(s(rt::save)); });
+    translated([this](const AppStrings& s) { m_save->setText(s(commonTexts::save)); });
     m_save->setObjectName(QStringLiteral("scheduleSaveButton"));
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, [this] {
@@ -422,7 +423,7 @@ void RecurringScheduleFormDialog::refresh()
     m_cancel->setEnabled(!disabled);
     m_preview->setVisible(source.has_value());
     m_preview->setEnabled(!disabled);
-    m_save->setText(f.isSaving() ? QStringLiteral("…") : t(rt::save));
+    m_save->setText(f.isSaving() ? QStringLiteral("…") : t(commonTexts::save));
     m_save->setEnabled(!disabled && source.has_value());
     m_updating = false;
 }
@@ -508,7 +509,7 @@ SourceInvoicePicker::SourceInvoicePicker(ProviderContainer& account, QWidget* pa
     error->setObjectName(QStringLiteral("sourcePickerError"));
     auto* errorLayout = new QVBoxLayout(error);
     errorLayout->addWidget(recurringParts::plainLabel(t(rt::loadFailed), QStringLiteral("sourcePickerErrorText"), error));
-    auto* retryButton = new QPushButton(t(rt::retry), error);
+    auto* retryButton = new QPushButton(t(commonTexts::retry), error);
     retryButton->setObjectName(QStringLiteral("sourcePickerRetryButton"));
     connect(retryButton, &QPushButton::clicked, this, [this] { m_account.invalidate(sourceInvoiceSearchProvider(m_query)); });
     errorLayout->addWidget(retryButton, 0, Qt::AlignLeft);
@@ -524,7 +525,7 @@ SourceInvoicePicker::SourceInvoicePicker(ProviderContainer& account, QWidget* pa
     m_states->addWidget(scroll);
     layout->addWidget(m_states, 1);
 
-    auto* cancelButton = new QPushButton(t(rt::cancel), this);
+    auto* cancelButton = new QPushButton(t(commonTexts::cancel), this);
     cancelButton->setObjectName(QStringLiteral("sourcePickerCancelButton"));
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(cancelButton, 0, Qt::AlignRight);

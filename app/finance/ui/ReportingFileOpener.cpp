@@ -1,5 +1,6 @@
 #include "finance/ui/ReportingFileOpener.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/SystemOpener.h"
 
 namespace quorvane {
@@ -12,7 +13,7 @@ std::function<void(QString path)> reportingFileOpener(SystemOpener* opener, Lang
             return;
         const SystemOpener::Result opened = opener->openFile(path);
         if (!opened.success && showError)
-            showError(kErrorOpeningDocument.pick(language) + opened.messageIn(language));
+            showError(commonTexts::errorOpeningDocument.pick(language) + opened.messageIn(language));
     };
 }
 

@@ -1,6 +1,7 @@
 #include "finance/ui/UnitPriceField.h"
 
 #include "core/format/DecimalInputFormatter.h"
+#include "core/shell/CommonTexts.h"
 #include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "core/runtime/TextPair.h"
@@ -20,14 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
-namespace {
-
-namespace priceTexts {
-constexpr TextPair required{"Required", "Задължително"};
-constexpr TextPair invalid{"Invalid", "Невалидно"};
-} // namespace priceTexts
-
-} // namespace
 
 UnitPriceField::UnitPriceField(double price, const QString& currency, QWidget* parent) : QWidget(parent)
 {
@@ -91,9 +84,9 @@ void UnitPriceField::validate()
     const QString text = m_input->text().trimmed();
     QString message;
     if (text.isEmpty())
-        message = strings(priceTexts::required);
+        message = strings(commonTexts::required);
     else if (!parseDecimalText(text))
-        message = strings(priceTexts::invalid);
+        message = strings(commonTexts::invalid);
     m_error->setText(message);
     m_error->setVisible(!message.isEmpty());
 }

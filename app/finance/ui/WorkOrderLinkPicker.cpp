@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoiceEditorText.h"
 #include "finance/ui/FinanceTextLabels.h"
@@ -25,7 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 namespace pickerTexts {
-constexpr TextPair label{"Work Order Number", "Номер на заявката"};
 constexpr TextPair hint{"Search by work order number...", "Търсене по номер на заявка..."};
 constexpr TextPair failed{"Failed to load work orders", "Грешка при зареждане на заявките"};
 constexpr TextPair noMatch{"No matching work orders found for this company.", "За тази фирма не са намерени съвпадащи заявки."};
@@ -41,7 +41,7 @@ WorkOrderLinkPicker::WorkOrderLinkPicker(InvoiceEditorText& text, Setup setup, Q
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(financeLabel(strings(pickerTexts::label), this));
+    column->addWidget(financeLabel(strings(commonTexts::workOrderNumber), this));
     m_edit = new QLineEdit(text.text(), this);
     m_edit->setObjectName(u"workOrderSearchField"_s);
     m_edit->setPlaceholderText(strings(pickerTexts::hint));

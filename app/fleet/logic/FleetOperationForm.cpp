@@ -2,6 +2,7 @@
 
 #include "core/util/DateHelpers.h"
 #include "core/util/NumberText.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/MaintenanceLabels.h"
 
 #include <cmath>
@@ -84,13 +85,13 @@ FleetOperationErrors validateFleetOperation(FleetOperation operation, const Flee
     if (operation == FleetOperation::plan) {
         const bool mayBeEmpty = !fields.requiresApproval;
         if (!(mayBeEmpty && fields.cost.trimmed().isEmpty()) && !validAmount(fields.cost))
-            errors.cost = fleetOperationTexts::validNumber;
+            errors.cost = fleetSharedTexts::validNumber;
     }
     if (operation == FleetOperation::complete) {
         if (!validAmount(fields.cost))
-            errors.cost = fleetOperationTexts::validNumber;
+            errors.cost = fleetSharedTexts::validNumber;
         if (!validAmount(fields.mileage))
-            errors.mileage = fleetOperationTexts::validNumber;
+            errors.mileage = fleetSharedTexts::validNumber;
     }
     return errors;
 }

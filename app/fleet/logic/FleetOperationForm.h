@@ -59,7 +59,6 @@ QString bookedExpenseLabel(const MaintenanceRecord& expense, Language language);
 namespace fleetOperationTexts {
 inline constexpr TextPair enterDescription{"Enter a description", "Въведи описание"};
 inline constexpr TextPair enterReason{"Enter a reason", "Въведи основание"};
-inline constexpr TextPair validNumber{"Please enter a valid number", "Въведете валидно число"};
 } // namespace fleetOperationTexts
 
 } // namespace quorvane

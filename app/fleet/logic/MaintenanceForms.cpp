@@ -1,7 +1,9 @@
 #include "fleet/logic/MaintenanceForms.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/util/NumberText.h"
 #include "core/util/TextHelpers.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/MaintenanceLabels.h"
 
 #include <algorithm>
@@ -12,7 +14,6 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kFullServiceLabel{"Full Service", "Пълно обслужване"};
-constexpr TextPair kCustomLabel{"Custom", "Персонализирано"};
 
 std::optional<QString> textOrNone(const QString& text)
 {
@@ -48,7 +49,7 @@ QList<MaintenanceTypeOption> buildMaintenanceTypeOptions(Language language, cons
         if (*openedFor.seededType == MaintenanceType::custom)
             name = openedFor.seededCustomName;
         options.append({maintenanceServiceKey::inspectionSeed.toString(),
-            seeded.isEmpty() ? kCustomLabel.pick(language) : seeded, *openedFor.seededType, name});
+            seeded.isEmpty() ? commonTexts::custom.pick(language) : seeded, *openedFor.seededType, name});
     }
     if (openedFor.editing
         && existingMaintenanceRecordStart(*openedFor.editing, schedules).serviceKey == maintenanceServiceKey::recordOwn) {
@@ -69,7 +70,7 @@ QList<MaintenanceTypeOption> buildMaintenanceTypeOptions(Language language, cons
             key = maintenanceServiceKey::customSchedulePrefix.toString() + schedule.id.toLower();
         if (has(key))
             continue;
-        QString label = name.isEmpty() ? kCustomLabel.pick(language) : name;
+        QString label = name.isEmpty() ? commonTexts::custom.pick(language) : name;
         if (schedule.maintenanceType == MaintenanceType::fullService)
             label = kFullServiceLabel.pick(language);
         options.append({key, label, schedule.maintenanceType, textOrNone(name)});
@@ -81,7 +82,7 @@ QList<MaintenanceTypeOption> buildMaintenanceTypeOptions(Language language, cons
             return aFull;
         return a.label.toLower() < b.label.toLower();
     });
-    options.append({maintenanceServiceKey::customEntry.toString(), kCustomLabel.pick(language) + u"…"_qs,
+    options.append({maintenanceServiceKey::customEntry.toString(), commonTexts::custom.pick(language) + u"…"_qs,
         MaintenanceType::custom, std::nullopt});
     return options;
 }
@@ -167,13 +168,13 @@ MaintenanceScheduleFormErrors validateMaintenanceScheduleForm(const MaintenanceS
         errors.customName = maintenanceFormTexts::enterCustomName;
     const std::optional<qint64> days = wholeNumberAtLeast(fields.intervalDaysText, 1);
     if (!fields.intervalDaysText.trimmed().isEmpty() && !days)
-        errors.intervalDays = maintenanceFormTexts::validNumber;
+        errors.intervalDays = fleetSharedTexts::validNumber;
     if (fields.intervalKmText.trimmed().isEmpty()) {
         errors.intervalKm = maintenanceFormTexts::enterKmInterval;
     } else {
         const std::optional<qint64> km = wholeNumberAtLeast(fields.intervalKmText, 0);
         if (!km || (*km == 0 && !days))
-            errors.intervalKm = maintenanceFormTexts::validNumber;
+            errors.intervalKm = fleetSharedTexts::validNumber;
     }
     return errors;
 }

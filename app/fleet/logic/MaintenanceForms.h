@@ -81,7 +81,6 @@ namespace maintenanceFormTexts {
 inline constexpr TextPair enterCustomName{"Please enter a custom type name", "Моля, въведете име на персонализиран тип"};
 inline constexpr TextPair enterOdometer{"Please enter odometer reading", "Моля, въведете показание на километража"};
 inline constexpr TextPair enterKmInterval{"Please enter the km interval", "Въведете км интервал"};
-inline constexpr TextPair validNumber{"Please enter a valid number", "Въведете валидно число"};
 } // namespace maintenanceFormTexts
 
 } // namespace quorvane

@@ -1,5 +1,7 @@
 #include "fleet/logic/VehicleProfileLabels.h"
 
+#include "fleet/logic/FleetSharedTexts.h"
+
 namespace quorvane {
 
 namespace {
@@ -19,7 +21,6 @@ constexpr TextPair kHeavy{"Heavy Truck (40t)", "Тежък камион (40 т)"
 constexpr TextPair kMedium{"Medium Truck (12t)", "Среден камион (12 т)"};
 constexpr TextPair kLightTitle{"7.5 Tonne Light Truck", "Лек камион 7,5 тона"};
 constexpr TextPair kVan{"3.5T Van / Small Truck", "Фургон 3,5 т / малък камион"};
-constexpr TextPair kCarName{"Car", "Автомобил"};
 constexpr TextPair kCustom{"Custom", "Персонализиран"};
 constexpr TextPair kNoProfile{"No profile selected", "Няма избран профил"};
 
@@ -38,7 +39,7 @@ const QList<VehicleTypeChoice>& truckTypeChoices()
         {"EUR_TRUCK_7_49T", kLocalShipping, {"Light Truck (7.5t)", "Лек камион (7,5 т)"}},
         {"EUR_TRUCK_11_99T", kLocalShipping, kMedium},
         {"EUR_TRUCK_40T", kFireTruck, kHeavy},
-        {"EUR_CAR", kCar, kCarName},
+        {"EUR_CAR", kCar, fleetSharedTexts::car},
         {"EUR_VAN", kShuttle, kVan},
         {"custom", kTune, kCustom},
     };
@@ -86,7 +87,7 @@ QString vehicleProfileUsingName(const QString& key, bool trailer, Language langu
         {"EUR_TRUCK_11_99T", kMedium},
         {"EUR_TRUCK_7_49T", kLightTitle},
         {"EUR_VAN", kVan},
-        {"EUR_CAR", kCarName},
+        {"EUR_CAR", fleetSharedTexts::car},
         {"custom", {"Custom configuration", "Персонализирана конфигурация"}},
     };
     for (const auto& [id, name] : names) {

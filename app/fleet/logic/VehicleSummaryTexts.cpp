@@ -1,6 +1,8 @@
 #include "fleet/logic/VehicleSummaryTexts.h"
 
+#include "core/shell/CommonTexts.h"
 #include "domain/fleet/FleetRows.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckViewModels.h"
 
 #include <QLocale>
@@ -10,15 +12,8 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kTruck{"Truck", "Камион"};
 constexpr TextPair kTrailer{"Trailer", "Ремарке"};
-constexpr TextPair kUnassigned{"Unassigned", "Неназначени"};
-constexpr TextPair kPlate{"Plate Number", "Регистрационен номер"};
 constexpr TextPair kMake{"Make/Brand", "Марка/Бранд"};
-constexpr TextPair kModel{"Model", "Модел"};
-constexpr TextPair kYear{"Year", "Година"};
-constexpr TextPair kOperator{"Operator", "Оператор"};
-constexpr TextPair kMileageUnavailable{"Mileage unavailable", "Няма данни за пробег"};
 const QString kSummaryDash = QStringLiteral("—");
 
 // The interface's locales (the shell's component locales; this library stays below the shell).
@@ -65,7 +60,7 @@ QString vehicleMakeModelYear(const Truck& vehicle)
 QString vehicleSummarySubtitle(const Truck& vehicle, Language language)
 {
     const QString facts = joinPresent(vehicle);
-    const QString kind = (isTruck(vehicle) ? kTruck : kTrailer).pick(language);
+    const QString kind = (isTruck(vehicle) ? commonTexts::truck : kTrailer).pick(language);
     return facts.isEmpty() ? kind : facts + u" · "_qs + kind;
 }
 
@@ -93,12 +88,12 @@ double flowItemWidth(int width, int columns, int gap)
 QList<std::pair<QString, QString>> vehicleFactPairs(const Truck& vehicle, Language language)
 {
     return {
-        {kPlate.pick(language), vehicle.plateNumber},
+        {fleetSharedTexts::plateNumber.pick(language), vehicle.plateNumber},
         {kMake.pick(language), orDash(vehicle.make)},
-        {kModel.pick(language), orDash(vehicle.model)},
-        {kYear.pick(language), vehicle.year ? QString::number(*vehicle.year) : kSummaryDash},
-        {kOperator.pick(language), vehicle.workerName && !vehicle.workerName->isEmpty() ? *vehicle.workerName
-                                                                                         : kUnassigned.pick(language)},
+        {commonTexts::model.pick(language), orDash(vehicle.model)},
+        {commonTexts::year.pick(language), vehicle.year ? QString::number(*vehicle.year) : kSummaryDash},
+        {fleetSharedTexts::operatorText.pick(language), vehicle.workerName && !vehicle.workerName->isEmpty() ? *vehicle.workerName
+                                                                                         : commonTexts::unassigned.pick(language)},
         {kTrailer.pick(language), orDash(vehicle.trailerPlateNumber)},
     };
 }

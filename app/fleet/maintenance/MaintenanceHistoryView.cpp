@@ -1,5 +1,6 @@
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 
+#include "core/shell/CommonTexts.h"
 #include "domain/catalogue/CostCategoryLabels.h"
 
 #include <QLocale>
@@ -10,7 +11,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kAllChip{"All", "Всички"};
 constexpr QStringView kNoFigure{u"—"};
 
 bool positive(const std::optional<double>& value)
@@ -42,7 +42,7 @@ QStringList maintenanceHistoryChips(const std::optional<QStringList>& categories
 QString maintenanceHistoryChipLabel(Language language, const QString& chip)
 {
     if (chip == kHistoryAllCategory)
-        return kAllChip.pick(language);
+        return commonTexts::all.pick(language);
     return localizeCostCategoryName(language, chip);
 }
 

@@ -370,7 +370,7 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
             QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(found.first()).center());
             QDialog* opened = nullptr;
             ASSERT_TRUE(eventually([&] { return (opened = pictured->findChild<QDialog*>(u"vehicleCostDialog"_qs)) && opened->isVisible(); }));
-            QTest::qWait(50);
+            EXPECT_TRUE(untilStill(opened));
             const QString file = u"fleet-costs-dialog-%1-%2.png"_qs.arg(dark ? u"dark"_qs : u"light"_qs,
                 language == Language::english ? u"en"_qs : u"bg"_qs);
             EXPECT_TRUE(opened->grab().save(QDir(screenshotDir()).filePath(file)));

@@ -75,7 +75,7 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
             QTest::mouseClick(child<QAbstractButton>(screen, "fleetFilterButton"), Qt::LeftButton);
             ASSERT_TRUE(eventually([&] { return openDialog(window.get(), "fleetFilterDialog") != nullptr; }));
             QDialog* dialog = openDialog(window.get(), "fleetFilterDialog");
-            QTest::qWait(50);
+            EXPECT_TRUE(untilStill(dialog));
             const QString file = QStringLiteral("fleet-filter-panel-%1-%2.png")
                                      .arg(dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs);
             EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(file)));

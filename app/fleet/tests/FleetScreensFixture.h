@@ -22,6 +22,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/GenericTable.h"
@@ -91,6 +92,7 @@ namespace fleettest {
 
 using testing::kTestPassword;
 using testing::runTask;
+using testing::untilStill;
 using testing::waitUntil;
 
 template<typename T = QWidget>
@@ -220,7 +222,7 @@ protected:
             for (Language language : {Language::english, Language::bulgarian}) {
                 QWidget* page = show(make(), dark, language, size);
                 EXPECT_TRUE(eventually([&] { return ready(page); })) << name.toStdString();
-                QTest::qWait(50);
+                EXPECT_TRUE(untilStill(window.get()));
                 const QString file = QStringLiteral("%1-%2-%3.png")
                                          .arg(name, dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs);
                 EXPECT_TRUE(window->grab().save(QDir(screenshotDir()).filePath(file)));

@@ -177,7 +177,7 @@ TEST_F(FleetScreensTest, SavedViewsAreNamedAppliedReplacedByNameAndDeleted)
             ASSERT_TRUE(eventually([&] { return window->findChild<QDialog*>(u"saveFleetViewDialog"_qs) != nullptr; }));
             auto* dialog = window->findChild<QDialog*>(u"saveFleetViewDialog"_qs);
             child<QLineEdit>(dialog, "saveFleetViewName")->setText(u"Sofia trucks"_qs);
-            QTest::qWait(50);
+            EXPECT_TRUE(untilStill(dialog));
             EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(
                 QStringLiteral("fleet-save-view-%1-%2.png").arg(dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs))));
             dialog->reject();

@@ -160,7 +160,7 @@ TEST_F(FleetScreensTest, TheSelectionBarKeepsItsButtonsWholeAtSixHundredPixels)
             emit table->selectionChanged(table->selectedIds());
             auto* bar = child<FleetSelectionBar>(screen, "fleetSelectionBar");
             ASSERT_TRUE(eventually([&] { return bar->isVisible() && bar->maximumHeight() == QWIDGETSIZE_MAX; }));
-            QTest::qWait(50);
+            EXPECT_TRUE(untilStill(window.get()));
             testing::expectButtonsWhole(bar);
             EXPECT_TRUE(window->grab().save(QDir(screenshotDir()).filePath(u"fleet-selection-bar-600-"_qs + suffix + u".png"_qs)));
         }

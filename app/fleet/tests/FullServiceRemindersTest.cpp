@@ -338,7 +338,7 @@ TEST_F(FullServiceResetTest, TheDialogChecksTheSelectedOdometersAndAnswersTheCho
             QWidget* shownHost = show(new QWidget, dark, language, QSize(900, 760));
             auto* picture = new FullServiceResetDialog(candidates, language, shownHost);
             picture->show();
-            QTest::qWait(50);
+            EXPECT_TRUE(untilStill(picture));
             EXPECT_TRUE(picture->grab().save(QDir(screenshotDir()).filePath(QStringLiteral("full-service-reset-%1-%2.png")
                                                                              .arg(dark ? u"dark"_s : u"light"_s,
                                                                                  language == Language::english ? u"en"_s : u"bg"_s))));

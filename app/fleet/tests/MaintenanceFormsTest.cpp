@@ -3,6 +3,8 @@
 
 #include "fleet/logic/MaintenanceForms.h"
 
+#include "fleet/logic/FleetSharedTexts.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -200,7 +202,7 @@ TEST(MaintenanceScheduleFormTest, ChoicesChecksAndResult)
     const Case cases[] = {
         {"0 km with days", scheduleFields(MaintenanceType::oilChange, {}, u"0"_qs, u"30"_qs), false, {}, false},
         {"0 km without days", scheduleFields(MaintenanceType::oilChange, {}, u"0"_qs, {}), false,
-            maintenanceFormTexts::validNumber, false},
+            fleetSharedTexts::validNumber, false},
         {"0 days", scheduleFields(MaintenanceType::oilChange, {}, u"100"_qs, u"0"_qs), false, {}, true},
         {"no km", scheduleFields(MaintenanceType::oilChange, {}, {}, u"30"_qs), false, maintenanceFormTexts::enterKmInterval,
             false},

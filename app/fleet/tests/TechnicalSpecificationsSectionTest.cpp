@@ -158,7 +158,9 @@ TEST_F(FleetScreensTest, TheTypeChoosersLayTheirCardsInOneRowAndReportEveryTap)
     auto* category = child<QComboBox>(fresh, "vehicleCategoryField");
     const auto chooserOf = [&](const QString& kind) -> VehicleTypeChooser* {
         category->setCurrentIndex(category->findData(kind));
-        QTest::qWait(0); // the replaced chooser goes with the deferred deletions
+        // The replaced chooser goes with the deferred deletions.
+        EXPECT_TRUE(eventually([&] { return !fresh->findChild<TruckTypeChooser*>() || !fresh->findChild<TrailerTypeChooser*>(); }))
+            << kind.toStdString();
         auto* truckChooser = fresh->findChild<TruckTypeChooser*>();
         auto* trailerChooser = fresh->findChild<TrailerTypeChooser*>();
         EXPECT_TRUE(!truckChooser || !trailerChooser) << kind.toStdString();

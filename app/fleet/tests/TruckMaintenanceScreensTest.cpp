@@ -194,7 +194,7 @@ protected:
                 holder->layout() ? void() : void(new QVBoxLayout(holder));
                 holder->layout()->addWidget(dialog);
                 dialog->show();
-                QTest::qWait(50);
+                EXPECT_TRUE(untilStill(window.get()));
                 const QString file = QStringLiteral("%1-%2-%3.png")
                                          .arg(name, dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs);
                 EXPECT_TRUE(window->grab().save(QDir(screenshotDir()).filePath(file)));

@@ -609,7 +609,7 @@ TEST_F(VehicleInspectorScreensTest, CompanyEntriesAreAddedOnceAndATruckWithoutCo
             holder->setLayout(new QVBoxLayout);
             holder->layout()->addWidget(entry);
             entry->show();
-            QTest::qWait(50);
+            EXPECT_TRUE(untilStill(window.get()));
             const QString file = u"inspector-catalog-entry-%1-%2.png"_s.arg(dark ? u"dark"_s : u"light"_s,
                 language == Language::english ? u"en"_s : u"bg"_s);
             EXPECT_TRUE(window->grab().save(QDir(screenshotDir()).filePath(file)));

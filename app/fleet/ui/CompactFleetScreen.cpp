@@ -5,6 +5,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
@@ -22,6 +23,7 @@
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetReload.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/FleetViewPreferences.h"
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/logic/TruckActionsController.h"
@@ -59,7 +61,6 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kSearchLabel{"Search", "Търсене"};
-constexpr TextPair kCannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
 
 enum ContentPage { overviewPage, loadingPage, errorPage, emptyPage, noResultsPage, listPage, pairsPage };
 
@@ -413,10 +414,10 @@ QCoro::Task<bool> CompactFleetScreen::confirmDeletion(int count)
 {
     const AppStrings& strings = AppStrings::of(this);
     const QString title = strings(count == 1 ? fleetTexts::deleteTruck : fleetTexts::deleteTrucks);
-    const QString message = count == 1 ? strings(kCannotUndo)
+    const QString message = count == 1 ? strings(commonTexts::cannotUndo)
                                        : strings(TextPair{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "})
             + QString::number(count) + strings(TextPair{" truck(s)?", " камион(а)?"});
-    const std::optional<bool> answer = co_await showConfirmDialog(this, title, message, strings(fleetTexts::deleteWord));
+    const std::optional<bool> answer = co_await showConfirmDialog(this, title, message, strings(commonTexts::deleteText));
     co_return answer == true;
 }
 
@@ -433,7 +434,7 @@ QCoro::Task<void> CompactFleetScreen::deleteOne(QString id)
     auto task = m_account->read(truckActionsControllerProvider).deleteTruck(id);
     const TruckState outcome = co_await std::move(task);
     if (self && outcome.kind == TruckState::Kind::error)
-        showErrorSnackMessage(this, AppStrings::of(this)(fleetTexts::errorPrefix) + outcome.message);
+        showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::error) + outcome.message);
     if (alive)
         m_account->invalidate(fleetTrucksStreamProvider);
 }
@@ -454,7 +455,7 @@ QCoro::Task<void> CompactFleetScreen::deleteSelected()
         if (!alive)
             co_return;
         if (outcome.kind == TruckState::Kind::error)
-            showErrorSnackMessage(this, AppStrings::of(this)(fleetTexts::errorPrefix) + truck.plateNumber + QStringLiteral(": ") + outcome.message);
+            showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::error) + truck.plateNumber + QStringLiteral(": ") + outcome.message);
     }
     clearSelection();
     m_account->invalidate(fleetTrucksStreamProvider);
@@ -463,12 +464,12 @@ QCoro::Task<void> CompactFleetScreen::deleteSelected()
 void CompactFleetScreen::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    const TextPair names[] = {fleetTexts::overview, fleetTexts::vehicles, fleetTexts::assignments};
+    const TextPair names[] = {fleetSharedTexts::overview, commonTexts::vehicles, fleetTexts::assignments};
     for (int i = 0; i < m_sectionButtons.size(); ++i)
         m_sectionButtons[i]->setText(strings(names[i]));
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));
     m_add->setText(strings(fleetTexts::addVehicle));
-    m_scaffold->setTitle(strings(fleetTexts::title));
+    m_scaffold->setTitle(strings(fleetSharedTexts::fleetManagement));
     refresh();
 }
 

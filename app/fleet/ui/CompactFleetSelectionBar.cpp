@@ -1,6 +1,7 @@
 #include "fleet/ui/CompactFleetSelectionBar.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -65,9 +66,9 @@ void CompactFleetSelectionBar::setCounts(int selected, int total)
 void CompactFleetSelectionBar::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_count->setText(QString::number(m_selected) + strings(fleetTexts::selected));
+    m_count->setText(QString::number(m_selected) + strings(commonTexts::selected));
     m_selectAll->setText(strings(kRowSelectAll));
-    m_delete->setToolTip(strings(fleetTexts::deleteWord));
+    m_delete->setToolTip(strings(commonTexts::deleteText));
 }
 
 void CompactFleetSelectionBar::changeEvent(QEvent* event)
@@ -107,7 +108,7 @@ void FleetActiveFilterBar::setFilters(const FleetFilters& filters)
         });
         layout->addWidget(button);
     }
-    auto* clearAll = variantButton(QStringLiteral("fleetFilterChipsClearAll"), strings(fleetTexts::clearAll), "text", this);
+    auto* clearAll = variantButton(QStringLiteral("fleetFilterChipsClearAll"), strings(commonTexts::clearAll), "text", this);
     connect(clearAll, &QPushButton::clicked, this, [this] {
         if (m_onClearAll)
             m_onClearAll();

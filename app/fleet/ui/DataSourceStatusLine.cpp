@@ -1,8 +1,10 @@
 #include "fleet/ui/DataSourceStatusLine.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,10 +14,8 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kUnavailable{"Unavailable", "Няма данни"};
 constexpr TextPair kLoading{"Loading", "Зареждане"};
 constexpr TextPair kPrevious{"Showing previous data", "Показват се предишни данни"};
-constexpr TextPair kTryAgain{"Try Again", "Опитай отново"};
 } // namespace
 
 DataSourceStatusLine::DataSourceStatusLine(const QString& objectName, std::function<void()> onRetry, QWidget* parent)
@@ -56,12 +56,12 @@ void DataSourceStatusLine::refresh()
 {
     const AppStrings& strings = AppStrings::of(this);
     setVisible(m_loading || m_failed);
-    QString line = strings(m_label) + u" · "_qs + strings(m_failed ? kUnavailable : kLoading);
+    QString line = strings(m_label) + u" · "_qs + strings(m_failed ? fleetSharedTexts::unavailable : kLoading);
     if (m_previous)
         line += u" · "_qs + strings(kPrevious);
     m_text->setText(line);
     m_text->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
-    m_retry->setText(strings(kTryAgain));
+    m_retry->setText(strings(commonTexts::tryAgain));
     m_retry->setVisible(m_failed);
 }
 

@@ -8,6 +8,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -150,8 +151,8 @@ void TrucksLoadErrorView::setError(const QString& message)
 void TrucksLoadErrorView::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(fleetTexts::loadError));
-    m_retry->setText(strings(fleetTexts::retry));
+    m_title->setText(strings(commonTexts::errorLoadingTrucks));
+    m_retry->setText(strings(commonTexts::retry));
 }
 
 void TrucksLoadErrorView::changeEvent(QEvent* event)

@@ -10,6 +10,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -40,7 +41,6 @@ namespace fleetAvailabilityWidgetsParts {
 inline constexpr char16_t kEvidenceAttachIcon = 0xe226; // attach_file
 inline constexpr TextPair kAvailabilityTitle{"Availability and repairs", "Готовност и ремонти"};
 inline constexpr TextPair kNeedsAttention{"Needs attention", "Нужда от внимание"};
-inline constexpr TextPair kAvailability{"Availability", "Готовност"};
 
 inline void clear(QVBoxLayout* layout)
 {
@@ -75,7 +75,7 @@ inline const FleetOperationsSnapshot* snapshotWithStatus(ProviderContainer* acco
         last = std::make_shared<const FleetOperationsSnapshot>(*loaded);
     auto* status = new DataSourceStatusLine(QStringLiteral("fleetAvailabilityStatus"),
         [account] { account->invalidate(fleetOperationsSnapshotProvider); }, owner);
-    status->setState(kAvailability, state.isLoading(), state.hasError(), last != nullptr);
+    status->setState(commonTexts::availability, state.isLoading(), state.hasError(), last != nullptr);
     layout->addWidget(status);
     return last.get();
 }

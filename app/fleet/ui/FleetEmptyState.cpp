@@ -8,6 +8,7 @@
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetCompactRows.h"
 #include "fleet/logic/FleetFilters.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/ui/CompactFleetListShared.h"
 #include "fleet/ui/FleetTexts.h"
 
@@ -55,7 +56,7 @@ FleetEmptyState::FleetEmptyState(std::function<void()> onAdd, QWidget* parent) :
 void FleetEmptyState::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(fleetTexts::noTrucks));
+    m_title->setText(strings(fleetSharedTexts::noTrucksYet));
     m_text->setText(strings(fleetTexts::addFirst));
     m_add->setText(strings(fleetTexts::addVehicle));
 }

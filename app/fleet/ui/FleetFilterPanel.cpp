@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MultiValueFilterField.h"
 #include "core/ui/TextLabels.h"
@@ -10,6 +11,7 @@
 #include "fleet/logic/FleetFilterOptions.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/ui/FleetTexts.h"
 
 #include <QButtonGroup>
@@ -25,14 +27,11 @@ namespace quorvane {
 
 namespace {
 namespace fleetFilterPanelTexts {
-constexpr TextPair vehicleType{"Vehicle Type", "Тип превозно средство"};
-constexpr TextPair availability{"Availability", "Готовност"};
 constexpr TextPair exactFilters{"Exact filters", "Точни филтри"};
 constexpr TextPair plateNumber{"Plate number", "Регистрационен номер"};
 constexpr TextPair fullService{"Full Service status", "Състояние на пълното обслужване"};
 constexpr TextPair gpsLink{"GPS link", "GPS връзка"};
 constexpr TextPair assignment{"Driver or trailer assignment", "Назначен шофьор или ремарке"};
-constexpr TextPair sort{"Sort", "Сортирай"};
 } // namespace fleetFilterPanelTexts
 
 // The exact-value rows in the panel's order: their names, labels and icons.
@@ -42,10 +41,10 @@ struct ExactRow {
     char16_t icon;
 };
 constexpr ExactRow kExactRows[] = {{"fleetFilterPlates", fleetFilterPanelTexts::plateNumber, materialIcon::localShipping},
-    {"fleetFilterMakes", fleetTexts::make, materialIcon::business}, {"fleetFilterModels", fleetTexts::model, materialIcon::list},
-    {"fleetFilterYears", fleetTexts::year, materialIcon::calendarToday},
-    {"fleetFilterOperators", fleetTexts::operatorName, materialIcon::personOutline},
-    {"fleetFilterTrailers", fleetTexts::trailer, materialIcon::localShipping}};
+    {"fleetFilterMakes", commonTexts::make, materialIcon::business}, {"fleetFilterModels", commonTexts::model, materialIcon::list},
+    {"fleetFilterYears", commonTexts::year, materialIcon::calendarToday},
+    {"fleetFilterOperators", fleetSharedTexts::operatorText, materialIcon::personOutline},
+    {"fleetFilterTrailers", commonTexts::trailer, materialIcon::localShipping}};
 
 QSet<QString> asTexts(const QSet<qint64>& years)
 {
@@ -234,8 +233,8 @@ void FleetFilterPanel::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
-    const TextPair headings[] = {fleetFilterPanelTexts::vehicleType, fleetFilterPanelTexts::availability, fleetFilterPanelTexts::exactFilters, fleetFilterPanelTexts::fullService, fleetFilterPanelTexts::gpsLink,
-        fleetFilterPanelTexts::assignment, fleetFilterPanelTexts::sort};
+    const TextPair headings[] = {fleetSharedTexts::vehicleType, commonTexts::availability, fleetFilterPanelTexts::exactFilters, fleetFilterPanelTexts::fullService, fleetFilterPanelTexts::gpsLink,
+        fleetFilterPanelTexts::assignment, commonTexts::sort};
     for (int i = 0; i < m_headings.size(); ++i)
         m_headings[i]->setText(strings(headings[i]));
     const AppTheme& theme = themeOf(this);
@@ -253,8 +252,8 @@ void FleetFilterPanel::retranslate()
     m_showing = false;
     for (int row = 0; row < m_exact.size(); ++row)
         m_exact[row]->setLabel(strings(kExactRows[row].label));
-    m_clearAll->setText(strings(fleetTexts::clearAll));
-    m_apply->setText(strings(fleetTexts::apply));
+    m_clearAll->setText(strings(commonTexts::clearAll));
+    m_apply->setText(strings(commonTexts::apply));
 }
 
 void FleetFilterPanel::changeEvent(QEvent* event)

@@ -1,12 +1,14 @@
 #include "fleet/ui/FleetMaintenanceAlertsCard.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetMaintenanceAlerts.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,10 +24,6 @@ namespace quorvane {
 
 namespace {
 namespace fleetMaintenanceAlertsCardTexts {
-constexpr TextPair title{"Fleet maintenance alerts", "Сигнали за поддръжка на автопарка"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair loadError{"Error loading maintenance data", "Грешка при зареждане на данните за поддръжката"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair noTrucks{"No trucks to monitor", "Няма камиони за наблюдение"};
 constexpr TextPair allOk{"All trucks OK", "Всички камиони са наред"};
 } // namespace fleetMaintenanceAlertsCardTexts
@@ -200,16 +198,16 @@ void FleetMaintenanceAlertsCard::rebuild()
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const Language language = strings.language();
-    m_title->setText(strings(fleetMaintenanceAlertsCardTexts::title));
-    m_refresh->setToolTip(strings(fleetMaintenanceAlertsCardTexts::refresh));
+    m_title->setText(strings(fleetSharedTexts::fleetMaintenanceAlerts));
+    m_refresh->setToolTip(strings(commonTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurfaceVariant, 20));
 
     const AsyncValue<QList<ServiceDueSummary>>& state = m_account.read(fleetMaintenanceOverviewProvider);
     QWidget* body = nullptr;
     if (state.hasError()) {
-        auto* message = plainTextLabel(strings(fleetMaintenanceAlertsCardTexts::loadError));
+        auto* message = plainTextLabel(strings(fleetSharedTexts::errorLoadingMaintenanceData));
         message->setObjectName(QStringLiteral("fleetAlertsError"));
-        auto* retry = variantButton(QStringLiteral("fleetAlertsRetry"), strings(fleetMaintenanceAlertsCardTexts::retry), "text", nullptr);
+        auto* retry = variantButton(QStringLiteral("fleetAlertsRetry"), strings(commonTexts::retry), "text", nullptr);
         connect(retry, &QPushButton::clicked, this, &FleetMaintenanceAlertsCard::reload);
         body = centred({alertIconLabel(materialIcon::errorOutline, theme.scheme.error, 40), message, retry});
     } else if (!state.hasValue()) {

@@ -7,6 +7,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/ui/FleetMaintenanceAlertsCard.h"
 
 #include <QDialog>
@@ -19,7 +20,6 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kAlertsTitle{"Fleet maintenance alerts", "Сигнали за поддръжка на автопарка"};
 constexpr char16_t kBuildCircleIcon = 0xef48;
 } // namespace
 
@@ -29,10 +29,11 @@ void openFleetMaintenanceAlerts(QWidget* context, ProviderContainer& account, Ap
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(compact ? QStringLiteral("fleetAlertsPage") : QStringLiteral("fleetAlertsDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings(kAlertsTitle));
+    dialog->setWindowTitle(strings(fleetSharedTexts::fleetMaintenanceAlerts));
     const QWidget* window = context->window();
     if (compact) {
         dialog->setWindowFlags(Qt::Widget);
+        dialog->setProperty("inWindow", true);
         dialog->setGeometry(window->rect());
     } else {
         dialog->resize(440, std::max(240, int(window->height() * 0.75)));
@@ -47,7 +48,7 @@ void openFleetMaintenanceAlerts(QWidget* context, ProviderContainer& account, Ap
     // The page reads like a pushed page: close first, then its title. The dialog has only its
     // close button at the top right; the card below carries the title.
     if (compact) {
-        auto* title = plainTextLabel(strings(kAlertsTitle), dialog);
+        auto* title = plainTextLabel(strings(fleetSharedTexts::fleetMaintenanceAlerts), dialog);
         title->setObjectName(QStringLiteral("fleetAlertsHeading"));
         title->setFont(themeOf(context).font(TextStyleRole::titleLarge));
         title->setWordWrap(true); // a narrow window wraps it rather than widening
@@ -79,7 +80,7 @@ void openFleetMaintenanceAlerts(QWidget* context, ProviderContainer& account, Ap
 
 QToolButton* newFleetAlertsButton(QWidget* parent)
 {
-    auto* button = compactIconButton(parent, kBuildCircleIcon, AppStrings::of(parent)(kAlertsTitle), parent);
+    auto* button = compactIconButton(parent, kBuildCircleIcon, AppStrings::of(parent)(fleetSharedTexts::fleetMaintenanceAlerts), parent);
     button->setObjectName(QStringLiteral("fleetCompactAlerts"));
     auto* badge = plainTextLabel(button);
     badge->setObjectName(QStringLiteral("fleetCompactAlertsBadge"));
@@ -100,7 +101,7 @@ void setFleetAlertsBadge(QToolButton* button, int count)
     badge->adjustSize();
     badge->move(std::max(0, button->width() - badge->width() - 2), 2);
     badge->setVisible(count > 0);
-    button->setToolTip(AppStrings::of(button)(kAlertsTitle));
+    button->setToolTip(AppStrings::of(button)(fleetSharedTexts::fleetMaintenanceAlerts));
 }
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/AppBackButton.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/KeyboardShortcutScope.h"
@@ -19,6 +20,7 @@
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/FleetVehicleRows.h"
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/logic/TruckActionsController.h"
@@ -353,9 +355,9 @@ void FleetManagementScreen::refresh()
         } catch (const std::exception& error) {
             message = QString::fromUtf8(error.what());
         }
-        showState(QString(strings(fleetTexts::loadError) + u'\n' + strings(fleetTexts::errorPrefix) + message), true);
+        showState(QString(strings(commonTexts::errorLoadingTrucks) + u'\n' + strings(commonTexts::error) + message), true);
     } else if (all.isEmpty()) {
-        showState(RichText::fromHtml(QStringLiteral("<b>%1</b><br>%2")).arg(strings(fleetTexts::noTrucks)).arg(strings(fleetTexts::addFirst)),
+        showState(RichText::fromHtml(QStringLiteral("<b>%1</b><br>%2")).arg(strings(fleetSharedTexts::noTrucksYet)).arg(strings(fleetTexts::addFirst)),
                   false);
     } else if (m_account->read(fleetVehicleLayoutProvider) == FleetVehicleLayout::grid) {
         m_grid->setVehicles(visible, m_listInputs, m_account->clock());
@@ -368,7 +370,7 @@ void FleetManagementScreen::refresh()
     const QSet<QString> chosen = selection();
     m_table->setSelectedIds(chosen);
 
-    m_count->setText(QString::number(visible.size()) + strings(fleetTexts::vehiclesCount));
+    m_count->setText(QString::number(visible.size()) + strings(commonTexts::vehiclesCount));
     m_selectionBar->setCount(int(chosen.size()));
     const int active = m_account->read(fleetFiltersProvider).filters().activeFilterCount();
     m_filter->setText(active > 0 ? QStringLiteral("⚲ %1").arg(active) : QStringLiteral("⚲"));
@@ -411,13 +413,13 @@ QCoro::Task<void> FleetManagementScreen::deleteOne(QString id)
         strings(TextPair{"Are you sure you want to delete the truck with plate number ",
             "Сигурни ли сте, че искате да изтриете камиона с рег. номер "})
             + plate + u'?',
-        strings(fleetTexts::deleteWord));
+        strings(commonTexts::deleteText));
     if (!alive || confirmed != true)
         co_return;
     auto task = m_account->read(truckActionsControllerProvider).deleteTruck(id);
     const TruckState outcome = co_await std::move(task);
     if (self && outcome.kind == TruckState::Kind::error)
-        showFleetSnackBar(this, strings(fleetTexts::errorPrefix) + outcome.message, true);
+        showFleetSnackBar(this, strings(commonTexts::error) + outcome.message, true);
 }
 
 QCoro::Task<void> FleetManagementScreen::deleteSelected()
@@ -434,7 +436,7 @@ QCoro::Task<void> FleetManagementScreen::deleteSelected()
     const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(fleetTexts::deleteTrucks),
         strings(TextPair{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "})
             + QString::number(targets.size()) + strings(TextPair{" truck(s)?", " камион(а)?"}),
-        strings(fleetTexts::deleteWord));
+        strings(commonTexts::deleteText));
     if (!alive || confirmed != true)
         co_return;
     int deleted = 0;
@@ -476,15 +478,15 @@ void FleetManagementScreen::updateAddAction()
 void FleetManagementScreen::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(fleetTexts::title));
+    m_title->setText(strings(fleetSharedTexts::fleetManagement));
     m_subtitle->setText(strings(fleetTexts::subtitle));
     updateAddAction();
-    m_tabs->setItems({{materialIcon::dashboard, strings(fleetTexts::overview), int(FleetSection::overview)},
-        {materialIcon::localShipping, strings(fleetTexts::vehicles), int(FleetSection::vehicles)},
+    m_tabs->setItems({{materialIcon::dashboard, strings(fleetSharedTexts::overview), int(FleetSection::overview)},
+        {materialIcon::localShipping, strings(commonTexts::vehicles), int(FleetSection::vehicles)},
         {kTreeIcon, strings(fleetTexts::assignments), int(FleetSection::topology)}});
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));
-    m_retry->setText(strings(fleetTexts::tryAgain));
-    m_topologyRetry->setText(strings(fleetTexts::tryAgain));
+    m_retry->setText(strings(commonTexts::tryAgain));
+    m_topologyRetry->setText(strings(commonTexts::tryAgain));
     findChild<QPushButton*>(QStringLiteral("fleetMaintenanceAlerts"))->setText(strings(TextPair{"Fleet maintenance alerts", "Сигнали за поддръжка на автопарка"}));
     refresh();
 }

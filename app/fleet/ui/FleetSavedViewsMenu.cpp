@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -84,11 +85,11 @@ void FleetSavedViewsMenu::rebuild()
     const QIcon deleteIcon = materialIconOf(materialIcon::deleteOutline, themeOf(this).scheme.onSurfaceVariant, 18);
     for (const FleetSavedView& view : shown) {
         m_menu->addAction(view.name)->setData(view.id);
-        QAction* remove = m_menu->addAction(deleteIcon, strings(fleetTexts::deleteWord) + QStringLiteral(": ") + view.name);
+        QAction* remove = m_menu->addAction(deleteIcon, strings(commonTexts::deleteText) + QStringLiteral(": ") + view.name);
         remove->setData(QStringLiteral("delete:") + view.id);
     }
     if (state.hasError())
-        m_menu->addAction(strings(fleetTexts::tryAgain))->setData(QStringLiteral("retry"));
+        m_menu->addAction(strings(commonTexts::tryAgain))->setData(QStringLiteral("retry"));
     QAction* save = m_menu->addAction(strings(kSaveCurrent));
     save->setData(QStringLiteral("save"));
     save->setEnabled(m_account->read(fleetSavedViewsStoreProvider) && !state.isLoading() && !state.hasError());
@@ -130,7 +131,7 @@ QCoro::Task<void> FleetSavedViewsMenu::choose(QString value)
         }
     } catch (const std::exception& error) {
         if (self)
-            showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + QString::fromUtf8(error.what()));
+            showErrorSnackMessage(self.data(), strings(commonTexts::error) + QString::fromUtf8(error.what()));
         co_return;
     }
     // A view, or a built-in one (an id no longer listed reads as "all").
@@ -180,8 +181,8 @@ QCoro::Task<std::optional<QString>> showSaveFleetViewDialog(QWidget* context)
     QObject::connect(field, &QLineEdit::textChanged, counter,
         [counter](const QString& text) { counter->setText(QStringLiteral("%1/80").arg(text.size())); });
     layout->addWidget(counter);
-    addDialogFooter(dialog, layout, QStringLiteral("saveFleetViewCancel"), strings(fleetTexts::cancel),
-        QStringLiteral("saveFleetViewSave"), strings(fleetTexts::save));
+    addDialogFooter(dialog, layout, QStringLiteral("saveFleetViewCancel"), strings(commonTexts::cancel),
+        QStringLiteral("saveFleetViewSave"), strings(commonTexts::save));
     field->setFocus();
     QPointer<QDialog> guard(dialog);
     const int result = co_await openAndAwait(dialog);

@@ -1,6 +1,7 @@
 #include "fleet/ui/FleetSelectionBar.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -17,9 +18,6 @@ namespace quorvane {
 
 namespace {
 constexpr int kAppearMs = 200;
-constexpr TextPair kSelected{" selected", " избрани"};
-constexpr TextPair kDelete{"Delete", "Изтрий"};
-constexpr TextPair kClearSelection{"Clear Selection", "Изчисти избора"};
 } // namespace
 
 FleetSelectionBar::FleetSelectionBar(QWidget* parent) : QFrame(parent)
@@ -85,12 +83,12 @@ void FleetSelectionBar::refresh()
                                      .arg(cssColor(theme.scheme.primaryContainer)));
     setStyleSheetIfChanged(m_text, u"color: "_qs + cssColor(theme.scheme.onPrimaryContainer) + u';');
     m_check->setPixmap(materialIconOf(materialIcon::checkCircle, theme.scheme.primary, 20).pixmap(20, 20));
-    m_text->setText(QString::number(m_count) + strings(kSelected));
-    m_delete->setText(strings(kDelete));
+    m_text->setText(QString::number(m_count) + strings(commonTexts::selected));
+    m_delete->setText(strings(commonTexts::deleteText));
     m_delete->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
     setStyleSheetIfChanged(m_delete, QStringLiteral("color: %1; border-color: %1;").arg(cssColor(theme.scheme.error)));
     m_clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.onPrimaryContainer, 20));
-    m_clear->setToolTip(strings(kClearSelection));
+    m_clear->setToolTip(strings(commonTexts::clearSelection));
 }
 
 void FleetSelectionBar::changeEvent(QEvent* event)

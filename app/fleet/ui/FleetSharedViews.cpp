@@ -1,6 +1,7 @@
 #include "fleet/ui/FleetSharedViews.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
@@ -50,7 +51,7 @@ void FleetSearchField::retranslate()
     setPlaceholderText(strings(m_hint));
     // The line edit's own clear button, which empties the field and with it the search text.
     if (auto* clear = findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
-        clear->setToolTip(strings(fleetTexts::clear));
+        clear->setToolTip(strings(commonTexts::clear));
 }
 
 void FleetSearchField::changeEvent(QEvent* event)
@@ -100,7 +101,7 @@ QString fleetOverviewHtml(const QList<Truck>& all, const AppStrings& strings)
                                            "<tr><td>%9</td><td><b>%10</b></td></tr></table>")
                                 .arg(strings(fleetTexts::totalVehicles))
                                 .arg(all.size())
-                                .arg(strings(fleetTexts::trucks))
+                                .arg(strings(commonTexts::trucks))
                                 .arg(trucks)
                                 .arg(strings(fleetTexts::trailers))
                                 .arg(all.size() - trucks)

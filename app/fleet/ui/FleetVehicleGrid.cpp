@@ -3,6 +3,7 @@
 #include "core/runtime/Clock.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -10,6 +11,7 @@
 #include "fleet/api/FleetExtensions.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/FleetVehicleCardTexts.h"
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/logic/TruckViewModels.h"
@@ -124,11 +126,11 @@ FleetVehicleCard::FleetVehicleCard(ProviderContainer* account, const TruckViewMo
     QLabel* availabilityLabel = textLabel(texts.availability, QStringLiteral("fleetCardAvailability"), 12, this, 500);
     availabilityLabel->setStyleSheet(u"color: "_qs + cssColor(muted) + u';');
     layout->addWidget(availabilityLabel);
-    QLabel* trailer = textLabel(texts.trailerPlate.isEmpty() ? strings(fleetTexts::noTrailer) : texts.trailerPlate,
+    QLabel* trailer = textLabel(texts.trailerPlate.isEmpty() ? strings(fleetSharedTexts::noTrailer) : texts.trailerPlate,
         QStringLiteral("fleetCardTrailer"), 13, this);
     trailer->setStyleSheet(texts.trailerPlate.isEmpty() ? u"font-style: italic; color: "_qs + cssColor(muted) + u';'
                                                         : u"color: "_qs + cssColor(theme.scheme.primary) + u';');
-    layout->addWidget(infoRow(kTrailerHitchIcon, muted, strings(fleetTexts::trailer), trailer, this));
+    layout->addWidget(infoRow(kTrailerHitchIcon, muted, strings(commonTexts::trailer), trailer, this));
     if (texts.nextFullService) {
         layout->addWidget(infoRow(kBuildIcon, muted, strings(TextPair{"Next Full Service", "Следващо пълно обслужване"}),
             textLabel(*texts.nextFullService, u"fleetCardNextService"_qs, 13, this), this));

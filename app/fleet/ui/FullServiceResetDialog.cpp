@@ -1,6 +1,7 @@
 #include "fleet/ui/FullServiceResetDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/FontSizes.h"
@@ -25,7 +26,6 @@ constexpr TextPair intro{"The invoice is already saved. Select the vehicles whos
 constexpr TextPair updatesExisting{"updates existing record", "обновява съществуващ запис"};
 constexpr TextPair odometerLabel{"Odometer at service", "Километраж при обслужването"};
 constexpr TextPair invalidOdometer{"Enter a valid odometer value", "Въведете валиден километраж"};
-constexpr TextPair skip{"Skip", "Пропусни"};
 constexpr TextPair confirmSelected{"Confirm selected", "Потвърди избраните"};
 } // namespace
 
@@ -92,7 +92,7 @@ FullServiceResetDialog::FullServiceResetDialog(QList<FullServiceResetCandidate> 
     layout->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* skipButton = new QPushButton(skip.pick(language), this);
+    auto* skipButton = new QPushButton(commonTexts::skip.pick(language), this);
     skipButton->setObjectName(u"fullServiceSkip"_s);
     connect(skipButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* confirmButton = new QPushButton(confirmSelected.pick(language), this);

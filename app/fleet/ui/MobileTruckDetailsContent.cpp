@@ -5,6 +5,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -244,7 +245,7 @@ void MobileTruckDetailsContent::retranslate()
 {
     m_tabs->setItems(truckSectionItems(AppStrings::of(this)));
     if (auto* edit = findChild<QToolButton*>(QStringLiteral("mobileTruckEdit"))) {
-        edit->setToolTip(AppStrings::of(this)(fleetTexts::edit));
+        edit->setToolTip(AppStrings::of(this)(commonTexts::edit));
         edit->setIcon(materialIconOf(materialIcon::edit, themeOf(this).scheme.onSurface, 20));
     }
 }

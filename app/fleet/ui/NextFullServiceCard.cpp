@@ -5,6 +5,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/VehicleSummaryTexts.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/FlowGrid.h"
@@ -151,7 +152,7 @@ void NextFullServiceCard::refresh()
     }
     if (view.mileageUnavailable) {
         auto* none = mutedLabel(QStringLiteral("nextFullServiceNoMileage"), this);
-        none->setText(fleetTexts::mileageUnavailable.pick(language));
+        none->setText(fleetSharedTexts::mileageUnavailable.pick(language));
         none->setStyleSheet(muted);
         odometer->addWidget(none);
     }

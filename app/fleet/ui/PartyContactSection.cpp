@@ -1,6 +1,7 @@
 #include "fleet/ui/PartyContactSection.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -27,10 +28,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kPhoneLabel{"Phone Number", "Телефонен номер"};
-constexpr TextPair kPhoneHint{"Enter phone number", "Въведете телефонен номер"};
-constexpr TextPair kEmailLabel{"Email Address", "Имейл адрес"};
-constexpr TextPair kEmailHint{"Enter email address", "Въведете имейл адрес"};
 // The same in both languages.
 const QString kNoContact = u"-- None --"_qs;
 constexpr TextPair kImportedContact{"Imported contact (not saved)", "Внесен контакт (не е запазен)"};
@@ -282,7 +279,7 @@ void PartyContactSection::retranslate()
         const char* key;
         TextPair label;
     } labels[] = {{"contact-selector", m_texts.pickerHint}, {"contact-name", m_texts.nameLabel},
-        {"contact-phone", kPhoneLabel}, {"contact-email", kEmailLabel}};
+        {"contact-phone", commonTexts::phoneNumber}, {"contact-email", commonTexts::emailAddress}};
     for (const auto& entry : labels) {
         if (auto* label = m_fields->findChild<QLabel*>(QString::fromLatin1(entry.key) + u"-label"_qs)) {
             label->setText(strings(entry.label));
@@ -290,8 +287,8 @@ void PartyContactSection::retranslate()
         }
     }
     m_name->setPlaceholderText(strings(m_texts.nameHint));
-    m_phone->setPlaceholderText(strings(kPhoneHint));
-    m_email->setPlaceholderText(strings(kEmailHint));
+    m_phone->setPlaceholderText(strings(commonTexts::enterPhoneNumber));
+    m_email->setPlaceholderText(strings(commonTexts::enterEmailAddress));
     const QString fieldStyle = editorInputDecoration(this);
     for (QLineEdit* field : {m_name, m_phone, m_email}) {
         if (field->styleSheet() != fieldStyle)

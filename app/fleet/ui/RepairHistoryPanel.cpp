@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetOperationsRepository.h"
@@ -21,8 +22,6 @@ namespace quorvane {
 namespace {
 namespace repairHistoryPanelTexts {
 constexpr TextPair title{"Repair history", "История на ремонтите"};
-constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
-constexpr TextPair more{"More", "Още"};
 } // namespace repairHistoryPanelTexts
 } // namespace
 
@@ -138,9 +137,9 @@ void RepairHistoryPanel::refresh()
         m_rows->addWidget(row);
     }
     m_progress->setVisible(m_loading);
-    m_retry->setText(strings(repairHistoryPanelTexts::tryAgain));
+    m_retry->setText(strings(commonTexts::tryAgain));
     m_retry->setVisible(m_failed);
-    m_more->setText(strings(repairHistoryPanelTexts::more));
+    m_more->setText(strings(commonTexts::more));
     m_more->setVisible(m_loaded && !m_failed && !m_loading && m_next.has_value());
 }
 

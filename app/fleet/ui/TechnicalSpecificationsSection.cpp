@@ -1,9 +1,11 @@
 #include "fleet/ui/TechnicalSpecificationsSection.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/ExpansionTile.h"
 #include "fleet/ui/FleetTexts.h"
@@ -27,11 +29,8 @@ namespace {
 constexpr TextPair kSectionTitle{"Technical Specifications", "Технически спецификации"};
 constexpr TextPair kUsing{"Using: ", "Използва се: "};
 constexpr TextPair kVehicleType{"Vehicle Type", "Тип превозно средство"};
-constexpr TextPair kTrailerType{"Trailer Type", "Тип ремарке"};
 constexpr TextPair kPresetNote{"Pre-configured values loaded. You can customize them below if needed.",
     "Заредени са предварително зададени стойности. Можете да ги промените по-долу при нужда."};
-constexpr TextPair kOtherSpecifications{"Other Specifications", "Други спецификации"};
-constexpr TextPair kAxles{"Number of axles", "Брой оси"};
 struct SpecNumberField {
     const char* name;
     TextPair label;
@@ -218,7 +217,7 @@ void TechnicalSpecificationsSection::refresh()
     m_tile->setTitle(strings(kSectionTitle));
     m_tile->setSubtitle(m_tile->isExpanded() ? QString() : strings(kUsing) + vehicleProfileUsingName(m_profile, m_trailer, language));
     m_tile->restyle();
-    m_typeLabel->setText(strings(m_trailer ? kTrailerType : kVehicleType));
+    m_typeLabel->setText(strings(m_trailer ? commonTexts::trailerType : kVehicleType));
     QFont heading = theme.font(TextStyleRole::titleSmall);
     heading.setWeight(QFont::DemiBold);
     for (QLabel* label : {m_typeLabel, m_dimensionsTitle, m_weightsTitle, m_otherTitle})
@@ -254,11 +253,11 @@ void TechnicalSpecificationsSection::refresh()
         m_numberLabels[i]->setText(strings(kNumberFields[i].label));
         m_numbers[i]->setPlaceholderText(strings(kNumberFields[kFieldOrder[i]].hint));
     }
-    m_otherTitle->setText(strings(kOtherSpecifications));
+    m_otherTitle->setText(strings(fleetSharedTexts::otherSpecifications));
     m_emissionLabel->setText(strings(fleetTexts::emissionClass));
     m_emissionLabel->setVisible(!m_trailer);
     m_emission->setVisible(!m_trailer);
-    m_axlesLabel->setText(strings(kAxles));
+    m_axlesLabel->setText(strings(fleetSharedTexts::numberOfAxles));
     const QString suffix = strings(fleetTexts::axlesSuffix);
     for (int i = 0; i < m_axles->count(); ++i)
         m_axles->setItemText(i, QString::number(i + 2) + suffix);

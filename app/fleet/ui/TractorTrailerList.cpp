@@ -1,6 +1,7 @@
 #include "fleet/ui/TractorTrailerList.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -14,7 +15,6 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kTrailerPrefix{"Trailer ", "Ремарке "};
 constexpr TextPair kNoTrailer{"No trailer assigned", "Няма назначено ремарке"};
 constexpr TextPair kOpenTractor{"Open tractor details", "Отвори данните на влекача"};
 constexpr TextPair kUnassignedTrailers{"Unassigned trailers", "Неназначени ремаркета"};
@@ -49,7 +49,7 @@ void TractorTrailerList::build(QWidget* content)
         tile->setProperty("truckId", truck.id);
         tile->setTitle(truck.plateNumber);
         tile->setSubtitle(truck.trailerPlateNumber && !truck.trailerPlateNumber->isEmpty()
-                ? strings(kTrailerPrefix) + *truck.trailerPlateNumber
+                ? strings(commonTexts::trailerPrefix) + *truck.trailerPlateNumber
                 : strings(kNoTrailer));
         auto* body = new QWidget(tile);
         auto* bodyLayout = new QVBoxLayout(body);

@@ -1,6 +1,8 @@
 #include "fleet/ui/TrailerPickerField.h"
 
+#include "core/shell/CommonTexts.h"
 #include "domain/catalogue/CustomerRecords.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "partners/api/CarrierAssetPages.h"
 #include "partners/api/CustomerProviders.h"
 
@@ -21,20 +23,16 @@
 namespace quorvane {
 
 namespace {
-namespace trailerPickerFieldTexts {
-constexpr TextPair hint{"Enter a plate number or search", "Въведете регистрационен номер или потърсете"};
-} // namespace trailerPickerFieldTexts
 
 constexpr char16_t kClearGlyph = 0xe14c;
 constexpr char16_t kTrailerGlyph = 0xe642;
 constexpr int kListHeight = 200;
 constexpr char16_t kStarGlyph = 0xe838;
-constexpr TextPair kCustomerSaved{"Customer saved", "Клиентът е запазен"};
 
 QString trailerSubtitle(const TrailerOption& option, const AppStrings& strings)
 {
     if (option.customerTrailerId && (!option.trailerId || option.trailerId->isEmpty()))
-        return strings(kCustomerSaved);
+        return strings(commonTexts::customerSaved);
     if (option.trailerType && !option.trailerType->isEmpty())
         return *option.trailerType;
     return (option.make.value_or(QString()) + u' ' + option.model.value_or(QString())).trimmed();
@@ -126,7 +124,7 @@ void TrailerPickerField::textEdited(const QString& text)
     showSuggestions();
     if (m_saved)
         m_saved->followText(text);
-    const std::optional<TrailerPick> pick = trailerPickForText(m_options, text, fleetTexts::noTrailer);
+    const std::optional<TrailerPick> pick = trailerPickForText(m_options, text, fleetSharedTexts::noTrailer);
     if (!pick)
         return;
     m_selectedId = pick->trailerId;
@@ -139,7 +137,7 @@ void TrailerPickerField::choose(const TrailerOption& option)
         return;
     hideSuggestions();
     m_selectedId = option.isNone ? std::nullopt : option.trailerId;
-    m_input->setText(option.isNone ? AppStrings::of(this)(fleetTexts::noTrailer) : option.plateNumber);
+    m_input->setText(option.isNone ? AppStrings::of(this)(fleetSharedTexts::noTrailer) : option.plateNumber);
     if (option.isNone)
         report(std::nullopt, std::nullopt);
     else
@@ -172,7 +170,7 @@ void TrailerPickerField::showSuggestions()
     for (const TrailerOption& option : list) {
         SuggestionOverlay::Row row;
         row.glyph = option.isNone ? kClearGlyph : option.prioritized ? kStarGlyph : kTrailerGlyph;
-        row.title = option.isNone ? strings(fleetTexts::noTrailer) : option.plateNumber;
+        row.title = option.isNone ? strings(fleetSharedTexts::noTrailer) : option.plateNumber;
         row.subtitle = option.isNone ? QString() : trailerSubtitle(option, strings);
         row.accent = option.prioritized ? themeOf(this).scheme.tertiary : accent;
         row.objectName = option.isNone ? QStringLiteral("trailerPickerNone") : QStringLiteral("trailerPickerOption");
@@ -203,15 +201,15 @@ bool TrailerPickerField::eventFilter(QObject* watched, QEvent* event)
 void TrailerPickerField::restyle()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_input->setPlaceholderText(strings(trailerPickerFieldTexts::hint));
+    m_input->setPlaceholderText(strings(sharedTexts::plateSearchHint));
     if (auto* clear = m_input->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
-        clear->setToolTip(strings(fleetTexts::clear));
+        clear->setToolTip(strings(commonTexts::clear));
     m_searchIcon->setIcon(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 18));
     m_searchIcon->setVisible(m_input->text().isEmpty());
     // "No trailer" follows the language it is shown in.
     const QString shown = m_input->text();
-    if (!m_selectedId && (shown == fleetTexts::noTrailer.english() || shown == fleetTexts::noTrailer.bulgarian()))
-        m_input->setText(strings(fleetTexts::noTrailer));
+    if (!m_selectedId && (shown == fleetSharedTexts::noTrailer.english() || shown == fleetSharedTexts::noTrailer.bulgarian()))
+        m_input->setText(strings(fleetSharedTexts::noTrailer));
 }
 
 void TrailerPickerField::changeEvent(QEvent* event)

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -13,6 +14,7 @@
 #include "domain/workers/Worker.h"
 #include "domain/workers/WorkerProviders.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/ui/FleetTexts.h"
 
 #include <QComboBox>
@@ -29,21 +31,16 @@ namespace quorvane {
 namespace {
 constexpr TextPair kAssignmentTitle{"Manage Connections", "Управление на връзки"};
 constexpr TextPair kAssignmentLoadFailed{"Could not load truck details.", "Данните за камиона не можаха да се заредят."};
-constexpr TextPair kAssignmentRetry{"Retry", "Опитай отново"};
 constexpr TextPair kNote{"Changes will update the main fleet records.", "Промените ще обновят основните записи на автопарка."};
 constexpr TextPair kAttachedTrailer{"Attached Trailer", "Прикачено ремарке"};
 constexpr TextPair kAssignedDriver{"Assigned driver", "Назначен шофьор"};
-constexpr TextPair kAssignmentNoTrailer{"No trailer", "Няма ремарке"};
 constexpr TextPair kNoDriver{"No driver", "Няма шофьор"};
 constexpr TextPair kNoTrailerHint{"No trailer attached", "Няма прикачено ремарке"};
 constexpr TextPair kNoDriverHint{"No driver assigned", "Няма назначен шофьор"};
-constexpr TextPair kTrailersFailed{"Error loading trailers", "Грешка при зареждане на ремаркета"};
 constexpr TextPair kCurrent{"Current Assignments", "Текущи назначения"};
 constexpr TextPair kTrailerLine{"Trailer: ", "Ремарке: "};
 constexpr TextPair kDriverLine{"Driver: ", "Шофьор: "};
-constexpr TextPair kSaveAssignment{"Save Changes", "Запази промените"};
 constexpr TextPair kSaved{"Connections updated successfully", "Връзките са обновени успешно"};
-constexpr TextPair kError{"Error: ", "Грешка: "};
 } // namespace
 
 TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString truckId, QString plateNumber, QWidget* parent)
@@ -68,7 +65,7 @@ TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString t
     auto* failedLayout = new QVBoxLayout(failed);
     m_loadError = plainTextLabel(strings(kAssignmentLoadFailed));
     m_loadError->setObjectName(QStringLiteral("assignmentLoadError"));
-    m_retry = variantButton(QStringLiteral("assignmentRetry"), strings(kAssignmentRetry), "outlined", failed);
+    m_retry = variantButton(QStringLiteral("assignmentRetry"), strings(commonTexts::retry), "outlined", failed);
     failedLayout->addWidget(m_loadError);
     failedLayout->addWidget(m_retry, 0, Qt::AlignLeft);
     m_states->addWidget(failed);
@@ -100,8 +97,8 @@ TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString t
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = variantButton(QStringLiteral("assignmentCancel"), strings(fleetTexts::cancel), "text", this);
-    m_save = variantButton(QStringLiteral("assignmentSave"), strings(kSaveAssignment), "filled", this);
+    m_cancel = variantButton(QStringLiteral("assignmentCancel"), strings(commonTexts::cancel), "text", this);
+    m_save = variantButton(QStringLiteral("assignmentSave"), strings(commonTexts::saveChanges), "filled", this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
@@ -181,10 +178,10 @@ void TruckAssignmentPanel::fillTrailers()
     const AppStrings& strings = AppStrings::of(this);
     const AsyncValue<QList<Truck>>& trailers = m_account.read(fleetTrailersStreamProvider);
     m_trailerState->setVisible(!trailers.hasValue());
-    m_trailerState->setText(trailers.hasError() ? strings(kTrailersFailed) : QStringLiteral("…"));
+    m_trailerState->setText(trailers.hasError() ? strings(commonTexts::errorLoadingTrailers) : QStringLiteral("…"));
     m_trailer->clear();
     m_trailer->setPlaceholderText(strings(kNoTrailerHint));
-    m_trailer->addItem(strings(kAssignmentNoTrailer), QString());
+    m_trailer->addItem(strings(fleetSharedTexts::noTrailer), QString());
     bool listed = !m_selectedTrailer;
     if (const QList<Truck>* list = trailers.valueOrNull()) {
         for (const Truck& trailer : *list)
@@ -203,7 +200,7 @@ void TruckAssignmentPanel::fillDrivers()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_driverState->setVisible(!m_workers);
-    m_driverState->setText(m_workersError ? strings(fleetTexts::workersFailed) + *m_workersError : QStringLiteral("…"));
+    m_driverState->setText(m_workersError ? strings(commonTexts::workersFailed) + *m_workersError : QStringLiteral("…"));
     m_driver->clear();
     m_driver->setPlaceholderText(strings(kNoDriverHint));
     m_driver->addItem(strings(kNoDriver), QString());
@@ -236,7 +233,7 @@ void TruckAssignmentPanel::updateState()
     setLabelText(m_current, lines.isEmpty() ? RichText() : RichText::fromHtml(QStringLiteral("<hr><b>%1</b>")).arg(strings(kCurrent)) + lines);
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving && m_truck && m_workers && m_account.read(fleetTrailersStreamProvider).hasValue());
-    m_save->setText(m_saving ? QStringLiteral("…") : strings(kSaveAssignment));
+    m_save->setText(m_saving ? QStringLiteral("…") : strings(commonTexts::saveChanges));
 }
 
 QCoro::Task<void> TruckAssignmentPanel::saveChanges()
@@ -256,7 +253,7 @@ QCoro::Task<void> TruckAssignmentPanel::saveChanges()
             co_return;
         const auto* app = dynamic_cast<const AppError*>(&error);
         showErrorSnackMessage(parentWidget() ? parentWidget() : this,
-            strings(kError) + (app ? app->message() : QString::fromUtf8(error.what())));
+            strings(commonTexts::error) + (app ? app->message() : QString::fromUtf8(error.what())));
         m_saving = false;
         updateState();
         co_return;

@@ -5,6 +5,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -18,6 +19,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/ServiceDue.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckActionsController.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/ui/FleetPageAccount.h"
@@ -40,10 +42,7 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kScreenTitle{"Fleet Management", "Управление на автопарка"};
 constexpr TextPair kDefaults{"Truck defaults", "Настройки на камиона"};
-constexpr TextPair kGoBack{"Go Back", "Назад"};
-constexpr TextPair kErrorPrefix{"Error: ", "Грешка: "};
 constexpr char16_t kTune = 0xe429;
 
 enum Page { loadingPage, errorPage, missingPage, truckPage };
@@ -143,14 +142,14 @@ private:
     {
         const AppStrings& strings = AppStrings::of(this);
         const AppTheme& theme = themeOf(this);
-        m_scaffold->titleLabel()->setText(strings(kScreenTitle));
+        m_scaffold->titleLabel()->setText(strings(fleetSharedTexts::fleetManagement));
         m_defaults->setToolTip(strings(kDefaults));
         m_defaults->setAccessibleName(strings(kDefaults));
-        m_edit->setAccessibleName(strings(fleetTexts::edit));
+        m_edit->setAccessibleName(strings(commonTexts::edit));
         m_errorTitle->setText(strings(fleetTexts::truckDetailsLoadError));
         m_missingTitle->setText(strings(fleetTexts::truckNotFound));
         m_missingText->setText(strings(fleetTexts::truckNotFoundText));
-        m_goBack->setText(strings(kGoBack));
+        m_goBack->setText(strings(commonTexts::goBack));
         m_return->setText(strings(fleetTexts::returnToFleet));
         const QIcon back = materialIconOf(materialIcon::arrowBack, theme.scheme.onPrimary, 18);
         m_goBack->setIcon(back);
@@ -201,7 +200,7 @@ private:
         if (!turned)
             return;
         if (MessageHost* host = MessageHost::of(this))
-            host->showMessage(AppStrings::of(this)(kErrorPrefix) + state.message, MessageHost::Tone::error);
+            host->showMessage(AppStrings::of(this)(commonTexts::error) + state.message, MessageHost::Tone::error);
     }
 
     // The truck's driver-and-trailer panel; nothing when the truck is not in the loaded list.

@@ -2,11 +2,13 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/logic/TruckViewModels.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
@@ -31,10 +33,7 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kOverview{"Overview", "Преглед"};
-constexpr TextPair kMaintenance{"Maintenance", "Поддръжка"};
 constexpr TextPair kThreeDModel{"3D model", "3D модел"};
-constexpr TextPair kDocuments{"Documents", "Документи"};
 constexpr char16_t kInfoOutline = materialIcon::infoOutline;
 constexpr char16_t kWrench = 0xe869;
 constexpr char16_t kThreeD = 0xe9fe;
@@ -191,16 +190,16 @@ QList<FleetSectionTabBar::Item> truckSectionItems(const AppStrings& strings)
     for (TruckDetailsTab tab : offeredTruckSections()) {
         switch (tab) {
         case TruckDetailsTab::overview:
-            items.append({kInfoOutline, strings(kOverview), int(tab)});
+            items.append({kInfoOutline, strings(fleetSharedTexts::overview), int(tab)});
             break;
         case TruckDetailsTab::history:
-            items.append({kWrench, strings(kMaintenance), int(tab)});
+            items.append({kWrench, strings(commonTexts::maintenance), int(tab)});
             break;
         case TruckDetailsTab::model:
             items.append({kThreeD, strings(kThreeDModel), int(tab)});
             break;
         case TruckDetailsTab::documents:
-            items.append({kFolder, strings(kDocuments), int(tab)});
+            items.append({kFolder, strings(commonTexts::documents), int(tab)});
             break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -34,8 +35,6 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kDocumentAddTitle{"Add Document", "Добави документ"};
-constexpr TextPair kDocumentEditTitle{"Edit Document", "Редактирай документ"};
 constexpr TextPair kKind{"Document Type", "Вид документ"};
 constexpr TextPair kCustomName{"Custom Document Name", "Име на документа"};
 constexpr TextPair kCustomNameRequired{"Please enter a custom document name", "Моля въведете име на документа"};
@@ -43,8 +42,6 @@ constexpr TextPair kDocumentTitle{"Document Title", "Заглавие на до�
 constexpr TextPair kTitleHint{"e.g., Insurance Policy 2024", "напр. Застрахователна полица 2024"};
 constexpr TextPair kRequired{"Required", "Задължително"};
 constexpr TextPair kExpiry{"Expiry Date (Optional)", "Дата на изтичане (незадължително)"};
-constexpr TextPair kDocumentNoExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
-constexpr TextPair kClearExpiry{"Clear", "Изчисти"};
 constexpr TextPair kReminder{"Reminder Days Before", "Дни за напомняне преди"};
 constexpr TextPair kReminderHelp{"Days before expiration to show reminder", "Дни преди изтичане за напомняне"};
 constexpr TextPair kDays{"days", "Дни"};
@@ -120,7 +117,7 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     buttons->addWidget(m_save);
     outer->addLayout(buttons);
 
-    text([this, heading, title = m_document ? kDocumentEditTitle : kDocumentAddTitle](const AppStrings& s) {
+    text([this, heading, title = m_document ? commonTexts::editDocument : commonTexts::addDocument](const AppStrings& s) {
         setWindowTitle(s(title));
         heading->setText(s(title));
     });
@@ -131,8 +128,8 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     text([this](const AppStrings& s) {
         m_title->setPlaceholderText(s(kTitleHint));
         m_pick->setText(s(m_document ? kDocumentAttachFile : kChooseFiles));
-        m_cancel->setText(s(fleetTexts::cancel));
-        m_save->setText(s(fleetTexts::save));
+        m_cancel->setText(s(commonTexts::cancel));
+        m_save->setText(s(commonTexts::save));
     });
 
     if (m_document) {
@@ -315,9 +312,9 @@ void TruckDocumentDialog::updateExpiry()
     if (m_expiryDate) {
         m_expiry->setText(QLocale().toString(*m_expiryDate, QStringLiteral("dd MMM yyyy")));
         m_expiryAction->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
-        m_expiryAction->setToolTip(strings(kClearExpiry));
+        m_expiryAction->setToolTip(strings(commonTexts::clear));
     } else {
-        m_expiry->setText(strings(kDocumentNoExpiry));
+        m_expiry->setText(strings(commonTexts::noExpiryDateSet));
         m_expiryAction->setIcon(materialIconOf(kCalendarIcon, theme.scheme.onSurfaceVariant, 20));
         m_expiryAction->setToolTip(QString());
     }

@@ -7,6 +7,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PdfPageView.h"
@@ -17,6 +18,7 @@
 #include "domain/catalogue/FleetEnums.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/logic/TruckDocumentsPanelView.h"
 #include "fleet/ui/AttachmentChooserProvider.h"
@@ -45,14 +47,11 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kCannotDisplay{"The document could not be displayed. Retry or download the original.",
-    "Документът не може да се покаже. Опитайте отново или изтеглете оригинала."};
 constexpr TextPair kTooLarge{"This file is too large for an inline preview. Open or download the original.",
     "Файлът е твърде голям за вграден преглед. Отворете или изтеглете оригинала."};
 constexpr TextPair kUnsupported{"Preview is not available for this file type. Download the original or open it in another application.",
     "Няма преглед за този тип файл. Изтеглете оригинала или го отворете в друго приложение."};
 constexpr TextPair kNoFile{"No file attached", "Няма прикачен файл"};
-constexpr TextPair kDownloadLabel{"Download", "Изтегли"};
 
 // The chosen file could not be written (its old content stays).
 class FileNotSavedError : public StateError {
@@ -60,8 +59,6 @@ public:
     using StateError::StateError;
 };
 constexpr TextPair kOpenExternally{"Open externally", "Външно приложение"};
-constexpr TextPair kExpiration{"Expiration Date", "Дата на изтичане"};
-constexpr TextPair kNoExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
 constexpr char16_t kAttachFile = 0xe226;
 constexpr char16_t kFileIcon = 0xe24d;
 constexpr char16_t kBrokenImage = 0xe3ad;
@@ -125,7 +122,7 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
         header->addWidget(full);
     }
     if (hasFile(document)) {
-        m_download = toolButton(this, kDownload, QStringLiteral("truckDocumentDownload"), strings(kDownloadLabel));
+        m_download = toolButton(this, kDownload, QStringLiteral("truckDocumentDownload"), strings(commonTexts::download));
         connect(m_download, &QToolButton::clicked, this,
             [this] { startOwnedTask(this, QStringLiteral("truckDocumentDownload"), [this] { return download(); }); });
         header->addWidget(m_download);
@@ -166,7 +163,7 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
     m_message->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_retry = variantButton(QStringLiteral("truckDocumentRetry"), strings(fleetTexts::retry), "outlined", messagePage);
+    m_retry = variantButton(QStringLiteral("truckDocumentRetry"), strings(commonTexts::retry), "outlined", messagePage);
     m_external = variantButton(QStringLiteral("truckDocumentOpenExternally"), strings(kOpenExternally), "outlined", messagePage);
     buttons->addWidget(m_retry);
     buttons->addWidget(m_external);
@@ -200,10 +197,10 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
     m_content->addWidget(m_imageArea);
     layout->addWidget(m_content, 1);
 
-    QString expiry = strings(kExpiration) + QStringLiteral(": ");
+    QString expiry = strings(commonTexts::expirationDate) + QStringLiteral(": ");
     expiry += document.expirationDate
         ? truckDocumentExpiryText(*document.expirationDate, strings.language())
-        : strings(kNoExpiry);
+        : strings(commonTexts::noExpiryDateSet);
     auto* footer = plainTextLabel(expiry, this);
     footer->setObjectName(QStringLiteral("truckDocumentExpiry"));
     layout->addWidget(footer);
@@ -268,7 +265,7 @@ QCoro::Task<void> TruckDocumentPreview::reload()
     } catch (const std::exception& error) {
         if (self) {
             qDebug().noquote() << "Fleet document preview failed: " + QString::fromUtf8(typeid(error).name());
-            showMessage(materialIcon::errorOutline, strings(kCannotDisplay), true, false);
+            showMessage(materialIcon::errorOutline, strings(fleetSharedTexts::cannotDisplay), true, false);
         }
         co_return;
     }
@@ -282,7 +279,7 @@ QCoro::Task<void> TruckDocumentPreview::reload()
     m_bytes = bytes;
     if (truckDocumentPreviewKind(*m_document) == TruckDocumentPreviewKind::pdf) {
         if (!m_pdfView->showPdf(m_bytes)) {
-            showMessage(materialIcon::errorOutline, strings(kCannotDisplay), true, true);
+            showMessage(materialIcon::errorOutline, strings(fleetSharedTexts::cannotDisplay), true, true);
             co_return;
         }
         m_pageCount = m_pdfView->pageCount();
@@ -292,7 +289,7 @@ QCoro::Task<void> TruckDocumentPreview::reload()
     } else {
         m_decoded = QImage::fromData(m_bytes);
         if (m_decoded.isNull()) {
-            showMessage(kBrokenImage, strings(kCannotDisplay), false, true);
+            showMessage(kBrokenImage, strings(fleetSharedTexts::cannotDisplay), false, true);
             co_return;
         }
         m_loaded = true;
@@ -398,7 +395,7 @@ QCoro::Task<void> TruckDocumentPreview::download()
         // Straight to the place the user chose, through a file beside it: no copy of the
         // decrypted document is left anywhere else, and a failed write keeps what was there.
         auto choosing = m_account->read(fleetSystemOpenerProvider)
-                            .chooseSavePath(this, AppStrings::of(this)(kDownloadLabel), name);
+                            .chooseSavePath(this, AppStrings::of(this)(commonTexts::download), name);
         const std::optional<QString> path = co_await std::move(choosing);
         if (path && alive && replaceFileContents(*path, bytes) != FileWriteFailure::none)
             throw FileNotSavedError(QStringLiteral("The file could not be written"));
@@ -430,7 +427,7 @@ QCoro::Task<bool> openTruckDocumentFile(QPointer<QWidget> context, ProviderConta
 void showDocumentPreviewError(QWidget* view)
 {
     if (view)
-        showErrorSnackMessage(view, AppStrings::of(view)(kCannotDisplay));
+        showErrorSnackMessage(view, AppStrings::of(view)(fleetSharedTexts::cannotDisplay));
 }
 
 void openTruckDocumentPreviewDialog(QWidget* parent, ProviderContainer* account, const TruckDocument& document,

@@ -3,11 +3,13 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/logic/TruckDocumentsPanelView.h"
 #include "fleet/ui/TruckDocumentPreview.h"
@@ -31,19 +33,9 @@ namespace quorvane {
 
 namespace {
 namespace truckDocumentsPanelTexts {
-constexpr TextPair documents{"Documents", "Документи"};
-constexpr TextPair addDocument{"Add Document", "Добави документ"};
-constexpr TextPair loadFailed{"The document could not be displayed. Retry or download the original.",
-    "Документът не може да се покаже. Опитайте отново или изтеглете оригинала."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair noDocuments{"No documents yet", "Все още няма документи"};
 constexpr TextPair search{"Search documents…", "Търсене на документи…"};
 constexpr TextPair noMatches{"No documents match these filters.", "Няма документи за избраните филтри."};
 constexpr TextPair selectToPreview{"Select a document to preview", "Изберете документ за преглед"};
-constexpr TextPair more{"More", "Още"};
-constexpr TextPair preview{"Preview", "Преглед"};
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair remove{"Delete", "Изтрий"};
 } // namespace truckDocumentsPanelTexts
 
 constexpr int kWideFrom = 860;
@@ -273,16 +265,16 @@ QWidget* TruckDocumentsPanel::rowFor(const TruckDocument& document, bool selecte
     auto* menuButton = new QToolButton(row);
     menuButton->setObjectName(QStringLiteral("truckDocumentMenu"));
     menuButton->setAutoRaise(true);
-    menuButton->setToolTip(strings(truckDocumentsPanelTexts::more));
+    menuButton->setToolTip(strings(commonTexts::more));
     menuButton->setText(QStringLiteral("⋮"));
     connect(menuButton, &QToolButton::clicked, this, [this, menuButton, id] {
         const AppStrings& s = AppStrings::of(this);
         auto* menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("truckDocumentRowMenu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addAction(s(truckDocumentsPanelTexts::preview), this, [this, id] { emit fullWindowPreviewRequested(id); });
-        menu->addAction(s(truckDocumentsPanelTexts::edit), this, [this, id] { emit editRequested(id); });
-        menu->addAction(s(truckDocumentsPanelTexts::remove), this, [this, id] { emit removeRequested(id); });
+        menu->addAction(s(commonTexts::preview), this, [this, id] { emit fullWindowPreviewRequested(id); });
+        menu->addAction(s(commonTexts::edit), this, [this, id] { emit editRequested(id); });
+        menu->addAction(s(commonTexts::deleteText), this, [this, id] { emit removeRequested(id); });
         menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
     });
     layout->addWidget(menuButton, 0, Qt::AlignTop);
@@ -312,8 +304,8 @@ void TruckDocumentsPanel::rebuild()
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
     m_wide = width() >= kWideFrom;
-    m_title->setText(strings(truckDocumentsPanelTexts::documents));
-    m_add->setText(u"+ "_qs + strings(truckDocumentsPanelTexts::addDocument));
+    m_title->setText(strings(commonTexts::documents));
+    m_add->setText(u"+ "_qs + strings(commonTexts::addDocument));
     m_searchField->setPlaceholderText(strings(truckDocumentsPanelTexts::search));
     m_count->setVisible(m_state == State::loaded);
     m_count->setText(truckDocumentsCountText(m_documents.size(), language));
@@ -325,11 +317,11 @@ void TruckDocumentsPanel::rebuild()
         if (m_state == State::loading) {
             page = centredMessage(materialIcon::schedule, QStringLiteral("…"));
         } else if (m_state == State::failed) {
-            auto* retry = variantButton(QStringLiteral("truckDocumentsRetry"), strings(truckDocumentsPanelTexts::retry), "text", nullptr);
+            auto* retry = variantButton(QStringLiteral("truckDocumentsRetry"), strings(commonTexts::retry), "text", nullptr);
             connect(retry, &QPushButton::clicked, this, &TruckDocumentsPanel::retryRequested);
-            page = centredMessage(materialIcon::insertDriveFile, strings(truckDocumentsPanelTexts::loadFailed), retry);
+            page = centredMessage(materialIcon::insertDriveFile, strings(fleetSharedTexts::cannotDisplay), retry);
         } else {
-            page = centredMessage(materialIcon::insertDriveFile, strings(truckDocumentsPanelTexts::noDocuments));
+            page = centredMessage(materialIcon::insertDriveFile, strings(commonTexts::noDocumentsYet));
         }
         replaceContent(m_messageHolder, page);
         m_body->setCurrentIndex(0);

@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "fleet/logic/FleetProviders.h"
@@ -20,9 +21,6 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kDeleteTitle{"Delete Document", "Изтрий документ"};
-constexpr TextPair kDeleteMessage{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
-constexpr TextPair kDeleted{"Document deleted", "Документът е изтрит"};
 constexpr TextPair kLoadFailed{"Documents could not be loaded: ", "Документите не можаха да се заредят: "};
 
 QString message(const std::exception& error)
@@ -115,14 +113,14 @@ QCoro::Task<void> TruckDocumentsTab::deleteDocument(QString documentId)
     QPointer<TruckDocumentsTab> self(this);
     // The account may end (a sign-out) while the confirmation is open: nothing is removed then.
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
-    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(kDeleteTitle),
-        strings(kDeleteMessage) + document->title + u'?', strings(fleetTexts::deleteWord));
+    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(commonTexts::deleteDocument),
+        strings(commonTexts::deleteQuestion) + document->title + u'?', strings(commonTexts::deleteText));
     if (!alive || confirmed != true)
         co_return;
     try {
         co_await m_account->read(truckDocumentEditorProvider).remove(*document);
         if (self)
-            showSnackMessage(self.data(), strings(kDeleted));
+            showSnackMessage(self.data(), strings(commonTexts::documentDeleted));
     } catch (const std::exception& error) {
         // The log names the kind of failure, never its text (which may carry a storage path).
         qDebug().noquote() << "Fleet document deletion failed: " + QString::fromUtf8(typeid(error).name());

@@ -1,10 +1,12 @@
 #include "fleet/ui/TruckFactCards.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/VehicleSummaryTexts.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/FlowGrid.h"
@@ -184,8 +186,8 @@ void MobileTruckSummaryCard::refresh()
         m_driver.widget->setVisible(!trailer);
         m_driver.setTruck(truck);
     }
-    QStringList parts{m_model->hasMileage ? formatKilometres(m_model->mileage, language) + u" km"_qs : fleetTexts::mileageUnavailable.pick(language),
-        truck.workerName && !truck.workerName->isEmpty() ? *truck.workerName : fleetTexts::unassigned.pick(language)};
+    QStringList parts{m_model->hasMileage ? formatKilometres(m_model->mileage, language) + u" km"_qs : fleetSharedTexts::mileageUnavailable.pick(language),
+        truck.workerName && !truck.workerName->isEmpty() ? *truck.workerName : commonTexts::unassigned.pick(language)};
     if (truck.trailerPlateNumber && !truck.trailerPlateNumber->isEmpty())
         parts.append(*truck.trailerPlateNumber);
     m_line->setText(parts.join(u"   ·   "));

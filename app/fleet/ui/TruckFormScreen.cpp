@@ -6,12 +6,14 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckActionsController.h"
 #include "fleet/ui/FleetPageAccount.h"
 #include "fleet/ui/FleetTexts.h"
@@ -48,7 +50,6 @@ constexpr TextPair kPlateRequired{"Please enter a plate number", "Моля, въ
 constexpr TextPair kCategory{"Vehicle category", "Категория превозно средство"};
 constexpr TextPair kCategoryHint{"Select the vehicle category", "Изберете категория превозно средство"};
 constexpr TextPair kAddButton{"Add truck", "Добави камион"};
-constexpr TextPair kSaveChanges{"Save Changes", "Запази промените"};
 constexpr TextPair kTruckAdded{"Truck added successfully", "Камионът е добавен успешно"};
 constexpr TextPair kTruckUpdated{"Truck updated successfully", "Камионът е обновен успешно"};
 
@@ -459,26 +460,26 @@ void TruckFormScreen::retranslate()
     const bool trailer = m_state.isTrailer();
     m_title->setText(strings(trailer ? (m_truckId ? kEditTrailerTitle : kAddTrailerTitle) : (m_truckId ? kEditTruckTitle : kAddTitle)));
     m_model->retranslate();
-    m_back->setText(u"← "_qs + strings(fleetTexts::back));
-    m_plateLabel->setText(strings(fleetTexts::plateNumber));
+    m_back->setText(u"← "_qs + strings(commonTexts::back));
+    m_plateLabel->setText(strings(fleetSharedTexts::plateNumber));
     m_plate->setPlaceholderText(strings(kTruckPlateHint));
     m_plateError->setText(strings(kPlateRequired));
     m_categoryLabel->setText(strings(kCategory));
     m_category->setItemText(0, strings(kCategoryHint));
-    m_category->setItemText(1, strings(fleetTexts::truckWord));
-    m_category->setItemText(2, strings(fleetTexts::carWord));
-    m_category->setItemText(3, strings(fleetTexts::trailerWord));
+    m_category->setItemText(1, strings(commonTexts::truck));
+    m_category->setItemText(2, strings(fleetSharedTexts::car));
+    m_category->setItemText(3, strings(commonTexts::trailer));
     m_makeLabel->setText(strings(fleetTexts::makeOrBrand));
     m_make->setPlaceholderText(strings(fleetTexts::makeSearchHint));
-    m_modelLabel->setText(strings(fleetTexts::model));
-    m_yearLabel->setText(strings(fleetTexts::year));
+    m_modelLabel->setText(strings(commonTexts::model));
+    m_yearLabel->setText(strings(commonTexts::year));
     m_year->setItemText(0, strings(fleetTexts::yearHint));
-    m_operatorLabel->setText(strings(fleetTexts::operatorName));
+    m_operatorLabel->setText(strings(fleetSharedTexts::operatorText));
     // The choices were filled before the form knew its language.
     if (m_operator->count() > 0)
-        m_operator->setItemText(0, strings(fleetTexts::unassigned));
+        m_operator->setItemText(0, strings(commonTexts::unassigned));
     m_trailerLabel->setText(strings(TrailerPickerField::label));
-    m_save->setText(strings(m_truckId ? kSaveChanges : kAddButton));
+    m_save->setText(strings(m_truckId ? commonTexts::saveChanges : kAddButton));
     m_technical->setProfile(m_state.profileKey, m_state.isTrailer());
 }
 

@@ -1,5 +1,6 @@
 #include "fleet/ui/TruckGpsLinkPanel.h"
 
+#include "core/shell/CommonTexts.h"
 #include "fleet/api/TruckGpsLinkActions.h"
 
 #include "core/runtime/BackgroundTask.h"
@@ -32,13 +33,10 @@ constexpr TextPair kNoLink{"No GPS vehicle is linked to this Fleet truck yet.",
 constexpr TextPair kOpen{"Open in GPS", "Отвори в GPS"};
 constexpr TextPair kLinkDifferent{"Link different truck", "Свържи друг камион"};
 constexpr TextPair kAssign{"Assign GPS vehicle", "Свържи GPS превозно средство"};
-constexpr TextPair kNoLiveVehicles{"No live GPS vehicles are available right now.",
-    "В момента няма налични активни GPS превозни средства."};
 constexpr TextPair kConfirm{"Confirm link", "Потвърди връзката"};
 constexpr TextPair kClearLink{"Clear link", "Премахни връзката"};
 constexpr TextPair kCleared{"GPS link cleared.", "GPS връзката е премахната."};
 constexpr TextPair kGpsLinkSaved{"GPS assignment saved for ", "Запазена GPS връзка за "};
-constexpr TextPair kGpsLinkError{"Error: ", "Грешка: "};
 constexpr char16_t kSatellite = 0xe562;
 constexpr char16_t kLinkGlyph = 0xe157;
 const QColor kOrange(0xFF, 0x98, 0x00);
@@ -131,7 +129,7 @@ void TruckGpsLinkPanel::setRow(const FleetVehicleRow* row)
 void TruckGpsLinkPanel::failed(const std::exception& error)
 {
     const QString text = QString::fromUtf8(error.what());
-    showFleetSnackBar(this, m_mobile ? text : AppStrings::of(this)(kGpsLinkError) + text, true);
+    showFleetSnackBar(this, m_mobile ? text : AppStrings::of(this)(commonTexts::error) + text, true);
 }
 
 QCoro::Task<void> TruckGpsLinkPanel::assign()
@@ -139,7 +137,7 @@ QCoro::Task<void> TruckGpsLinkPanel::assign()
     const std::shared_ptr<TruckGpsLinkActions> actions = linkActionsOf(m_account);
     const QList<GpsVehicle> vehicles = actions ? actions->liveVehicles() : QList<GpsVehicle>();
     if (!actions || vehicles.isEmpty()) {
-        showFleetSnackBar(this, AppStrings::of(this)(kNoLiveVehicles), true);
+        showFleetSnackBar(this, AppStrings::of(this)(commonTexts::noLiveVehicles), true);
         co_return;
     }
     // The account may end (a sign-out) while the vehicle is picked: the link is saved through it

@@ -1,6 +1,7 @@
 #include "fleet/ui/TruckTrailerPairsView.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -117,7 +118,7 @@ void TruckTrailerPairsView::build(QWidget* content)
             boxLayout->addStretch(1);
             return box;
         };
-        columns->addWidget(column("assignmentUnassignedTrucks", fleetTexts::trucks, pairing.unassignedTrucks, kNoUnassignedTrucks), 1);
+        columns->addWidget(column("assignmentUnassignedTrucks", commonTexts::trucks, pairing.unassignedTrucks, kNoUnassignedTrucks), 1);
         auto* divider = new QFrame(content);
         divider->setObjectName(QStringLiteral("assignmentColumnDivider"));
         divider->setFixedSize(1, 200);

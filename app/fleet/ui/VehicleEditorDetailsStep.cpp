@@ -3,11 +3,13 @@
 #include "core/format/UpperCaseTextFormatter.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/TrailerPickerField.h"
@@ -61,7 +63,7 @@ VehicleEditorDetailsStep::VehicleEditorDetailsStep(ProviderContainer* account, c
             model->setText(state.modelName.value_or(QString()));
             model->watch(*state.category, *state.makeKey);
             connect(model, &VehicleModelField::modelChosen, this, &VehicleEditorDetailsStep::modelChosen);
-            children.append(labelledField(strings(fleetTexts::model), model, this));
+            children.append(labelledField(strings(commonTexts::model), model, this));
         }
         children.append(new VehicleYearDropdown(account, state.year, busy,
             [this](std::optional<qint64> year) { emit yearChosen(year); }, this));
@@ -73,7 +75,7 @@ VehicleEditorDetailsStep::VehicleEditorDetailsStep(ProviderContainer* account, c
                 emit operatorChosen(id.isEmpty() ? std::nullopt : std::optional(id),
                     id.isEmpty() ? std::nullopt : std::optional(operatorBox->currentText()));
             });
-            children.append(labelledField(strings(fleetTexts::operatorName), operatorBox, this));
+            children.append(labelledField(strings(fleetSharedTexts::operatorText), operatorBox, this));
             m_operator = operatorBox;
             // Of what the field reports the trailer id is kept (none for a typed plate).
             auto* trailer = new TrailerPickerField(account, std::nullopt,

@@ -8,6 +8,7 @@
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/TrailerPickerField.h"
@@ -79,7 +80,7 @@ VehicleEditorBasicInfoStep::VehicleEditorBasicInfoStep(const VehicleEditorSteppe
     connect(plate, &QLineEdit::textChanged, this, &VehicleEditorBasicInfoStep::plateEdited);
     auto* chips = new VehicleTypeChips(state.category, busy,
         [this](const std::optional<QString>& category) { emit categoryChosen(category); }, this);
-    QWidget* plateBox = labelledField(strings(fleetTexts::plateNumber) + u" *"_qs, plate, this);
+    QWidget* plateBox = labelledField(strings(fleetSharedTexts::plateNumber) + u" *"_qs, plate, this);
     QWidget* chipsBox = labelledField(strings(kSectionVehicleType), chips, this);
     bareColumn(this)->addWidget(
         new FormSection(strings(kSectionBasicTitle), strings(kSectionBasicSubtitle), {plateBox, chipsBox}, false, this));

@@ -7,6 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/StepPage.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -47,7 +48,6 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kEditVehicleTitle{"Edit Vehicle", "Редактиране на превозно средство"};
-constexpr TextPair kContinue{"Continue", "Продължи"};
 constexpr TextPair kIncomplete{"Please complete all required fields", "Моля, попълнете всички задължителни полета"};
 constexpr TextPair kVehicleAdded{"Vehicle added successfully", "Превозното средство е добавено успешно"};
 constexpr TextPair kVehicleUpdated{"Vehicle updated successfully", "Превозното средство е обновено успешно"};
@@ -132,12 +132,12 @@ void VehicleEditorStepper::rebuild()
     contentLayout->setContentsMargins(16, 8, 16, 16);
     contentLayout->addWidget(buildStep());
     contentLayout->addStretch(1);
-    const QString forward = step < VehicleEditorStepperState::stepCount - 1 ? strings(kContinue)
-                            : strings(m_truckId ? fleetTexts::save : fleetTexts::addVehicle);
+    const QString forward = step < VehicleEditorStepperState::stepCount - 1 ? strings(commonTexts::continueText)
+                            : strings(m_truckId ? commonTexts::save : fleetTexts::addVehicle);
     const QString stepText = strings.isEnglish() ? QStringLiteral("Step %1 of %2").arg(step + 1).arg(VehicleEditorStepperState::stepCount)
                                                  : QStringLiteral("Стъпка %1 от %2").arg(step + 1).arg(VehicleEditorStepperState::stepCount);
     auto* page = new StepPage(strings(m_truckId ? kEditVehicleTitle : fleetTexts::addVehicle), stepText, content, step + 1,
-        VehicleEditorStepperState::stepCount, strings(step == 0 ? fleetTexts::cancel : fleetTexts::back), forward, this);
+        VehicleEditorStepperState::stepCount, strings(step == 0 ? commonTexts::cancel : commonTexts::back), forward, this);
     page->setCanGoForward(m_state.canContinue());
     // A narrow window wraps the long titles rather than widening.
     for (QLabel* label : page->findChildren<QLabel*>())
@@ -284,7 +284,7 @@ QCoro::Task<void> VehicleEditorStepper::save()
         // said here, and the wizard is usable again.
         if (self) {
             self->setBusy(false);
-            showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + QString::fromUtf8(error.what()));
+            showErrorSnackMessage(self.data(), strings(commonTexts::error) + QString::fromUtf8(error.what()));
         }
         co_return;
     }
@@ -292,7 +292,7 @@ QCoro::Task<void> VehicleEditorStepper::save()
         co_return;
     setBusy(false);
     if (outcome.kind == TruckState::Kind::error) {
-        showErrorSnackMessage(this, strings(fleetTexts::errorPrefix) + outcome.message);
+        showErrorSnackMessage(this, strings(commonTexts::error) + outcome.message);
         co_return;
     }
     leaveVehicleForm(this, m_context.router, m_options, outcome.truck, strings(editing ? kVehicleUpdated : kVehicleAdded));

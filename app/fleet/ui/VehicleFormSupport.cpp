@@ -3,6 +3,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -114,7 +115,7 @@ void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::
     const QList<Worker>* workers = state.valueOrNull();
     const QString typed = box->currentIndex() < 0 ? box->currentText() : QString();
     box->clear();
-    box->addItem(strings(fleetTexts::unassigned), QString());
+    box->addItem(strings(commonTexts::unassigned), QString());
     box->setItemData(0, QColor(0x9E, 0x9E, 0x9E), Qt::ForegroundRole);
     int selected = -1;
     if (workers) {
@@ -134,7 +135,7 @@ void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::
     bar->setVisible(state.isLoading());
     error->setVisible(state.hasError());
     if (state.hasError()) {
-        error->setText(strings(fleetTexts::workersFailed) + failureText(state.error()));
+        error->setText(strings(commonTexts::workersFailed) + failureText(state.error()));
         error->setGeometry(box->rect());
         error->raise();
     }

@@ -3,6 +3,7 @@
 #include "core/format/UpperCaseTextFormatter.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -100,7 +101,7 @@ VehicleYearDropdown::VehicleYearDropdown(ProviderContainer* account, std::option
         if (chosen)
             chosen(value.isValid() ? std::optional<qint64>(value.toInt()) : std::nullopt);
     });
-    bareColumn(this)->addWidget(labelledField(strings(fleetTexts::year), box, this));
+    bareColumn(this)->addWidget(labelledField(strings(commonTexts::year), box, this));
 }
 
 } // namespace quorvane

@@ -1,10 +1,12 @@
 #include "fleet/ui/VehicleSummaryHeader.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckTrailerPairs.h"
 #include "fleet/logic/VehicleSummaryTexts.h"
 #include "fleet/ui/FleetTexts.h"
@@ -152,10 +154,10 @@ void VehicleSummaryHeader::refresh()
     const std::optional<double> gpsOdometer = row && row->gpsVehicle ? row->gpsVehicle->odometerKm : std::nullopt;
     const VehicleOdometerReading odometer = vehicleOdometerReading(truck, gpsOdometer);
     m_tiles[0]->setContent(kSpeed,
-        odometer.km ? formatKilometres(*odometer.km, language) + u" km"_qs : fleetTexts::mileageUnavailable.pick(language),
+        odometer.km ? formatKilometres(*odometer.km, language) + u" km"_qs : fleetSharedTexts::mileageUnavailable.pick(language),
         (odometer.live ? kLive : kStored).pick(language));
     m_tiles[1]->setContent(kPerson,
-        truck.workerName && !truck.workerName->isEmpty() ? *truck.workerName : fleetTexts::unassigned.pick(language),
+        truck.workerName && !truck.workerName->isEmpty() ? *truck.workerName : commonTexts::unassigned.pick(language),
         truck.trailerPlateNumber && !truck.trailerPlateNumber->isEmpty() ? *truck.trailerPlateNumber : kDash);
     const bool linked = row && row->gpsVehicle;
     m_tiles[2]->setContent(linked ? materialIcon::gpsFixed : kGpsOff, gpsLinkStateOfRow(row, language, m_now), formatGpsSampleTime(row));

@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/ui/FleetTexts.h"
@@ -15,10 +16,6 @@
 
 namespace quorvane {
 
-namespace {
-constexpr TextPair kSomethingWrong{"Something went wrong. Please try again.", "Възникна проблем. Моля, опитайте отново."};
-
-} // namespace
 
 ListLoadErrorCard::ListLoadErrorCard(QWidget* parent) : QFrame(parent)
 {
@@ -37,8 +34,8 @@ ListLoadErrorCard::ListLoadErrorCard(QWidget* parent) : QFrame(parent)
 void ListLoadErrorCard::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_text->setText(strings(kSomethingWrong));
-    m_retry->setText(strings(fleetTexts::retry));
+    m_text->setText(strings(commonTexts::failed));
+    m_retry->setText(strings(commonTexts::retry));
     setStyleSheetIfChanged(this, QStringLiteral("quorvane--ListLoadErrorCard { border: 1px solid %1; border-radius: 12px; }")
                       .arg(cssColor(themeOf(this).scheme.outlineVariant)));
 }

@@ -1,9 +1,11 @@
 #include "gps/dashboard/CompactVehicleCard.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include <QHBoxLayout>
@@ -26,8 +28,6 @@ constexpr char16_t work = 0xe8f9;
 constexpr char16_t info = 0xe88e;
 } // namespace cardGlyph
 
-constexpr TextPair kCardDetails{"Details", "Детайли"};
-constexpr TextPair kCardPlanRoute{"Plan Route", "Планирай маршрут"};
 
 QWidget* dot(const QColor& color, QWidget* parent)
 {
@@ -125,10 +125,10 @@ void CompactVehicleCard::build()
         auto* buttons = new QHBoxLayout();
         buttons->setContentsMargins(0, 6, 0, 0);
         buttons->setSpacing(8);
-        QPushButton* details = actionButton(cardGlyph::info, t(kCardDetails), QString(), this, u"compactVehicleDetails"_s);
+        QPushButton* details = actionButton(cardGlyph::info, t(commonTexts::details), QString(), this, u"compactVehicleDetails"_s);
         connect(details, &QPushButton::clicked, this, &CompactVehicleCard::detailsRequested);
         buttons->addWidget(details);
-        QPushButton* plan = actionButton(materialIcon::route, t(kCardPlanRoute), QString(), this, u"compactVehiclePlanRoute"_s);
+        QPushButton* plan = actionButton(materialIcon::route, t(gpsSharedTexts::planRoute), QString(), this, u"compactVehiclePlanRoute"_s);
         connect(plan, &QPushButton::clicked, this, &CompactVehicleCard::planRouteRequested);
         buttons->addWidget(plan);
         buttons->addStretch(1);
@@ -146,7 +146,7 @@ void CompactVehicleCard::build()
     badge->setStyleSheet(u"QLabel#compactVehicleProviderBadge { color: %1; background: %2; border-radius: 6px; }"_s.arg(
         cssColor(providerColor), cssColor(withAlpha(providerColor, 0.15))));
     row->addWidget(badge, 0, Qt::AlignTop);
-    QToolButton* chevron = compactIconButton(materialIcon::chevronRight, t(kCardDetails), t(kCardDetails), this, u"compactVehicleDetailsChevron"_s);
+    QToolButton* chevron = compactIconButton(materialIcon::chevronRight, t(commonTexts::details), t(commonTexts::details), this, u"compactVehicleDetailsChevron"_s);
     connect(chevron, &QToolButton::clicked, this, &CompactVehicleCard::detailsRequested);
     row->addWidget(chevron, 0, Qt::AlignTop);
     auto* holder = new QWidget(this);

@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -22,11 +23,6 @@ namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-constexpr TextPair kSheetVehicles{"Vehicles", "Превозни средства"};
-
-} // namespace
 
 GpsCompactVehicleSheet::GpsCompactVehicleSheet(QWidget* parent) : QWidget(parent), m_share(kCompactSheetInitial)
 {
@@ -173,7 +169,7 @@ void GpsCompactVehicleSheet::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_title->setText(s(kSheetVehicles));
+    m_title->setText(s(commonTexts::vehicles));
     m_icon->setPixmap(materialIconOf(materialIcon::localShipping, theme.scheme.onSurface, 20).pixmap(20, 20));
     // A new sheet changes the palette again: set only when it differs.
     const QString sheet = u"#gpsCompactVehicleSheet { background: %1; border-top-left-radius: 16px; border-top-right-radius: 16px;"

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -13,6 +14,7 @@
 #include "domain/home/HomeDashboardProviders.h"
 #include "domain/ui/DashboardFiltersButton.h"
 #include "domain/ui/TruckFilterButton.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
@@ -36,27 +38,15 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr TextPair kTitle{"GPS Dashboard", "GPS табло"};
-constexpr TextPair kLive{"Live", "На живо"};
 constexpr TextPair kPaused{"Paused", "На пауза"};
 constexpr TextPair kWaiting{"Waiting for first update", "Очаква се първо обновяване"};
 constexpr TextPair kRefreshNow{"Refresh now", "Обнови сега"};
 constexpr TextPair kPause{"Pause live updates", "Пауза на живите данни"};
 constexpr TextPair kResume{"Resume live updates", "Продължи живите данни"};
-constexpr TextPair kAccounts{"GPS accounts", "GPS акаунти"};
-constexpr TextPair kAddGps{"Add GPS", "Добави GPS"};
-constexpr TextPair kLiveLocation{"Live Location", "Проследяване на живо"};
-constexpr TextPair kHistory{"History", "История"};
 constexpr TextPair kNewGeofence{"New Geofence", "Нова геозона"};
 constexpr char16_t kAddLocationGlyph = 0xe567; // add_location
-constexpr TextPair kMore{"More", "Още"};
-constexpr TextPair kReviewMatches{"Review GPS to Fleet matches", "Проверка на GPS и автопарк съвпаденията"};
 constexpr char16_t kHealthAndSafetyGlyph = 0xe1d5; // health_and_safety
-constexpr TextPair kImport{"Import to Fleet", "Импортирай в автопарка"};
 constexpr TextPair kIntegrations{"Geofencing Integrations", "Интеграции за геозони"};
-constexpr TextPair kCompactRefresh{"Refresh", "Обнови"};
-constexpr TextPair kCompactAccounts{"GPS accounts", "GPS акаунти"};
-constexpr TextPair kCompactIntegrations{"Integrations", "Интеграции"};
-constexpr TextPair kCompactLogout{"Logout", "Изход"};
 
 } // namespace
 
@@ -69,7 +59,7 @@ DashboardHeaderDensity dashboardHeaderDensityFor(int windowWidth)
 
 QString gpsLiveStatusLine(bool live, const std::optional<Instant>& lastUpdated, Instant now, Language language)
 {
-    const QString word = (live ? kLive : kPaused).pick(language);
+    const QString word = (live ? gpsSharedTexts::live : kPaused).pick(language);
     const QString age = lastUpdated ? formatGpsUpdateAge(*lastUpdated, now, language) : kWaiting.pick(language);
     return word + u" · "_s + age;
 }
@@ -243,18 +233,18 @@ void GpsDashboardHeader::refreshMoreMenu(const GpsLiveState* live)
     for (QAction* action : m_more->menu()->actions()) {
         const QString name = action->objectName();
         if (name == u"refresh"_s) {
-            action->setText(s(kCompactRefresh));
+            action->setText(s(commonTexts::refresh));
             action->setVisible(m_compact);
         } else if (name == u"accounts"_s) {
-            action->setText(s(kCompactAccounts));
+            action->setText(s(gpsSharedTexts::gpsAccounts));
             action->setVisible(m_compact && anyAccount);
         } else if (name == u"import"_s) {
-            action->setText(s(kImport));
+            action->setText(s(gpsSharedTexts::importToFleet));
             action->setVisible(!m_compact);
         } else if (name == u"connections"_s) {
-            action->setText(s(m_compact ? kCompactIntegrations : kIntegrations));
+            action->setText(s(m_compact ? gpsSharedTexts::integrations : kIntegrations));
         } else if (name == u"logout"_s) {
-            action->setText(s(kCompactLogout));
+            action->setText(s(gpsSharedTexts::logout));
             action->setIcon(materialIconOf(materialIcon::close, theme.scheme.error, 18));
             action->setVisible(m_compact);
         }
@@ -270,7 +260,7 @@ void GpsDashboardHeader::refresh()
     const bool isLive = live && live->liveUpdatesActive;
     const std::optional<Instant> lastUpdated = live ? live->lastUpdated : std::nullopt;
     const QString line = gpsLiveStatusLine(isLive, lastUpdated, m_account.clock().now(), s.language());
-    m_status->setText(s(isLive ? kLive : kPaused));
+    m_status->setText(s(isLive ? gpsSharedTexts::live : kPaused));
     m_status->setToolTip(line);
     const QColor green(0x4C, 0xAF, 0x50);
     m_status->setIcon(materialIconOf(isLive ? materialIcon::gpsFixed : materialIcon::timerOff,
@@ -287,7 +277,7 @@ void GpsDashboardHeader::refresh()
     }
     const qsizetype accountCount = live ? live->enabledAccounts.size() + live->disabledAccounts.size() : 0;
     m_accounts->setText(QString::number(accountCount));
-    m_accounts->setToolTip(s(kAccounts));
+    m_accounts->setToolTip(s(gpsSharedTexts::gpsAccounts));
     QList<GpsAccount> accounts;
     if (live)
         accounts = live->enabledAccounts + live->disabledAccounts;
@@ -305,8 +295,8 @@ void GpsDashboardHeader::refresh()
     const qsizetype pending = live ? pendingGpsFleetMatches(m_account).size() : 0;
     m_review->setVisible(pending > 0);
     m_review->setText(QString::number(pending));
-    m_review->setToolTip(s(kReviewMatches));
-    m_review->setAccessibleName(s(kReviewMatches));
+    m_review->setToolTip(s(gpsSharedTexts::reviewMatches));
+    m_review->setAccessibleName(s(gpsSharedTexts::reviewMatches));
     applyDensity();
     for (QAction* action : m_more->menu()->actions())
         if (action->objectName() == u"import"_s)
@@ -383,16 +373,16 @@ void GpsDashboardHeader::retranslate()
     setLabelText(m_title, s(kTitle));
     m_accounts->setIcon(materialIconOf(materialIcon::gpsFixed, theme.scheme.primary, 18));
     m_review->setIcon(materialIconOf(kHealthAndSafetyGlyph, theme.scheme.primary, 18));
-    m_add->setText(s(kAddGps));
+    m_add->setText(s(gpsSharedTexts::addGps));
     m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
     const std::array<std::pair<TextPair, char16_t>, 3> views{
-        {{kLiveLocation, materialIcon::map}, {kHistory, materialIcon::history}, {kNewGeofence, kAddLocationGlyph}}};
+        {{gpsSharedTexts::liveLocation, materialIcon::map}, {commonTexts::history, materialIcon::history}, {kNewGeofence, kAddLocationGlyph}}};
     for (qsizetype i = 0; i < m_viewSwitch.size(); ++i) {
         m_viewSwitch[i]->setProperty("label", s(views[size_t(i)].first));
         m_viewSwitch[i]->setIcon(materialIconOf(views[size_t(i)].second, theme.scheme.primary, 18));
     }
     applyViewSwitchDensity();
-    m_more->setToolTip(s(kMore));
+    m_more->setToolTip(s(commonTexts::more));
     m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
     refreshMoreMenu(m_controller->data());
 }

@@ -1,4 +1,6 @@
 #include "gps/dashboard/GpsDashboardScreen.h"
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/links/GpsActiveOrders.h"
 
 #include "gps/history/screen/GpsDaySummary.h"
@@ -77,14 +79,10 @@ namespace {
 // edge), with as much room again.
 constexpr int kDockedPanelRightGap = 8 + 32 + 8;
 
-constexpr TextPair kMapTab{"Map", "Карта"};
 constexpr TextPair kVehiclesTab{"Vehicles", "Превозни средства"};
 constexpr TextPair kDashboardLoadError{"Error loading vehicles", "Грешка при зареждане на превозните средства"};
-constexpr TextPair kDashboardError{"Error: ", "Грешка: "};
-constexpr TextPair kDashboardRetry{"Retry", "Опитай отново"};
 constexpr TextPair kNotifiedVehicleMissing{"The notified vehicle is not available in your connected GPS accounts.",
     "Автомобилът от известието не е наличен в свързаните Ви GPS профили."};
-constexpr TextPair kPlanRouteCard{"Plan Route", "Планирай маршрут"};
 
 constexpr int kWidePanelWidth = 320;
 
@@ -365,7 +363,7 @@ void GpsDashboardScreen::refresh()
     if (!live) {
         if (state.hasError()) {
             const AppStrings& s = AppStrings::of(this);
-            setLabelText(m_errorText, s(kDashboardLoadError) + u"\n"_s + s(kDashboardError) + failureText(state.error()));
+            setLabelText(m_errorText, s(kDashboardLoadError) + u"\n"_s + s(commonTexts::error) + failureText(state.error()));
             m_body->setCurrentWidget(m_error);
         } else {
             m_body->setCurrentWidget(m_loading);
@@ -474,19 +472,19 @@ void GpsDashboardScreen::retranslate()
     QPalette background = palette();
     background.setColor(QPalette::Window, theme.scheme.surface);
     setPalette(background);
-    m_plannerCard->setText(s(kPlanRouteCard));
+    m_plannerCard->setText(s(gpsSharedTexts::planRoute));
     m_plannerCard->setIcon(materialIconOf(materialIcon::route, theme.scheme.primary, 18));
     m_plannerCard->setStyleSheet(u"QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; padding: 8px 14px; font-weight: 600; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
     if (auto* retry = m_error->findChild<QPushButton*>(u"gpsLiveRetry"_s))
-        retry->setText(s(kDashboardRetry));
+        retry->setText(s(commonTexts::retry));
     m_banner->setStyleSheet(u"background: "_s + cssColor(theme.scheme.errorContainer) + u"; color: "_s
                             + cssColor(theme.scheme.onErrorContainer) + u"; padding: 6px 12px; border-radius: 8px;"_s);
     // The tabs' glyphs follow the theme as their texts do (drawn once, they kept the colour of the
     // theme they were laid out in).
     for (int i = 0; i < m_tabs->count(); ++i) {
         const bool map = m_tabs->widget(i) == m_mapArea;
-        m_tabs->setTabText(i, s(map ? kMapTab : kVehiclesTab));
+        m_tabs->setTabText(i, s(map ? commonTexts::map : kVehiclesTab));
         m_tabs->setTabIcon(i, materialIconOf(map ? materialIcon::map : materialIcon::list, theme.scheme.onSurface, 18));
     }
 }
@@ -583,7 +581,7 @@ void GpsDashboardScreen::applyLayout()
         m_panel->setParent(m_content);
         m_cards->hide();
         m_cards->setParent(m_content);
-        m_tabs->addTab(m_mapArea, materialIconOf(materialIcon::map, themeOf(this).scheme.onSurface, 18), s(kMapTab));
+        m_tabs->addTab(m_mapArea, materialIconOf(materialIcon::map, themeOf(this).scheme.onSurface, 18), s(commonTexts::map));
         m_tabs->addTab(m_browser, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
         m_tabs->setCurrentIndex(current);
         m_content->setCurrentWidget(m_tabs);

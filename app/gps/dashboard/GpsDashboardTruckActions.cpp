@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "gps/links/GpsCreateAndLinkTruck.h"
 #include "gps/links/GpsLinkProviders.h"
@@ -22,7 +23,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kFailed{"Error: ", "Грешка: "};
 constexpr TextPair kAssignmentSaved{"Fleet assignment saved: ", "Запазена връзка към автопарка: "};
 constexpr TextPair kTruckCreatedAndLinked{"Created and linked Fleet truck: ", "Създаден и свързан камион: "};
 
@@ -31,7 +31,7 @@ void say(QWidget* host, const std::exception_ptr& failure, const TextPair& done,
     const AppStrings& s = AppStrings::of(host);
     if (MessageHost* messages = MessageHost::of(host)) {
         if (failure)
-            messages->showMessage(s(kFailed) + failureText(failure), MessageHost::Tone::error);
+            messages->showMessage(s(commonTexts::error) + failureText(failure), MessageHost::Tone::error);
         else
             messages->showMessage(s(done) + plate, MessageHost::Tone::success);
     }

@@ -1,6 +1,7 @@
 #include "gps/dashboard/GpsFolderChooserDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -38,7 +39,7 @@ GpsFolderChooserDialog::GpsFolderChooserDialog(const QString& title, bool offerU
         column->addWidget(button);
     };
     if (offerUnassigned)
-        option(u"gpsMoveTarget-unassigned"_s, s(gpsFolderTexts::unassigned), materialIcon::moveToInbox, QString());
+        option(u"gpsMoveTarget-unassigned"_s, s(commonTexts::unassigned), materialIcon::moveToInbox, QString());
     for (const GpsFolderWithVehicles& group : folders)
         option(u"gpsMoveTarget-"_s + group.folder.id,
             group.folder.name + u"  ("_s + QString::number(group.vehicleKeys.size()) + u')', materialIcon::folder,

@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
@@ -33,8 +34,6 @@ constexpr TextPair kFolderName{"Folder Name", "Име на папката"};
 constexpr TextPair kFolderNameHint{"Enter folder name", "Въведете име на папката"};
 constexpr TextPair kFolderNameMissing{"Please enter a folder name", "Моля, въведете име на папката"};
 constexpr TextPair kFolderColor{"Folder Color", "Цвят на папката"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kSave{"Save", "Запази"};
 constexpr TextPair kCreate{"Create", "Създай"};
 
 } // namespace
@@ -81,8 +80,8 @@ GpsFolderDialog::GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional
     column->addLayout(swatches);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_cancel = variantButton(u"gpsFolderCancel"_s, s(kCancel), "text", this);
-    m_save = variantButton(u"gpsFolderSave"_s, s(m_folder ? kSave : kCreate), "filled", this);
+    m_cancel = variantButton(u"gpsFolderCancel"_s, s(commonTexts::cancel), "text", this);
+    m_save = variantButton(u"gpsFolderSave"_s, s(m_folder ? commonTexts::save : kCreate), "filled", this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
@@ -162,7 +161,7 @@ QCoro::Task<void> GpsFolderDialog::saveBody(QString name)
         co_return;
     }
     if (MessageHost* host = MessageHost::of(this))
-        host->showMessage(AppStrings::of(this)(gpsFolderTexts::error) + failureText(failure), MessageHost::Tone::error);
+        host->showMessage(AppStrings::of(this)(commonTexts::error) + failureText(failure), MessageHost::Tone::error);
 }
 
 } // namespace quorvane

@@ -6,7 +6,4 @@
 
 namespace quorvane::gpsFolderTexts {
 
-inline constexpr TextPair unassigned{"Unassigned", "Неназначени"};
-inline constexpr TextPair error{"Error: ", "Грешка: "};
-
 } // namespace quorvane::gpsFolderTexts

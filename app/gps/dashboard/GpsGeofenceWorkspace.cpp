@@ -5,6 +5,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -41,7 +42,6 @@ namespace {
 constexpr TextPair kWsVehicleRequired{"Please select at least one vehicle.", "Моля, изберете поне едно превозно средство."};
 constexpr TextPair kWsNoFleetTruck{"Could not match the selected GPS vehicle to a fleet truck by plate number.",
     "Избраното GPS превозно средство не може да бъде съпоставено с камион от автопарка по регистрационен номер."};
-constexpr TextPair kWsError{"Error: ", "Грешка: "};
 constexpr TextPair kWsCreatedStart{"Geofence \"", "Геозона \""};
 constexpr TextPair kWsCreatedEnd{"\" created", "\" е създадена"};
 constexpr TextPair kWsCreateFailed{"Error creating geofence: ", "Грешка при създаване на геозона: "};
@@ -401,7 +401,7 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
         co_return;
     }
     if (m_draft.email && m_draft.recipients.isEmpty()) {
-        fail(s(kGeofenceRecipientRequired));
+        fail(s(commonTexts::geofenceRecipientRequired));
         co_return;
     }
     const std::optional<QString> userId = m_account.read(signedInUserIdProvider);
@@ -436,7 +436,7 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
         co_return;
     if (failure || !geofence) {
         m_creating = false;
-        fail(failure ? s(kWsError) + *failure : s(kWsNoFleetTruck));
+        fail(failure ? s(commonTexts::error) + *failure : s(kWsNoFleetTruck));
         co_return;
     }
     auto creating = createDashboardGeofence(*geofence);

@@ -1,9 +1,11 @@
 #include "gps/dashboard/GpsMobileWorkspaceBar.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/dashboard/GpsRouteResultCard.h"
 
 #include <QEvent>
@@ -20,9 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr TextPair kBarLive{"Live Location", "Проследяване на живо"};
-constexpr TextPair kBarHistory{"History", "История"};
-constexpr TextPair kBarGeofences{"Geofences", "Геозони"};
 constexpr TextPair kBarDirections{"Directions", "Маршрут"};
 
 constexpr char16_t kBarFenceGlyph = 0xe22f; // border outer, as the vehicle panel's geofences
@@ -35,9 +34,9 @@ struct WorkspaceEntry {
 };
 
 constexpr std::array<WorkspaceEntry, 3> kWorkspaceEntries{{
-    {GpsMobileWorkspace::live, "gps-workspace-live", kBarLive, materialIcon::map},
-    {GpsMobileWorkspace::history, "gps-workspace-history", kBarHistory, materialIcon::history},
-    {GpsMobileWorkspace::geofences, "gps-workspace-geofences", kBarGeofences, kBarFenceGlyph},
+    {GpsMobileWorkspace::live, "gps-workspace-live", gpsSharedTexts::liveLocation, materialIcon::map},
+    {GpsMobileWorkspace::history, "gps-workspace-history", commonTexts::history, materialIcon::history},
+    {GpsMobileWorkspace::geofences, "gps-workspace-geofences", gpsSharedTexts::geofences, kBarFenceGlyph},
 }};
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
 
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/dashboard/GpsRouteResultCard.h"
 
 #include "core/enums/EnumSupport.h"
@@ -29,21 +31,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr TextPair kPlanRoute{"Plan Route", "Планирай маршрут"};
 constexpr TextPair kReverse{"Reverse route", "Обърни маршрута"};
 constexpr TextPair kClearRoute{"Clear Route", "Изчисти маршрут"};
-constexpr TextPair kClose{"Close", "Затвори"};
 constexpr TextPair kTruckCurrent{"Truck current location", "Текуща локация на камиона"};
 constexpr TextPair kCustomOrigin{"Custom origin", "Друг старт"};
-constexpr TextPair kFrom{"From", "От"};
-constexpr TextPair kTo{"To", "До"};
-constexpr TextPair kStop{"Stop", "Спирка"};
 constexpr TextPair kAddStop{"Add Stop", "Добави спирка"};
-constexpr TextPair kCalculate{"Calculate", "Изчисли"};
 constexpr TextPair kDefaultProfile{"Default truck profile", "Профил камион по подразбиране"};
 constexpr TextPair kMoveUp{"Move up", "Преместване нагоре"};
 constexpr TextPair kMoveDown{"Move down", "Преместване надолу"};
-constexpr TextPair kRemove{"Remove", "Премахни"};
 constexpr TextPair kCoordinatesHint{"Coordinates, e.g. 42.6977, 23.3219", "Координати, напр. 42.6977, 23.3219"};
 constexpr TextPair kAddressHint{"Address or coordinates", "Адрес или координати"};
 
@@ -301,7 +296,7 @@ void GpsRoutePlannerPanel::buildHeaderRow(QVBoxLayout* body)
     icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(materialIconOf(materialIcon::route, theme.scheme.primary, 20).pixmap(20, 20));
     header->addWidget(icon);
-    QLabel* title = plainTextLabel(s(kPlanRoute), u"gpsRoutePlannerTitle"_s, m_body);
+    QLabel* title = plainTextLabel(s(gpsSharedTexts::planRoute), u"gpsRoutePlannerTitle"_s, m_body);
     title->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
     header->addWidget(title, 1);
     m_reverse = iconButton(u"gps-route-reverse"_s, kSwapGlyph, s(kReverse), theme.scheme.onSurface, m_body);
@@ -310,7 +305,7 @@ void GpsRoutePlannerPanel::buildHeaderRow(QVBoxLayout* body)
     m_clear = iconButton(u"gps-route-clear"_s, kClearGlyph, s(kClearRoute), theme.scheme.onSurface, m_body);
     connect(m_clear, &QToolButton::clicked, this, [this] { m_planner.clearRoute(); });
     header->addWidget(m_clear);
-    QToolButton* close = iconButton(u"gps-route-planner-close"_s, kCloseGlyph, s(kClose), theme.scheme.onSurface, m_body);
+    QToolButton* close = iconButton(u"gps-route-planner-close"_s, kCloseGlyph, s(commonTexts::close), theme.scheme.onSurface, m_body);
     connect(close, &QToolButton::clicked, this, [this] {
         m_pending.cancel();
         emit closeRequested();
@@ -327,7 +322,7 @@ void GpsRoutePlannerPanel::buildOriginChoice(QVBoxLayout* body)
     if (state.truckPosition && !originAsSegments()) {
         // Narrow: a "From" list of the two origins.
         auto* row = new QHBoxLayout;
-        QLabel* caption = plainTextLabel(s(kFrom), m_body);
+        QLabel* caption = plainTextLabel(s(commonTexts::from), m_body);
         caption->setMinimumWidth(64);
         row->addWidget(caption);
         auto* modes = new QComboBox(m_body);
@@ -382,13 +377,13 @@ void GpsRoutePlannerPanel::buildStopRows(QVBoxLayout* body)
     const AppTheme& theme = themeOf(this);
     const GpsRoutePlannerState& state = m_planner.state();
     if (state.originMode == GpsRouteOriginMode::custom)
-        addLabelledRow(body, s(kFrom), stopField(state.customOrigin, u"gps-route-origin"_s, m_body));
+        addLabelledRow(body, s(commonTexts::from), stopField(state.customOrigin, u"gps-route-origin"_s, m_body));
     const QList<GpsRoutePlannerStop> stops = state.waypointsWithDestination();
     int number = 0;
     for (qsizetype i = 0; i < stops.size(); ++i) {
         const GpsRoutePlannerStop& stop = stops[i];
         if (stop.role == GpsRouteStopRole::destination) {
-            addLabelledRow(body, s(kTo), stopField(stop, u"gps-route-destination"_s, m_body));
+            addLabelledRow(body, s(commonTexts::to), stopField(stop, u"gps-route-destination"_s, m_body));
             continue;
         }
         ++number;
@@ -403,12 +398,12 @@ void GpsRoutePlannerPanel::buildStopRows(QVBoxLayout* body)
         QToolButton* down = iconButton(u"gps-route-move-down-"_s + stop.id, kDownGlyph, s(kMoveDown), theme.scheme.onSurface, controls);
         down->setEnabled(i + 1 < stops.size());
         connect(down, &QToolButton::clicked, this, [this, id = stop.id] { m_planner.moveStop(id, 1); });
-        QToolButton* remove = iconButton(u"gps-route-remove-"_s + stop.id, kCloseGlyph, s(kRemove), theme.scheme.onSurface, controls);
+        QToolButton* remove = iconButton(u"gps-route-remove-"_s + stop.id, kCloseGlyph, s(commonTexts::remove), theme.scheme.onSurface, controls);
         connect(remove, &QToolButton::clicked, this, [this, id = stop.id] { m_planner.removeStop(id); });
         controlRow->addWidget(up);
         controlRow->addWidget(down);
         controlRow->addWidget(remove);
-        addLabelledRow(body, s(kStop) + u' ' + QString::number(number), stopField(stop, u"gps-route-waypoint-"_s + stop.id, m_body), controls);
+        addLabelledRow(body, s(commonTexts::stop) + u' ' + QString::number(number), stopField(stop, u"gps-route-waypoint-"_s + stop.id, m_body), controls);
     }
 }
 
@@ -421,7 +416,7 @@ void GpsRoutePlannerPanel::buildActions(QVBoxLayout* body)
     add->setObjectName(u"gps-route-add-stop"_s);
     connect(add, &QPushButton::clicked, this, [this] { m_planner.addStop(); });
     actions->addWidget(add);
-    m_calculate = new QPushButton(s(kCalculate), m_body);
+    m_calculate = new QPushButton(s(commonTexts::calculate), m_body);
     m_calculate->setObjectName(u"gps-route-calculate"_s);
     connect(m_calculate, &QPushButton::clicked, this, &GpsRoutePlannerPanel::calculateNow);
     actions->addWidget(m_calculate);
@@ -455,7 +450,7 @@ void GpsRoutePlannerPanel::refreshTexts()
     m_clear->setVisible(state.result.has_value());
     m_calculate->setEnabled(state.canCalculate());
     m_calculate->setIcon(state.calculating ? QIcon() : materialIconOf(materialIcon::route, themeOf(this).scheme.primary, 18));
-    m_calculate->setText(state.calculating ? s(kCalculate) + u" …"_s : s(kCalculate));
+    m_calculate->setText(state.calculating ? s(commonTexts::calculate) + u" …"_s : s(commonTexts::calculate));
     m_error->setVisible(state.error.has_value());
     if (state.error)
         setLabelText(m_error, enumLabel(*state.error, s.language()));

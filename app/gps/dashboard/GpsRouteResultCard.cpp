@@ -2,12 +2,14 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/SupportedLocales.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "work_orders/api/RouteViolationTexts.h"
 
 #include <QDialog>
@@ -28,14 +30,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr TextPair kResultDistance{"Total Distance", "Общо разстояние"};
-constexpr TextPair kResultDuration{"Duration", "Продължителност"};
 constexpr TextPair kResultTotalToll{"Total toll", "Общо такси"};
-constexpr TextPair kResultTollUnavailable{"Toll estimate unavailable. Retry the selected route.",
-    "Оценката на тол таксите не е достъпна. Опитайте отново за избрания маршрут."};
 constexpr TextPair kResultFuel{"Estimated fuel", "Прогнозно гориво"};
-constexpr TextPair kResultLoading{"Loading", "Зареждане"};
-constexpr TextPair kResultTraffic{"Traffic", "Трафик"};
 constexpr TextPair kResultTollsAndFuel{"Tolls + fuel (estimate)", "Тол такси + гориво (прогноза)"};
 constexpr TextPair kResultLitresAt{" L at ", " л при "};
 constexpr TextPair kResultPer100{" L/100 km and EUR ", " л/100 км и EUR "};
@@ -44,9 +40,7 @@ constexpr TextPair kResultSavedPrice{"Average saved price for route countries.",
 constexpr TextPair kResultDefaultPrice{"Default price; no saved price for these countries.",
     "Цена по подразбиране; няма запазени цени за тези държави."};
 constexpr TextPair kResultFuelUnavailable{"Fuel estimate unavailable.", "Прогнозата за гориво не е достъпна."};
-constexpr TextPair kResultRetry{"Retry", "Опитай отново"};
 constexpr TextPair kResultWarnings{"Route warnings", "Предупреждения по маршрута"};
-constexpr TextPair kResultClose{"Close", "Затвори"};
 constexpr TextPair kResultMin{" min", " мин"};
 constexpr TextPair kResultHour{" h ", " ч "};
 
@@ -134,9 +128,9 @@ GpsRouteResultCard::GpsRouteResultCard(const GpsRoutePlannerResult& result, std:
         m_tiles.append(tile);
         flow->addWidget(tile);
     };
-    add(routeMetricTile(u"gps-route-tile-distance"_s, kResultRulerGlyph, s(kResultDistance),
+    add(routeMetricTile(u"gps-route-tile-distance"_s, kResultRulerGlyph, s(commonTexts::totalDistance),
         gpsRouteNumber(double(result.distance) / 1000.0, 1, language) + u" km"_s, m_tileArea));
-    add(routeMetricTile(u"gps-route-tile-duration"_s, materialIcon::schedule, s(kResultDuration), gpsRouteDurationText(result.travelTime, language),
+    add(routeMetricTile(u"gps-route-tile-duration"_s, materialIcon::schedule, s(commonTexts::duration), gpsRouteDurationText(result.travelTime, language),
         m_tileArea));
     add(routeMetricTile(u"gps-route-tile-toll"_s, materialIcon::payments, s(kResultTotalToll),
         result.tollTotal ? routeEuros(*result.tollTotal, language) : QString(kResultDash), m_tileArea));
@@ -150,18 +144,18 @@ GpsRouteResultCard::GpsRouteResultCard(const GpsRoutePlannerResult& result, std:
         auto* icon = plainTextLabel(note);
         icon->setPixmap(materialIconOf(materialIcon::infoOutline, theme.scheme.onSurfaceVariant, 14).pixmap(14, 14));
         row->addWidget(icon, 0, Qt::AlignTop);
-        QLabel* text = plainTextLabel(s(kResultTollUnavailable), note);
+        QLabel* text = plainTextLabel(s(commonTexts::resultTollUnavailable), note);
         text->setWordWrap(true);
         text->setStyleSheet(u"font-size: 11px;"_s);
         row->addWidget(text, 1);
         add(note);
     }
-    const QString fuel = result.fuelEstimating ? s(kResultLoading)
+    const QString fuel = result.fuelEstimating ? s(commonTexts::loading)
                          : result.fuelEstimate ? routeEuros(gpsRouteFuelCost(*result.fuelEstimate), language)
                                                : QString(kResultDash);
     add(routeMetricTile(u"gps-route-tile-fuel"_s, kResultFuelGlyph, s(kResultFuel), fuel, m_tileArea));
     if (result.trafficDelay && *result.trafficDelay > 0)
-        add(routeMetricTile(u"gps-route-tile-traffic"_s, kResultTrafficGlyph, s(kResultTraffic), gpsRouteDurationText(*result.trafficDelay, language),
+        add(routeMetricTile(u"gps-route-tile-traffic"_s, kResultTrafficGlyph, s(gpsSharedTexts::traffic), gpsRouteDurationText(*result.trafficDelay, language),
             m_tileArea));
     column->addWidget(m_tileArea);
 
@@ -190,7 +184,7 @@ GpsRouteResultCard::GpsRouteResultCard(const GpsRoutePlannerResult& result, std:
         QLabel* line = plainTextLabel(s(kResultFuelUnavailable), u"gps-route-fuel-note"_s, this);
         line->setStyleSheet(small);
         row->addWidget(line, 1);
-        auto* again = new QPushButton(s(kResultRetry), this);
+        auto* again = new QPushButton(s(commonTexts::retry), this);
         again->setObjectName(u"gps-route-fuel-retry"_s);
         again->setFlat(true);
         connect(again, &QPushButton::clicked, this, [retry] {
@@ -262,7 +256,7 @@ QCoro::Task<void> showRouteWarningsDialog(QWidget* context, QList<RouteViolation
     column->addWidget(list);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* close = new QPushButton(s(kResultClose), dialog);
+    auto* close = new QPushButton(s(commonTexts::close), dialog);
     close->setObjectName(u"gpsRouteWarningsClose"_s);
     QObject::connect(close, &QPushButton::clicked, dialog.data(), &QDialog::accept);
     footer->addWidget(close);

@@ -1,4 +1,6 @@
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "gps/planner/GpsVehicleSearch.h"
@@ -43,19 +45,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr TextPair kVehicles{"Vehicles", "Превозни средства"};
-constexpr TextPair kVehiclesCount{" vehicles", " превозни средства"};
 constexpr TextPair kCreateFolder{"Create Folder", "Създай папка"};
 constexpr TextPair kFoldersLoadError{"Error loading folders", "Грешка при зареждане на папки"};
-constexpr TextPair kFoldersRetry{"Retry", "Опитай отново"};
-constexpr TextPair kNoVehiclesFound{"No vehicles found", "Не са намерени превозни средства"};
-constexpr TextPair kTryAnother{"Try a different search term", "Опитайте с различна заявка"};
 constexpr TextPair kDragHere{"Drag vehicles here", "Плъзнете превозни средства тук"};
 constexpr TextPair kMoveVehicle{"Move vehicle", "Преместване на превозното средство"};
-constexpr TextPair kEdit{"Edit", "Редактирай"};
-constexpr TextPair kDelete{"Delete", "Изтрий"};
 constexpr TextPair kDeleteFolder{"Delete Folder", "Изтрий папка"};
-constexpr TextPair kDeleteAsk{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
 constexpr TextPair kDeleteAskEnd{"? Vehicles in this folder will be moved to Unassigned.",
     "? Превозните средства в тази папка ще бъдат преместени в Неназначени."};
 constexpr TextPair kMoveTitle{"Move ", "Преместване на "};
@@ -69,20 +63,15 @@ constexpr TextPair kCouldNotMoveOne{"Could not move ", ""};
 constexpr TextPair kCouldNotMoveOneEnd{". Please try again.", " не може да бъде преместено. Опитайте отново."};
 constexpr TextPair kSelect{"Select", "Избери"};
 constexpr TextPair kSelectTooltip{"Select vehicles", "Избери превозни средства"};
-constexpr TextPair kDone{"Done", "Готово"};
 constexpr TextPair kDoneTooltip{"Exit vehicle selection", "Изход от избора на превозни средства"};
 constexpr TextPair kSelectedCount{" selected", ""};
 constexpr TextPair kSelectedCountLead{"", "Избрани: "};
 constexpr TextPair kSelectAllVisible{"Select all visible", "Избери всички видими"};
 constexpr TextPair kClearVisible{"Clear visible selection", "Изчисти видимия избор"};
 constexpr TextPair kMoveSelection{"Move", "Премести"};
-constexpr TextPair kCancelSelection{"Cancel selection", "Отмени избора"};
 constexpr TextPair kDragSelected{"Drag selected vehicles", "Плъзнете избраните превозни средства"};
-constexpr TextPair kRowDetails{"Details", "Детайли"};
 constexpr TextPair kReorderFolder{"Drag to reorder folder", "Плъзнете, за да пренаредите папката"};
 constexpr char16_t kShareGlyph = 0xe80d;
-constexpr TextPair kRowShare{"Share Location", "Сподели локация"};
-constexpr TextPair kRowGeofences{"Geofences", "Геозони"};
 
 QColor activityColor(const GpsVehicle& vehicle)
 {
@@ -331,7 +320,7 @@ const QList<GpsFolderWithVehicles>* GpsVehicleFolderPanel::loadedGroups() const
 QString GpsVehicleFolderPanel::folderName(const std::optional<QString>& target) const
 {
     if (!target)
-        return AppStrings::of(this)(gpsFolderTexts::unassigned);
+        return AppStrings::of(this)(commonTexts::unassigned);
     if (const auto* groups = loadedGroups())
         for (const GpsFolderWithVehicles& group : *groups)
             if (group.folder.id == *target)
@@ -348,10 +337,10 @@ void GpsVehicleFolderPanel::rebuildHeader()
     m_leading->setVisible(!selected);
     m_back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onSurface, 20));
     m_back->setVisible(selected.has_value());
-    setLabelText(m_title, selected ? gpsVehicleShownName(*selected, s.language()) : s(kVehicles));
+    setLabelText(m_title, selected ? gpsVehicleShownName(*selected, s.language()) : s(commonTexts::vehicles));
     const QString query = m_search->text();
     if (query.isEmpty())
-        setLabelText(m_count, QString::number(m_vehicles.size()) + s(kVehiclesCount));
+        setLabelText(m_count, QString::number(m_vehicles.size()) + s(commonTexts::vehiclesCount));
     else
         setLabelText(m_count, QString::number(filterGpsVehiclesBySearch(m_vehicles, query).size()) + u" / "_s
                                   + QString::number(m_vehicles.size()));
@@ -367,7 +356,7 @@ void GpsVehicleFolderPanel::rebuildHeader()
     m_create->setIcon(materialIconOf(materialIcon::libraryAdd, theme.scheme.primary, 20));
     m_search->setPlaceholderText(GpsVehicleSearchFieldState::hint(s.language()));
     m_searchIcon->setIcon(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18));
-    m_selectToggle->setText(s(m_selectionMode ? kDone : kSelect));
+    m_selectToggle->setText(s(m_selectionMode ? commonTexts::done : kSelect));
     m_selectToggle->setToolTip(s(m_selectionMode ? kDoneTooltip : kSelectTooltip));
     m_selectToggle->setIcon(materialIconOf(m_selectionMode ? materialIcon::doneAll : materialIcon::selectAll, theme.scheme.primary, 16));
     m_selectionBar->setVisible(m_selectionMode);
@@ -385,7 +374,7 @@ void GpsVehicleFolderPanel::rebuildHeader()
     m_selectionMove->setText(s(kMoveSelection));
     m_selectionMove->setIcon(materialIconOf(materialIcon::compareArrows, theme.scheme.primary, 16));
     m_selectionMove->setEnabled(!m_selectedKeys.isEmpty());
-    m_selectionCancel->setToolTip(s(kCancelSelection));
+    m_selectionCancel->setToolTip(s(gpsSharedTexts::cancelSelection));
     m_selectionCancel->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18));
 }
 
@@ -423,7 +412,7 @@ void GpsVehicleFolderPanel::moveSelection()
     if (!groups || selected.isEmpty())
         return;
     const AppStrings& s = AppStrings::of(this);
-    chooseAndMove(s(kMoveTitle) + QString::number(selected.size()) + s(kVehiclesCount), true, *groups, selected);
+    chooseAndMove(s(kMoveTitle) + QString::number(selected.size()) + s(commonTexts::vehiclesCount), true, *groups, selected);
 }
 
 void GpsVehicleFolderPanel::chooseAndMove(const QString& title, bool offerUnassigned, const QList<GpsFolderWithVehicles>& offered,
@@ -482,7 +471,7 @@ void GpsVehicleFolderPanel::rebuild()
         auto* text = plainTextLabel(s(kFoldersLoadError), failed);
         text->setAlignment(Qt::AlignCenter);
         errorColumn->addWidget(text);
-        auto* retry = variantButton(u"gpsFoldersRetry"_s, s(kFoldersRetry), "text", failed);
+        auto* retry = variantButton(u"gpsFoldersRetry"_s, s(commonTexts::retry), "text", failed);
         connect(retry, &QPushButton::clicked, this, [this] { m_account.invalidate(gpsFolderGroupsProvider); });
         errorColumn->addWidget(retry, 0, Qt::AlignCenter);
         m_bodyLayout->addStretch(1);
@@ -500,7 +489,7 @@ void GpsVehicleFolderPanel::rebuild()
         icon->setPixmap(materialIconOf(materialIcon::searchOff, theme.scheme.onSurfaceVariant, 48).pixmap(48, 48));
         icon->setAlignment(Qt::AlignCenter);
         emptyColumn->addWidget(icon);
-        for (const TextPair& line : {kNoVehiclesFound, kTryAnother}) {
+        for (const TextPair& line : {gpsSharedTexts::noVehiclesFound, commonTexts::tryAnother}) {
             auto* label = plainTextLabel(s(line), empty);
             label->setAlignment(Qt::AlignCenter);
             emptyColumn->addWidget(label);
@@ -563,7 +552,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     const char16_t glyph = group ? materialIcon::folder : materialIcon::moveToInbox;
     icon->setPixmap(materialIconOf(glyph, color, 18).pixmap(18, 18));
     headerRow->addWidget(icon);
-    auto* toggle = new QPushButton(group ? group->folder.name : s(gpsFolderTexts::unassigned), header);
+    auto* toggle = new QPushButton(group ? group->folder.name : s(commonTexts::unassigned), header);
     toggle->setObjectName(u"gpsFolderToggle"_s);
     toggle->setFlat(true);
     toggle->setStyleSheet(u"text-align: left; font-weight: 600; border: none; background: transparent;"_s);
@@ -588,9 +577,9 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
         more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
         auto* menu = new QMenu(more);
         menu->setObjectName(u"gpsFolderMenuEntries"_s);
-        QAction* edit = menu->addAction(materialIconOf(materialIcon::edit, theme.scheme.onSurface, 18), s(kEdit));
+        QAction* edit = menu->addAction(materialIconOf(materialIcon::edit, theme.scheme.onSurface, 18), s(commonTexts::edit));
         edit->setObjectName(u"edit"_s);
-        QAction* remove = menu->addAction(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18), s(kDelete));
+        QAction* remove = menu->addAction(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18), s(commonTexts::deleteText));
         remove->setObjectName(u"delete"_s);
         connect(edit, &QAction::triggered, this, [this, folder] {
             if (!m_folders)
@@ -708,11 +697,11 @@ void GpsVehicleFolderPanel::showRowMenu(QWidget* row, const QString& key)
     auto* menu = new QMenu(this);
     menu->setObjectName(u"gpsVehicleRowMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* details = menu->addAction(materialIconOf(materialIcon::infoOutline, theme.scheme.onSurface, 18), s(kRowDetails));
+    QAction* details = menu->addAction(materialIconOf(materialIcon::infoOutline, theme.scheme.onSurface, 18), s(commonTexts::details));
     details->setObjectName(u"details"_s);
-    QAction* share = menu->addAction(materialIconOf(kShareGlyph, theme.scheme.onSurface, 18), s(kRowShare));
+    QAction* share = menu->addAction(materialIconOf(kShareGlyph, theme.scheme.onSurface, 18), s(gpsSharedTexts::shareLocation));
     share->setObjectName(u"share"_s);
-    QAction* geofence = menu->addAction(materialIconOf(materialIcon::locationOn, theme.scheme.onSurface, 18), s(kRowGeofences));
+    QAction* geofence = menu->addAction(materialIconOf(materialIcon::locationOn, theme.scheme.onSurface, 18), s(gpsSharedTexts::geofences));
     geofence->setObjectName(u"geofence"_s);
     connect(details, &QAction::triggered, this, [this, v = *vehicle] { Q_EMIT detailsRequested(v); });
     connect(share, &QAction::triggered, this, [this, v = *vehicle] { Q_EMIT shareRequested(v); });
@@ -795,7 +784,7 @@ void GpsVehicleFolderPanel::moveVehiclesWithFeedback(QList<GpsVehicle> vehicles,
             text = s(kCouldNotMoveMany) + QString::number(moving.size()) + s(kCouldNotMoveManyEnd);
         MessageExtras extras;
         extras.closeButton = true;
-        extras.actionText = s(kFoldersRetry);
+        extras.actionText = s(commonTexts::retry);
         extras.action = [self, moving, folderName, target] {
             if (self)
                 self->moveVehiclesWithFeedback(moving, folderName, target);
@@ -807,10 +796,10 @@ void GpsVehicleFolderPanel::moveVehiclesWithFeedback(QList<GpsVehicle> vehicles,
 void GpsVehicleFolderPanel::confirmDeleteFolder(const GpsFolder& folder)
 {
     const AppStrings& s = AppStrings::of(this);
-    const QString message = s(kDeleteAsk) + u'"' + folder.name + u'"' + s(kDeleteAskEnd);
+    const QString message = s(commonTexts::deleteQuestion) + u'"' + folder.name + u'"' + s(kDeleteAskEnd);
     QPointer<GpsVehicleFolderPanel> self(this);
     const QString title = s(kDeleteFolder);
-    const QString confirm = s(kDelete);
+    const QString confirm = s(commonTexts::deleteText);
     startOwnedTask(this, u"gpsFolderDelete"_s, [self, title, message, confirm, id = folder.id]() -> QCoro::Task<void> {
         auto asking = showConfirmDialog(self.data(), title, message, confirm);
         const std::optional<bool> answer = co_await std::move(asking);
@@ -828,7 +817,7 @@ void GpsVehicleFolderPanel::confirmDeleteFolder(const GpsFolder& folder)
         if (!failure || !self)
             co_return;
         if (MessageHost* host = MessageHost::of(self.data()))
-            host->showMessage(AppStrings::of(self.data())(gpsFolderTexts::error) + failureText(failure), MessageHost::Tone::error);
+            host->showMessage(AppStrings::of(self.data())(commonTexts::error) + failureText(failure), MessageHost::Tone::error);
         auto reloading = notifier->reload();
         co_await std::move(reloading);
     });

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MapOverlaysSheet.h"
 #include "core/ui/MapTileSource.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr TextPair kRefreshVehicles{"Refresh vehicles", "Обнови превозните средства"};
 constexpr TextPair kFitVehicles{"Fit to vehicles", "Покажи всички превозни средства"};
 constexpr TextPair kZoomSelected{"Zoom to selected vehicle", "Увеличи избраното превозно средство"};
-constexpr TextPair kLayers{"Layers", "Слоеве"};
 constexpr TextPair kNotAvailable{"The GPS map is not available on this platform yet.", "GPS картата все още не е достъпна на тази платформа."};
 constexpr TextPair kUseList{"Use the vehicle list to view GPS data.", "Използвайте списъка с превозни средства, за да видите GPS данните."};
 
@@ -401,7 +401,7 @@ void LiveFleetMapView::retranslate()
         {m_refresh, {kRefreshVehicles, materialIcon::refresh}},
         {m_fit, {kFitVehicles, kZoomOutMapGlyph}},
         {m_zoomSelected, {kZoomSelected, kCenterFocusGlyph}},
-        {m_layers, {kLayers, materialIcon::layers}},
+        {m_layers, {commonTexts::layers, materialIcon::layers}},
     };
     for (const auto& [button, look] : buttons) {
         button->setToolTip(s(look.first));

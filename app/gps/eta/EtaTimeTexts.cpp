@@ -1,6 +1,7 @@
 #include "gps/eta/EtaTimeTexts.h"
 
 #include "core/format/DateTimeFormat.h"
+#include "core/shell/CommonTexts.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -20,7 +21,6 @@ constexpr TextPair kBreaks{" x 45m breaks", " x 45 мин. почивки"};
 constexpr TextPair kNormalRest{"h normal rest", " ч. нормална почивка"};
 constexpr TextPair kReducedRest{"h reduced rest", " ч. намалена почивка"};
 constexpr TextPair kDailyDrive{"Current daily drive: ", "Дневно шофиране: "};
-constexpr TextPair kOf{" of ", " от "};
 constexpr TextPair kRegularInProgress{"Regular daily rest in progress (", "Тече нормална дневна почивка ("};
 constexpr TextPair kReducedInProgress{"Reduced daily rest in progress (", "Тече намалена дневна почивка ("};
 constexpr TextPair kQualified{"Qualified rest complete (", "Завършена задължителна почивка ("};
@@ -121,7 +121,7 @@ std::optional<EtaRestPlanText> etaRestPlan(const EtaPrediction& p, Language lang
     const auto daily = p.detailInt("currentDailyDrivingSeconds");
     const auto limit = p.detailInt("dailyDrivingLimitSeconds");
     if (daily && limit)
-        plan.lines.append(kDailyDrive.pick(language) + etaPlainDuration(daily) + kOf.pick(language) + etaPlainDuration(limit));
+        plan.lines.append(kDailyDrive.pick(language) + etaPlainDuration(daily) + commonTexts::of.pick(language) + etaPlainDuration(limit));
     if (!inProgress) {
         if (rest > 0)
             plan.lines.append(restLine(rest, reduced, language));

@@ -1,5 +1,7 @@
 #include "gps/links/GeofenceAlertForm.h"
 
+#include "core/shell/CommonTexts.h"
+
 namespace quorvane {
 
 GeofenceAlertForm::GeofenceAlertForm(Geofence geofence, bool gmailConnected, std::optional<QString> senderUserId)
@@ -66,7 +68,7 @@ std::optional<Geofence> GeofenceAlertForm::save(const Clock& clock)
         return std::nullopt;
     }
     if (m_email && m_recipients.isEmpty()) {
-        m_error = kGeofenceRecipientRequired;
+        m_error = commonTexts::geofenceRecipientRequired;
         return std::nullopt;
     }
     GeofenceAlertSettings settings = m_stored;

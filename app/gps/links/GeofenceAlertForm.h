@@ -19,7 +19,6 @@ inline constexpr TextPair kGeofenceRadiusInvalid{"Radius must be a valid number 
     "Радиусът трябва да е валидно число, по-голямо от нула"};
 inline constexpr TextPair kGeofenceGmailRequired{"Connect Gmail before enabling geofence email alerts",
     "Свържете Gmail преди да включите имейл известия за геозони"};
-inline constexpr TextPair kGeofenceRecipientRequired{"Add at least one recipient email", "Добавете поне един имейл получател"};
 
 class GeofenceAlertForm {
 public:

@@ -4,6 +4,7 @@
 #include "core/runtime/OwnerGone.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/api/GpsSharedTexts.h"
 
 #include <QHash>
 #include <QSet>
@@ -20,8 +21,6 @@ constexpr TextPair kNoAccountContextStart{"Vehicle \"", "Превозното с
 constexpr TextPair kNoAccountContextEnd{"\" has no GPS account context.", "“ няма контекст за GPS акаунт."};
 constexpr TextPair kNoActiveAccountStart{"Active GPS account not found for \"", "Не е намерен активен GPS акаунт за „"};
 constexpr TextPair kNoActiveAccountEnd{"\".", "“."};
-constexpr TextPair kNoStoredSignInStart{"Stored credentials not found for ", "Запазените идентификационни данни за "};
-constexpr TextPair kNoStoredSignInEnd{". Reconnect the GPS account first.", " не са намерени. Свържете GPS акаунта отново."};
 constexpr TextPair kNoStoredSignInRetryEnd{". Reconnect the GPS account and try again.",
     " не са намерени. Свържете GPS акаунта отново и опитайте пак."};
 constexpr TextPair kRunStillSaving{"Another GPS link change is still being saved.", "Друга промяна на GPS връзка все още се запазва."};
@@ -58,7 +57,7 @@ QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::linkVehiclesToTrucks(std::opti
     startRun(language);
     GpsTruckLinkRun run;
     try {
-        auto linking = runLinks(std::move(*live), std::move(entries), language, kNoStoredSignInEnd.pick(language));
+        auto linking = runLinks(std::move(*live), std::move(entries), language, gpsSharedTexts::noStoredSignInEnd.pick(language));
         run = co_await std::move(linking);
     } catch (...) {
         if (alive)
@@ -111,7 +110,7 @@ QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::runLinks(GpsLinkLivePicture li
             auto reading = m_registry.readCredentials(account->id);
             const std::optional<GpsCredentials> credentials = co_await std::move(reading);
             if (!credentials)
-                throw StateError(kNoStoredSignInStart.pick(language) + account->label + noSignInEnd);
+                throw StateError(gpsSharedTexts::noStoredSignInStart.pick(language) + account->label + noSignInEnd);
             requireAlive();
             auto creating = m_repository.saveGeofenceAccount(true, account->label, account->provider, account->username,
                 std::nullopt, credentials->password);

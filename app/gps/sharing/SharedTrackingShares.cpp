@@ -5,6 +5,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/sharing/SharedTrackingSessions.h"
 #include "settings/api/EmailHtml.h"
 #include "settings/api/GmailService.h"
@@ -124,22 +125,17 @@ Json newSharedTrackingRow(const NewSharedTrackingLink& share, const QString& com
 
 TextPair describeShareCreationError(const std::optional<QString>& failure)
 {
-    static constexpr TextPair backendUpdate{"The new sharing controls need the backend update before a link can be created.",
-        "Новите настройки за споделяне изискват обновяване на сървъра преди създаване на връзка."};
-    static constexpr TextPair linkTruck{"Link this vehicle to a Fleet truck first", "Първо свържете превозното средство с камион от автопарка"};
-    static constexpr TextPair connectGmail{"Connect Gmail to send email or email alerts. A link-only share needs no Gmail connection.",
-        "Свържете Gmail за изпращане на имейли и известия по имейл. Споделянето само с връзка не изисква Gmail."};
     static constexpr TextPair unavailable{"Share Location is temporarily unavailable. Please try again in a moment.",
         "Споделянето на местоположение временно не е достъпно. Опитайте отново след малко."};
     if (!failure)
         return unavailable;
     if (failure->contains(u"PGRST202"_s))
-        return backendUpdate;
+        return gpsSharedTexts::backendUpdate;
     const QString lower = failure->toLower();
     if (lower.contains(u"canonical backend gps vehicle link"_s) || lower.contains(u"gps vehicle link does not belong"_s))
-        return linkTruck;
+        return gpsSharedTexts::linkTruck;
     if (lower.contains(u"connect gmail"_s))
-        return connectGmail;
+        return gpsSharedTexts::connectGmail;
     return unavailable;
 }
 

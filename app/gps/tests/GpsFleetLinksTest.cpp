@@ -3,6 +3,7 @@
 
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/shell/CommonTexts.h"
 #include "gps/folders/GpsVehicleOrdering.h"
 #include "gps/links/FleetGpsLinkResolver.h"
 #include "gps/links/GeofenceAlertForm.h"
@@ -744,7 +745,7 @@ TEST(GeofenceAlertForm, SaveChecksInOrderAndKeepsRecipientsOnlyWithEmail)
         {"positive decimal", &circle, "A", " 12.5 ", false, true, {}, std::nullopt},
         {"a polygon keeps its radius unchecked", &polygon, "A", "abc", false, true, {}, std::nullopt},
         {"Gmail before recipients", &circle, "A", "100", true, false, {}, kGeofenceGmailRequired},
-        {"no recipient", &circle, "A", "100", true, true, {}, kGeofenceRecipientRequired},
+        {"no recipient", &circle, "A", "100", true, true, {}, commonTexts::geofenceRecipientRequired},
         {"e-mail with a recipient", &circle, "A", "100", true, true, {u"ops@example.com"_s}, std::nullopt},
         {"e-mail off drops the recipients", &circle, "A", "100", false, false, {u"ops@example.com"_s}, std::nullopt},
     };

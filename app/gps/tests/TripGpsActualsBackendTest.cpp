@@ -14,6 +14,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/backend/SecureKeyValueStore.h"
+#include "core/models/RecordJson.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
@@ -701,6 +702,97 @@ TEST(TripGpsActualsBackend, OneWorkOrdersFigureIsMeasuredBeyondTheLookBackAndNot
     const TripActualDistanceResult listed = runTask(source.watch(account, {trip}), 60s).value(trip);
     EXPECT_EQ(listed.status, TripActualDistanceStatus::missingGpsData) << "not the cell's result from memory";
     EXPECT_EQ(client->asked.size(), 4) << "the look-back asks no provider";
+}
+
+// The result as a snapshot stores it and reads it back.
+TripActualDistanceResult readActualsPayload(const Json& payload)
+{
+    return records::fromJson<TripActualDistanceResult>(payload);
+}
+Json writeActualsPayload(const TripActualDistanceResult& result)
+{
+    return records::toJson(result);
+}
+
+// A snapshot's result: each key missing, null or of another kind is none (the status
+// missingGpsData, as for a status that is no name of one), a time without a zone Sofia's wall
+// clock; every key is written, none as null, the times in UTC.
+TEST(TripGpsActualsPayload, EachKeyReadsAsItsValueOrItsDefaultAndEveryKeyIsWritten)
+{
+    const auto at = [](const char* iso) { return *Instant::parseIso(QString::fromLatin1(iso)); };
+    TripActualDistanceResult full;
+    full.status = TripActualDistanceStatus::available;
+    full.actual_distance_meters = 412345.5;
+    full.captured_at = at("2026-12-17T08:00:00.5Z");
+    full.source = u"gps_odometer:rangegps"_s;
+    full.provider_label = u"RangeGPS"_s;
+    full.provider_vehicle_name = u"CB 1234 AB"_s;
+    full.query_start_at = at("2026-12-15T06:00:00Z");
+    full.query_end_at = at("2026-12-16T18:30:00Z");
+    full.first_reading_at = at("2026-12-15T06:01:00Z");
+    full.last_reading_at = at("2026-12-16T18:29:00Z");
+    full.start_odometer_km = 100000;
+    full.end_odometer_km = 100412.3;
+    full.lookup_source = u"linked_account"_s;
+    full.fuel_consumed_liters = 120.25;
+    full.fuel_distance_km = 410;
+    full.fuel_consumption_l_per_100_km = 29.3;
+    const char* fullText =
+        R"({"status":"available","actual_distance_meters":412345.5,"captured_at":"2026-12-17T08:00:00.500000Z",)"
+        R"("source":"gps_odometer:rangegps","provider_label":"RangeGPS","provider_vehicle_name":"CB 1234 AB",)"
+        R"("query_start_at":"2026-12-15T06:00:00.000000Z","query_end_at":"2026-12-16T18:30:00.000000Z",)"
+        R"("first_reading_at":"2026-12-15T06:01:00.000000Z","last_reading_at":"2026-12-16T18:29:00.000000Z",)"
+        R"("start_odometer_km":100000.0,"end_odometer_km":100412.3,"lookup_source":"linked_account",)"
+        R"("fuel_consumed_liters":120.25,"fuel_distance_km":410.0,"fuel_consumption_l_per_100_km":29.3})";
+    EXPECT_EQ(writeActualsPayload(full).dump(), fullText);
+    EXPECT_EQ(writeActualsPayload(TripActualDistanceResult{}).dump(),
+        R"({"status":"missingGpsData","actual_distance_meters":null,"captured_at":null,"source":null,)"
+        R"("provider_label":null,"provider_vehicle_name":null,"query_start_at":null,"query_end_at":null,)"
+        R"("first_reading_at":null,"last_reading_at":null,"start_odometer_km":null,"end_odometer_km":null,)"
+        R"("lookup_source":null,"fuel_consumed_liters":null,"fuel_distance_km":null,)"
+        R"("fuel_consumption_l_per_100_km":null})");
+
+    const auto with = [](auto change) {
+        TripActualDistanceResult r;
+        change(r);
+        return r;
+    };
+    const struct {
+        const char* payload;
+        TripActualDistanceResult expected;
+    } reads[] = {
+        {fullText, full},
+        {"{}", TripActualDistanceResult{}},
+        {"[]", TripActualDistanceResult{}},
+        {R"({"status": null, "actual_distance_meters": null, "captured_at": null, "source": null,
+            "query_start_at": null, "fuel_distance_km": null})",
+            TripActualDistanceResult{}},
+        {R"({"status": "notStarted", "actual_distance_meters": 12, "verified_window": true})",
+            with([](TripActualDistanceResult& r) {
+                r.status = TripActualDistanceStatus::notStarted;
+                r.actual_distance_meters = 12.0;
+            })},
+        {R"({"status": "not_started"})", TripActualDistanceResult{}},
+        {R"({"status": "Available"})", TripActualDistanceResult{}},
+        {R"({"status": 1, "actual_distance_meters": "12", "source": 5, "provider_label": true,
+            "captured_at": 1700000000, "query_end_at": "yesterday", "start_odometer_km": [1],
+            "lookup_source": {"a": 1}, "fuel_consumed_liters": false})",
+            TripActualDistanceResult{}},
+        {R"({"status": "unlinked", "captured_at": "2026-12-17T10:00:00", "last_reading_at": "2026-07-01T10:00:00",
+            "first_reading_at": "2026-12-17T10:00:00+01:00"})",
+            with([&](TripActualDistanceResult& r) {
+                r.status = TripActualDistanceStatus::unlinked;
+                r.captured_at = at("2026-12-17T08:00:00Z");
+                r.last_reading_at = at("2026-07-01T07:00:00Z");
+                r.first_reading_at = at("2026-12-17T09:00:00Z");
+            })},
+    };
+    for (const auto& item : reads) {
+        SCOPED_TRACE(item.payload);
+        const TripActualDistanceResult read = readActualsPayload(Json::parse(item.payload));
+        EXPECT_TRUE(read == item.expected);
+        EXPECT_EQ(writeActualsPayload(read).dump(), writeActualsPayload(item.expected).dump());
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "gps/tracks/TripGpsActualsResolver.h"
 
 #include "core/auth/AuthProviders.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/JsonReader.h"
 #include "core/runtime/WorkerThread.h"
@@ -20,6 +21,20 @@
 
 using namespace Qt::StringLiterals;
 
+// A time in UTC, one without a zone read as Sofia's wall clock; a text that is no time is none.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::TripActualDistanceResult::ActualsTimeForm, Dependent> {
+    static quorvane::Json write(const std::optional<quorvane::Instant>& value)
+    {
+        return value ? quorvane::Json(quorvane::actualsInstant(*value).toIsoUtc().toStdString()) : quorvane::Json();
+    }
+    static void read(const quorvane::Json& value, std::optional<quorvane::Instant>& out)
+    {
+        const std::optional<quorvane::Instant> parsed = quorvane::Instant::parseIso(records::detail::jsonToText(value));
+        out = parsed ? std::optional(quorvane::actualsInstant(*parsed)) : std::nullopt;
+    }
+};
+
 namespace quorvane {
 
 namespace {
@@ -29,13 +44,6 @@ Q_LOGGING_CATEGORY(lcTripActuals, "quorvane.gps.actuals")
 constexpr std::int64_t kLookBackSecs = 62LL * 86400;
 constexpr double kLeastProbeRadiusMeters = 2500;
 const QString kOdometerSourcePrefix = u"gps_odometer"_s;
-
-std::optional<Instant> instantAt(const Json& payload, const char* key)
-{
-    const std::optional<QString> text = JsonReader(payload).text(key);
-    const std::optional<Instant> parsed = text ? Instant::parseIso(*text) : std::nullopt;
-    return parsed ? std::optional(actualsInstant(*parsed)) : std::nullopt;
-}
 
 QString statusName(TripActualDistanceStatus status)
 {
@@ -100,64 +108,6 @@ bool trackCoversStops(const Trip& trip, const QList<GpsHistoryPoint>& samples)
 }
 
 } // namespace
-
-Json tripGpsActualResultToJson(const TripActualDistanceResult& result)
-{
-    const auto put = [](Json& json, const char* key, const auto& value) {
-        if (value)
-            json[key] = *value;
-        else
-            json[key] = nullptr;
-    };
-    const auto text = [](const std::optional<QString>& value) {
-        return value ? std::optional<std::string>(value->toStdString()) : std::nullopt;
-    };
-    const auto utc = [](const std::optional<Instant>& value) {
-        return value ? std::optional<std::string>(actualsInstant(*value).toIsoUtc().toStdString()) : std::nullopt;
-    };
-    Json json = Json::object();
-    json["status"] = statusName(result.status).toStdString();
-    put(json, "actual_distance_meters", result.actual_distance_meters);
-    put(json, "captured_at", utc(result.captured_at));
-    put(json, "source", text(result.source));
-    put(json, "provider_label", text(result.provider_label));
-    put(json, "provider_vehicle_name", text(result.provider_vehicle_name));
-    put(json, "query_start_at", utc(result.query_start_at));
-    put(json, "query_end_at", utc(result.query_end_at));
-    put(json, "first_reading_at", utc(result.first_reading_at));
-    put(json, "last_reading_at", utc(result.last_reading_at));
-    put(json, "start_odometer_km", result.start_odometer_km);
-    put(json, "end_odometer_km", result.end_odometer_km);
-    put(json, "lookup_source", text(result.lookup_source));
-    put(json, "fuel_consumed_liters", result.fuel_consumed_liters);
-    put(json, "fuel_distance_km", result.fuel_distance_km);
-    put(json, "fuel_consumption_l_per_100_km", result.fuel_consumption_l_per_100_km);
-    return json;
-}
-
-TripActualDistanceResult tripGpsActualResultFromJson(const Json& payload)
-{
-    const JsonReader fields(payload);
-    TripActualDistanceResult result;
-    result.status = enumFromName<TripActualDistanceStatus>(fields.text("status").value_or(QString()))
-                        .value_or(TripActualDistanceStatus::missingGpsData);
-    result.actual_distance_meters = fields.number("actual_distance_meters");
-    result.captured_at = instantAt(payload, "captured_at");
-    result.source = fields.text("source");
-    result.provider_label = fields.text("provider_label");
-    result.provider_vehicle_name = fields.text("provider_vehicle_name");
-    result.query_start_at = instantAt(payload, "query_start_at");
-    result.query_end_at = instantAt(payload, "query_end_at");
-    result.first_reading_at = instantAt(payload, "first_reading_at");
-    result.last_reading_at = instantAt(payload, "last_reading_at");
-    result.start_odometer_km = fields.number("start_odometer_km");
-    result.end_odometer_km = fields.number("end_odometer_km");
-    result.lookup_source = fields.text("lookup_source");
-    result.fuel_consumed_liters = fields.number("fuel_consumed_liters");
-    result.fuel_distance_km = fields.number("fuel_distance_km");
-    result.fuel_consumption_l_per_100_km = fields.number("fuel_consumption_l_per_100_km");
-    return result;
-}
 
 QString tripActualsCacheKey(const Trip& trip, const QList<GpsTruckProviderLink>& links)
 {
@@ -362,7 +312,7 @@ std::optional<TripActualDistanceResult> TripGpsActualsResolver::resultFromSnapsh
     const Json& payload = snapshot->distancePayload;
     if (payload.empty())
         return std::nullopt;
-    const TripActualDistanceResult result = tripGpsActualResultFromJson(payload);
+    const TripActualDistanceResult result = records::fromJson<TripActualDistanceResult>(payload);
     const bool cutover = isOnOrAfterActualsCutover(trip);
     if (cutover && isCompletedWorkOrder(trip) && result.status == TripActualDistanceStatus::missingGpsData
         && JsonReader(payload).number("missing_result_version") != 2.0)
@@ -387,7 +337,7 @@ QCoro::Task<void> TripGpsActualsResolver::storeResultSnapshot(QString fingerprin
             || result.status == TripActualDistanceStatus::unlinked;
         expiry = now.addSecs(missing ? 3600 : 900);
     }
-    Json payload = tripGpsActualResultToJson(result);
+    Json payload = records::toJson(result);
     if (result.status == TripActualDistanceStatus::missingGpsData && result.provider_label)
         payload["missing_result_version"] = 2;
     stopIfAccountEnded();
@@ -760,3 +710,5 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> streamTripGpsActuals(Provi
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TripActualDistanceResult)

@@ -34,10 +34,6 @@ class TripsRepository;
 
 inline constexpr int kMostActualsResolutions = 4;
 
-// The result as a snapshot's payload, and back (an unknown status reads as missingGpsData).
-Json tripGpsActualResultToJson(const TripActualDistanceResult& result);
-TripActualDistanceResult tripGpsActualResultFromJson(const Json& payload);
-
 // The key of a work order's result in the memory cache: the work order, when it was last
 // changed, its stored distance and when that was taken, its truck and that truck's links.
 QString tripActualsCacheKey(const Trip& trip, const QList<GpsTruckProviderLink>& links);
@@ -139,3 +135,6 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> streamTripGpsActuals(Provi
     TripActualsProgress progress);
 
 } // namespace quorvane
+
+// The result as a snapshot's payload, and back.
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TripActualDistanceResult)

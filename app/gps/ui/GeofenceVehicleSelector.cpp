@@ -1,4 +1,6 @@
 #include "gps/ui/GeofenceVehicleSelector.h"
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "core/runtime/TextPair.h"
@@ -25,10 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr TextPair kSelectVehicles{"Select vehicles", "Избери превозни средства"};
-constexpr TextPair kSearch{"Search", "Търсене"};
-constexpr TextPair kNoVehiclesFound{"No vehicles found", "Не са намерени превозни средства"};
-constexpr TextPair kLinkFirst{"Link this vehicle to a Fleet truck first", "Първо свържете превозното средство с камион от автопарка"};
 
 // One vehicle's row: a tap anywhere on an enabled row is a tap on its tick.
 class VehicleRow : public QWidget {
@@ -100,8 +98,8 @@ void GeofenceVehicleSelector::rebuild()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    setLabelText(m_heading, s(kSelectVehicles));
-    m_search->setPlaceholderText(s(kSearch));
+    setLabelText(m_heading, s(gpsSharedTexts::selectVehicles));
+    m_search->setPlaceholderText(s(commonTexts::search));
     m_searchIcon->setIcon(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 16));
     m_box->setStyleSheet(u"QScrollArea#geofence-vehicle-list { border: 1px solid %1; border-radius: 8px; background: transparent; }"_s.arg(
         cssColor(theme.scheme.outlineVariant)));
@@ -140,7 +138,7 @@ void GeofenceVehicleSelector::rebuild()
         title->setObjectName(u"geofence-target-title"_s);
         texts->addWidget(title);
         if (!linked) {
-            QLabel* hint = plainTextLabel(s(kLinkFirst), u"geofence-target-hint"_s, row);
+            QLabel* hint = plainTextLabel(s(gpsSharedTexts::linkTruck), u"geofence-target-hint"_s, row);
             hint->setStyleSheet(u"color: %1; font-size: 11px;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
             texts->addWidget(hint);
             title->setEnabled(false);
@@ -157,7 +155,7 @@ void GeofenceVehicleSelector::rebuild()
         row->show();
     }
     if (listed == 0) {
-        QLabel* empty = plainTextLabel(s(kNoVehiclesFound), u"geofence-vehicle-empty"_s, m_rows);
+        QLabel* empty = plainTextLabel(s(gpsSharedTexts::noVehiclesFound), u"geofence-vehicle-empty"_s, m_rows);
         empty->setAlignment(Qt::AlignCenter);
         empty->setStyleSheet(u"color: %1; padding: 12px;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
         m_rowsLayout->addWidget(empty);

@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/ui/GpsAccountsDialog.h"
 #include "gps/ui/GpsStatusPill.h"
 #include "gps/ui/GpsUiTexts.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kChipLabelWidth = 100;
 constexpr int kHeaderChipWidth = 180;
-constexpr TextPair kAccountsTip{"GPS accounts", "GPS акаунти"};
 
 } // namespace
 
@@ -104,7 +104,7 @@ void GpsAccountChip::refresh()
     setText(QFontMetrics(medium).elidedText(m_account.label, Qt::ElideRight, kChipLabelWidth));
     QString tip = gpsProviderDisplayName(m_account.provider) + u'\n' + m_account.username;
     if (!enabled)
-        tip += u'\n' + s(kGpsDisabledState);
+        tip += u'\n' + s(gpsSharedTexts::disabled);
     setToolTip(tip);
     setProperty("chipColor", colour.name());
     const QString background = enabled ? cssColor(withAlpha(colour, 0.15)) : cssColor(theme.scheme.surfaceVariant);
@@ -155,7 +155,7 @@ void GpsAccountsChip::changeEvent(QEvent* event)
 
 void GpsAccountsChip::retranslate()
 {
-    const QString tip = AppStrings::of(this)(kAccountsTip);
+    const QString tip = AppStrings::of(this)(gpsSharedTexts::gpsAccounts);
     setToolTip(tip);
     setAccessibleName(tip);
 }

@@ -4,10 +4,12 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/ui/GpsUiTexts.h"
 #include "core/ui/FontSizes.h"
@@ -34,9 +36,7 @@ namespace {
 
 constexpr TextPair kDescription{"Manage connected accounts, including multiple accounts from the same provider.",
     "Управлявайте свързаните акаунти, включително няколко акаунта при един доставчик."};
-constexpr TextPair kAddGps{"Add GPS", "Добави GPS"};
 constexpr TextPair kEmpty{"No GPS connections yet.", "Все още няма GPS връзки."};
-constexpr TextPair kDisabled{"Disabled", "Неактивен"};
 constexpr TextPair kDisconnect{"Disconnect", "Прекъсни"};
 constexpr TextPair kForget{"Forget saved account", "Забрави запазения акаунт"};
 
@@ -212,7 +212,7 @@ void GpsAccountRow::refresh()
     setStyleSheet(m_enabled ? QString()
                             : u"QFrame#%1 { background: %2; border-radius: 8px; }"_s.arg(objectName(),
                                   theme.scheme.surfaceVariant.name()));
-    setLabelText(m_disabledTag, s(kDisabled));
+    setLabelText(m_disabledTag, s(gpsSharedTexts::disabled));
     m_disabledTag->setStyleSheet(u"color: %1; font-size: 11px;"_s.arg(muted.name()));
     m_disabledTag->setVisible(!m_enabled);
     if (m_toggle) {
@@ -226,7 +226,7 @@ void GpsAccountRow::refresh()
     m_disconnect->setText(s(kDisconnect));
     m_disconnect->setIcon(materialIconOf(materialIcon::linkOff, theme.scheme.primary, 18));
     m_disconnect->setEnabled(!m_busy);
-    m_more->setToolTip(s(kGpsMore));
+    m_more->setToolTip(s(commonTexts::more));
     m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 18));
     m_more->setEnabled(!m_busy);
     m_more->menu()->actions().constFirst()->setText(s(kForget));
@@ -354,19 +354,19 @@ void GpsAccountsDialog::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    setWindowTitle(s(kGpsAccountsTitle));
-    setLabelText(m_title, s(kGpsAccountsTitle));
+    setWindowTitle(s(gpsSharedTexts::gpsAccounts));
+    setLabelText(m_title, s(gpsSharedTexts::gpsAccounts));
     setLabelText(m_description, s(kDescription));
     m_description->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
     setLabelText(m_empty, s(kEmpty));
     if (m_more) {
-        m_more->setToolTip(s(kGpsMore));
+        m_more->setToolTip(s(commonTexts::more));
         m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 18));
         m_more->menu()->actions().constFirst()->setText(s(kGpsDisconnectAll));
     }
-    m_add->setText(s(kAddGps));
+    m_add->setText(s(gpsSharedTexts::addGps));
     m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
-    m_close->setText(s(kGpsClose));
+    m_close->setText(s(commonTexts::close));
 }
 
 namespace {

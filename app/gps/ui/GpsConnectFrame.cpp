@@ -3,10 +3,12 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/ui/GpsUiTexts.h"
 
 #include <QBoxLayout>
@@ -24,7 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr TextPair kGpsTracking{"GPS Tracking", "GPS проследяване"};
 constexpr TextPair kConnectYourGps{"Connect your GPS", "Свържете своя GPS"};
 constexpr TextPair kConnectIntro{
     "Choose your GPS provider and sign in to see your vehicles. You can add more accounts anytime.",
@@ -32,11 +33,6 @@ constexpr TextPair kConnectIntro{
 constexpr TextPair kFeatureLive{"Live vehicle locations", "Местоположение в реално време"};
 constexpr TextPair kFeatureRoutes{"Routes and trip history", "Маршрути и история на пътуванията"};
 constexpr TextPair kFeatureAccounts{"Multiple accounts, one fleet view", "Няколко акаунта, един изглед на автопарка"};
-constexpr TextPair kBack{"Back", "Назад"};
-constexpr TextPair kIntegrationsEntry{"Geofencing Integrations", "Интеграции за геозони"};
-constexpr TextPair kReviewEntry{"Review GPS to Fleet matches", "Проверка на GPS и автопарк съвпаденията"};
-constexpr TextPair kImportEntry{"Import to Fleet", "Импортирай в автопарка"};
-constexpr TextPair kShareLocationEntry{"Share Location", "Сподели локация"};
 
 } // namespace
 
@@ -172,20 +168,20 @@ void GpsConnectPageFrame::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    setLabelText(m_title, s(kGpsTracking));
+    setLabelText(m_title, s(gpsSharedTexts::gpsTracking));
     if (auto* back = qobject_cast<QToolButton*>(m_back)) {
-        back->setToolTip(s(kBack));
+        back->setToolTip(s(commonTexts::back));
         back->setIcon(materialIconOf(0xe5c4, theme.scheme.onSurface, 20));
     }
     if (auto* more = qobject_cast<QToolButton*>(m_menu)) {
-        more->setToolTip(s(kGpsMore));
+        more->setToolTip(s(commonTexts::more));
         more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
         const QList<QAction*> entries = more->menu()->actions();
-        entries[0]->setText(s(kGpsAccountsTitle));
-        entries[1]->setText(s(kIntegrationsEntry));
-        entries[2]->setText(s(kReviewEntry));
-        entries[3]->setText(s(kImportEntry));
-        entries[4]->setText(s(kShareLocationEntry));
+        entries[0]->setText(s(gpsSharedTexts::gpsAccounts));
+        entries[1]->setText(s(gpsSharedTexts::geofencingIntegrations));
+        entries[2]->setText(s(gpsSharedTexts::reviewMatches));
+        entries[3]->setText(s(gpsSharedTexts::importToFleet));
+        entries[4]->setText(s(gpsSharedTexts::shareLocation));
         entries[5]->setText(s(kGpsDisconnectAll));
     }
 }

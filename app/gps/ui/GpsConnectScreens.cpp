@@ -6,6 +6,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
@@ -288,7 +289,7 @@ QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* conte
     headerRow->addLayout(texts, 1);
     auto* close = new QToolButton(header);
     close->setObjectName(u"gpsAddConnectionClose"_s);
-    close->setToolTip(s(kGpsClose));
+    close->setToolTip(s(commonTexts::close));
     close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     headerRow->addWidget(close, 0, Qt::AlignTop);

@@ -4,10 +4,12 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "gps/api/GpsSharedTexts.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -24,26 +26,18 @@ namespace quorvane {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-constexpr TextPair kFleetTitle{"Import to Fleet", "Импортирай в автопарка"};
 constexpr TextPair kFleetCheckError{"Error checking existing trucks: ", "Грешка при проверка на съществуващите камиони: "};
-constexpr TextPair kFleetAlreadyInFleet{"This plate number already exists in Fleet", "Този регистрационен номер вече съществува в автопарка"};
 constexpr TextPair kFleetImported{"Trucks created: ", "Създадени камиони: "};
 constexpr TextPair kFleetNotImported{"Not imported:", "Не са импортирани:"};
-constexpr TextPair kFleetClose{"Close", "Затвори"};
 constexpr TextPair kFleetCancel{"Cancel", "Отказ"};
 constexpr TextPair kFleetFound{" GPS vehicles found", "Намерени GPS превозни средства: "};
 constexpr TextPair kFleetSelected{" selected for import", "Избрани за импортиране: "};
 constexpr TextPair kFleetAlreadyCount{" already in Fleet", "Вече в автопарка: "};
 constexpr TextPair kFleetBadge{"Already in Fleet", "Вече в автопарка"};
 constexpr TextPair kFleetSelectAll{"Select All", "Избиране на всички"};
-constexpr TextPair kFleetDeselectAll{"Deselect All", "Премахване на избора от всички"};
 constexpr TextPair kFleetModel{"Model: ", "Модел: "};
 constexpr TextPair kFleetOdometer{"Odometer: ", "Одометър: "};
-constexpr TextPair kFleetKm{" km", " км"};
 constexpr TextPair kFleetAccount{"Account: ", "Акаунт: "};
-constexpr TextPair kFleetImportStart{"Import ", "Импортиране на "};
-constexpr TextPair kFleetImportEnd{" vehicles", " превозни средства"};
-constexpr TextPair kFleetImporting{"Importing...", "Импортиране..."};
 
 // The number with its words: English puts it first, Bulgarian after the words.
 QString counted(const AppStrings& s, const TextPair& words, int count)
@@ -69,7 +63,7 @@ GpsFleetImportDialog::GpsFleetImportDialog(QList<GpsVehicle> vehicles, PlateExis
 {
     setObjectName(u"gpsFleetImportDialog"_s);
     const AppStrings& s = AppStrings::of(parent ? parent : this);
-    setWindowTitle(s(kFleetTitle));
+    setWindowTitle(s(gpsSharedTexts::importToFleet));
     auto* outer = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -86,7 +80,7 @@ GpsFleetImportDialog::GpsFleetImportDialog(QList<GpsVehicle> vehicles, PlateExis
     m_close->setFlat(true);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(m_close);
-    m_import = new QPushButton(s(kFleetTitle), this);
+    m_import = new QPushButton(s(gpsSharedTexts::importToFleet), this);
     m_import->setObjectName(u"gpsFleetImportRun"_s);
     m_import->setDefault(true);
     connect(m_import, &QPushButton::clicked, this, [this] { runImport(); });
@@ -103,7 +97,7 @@ void GpsFleetImportDialog::changeEvent(QEvent* event)
     if (!m_import || m_restyling || (event->type() != QEvent::LanguageChange && event->type() != QEvent::PaletteChange))
         return;
     m_restyling = true;
-    setWindowTitle(AppStrings::of(this)(kFleetTitle));
+    setWindowTitle(AppStrings::of(this)(gpsSharedTexts::importToFleet));
     rebuild();
     m_restyling = false;
 }
@@ -217,7 +211,7 @@ void GpsFleetImportDialog::rebuild()
         countLine->setContentsMargins(0, 0, 0, 0);
         countLine->addWidget(plainTextLabel(counted(s, kFleetFound, int(m_vehicles.size())), u"gpsFleetImportFound"_s, countRow), 1);
         const bool all = importable > 0 && m_selection.size() == importable;
-        auto* toggle = new QPushButton(s(all ? kFleetDeselectAll : kFleetSelectAll), countRow);
+        auto* toggle = new QPushButton(s(all ? gpsSharedTexts::deselectAll : kFleetSelectAll), countRow);
         toggle->setObjectName(u"gpsFleetImportSelectAll"_s);
         toggle->setFlat(true);
         toggle->setEnabled(importable > 0 && !m_busy);
@@ -257,7 +251,7 @@ void GpsFleetImportDialog::rebuild()
             box->setChecked(m_selection.contains(vehicle.id));
             box->setEnabled(!m_busy && !inFleet);
             if (inFleet)
-                box->setToolTip(s(kFleetAlreadyInFleet));
+                box->setToolTip(s(gpsSharedTexts::fleetAlreadyInFleet));
             connect(box, &QCheckBox::toggled, this, [this, id = vehicle.id](bool on) {
                 if (on)
                     m_selection.insert(id);
@@ -279,7 +273,7 @@ void GpsFleetImportDialog::rebuild()
             if (vehicle.model && !vehicle.model->trimmed().isEmpty())
                 lines.append(s(kFleetModel) + vehicle.model->trimmed());
             if (vehicle.odometerKm)
-                lines.append(s(kFleetOdometer) + QString::number(qRound64(*vehicle.odometerKm)) + s(kFleetKm));
+                lines.append(s(kFleetOdometer) + QString::number(qRound64(*vehicle.odometerKm)) + s(sharedTexts::km));
             if (vehicle.accountLabel && !vehicle.accountLabel->trimmed().isEmpty())
                 lines.append(s(kFleetAccount) + vehicle.accountLabel->trimmed());
             for (const QString& line : std::as_const(lines))
@@ -294,10 +288,10 @@ void GpsFleetImportDialog::rebuild()
     }
     m_column->addStretch(1);
     m_import->setVisible(!m_result);
-    m_import->setText(m_importing ? s(kFleetImporting)
-                                  : s(kFleetImportStart) + QString::number(m_selection.size()) + s(kFleetImportEnd));
+    m_import->setText(m_importing ? s(commonTexts::fleetImporting)
+                                  : s(gpsSharedTexts::import) + QString::number(m_selection.size()) + s(commonTexts::vehiclesCount));
     m_import->setEnabled(!m_busy && !m_selection.isEmpty());
-    m_close->setText(s(m_result ? kFleetClose : kFleetCancel));
+    m_close->setText(s(m_result ? commonTexts::close : kFleetCancel));
     m_close->setEnabled(!m_busy || !m_result);
 }
 

@@ -6,6 +6,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -15,6 +16,7 @@
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/FleetRows.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
@@ -44,7 +46,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr TextPair kReviewTitle{"Review GPS to Fleet matches", "Проверка на GPS и автопарк съвпаденията"};
 constexpr TextPair kReviewExplanation{
     "Link live GPS vehicles to existing Fleet trucks, or create missing Fleet trucks as the default 40T profile.",
     "Свържете живите GPS превозни средства със съществуващи камиони в автопарка или създайте липсващите като 40T по подразбиране."};
@@ -52,7 +53,6 @@ constexpr TextPair kPending{" pending", " чакащи"};
 constexpr TextPair kExact{" exact", " точни"};
 constexpr TextPair kFuzzy{" fuzzy", " приблизителни"};
 constexpr TextPair kUnmatched{" unmatched", " без съвпадение"};
-constexpr TextPair kSelectAll{"Select all", "Избери всички"};
 constexpr TextPair kDeselectAll{"Deselect all", "Размаркирай всички"};
 constexpr TextPair kNothingPending{"No pending GPS vehicles need review.", "Няма GPS превозни средства за преглед."};
 constexpr TextPair kCreate40{"Create 40T (", "Създай 40T ("};
@@ -345,8 +345,8 @@ void GpsFleetMatchReviewDialog::rebuild()
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const QString muted = u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name());
-    setWindowTitle(s(kReviewTitle));
-    setLabelText(m_title, s(kReviewTitle));
+    setWindowTitle(s(gpsSharedTexts::reviewMatches));
+    setLabelText(m_title, s(gpsSharedTexts::reviewMatches));
     setLabelText(m_explanation, s(kReviewExplanation));
     m_explanation->setStyleSheet(muted);
     int exact = 0;
@@ -361,7 +361,7 @@ void GpsFleetMatchReviewDialog::rebuild()
     }
     setLabelText(m_summary, QString::number(m_pending.size()) + s(kPending) + u"   "_s + QString::number(exact) + s(kExact)
             + u"   "_s + QString::number(fuzzy) + s(kFuzzy) + u"   "_s + QString::number(unmatched) + s(kUnmatched));
-    m_selectAll->setText(s(kSelectAll));
+    m_selectAll->setText(s(commonTexts::selectAllSentenceCase));
     m_selectAll->setEnabled(!m_busy && selected < m_pending.size());
     m_deselectAll->setText(s(kDeselectAll));
     m_deselectAll->setEnabled(!m_busy && selected > 0);
@@ -455,7 +455,7 @@ void GpsFleetMatchReviewDialog::rebuild()
     m_rows->addStretch(1);
     const int creates = int(createList().size());
     const int confirms = int(confirmList().size());
-    m_close->setText(s(kGpsClose));
+    m_close->setText(s(commonTexts::close));
     m_close->setEnabled(!m_busy);
     m_create->setText(s(kCreate40) + QString::number(creates) + u')');
     m_create->setIcon(m_busy ? QIcon() : materialIconOf(materialIcon::localShipping, theme.scheme.primary, 18));

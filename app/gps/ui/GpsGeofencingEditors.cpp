@@ -7,6 +7,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -16,6 +17,7 @@
 #include "domain/fleet/FleetRows.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/api/GpsFleetLinks.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
@@ -48,12 +50,9 @@ constexpr TextPair kAddAccount{"Add Backend Account", "Добави backend ак
 constexpr TextPair kBackendAccount{"Backend Account", "Backend акаунт"};
 constexpr TextPair kCreate{"Create", "Създай"};
 constexpr TextPair kEditAccount{"Edit Backend Account", "Редактирай backend акаунт"};
-constexpr TextPair kRequired{"Required", "Задължително"};
 constexpr TextPair kEditLink{"Edit Truck Link", "Редактирай връзка на камион"};
 constexpr TextPair kPasswordOptional{"Password (optional, only for update)", "Парола (по избор, само при редакция)"};
 constexpr TextPair kProviderVehicle{"Provider Vehicle", "Превозно средство от доставчик"};
-constexpr TextPair kSave{"Save", "Запази"};
-constexpr TextPair kTruck{"Truck", "Камион"};
 
 const QList<GpsProvider> kProviders{GpsProvider::rangeGps, GpsProvider::advanceGps, GpsProvider::eurowag};
 
@@ -73,7 +72,7 @@ QLabel* errorLine(QWidget* parent)
 
 bool require(QLabel* error, bool ok, const AppStrings& s)
 {
-    setLabelText(error, ok ? QString() : s(kRequired));
+    setLabelText(error, ok ? QString() : s(commonTexts::required));
     error->setVisible(!ok);
     return ok;
 }
@@ -89,7 +88,7 @@ GeofenceAccountEditorDialog::GeofenceAccountEditorDialog(ProviderContainer& acco
     setObjectName(u"geofenceAccountEditorDialog"_s);
     const AppStrings& s = AppStrings::of(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
-    column->addWidget(plainTextLabel(s(kGpsProvider), u"geofenceAccountProviderCaption"_s, this));
+    column->addWidget(plainTextLabel(s(gpsSharedTexts::provider), u"geofenceAccountProviderCaption"_s, this));
     m_provider = new QComboBox(this);
     m_provider->setObjectName(u"geofenceAccountProvider"_s);
     for (GpsProvider provider : kProviders)
@@ -120,13 +119,13 @@ GeofenceAccountEditorDialog::GeofenceAccountEditorDialog(ProviderContainer& acco
     column->addWidget(m_password);
     m_passwordError = errorLine(this);
     column->addWidget(m_passwordError);
-    m_active = new QCheckBox(s(geofencingParts::active), this);
+    m_active = new QCheckBox(s(commonTexts::active), this);
     m_active->setObjectName(u"geofenceAccountActive"_s);
     m_active->setChecked(m_login ? m_login->isActive : true);
     column->addWidget(m_active);
     auto* actions = new QHBoxLayout();
     actions->addStretch(1);
-    m_cancel = new QPushButton(s(kGpsCancel), this);
+    m_cancel = new QPushButton(s(commonTexts::cancel), this);
     m_cancel->setObjectName(u"geofenceAccountCancel"_s);
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -161,8 +160,8 @@ void GeofenceAccountEditorDialog::retranslate()
     const AppStrings& s = AppStrings::of(this);
     const bool eurowag = kProviders.value(m_provider->currentIndex()) == GpsProvider::eurowag;
     setWindowTitle(s(m_login ? kEditAccount : kAddAccount));
-    setLabelText(m_passwordCaption, s(m_login || eurowag ? kPasswordOptional : kGpsPassword));
-    m_save->setText(m_saving ? u"…"_s : s(m_login ? kSave : kCreate));
+    setLabelText(m_passwordCaption, s(m_login || eurowag ? kPasswordOptional : commonTexts::password));
+    m_save->setText(m_saving ? u"…"_s : s(m_login ? commonTexts::save : kCreate));
     m_save->setEnabled(!m_saving);
     m_cancel->setEnabled(!m_saving);
 }
@@ -225,7 +224,7 @@ TruckGpsLinkEditorDialog::TruckGpsLinkEditorDialog(ProviderContainer& account, s
     const AppStrings& s = AppStrings::of(parent ? parent : this);
     setWindowTitle(s(m_link ? kEditLink : geofencingParts::linkTruck));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(plainTextLabel(s(kTruck), u"truckLinkTruckCaption"_s, this));
+    column->addWidget(plainTextLabel(s(commonTexts::truck), u"truckLinkTruckCaption"_s, this));
     m_truck = new QComboBox(this);
     m_truck->setObjectName(u"truckLinkTruck"_s);
     m_truck->addItem(QString(), QString());
@@ -260,18 +259,18 @@ TruckGpsLinkEditorDialog::TruckGpsLinkEditorDialog(ProviderContainer& account, s
     column->addWidget(m_vehicleState);
     m_error = errorLine(this);
     column->addWidget(m_error);
-    m_active = new QCheckBox(s(geofencingParts::active), this);
+    m_active = new QCheckBox(s(commonTexts::active), this);
     m_active->setObjectName(u"truckLinkActive"_s);
     m_active->setChecked(m_link ? m_link->isActive : true);
     column->addWidget(m_active);
     auto* actions = new QHBoxLayout();
     actions->addStretch(1);
-    m_cancel = new QPushButton(s(kGpsCancel), this);
+    m_cancel = new QPushButton(s(commonTexts::cancel), this);
     m_cancel->setObjectName(u"truckLinkCancel"_s);
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(m_cancel);
-    m_save = new QPushButton(s(m_link ? kSave : kCreate), this);
+    m_save = new QPushButton(s(m_link ? commonTexts::save : kCreate), this);
     m_save->setObjectName(u"truckLinkSave"_s);
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });

@@ -7,6 +7,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -16,6 +17,7 @@
 #include "domain/fleet/FleetRows.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/api/GpsFleetLinks.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
@@ -44,7 +46,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr TextPair kDialogTitle{"Geofencing Integrations", "Интеграции за геозони"};
 constexpr TextPair kAccountsTab{"Backend Accounts", "Backend акаунти"};
 constexpr TextPair kLinksTab{"Truck GPS Links", "Връзки камион-GPS"};
 constexpr TextPair kUseActive{"Use active GPS login", "Използване на активен GPS вход"};
@@ -55,16 +56,10 @@ constexpr TextPair kImport{"Import ", "Импортиране на "};
 constexpr TextPair kSync{"Sync ", "Синхронизиране на "};
 constexpr TextPair kAccountsHeader{"Store provider credentials securely for server-side geofence polling.",
     "Запазете безопасно данни за достъп до доставчиците за сървърни проверки на геозони."};
-constexpr TextPair kAdd{"Add", "Добави"};
-constexpr TextPair kRefresh{"Refresh", "Обнови"};
-constexpr TextPair kEdit{"Edit", "Редактирай"};
-constexpr TextPair kDelete{"Delete", "Изтрий"};
 constexpr TextPair kNoAccounts{"No backend accounts configured yet.", "Все още няма конфигурирани backend акаунти."};
 constexpr TextPair kLinksHeader{"Link each truck to a specific provider vehicle for scheduled geofence checks.",
     "Свържете всеки камион с конкретно превозно средство от доставчика за планирани проверки на геозони."};
 constexpr TextPair kNoLinks{"No truck GPS links configured yet.", "Все още няма конфигурирани връзки камион-GPS."};
-constexpr TextPair kNotFoundStart{"Stored credentials not found for ", "Запазените идентификационни данни за "};
-constexpr TextPair kNotFoundEnd{". Reconnect the GPS account first.", " не са намерени. Свържете GPS акаунта отново."};
 constexpr TextPair kImportedStart{"Imported ", ""};
 constexpr TextPair kGeofenceImportedEnd{" for geofencing.", " е импортиран за геозони."};
 constexpr TextPair kSyncedStart{"Synced ", ""};
@@ -140,10 +135,10 @@ void GeofencingIntegrationsDialog::changeEvent(QEvent* event)
 void GeofencingIntegrationsDialog::rebuild()
 {
     const AppStrings& s = AppStrings::of(this);
-    setWindowTitle(s(kDialogTitle));
+    setWindowTitle(s(gpsSharedTexts::geofencingIntegrations));
     m_tabs->setTabText(0, s(kAccountsTab));
     m_tabs->setTabText(1, s(kLinksTab));
-    findChild<QPushButton*>(u"geofencingClose"_s)->setText(s(kGpsClose));
+    findChild<QPushButton*>(u"geofencingClose"_s)->setText(s(commonTexts::close));
     rebuildAccounts();
     rebuildLinks();
 }
@@ -250,7 +245,7 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
     QLabel* headerText = plainTextLabel(s(kAccountsHeader), u"geofencingAccountsHeader"_s, body);
     headerText->setWordWrap(true);
     header->addWidget(headerText, 1);
-    auto* add = new QPushButton(s(kAdd), body);
+    auto* add = new QPushButton(s(commonTexts::add), body);
     add->setObjectName(u"geofencingAddAccount"_s);
     add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));
     connect(add, &QPushButton::clicked, this, [this] {
@@ -259,7 +254,7 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
         editor->open();
     });
     header->addWidget(add);
-    QPushButton* refresh = iconButton(0xe5d5, kRefresh, u"geofencingRefreshAccounts"_s, body);
+    QPushButton* refresh = iconButton(0xe5d5, commonTexts::refresh, u"geofencingRefreshAccounts"_s, body);
     connect(refresh, &QPushButton::clicked, this, [this] { refreshGeofenceAccounts(m_account); });
     header->addWidget(refresh);
     m_accountsColumn->addLayout(header);
@@ -278,13 +273,13 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
                 refreshGeofenceAccounts(*account);
             });
         });
-        QPushButton* edit = iconButton(0xe3c9, kEdit, u"geofencingAccountEdit"_s, body);
+        QPushButton* edit = iconButton(0xe3c9, commonTexts::edit, u"geofencingAccountEdit"_s, body);
         connect(edit, &QPushButton::clicked, this, [this, login] {
             auto* editor = new GeofenceAccountEditorDialog(m_account, login, this);
             editor->setAttribute(Qt::WA_DeleteOnClose);
             editor->open();
         });
-        QPushButton* remove = iconButton(0xe872, kDelete, u"geofencingAccountDelete"_s, body);
+        QPushButton* remove = iconButton(0xe872, commonTexts::deleteText, u"geofencingAccountDelete"_s, body);
         connect(remove, &QPushButton::clicked, this, [this, id = login.id] {
             startOwnedTask(this, u"geofenceAccountDelete"_s, [account = &m_account, id]() -> QCoro::Task<void> {
                 auto deleting = account->read(backendGpsFleetLinkRepositoryProvider).deleteGeofenceAccount(id);
@@ -296,7 +291,7 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
         // The login as a summary: its provider and username, and whether the server polls it.
         GpsSummaryCardContent content;
         content.title = login.label;
-        content.badgeText = s(login.isActive ? geofencingParts::active : kGpsDisabledState);
+        content.badgeText = s(login.isActive ? commonTexts::active : gpsSharedTexts::disabled);
         content.badgeColor = login.isActive ? gpsAccountChipColor(login.provider, themeOf(this)) : themeOf(this).scheme.onSurfaceVariant;
         content.description = gpsProviderDisplayName(login.provider);
         content.detailLines = {login.username};
@@ -320,7 +315,7 @@ void GeofencingIntegrationsDialog::syncLogin(GpsAccount login, std::optional<QSt
                     co_return;
                 const AppStrings& s = AppStrings::of(self.data());
                 if (!stored)
-                    throw StateError(s(kNotFoundStart) + login.label + s(kNotFoundEnd));
+                    throw StateError(s(gpsSharedTexts::noStoredSignInStart) + login.label + s(gpsSharedTexts::noStoredSignInEnd));
                 auto saving = account->read(backendGpsFleetLinkRepositoryProvider)
                                   .saveGeofenceAccount(true, login.label, login.provider, login.username, matchId, stored->password);
                 co_await std::move(saving);
@@ -364,7 +359,7 @@ void GeofencingIntegrationsDialog::rebuildLinks()
         editor->open();
     });
     header->addWidget(add);
-    QPushButton* refresh = iconButton(0xe5d5, kRefresh, u"geofencingRefreshLinks"_s, body);
+    QPushButton* refresh = iconButton(0xe5d5, commonTexts::refresh, u"geofencingRefreshLinks"_s, body);
     connect(refresh, &QPushButton::clicked, this, [this] { refreshTruckProviderLinks(m_account); });
     header->addWidget(refresh);
     m_linksColumn->addLayout(header);
@@ -392,14 +387,14 @@ void GeofencingIntegrationsDialog::rebuildLinks()
             });
         });
         trailing->addWidget(active);
-        QPushButton* edit = iconButton(0xe3c9, kEdit, u"geofencingLinkEdit"_s, row);
+        QPushButton* edit = iconButton(0xe3c9, commonTexts::edit, u"geofencingLinkEdit"_s, row);
         connect(edit, &QPushButton::clicked, this, [this, link, logins, trucks] {
             auto* editor = new TruckGpsLinkEditorDialog(m_account, link, logins, trucks, this);
             editor->setAttribute(Qt::WA_DeleteOnClose);
             editor->open();
         });
         trailing->addWidget(edit);
-        QPushButton* remove = iconButton(0xe872, kDelete, u"geofencingLinkDelete"_s, row);
+        QPushButton* remove = iconButton(0xe872, commonTexts::deleteText, u"geofencingLinkDelete"_s, row);
         connect(remove, &QPushButton::clicked, this, [this, id = link.id] {
             startOwnedTask(this, u"truckLinkDeactivate"_s, [account = &m_account, id]() -> QCoro::Task<void> {
                 auto switching = account->read(backendGpsFleetLinkRepositoryProvider).deactivateTruckProviderLink(id);

@@ -11,7 +11,6 @@
 
 namespace quorvane::geofencingParts {
 
-inline constexpr TextPair active{"Active", "Активен"};
 inline constexpr TextPair error{"Error: ", "Грешка: "};
 inline constexpr TextPair linkTruck{"Link Truck", "Свържи камион"};
 

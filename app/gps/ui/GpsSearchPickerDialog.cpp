@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -21,11 +22,6 @@ namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-constexpr TextPair kPickerSearch{"Search", "Търсене"};
-
-} // namespace
 
 GpsSearchPickerDialog::GpsSearchPickerDialog(const QString& name, const QString& initialQuery, int width, QWidget* parent)
     : QDialog(parent)
@@ -78,8 +74,8 @@ void GpsSearchPickerDialog::showTexts(const QString& title, const QString& empty
 {
     const AppStrings& s = AppStrings::of(this);
     setWindowTitle(title);
-    m_search->setPlaceholderText(s(kPickerSearch));
-    m_cancel->setText(s(kGpsCancel));
+    m_search->setPlaceholderText(s(commonTexts::search));
+    m_cancel->setText(s(commonTexts::cancel));
     setLabelText(m_empty, emptyText);
     m_empty->setVisible(empty);
     m_list->setVisible(!empty);

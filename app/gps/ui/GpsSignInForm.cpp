@@ -6,12 +6,14 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/links/GpsFleetLinkRepository.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveController.h"
@@ -49,7 +51,6 @@ constexpr TextPair kEurowagHint{"Use your EW Telematics sign-in and Customer API
     "Използвайте данните си за вход в EW Telematics и ключа за Customer API."};
 constexpr TextPair kHint{"Use the same sign-in details as your GPS provider.", "Използвайте данните си за вход при GPS доставчика."};
 constexpr TextPair kUsernameRequired{"Please enter your username", "Моля, въведете потребителското си име"};
-constexpr TextPair kShowPassword{"Show password", "Покажи паролата"};
 constexpr TextPair kHidePassword{"Hide password", "Скрий паролата"};
 constexpr TextPair kPasswordRequired{"Please enter your password", "Моля, въведете паролата си"};
 constexpr TextPair kApiKey{"Customer API key", "Клиентски API ключ"};
@@ -58,7 +59,6 @@ constexpr TextPair kApiKeyHelp{"Generate once in EW Office > System connections 
 constexpr TextPair kShowApiKey{"Show API key", "Покажи API ключа"};
 constexpr TextPair kHideApiKey{"Hide API key", "Скрий API ключа"};
 constexpr TextPair kApiKeyRequired{"Please enter the Eurowag Customer API key", "Въведете клиентския API ключ на Eurowag"};
-constexpr TextPair kName{"Name (optional)", "Име (по избор)"};
 constexpr TextPair kNameHint{"e.g. Main fleet", "напр. Автопарк"};
 constexpr TextPair kRemember{"Remember credentials", "Запомни данните за вход"};
 constexpr TextPair kRememberLine{"Save for quick login next time", "Запази за бърз вход следващия път"};
@@ -382,13 +382,13 @@ void GpsSignInForm::retranslate()
     m_restyling = true;
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    setLabelText(m_providerCaption, s(kGpsProvider));
+    setLabelText(m_providerCaption, s(gpsSharedTexts::provider));
     const QString name = gpsProviderDisplayName(m_selected);
     setLabelText(m_title, s(kSignInTo) + name);
     setLabelText(m_hint, s(m_selected == GpsProvider::eurowag ? kEurowagHint : kHint));
     m_hint->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
-    const QHash<QString, TextPair> captions{{u"gpsUsernameCaption"_s, kGpsUsername}, {u"gpsPasswordCaption"_s, kGpsPassword},
-        {u"gpsApiKeyCaption"_s, kApiKey}, {u"gpsApiKeyHelp"_s, kApiKeyHelp}, {u"gpsNameCaption"_s, kName},
+    const QHash<QString, TextPair> captions{{u"gpsUsernameCaption"_s, kGpsUsername}, {u"gpsPasswordCaption"_s, commonTexts::password},
+        {u"gpsApiKeyCaption"_s, kApiKey}, {u"gpsApiKeyHelp"_s, kApiKeyHelp}, {u"gpsNameCaption"_s, gpsSharedTexts::formName},
         {u"gpsRememberLine"_s, kRememberLine}};
     for (ProviderFields& fields : m_fields) {
         for (QLabel* caption : std::as_const(fields.captions))
@@ -398,7 +398,7 @@ void GpsSignInForm::retranslate()
         fields.name->setEnabled(!m_busy);
         fields.name->setPlaceholderText(s(kNameHint));
         const bool passwordHidden = fields.password->echoMode() == QLineEdit::Password;
-        fields.showPassword->setToolTip(s(passwordHidden ? kShowPassword : kHidePassword));
+        fields.showPassword->setToolTip(s(passwordHidden ? commonTexts::showPassword : kHidePassword));
         fields.showPassword->setIcon(materialIconOf(passwordHidden ? materialIcon::visibility : materialIcon::visibilityOff,
             theme.scheme.onSurfaceVariant, 18));
         if (fields.apiKey) {
@@ -424,7 +424,7 @@ void GpsSignInForm::retranslate()
     m_connect->setIcon(m_busy ? QIcon() : materialIconOf(gpsIcon::link, theme.scheme.primary, 18));
     m_connect->setEnabled(!m_busy);
     if (m_cancel) {
-        m_cancel->setText(s(kGpsCancel));
+        m_cancel->setText(s(commonTexts::cancel));
         m_cancel->setEnabled(!m_busy);
     }
     m_tiles->setOnSelected(m_busy ? std::function<void(GpsProvider)>() : [this](GpsProvider p) { select(p); });
@@ -623,14 +623,14 @@ void GpsSignInForm::showRememberLoginFailure(GpsProvider provider)
         return;
     const AppStrings& s = AppStrings::of(this);
     MessageHost::Extras extras;
-    extras.actionText = s(kGpsRetry);
+    extras.actionText = s(commonTexts::retry);
     QPointer<MessageHost> held(host);
     ProviderContainer* account = m_account;
     const AsyncGuard::Ticket accountAlive = account->lifetimeTicket();
     ScopedGpsAccountRegistry* registry = signInRegistry(*account);
     const QString failure = s(kRememberFailure);
     const QString saved = s(kLoginSaved);
-    const QString retry = s(kGpsRetry);
+    const QString retry = s(commonTexts::retry);
     extras.action = [held, account, accountAlive, registry, provider, failure, saved, retry] {
         // Only while the account lives and the registry of the sign-in is still its own.
         if (!registry || !held || !accountAlive || signInRegistry(*account) != registry)

@@ -1,4 +1,6 @@
 #include "gps/ui/GpsTruckImportDialog.h"
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "core/runtime/BackgroundTask.h"
@@ -27,14 +29,10 @@ namespace quorvane {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-constexpr TextPair kTruckImportTitle{"Import to Fleet", "Импортирай в автопарка"};
 constexpr TextPair kTruckImportGpsAccount{"GPS Account: ", "GPS акаунт: "};
-constexpr TextPair kTruckImportPlate{"Plate Number", "Рег. номер"};
-constexpr TextPair kTruckImportPlateInFleet{"This plate number already exists in Fleet", "Този регистрационен номер вече съществува в автопарка"};
 constexpr TextPair kTruckImportPlateRequired{"Plate number is required", "Регистрационният номер е задължителен"};
 constexpr TextPair kTruckImportMake{"Make/Brand", "Марка"};
 constexpr TextPair kTruckImportMakeHint{"e.g., Volvo, Mercedes, Scania", "напр. Volvo, Mercedes, Scania"};
-constexpr TextPair kTruckImportModel{"Model", "Модел"};
 constexpr TextPair kTruckImportModelHint{"e.g., FH16, Actros", "напр. FH16, Actros"};
 constexpr TextPair kTruckImportOdometer{"Odometer (km)", "Километраж (км)"};
 constexpr TextPair kTruckImportOdometerSuffix{"GPS KM", "GPS КМ"};
@@ -42,8 +40,6 @@ constexpr TextPair kTruckImportTruckExists{"A truck with this plate number alrea
     "Камион с този регистрационен номер вече съществува в автопарка"};
 constexpr TextPair kTruckImportNote{"This will create a new truck in Fleet with default maintenance schedules.",
     "Това ще създаде нов камион в автопарка с графици за поддръжка по подразбиране."};
-constexpr TextPair kTruckImportCancel{"Cancel", "Отказ"};
-constexpr TextPair kTruckImportImporting{"Importing...", "Импортиране..."};
 
 const QColor kTruckImportOrange{0xFF, 0x98, 0x00};
 const QColor kTruckImportGreen{0x4C, 0xAF, 0x50};
@@ -165,17 +161,17 @@ void GpsTruckImportDialog::changeEvent(QEvent* event)
 void GpsTruckImportDialog::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
-    setWindowTitle(s(kTruckImportTitle));
+    setWindowTitle(s(gpsSharedTexts::importToFleet));
     setLabelText(m_account, s(kTruckImportGpsAccount) + m_vehicle.accountLabel.value_or(QString()));
-    setLabelText(m_plateLabel, s(kTruckImportPlate) + u" *"_s);
+    setLabelText(m_plateLabel, s(commonTexts::plateNumber) + u" *"_s);
     setLabelText(m_makeLabel, s(kTruckImportMake));
     m_make->setPlaceholderText(s(kTruckImportMakeHint));
-    setLabelText(m_modelLabel, s(kTruckImportModel));
+    setLabelText(m_modelLabel, s(commonTexts::model));
     m_model->setPlaceholderText(s(kTruckImportModelHint));
     setLabelText(m_odometerLabel, s(kTruckImportOdometer));
     setLabelText(m_odometerSuffix, s(kTruckImportOdometerSuffix));
     setLabelText(m_note, s(kTruckImportNote));
-    m_cancel->setText(s(kTruckImportCancel));
+    m_cancel->setText(s(commonTexts::cancel));
     refresh();
 }
 
@@ -196,7 +192,7 @@ void GpsTruckImportDialog::refresh()
         m_state->plateCheckRunning ? u"checking"_s : m_state->duplicatePlate ? u"exists"_s : empty ? QString() : u"free"_s);
     // The duplicate is guidance in orange; a blank plate is the field's error.
     if (m_state->duplicatePlate) {
-        setLabelText(m_plateNote, s(kTruckImportPlateInFleet));
+        setLabelText(m_plateNote, s(gpsSharedTexts::fleetAlreadyInFleet));
         m_plateNote->setStyleSheet(u"color: %1;"_s.arg(kTruckImportOrange.name()));
     } else if (m_plateRequired) {
         setLabelText(m_plateNote, s(kTruckImportPlateRequired));
@@ -212,7 +208,7 @@ void GpsTruckImportDialog::refresh()
         m_error->show();
     }
     m_cancel->setEnabled(!m_importing);
-    m_import->setText(m_importing ? s(kTruckImportImporting) : s(kTruckImportTitle));
+    m_import->setText(m_importing ? s(commonTexts::fleetImporting) : s(gpsSharedTexts::importToFleet));
     m_import->setIcon(m_importing ? QIcon() : materialIconOf(materialIcon::add, theme.scheme.onSurface, 18));
     m_import->setEnabled(!m_importing && !m_state->duplicatePlate);
 }

@@ -13,22 +13,14 @@
 
 namespace quorvane {
 
-inline constexpr TextPair kGpsClose{"Close", "Затвори"};
-inline constexpr TextPair kGpsMore{"More", "Още"};
-inline constexpr TextPair kGpsCancel{"Cancel", "Отказ"};
-inline constexpr TextPair kGpsRetry{"Retry", "Опитай отново"};
 inline constexpr TextPair kGpsDisconnectAll{"Disconnect all", "Прекъсни всички"};
-inline constexpr TextPair kGpsAccountsTitle{"GPS accounts", "GPS акаунти"};
-inline constexpr TextPair kGpsProvider{"Provider", "Доставчик"};
 inline constexpr TextPair kGpsUsername{"Username", "Потребителско име"};
-inline constexpr TextPair kGpsPassword{"Password", "Парола"};
 inline constexpr TextPair kGpsEnable{"Enable", "Активирай"};
 inline constexpr TextPair kGpsDisable{"Disable", "Деактивирай"};
 inline constexpr TextPair kGpsAccountUpdateFailed{
     "Could not update this GPS account. Reconnect it if its saved login is unavailable or expired.",
     "GPS акаунтът не може да бъде променен. Свържете го отново, ако запазените данни за вход липсват или са изтекли."};
 // A switched-off GPS account or backend login.
-inline constexpr TextPair kGpsDisabledState{"Disabled", "Неактивен"};
 inline constexpr TextPair kGpsDuplicateLink{"This truck or GPS vehicle already has an active link.",
     "Този камион или това GPS превозно средство вече има активна връзка."};
 

@@ -1,4 +1,5 @@
 #include "gps/ui/GpsVehiclePicker.h"
+#include "core/shell/CommonTexts.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "core/runtime/ProviderContainer.h"
@@ -35,8 +36,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr TextPair kPickerSelectVehicle{"Select GPS vehicle", "Изберете GPS превозно средство"};
-constexpr TextPair kPickerNoLiveVehicles{"No live GPS vehicles are available right now.",
-    "В момента няма налични активни GPS превозни средства."};
 
 QString accountText(const GpsVehicle& vehicle)
 {
@@ -96,7 +95,7 @@ void GpsVehiclePickerDialog::refill()
                 item->setSelected(true);
         }
     }
-    showTexts(s(kPickerSelectVehicle), s(kPickerNoLiveVehicles), sections.isEmpty());
+    showTexts(s(kPickerSelectVehicle), s(commonTexts::noLiveVehicles), sections.isEmpty());
 }
 
 QCoro::Task<std::optional<GpsVehicle>> showGpsVehiclePickerDialog(QWidget* context, std::optional<GpsVehicle> current,

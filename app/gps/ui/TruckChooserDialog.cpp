@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -22,12 +23,6 @@ namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-constexpr TextPair kSearchTrucks{"Search trucks...", "Търсене на камиони..."};
-constexpr TextPair kNoTrucksMatch{"No trucks match this search.", "Няма камиони, които да съвпадат с това търсене."};
-
-} // namespace
 
 TruckChooserDialog::TruckChooserDialog(QList<Truck> trucks, QString initialQuery, QWidget* parent)
     : QDialog(parent), m_trucks(std::move(trucks))
@@ -76,12 +71,12 @@ void TruckChooserDialog::refill()
 {
     const AppStrings& s = AppStrings::of(this);
     setWindowTitle(s(truckChooserTexts::chooseTruck));
-    m_search->setPlaceholderText(s(kSearchTrucks));
+    m_search->setPlaceholderText(s(commonTexts::searchTrucks));
     // One search icon, drawn again in the theme's colour.
     if (!m_searchIcon)
         m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
     m_searchIcon->setIcon(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 18));
-    m_cancel->setText(s(kGpsCancel));
+    m_cancel->setText(s(commonTexts::cancel));
     const QString query = m_search->text().trimmed().toLower();
     m_list->clear();
     for (const Truck& truck : std::as_const(m_trucks)) {
@@ -96,7 +91,7 @@ void TruckChooserDialog::refill()
         item->setData(Qt::UserRole, truck.id);
         m_list->addItem(item);
     }
-    setLabelText(m_empty, s(kNoTrucksMatch));
+    setLabelText(m_empty, s(commonTexts::noTrucksMatch));
     m_empty->setVisible(m_list->count() == 0);
     m_list->setVisible(m_list->count() > 0);
 }

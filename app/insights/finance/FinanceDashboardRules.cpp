@@ -1,6 +1,7 @@
 #include "insights/finance/FinanceDashboardRules.h"
 
 #include "core/format/NumberFormat.h"
+#include "core/shell/CommonTexts.h"
 #include "core/util/NumberText.h"
 
 #include <algorithm>
@@ -90,9 +91,6 @@ QString formatThousandsLabel(double value)
     return formatTruncatedDecimal(value / 1000, 2) + u'k';
 }
 
-namespace {
-inline constexpr TextPair allTrucks{"All Trucks", "Всички камиони"};
-} // namespace
 
 QList<Truck> trucksMatching(const QList<Truck>& trucks, const QString& query)
 {
@@ -131,9 +129,9 @@ DashboardTruckChipText dashboardTruckChipText(const std::optional<QString>& truc
     Language language)
 {
     if (!truckId)
-        return {allTrucks.pick(language), false};
+        return {commonTexts::allTrucks.pick(language), false};
     if (const Truck* truck = dashboardTruckOf(truckId, fleet))
-        return {truck->plateNumber.trimmed().isEmpty() ? allTrucks.pick(language) : truck->plateNumber, true};
+        return {truck->plateNumber.trimmed().isEmpty() ? commonTexts::allTrucks.pick(language) : truck->plateNumber, true};
     return {*truckId, true};
 }
 
@@ -245,8 +243,7 @@ QString fuelLitresText(double litres)
 QString fuelDocumentsText(int count, const AppStrings& strings)
 {
     static constexpr TextPair one{"1 document", "1 документ"};
-    static constexpr TextPair many{" documents", " документа"};
-    return count == 1 ? strings(one) : QString::number(count) + strings(many);
+    return count == 1 ? strings(one) : QString::number(count) + strings(commonTexts::documentsSuffix);
 }
 
 } // namespace quorvane

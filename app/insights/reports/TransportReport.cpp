@@ -1,4 +1,6 @@
 #include "insights/reports/TransportReport.h"
+#include "core/shell/CommonTexts.h"
+#include "insights/reports/InsightsSharedTexts.h"
 #include "insights/reports/ReportLabels.h"
 
 #include "core/util/DateHelpers.h"
@@ -22,22 +24,12 @@ using namespace report_labels;
 
 constexpr QStringView kDash = u"—";
 constexpr TextPair kOrder{"Order", "Поръчка"};
-constexpr TextPair kTruck{"Truck", "Камион"};
-constexpr TextPair kDriver{"Driver", "Шофьор"};
-constexpr TextPair kCustomer{"Customer", "Клиент"};
-constexpr TextPair kRoute{"Route", "Маршрут"};
 constexpr TextPair kKm{"Planned / actual km", "План / реални км"};
 constexpr TextPair kOrders{"Orders", "Поръчки"};
-constexpr TextPair kCategory{"Category", "Категория"};
 constexpr TextPair kEntries{"Entries", "Записи"};
-constexpr TextPair kTotal{"Total", "Общо"};
-constexpr TextPair kCompleted{"Completed", "Завършени"};
-constexpr TextPair kActive{"Active", "Активни"};
 constexpr TextPair kWorkOrders{"Work orders", "Работни поръчки"};
-constexpr TextPair kPlannedKm{"Planned km", "Планирани км"};
 constexpr TextPair kReportingCurrency{"Reporting currency", "Отчетна валута"};
 constexpr TextPair kExcludedTitle{"Excluded from analytics (informational)", "Изключени от анализите (информационно)"};
-constexpr TextPair kIncomeDirection{"Income", "Приход"};
 constexpr TextPair kExpenseDirection{"Expense", "Разход"};
 constexpr TextPair kOperatingExpense{"Operating expense", "Оперативен разход"};
 constexpr TextPair kFinancialDocument{"Financial document", "Финансов документ"};
@@ -175,8 +167,8 @@ ReportTable registerTable(const TransportReportInput& input, const Texts& t)
         "Основа на датата Т/Д/С означава товарене, дейност или дата на създаване."});
     table.countLabel = transportRowCountLabel(input.dataset.rows.size(), input.language);
     table.columns = {t.column({"Date / basis", "Дата / основа"}, 1.3, Align::left), t.column(kOrder, 1, Align::left),
-        t.column(kTruck, 1, Align::left), t.column(kDriver, 1.4, Align::left), t.column(kCustomer, 1.5, Align::left),
-        t.column(kRoute, 2.5, Align::left), t.column(kStatus, 1, Align::left), t.column(kKm, 1.5, Align::right),
+        t.column(commonTexts::truck, 1, Align::left), t.column(commonTexts::driver, 1.4, Align::left), t.column(commonTexts::customer, 1.5, Align::left),
+        t.column(commonTexts::route, 2.5, Align::left), t.column(kStatus, 1, Align::left), t.column(kKm, 1.5, Align::right),
         t.column({"Revenue", "Приход"}, 1, Align::right), t.column({"Exceptions", "Изключения"}, 2.2, Align::left)};
     for (const TransportReportRow& row : input.dataset.rows) {
         table.rows.append(ReportRow{{Texts::date(row.reportDate) + u" / "_qs + transportDateBasisLetter(row.dateBasis, input.language),
@@ -233,8 +225,8 @@ QList<ReportTable> profitabilityTables(const TransportReportInput& input, const 
     table.note = t.tx({"Recorded and projected margins are separate. Truck overhead is excluded from individual work-order margins.",
         "Маржовете по записани и прогнозни разходи са отделни. Общите разходи за камиона не участват в маржа на отделна поръчка."});
     table.countLabel = transportRowCountLabel(input.dataset.rows.size(), input.language);
-    table.columns = {t.column(kDate, 1, Align::left), t.column(kOrder, 1, Align::left), t.column(kTruck, 1, Align::left),
-        t.column(kDriver, 1.4, Align::left), t.column(kCustomer, 1.5, Align::left), t.column(kRoute, 2.4, Align::left),
+    table.columns = {t.column(kDate, 1, Align::left), t.column(kOrder, 1, Align::left), t.column(commonTexts::truck, 1, Align::left),
+        t.column(commonTexts::driver, 1.4, Align::left), t.column(commonTexts::customer, 1.5, Align::left), t.column(commonTexts::route, 2.4, Align::left),
         t.column(kStatus, 1, Align::left), t.column({"Revenue", "Приход"}, 1.3, Align::right), t.column(kKm, 1.5, Align::right),
         t.column({"Recorded cost", "Записан разход"}, 1.4, Align::right), t.column({"Estimated cost", "Прогнозен разход"}, 1.4, Align::right),
         t.column({"Recorded profit / margin", "Записана печалба / марж"}, 1.6, Align::right),
@@ -288,8 +280,8 @@ ReportTable activityTable(const TransportReportInput& input, const Texts& t, boo
         "Реалните километри включват само покритите поръчки; покритието показва покритите допустими поръчки."});
     table.countLabel = transportRowCountLabel(keys.size(), input.language);
     table.columns = {t.column({"Assignment", "Назначение"}, 2.2, Align::left), t.column(kOrders, 1, Align::right),
-        t.column(kCompleted, 1, Align::right), t.column(kActive, 1, Align::right), t.column({"Cancelled", "Анулирани"}, 1, Align::right),
-        t.column(kPlannedKm, 1.4, Align::right), t.column({"Actual km", "Реални км"}, 1.4, Align::right),
+        t.column(commonTexts::completed, 1, Align::right), t.column(commonTexts::activeSentenceCase, 1, Align::right), t.column({"Cancelled", "Анулирани"}, 1, Align::right),
+        t.column(commonTexts::plannedKm, 1.4, Align::right), t.column({"Actual km", "Реални км"}, 1.4, Align::right),
         t.column({"Coverage", "Покритие"}, 1, Align::right), t.column({"Variance", "Отклонение"}, 1, Align::right),
         t.column({"Avg km/order", "Ср. км/поръчка"}, 1.3, Align::right)};
     for (const QString& key : keys) {
@@ -348,10 +340,10 @@ ReportTable excludedDocumentsTable(const TransportReportInput& input, const Text
     table.countLabel = transportRowCountLabel(input.dataset.excludedDocuments.size(), input.language);
     table.columns = {t.column(kDate, 1, Align::left), t.column({"Document", "Документ"}, 1, Align::left),
         t.column({"Direction", "Посока"}, 1, Align::left), t.column({"Customer / vendor", "Клиент / доставчик"}, 2, Align::left),
-        t.column(kCategory, 1.5, Align::left), t.column(kNet, 1, Align::right), t.column(kVat, 1, Align::right),
+        t.column(commonTexts::category, 1.5, Align::left), t.column(kNet, 1, Align::right), t.column(kVat, 1, Align::right),
         t.column(kGross, 1, Align::right)};
     for (const TransportExcludedDocument& d : input.dataset.excludedDocuments)
-        table.rows.append(ReportRow{{formatDateDotted(d.date), d.number, t.tx(d.isIncome ? kIncomeDirection : kExpenseDirection),
+        table.rows.append(ReportRow{{formatDateDotted(d.date), d.number, t.tx(d.isIncome ? insightsSharedTexts::income : kExpenseDirection),
                                         d.counterparty, t.category(d.categories), t.money(d.net), t.money(d.vat), t.money(d.gross)},
             false, true});
     return table;
@@ -366,7 +358,7 @@ QList<ReportTable> truckLedgerTables(const TransportReportInput& input, const Te
     income.countLabel = transportRowCountLabel(input.dataset.rows.size(), input.language);
     income.columns = {t.column({"Loading date", "Дата на товарене"}, 1, Align::left),
         t.column({"Unloading date", "Дата на разтоварване"}, 1, Align::left), t.column(kOrder, 1, Align::left),
-        t.column(kCustomer, 1.7, Align::left), t.column(kRoute, 2.5, Align::left), t.column(kStatus, 1, Align::left),
+        t.column(commonTexts::customer, 1.7, Align::left), t.column(commonTexts::route, 2.5, Align::left), t.column(kStatus, 1, Align::left),
         t.column({"Invoice status", "Статус на фактура"}, 1, Align::left), t.column(kKm, 1.5, Align::right),
         t.column({"Income", "Приход"}, 1.4, Align::right)};
     for (const TransportReportRow& row : input.dataset.rows)
@@ -381,7 +373,7 @@ QList<ReportTable> truckLedgerTables(const TransportReportInput& input, const Te
     expenses.countLabel = transportRowCountLabel(input.dataset.expenses.size(), input.language);
     expenses.columns = {t.column(kDate, 1, Align::left), t.column({"Type", "Тип"}, 1.4, Align::left),
         t.column({"Reference / description", "Референция / описание"}, 2.2, Align::left), t.column({"Vendor", "Доставчик"}, 2, Align::left),
-        t.column(kCategory, 1.5, Align::left), t.column(kNet, 1, Align::right), t.column(kVat, 1, Align::right),
+        t.column(commonTexts::category, 1.5, Align::left), t.column(kNet, 1, Align::right), t.column(kVat, 1, Align::right),
         t.column(kGross, 1.3, Align::right)};
     QList<QString> keys;
     QHash<QString, std::pair<int, double>> categories;
@@ -397,7 +389,7 @@ QList<ReportTable> truckLedgerTables(const TransportReportInput& input, const Te
     }
     ReportTable byCategory;
     byCategory.title = t.tx({"Expenses by category", "Разходи по категория"});
-    byCategory.columns = {t.column(kCategory, 3, Align::left), t.column(kEntries, 1, Align::right), t.column(kGross, 1, Align::right)};
+    byCategory.columns = {t.column(commonTexts::category, 3, Align::left), t.column(kEntries, 1, Align::right), t.column(kGross, 1, Align::right)};
     for (const QString& key : keys)
         byCategory.rows.append(ReportRow{{t.category(t.expenseType(key)), Texts::count(categories[key].first), t.money(categories[key].second)}});
     QList<ReportTable> tables{income, expenses, byCategory};
@@ -446,7 +438,7 @@ QList<ReportTable> fleetOverviewTables(const TransportReportInput& input, const 
     overview.title = t.tx({"Overview by truck", "Обобщение по камион"});
     overview.note = t.tx({"All amounts use the existing ledger rules. Shared / unassigned costs are included in company profit, but not charged to a truck. Select one truck for the detailed ledger. Expenses and profit include VAT where applicable.",
         "Сумите следват правилата на дневника. Общите / неразпределени разходи участват в печалбата на фирмата, но не се начисляват на камион. Изберете един камион за подробен дневник. Разходите и печалбата включват ДДС, когато е приложимо."});
-    overview.columns = {t.column(kTruck, 2.2, Align::left), t.column(kOrders, 1, Align::right), t.column({"Income", "Приходи"}, 1.5, Align::right),
+    overview.columns = {t.column(commonTexts::truck, 2.2, Align::left), t.column(kOrders, 1, Align::right), t.column({"Income", "Приходи"}, 1.5, Align::right),
         t.column({"Expenses", "Разходи"}, 1.5, Align::right), t.column({"Profit", "Печалба"}, 1.5, Align::right),
         t.column({"Margin", "Марж"}, 1, Align::right)};
     for (const QString& label : labels) {
@@ -478,10 +470,10 @@ QList<ReportTable> fleetOverviewTables(const TransportReportInput& input, const 
     });
     ReportTable byCustomer;
     byCustomer.title = t.tx({"Income by customer", "Приходи по клиент"});
-    byCustomer.columns = {t.column(kCustomer, 3, Align::left), t.column(kOrders, 1, Align::right), t.column({"Income", "Приходи"}, 1, Align::right)};
+    byCustomer.columns = {t.column(commonTexts::customer, 3, Align::left), t.column(kOrders, 1, Align::right), t.column({"Income", "Приходи"}, 1, Align::right)};
     for (const QString& key : customerKeys)
         byCustomer.rows.append(ReportRow{{key, Texts::count(customers[key].first), t.money(customers[key].second)}});
-    byCustomer.rows.append(ReportRow{{t.tx(kTotal), Texts::count(figures.eligibleRows), t.money(figures.income)}, true});
+    byCustomer.rows.append(ReportRow{{t.tx(commonTexts::total), Texts::count(figures.eligibleRows), t.money(figures.income)}, true});
 
     QList<QString> categoryKeys;
     QHash<QString, std::pair<int, double>> categories;
@@ -501,10 +493,10 @@ QList<ReportTable> fleetOverviewTables(const TransportReportInput& input, const 
     byCategory.title = t.tx({"Expenses by category", "Разходи по категория"});
     byCategory.note = t.tx({"Combined across all trucks, including signed credit/debit-note adjustments.",
         "Общо за всички камиони, включително корекциите с кредитни/дебитни известия."});
-    byCategory.columns = {t.column(kCategory, 3, Align::left), t.column(kEntries, 1, Align::right), t.column(kGross, 1, Align::right)};
+    byCategory.columns = {t.column(commonTexts::category, 3, Align::left), t.column(kEntries, 1, Align::right), t.column(kGross, 1, Align::right)};
     for (const QString& key : categoryKeys)
         byCategory.rows.append(ReportRow{{t.category(t.expenseType(key)), Texts::count(categories[key].first), t.money(categories[key].second)}});
-    byCategory.rows.append(ReportRow{{t.tx(kTotal), Texts::count(input.dataset.expenses.size()), t.money(figures.expenses)}, true});
+    byCategory.rows.append(ReportRow{{t.tx(commonTexts::total), Texts::count(input.dataset.expenses.size()), t.money(figures.expenses)}, true});
 
     QList<ReportTable> tables{overview, byCustomer, byCategory};
     if (!input.dataset.excludedDocuments.isEmpty()) {
@@ -577,7 +569,7 @@ ReportDocument buildTransportReportDocument(const TransportReportInput& input)
     case TransportReportType::fleetDistanceActivity:
     case TransportReportType::driverWorkOrderActivity:
         document.headlineMetrics = {{t.tx(kWorkOrders), Texts::count(allRows), ReportMetricTone::neutral},
-            {t.tx(kPlannedKm), Texts::plannedKm(f.planned), ReportMetricTone::neutral},
+            {t.tx(commonTexts::plannedKm), Texts::plannedKm(f.planned), ReportMetricTone::neutral},
             {t.tx({"Covered actual km", "Покрити реални км"}), Texts::actualKm(f.actual), ReportMetricTone::accent},
             {t.tx({"Actual-distance coverage", "Покритие на реалните км"}), Texts::percent(f.coverage),
                 f.coverage >= 80 ? ReportMetricTone::positive : ReportMetricTone::warning}};
@@ -598,8 +590,8 @@ ReportDocument buildTransportReportDocument(const TransportReportInput& input)
                 ++exceptions;
         }
         document.headlineMetrics = {{t.tx({"Registered orders", "Регистрирани поръчки"}), Texts::count(allRows), ReportMetricTone::neutral},
-            {t.tx(kCompleted), Texts::count(f.completed), ReportMetricTone::positive},
-            {t.tx(kActive), Texts::count(f.active), ReportMetricTone::accent},
+            {t.tx(commonTexts::completed), Texts::count(f.completed), ReportMetricTone::positive},
+            {t.tx(commonTexts::activeSentenceCase), Texts::count(f.active), ReportMetricTone::accent},
             {t.tx({"Exceptions", "Изключения"}), Texts::count(exceptions), ReportMetricTone::warning}};
         break;
     }
@@ -621,7 +613,7 @@ ReportDocument buildTransportReportDocument(const TransportReportInput& input)
             {t.tx({"Excluded documents (display only)", "Изключени документи (само видими)"}), Texts::count(input.dataset.excludedDocuments.size())},
             {t.tx(kReportingCurrency), input.dataset.reportingCurrency}};
     } else {
-        document.summaryMetrics = {{t.tx(kCompleted), Texts::count(f.completed)},
+        document.summaryMetrics = {{t.tx(commonTexts::completed), Texts::count(f.completed)},
             {t.tx({"Active / in progress", "Активни / в изпълнение"}), Texts::count(f.active)},
             {t.tx({"Cancelled (display only)", "Анулирани (само видими)"}), Texts::count(f.cancelled)},
             {t.tx({"Actual distance covered", "Покрити реални дистанции"}), QString::number(f.coveredRows) + u'/' + QString::number(f.eligibleRows)},

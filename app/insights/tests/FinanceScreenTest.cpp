@@ -12,6 +12,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/RouteTable.h"
 #include "core/tests/ui/AuthFakes.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/DateRangeControls.h"
 #include "core/ui/ThemeAccess.h"
@@ -289,7 +290,7 @@ protected:
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
             // The pies grow into their sections over 150 ms.
-            QTest::qWait(250);
+            EXPECT_TRUE(testing::untilStill(&window)) << suffix.toStdString();
             EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
         });
         // Back in light and English: the tab is built once more, in English.
@@ -306,7 +307,8 @@ protected:
             eventually([&] { return (card = window.findChild<QWidget*>(cardName)) != nullptr && card->isVisible(); }, 3000);
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
-            QTest::qWait(250);
+            // Its pies and bars grow in first.
+            EXPECT_TRUE(testing::untilStill(&window)) << suffix.toStdString();
             card = window.findChild<QWidget*>(cardName);
             ASSERT_NE(card, nullptr) << cardName.toStdString();
             EXPECT_TRUE(card->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
@@ -1062,7 +1064,7 @@ TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
     EXPECT_EQ(drawn.holeShare, 40.0 / 60.0);
     ASSERT_EQ(drawn.sections.size(), 2) << drawn.sections.size();
     // Once the pie has grown in, a click on its first section.
-    QTest::qWait(300);
+    ASSERT_TRUE(testing::untilStill(pie));
     QTest::mouseClick(pie->surface(), Qt::LeftButton, {}, sectionMiddle(*pie, 0));
     const auto status = parseFinanceDrilldown(router->current().state.location.query);
     ASSERT_TRUE(status);
@@ -1142,7 +1144,7 @@ TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndA
 
     // Once the sections have moved, a press and release on the second one ("sent", after "paid" in
     // the summary's order) opens its status in March; one on the hole opens nothing.
-    QTest::qWait(300);
+    ASSERT_TRUE(testing::untilStill(keptPie));
     const QString current = router->current().state.location.toString();
     QTest::mouseClick(keptPie->surface(), Qt::LeftButton, {}, keptPie->surface()->rect().center());
     EXPECT_EQ(router->current().state.location.toString(), current);

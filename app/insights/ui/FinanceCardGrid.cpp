@@ -5,6 +5,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "insights/reports/InsightsSharedTexts.h"
 #include "insights/ui/FinanceCardGridParts.h"
 
 #include <QApplication>
@@ -74,7 +75,7 @@ FinanceDashboardCardEntry financeDashboardCardEntry(FinanceDashboardCardId id, c
     case FinanceDashboardCardId::fuelExpenditureByTruck:
         return {id, strings(fuel), materialIcon::localGasStation, false};
     case FinanceDashboardCardId::uninvoicedTripAging:
-        return {id, strings(aging), materialIcon::schedule, true};
+        return {id, strings(insightsSharedTexts::aging), materialIcon::schedule, true};
     }
     return {id, QString(), 0, false};
 }

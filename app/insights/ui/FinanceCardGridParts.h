@@ -23,21 +23,17 @@ inline constexpr TextPair paymentCalendar{"Upcoming Payments", "Предстоя
 inline constexpr TextPair expenseBreakdown{"Expenses by Vendor", "Разходи по доставчик"};
 inline constexpr TextPair topCustomers{"Top Customers by Revenue", "Топ клиенти по приходи"};
 inline constexpr TextPair fuel{"Fuel expenditure by truck", "Разход за гориво по камиони"};
-inline constexpr TextPair aging{"Uninvoiced trips aged by days", "Нефактурирани курсове по давност"};
 inline constexpr TextPair dragHandle{"Drag handle to reorder", "Дръжка за пренареждане"};
 inline constexpr TextPair switchView{"Switch view", "Смяна на изгледа"};
 inline constexpr TextPair cardOptions{"Card options", "Опции на картата"};
 inline constexpr TextPair hideCard{"Hide card", "Скрий картата"};
 inline constexpr TextPair hiddenBanner{" cards are hidden from the dashboard.", " карти са скрити от таблото."};
 inline constexpr TextPair restoreAll{"Restore all", "Възстанови всички"};
-inline constexpr TextPair manage{"Manage", "Управление"};
-inline constexpr TextPair noData{"No data available", "Няма налични данни"};
 inline constexpr TextPair allHidden{"All finance cards are hidden. Restore them from the layout menu.",
     "Всички финансови карти са скрити. Възстановете ги от менюто за оформление."};
 inline constexpr TextPair dialogTitle{"Finance dashboard layout", "Оформление на финансовото табло"};
 inline constexpr TextPair viewMode{"View mode", "Режим на преглед"};
 inline constexpr TextPair resetLayout{"Reset layout", "Нулиране на оформлението"};
-inline constexpr TextPair close{"Close", "Затвори"};
 inline constexpr TextPair customize{"Customize dashboard", "Персонализиране на таблото"};
 } // namespace cardGridTexts
 

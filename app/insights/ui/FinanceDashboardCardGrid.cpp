@@ -1,10 +1,12 @@
 #include "insights/ui/FinanceDashboardCardGrid.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "insights/reports/InsightsSharedTexts.h"
 #include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceCardGridParts.h"
 #include "insights/ui/FinanceDashboardLayoutDialog.h"
@@ -52,7 +54,7 @@ HiddenCardsBanner::HiddenCardsBanner(int hiddenCount, std::function<void()> rest
     QPushButton* restore = variantButton(u"financeHiddenCardsRestore"_s, strings(cardGridTexts::restoreAll), "text", this);
     connect(restore, &QPushButton::clicked, this, [restoreAll = std::move(restoreAll)] { restoreAll(); });
     row->addWidget(restore);
-    QPushButton* open = variantButton(u"financeHiddenCardsManage"_s, strings(cardGridTexts::manage), "outlined", this);
+    QPushButton* open = variantButton(u"financeHiddenCardsManage"_s, strings(commonTexts::manage), "outlined", this);
     connect(open, &QPushButton::clicked, this, [manage = std::move(manage)] { manage(); });
     row->addWidget(open);
 }
@@ -140,7 +142,7 @@ void FinanceDashboardCardGrid::rebuild()
         auto* icon = new MaterialIconLabel(materialIcon::dashboard, 40, panel);
         icon->setColor(theme.scheme.onSurfaceVariant);
         inner->addWidget(icon, 0, Qt::AlignHCenter);
-        QLabel* title = plainTextLabel(strings(cardGridTexts::noData), u"financeAllCardsHiddenTitle"_s, panel);
+        QLabel* title = plainTextLabel(strings(insightsSharedTexts::noDataAvailable), u"financeAllCardsHiddenTitle"_s, panel);
         QFont font = title->font();
         font.setBold(true);
         title->setFont(font);

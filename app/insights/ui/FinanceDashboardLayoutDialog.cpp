@@ -1,5 +1,6 @@
 #include "insights/ui/FinanceDashboardLayoutDialog.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -98,7 +99,7 @@ void FinanceDashboardLayoutDialog::fill()
     setWindowTitle(strings(cardGridTexts::dialogTitle));
     m_title->setText(strings(cardGridTexts::dialogTitle));
     m_reset->setText(strings(cardGridTexts::resetLayout));
-    m_close->setText(strings(cardGridTexts::close));
+    m_close->setText(strings(commonTexts::close));
     const AppTheme& theme = themeOf(this);
     const FinanceDashboardLayout layout = m_store ? m_store->layout() : defaultFinanceDashboardLayout();
     for (const FinanceDashboardCardEntry& entry : financeDashboardCardCatalogue(strings)) {

@@ -5,6 +5,7 @@
 #include "core/models/DateTimeRange.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageClock.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/CompactPageScaffold.h"
@@ -319,7 +320,7 @@ void FinanceScreen::build()
     auto* amounts = iconToolButton(u"financeAmountsToggle"_qs, eye, theme.scheme.onSurface, eyeText, nullptr);
     connect(amounts, &QToolButton::clicked, this, &FinanceScreen::toggleAmountsVisible);
     auto* refresh = iconToolButton(u"financeRefresh"_qs, materialIcon::refresh, theme.scheme.onSurface,
-        m_compact ? strings(financeTexts::refresh) : QString(), nullptr);
+        m_compact ? strings(commonTexts::refresh) : QString(), nullptr);
     connect(refresh, &QToolButton::clicked, this, &FinanceScreen::refresh);
     QToolButton* customize = customizeDashboardButton(
         m_context.account ? &m_context.account->read(financeDashboardLayoutProvider) : nullptr, this);
@@ -354,17 +355,17 @@ void FinanceScreen::build()
             menu->setObjectName(QStringLiteral("financeOverflowMenu"));
             QAction* toggle = menu->addAction(eyeText, this, &FinanceScreen::toggleAmountsVisible);
             toggle->setObjectName(QStringLiteral("toggle_privacy"));
-            QAction* period = menu->addAction(strings(financeTexts::selectRange), this, [this] {
+            QAction* period = menu->addAction(strings(commonTexts::selectDateRange), this, [this] {
                 startOwnedTask(this, QStringLiteral("financePeriod"), [this] { return choosePeriod(); });
             });
             period->setObjectName(QStringLiteral("date_range"));
-            QAction* again = menu->addAction(strings(financeTexts::refresh), this, &FinanceScreen::refresh);
+            QAction* again = menu->addAction(strings(commonTexts::refresh), this, &FinanceScreen::refresh);
             again->setObjectName(QStringLiteral("refresh"));
             overflow->setMenu(menu);
             actions = {overflow};
         } else {
             auto* calendar = iconToolButton(u"financeSelectRange"_qs, materialIcon::calendarToday, theme.scheme.onSurface,
-                strings(financeTexts::selectRange), nullptr);
+                strings(commonTexts::selectDateRange), nullptr);
             connect(calendar, &QToolButton::clicked, this, [this] {
                 startOwnedTask(this, QStringLiteral("financePeriod"), [this] { return choosePeriod(); });
             });
@@ -373,7 +374,7 @@ void FinanceScreen::build()
         CompactPageScaffold::Options options;
         options.body = scroll;
         options.showNavigation = true;
-        options.title = strings(financeTexts::title);
+        options.title = strings(commonTexts::finance);
         options.showBackButton = false;
         options.actions = actions;
         options.onRefresh = pull;
@@ -381,7 +382,7 @@ void FinanceScreen::build()
     } else {
         scroll->setWidget(body);
         auto* refreshable = new RefreshablePage(pull, scroll);
-        form = new WidePageScaffold({refreshable, strings(financeTexts::title), QStringLiteral("financeTitle"),
+        form = new WidePageScaffold({refreshable, strings(commonTexts::finance), QStringLiteral("financeTitle"),
                                         {chip, truckChip, customize, amounts, refresh}},
             m_context.router, m_context.navigation, this);
     }

@@ -1,6 +1,7 @@
 #include "insights/ui/FinanceTruckFilter.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -15,14 +16,6 @@
 #include <QScrollArea>
 
 namespace quorvane {
-
-namespace truckFilterTexts {
-inline constexpr TextPair title{"Select Trucks", "Избор на камиони"};
-inline constexpr TextPair search{"Search trucks...", "Търсене на камиони..."};
-inline constexpr TextPair all{"All Trucks", "Всички камиони"};
-inline constexpr TextPair none{"No trucks found", "Няма намерени камиони"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-} // namespace truckFilterTexts
 
 namespace {
 constexpr int kChipTextWidth = 160;
@@ -59,17 +52,17 @@ DashboardTruckPickerDialog::DashboardTruckPickerDialog(QList<Truck> trucks, std:
 {
     setObjectName(QStringLiteral("financeTruckPicker"));
     const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(truckFilterTexts::title));
+    setWindowTitle(strings(commonTexts::selectTrucks));
     resize(380, 430);
     auto* column = new QVBoxLayout(this);
-    auto* title = plainTextLabel(strings(truckFilterTexts::title), u"financeTruckPickerTitle"_qs, this);
+    auto* title = plainTextLabel(strings(commonTexts::selectTrucks), u"financeTruckPickerTitle"_qs, this);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);
     column->addWidget(title);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("financeTruckSearch"));
-    m_search->setPlaceholderText(strings(truckFilterTexts::search));
+    m_search->setPlaceholderText(strings(commonTexts::searchTrucks));
     column->addWidget(m_search);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -79,7 +72,7 @@ DashboardTruckPickerDialog::DashboardTruckPickerDialog(QList<Truck> trucks, std:
     m_list->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(m_listHost);
     column->addWidget(scroll, 1);
-    auto* cancel = variantButton(u"financeTruckPickerCancel"_qs, strings(truckFilterTexts::cancel), "text", this);
+    auto* cancel = variantButton(u"financeTruckPickerCancel"_qs, strings(commonTexts::cancel), "text", this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     column->addWidget(cancel, 0, Qt::AlignRight);
     connect(m_search, &QLineEdit::textChanged, this, [this] { fill(); });
@@ -122,13 +115,13 @@ void DashboardTruckPickerDialog::fill()
         });
         m_list->addWidget(button);
     };
-    tile(u"financeTruckAll"_qs, materialIcon::allInclusive, strings(truckFilterTexts::all), QString(), !m_selected, QString());
+    tile(u"financeTruckAll"_qs, materialIcon::allInclusive, strings(commonTexts::allTrucks), QString(), !m_selected, QString());
     auto* divider = new QFrame(m_listHost);
     divider->setFrameShape(QFrame::HLine);
     m_list->addWidget(divider);
     const QList<Truck> shown = trucksMatching(m_trucks, m_search->text());
     if (shown.isEmpty()) {
-        QLabel* none = plainTextLabel(strings(truckFilterTexts::none), u"financeTrucksNone"_qs, m_listHost);
+        QLabel* none = plainTextLabel(strings(commonTexts::noTrucksFound), u"financeTrucksNone"_qs, m_listHost);
         none->setAlignment(Qt::AlignCenter);
         m_list->addWidget(none, 1);
     }

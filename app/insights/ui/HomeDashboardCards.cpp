@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -260,7 +261,7 @@ HomeQueueCard::HomeQueueCard(PageContext context, std::optional<HomeScope> scope
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     // The full queue's page belongs to the invoicing screens: without it the button stays, disabled.
-    auto* viewAll = variantButton(objectName() + u"ViewAll"_qs, strings(homeCardTexts::viewAll), "text", this);
+    auto* viewAll = variantButton(objectName() + u"ViewAll"_qs, strings(commonTexts::viewAll), "text", this);
     const QString location = homeQueueLocation(category);
     const bool available = static_cast<bool>(m_context.router) && availabilityOf(m_context)(location);
     viewAll->setEnabled(available);

@@ -8,6 +8,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -43,14 +44,11 @@ inline constexpr TextPair paperworkDescription{"Completed work orders without up
 inline constexpr TextPair draftsEmpty{"No saved drafts to finish.", "Няма запазени чернови за довършване."};
 inline constexpr TextPair paperworkEmpty{"No completed work orders are missing delivery paperwork.",
     "Няма завършени заявки с липсващи транспортни документи."};
-inline constexpr TextPair viewAll{"View All", "Виж всички"};
 inline constexpr TextPair recent{"Recently opened", "Последно отворени"};
 inline constexpr TextPair recentDescription{"Your recent records on this device", "Вашите последни записи на това устройство"};
 inline constexpr TextPair recentEmpty{"Open an invoice, note, or work order to find it here next time.",
     "Отворете фактура, известие или заявка, за да ги намерите тук следващия път."};
 inline constexpr TextPair expiring{"Expiring Documents", "Изтичащи документи"};
-inline constexpr TextPair maintenance{"Maintenance", "Поддръжка"};
-inline constexpr TextPair loadError{"Error loading data", "Грешка при зареждане на данни"};
 inline constexpr TextPair noDocuments{"No documents expiring soon", "Няма документи с изтичащ срок"};
 inline constexpr TextPair urgent{" urgent documents need attention", " спешни документа изискват внимание"};
 inline constexpr TextPair overdue{"Overdue (", "Просрочени ("};
@@ -124,7 +122,7 @@ inline bool showLoadingOrError(QVBoxLayout* column, char16_t icon, const QString
         column->addWidget(busyBar(QString::fromLatin1(name) + u"Loading"_qs, content), 0, Qt::AlignCenter);
         return true;
     }
-    auto* error = plainTextLabel(AppStrings::of(content)(homeCardTexts::loadError), content);
+    auto* error = plainTextLabel(AppStrings::of(content)(commonTexts::errorLoadingData), content);
     error->setObjectName(QString::fromLatin1(name) + u"Error"_qs);
     error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(content).scheme.error)));
     column->addWidget(error);

@@ -7,6 +7,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageClock.h"
 #include "core/shell/ShellProviders.h"
 #include "core/ui/CompactPageScaffold.h"
@@ -33,7 +34,6 @@ namespace quorvane {
 
 namespace homeDashboardTexts {
 inline constexpr TextPair title{"Dashboard", "Табло"};
-inline constexpr TextPair refresh{"Refresh", "Обнови"};
 inline constexpr TextPair intro{"Create documents, finish outstanding work, and pick up where you left off.",
     "Създавайте документи, довършвайте задачи и продължете работата си."};
 inline constexpr TextPair needsAttention{"Needs attention", "За преглед"};
@@ -192,7 +192,7 @@ void HomeDashboardScreen::build(bool compact)
     scroll->setWidget(body);
     ProviderContainer* account = m_context.account;
     auto* refresh = iconToolButton(QStringLiteral("homeDashboardRefresh"), materialIcon::refresh, theme.scheme.onSurface,
-        strings(homeDashboardTexts::refresh), nullptr);
+        strings(commonTexts::refresh), nullptr);
     connect(refresh, &QToolButton::clicked, this, [account] {
         if (account)
             invalidateHomeDashboard(*account);

@@ -7,6 +7,7 @@
 #include "core/runtime/SignalWait.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
@@ -35,12 +36,9 @@ namespace quorvane {
 namespace {
 
 namespace homeQueueTexts {
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair noRecords{"No records on this page.", "Няма записи на тази страница."};
 constexpr TextPair previous{"Previous", "Предишна"};
 constexpr TextPair next{"Next", "Напред"};
-constexpr TextPair of{" of ", " от "};
 } // namespace homeQueueTexts
 
 QLabel* plain(const QString& text, QWidget* parent, const QString& name = {})
@@ -69,7 +67,7 @@ QString homeQueueRangeText(qint64 offset, qsizetype shown, qint64 total, Languag
 {
     const qint64 first = shown > 0 ? offset + 1 : 0;
     const qint64 last = shown > 0 ? offset + shown : 0;
-    return QString::number(first) + u'\u2013' + QString::number(last) + TextPair(homeQueueTexts::of).pick(language)
+    return QString::number(first) + u'\u2013' + QString::number(last) + TextPair(commonTexts::of).pick(language)
         + QString::number(total);
 }
 
@@ -97,7 +95,7 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     bar->addWidget(title, 1);
     auto* refresh = new QToolButton(this);
     refresh->setObjectName(u"homeQueueRefresh"_s);
-    refresh->setToolTip(strings(homeQueueTexts::refresh));
+    refresh->setToolTip(strings(commonTexts::refresh));
     refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
     connect(refresh, &QToolButton::clicked, this, [this] {
         m_deps.source->invalidate();
@@ -142,7 +140,7 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
     m_error->setPalette(errorPalette);
     errorColumn->addWidget(m_error);
-    auto* retry = new QPushButton(strings(homeQueueTexts::retry), error);
+    auto* retry = new QPushButton(strings(commonTexts::retry), error);
     retry->setObjectName(u"homeQueueRetry"_s);
     connect(retry, &QPushButton::clicked, this, [this] {
         m_deps.source->invalidate();

@@ -1,6 +1,7 @@
 #include "insights/ui/HomeSectionWidgets.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationModel.h"
@@ -22,8 +23,6 @@ namespace {
 namespace homeSectionTexts {
 inline constexpr TextPair failed{"Could not refresh this section. Please retry.",
     "Този раздел не можа да се обнови. Опитайте отново."};
-inline constexpr TextPair retry{"Retry", "Опитай отново"};
-inline constexpr TextPair loading{"Loading", "Зареждане"};
 } // namespace homeSectionTexts
 
 // A frame bordered in `colour` on a faint tint of it, holding an icon and a label in a row.
@@ -121,7 +120,7 @@ AsyncSectionBody::AsyncSectionBody(std::function<void()> retry, QWidget* parent)
     m_errorText->setObjectName(QStringLiteral("sectionError"));
     m_errorText->setWordWrap(true);
     m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.error)));
-    m_retry = variantButton(QStringLiteral("sectionRetry"), strings(homeSectionTexts::retry), "text", m_error);
+    m_retry = variantButton(QStringLiteral("sectionRetry"), strings(commonTexts::retry), "text", m_error);
     m_retry->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 18));
     connect(m_retry, &QPushButton::clicked, this, [retry = std::move(retry)] {
         if (retry)
@@ -130,7 +129,7 @@ AsyncSectionBody::AsyncSectionBody(std::function<void()> retry, QWidget* parent)
     errorColumn->addWidget(m_errorText);
     errorColumn->addWidget(m_retry, 0, Qt::AlignLeft);
     m_column->addWidget(m_error);
-    m_loadingText = plainTextLabel(strings(homeSectionTexts::loading), this);
+    m_loadingText = plainTextLabel(strings(commonTexts::loading), this);
     m_loadingText->setObjectName(QStringLiteral("sectionLoading"));
     m_column->addWidget(m_loadingText);
     show(true, false, nullptr);

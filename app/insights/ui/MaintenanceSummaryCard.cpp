@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -76,7 +77,7 @@ void MaintenanceSummaryCard::update()
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
     const AppTheme& theme = themeOf(this);
-    const QString title = strings(homeCardTexts::maintenance);
+    const QString title = strings(commonTexts::maintenance);
     const AsyncValue<QList<ServiceDueSummary>>* state =
         m_context.account ? &m_context.account->read(fleetMaintenanceSummaryProvider(true)) : nullptr;
     if (showLoadingOrError(column, materialIcon::buildCircle, title, "homeMaintenance", !state || state->isLoading(),

@@ -7,6 +7,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -20,7 +21,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kNoViewer{"No application is set to open PDF files", "Няма приложение за отваряне на PDF файлове"};
 
 } // namespace
@@ -30,7 +30,7 @@ QCoro::Task<std::optional<int>> pickReportKind(QWidget* context, TextPair title,
 {
     const Language language = context ? AppStrings::of(context).language() : Language::english;
     auto asking = showOptionPickerDialog(context, title.pick(language), notice.pick(language), noticeIcon,
-        kCancel.pick(language), std::move(options));
+        commonTexts::cancel.pick(language), std::move(options));
     const std::optional<QVariant> picked = co_await std::move(asking);
     if (!picked)
         co_return std::nullopt;
@@ -93,7 +93,7 @@ QCoro::Task<void> runReportFlow(QWidget* context, ReportFlowContext flow, Report
         auto reporting = reportAppError(*reporter, std::make_exception_ptr(StateError(reason)), texts.feature,
             texts.openOperation, ErrorSeverity::error);
         co_await std::move(reporting);
-        showErrorSnackMessage(screen, kErrorOpeningDocument.pick(language) + reason);
+        showErrorSnackMessage(screen, commonTexts::errorOpeningDocument.pick(language) + reason);
         co_return;
     }
     showSnackMessage(screen, texts.ready.pick(language));

@@ -4,10 +4,12 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "insights/reports/InsightsSharedTexts.h"
 #include "insights/reports/TransportReportData.h"
 
 #include <QBoxLayout>
@@ -26,27 +28,14 @@ namespace quorvane {
 namespace {
 
 namespace optionTexts {
-constexpr TextPair banner{
-    "Transport reports use work orders and linked operational expenses. The truck income and cost ledger also reconciles "
-    "Finance expenses and note adjustments.",
-    "Транспортните отчети използват работни поръчки и свързани оперативни разходи. Дневникът за приходи и разходи по "
-    "камион включва и разходите от „Финанси“ и корекциите с известия."};
-constexpr TextPair truck{"Truck", "Камион"};
 constexpr TextPair allTrucks{"All trucks", "Всички камиони"};
 constexpr TextPair overviewNote{
     "All trucks generates a compact company overview: totals per truck, income by customer, and expenses by category. "
     "Shared or unassigned costs are included separately. Select a truck for the detailed ledger.",
     "„Всички камиони“ показва компактно обобщение за фирмата: суми по камион, приходи по клиент и разходи по категория. "
     "Общите или неразпределени разходи са включени отделно. Изберете камион за подробен дневник."};
-constexpr TextPair driver{"Driver", "Шофьор"};
 constexpr TextPair allDrivers{"All drivers", "Всички шофьори"};
-constexpr TextPair customer{"Customer", "Клиент"};
 constexpr TextPair allCustomers{"All customers", "Всички клиенти"};
-constexpr TextPair language{"Report language", "Език на отчета"};
-constexpr TextPair english{"English", "Английски"};
-constexpr TextPair bulgarian{"Bulgarian", "Български"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair generate{"Generate PDF", "Генерирай PDF"};
 } // namespace optionTexts
 
 constexpr char16_t kDriverBadgeIcon = 0xea67;
@@ -124,8 +113,8 @@ TransportReportOptionsDialog::TransportReportOptionsDialog(TransportReportDialog
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(makeContent());
     column->addWidget(scroll, 1);
-    addDialogFooter(this, column, u"transportReportCancel"_s, strings(optionTexts::cancel), u"transportReportGenerate"_s,
-        strings(optionTexts::generate));
+    addDialogFooter(this, column, u"transportReportCancel"_s, strings(commonTexts::cancel), u"transportReportGenerate"_s,
+        strings(commonTexts::generatePdf));
     findChild<QPushButton*>(u"transportReportGenerate"_s)
         ->setIcon(materialIconOf(materialIcon::pictureAsPdf, themeOf(this).scheme.onPrimary, 18));
     if (!fullScreenReportDialog(this, top, u"transportReportClose"_s, kContentWidth + 48))
@@ -146,7 +135,7 @@ QWidget* TransportReportOptionsDialog::makeContent()
     auto* icon = new MaterialIconLabel(materialIcon::route, 20, content);
     icon->setColor(theme.scheme.primary);
     bannerRow->addWidget(icon, 0, Qt::AlignTop);
-    QLabel* banner = plainTextLabel(strings(optionTexts::banner), u"transportReportBanner"_s, content);
+    QLabel* banner = plainTextLabel(strings(insightsSharedTexts::transportPickerNotice), u"transportReportBanner"_s, content);
     banner->setWordWrap(true);
     bannerRow->addWidget(banner, 1);
     column->addLayout(bannerRow);
@@ -173,7 +162,7 @@ QWidget* TransportReportOptionsDialog::makeContent()
         auto* blockColumn = new QVBoxLayout(block);
         blockColumn->setContentsMargins(0, 0, 0, 0);
         blockColumn->setSpacing(8);
-        blockColumn->addWidget(fieldBlock(strings(optionTexts::truck), m_truck, block));
+        blockColumn->addWidget(fieldBlock(strings(commonTexts::truck), m_truck, block));
         if (m_inputs.kind == TransportReportType::truckWorkOrderLedger) {
             m_overviewNote = plainTextLabel(strings(optionTexts::overviewNote), u"transportReportOverviewNote"_s, block);
             m_overviewNote->setWordWrap(true);
@@ -194,7 +183,7 @@ QWidget* TransportReportOptionsDialog::makeContent()
         connect(m_driver, &QComboBox::activated, this, [this](int index) {
             m_options.driver = index <= 0 ? std::nullopt : std::optional<TransportReportOption>(m_inputs.drivers[index - 1]);
         });
-        column->addWidget(fieldBlock(strings(optionTexts::driver), m_driver, content));
+        column->addWidget(fieldBlock(strings(commonTexts::driver), m_driver, content));
     }
     if (scopes.customer) {
         m_customer = scopeCombo(u"transportReportCustomer"_s, materialIcon::business, strings(optionTexts::allCustomers),
@@ -203,16 +192,16 @@ QWidget* TransportReportOptionsDialog::makeContent()
             m_options.customer =
                 index <= 0 ? std::nullopt : std::optional<TransportReportOption>(m_inputs.customers[index - 1]);
         });
-        column->addWidget(fieldBlock(strings(optionTexts::customer), m_customer, content));
+        column->addWidget(fieldBlock(strings(commonTexts::customer), m_customer, content));
     }
 
     auto* languageBlock = new QVBoxLayout;
     languageBlock->setSpacing(8);
-    languageBlock->addWidget(plainTextLabel(strings(optionTexts::language), content));
+    languageBlock->addWidget(plainTextLabel(strings(commonTexts::reportLanguage), content));
     auto* languages = new QHBoxLayout;
-    m_english = new QRadioButton(strings(optionTexts::english), content);
+    m_english = new QRadioButton(strings(commonTexts::english), content);
     m_english->setObjectName(u"transportReportEnglish"_s);
-    m_bulgarian = new QRadioButton(strings(optionTexts::bulgarian), content);
+    m_bulgarian = new QRadioButton(strings(commonTexts::bulgarian), content);
     m_bulgarian->setObjectName(u"transportReportBulgarian"_s);
     // Exclusive: one segment is always chosen.
     auto* group = new QButtonGroup(content);

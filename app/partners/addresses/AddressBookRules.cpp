@@ -1,5 +1,7 @@
 #include "partners/addresses/AddressBookRules.h"
 
+#include "core/shell/CommonTexts.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -9,7 +11,6 @@ namespace quorvane {
 namespace {
 namespace addressBookRulesTexts {
 constexpr TextPair noSpecificTime{"No specific time", "Без конкретен час"};
-constexpr TextPair notSet{"Not set", "Не е зададено"};
 constexpr TextPair before{"Before", "Преди"};
 constexpr TextPair selectTime{"Select time (optional)", "Изберете час (незадължително)"};
 constexpr TextPair deadline{"Deadline", "Краен срок"};
@@ -100,7 +101,7 @@ QString preferredLoadingTimeLabel(const Address& address, Language language)
     if (kind == u"none")
         return addressBookRulesTexts::noSpecificTime.pick(language);
     if (!address.preferredLoadingTime)
-        return addressBookRulesTexts::notSet.pick(language);
+        return commonTexts::notSet.pick(language);
     const QString time = formatPreferredLoadingTime(*address.preferredLoadingTime);
     if (kind == u"deadline")
         return addressBookRulesTexts::before.pick(language) + u' ' + time;

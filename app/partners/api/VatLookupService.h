@@ -56,19 +56,8 @@ inline constexpr TextPair enterVat{"Please enter a VAT number", "Въведет�
 inline constexpr TextPair enterVatService{"Please enter a VAT number", "Моля, въведете ДДС номер"};
 inline constexpr TextPair invalidFormat{"Invalid VAT number format", "Невалиден формат на ДДС номер"};
 inline constexpr TextPair storedLoaded{"Customer data loaded", "Данните за клиента са заредени"};
-inline constexpr TextPair busy{
-    "The VAT validation service is busy. Please try again later. This does not mean the VAT number is invalid or "
-    "too long. You can enter the company details manually.",
-    "Услугата за проверка на ДДС номера е претоварена. Опитайте отново по-късно. Това не означава, че ДДС номерът "
-    "е невалиден или твърде дълъг. Можете да въведете данните на фирмата ръчно."};
-inline constexpr TextPair failed{"Error validating VAT number: ", "Грешка при проверка на ДДС номер: "};
 inline constexpr TextPair validated{"VAT number validated and details updated",
                                     "ДДС номерът е потвърден и данните са обновени"};
-inline constexpr TextPair partial{
-    "VAT number is valid. Some company details are unavailable from VIES. Please enter or review the company name "
-    "and address manually.",
-    "ДДС номерът е валиден. Част от фирмените данни не са налични във VIES. Моля, въведете или проверете ръчно "
-    "името и адреса на фирмата."};
 } // namespace vatLookupTexts
 
 class VatLookupService {

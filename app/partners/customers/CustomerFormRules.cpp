@@ -1,5 +1,7 @@
 #include "partners/customers/CustomerFormRules.h"
 
+#include "core/shell/CommonTexts.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -8,9 +10,6 @@ namespace quorvane {
 
 namespace customerFormRulesTexts {
 constexpr TextPair nameRequired{"Please enter customer name", "Моля, въведете име на клиент"};
-constexpr TextPair emailRequired{"Please enter email", "Моля, въведете имейл"};
-constexpr TextPair emailInvalid{"Please enter a valid email", "Моля, въведете валиден имейл"};
-constexpr TextPair phoneDigits{"Phone number must be 7-15 digits", "Телефонният номер трябва да е 7-15 цифри"};
 constexpr TextPair ibanLength{"IBAN must be 15-34 characters", "IBAN трябва да е 15-34 символа"};
 constexpr TextPair ibanCountry{"IBAN must start with country code (e.g., BG)",
                                       "IBAN трябва да започва с код на държава (напр. BG)"};
@@ -28,10 +27,10 @@ std::optional<TextPair> customerNameError(const QString& text)
 std::optional<TextPair> customerEmailError(const QString& text)
 {
     if (text.isEmpty())
-        return customerFormRulesTexts::emailRequired;
+        return commonTexts::pleaseEnterEmail;
     static const QRegularExpression email(QStringLiteral("^[A-Za-z0-9_.-]+@([A-Za-z0-9_-]+\\.)+[A-Za-z0-9_-]{2,4}$"));
     if (!email.match(text).hasMatch())
-        return customerFormRulesTexts::emailInvalid;
+        return commonTexts::emailInvalid;
     return std::nullopt;
 }
 
@@ -43,7 +42,7 @@ std::optional<TextPair> customerPhoneError(const QString& text)
     for (const QChar c : text)
         digits += (c >= u'0' && c <= u'9') ? 1 : 0;
     if (digits < 7 || digits > 15)
-        return customerFormRulesTexts::phoneDigits;
+        return commonTexts::phoneDigits;
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MapTileSource.h"
@@ -538,7 +539,7 @@ TEST_F(AddressBookScreenTest, CompactPageListsCardsByUseAndShowsNoResults)
                     && account->read(addressListProvider).hasValue();
             }));
             refreshFromScope(window.get());
-            QTest::qWait(0);
+            EXPECT_TRUE(testing::untilStill(window.get()));
             EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir())
                                                 .filePath(QStringLiteral("address-book-compact-%1-%2.png")
                                                               .arg(dark ? u"dark"_qs : u"light"_qs,
@@ -684,8 +685,8 @@ TEST_F(AddressBookScreenTest, CompactMapPicturesInBothThemesAndLanguages)
                     return child(screen, "addressMapView")->isVisible() && tiles.runningCount() == 0
                         && tiles.waitingCount() == 0 && tiles.cachedCount() > 0;
                 }));
-                // One turn of the loop: the posted layouts are done before the picture.
-                QTest::qWait(0);
+                // The posted layouts are done before the picture.
+                EXPECT_TRUE(testing::untilStill(window.get()));
                 const QString file = QStringLiteral("address-book-map-%1%2-%3.png")
                                          .arg(width < CompactAddressBookScreen::kNarrowBelow ? u"narrow-"_qs : QString(),
                                               dark ? u"dark"_qs : u"light"_qs,
@@ -710,7 +711,7 @@ TEST_F(AddressBookScreenTest, EditorPicturesInBothThemesAndLanguages)
             click(child<QPushButton>(screen, "addressBookAdd"));
             AddressEditorDialog* editor = nullptr;
             ASSERT_TRUE(eventually([&] { return (editor = window->findChild<AddressEditorDialog*>()) && editor->isVisible(); }));
-            QTest::qWait(50);
+            EXPECT_TRUE(testing::untilStill(editor));
             EXPECT_TRUE(editor->grab().save(QDir(testing::screenshotDir())
                                                 .filePath(QStringLiteral("address-editor-%1-%2.png")
                                                               .arg(dark ? u"dark"_qs : u"light"_qs,

@@ -9,6 +9,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
+#include "core/shell/CommonTexts.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
@@ -275,7 +276,7 @@ TEST_F(CustomerDataTest, VatLookupFromViesAndStoredCustomers)
          u"VAT number is valid. Some company details are unavailable from VIES. Please enter or review the company name and address manually."_qs,
          1, true},
         {"BG000000000", u"Error validating VAT number: The provided VAT number is not valid"_qs, 1, false},
-        {"BG500000003", QString::fromUtf8(vatLookupTexts::busy.en), 2, false},
+        {"BG500000003", QString::fromUtf8(commonTexts::busy.en), 2, false},
         {"BG", u"Invalid VAT number format"_qs, 0, false},
         {"", u"Please enter a VAT number"_qs, 0, false},
     };

@@ -5,6 +5,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -19,6 +20,7 @@
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/ui/LayoutClearing.h"
 #include "core/ui/FontSizes.h"
+#include "partners/ui/PartnersSharedTexts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,13 +35,8 @@ namespace quorvane {
 
 namespace {
 namespace addSavedAssetDialogTexts {
-constexpr TextPair addDriver{"Add driver", "Добави шофьор"};
-constexpr TextPair addTrailer{"Add trailer", "Добави ремарке"};
-constexpr TextPair addTruck{"Add truck", "Добави камион"};
 constexpr TextPair fromWorkers{"From Workers", "От служители"};
 constexpr TextPair fromFleet{"From Fleet", "От автопарка"};
-constexpr TextPair external{"External", "Външен"};
-constexpr TextPair workersError{"Error loading workers: ", "Грешка при зареждане на служителите: "};
 constexpr TextPair fleetError{"Error loading fleet: ", "Грешка при зареждане на автопарка: "};
 constexpr TextPair noWorkers{"No active workers available. Add workers in People > Workers first.",
                                     "Няма активни служители. Първо добавете служители в Хора > Служители."};
@@ -47,29 +44,18 @@ constexpr TextPair noTrailers{"No trailers available in fleet. Add trailers in T
                                      "Няма налични ремаркета в автопарка. Първо добавете ремаркета в Транспорт > Автопарк."};
 constexpr TextPair noTrucks{"No trucks available in fleet. Add trucks in Transport > Fleet first.",
                                    "Няма налични камиони в автопарка. Първо добавете камиони в Транспорт > Автопарк."};
-constexpr TextPair selectWorker{"Select Worker", "Изберете служител"};
 constexpr TextPair selectTrailer{"Select Trailer", "Изберете ремарке"};
-constexpr TextPair selectTruck{"Select truck", "Изберете камион"};
 constexpr TextPair driverName{"Driver Name *", "Име на шофьора *"};
 constexpr TextPair driverHint{"e.g., Ivan Petrov", "напр. Иван Петров"};
-constexpr TextPair phone{"Phone Number", "Телефонен номер"};
 constexpr TextPair phoneHint{"e.g., +359888123456", "напр. +359888123456"};
 constexpr TextPair plate{"Plate Number *", "Регистрационен номер *"};
 constexpr TextPair trailerPlateHint{"e.g., TR5678EF", "напр. TR5678EF"};
-constexpr TextPair truckPlateHint{"e.g., AB1234CD", "напр. AB1234CD"};
-constexpr TextPair trailerType{"Trailer Type", "Тип ремарке"};
-constexpr TextPair make{"Make", "Марка"};
 constexpr TextPair makeHint{"e.g., Volvo", "напр. Volvo"};
-constexpr TextPair model{"Model", "Модел"};
 constexpr TextPair modelHint{"e.g., FH16", "напр. FH16"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair add{"Add", "Добави"};
 constexpr TextPair pickWorker{"Please select a worker", "Изберете служител"};
-constexpr TextPair enterName{"Please enter a name", "Моля въведете име"};
 constexpr TextPair pickTrailer{"Please select a trailer", "Изберете ремарке"};
 constexpr TextPair pickTruck{"Please select a truck", "Изберете камион"};
 constexpr TextPair enterPlate{"Please enter a plate number", "Въведете регистрационен номер"};
-constexpr TextPair error{"Error: ", "Грешка: "};
 } // namespace addSavedAssetDialogTexts
 
 struct TrailerType {
@@ -130,9 +116,9 @@ AddSavedAssetDialog::AddSavedAssetDialog(ProviderContainer& account, SavedAssetK
 {
     setObjectName(u"addSavedAssetDialog"_qs);
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
-    const TextPair title = kind == SavedAssetKind::driver ? addSavedAssetDialogTexts::addDriver
-        : kind == SavedAssetKind::trailer                 ? addSavedAssetDialogTexts::addTrailer
-                                                          : addSavedAssetDialogTexts::addTruck;
+    const TextPair title = kind == SavedAssetKind::driver ? partnersSharedTexts::addDriver
+        : kind == SavedAssetKind::trailer                 ? partnersSharedTexts::addTrailer
+                                                          : commonTexts::addTruck;
     setWindowTitle(strings(title));
     setFixedWidth(440);
     auto* layout = new QVBoxLayout(this);
@@ -147,7 +133,7 @@ AddSavedAssetDialog::AddSavedAssetDialog(ProviderContainer& account, SavedAssetK
     switchRow->setSpacing(0);
     m_ownButton = variantButton(u"savedAssetOwnSource"_qs,
         strings(kind == SavedAssetKind::driver ? addSavedAssetDialogTexts::fromWorkers : addSavedAssetDialogTexts::fromFleet), "outlined", this);
-    m_externalButton = variantButton(u"savedAssetExternalSource"_qs, strings(addSavedAssetDialogTexts::external), "outlined", this);
+    m_externalButton = variantButton(u"savedAssetExternalSource"_qs, strings(partnersSharedTexts::external), "outlined", this);
     for (QPushButton* button : {m_ownButton, m_externalButton}) {
         button->setCheckable(true);
         switchRow->addWidget(button, 1);
@@ -161,8 +147,8 @@ AddSavedAssetDialog::AddSavedAssetDialog(ProviderContainer& account, SavedAssetK
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    m_cancel = variantButton(u"savedAssetCancel"_qs, strings(addSavedAssetDialogTexts::cancel), "text", this);
-    m_add = variantButton(u"savedAssetAdd"_qs, strings(addSavedAssetDialogTexts::add), "filled", this);
+    m_cancel = variantButton(u"savedAssetCancel"_qs, strings(commonTexts::cancel), "text", this);
+    m_add = variantButton(u"savedAssetAdd"_qs, strings(commonTexts::add), "filled", this);
     footer->addWidget(m_cancel);
     footer->addWidget(m_add);
     layout->addLayout(footer);
@@ -226,7 +212,7 @@ void AddSavedAssetDialog::rebuildBody()
     switch (m_kind) {
     case SavedAssetKind::driver: {
         m_first = addInput("savedAssetName", strings(addSavedAssetDialogTexts::driverName), strings(addSavedAssetDialogTexts::driverHint));
-        m_second = addInput("savedAssetPhone", strings(addSavedAssetDialogTexts::phone), strings(addSavedAssetDialogTexts::phoneHint));
+        m_second = addInput("savedAssetPhone", strings(commonTexts::phoneNumber), strings(addSavedAssetDialogTexts::phoneHint));
         m_second->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         // Each word capitalised, as names are written.
         QLineEdit* name = m_first;
@@ -246,7 +232,7 @@ void AddSavedAssetDialog::rebuildBody()
     }
     case SavedAssetKind::trailer: {
         m_first = addInput("savedAssetPlate", strings(addSavedAssetDialogTexts::plate), strings(addSavedAssetDialogTexts::trailerPlateHint));
-        m_bodyLayout->addWidget(plainTextLabel(strings(addSavedAssetDialogTexts::trailerType), m_body));
+        m_bodyLayout->addWidget(plainTextLabel(strings(commonTexts::trailerType), m_body));
         m_trailerType = new QComboBox(m_body);
         m_trailerType->setObjectName(u"savedAssetTrailerType"_qs);
         m_trailerType->addItem(QString(), QString());
@@ -256,9 +242,9 @@ void AddSavedAssetDialog::rebuildBody()
         break;
     }
     case SavedAssetKind::truck:
-        m_first = addInput("savedAssetPlate", strings(addSavedAssetDialogTexts::plate), strings(addSavedAssetDialogTexts::truckPlateHint));
-        m_second = addInput("savedAssetMake", strings(addSavedAssetDialogTexts::make), strings(addSavedAssetDialogTexts::makeHint));
-        m_third = addInput("savedAssetModel", strings(addSavedAssetDialogTexts::model), strings(addSavedAssetDialogTexts::modelHint));
+        m_first = addInput("savedAssetPlate", strings(addSavedAssetDialogTexts::plate), strings(commonTexts::sectionPlateHint));
+        m_second = addInput("savedAssetMake", strings(commonTexts::make), strings(addSavedAssetDialogTexts::makeHint));
+        m_third = addInput("savedAssetModel", strings(commonTexts::model), strings(addSavedAssetDialogTexts::modelHint));
         break;
     }
     if (m_kind != SavedAssetKind::driver) {
@@ -296,7 +282,7 @@ void AddSavedAssetDialog::rebuildPicker()
         const auto& value = m_account.read(workersListProvider);
         loading = value.isLoading();
         if (value.hasError())
-            failure = strings(addSavedAssetDialogTexts::workersError) + failureText(value.error());
+            failure = strings(commonTexts::workersFailed) + failureText(value.error());
         if (value.hasValue()) {
             for (const Worker& worker : value.value()) {
                 if (worker.isActive)
@@ -350,9 +336,9 @@ void AddSavedAssetDialog::rebuildPicker()
         m_bodyLayout->addWidget(note);
         return;
     }
-    m_bodyLayout->addWidget(plainTextLabel(strings(m_kind == SavedAssetKind::driver ? addSavedAssetDialogTexts::selectWorker
+    m_bodyLayout->addWidget(plainTextLabel(strings(m_kind == SavedAssetKind::driver ? commonTexts::selectWorker
                                                : m_kind == SavedAssetKind::trailer ? addSavedAssetDialogTexts::selectTrailer
-                                                                                   : addSavedAssetDialogTexts::selectTruck), m_body));
+                                                                                   : commonTexts::selectTruck), m_body));
     m_picker = new QComboBox(m_body);
     m_picker->setObjectName(u"savedAssetPicker"_qs);
     for (const Candidate& candidate : candidates)
@@ -392,7 +378,7 @@ QCoro::Task<void> AddSavedAssetDialog::save()
         } else {
             const auto name = trimmedOrNone(m_first);
             if (!name) {
-                refuse(addSavedAssetDialogTexts::enterName);
+                refuse(commonTexts::pleaseEnterAName);
                 co_return;
             }
             write = run(repository.recordDriverUse(m_customerId, std::nullopt, *name, trimmedOrNone(m_second)));
@@ -452,7 +438,7 @@ QCoro::Task<void> AddSavedAssetDialog::save()
     m_add->setEnabled(true);
     m_cancel->setEnabled(true);
     if (!failure.isEmpty()) {
-        showFloatingSnackMessage(this, AppStrings::of(this)(addSavedAssetDialogTexts::error) + failure);
+        showFloatingSnackMessage(this, AppStrings::of(this)(commonTexts::error) + failure);
         co_return;
     }
     accept();

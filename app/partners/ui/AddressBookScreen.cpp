@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ListCard.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
@@ -30,6 +31,7 @@
 #include "partners/ui/AddressMapView.h"
 #include "partners/ui/AddressRowDelegate.h"
 #include "partners/ui/CustomerUiParts.h"
+#include "partners/ui/PartnersSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,22 +49,14 @@ namespace quorvane {
 namespace {
 namespace addressBookScreenTexts {
 constexpr TextPair title{"Addresses", "Адреси"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair addAddress{"Add Address", "Добави адрес"};
 constexpr TextPair emptyTitle{"No addresses yet", "Все още няма адреси"};
 constexpr TextPair emptyHint{"Add your first address using the button above",
                                     "Добавете първия си адрес с бутона по-горе"};
 constexpr TextPair saved{"Address saved successfully", "Адресът е запазен успешно"};
 constexpr TextPair deleted{"Address deleted successfully", "Адресът е изтрит успешно"};
 constexpr TextPair allAddresses{"All Addresses", "Всички адреси"};
-constexpr TextPair total{" total", " общо"};
 constexpr TextPair details{"Address Details", "Детайли на адреса"};
-constexpr TextPair viewDetails{"View Details", "Виж детайли"};
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
 constexpr TextPair listMode{"List", "Списък"};
-constexpr TextPair mapMode{"Map", "Карта"};
 } // namespace addressBookScreenTexts
 
 constexpr char16_t addLocationIcon = 0xe567;
@@ -74,7 +68,7 @@ QWidget* emptyBookView(std::function<void()> onAdd, QWidget* parent)
     const AppStrings& strings = AppStrings::of(parent);
     return customer_ui::emptyListPage({"addressesEmpty", materialIcon::locationOn, strings(addressBookScreenTexts::emptyTitle),
                                        strings(addressBookScreenTexts::emptyHint), "addressesEmptyAdd",
-                                       strings(addressBookScreenTexts::addAddress)},
+                                       strings(partnersSharedTexts::addAddress)},
                                       std::move(onAdd), parent);
 }
 
@@ -135,9 +129,9 @@ QWidget* AddressBookScreen::buildWidePage()
     const AppTheme& theme = themeOf(this);
 
     QToolButton* refreshButton = iconToolButton(QStringLiteral("addressBookRefresh"), materialIcon::refresh,
-                                                theme.scheme.onSurface, strings(addressBookScreenTexts::refresh), this);
+                                                theme.scheme.onSurface, strings(commonTexts::refresh), this);
     connect(refreshButton, &QToolButton::clicked, this, &AddressBookScreen::refreshList);
-    QPushButton* addButton = variantButton(QStringLiteral("addressBookAdd"), strings(addressBookScreenTexts::addAddress), "filled", this);
+    QPushButton* addButton = variantButton(QStringLiteral("addressBookAdd"), strings(partnersSharedTexts::addAddress), "filled", this);
     addButton->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
     connect(addButton, &QPushButton::clicked, this, [this] { editAddress(std::nullopt); });
 
@@ -239,7 +233,7 @@ void AddressBookScreen::rebuild()
 
 void AddressBookScreen::rebuildRows(const QList<Address>& shown)
 {
-    m_count->setText(QString::number(shown.size()) + AppStrings::of(this)(addressBookScreenTexts::total));
+    m_count->setText(QString::number(shown.size()) + AppStrings::of(this)(commonTexts::totalSuffix));
     const bool masterDetail = currentLayout() == AddressBookLayout::masterDetail;
     m_model->setAddresses(shown, masterDetail && m_selection ? m_selection->id : QString());
 }
@@ -310,8 +304,8 @@ void AddressBookScreen::showDetailsSheet(const Address& address)
 {
     const AppStrings& strings = AppStrings::of(this);
     auto* content = buildAddressDetailRows(address, true, nullptr);
-    QPushButton* edit = variantButton(QStringLiteral("addressSheetEdit"), strings(addressBookScreenTexts::edit), "filled", nullptr);
-    QPushButton* remove = variantButton(QStringLiteral("addressSheetDelete"), strings(addressBookScreenTexts::remove), "outlined", nullptr);
+    QPushButton* edit = variantButton(QStringLiteral("addressSheetEdit"), strings(commonTexts::edit), "filled", nullptr);
+    QPushButton* remove = variantButton(QStringLiteral("addressSheetDelete"), strings(commonTexts::deleteText), "outlined", nullptr);
     AppBottomSheet::Options options;
     options.title = address.companyName;
     auto* sheet = new AppBottomSheet(window(), content, options, {remove, edit});
@@ -353,7 +347,7 @@ CompactAddressBookScreen::CompactAddressBookScreen(PageContext services, QWidget
     modeRow->setContentsMargins(0, 0, 0, 0);
     modeRow->setSpacing(8);
     m_listButton = variantButton(QStringLiteral("addressModeList"), strings(addressBookScreenTexts::listMode), "outlined", m_modeButtons);
-    m_mapButton = variantButton(QStringLiteral("addressModeMap"), strings(addressBookScreenTexts::mapMode), "outlined", m_modeButtons);
+    m_mapButton = variantButton(QStringLiteral("addressModeMap"), strings(commonTexts::map), "outlined", m_modeButtons);
     for (QPushButton* button : {m_listButton, m_mapButton}) {
         button->setCheckable(true);
         modeRow->addWidget(button, 1);
@@ -414,13 +408,13 @@ CompactAddressBookScreen::CompactAddressBookScreen(PageContext services, QWidget
     menu->setObjectName(QStringLiteral("addressModeMenuList"));
     m_menuList = menu->addAction(strings(addressBookScreenTexts::listMode));
     m_menuList->setObjectName(QStringLiteral("addressModeMenuListEntry"));
-    m_menuMap = menu->addAction(strings(addressBookScreenTexts::mapMode));
+    m_menuMap = menu->addAction(strings(commonTexts::map));
     m_menuMap->setObjectName(QStringLiteral("addressModeMenuMapEntry"));
     connect(m_menuList, &QAction::triggered, this, [this] { setMapMode(false); });
     connect(m_menuMap, &QAction::triggered, this, [this] { setMapMode(true); });
     m_modeMenuButton->setMenu(menu);
 
-    QPushButton* fab = customer_ui::floatingButton(theme, "addressBookFab", addLocationIcon, strings(addressBookScreenTexts::addAddress));
+    QPushButton* fab = customer_ui::floatingButton(theme, "addressBookFab", addLocationIcon, strings(partnersSharedTexts::addAddress));
     connect(fab, &QPushButton::clicked, this, [this] {
         editAddressFrom(this, m_services.account, std::nullopt);
     });
@@ -470,7 +464,7 @@ void CompactAddressBookScreen::updateModeControls()
     m_modeLabel->setVisible(narrow);
     m_modeButtons->setVisible(!narrow);
     m_modeMenuButton->setVisible(narrow);
-    m_modeLabel->setText(strings(m_mapMode ? addressBookScreenTexts::mapMode : addressBookScreenTexts::listMode));
+    m_modeLabel->setText(strings(m_mapMode ? commonTexts::map : addressBookScreenTexts::listMode));
     // The button of the current mode is drawn filled.
     for (QPushButton* button : {m_listButton, m_mapButton}) {
         const bool current = (button == m_mapButton) == m_mapMode;
@@ -556,9 +550,9 @@ void CompactAddressBookScreen::showDetails(const Address& address)
     const AppStrings& strings = AppStrings::of(this);
     auto* content = buildAddressDetailRows(address, true, this);
     content->setParent(nullptr);
-    QPushButton* maps = variantButton(QStringLiteral("addressSheetMaps"), strings(addressBookScreenTexts::openInMaps), "filled", nullptr);
-    QPushButton* remove = variantButton(QStringLiteral("addressSheetDelete"), strings(addressBookScreenTexts::remove), "outlined", nullptr);
-    QPushButton* edit = variantButton(QStringLiteral("addressSheetEdit"), strings(addressBookScreenTexts::edit), "outlined", nullptr);
+    QPushButton* maps = variantButton(QStringLiteral("addressSheetMaps"), strings(partnersSharedTexts::openInMaps), "filled", nullptr);
+    QPushButton* remove = variantButton(QStringLiteral("addressSheetDelete"), strings(commonTexts::deleteText), "outlined", nullptr);
+    QPushButton* edit = variantButton(QStringLiteral("addressSheetEdit"), strings(commonTexts::edit), "outlined", nullptr);
     AppBottomSheet::Options options;
     options.title = strings(addressBookScreenTexts::details);
     auto* sheet = new AppBottomSheet(window(), content, options, {maps, remove, edit});
@@ -583,12 +577,12 @@ void CompactAddressBookScreen::showActions(const Address& address)
                           std::function<void()> action) {
         customer_ui::addSheetAction(sheet.sheet, sheet.layout, theme, name, icon, strings(label), destructive, std::move(action));
     };
-    tile("addressActionView", materialIcon::visibility, addressBookScreenTexts::viewDetails, false, [this, address] { showDetails(address); });
-    tile("addressActionEdit", materialIcon::edit, addressBookScreenTexts::edit, false, [this, address] {
+    tile("addressActionView", materialIcon::visibility, commonTexts::viewDetails, false, [this, address] { showDetails(address); });
+    tile("addressActionEdit", materialIcon::edit, commonTexts::edit, false, [this, address] {
         editAddressFrom(this, m_services.account, address);
     });
-    tile("addressActionMaps", materialIcon::map, addressBookScreenTexts::openInMaps, false, [this, address] { openAddressInMaps(address); });
-    tile("addressActionDelete", materialIcon::deleteOutline, addressBookScreenTexts::remove, true, [this, address] {
+    tile("addressActionMaps", materialIcon::map, partnersSharedTexts::openInMaps, false, [this, address] { openAddressInMaps(address); });
+    tile("addressActionDelete", materialIcon::deleteOutline, commonTexts::deleteText, true, [this, address] {
         confirmAndDeleteAddress(this, m_services.account, address);
     });
 }

@@ -96,7 +96,6 @@ public:
     bool swipeDeletePending() const { return m_swipeDeletePending; }
     void clearSwipeDeletePending() { m_swipeDeletePending = false; }
 
-    bool mapMode() const { return m_mapMode; }
     void setMapMode(bool map);
 
 protected:

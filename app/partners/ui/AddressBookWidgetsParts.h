@@ -29,27 +29,19 @@ inline constexpr TextPair chooseAddress{"Choose an address from the list to view
                                         "Изберете адрес от списъка, за да видите детайли"};
 inline constexpr TextPair addNew{"Add New Address", "Добави нов адрес"};
 inline constexpr TextPair locationDetails{"Location Details", "Детайли за локацията"};
-inline constexpr TextPair address{"Address", "Адрес"};
 inline constexpr TextPair coordinates{"Coordinates", "Координати"};
 inline constexpr TextPair placeId{"Place ID", "ID на местоположение"};
 inline constexpr TextPair preferences{"Preferences", "Предпочитания"};
-inline constexpr TextPair preferredTime{"Preferred Loading Time", "Предпочитано време за товарене"};
 inline constexpr TextPair lastComment{"Last Used Comment", "Последен използван коментар"};
 inline constexpr TextPair noComment{"No comment", "Няма коментар"};
 inline constexpr TextPair usageCount{"Usage Count", "Брой използвания"};
 inline constexpr TextPair preferredPrefix{"Preferred: ", "Предпочитано: "};
-inline constexpr TextPair edit{"Edit", "Редактирай"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
 inline constexpr TextPair customersTitle{"Customers Who Used This Address", "Клиенти, използвали този адрес"};
-inline constexpr TextPair customersError{"Error loading customers", "Грешка при зареждане на клиенти"};
 inline constexpr TextPair customersEmpty{"No customers have used this address yet",
                                          "Все още няма клиенти, използвали този адрес"};
 inline constexpr TextPair unknownCustomer{"Unknown Customer", "Непознат клиент"};
-inline constexpr TextPair loadingChip{"Loading (", "Товарене ("};
-inline constexpr TextPair unloadingChip{"Unloading (", "Разтоварване ("};
 inline constexpr TextPair deleteTitle{"Delete Address", "Изтрий адрес"};
 inline constexpr TextPair deleteQuestion{"Are you sure you want to delete", "Сигурни ли сте, че искате да изтриете"};
-inline constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
 } // namespace addressBookWidgetsTexts
 
 namespace addressBookWidgetsParts {

@@ -7,15 +7,13 @@
 #include "core/ui/ThemeAccess.h"
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/ui/AddressListModel.h"
+#include "partners/ui/PartnersSharedTexts.h"
 
 #include <QPainter>
 
 namespace quorvane {
 
 namespace {
-namespace addressCardDelegateTexts {
-constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
-} // namespace addressCardDelegateTexts
 
 constexpr QMargins kAddressCardMargins(12, 10, 8, 10);
 constexpr int kAddressCardSpacing = 6;
@@ -86,7 +84,7 @@ QList<ItemDelegate::Area> AddressCardDelegate::areas(const QStyleOptionViewItem&
     if (!address)
         return {};
     const AddressCardLayout at = addressCardLayout(option, *address, itemFrame(option, index));
-    return {{maps, at.maps, AppStrings::of(option.widget)(addressCardDelegateTexts::openInMaps)}, {addressLink, at.line, {}}};
+    return {{maps, at.maps, AppStrings::of(option.widget)(partnersSharedTexts::openInMaps)}, {addressLink, at.line, {}}};
 }
 
 void AddressCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -3,6 +3,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -13,6 +14,7 @@
 #include "partners/ui/AddressBookWidgetsParts.h"
 #include "partners/ui/CustomerUiParts.h"
 #include "partners/ui/GpsLoadingVisitBadge.h"
+#include "partners/ui/PartnersSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,12 +114,12 @@ QWidget* buildAddressDetailRows(const Address& a, bool withUsageCount, QWidget* 
     auto* rows = new QWidget(parent);
     auto* layout = new QVBoxLayout(rows);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(detailRow(materialIcon::locationOn, strings(addressBookWidgetsTexts::address), a.address, "detailAddress", rows));
+    layout->addWidget(detailRow(materialIcon::locationOn, strings(commonTexts::address), a.address, "detailAddress", rows));
     if (a.lat && a.lng)
         layout->addWidget(detailRow(materialIcon::myLocation, strings(addressBookWidgetsTexts::coordinates), coordinatesText(a),
                                     "detailCoordinates", rows));
     if (a.preferredLoadingTime || a.preferredLoadingTimeType)
-        layout->addWidget(detailRow(materialIcon::schedule, strings(addressBookWidgetsTexts::preferredTime),
+        layout->addWidget(detailRow(materialIcon::schedule, strings(partnersSharedTexts::preferredLoadingTime),
                                     preferredLoadingTimeLabel(a, language), "detailPreferredTime", rows));
     if (a.lastUsedComment)
         layout->addWidget(detailRow(materialIcon::description, strings(addressBookWidgetsTexts::lastComment), *a.lastUsedComment,
@@ -170,7 +172,7 @@ AddressDetailPanel::AddressDetailPanel(ProviderContainer& account, const Address
     auto* cards = new QHBoxLayout;
     QVBoxLayout* body = nullptr;
     QFrame* location = card(materialIcon::place, strings(addressBookWidgetsTexts::locationDetails), "locationCard", content, &body);
-    body->addWidget(detailRow(materialIcon::locationOn, strings(addressBookWidgetsTexts::address), a.address, nullptr, location));
+    body->addWidget(detailRow(materialIcon::locationOn, strings(commonTexts::address), a.address, nullptr, location));
     if (a.lat && a.lng)
         body->addWidget(detailRow(materialIcon::myLocation, strings(addressBookWidgetsTexts::coordinates), coordinatesText(a),
                                   "detailCoordinates", location));
@@ -178,7 +180,7 @@ AddressDetailPanel::AddressDetailPanel(ProviderContainer& account, const Address
         body->addWidget(detailRow(materialIcon::infoOutline, strings(addressBookWidgetsTexts::placeId), *a.placeId, "detailPlaceId", location));
     body->addStretch(1);
     QFrame* prefs = card(materialIcon::settings, strings(addressBookWidgetsTexts::preferences), "preferencesCard", content, &body);
-    body->addWidget(detailRow(materialIcon::schedule, strings(addressBookWidgetsTexts::preferredTime), preferredLoadingTimeLabel(a, language),
+    body->addWidget(detailRow(materialIcon::schedule, strings(partnersSharedTexts::preferredLoadingTime), preferredLoadingTimeLabel(a, language),
                               "detailPreferredTime", prefs));
     body->addWidget(detailRow(materialIcon::description, strings(addressBookWidgetsTexts::lastComment),
                               a.lastUsedComment ? *a.lastUsedComment : strings(addressBookWidgetsTexts::noComment), "detailComment", prefs));
@@ -216,7 +218,7 @@ void AddressDetailPanel::showUsages()
         return;
     }
     if (state.hasError()) {
-        QLabel* error = plainLabel(strings(addressBookWidgetsTexts::customersError), "customersError", host);
+        QLabel* error = plainLabel(strings(partnersSharedTexts::errorLoadingCustomers), "customersError", host);
         error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
         m_usages->addWidget(error);
         return;
@@ -259,12 +261,12 @@ void AddressDetailPanel::showUsages()
                                  [type](const AddressCustomerUsage& u) { return u.activityType == QLatin1String(type); });
         };
         if (const auto n = count("loading"); n > 0) {
-            QLabel* c = chip(strings(addressBookWidgetsTexts::loadingChip) + QString::number(n) + QStringLiteral("x)"), QColor(0x21, 0x96, 0xF3), line);
+            QLabel* c = chip(strings(partnersSharedTexts::loadingChip) + QString::number(n) + QStringLiteral("x)"), QColor(0x21, 0x96, 0xF3), line);
             c->setObjectName(QStringLiteral("loadingChip"));
             chips->addWidget(c);
         }
         if (const auto m = count("unloading"); m > 0) {
-            QLabel* c = chip(strings(addressBookWidgetsTexts::unloadingChip) + QString::number(m) + QStringLiteral("x)"), QColor(0xFF, 0x98, 0x00), line);
+            QLabel* c = chip(strings(partnersSharedTexts::unloadingChip) + QString::number(m) + QStringLiteral("x)"), QColor(0xFF, 0x98, 0x00), line);
             c->setObjectName(QStringLiteral("unloadingChip"));
             chips->addWidget(c);
         }
@@ -285,7 +287,7 @@ void AddressDetailPanel::showUsages()
 QString addressDeletionMessage(const AppStrings& strings, const Address& address)
 {
     return strings(addressBookWidgetsTexts::deleteQuestion) + QStringLiteral(" \"") + address.companyName + QStringLiteral("\"?\n\n")
-        + strings(addressBookWidgetsTexts::cannotUndo);
+        + strings(commonTexts::cannotUndo);
 }
 
 QCoro::Task<bool> confirmAddressDeletion(QWidget* context, Address address)
@@ -295,7 +297,7 @@ QCoro::Task<bool> confirmAddressDeletion(QWidget* context, Address address)
     const AppStrings& strings = AppStrings::of(context);
     const QString message = addressDeletionMessage(strings, address);
     const std::optional<bool> answer = co_await showConfirmDialog(context, strings(addressBookWidgetsTexts::deleteTitle), message,
-                                                                 strings(addressBookWidgetsTexts::remove));
+                                                                 strings(commonTexts::deleteText));
     co_return answer.value_or(false);
 }
 

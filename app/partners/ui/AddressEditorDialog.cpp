@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -13,6 +14,7 @@
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/api/AddressProviders.h"
 #include "partners/api/PlacesProviders.h"
+#include "partners/ui/PartnersSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,30 +32,21 @@ namespace quorvane {
 
 namespace {
 namespace addressEditorDialogTexts {
-constexpr TextPair addTitle{"Add Address", "Добави адрес"};
 constexpr TextPair editTitle{"Edit Address", "Редактирай адрес"};
-constexpr TextPair companyLabel{"Company Name", "Име на компанията"};
 constexpr TextPair companyHint{"Enter company or location name", "Въведете име на фирма или локация"};
 constexpr TextPair companyMissing{"Please enter a company name", "Моля, въведете име на фирма"};
-constexpr TextPair addressLabel{"Address", "Адрес"};
 constexpr TextPair addressHint{"Search for an address", "Търсете адрес"};
 constexpr TextPair addressMissing{"Please enter an address", "Моля, въведете адрес"};
 constexpr TextPair verified{"Location verified", "Местоположението е потвърдено"};
-constexpr TextPair timeLabel{"Preferred Loading Time", "Предпочитано време за товарене"};
 constexpr TextPair selectStart{"Select start time", "Изберете начален час"};
 constexpr TextPair selectEnd{"Select end time", "Изберете краен час"};
 constexpr TextPair commentLabel{"Default Comment (Optional)", "Коментар по подразбиране (незадължително)"};
 constexpr TextPair commentHint{"Enter default comment for this location",
                                       "Въведете коментар по подразбиране за тази локация"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair save{"Save", "Запази"};
-constexpr TextPair add{"Add", "Добави"};
 constexpr TextPair duplicateTitle{"Possible duplicate address", "Възможен дублиран адрес"};
 constexpr TextPair duplicateLead{"This looks like the saved address for \u201C",
                                         "Това прилича на запазения адрес за \u201E"};
 constexpr TextPair duplicateClose{"\u201D: ", "\u201C: "};
-constexpr TextPair createAnyway{"Create anyway", "Създай въпреки това"};
-constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
 } // namespace addressEditorDialogTexts
 
 QLabel* fieldError(QWidget* parent)
@@ -73,7 +66,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     setObjectName(QStringLiteral("addressEditorDialog"));
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
-    setWindowTitle(strings(isEditingExistingItem() ? addressEditorDialogTexts::editTitle : addressEditorDialogTexts::addTitle));
+    setWindowTitle(strings(isEditingExistingItem() ? addressEditorDialogTexts::editTitle : partnersSharedTexts::addAddress));
     setMinimumWidth(500);
     auto* layout = new QVBoxLayout(this);
     auto* title = plainTextLabel(windowTitle(), this);
@@ -89,7 +82,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_company = new QLineEdit(this);
     m_company->setObjectName(QStringLiteral("addressEditorCompany"));
     m_company->setPlaceholderText(strings(addressEditorDialogTexts::companyHint));
-    labelled(addressEditorDialogTexts::companyLabel, m_company, materialIcon::business);
+    labelled(commonTexts::companyName, m_company, materialIcon::business);
     m_companyError = fieldError(this);
     m_companyError->setObjectName(QStringLiteral("addressEditorCompanyError"));
     layout->addWidget(m_companyError);
@@ -97,7 +90,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("addressEditorAddress"));
     m_address->setPlaceholderText(strings(addressEditorDialogTexts::addressHint));
-    labelled(addressEditorDialogTexts::addressLabel, m_address, materialIcon::locationOn);
+    labelled(commonTexts::address, m_address, materialIcon::locationOn);
     m_addressError = fieldError(this);
     m_addressError->setObjectName(QStringLiteral("addressEditorAddressError"));
     layout->addWidget(m_addressError);
@@ -139,7 +132,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     });
     m_address->installEventFilter(this);
 
-    layout->addWidget(plainTextLabel(strings(addressEditorDialogTexts::timeLabel), this));
+    layout->addWidget(plainTextLabel(strings(partnersSharedTexts::preferredLoadingTime), this));
     auto* timeBox = new QHBoxLayout;
     const QColor ink = themeOf(this).scheme.onSurfaceVariant;
     auto* clock = new QToolButton(this);
@@ -172,9 +165,9 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    QPushButton* cancelButton = variantButton(QStringLiteral("addressEditorCancel"), strings(addressEditorDialogTexts::cancel), "text", this);
+    QPushButton* cancelButton = variantButton(QStringLiteral("addressEditorCancel"), strings(commonTexts::cancel), "text", this);
     m_save = variantButton(QStringLiteral("addressEditorSave"),
-                           strings(isEditingExistingItem() ? addressEditorDialogTexts::save : addressEditorDialogTexts::add), "filled", this);
+                           strings(isEditingExistingItem() ? commonTexts::save : commonTexts::add), "filled", this);
     footer->addWidget(cancelButton);
     footer->addWidget(m_save);
     layout->addLayout(footer);
@@ -462,7 +455,7 @@ QCoro::Task<bool> showDuplicateAddressWarning(QWidget* context, Address duplicat
     const AppStrings& strings = AppStrings::of(context);
     const QString message = strings(addressEditorDialogTexts::duplicateLead) + duplicate.companyName + strings(addressEditorDialogTexts::duplicateClose)
         + duplicate.address;
-    const QString confirm = strings(editing ? addressEditorDialogTexts::saveAnyway : addressEditorDialogTexts::createAnyway);
+    const QString confirm = strings(editing ? commonTexts::saveAnyway : partnersSharedTexts::createAnyway);
     const std::optional<bool> answer
         = co_await showConfirmDialog(context, strings(addressEditorDialogTexts::duplicateTitle), message, confirm);
     co_return answer.value_or(false);

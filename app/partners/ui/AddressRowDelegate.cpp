@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ItemPainting.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
@@ -12,10 +13,6 @@
 namespace quorvane {
 
 namespace {
-namespace addressRowDelegateTexts {
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-} // namespace addressRowDelegateTexts
 
 constexpr QMargins kAddressRowMargins(12, 8, 8, 8);
 constexpr int kAddressRowSpacing = 6;
@@ -53,8 +50,8 @@ QList<ItemDelegate::Area> AddressRowDelegate::areas(const QStyleOptionViewItem& 
     const int size = std::min(kAddressRowButton, inner.height() + kAddressRowMargins.top() + kAddressRowMargins.bottom());
     const QRect remove(inner.right() - size + 1, inner.center().y() - size / 2 + 1, size, size);
     const QRect edit = remove.translated(-size - kAddressRowSpacing, 0);
-    return {{AddressRowDelegate::edit, edit, strings(addressRowDelegateTexts::edit)},
-            {AddressRowDelegate::remove, remove, strings(addressRowDelegateTexts::remove)}};
+    return {{AddressRowDelegate::edit, edit, strings(commonTexts::edit)},
+            {AddressRowDelegate::remove, remove, strings(commonTexts::deleteText)}};
 }
 
 void AddressRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

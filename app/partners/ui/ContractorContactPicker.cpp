@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -13,6 +14,7 @@
 #include "domain/customers/CustomersRepository.h"
 #include "partners/ui/LayoutClearing.h"
 #include "core/ui/FontSizes.h"
+#include "partners/ui/PartnersSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -29,18 +31,8 @@ namespace quorvane {
 
 namespace {
 namespace contractorContactPickerTexts {
-constexpr TextPair title{"Contractors", "Контрагенти"};
-constexpr TextPair add{"Add", "Добави"};
-constexpr TextPair update{"Update", "Обнови"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair none{"No contractors added yet", "Все още няма добавени подизпълнители"};
 constexpr TextPair name{"Contractor Name *", "Име на подизпълнител *"};
-constexpr TextPair phone{"Phone Number", "Телефонен номер"};
-constexpr TextPair email{"Email", "Имейл"};
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair deleteTitle{"Delete Contractor", "Изтриване на подизпълнител"};
-constexpr TextPair error{"Error: ", "Грешка: "};
 } // namespace contractorContactPickerTexts
 
 QLineEdit* formField(const char* objectName, const QString& placeholder, QWidget* parent)
@@ -61,12 +53,12 @@ ContractorContactPicker::ContractorContactPicker(ProviderContainer& account, QSt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     auto* header = new QHBoxLayout;
-    m_title = plainTextLabel(strings(contractorContactPickerTexts::title), this);
+    m_title = plainTextLabel(strings(partnersSharedTexts::contractors), this);
     QFont font = m_title->font();
     font.setWeight(QFont::DemiBold);
     m_title->setFont(font);
     header->addWidget(m_title, 1);
-    m_add = variantButton(u"contractorAddButton"_qs, strings(contractorContactPickerTexts::add), "text", this);
+    m_add = variantButton(u"contractorAddButton"_qs, strings(commonTexts::add), "text", this);
     m_add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));
     header->addWidget(m_add);
     layout->addLayout(header);
@@ -77,10 +69,10 @@ ContractorContactPicker::ContractorContactPicker(ProviderContainer& account, QSt
 
     // The form's fields live as long as the editor; the form box is rebuilt around them.
     m_name = formField("contractorNameField", strings(contractorContactPickerTexts::name), this);
-    m_phone = formField("contractorPhoneField", strings(contractorContactPickerTexts::phone), this);
+    m_phone = formField("contractorPhoneField", strings(commonTexts::phoneNumber), this);
     m_phone->setValidator(new QRegularExpressionValidator(QRegularExpression(uR"([\d\s\+\-\(\)]*)"_qs), m_phone));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_email = formField("contractorEmailField", strings(contractorContactPickerTexts::email), this);
+    m_email = formField("contractorEmailField", strings(commonTexts::email), this);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     for (QLineEdit* edit : {m_name, m_phone, m_email})
         edit->hide();
@@ -162,7 +154,7 @@ QCoro::Task<bool> ContractorContactPicker::runAction(QCoro::Task<void> action)
     ++m_finishedActions;
     if (!failure.isEmpty()) {
         // The form or list stays as it was.
-        showFloatingSnackMessage(this, AppStrings::of(this)(contractorContactPickerTexts::error) + failure);
+        showFloatingSnackMessage(this, AppStrings::of(this)(commonTexts::error) + failure);
         co_return false;
     }
     co_return true;
@@ -176,7 +168,7 @@ QCoro::Task<void> ContractorContactPicker::deleteContact(CustomerContractor cont
     const AppStrings& strings = AppStrings::of(this);
     // The question is English in both languages.
     auto ask = showConfirmDialog(this, strings(contractorContactPickerTexts::deleteTitle),
-        u"Are you sure you want to delete \""_qs + contact.contractorName + u"\"?"_qs, strings(contractorContactPickerTexts::remove));
+        u"Are you sure you want to delete \""_qs + contact.contractorName + u"\"?"_qs, strings(commonTexts::deleteText));
     const std::optional<bool> answer = co_await std::move(ask);
     if (!alive || !answer.value_or(false))
         co_return;
@@ -258,9 +250,9 @@ QWidget* ContractorContactPicker::contactRow(const CustomerContractor& contact)
     }
     layout->addLayout(texts, 1);
     auto* edit = iconToolButton(u"contractorEditButton"_qs, materialIcon::edit, theme.scheme.onSurfaceVariant,
-                                strings(contractorContactPickerTexts::edit), row);
+                                strings(commonTexts::edit), row);
     auto* remove = iconToolButton(u"contractorDeleteButton"_qs, materialIcon::deleteOutline, theme.scheme.error,
-                                  strings(contractorContactPickerTexts::remove), row);
+                                  strings(commonTexts::deleteText), row);
     layout->addWidget(edit);
     layout->addWidget(remove);
     connect(edit, &QToolButton::clicked, this, [this, contact] { openForm(contact); });
@@ -296,8 +288,8 @@ QWidget* ContractorContactPicker::buildForm()
         edit->show();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = variantButton(u"contractorFormCancel"_qs, strings(contractorContactPickerTexts::cancel), "text", box);
-    auto* save = variantButton(u"contractorFormSave"_qs, strings(m_editingId ? contractorContactPickerTexts::update : contractorContactPickerTexts::add), "filled", box);
+    auto* cancel = variantButton(u"contractorFormCancel"_qs, strings(commonTexts::cancel), "text", box);
+    auto* save = variantButton(u"contractorFormSave"_qs, strings(m_editingId ? commonTexts::update : commonTexts::add), "filled", box);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     // Enter in a field saves, as the dialog that holds the form does with its default button.
@@ -318,8 +310,8 @@ void ContractorContactPicker::rebuild()
     }
     discardLayoutItems(m_body);
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(contractorContactPickerTexts::title));
-    m_add->setText(strings(contractorContactPickerTexts::add));
+    m_title->setText(strings(partnersSharedTexts::contractors));
+    m_add->setText(strings(commonTexts::add));
     m_add->setVisible(!isFormShown());
     if (m_loading) {
         auto* busy = new QProgressBar(this);
@@ -334,7 +326,7 @@ void ContractorContactPicker::rebuild()
         for (const CustomerContractor& contact : m_contacts)
             m_body->addWidget(contactRow(contact));
     } else {
-        auto* empty = plainTextLabel(strings(contractorContactPickerTexts::none), this);
+        auto* empty = plainTextLabel(strings(partnersSharedTexts::noContractorsAddedYet), this);
         empty->setObjectName(u"contractorsEmpty"_qs);
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(48);
@@ -350,8 +342,8 @@ void ContractorContactPicker::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         const AppStrings& strings = AppStrings::of(this);
         m_name->setPlaceholderText(strings(contractorContactPickerTexts::name));
-        m_phone->setPlaceholderText(strings(contractorContactPickerTexts::phone));
-        m_email->setPlaceholderText(strings(contractorContactPickerTexts::email));
+        m_phone->setPlaceholderText(strings(commonTexts::phoneNumber));
+        m_email->setPlaceholderText(strings(commonTexts::email));
         rebuild();
     }
 }

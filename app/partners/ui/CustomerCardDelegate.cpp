@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ItemPainting.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
@@ -16,7 +17,6 @@ namespace quorvane {
 namespace {
 namespace customerCardDelegateTexts {
 constexpr TextPair call{"Call", "Обаждане"};
-constexpr TextPair email{"Email", "Имейл"};
 } // namespace customerCardDelegateTexts
 
 constexpr QMargins kCustomerCardMargins(12, 10, 8, 10);
@@ -171,7 +171,7 @@ QList<ItemDelegate::Area> CustomerCardDelegate::areas(const QStyleOptionViewItem
     if (!at.call.isNull())
         found.append({call, at.call, strings(customerCardDelegateTexts::call)});
     if (!at.email.isNull())
-        found.append({email, at.email, strings(customerCardDelegateTexts::email)});
+        found.append({email, at.email, strings(commonTexts::email)});
     if (!at.call.isNull())
         found.append({phoneLink, at.phoneLine, {}});
     if (!at.email.isNull())

@@ -6,6 +6,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -18,6 +19,7 @@
 #include "partners/customers/CustomerLabelActionsNotifier.h"
 #include "partners/ui/CustomerFormFields.h"
 #include "core/ui/FontSizes.h"
+#include "partners/ui/PartnersSharedTexts.h"
 
 #include <memory>
 #include <QHBoxLayout>
@@ -31,19 +33,12 @@
 namespace quorvane {
 
 namespace customerFormDialogTexts {
-constexpr TextPair addTitle{"Add Customer", "Добави клиент"};
 constexpr TextPair editTitle{"Edit Customer", "Редактирай клиент"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair add{"Add", "Добави"};
-constexpr TextPair update{"Update", "Обнови"};
-constexpr TextPair error{"Error: ", "Грешка: "};
 constexpr TextPair duplicateTitle{"Possible duplicate customer", "Възможен дублиран клиент"};
 constexpr TextPair duplicateBefore{"\u201C", "\u201E"};
 constexpr TextPair duplicateAfter{
     "\u201D already looks like an existing customer. Review the existing record before creating another one.",
     "\u201C прилича на съществуващ клиент. Прегледайте съществуващия запис, преди да създадете нов."};
-constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
-constexpr TextPair createAnyway{"Create anyway", "Създай въпреки това"};
 constexpr TextPair added{"Customer added successfully", "Клиентът е добавен успешно"};
 constexpr TextPair updated{"Customer updated successfully", "Клиентът е обновен успешно"};
 } // namespace customerFormDialogTexts
@@ -62,7 +57,7 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
     setObjectName(QStringLiteral("customerFormDialog"));
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const bool editing = m_customer.has_value();
-    setWindowTitle(strings(editing ? customerFormDialogTexts::editTitle : customerFormDialogTexts::addTitle));
+    setWindowTitle(strings(editing ? customerFormDialogTexts::editTitle : partnersSharedTexts::addCustomer));
     // Above 900 px of window the form takes half the window's width in two columns.
     const int windowWidth = parent ? parent->window()->width() : 0;
     const bool wide = windowWidth > 900;
@@ -99,8 +94,8 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cancel = variantButton(QStringLiteral("customerFormCancel"), strings(customerFormDialogTexts::cancel), "text", this);
-    m_submit = variantButton(QStringLiteral("customerFormSubmit"), strings(editing ? customerFormDialogTexts::update : customerFormDialogTexts::add), "filled", this);
+    m_cancel = variantButton(QStringLiteral("customerFormCancel"), strings(commonTexts::cancel), "text", this);
+    m_submit = variantButton(QStringLiteral("customerFormSubmit"), strings(editing ? commonTexts::update : commonTexts::add), "filled", this);
     m_submit->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_submit);
@@ -201,7 +196,7 @@ QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
         co_return;
     enable();
     if (!failure.isEmpty() || !stored) {
-        m_error->setText(AppStrings::of(this)(customerFormDialogTexts::error) + failure);
+        m_error->setText(AppStrings::of(this)(commonTexts::error) + failure);
         m_error->show();
         co_return;
     }
@@ -236,7 +231,7 @@ QCoro::Task<bool> confirmPossibleDuplicateCustomer(QWidget* context, ProviderCon
     const AppStrings& strings = AppStrings::of(self);
     auto ask = showConfirmDialog(self, strings(customerFormDialogTexts::duplicateTitle),
         strings(customerFormDialogTexts::duplicateBefore) + match->name + strings(customerFormDialogTexts::duplicateAfter),
-        strings(isEditing ? customerFormDialogTexts::saveAnyway : customerFormDialogTexts::createAnyway));
+        strings(isEditing ? commonTexts::saveAnyway : partnersSharedTexts::createAnyway));
     const std::optional<bool> answer = co_await std::move(ask);
     co_return answer.value_or(false);
 }

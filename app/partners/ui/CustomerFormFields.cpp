@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ThemeAccess.h"
@@ -20,15 +21,9 @@ namespace quorvane {
 namespace {
 namespace customerFormFieldsTexts {
 constexpr TextPair name{"Customer Name", "Име на клиент"};
-constexpr TextPair email{"Email", "Имейл"};
-constexpr TextPair phone{"Phone Number", "Телефонен номер"};
-constexpr TextPair iban{"IBAN", "IBAN"};
 constexpr TextPair ibanHint{"e.g., BG00AAAA00000000000000", "напр. BG00AAAA00000000000000"};
-constexpr TextPair vat{"VAT Number", "ДДС номер"};
-constexpr TextPair vatHint{"e.g. BG123456789", "напр. BG123456789"};
 constexpr TextPair mol{"MOL (Materially Responsible Person)", "МОЛ (Материално отговорно лице)"};
 constexpr TextPair molNote{"Used in invoices for this customer", "Използва се във фактурите за този клиент"};
-constexpr TextPair address{"Address", "Адрес"};
 } // namespace customerFormFieldsTexts
 
 constexpr int fieldGap = 16;
@@ -66,7 +61,7 @@ CustomerFormFields::CustomerFormFields(ProviderContainer& account, const Custome
     m_iban->setPlaceholderText(strings(customerFormFieldsTexts::ibanHint));
     filterInput(m_iban, CustomerFieldInput::iban);
     m_vat = lineField("customerVatField", initial.vatNumber, this);
-    m_vat->setPlaceholderText(strings(customerFormFieldsTexts::vatHint));
+    m_vat->setPlaceholderText(strings(commonTexts::vatHint));
     filterInput(m_vat, CustomerFieldInput::vat);
     m_mol = lineField("customerMolField", initial.currentMol, this);
     m_address = new QPlainTextEdit(initial.address.value_or(QString()), this);
@@ -104,12 +99,12 @@ CustomerFormFields::CustomerFormFields(ProviderContainer& account, const Custome
         return box;
     };
     QWidget* nameBlock = block(m_name, customerFormFieldsTexts::name);
-    QWidget* emailBlock = block(m_email, customerFormFieldsTexts::email);
-    QWidget* phoneBlock = block(m_phone, customerFormFieldsTexts::phone);
-    QWidget* ibanBlock = block(m_iban, customerFormFieldsTexts::iban);
-    QWidget* vatBlock = block(m_vat, customerFormFieldsTexts::vat);
+    QWidget* emailBlock = block(m_email, commonTexts::email);
+    QWidget* phoneBlock = block(m_phone, commonTexts::phoneNumber);
+    QWidget* ibanBlock = block(m_iban, commonTexts::iban);
+    QWidget* vatBlock = block(m_vat, commonTexts::vatNumber);
     QWidget* molBlock = block(m_mol, customerFormFieldsTexts::mol, &customerFormFieldsTexts::molNote);
-    QWidget* addressBlock = block(m_address, customerFormFieldsTexts::address);
+    QWidget* addressBlock = block(m_address, commonTexts::address);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

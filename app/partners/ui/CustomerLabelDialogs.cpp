@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -133,8 +134,8 @@ SelectCustomerLabelsDialog::SelectCustomerLabelsDialog(ProviderContainer& accoun
     auto* createNew = variantButton(u"selectLabelsCreateNew"_qs, strings(customerLabelWidgetsTexts::createNew), "text", this);
     createNew->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));
     layout->addWidget(createNew, 0, Qt::AlignLeft);
-    addDialogFooter(this, layout, u"selectLabelsCancel"_qs, strings(customerLabelWidgetsTexts::cancel), u"selectLabelsDone"_qs,
-                    strings(customerLabelWidgetsTexts::done));
+    addDialogFooter(this, layout, u"selectLabelsCancel"_qs, strings(commonTexts::cancel), u"selectLabelsDone"_qs,
+                    strings(commonTexts::done));
     connect(createNew, &QPushButton::clicked, this, [this] {
         auto* create = new CreateCustomerLabelDialog(m_account, this);
         create->setAttribute(Qt::WA_DeleteOnClose);
@@ -188,8 +189,8 @@ CreateCustomerLabelDialog::CreateCustomerLabelDialog(ProviderContainer& account,
     m_swatches->setFixedWidth(8 * 48);
     m_flow = new FlowLayout(m_swatches, 8);
     layout->addWidget(m_swatches);
-    addDialogFooter(this, layout, u"createLabelCancel"_qs, strings(customerLabelWidgetsTexts::cancel), u"createLabelCreate"_qs,
-                    strings(customerLabelWidgetsTexts::create));
+    addDialogFooter(this, layout, u"createLabelCancel"_qs, strings(commonTexts::cancel), u"createLabelCreate"_qs,
+                    strings(commonTexts::create));
     // Create saves first; the dialog closes only when the label is stored.
     if (auto* createButton = findChild<QPushButton*>(u"createLabelCreate"_qs)) {
         disconnect(createButton, nullptr, this, nullptr);
@@ -252,7 +253,7 @@ QCoro::Task<void> CreateCustomerLabelDialog::saveNewLabel()
         co_return;
     const AppStrings& strings = AppStrings::of(this);
     if (!failure.isEmpty()) {
-        showErrorSnackMessage(this, strings(customerLabelWidgetsTexts::error) + u": "_qs + failure);
+        showErrorSnackMessage(this, strings(commonTexts::errorSentenceCase) + u": "_qs + failure);
         co_return;
     }
     QPointer<QWidget> host = parentWidget();

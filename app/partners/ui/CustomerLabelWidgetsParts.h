@@ -26,14 +26,10 @@ inline constexpr TextPair labels{"Labels", "Етикети"};
 inline constexpr TextPair addLabel{"Add Label", "Добави етикет"};
 inline constexpr TextPair selectLabels{"Select Labels", "Избор на етикети"};
 inline constexpr TextPair createNew{"Create New Label", "Създай нов етикет"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair done{"Done", "Готово"};
 inline constexpr TextPair createTitle{"Create Label", "Създай етикет"};
 inline constexpr TextPair labelName{"Label Name", "Име на етикет"};
 inline constexpr TextPair color{"Color", "Цвят"};
-inline constexpr TextPair create{"Create", "Създай"};
 inline constexpr TextPair created{"Label created successfully", "Етикетът е създаден успешно"};
-inline constexpr TextPair error{"Error", "Грешка"};
 } // namespace customerLabelWidgetsTexts
 
 namespace customerLabelWidgetsParts {

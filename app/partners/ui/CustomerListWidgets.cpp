@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -16,6 +17,7 @@
 #include "partners/customers/CustomerProfileRules.h"
 #include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerUiParts.h"
+#include "partners/ui/PartnersSharedTexts.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -34,12 +36,7 @@ namespace {
 namespace customerListWidgetsTexts {
 constexpr TextPair searchHint{"Search customers (name, email, phone, VAT, etc.)",
                               "Търсене на клиенти (име, имейл, телефон, ДДС и др.)"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair confirmDelete{"Confirm Delete", "Потвърди изтриване"};
-constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
-constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
-constexpr TextPair deletedSuffix{" deleted", " е изтрит"};
 constexpr TextPair noEmailApp{"Could not open the email app", "Приложението за имейл не може да се отвори"};
 constexpr TextPair emailFailed{"Failed to send email: ", "Имейлът не бе изпратен: "};
 constexpr TextPair noPhoneApp{"Could not open the phone app", "Приложението за телефон не може да се отвори"};
@@ -143,7 +140,7 @@ void CustomerListPanel::deleteBySwipe(const Customer& customer)
         if (self && self->m_selected && self->m_selected->id == customer.id)
             emit self->selectionCleared();
         if (host)
-            showFloatingSnackMessage(host, customer.name + AppStrings::of(host)(customerListWidgetsTexts::deletedSuffix));
+            showFloatingSnackMessage(host, customer.name + AppStrings::of(host)(partnersSharedTexts::deletedSuffix));
     });
 }
 
@@ -162,16 +159,16 @@ QCoro::Task<bool> confirmCustomerDeletion(QWidget* context, QString name)
     QLabel* title = plainLabel(strings(customerListWidgetsTexts::confirmDelete), nullptr, dialog);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     layout->addWidget(title);
-    QLabel* question = plainLabel(strings(customerListWidgetsTexts::deleteQuestion) + name + u'?', "customerDeleteQuestion", dialog);
+    QLabel* question = plainLabel(strings(commonTexts::deleteQuestion) + name + u'?', "customerDeleteQuestion", dialog);
     question->setWordWrap(true);
     layout->addWidget(question);
-    QLabel* note = plainLabel(strings(customerListWidgetsTexts::cannotUndo), nullptr, dialog);
+    QLabel* note = plainLabel(strings(commonTexts::cannotUndo), nullptr, dialog);
     note->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     layout->addWidget(note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QPushButton* no = variantButton(QStringLiteral("customerDeleteCancel"), strings(customerListWidgetsTexts::cancel), "text", dialog);
-    QPushButton* yes = variantButton(QStringLiteral("customerDeleteConfirm"), strings(customerListWidgetsTexts::remove), "filled", dialog);
+    QPushButton* no = variantButton(QStringLiteral("customerDeleteCancel"), strings(commonTexts::cancel), "text", dialog);
+    QPushButton* yes = variantButton(QStringLiteral("customerDeleteConfirm"), strings(commonTexts::deleteText), "filled", dialog);
     yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
                            .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
     buttons->addWidget(no);

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -33,7 +34,6 @@ namespace {
 
 namespace customerListWidgetsTexts {
 constexpr TextPair allCustomers{"All Customers", "Всички клиенти"};
-constexpr TextPair total{" total", " общо"};
 constexpr TextPair selectToView{"Select a customer to view details", "Изберете клиент, за да видите детайли"};
 constexpr TextPair orAdd{"Or add a new customer to get started", "Или добавете нов клиент, за да започнете"};
 constexpr TextPair addNew{"Add New Customer", "Добави нов клиент"};
@@ -94,7 +94,7 @@ void CustomerMasterDetailView::setCustomers(const QList<Customer>& customers, co
 {
     // While further pages may follow, the count is of the rows read so far: "100+".
     m_count->setText(QString::number(customers.size()) + (more ? QStringLiteral("+") : QString())
-                     + AppStrings::of(this)(customerListWidgetsTexts::total));
+                     + AppStrings::of(this)(commonTexts::totalSuffix));
     m_rows->setCustomers(customers, selected ? selected->id : QString());
     // The detail is built again only when what it shows changed.
     if (!m_detailBuilt || m_shown != selected)

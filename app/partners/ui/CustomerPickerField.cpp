@@ -3,6 +3,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/TextLabels.h"
@@ -29,7 +30,6 @@ namespace quorvane {
 namespace {
 namespace customerPickerFieldTexts {
 constexpr TextPair business{"Business", "Фирма"};
-constexpr TextPair loadFailed{"Failed to load customers", "Неуспешно зареждане на клиенти"};
 constexpr TextPair required{"Please enter a customer name", "Моля, въведете име на клиент"};
 } // namespace customerPickerFieldTexts
 
@@ -195,7 +195,7 @@ void CustomerPickerField::rebuildState()
     m_busy->setVisible(false);
     if (m_loadFailed) {
         hideSuggestions();
-        m_message->setText(strings(customerPickerFieldTexts::loadFailed));
+        m_message->setText(strings(commonTexts::failedToLoadCustomers));
         m_message->setVisible(true);
     } else {
         m_message->setVisible(m_invalid);

@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -19,6 +20,7 @@
 #include "partners/ui/CustomerProfileWidgetsParts.h"
 #include "partners/ui/CustomerTripsSection.h"
 #include "partners/ui/CustomerUiParts.h"
+#include "partners/ui/PartnersSharedTexts.h"
 #include "partners/ui/SavedAssetsSection.h"
 
 #include <QDialog>
@@ -45,7 +47,7 @@ CustomerContractorsSection::CustomerContractorsSection(ProviderContainer& accoun
 {
     const AppTheme& theme = themeOf(parent);
     QToolButton* edit = iconToolButton(QStringLiteral("customerContractorsEdit"), materialIcon::edit,
-                                       theme.scheme.onSurfaceVariant, AppStrings::of(parent)(customerProfileWidgetsTexts::edit), m_header);
+                                       theme.scheme.onSurfaceVariant, AppStrings::of(parent)(commonTexts::edit), m_header);
     m_header->layout()->addWidget(edit);
     connect(edit, &QToolButton::clicked, this, &CustomerContractorsSection::openEditor);
     retranslateHeader();
@@ -57,7 +59,7 @@ CustomerContractorsSection::~CustomerContractorsSection() = default;
 
 void CustomerContractorsSection::retranslateHeader()
 {
-    m_title->setText(AppStrings::of(this)(customerProfileWidgetsTexts::contractors));
+    m_title->setText(AppStrings::of(this)(partnersSharedTexts::contractors));
 }
 
 bool CustomerContractorsSection::isLoading() const
@@ -74,7 +76,7 @@ std::optional<QString> CustomerContractorsSection::errorText() const
 
 QString CustomerContractorsSection::emptyText() const
 {
-    return AppStrings::of(this)(customerProfileWidgetsTexts::noContractors);
+    return AppStrings::of(this)(partnersSharedTexts::noContractorsAddedYet);
 }
 
 int CustomerContractorsSection::rowCount() const
@@ -130,15 +132,15 @@ void CustomerContractorsSection::openEditor()
         auto* dialog = new QDialog(self->window());
         dialog->setObjectName(QStringLiteral("customerContractorsDialog"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowTitle(strings(customerProfileWidgetsTexts::contractors));
+        dialog->setWindowTitle(strings(partnersSharedTexts::contractors));
         dialog->setFixedWidth(500);
         auto* layout = new QVBoxLayout(dialog);
         auto* titleRow = new QHBoxLayout;
-        QLabel* title = plainLabel(strings(customerProfileWidgetsTexts::contractors), nullptr, dialog);
+        QLabel* title = plainLabel(strings(partnersSharedTexts::contractors), nullptr, dialog);
         title->setFont(themeOf(dialog).font(TextStyleRole::titleMedium));
         titleRow->addWidget(title, 1);
         QToolButton* close = iconToolButton(QStringLiteral("customerContractorsClose"), materialIcon::close,
-                                            themeOf(dialog).scheme.onSurface, strings(customerProfileWidgetsTexts::close), dialog);
+                                            themeOf(dialog).scheme.onSurface, strings(commonTexts::close), dialog);
         titleRow->addWidget(close);
         layout->addLayout(titleRow);
         layout->addWidget(divider(dialog));
@@ -230,7 +232,7 @@ QWidget* AddressesUsedSection::buildRow(int index, QWidget* parent)
         company->setFont(medium);
         column->addWidget(company);
     }
-    QLabel* text = plainLabel(group.address ? *group.address : strings(customerProfileWidgetsTexts::unknownAddress), "customerAddressUsedText", row);
+    QLabel* text = plainLabel(group.address ? *group.address : strings(commonTexts::unknownAddress), "customerAddressUsedText", row);
     text->setWordWrap(true);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -245,11 +247,11 @@ QWidget* AddressesUsedSection::buildRow(int index, QWidget* parent)
         chips->addWidget(c);
     };
     if (group.loading > 0)
-        chip("customerAddressLoadingChip", strings(customerProfileWidgetsTexts::loadingChip) + QString::number(group.loading) + QStringLiteral("x)"),
+        chip("customerAddressLoadingChip", strings(partnersSharedTexts::loadingChip) + QString::number(group.loading) + QStringLiteral("x)"),
              QColor(0x21, 0x96, 0xF3));
     if (group.unloading > 0)
         chip("customerAddressUnloadingChip",
-             strings(customerProfileWidgetsTexts::unloadingChip) + QString::number(group.unloading) + QStringLiteral("x)"), QColor(0xFF, 0x98, 0x00));
+             strings(partnersSharedTexts::unloadingChip) + QString::number(group.unloading) + QStringLiteral("x)"), QColor(0xFF, 0x98, 0x00));
     chips->addStretch(1);
     column->addLayout(chips);
     layout->addLayout(column, 1);

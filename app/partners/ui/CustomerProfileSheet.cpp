@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -47,11 +48,11 @@ QList<CustomerInfoItem> contactItems(const Customer& c, const AppStrings& string
 {
     QList<CustomerInfoItem> items;
     if (present(c.phoneNumber))
-        items.append({strings(sheet ? customerProfileWidgetsTexts::phoneNumber : customerProfileWidgetsTexts::phone), *c.phoneNumber, profilePhoneIcon});
+        items.append({strings(sheet ? commonTexts::phoneNumber : commonTexts::phone), *c.phoneNumber, profilePhoneIcon});
     if (!c.email.isEmpty())
-        items.append({strings(customerProfileWidgetsTexts::email), c.email, profileEmailIcon});
+        items.append({strings(commonTexts::email), c.email, profileEmailIcon});
     if (present(c.address))
-        items.append({strings(customerProfileWidgetsTexts::address), *c.address, materialIcon::locationOn});
+        items.append({strings(commonTexts::address), *c.address, materialIcon::locationOn});
     return items;
 }
 
@@ -59,11 +60,11 @@ QList<CustomerInfoItem> businessItems(const Customer& c, const AppStrings& strin
 {
     QList<CustomerInfoItem> items;
     if (present(c.vatNumber))
-        items.append({strings(customerProfileWidgetsTexts::vat), *c.vatNumber, receiptIcon});
+        items.append({strings(commonTexts::vatNumber), *c.vatNumber, receiptIcon});
     if (present(c.iban))
-        items.append({strings(customerProfileWidgetsTexts::iban), *c.iban, bankIcon});
+        items.append({strings(commonTexts::iban), *c.iban, bankIcon});
     if (present(c.currentMol))
-        items.append({strings(customerProfileWidgetsTexts::mol), *c.currentMol, profilePersonIcon});
+        items.append({strings(commonTexts::mol), *c.currentMol, profilePersonIcon});
     return items;
 }
 
@@ -185,7 +186,7 @@ CustomerDetailsPanel::CustomerDetailsPanel(const PageContext& services, const Cu
     column->addLayout(header);
 
     auto* cards = new QHBoxLayout;
-    auto* contact = new CustomerInfoCard(strings(customerProfileWidgetsTexts::contactDetails), contactPhoneIcon, contactItems(c, strings, false), content);
+    auto* contact = new CustomerInfoCard(strings(commonTexts::contactDetails), contactPhoneIcon, contactItems(c, strings, false), content);
     contact->setObjectName(QStringLiteral("customerContactCard"));
     auto* business = new CustomerInfoCard(strings(customerProfileWidgetsTexts::businessDetails), materialIcon::business, businessItems(c, strings), content);
     business->setObjectName(QStringLiteral("customerBusinessCard"));
@@ -243,7 +244,7 @@ CustomerProfileSheet::CustomerProfileSheet(const PageContext& services, const Cu
             layout->addWidget(infoRow(item, frame));
         column->addWidget(frame);
     };
-    section("customerSheetContact", contactPhoneIcon, customerProfileWidgetsTexts::contactDetails, contactItems(c, strings, true));
+    section("customerSheetContact", contactPhoneIcon, commonTexts::contactDetails, contactItems(c, strings, true));
     section("customerSheetBusiness", materialIcon::business, customerProfileWidgetsTexts::businessDetails, businessItems(c, strings));
     for (QWidget* assets : savedAssetSections(services, c.id, this))
         column->addWidget(assets);

@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -19,6 +20,7 @@
 #include "partners/ui/CustomerProfileWidgetsParts.h"
 #include "partners/ui/CustomerTripsSection.h"
 #include "partners/ui/CustomerUiParts.h"
+#include "partners/ui/PartnersSharedTexts.h"
 #include "partners/ui/SavedAssetsSection.h"
 
 #include <QEvent>
@@ -157,8 +159,8 @@ void CustomerProfileListSection::rebuild()
         toggle->setObjectName(QStringLiteral("profileSectionMore"));
         toggle->setFlat(true);
         toggle->setCursor(Qt::PointingHandCursor);
-        toggle->setText(m_expanded ? strings(customerProfileWidgetsTexts::less)
-                                   : QStringLiteral("+ ") + QString::number(count - collapsedRows) + strings(customerProfileWidgetsTexts::more));
+        toggle->setText(m_expanded ? strings(commonTexts::less)
+                                   : QStringLiteral("+ ") + QString::number(count - collapsedRows) + strings(partnersSharedTexts::more));
         toggle->setIcon(materialIconOf(m_expanded ? expandLessIcon : expandMoreIcon, theme.scheme.primary, 18));
         toggle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
         connect(toggle, &QPushButton::clicked, this, [this] { toggleExpanded(); });
@@ -173,10 +175,10 @@ void showCustomerDetailsSheet(QWidget* context, const PageContext& services, con
     const AppTheme& theme = themeOf(context);
     auto* content = new CustomerProfileSheet(services, customer, context);
     content->setParent(nullptr);
-    QPushButton* remove = variantButton(QStringLiteral("customerSheetDelete"), strings(customerProfileWidgetsTexts::remove), "outlined", nullptr);
+    QPushButton* remove = variantButton(QStringLiteral("customerSheetDelete"), strings(commonTexts::deleteText), "outlined", nullptr);
     remove->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
     remove->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
-    QPushButton* edit = variantButton(QStringLiteral("customerSheetEdit"), strings(customerProfileWidgetsTexts::edit), "filled", nullptr);
+    QPushButton* edit = variantButton(QStringLiteral("customerSheetEdit"), strings(commonTexts::edit), "filled", nullptr);
     edit->setIcon(materialIconOf(materialIcon::edit, theme.scheme.onPrimary, 18));
     for (QPushButton* button : {remove, edit})
         button->setMinimumHeight(48);

@@ -24,30 +24,12 @@ using customer_ui::scrolledDetailColumn;
 using customer_ui::styleCard;
 
 namespace customerProfileWidgetsTexts {
-inline constexpr TextPair contactDetails{"Contact Details", "Данни за контакт"};
 inline constexpr TextPair businessDetails{"Business Details", "Бизнес данни"};
-inline constexpr TextPair phone{"Phone", "Телефон"};
-inline constexpr TextPair phoneNumber{"Phone Number", "Телефонен номер"};
-inline constexpr TextPair email{"Email", "Имейл"};
-inline constexpr TextPair address{"Address", "Адрес"};
-inline constexpr TextPair vat{"VAT Number", "ДДС номер"};
-inline constexpr TextPair iban{"IBAN", "IBAN"};
-inline constexpr TextPair mol{"MOL", "МОЛ"};
-inline constexpr TextPair edit{"Edit", "Редактирай"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
-inline constexpr TextPair close{"Close", "Затвори"};
 inline constexpr TextPair customerDetails{"Customer Details", "Детайли на клиента"};
-inline constexpr TextPair more{" more", " още"};
-inline constexpr TextPair less{"Less", "По-малко"};
-inline constexpr TextPair contractors{"Contractors", "Контрагенти"};
 inline constexpr TextPair contractorsError{"Error loading contractors", "Грешка при зареждане на подизпълнителите"};
-inline constexpr TextPair noContractors{"No contractors added yet", "Все още няма добавени подизпълнители"};
 inline constexpr TextPair addressesUsed{"Addresses Used", "Използвани адреси"};
 inline constexpr TextPair addressesError{"Error loading addresses", "Грешка при зареждане на адреси"};
 inline constexpr TextPair noAddresses{"No addresses recorded yet", "Все още няма записани адреси"};
-inline constexpr TextPair unknownAddress{"Unknown Address", "Неизвестен адрес"};
-inline constexpr TextPair loadingChip{"Loading (", "Товарене ("};
-inline constexpr TextPair unloadingChip{"Unloading (", "Разтоварване ("};
 } // namespace customerProfileWidgetsTexts
 
 namespace customerProfileWidgetsParts {

@@ -6,6 +6,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
@@ -14,6 +15,7 @@
 #include "partners/api/CustomerTrips.h"
 #include "partners/customers/CustomerStats.h"
 #include "partners/ui/CustomerUiParts.h"
+#include "partners/ui/PartnersSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,23 +35,15 @@ using customer_ui::styleCard;
 namespace {
 namespace customerTripsSectionTexts {
 constexpr TextPair analytics{"Customer Analytics", "Анализ на клиента"};
-constexpr TextPair error{"Error: ", "Грешка: "};
 constexpr TextPair noStatistics{"No statistics available", "Няма налична статистика"};
 constexpr TextPair totalTrips{"Total Trips", "Общо курсове"};
-constexpr TextPair completed{"Completed", "Завършени"};
-constexpr TextPair active{"Active", "Активни"};
 constexpr TextPair lifetime{"Lifetime Value", "Обща стойност"};
 constexpr TextPair average{"Avg Trip Value", "Средна стойност на курс"};
-constexpr TextPair distance{"Total Distance", "Общо разстояние"};
 constexpr TextPair since{"Customer since ", "Клиент от "};
 constexpr TextPair perMonth{" trips/month)", " курса/месец)"};
 constexpr TextPair upcoming{"Upcoming Trips (", "Предстоящи курсове ("};
 constexpr TextPair history{"Trip History", "История на курсовете"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair historyError{"Error loading trips", "Грешка при зареждане на курсовете"};
 constexpr TextPair noTrips{"No trips found", "Няма намерени курсове"};
-constexpr TextPair more{" more", " още"};
-constexpr TextPair less{"Less", "По-малко"};
 } // namespace customerTripsSectionTexts
 
 constexpr int collapsedHistory = 4;
@@ -290,7 +284,7 @@ void CustomerTripsSection::showAnalytics()
         return;
     }
     if (value.hasError()) {
-        m_analytics->addWidget(plainLabel(strings(customerTripsSectionTexts::error) + failureText(value.error()), "customerAnalyticsError", host));
+        m_analytics->addWidget(plainLabel(strings(commonTexts::error) + failureText(value.error()), "customerAnalyticsError", host));
         return;
     }
     const std::optional<CustomerStats>& stats = value.value();
@@ -315,15 +309,15 @@ void CustomerTripsSection::showAnalytics()
     m_analytics->addWidget(divider(host));
     auto* counts = new QHBoxLayout;
     counts->addWidget(figure(tripsIcon, QString::number(stats->totalTrips), strings(customerTripsSectionTexts::totalTrips), "customerTotalTrips", host), 1);
-    counts->addWidget(figure(doneIcon, QString::number(stats->completedTrips), strings(customerTripsSectionTexts::completed), "customerCompletedTrips", host), 1);
-    counts->addWidget(figure(activeIcon, QString::number(stats->activeTrips), strings(customerTripsSectionTexts::active), "customerActiveTrips", host), 1);
+    counts->addWidget(figure(doneIcon, QString::number(stats->completedTrips), strings(commonTexts::completed), "customerCompletedTrips", host), 1);
+    counts->addWidget(figure(activeIcon, QString::number(stats->activeTrips), strings(commonTexts::activeSentenceCase), "customerActiveTrips", host), 1);
     m_analytics->addLayout(counts);
     auto* money = new QHBoxLayout;
     money->addWidget(figure(moneyIcon, formatFixed(stats->totalRevenue, 2) + QStringLiteral(" EUR"), strings(customerTripsSectionTexts::lifetime),
                             "customerLifetimeValue", host), 1);
     money->addWidget(figure(trendIcon, formatFixed(stats->averageTripValue, 2) + QStringLiteral(" EUR"), strings(customerTripsSectionTexts::average),
                             "customerAverageValue", host), 1);
-    money->addWidget(figure(routeIcon, formatFixed(stats->totalDistanceKm, 0) + QStringLiteral(" km"), strings(customerTripsSectionTexts::distance),
+    money->addWidget(figure(routeIcon, formatFixed(stats->totalDistanceKm, 0) + QStringLiteral(" km"), strings(commonTexts::totalDistance),
                             "customerTotalDistance", host), 1);
     m_analytics->addLayout(money);
     if (stats->firstTripDate) {
@@ -376,7 +370,7 @@ void CustomerTripsSection::showHistory()
         delete item;
     }
     headerLayout->addWidget(cardTitle(strings(customerTripsSectionTexts::history), card), 1);
-    QPushButton* refreshButton = variantButton(QStringLiteral("customerTripsRefresh"), strings(customerTripsSectionTexts::refresh), "text", card);
+    QPushButton* refreshButton = variantButton(QStringLiteral("customerTripsRefresh"), strings(commonTexts::refresh), "text", card);
     refreshButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
     connect(refreshButton, &QPushButton::clicked, this, &CustomerTripsSection::refresh);
     headerLayout->addWidget(refreshButton);
@@ -387,7 +381,7 @@ void CustomerTripsSection::showHistory()
         return;
     }
     if (value.hasError()) {
-        QLabel* line = plainLabel(strings(customerTripsSectionTexts::historyError) + QStringLiteral(": ") + failureText(value.error()),
+        QLabel* line = plainLabel(strings(commonTexts::errorLoadingTrips) + QStringLiteral(": ") + failureText(value.error()),
                                   "customerTripsError", host);
         line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
         line->setWordWrap(true);
@@ -413,8 +407,8 @@ void CustomerTripsSection::showHistory()
         auto* toggle = new QPushButton(host);
         toggle->setObjectName(QStringLiteral("customerTripsMore"));
         toggle->setFlat(true);
-        toggle->setText(m_expanded ? strings(customerTripsSectionTexts::less)
-                                   : QStringLiteral("+ ") + QString::number(trips.size() - collapsedHistory) + strings(customerTripsSectionTexts::more));
+        toggle->setText(m_expanded ? strings(commonTexts::less)
+                                   : QStringLiteral("+ ") + QString::number(trips.size() - collapsedHistory) + strings(partnersSharedTexts::more));
         toggle->setIcon(materialIconOf(m_expanded ? tripsExpandLessIcon : tripsExpandMoreIcon, theme.scheme.primary, 18));
         toggle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
         connect(toggle, &QPushButton::clicked, this, &CustomerTripsSection::toggleHistory);

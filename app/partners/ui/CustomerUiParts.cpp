@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -18,12 +19,6 @@
 
 namespace quorvane::customer_ui {
 
-namespace {
-namespace texts {
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-} // namespace texts
-} // namespace
 
 QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent)
 {
@@ -138,9 +133,9 @@ DetailActions addDetailActions(QHBoxLayout* header, const char* editName, const 
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
     auto* buttons = new QVBoxLayout;
-    QPushButton* edit = variantButton(QString::fromLatin1(editName), strings(texts::edit), "outlined", parent);
+    QPushButton* edit = variantButton(QString::fromLatin1(editName), strings(commonTexts::edit), "outlined", parent);
     edit->setIcon(materialIconOf(materialIcon::edit, theme.scheme.primary, 18));
-    QPushButton* remove = variantButton(QString::fromLatin1(deleteName), strings(texts::remove), "outlined", parent);
+    QPushButton* remove = variantButton(QString::fromLatin1(deleteName), strings(commonTexts::deleteText), "outlined", parent);
     remove->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
     remove->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     buttons->addWidget(edit);

@@ -7,6 +7,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
@@ -35,6 +36,7 @@
 #include "partners/ui/CustomerMasterDetailView.h"
 #include "partners/ui/CustomerRowsModel.h"
 #include "partners/ui/CustomerUiParts.h"
+#include "partners/ui/PartnersSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -60,22 +62,8 @@ using customer_ui::styleCard;
 
 namespace {
 namespace customersScreenTexts {
-constexpr TextPair title{"Customers", "Клиенти"};
-constexpr TextPair search{"Search", "Търсене"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair addCustomer{"Add Customer", "Добави клиент"};
-constexpr TextPair loadError{"Error loading customers", "Грешка при зареждане на клиенти"};
-constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair noCustomers{"No customers found", "Няма намерени клиенти"};
 constexpr TextPair firstCustomer{"Add your first customer to get started", "Добавете първия си клиент, за да започнете"};
-constexpr TextPair viewDetails{"View Details", "Виж детайли"};
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair phone{"Phone", "Телефон"};
-constexpr TextPair email{"Email", "Имейл"};
-constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair deletedSuffix{" deleted", " е изтрит"};
 } // namespace customersScreenTexts
 
 constexpr char16_t personAddIcon = 0xe7fe;
@@ -95,7 +83,7 @@ QWidget* errorView(const char* name, const TextPair& retryText, QLabel** detail,
     auto* icon = new MaterialIconLabel(errorIcon, 64, page);
     icon->setColor(theme.scheme.error);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* heading = plainLabel(strings(customersScreenTexts::loadError), nullptr, page);
+    QLabel* heading = plainLabel(strings(partnersSharedTexts::errorLoadingCustomers), nullptr, page);
     heading->setFont(theme.font(TextStyleRole::titleMedium));
     layout->addWidget(heading, 0, Qt::AlignHCenter);
     *detail = plainLabel(QString(), "customersErrorText", page);
@@ -115,8 +103,8 @@ QWidget* emptyView(bool compact, std::function<void()> onAdd, QWidget* parent)
 {
     const AppStrings& strings = AppStrings::of(parent);
     return customer_ui::emptyListPage({"customersEmpty", materialIcon::people, strings(customersScreenTexts::noCustomers),
-                                       strings(compact ? customersScreenTexts::addCustomer : customersScreenTexts::firstCustomer),
-                                       "customersEmptyAdd", strings(customersScreenTexts::addCustomer)},
+                                       strings(compact ? partnersSharedTexts::addCustomer : customersScreenTexts::firstCustomer),
+                                       "customersEmptyAdd", strings(partnersSharedTexts::addCustomer)},
                                       std::move(onAdd), parent);
 }
 
@@ -226,15 +214,15 @@ QWidget* CustomersScreen::buildWidePage()
     ProviderContainer* account = m_services.account;
 
     QToolButton* refreshButton = iconToolButton(QStringLiteral("customersRefresh"), materialIcon::refresh,
-                                                theme.scheme.onSurface, strings(customersScreenTexts::refresh), this);
+                                                theme.scheme.onSurface, strings(commonTexts::refresh), this);
     connect(refreshButton, &QToolButton::clicked, this, [account] { reloadCustomerLists(*account); });
-    QPushButton* addButton = variantButton(QStringLiteral("addCustomerButton"), strings(customersScreenTexts::addCustomer), "filled", this);
+    QPushButton* addButton = variantButton(QStringLiteral("addCustomerButton"), strings(partnersSharedTexts::addCustomer), "filled", this);
     addButton->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
     connect(addButton, &QPushButton::clicked, this, [this] { openCustomerForm(std::nullopt); });
 
     m_body = new QStackedWidget(this);
     m_loading = centredBusyPage("customersLoading", m_body);
-    m_error = errorView("customersError", customersScreenTexts::tryAgain, &m_errorText,
+    m_error = errorView("customersError", commonTexts::tryAgain, &m_errorText,
                         [account] { reloadCustomerLists(*account); }, m_body);
     m_empty = emptyView(false, [this] { openCustomerForm(std::nullopt); }, m_body);
     m_listPanel = new CustomerListPanel(m_services, m_body);
@@ -254,7 +242,7 @@ QWidget* CustomersScreen::buildWidePage()
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->addWidget(tokenFillNote(*account, column));
     columnLayout->addWidget(m_body, 1);
-    return new WidePageScaffold({column, strings(customersScreenTexts::title), QStringLiteral("customersTitle"), {refreshButton, addButton}},
+    return new WidePageScaffold({column, strings(commonTexts::customers), QStringLiteral("customersTitle"), {refreshButton, addButton}},
                                 m_services.router, m_services.navigation, this);
 }
 
@@ -350,7 +338,7 @@ CompactCustomersScreen::CompactCustomersScreen(PageContext services, QWidget* pa
     column->setContentsMargins(0, 0, 0, 0);
     auto* searchField = m_search = new QLineEdit(body);
     searchField->setObjectName(QStringLiteral("compactCustomerSearch"));
-    searchField->setPlaceholderText(strings(customersScreenTexts::search));
+    searchField->setPlaceholderText(strings(commonTexts::search));
     searchField->setClearButtonEnabled(true);
     searchField->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     // The field starts empty even when the shared text is not; every change (the clear button's
@@ -365,7 +353,7 @@ CompactCustomersScreen::CompactCustomersScreen(PageContext services, QWidget* pa
 
     m_content = new QStackedWidget(body);
     m_content->addWidget(centredBusyPage("compactCustomersLoading", m_content));
-    m_content->addWidget(errorView("compactCustomersError", customersScreenTexts::retry, &m_errorText,
+    m_content->addWidget(errorView("compactCustomersError", commonTexts::retry, &m_errorText,
                                    [account] { reloadCustomerLists(*account); }, m_content));
     m_content->addWidget(emptyView(true, [this] { openFormFrom(this, m_services.account, std::nullopt, {}); }, m_content));
     m_content->addWidget(buildNoSearchResultsView(m_content));
@@ -397,12 +385,12 @@ CompactCustomersScreen::CompactCustomersScreen(PageContext services, QWidget* pa
         startOwnedTask(this, QStringLiteral("customerCardSwipe"), [this, customer] { return swipeToDelete(customer); });
     });
 
-    auto* fab = m_fab = customer_ui::floatingButton(theme, "customersFab", personAddIcon, strings(customersScreenTexts::addCustomer));
+    auto* fab = m_fab = customer_ui::floatingButton(theme, "customersFab", personAddIcon, strings(partnersSharedTexts::addCustomer));
     connect(fab, &QPushButton::clicked, this, [this] { openFormFrom(this, m_services.account, std::nullopt, {}); });
 
     CompactPageScaffold::Options options;
     options.body = body;
-    options.title = strings(customersScreenTexts::title);
+    options.title = strings(commonTexts::customers);
     options.floatingButton = fab;
     options.onRefresh = [account]() -> QCoro::Task<> {
         reloadCustomerLists(*account);
@@ -427,9 +415,9 @@ void CompactCustomersScreen::changeEvent(QEvent* event)
     // them again, once for a burst of such events.
     rebuildOnLookChange(this, event, m_restylePending, [this] {
         const AppStrings& strings = AppStrings::of(this);
-        m_scaffold->setTitle(strings(customersScreenTexts::title));
-        m_search->setPlaceholderText(strings(customersScreenTexts::search));
-        m_fab->setToolTip(strings(customersScreenTexts::addCustomer));
+        m_scaffold->setTitle(strings(commonTexts::customers));
+        m_search->setPlaceholderText(strings(commonTexts::search));
+        m_fab->setToolTip(strings(partnersSharedTexts::addCustomer));
         m_fab->setIcon(materialIconOf(personAddIcon, themeOf(this).scheme.onPrimary, 24));
         rebuild();
     });
@@ -527,30 +515,30 @@ void CompactCustomersScreen::showActions(const Customer& customer)
     const auto tile = [&](const char* name, char16_t icon, const QString& label, bool destructive, std::function<void()> action) {
         addSheetAction(sheet.sheet, sheet.layout, theme, name, icon, label, destructive, std::move(action));
     };
-    tile("customerActionView", materialIcon::visibility, strings(customersScreenTexts::viewDetails), false,
+    tile("customerActionView", materialIcon::visibility, strings(commonTexts::viewDetails), false,
          [this, customer] { showDetails(customer); });
-    tile("customerActionEdit", materialIcon::edit, strings(customersScreenTexts::edit), false,
+    tile("customerActionEdit", materialIcon::edit, strings(commonTexts::edit), false,
          [this, customer] { openFormFrom(this, m_services.account, customer, {}); });
     SystemOpener* opener = m_services.opener;
     if (customer.phoneNumber && !customer.phoneNumber->isEmpty())
-        tile("customerActionPhone", screenPhoneIcon, strings(customersScreenTexts::phone) + QStringLiteral(": ") + *customer.phoneNumber, false,
+        tile("customerActionPhone", screenPhoneIcon, strings(commonTexts::phone) + QStringLiteral(": ") + *customer.phoneNumber, false,
              [this, opener, phone = *customer.phoneNumber] {
                  if (opener)
                      launchPhoneCall(this, *opener, phone);
              });
     if (!customer.email.isEmpty())
-        tile("customerActionEmail", screenEmailIcon, strings(customersScreenTexts::email) + QStringLiteral(": ") + customer.email, false,
+        tile("customerActionEmail", screenEmailIcon, strings(commonTexts::email) + QStringLiteral(": ") + customer.email, false,
              [this, opener, email = customer.email] {
                  if (opener)
                      launchEmailApp(this, *opener, email);
              });
     if (customer.address && !customer.address->isEmpty())
-        tile("customerActionMaps", materialIcon::map, strings(customersScreenTexts::openInMaps), false,
+        tile("customerActionMaps", materialIcon::map, strings(partnersSharedTexts::openInMaps), false,
              [this, opener, address = *customer.address] {
                  if (opener)
                      openInMaps(this, *opener, address, std::nullopt, std::nullopt);
              });
-    tile("customerActionDelete", materialIcon::deleteOutline, strings(customersScreenTexts::remove), true,
+    tile("customerActionDelete", materialIcon::deleteOutline, strings(commonTexts::deleteText), true,
          [this, customer] { deleteCustomer(customer, true); });
 }
 
@@ -576,7 +564,7 @@ void CompactCustomersScreen::deleteCustomer(const Customer& customer, bool askFi
         // A card swiped away whose deletion failed comes back with the reloaded list.
         reloadCustomerLists(*account);
         if (self && *deleted)
-            showFloatingSnackMessage(self.data(), customer.name + AppStrings::of(self)(customersScreenTexts::deletedSuffix));
+            showFloatingSnackMessage(self.data(), customer.name + AppStrings::of(self)(partnersSharedTexts::deletedSuffix));
     });
 }
 

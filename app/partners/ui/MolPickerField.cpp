@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -21,10 +22,6 @@
 
 namespace quorvane {
 
-namespace {
-// The same text in both languages.
-constexpr TextPair molLabel{"MOL", "МОЛ"};
-} // namespace
 
 MolPickerField::MolPickerField(ProviderContainer& account, TextController* controller,
     std::optional<QString> customerId, QWidget* parent)
@@ -34,7 +31,7 @@ MolPickerField::MolPickerField(ProviderContainer& account, TextController* contr
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    m_caption = plainTextLabel(AppStrings::of(parent ? parent : this)(molLabel), this);
+    m_caption = plainTextLabel(AppStrings::of(parent ? parent : this)(commonTexts::mol), this);
     layout->addWidget(m_caption);
     auto* row = new QHBoxLayout;
     m_input = new QLineEdit(this);
@@ -199,7 +196,7 @@ void MolPickerField::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
-        m_caption->setText(AppStrings::of(this)(molLabel));
+        m_caption->setText(AppStrings::of(this)(commonTexts::mol));
 }
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -11,6 +12,7 @@
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/ui/LayoutClearing.h"
+#include "partners/ui/PartnersSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -29,12 +31,7 @@ namespace savedAssetsSectionTexts {
 constexpr TextPair trucks{"Saved Trucks", "Запазени камиони"};
 constexpr TextPair trailers{"Saved Trailers", "Запазени ремаркета"};
 constexpr TextPair drivers{"Saved Drivers", "Запазени шофьори"};
-constexpr TextPair addDriver{"Add driver", "Добави шофьор"};
-constexpr TextPair addTrailer{"Add trailer", "Добави ремарке"};
-constexpr TextPair addTruck{"Add truck", "Добави камион"};
 constexpr TextPair driversError{"Error loading drivers", "Грешка при зареждане на шофьори"};
-constexpr TextPair trailersError{"Error loading trailers", "Грешка при зареждане на ремаркета"};
-constexpr TextPair trucksError{"Error loading trucks", "Грешка при зареждане на камиони"};
 constexpr TextPair noDrivers{"No saved drivers", "Няма запазени шофьори"};
 constexpr TextPair noTrailers{"No saved trailers", "Няма запазени ремаркета"};
 constexpr TextPair noTrucks{"No saved trucks", "Няма запазени камиони"};
@@ -45,13 +42,7 @@ constexpr TextPair removeBefore{"Remove ", "Премахване на "};
 constexpr TextPair removeDriverAfter{" from saved drivers?", " от запазените шофьори?"};
 constexpr TextPair removeTrailerAfter{" from saved trailers?", " от запазените ремаркета?"};
 constexpr TextPair removeTruckAfter{" from saved trucks?", " от запазените камиони?"};
-constexpr TextPair fleet{"Fleet", "Автопарк"};
-constexpr TextPair external{"External", "Външен"};
-constexpr TextPair defaultChip{"Default", "По подразбиране"};
 constexpr TextPair setDefault{"Set as default", "Задай по подразбиране"};
-constexpr TextPair remove{"Remove", "Премахни"};
-constexpr TextPair more{" more", " още"};
-constexpr TextPair less{"Less", "По-малко"};
 } // namespace savedAssetsSectionTexts
 
 // Per kind: title, add tooltip, failure, empty note, remove title and question end.
@@ -60,11 +51,11 @@ struct KindTexts {
 };
 const KindTexts& kindTexts(SavedAssetKind kind)
 {
-    static const KindTexts driver{savedAssetsSectionTexts::drivers, savedAssetsSectionTexts::addDriver, savedAssetsSectionTexts::driversError, savedAssetsSectionTexts::noDrivers,
+    static const KindTexts driver{savedAssetsSectionTexts::drivers, partnersSharedTexts::addDriver, savedAssetsSectionTexts::driversError, savedAssetsSectionTexts::noDrivers,
                                   savedAssetsSectionTexts::removeDriver, savedAssetsSectionTexts::removeDriverAfter};
-    static const KindTexts trailer{savedAssetsSectionTexts::trailers, savedAssetsSectionTexts::addTrailer, savedAssetsSectionTexts::trailersError, savedAssetsSectionTexts::noTrailers,
+    static const KindTexts trailer{savedAssetsSectionTexts::trailers, partnersSharedTexts::addTrailer, commonTexts::errorLoadingTrailers, savedAssetsSectionTexts::noTrailers,
                                    savedAssetsSectionTexts::removeTrailer, savedAssetsSectionTexts::removeTrailerAfter};
-    static const KindTexts truck{savedAssetsSectionTexts::trucks, savedAssetsSectionTexts::addTruck, savedAssetsSectionTexts::trucksError, savedAssetsSectionTexts::noTrucks,
+    static const KindTexts truck{savedAssetsSectionTexts::trucks, commonTexts::addTruck, commonTexts::errorLoadingTrucks, savedAssetsSectionTexts::noTrucks,
                                  savedAssetsSectionTexts::removeTruck, savedAssetsSectionTexts::removeTruckAfter};
     return kind == SavedAssetKind::driver ? driver : kind == SavedAssetKind::trailer ? trailer : truck;
 }
@@ -95,7 +86,7 @@ constexpr char16_t moreGlyph = 0xe5d4;
 
 QString savedDriverSubtitle(const CustomerDriver& driver, bool english)
 {
-    const QString mark = word(linkedId(driver.driverId) ? savedAssetsSectionTexts::fleet : savedAssetsSectionTexts::external, english);
+    const QString mark = word(linkedId(driver.driverId) ? commonTexts::fleet : partnersSharedTexts::external, english);
     if (driver.phone && !driver.phone->isEmpty())
         return *driver.phone + u" ("_qs + mark + u')';
     return mark;
@@ -105,16 +96,16 @@ QString savedTrailerSubtitle(const CustomerTrailer& trailer, bool english)
 {
     // The type is shown as stored, never translated.
     if (linkedId(trailer.trailerId))
-        return (trailer.trailerType.value_or(QString()) + u' ' + word(savedAssetsSectionTexts::fleet, english)).trimmed();
-    return trailer.trailerType && !trailer.trailerType->isEmpty() ? *trailer.trailerType : word(savedAssetsSectionTexts::external, english);
+        return (trailer.trailerType.value_or(QString()) + u' ' + word(commonTexts::fleet, english)).trimmed();
+    return trailer.trailerType && !trailer.trailerType->isEmpty() ? *trailer.trailerType : word(partnersSharedTexts::external, english);
 }
 
 QString savedTruckSubtitle(const CustomerTruck& truck, bool english)
 {
     const QString makeModel = joined({truck.make, truck.model});
     if (linkedId(truck.truckId))
-        return (makeModel + u' ' + word(savedAssetsSectionTexts::fleet, english)).trimmed();
-    return makeModel.isEmpty() ? word(savedAssetsSectionTexts::external, english) : makeModel;
+        return (makeModel + u' ' + word(commonTexts::fleet, english)).trimmed();
+    return makeModel.isEmpty() ? word(partnersSharedTexts::external, english) : makeModel;
 }
 
 SavedAssetsSection::SavedAssetsSection(ProviderContainer& account, SavedAssetKind kind, QString customerId,
@@ -238,8 +229,8 @@ void SavedAssetsSection::rebuild()
         toggle->setAutoRaise(true);
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setIcon(materialIconOf(m_expanded ? 0xe5ce : 0xe5cf, theme.scheme.primary, 18));
-        toggle->setText(m_expanded ? strings(savedAssetsSectionTexts::less)
-                                   : u"+ "_qs + QString::number(m_rows.size() - kCollapsedRows) + strings(savedAssetsSectionTexts::more));
+        toggle->setText(m_expanded ? strings(commonTexts::less)
+                                   : u"+ "_qs + QString::number(m_rows.size() - kCollapsedRows) + strings(partnersSharedTexts::more));
         connect(toggle, &QToolButton::clicked, this, [this] {
             m_expanded = !m_expanded;
             rebuild();
@@ -269,7 +260,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     title->setTextFormat(Qt::PlainText);
     titleLine->addWidget(title);
     if (row.isDefault) {
-        auto* chip = plainTextLabel(strings(savedAssetsSectionTexts::defaultChip), box);
+        auto* chip = plainTextLabel(strings(commonTexts::defaultText), box);
         chip->setObjectName(u"savedAssetDefault"_qs);
         QColor tint = theme.scheme.primary;
         tint.setAlphaF(0.15);
@@ -312,7 +303,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
         connect(action, &QAction::triggered, this, [this, id = row.id] { setAsDefault(id); });
     }
     QAction* removeAction = menu->addAction(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18),
-                                            strings(savedAssetsSectionTexts::remove));
+                                            strings(commonTexts::remove));
     removeAction->setObjectName(u"savedAssetRemove"_qs);
     connect(removeAction, &QAction::triggered, this, [this, row] { remove(row); });
     menuButton->setMenu(menu);
@@ -359,7 +350,7 @@ void SavedAssetsSection::remove(const SavedAssetRowData& row)
         const AppStrings& strings = AppStrings::of(this);
         const KindTexts& kind = kindTexts(m_kind);
         auto ask = showConfirmDialog(this, strings(kind.removeTitle),
-            strings(savedAssetsSectionTexts::removeBefore) + row.title + strings(kind.removeAfter), strings(savedAssetsSectionTexts::remove));
+            strings(savedAssetsSectionTexts::removeBefore) + row.title + strings(kind.removeAfter), strings(commonTexts::remove));
         const std::optional<bool> answer = co_await std::move(ask);
         if (!self)
             co_return;

@@ -1,6 +1,7 @@
 #include "partners/api/VatLookupService.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/MatchingNormalForms.h"
@@ -70,13 +71,13 @@ QCoro::Task<void> VatLookupService::lookupCompanyByVat(VatLookupScreen& screen,
         }
     }
     std::optional<VatCheckResult> result;
-    TextPair failureText = vatLookupTexts::failed;
+    TextPair failureText = commonTexts::errorValidatingVatNumber;
     QString failureDetail;
     try {
         auto check = m_vies.checkVatNumberVies(prefix, number, requesterPrefix, requesterNumber);
         result = co_await std::move(check);
     } catch (const VatServiceBusyException&) {
-        failureText = vatLookupTexts::busy;
+        failureText = commonTexts::busy;
     } catch (const VatCheckException& e) {
         failureDetail = e.message(AppStrings::of(mounted.data()).language());
     } catch (const std::exception& e) {
@@ -99,7 +100,7 @@ QCoro::Task<void> VatLookupService::lookupCompanyByVat(VatLookupScreen& screen,
         onResult(found);
     if (!mounted)
         co_return;
-    screen.showMessage(result->hasCompanyDetails() ? vatLookupTexts::validated : vatLookupTexts::partial);
+    screen.showMessage(result->hasCompanyDetails() ? vatLookupTexts::validated : commonTexts::partial);
 }
 
 QCoro::Task<void> lookupVatNumber(InvoiceVatLookupEditor& editor, CustomersRepository& customers,

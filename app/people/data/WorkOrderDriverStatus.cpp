@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 
@@ -27,6 +28,70 @@ const Json& noRows()
 
 } // namespace
 
+} // namespace quorvane
+
+// A text read as an ISO-8601 time; one that is no time is none.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::DriverAssignmentStatus::TimeOrNoneForm, Dependent> {
+    static quorvane::Json write(const std::optional<quorvane::Instant>& value) { return records::valueToJson(value); }
+    static void read(const quorvane::Json& value, std::optional<quorvane::Instant>& out)
+    {
+        out = quorvane::Instant::parseIso(records::detail::jsonToText(value));
+    }
+};
+
+// A JSON integer; a real, even a whole one, is of another kind.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::DriverAssignmentStatus::IntegerOrNoneForm, Dependent> {
+    static quorvane::Json write(const std::optional<qint64>& value) { return records::valueToJson(value); }
+    static void read(const quorvane::Json& value, std::optional<qint64>& out)
+    {
+        if (!value.is_number_integer())
+            records::detail::throwJsonType(value, "an integer");
+        out = value.get<qint64>();
+    }
+};
+
+// The confirmations of the row's current route version, in their position; none without one.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::DriverAssignmentStatus::CurrentStopsForm, Dependent> {
+    static void read(const quorvane::Json& row, QList<quorvane::DriverStopConfirmation>& out)
+    {
+        using namespace quorvane;
+        const JsonReader assignment(row);
+        const std::optional<QString> current = assignment.text("current_route_version_id");
+        const Json* confirmations = assignment.array("driver_stop_confirmations");
+        for (const Json& element : confirmations ? *confirmations : noRows()) {
+            const JsonReader stop(element);
+            if (!stop.isObject() || stop.text("route_version_id") != current || !current)
+                continue;
+            out.append(records::fromJson<DriverStopConfirmation>(element));
+        }
+        std::stable_sort(out.begin(), out.end(),
+            [](const DriverStopConfirmation& a, const DriverStopConfirmation& b) { return a.activityIndex < b.activityIndex; });
+    }
+};
+
+// The pending unlock requests of the row's current route version.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::DriverAssignmentStatus::PendingUnlocksForm, Dependent> {
+    static void read(const quorvane::Json& row, int& out)
+    {
+        using namespace quorvane;
+        const JsonReader assignment(row);
+        const std::optional<QString> current = assignment.text("current_route_version_id");
+        const Json* requests = assignment.array("driver_stop_unlock_requests");
+        for (const Json& element : requests ? *requests : noRows()) {
+            const JsonReader request(element);
+            if (request.isObject() && current && request.text("route_version_id") == current
+                && request.textOr("status") == u"pending")
+                ++out;
+        }
+    }
+};
+
+namespace quorvane {
+
 DriverAssignmentStatus::RouteLine DriverAssignmentStatus::routeLine() const
 {
     if (currentRouteVersionId == acknowledgedRouteVersionId)
@@ -44,47 +109,9 @@ QList<DriverStopConfirmation> DriverAssignmentStatus::stopsInState(const QString
     return result;
 }
 
-DriverAssignmentStatus DriverAssignmentStatus::fromJson(const Json& row)
+void DriverAssignmentStatus::jsonNotAnObject(const Json&)
 {
-    if (!row.is_object())
-        throw FormatError(QStringLiteral("Unexpected driver assignment"));
-    const JsonReader assignment(row);
-    DriverAssignmentStatus status;
-    status.id = assignment.textOr("id");
-    status.currentRouteVersionId = assignment.text("current_route_version_id");
-    status.acknowledgedRouteVersionId = assignment.text("acknowledged_route_version_id");
-    status.fetchedRouteVersionId = assignment.text("fetched_route_version_id");
-    status.lastSyncedAt = assignment.instant("last_synced_at");
-    if (const Json* driver = assignment.object("workers"))
-        status.driverName = JsonReader(*driver).text("name", JsonReader::TextOf::anyValue);
-    if (const Json* version = assignment.object("driver_route_versions"))
-        status.versionNumber = JsonReader(*version).integer("version_number");
-    const std::optional<QString>& current = status.currentRouteVersionId;
-    const Json* confirmations = assignment.array("driver_stop_confirmations");
-    for (const Json& element : confirmations ? *confirmations : noRows()) {
-        const JsonReader stop(element);
-        if (!stop.isObject() || stop.text("route_version_id") != current || !current)
-            continue;
-        DriverStopConfirmation confirmation;
-        confirmation.routeVersionId = stop.textOr("route_version_id");
-        confirmation.stopId = stop.textOr("stop_id");
-        if (const auto index = stop.integer("activity_index", JsonReader::IntegerOf::wholePartOfAnyNumber))
-            confirmation.activityIndex = int(*index);
-        confirmation.state = stop.textOr("state");
-        if (const auto radius = stop.integer("arrival_radius_m", JsonReader::IntegerOf::wholePartOfAnyNumber))
-            confirmation.arrivalRadiusM = int(*radius);
-        status.stops.append(confirmation);
-    }
-    std::stable_sort(status.stops.begin(), status.stops.end(),
-        [](const DriverStopConfirmation& a, const DriverStopConfirmation& b) { return a.activityIndex < b.activityIndex; });
-    const Json* requests = assignment.array("driver_stop_unlock_requests");
-    for (const Json& element : requests ? *requests : noRows()) {
-        const JsonReader request(element);
-        if (request.isObject() && current && request.text("route_version_id") == current
-            && request.textOr("status") == u"pending")
-            ++status.pendingUnlockRequests;
-    }
-    return status;
+    throw FormatError(QStringLiteral("Unexpected driver assignment"));
 }
 
 QString unlockRequestCountText(int count, Language language)
@@ -182,3 +209,6 @@ QCoro::Task<void> saveDriverContacts(BackendClient& client, QString tripId, QStr
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::DriverStopConfirmation)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::DriverAssignmentStatus)

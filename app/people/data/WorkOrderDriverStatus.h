@@ -4,6 +4,8 @@
 // the server's state of each stop, unlock requests), read for the dispatcher's panel, and the
 // panel's three actions: unlocking a stop, its arrival area and the driver's phone contacts.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TextPair.h"
@@ -12,6 +14,7 @@
 #include <QMap>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -24,38 +27,69 @@ inline constexpr int kDefaultArrivalRadiusM = 2000;
 inline constexpr int kMinArrivalRadiusM = 50;
 inline constexpr int kMaxArrivalRadiusM = 5000;
 
+// A stop of the current route version (records::fromJson, compiled once in
+// WorkOrderDriverStatus.cpp): a column missing, null or of another kind is its default, the
+// numbers cut to their whole part.
 struct DriverStopConfirmation {
-    QString routeVersionId;
-    QString stopId;
-    int activityIndex = 0;
-    QString state;
-    // 2,000 when the server has none.
-    int arrivalRadiusM = kDefaultArrivalRadiusM;
+    QUORVANE_RECORD(DriverStopConfirmation,
+        (QString) routeVersionId,
+        (QString) stopId,
+        (int) activityIndex,
+        (QString) state,
+        // 2,000 when the server has none.
+        ((int) arrivalRadiusM, kDefaultArrivalRadiusM))
+
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    template <typename Self = DriverStopConfirmation>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(routeVersionId), QUORVANE_JSON_LENIENT(stopId),
+            QUORVANE_JSON_LENIENT(activityIndex), QUORVANE_JSON_LENIENT(state), QUORVANE_JSON_LENIENT(arrivalRadiusM)};
+    }
 
     // "Stop " and the stop's position counted from one.
     int number() const { return activityIndex + 1; }
 };
 
-// The first (newest) assignment of a work order, read for the panel: only the stops and unlock
-// requests of the current route version count.
+// The first (newest) assignment of a work order, read for the panel (records::fromJson, compiled
+// once in WorkOrderDriverStatus.cpp): only the stops and unlock requests of the current route
+// version count. A column missing, null or of another kind is empty or none (a time that is no
+// time none, the driver's name any value's text, the version number a JSON integer only); a row
+// that is no object is a FormatError.
 struct DriverAssignmentStatus {
     enum class RouteLine { acknowledged, fetchedPending, waiting };
 
-    QString id;
-    std::optional<QString> currentRouteVersionId;
-    std::optional<QString> acknowledgedRouteVersionId;
-    std::optional<QString> fetchedRouteVersionId;
-    std::optional<Instant> lastSyncedAt;
-    std::optional<QString> driverName;
-    std::optional<qint64> versionNumber;
-    // Ordered by their position in the work order.
-    QList<DriverStopConfirmation> stops;
-    int pendingUnlockRequests = 0;
+    QUORVANE_RECORD(DriverAssignmentStatus,
+        (QString) id,
+        (std::optional<QString>) currentRouteVersionId,
+        (std::optional<QString>) acknowledgedRouteVersionId,
+        (std::optional<QString>) fetchedRouteVersionId,
+        (std::optional<Instant>) lastSyncedAt,
+        (std::optional<QString>) driverName,
+        (std::optional<qint64>) versionNumber,
+        // Ordered by their position in the work order.
+        (QList<DriverStopConfirmation>) stops,
+        (int) pendingUnlockRequests)
+
+    struct TimeOrNoneForm;
+    struct IntegerOrNoneForm;
+    struct CurrentStopsForm;
+    struct PendingUnlocksForm;
+    template <typename Self = DriverAssignmentStatus>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(id), QUORVANE_JSON_LENIENT(currentRouteVersionId),
+            QUORVANE_JSON_LENIENT(acknowledgedRouteVersionId), QUORVANE_JSON_LENIENT(fetchedRouteVersionId),
+            QUORVANE_JSON_FORM(lastSyncedAt, TimeOrNoneForm), QUORVANE_JSON_LENIENT(lastSyncedAt),
+            QUORVANE_JSON_EMBEDDED(driverName, "workers", "name"), QUORVANE_JSON_FORM(driverName, records::JsonTextForm),
+            QUORVANE_JSON_EMBEDDED(versionNumber, "driver_route_versions", "version_number"),
+            QUORVANE_JSON_FORM(versionNumber, IntegerOrNoneForm), QUORVANE_JSON_LENIENT(versionNumber),
+            QUORVANE_JSON_FROM_ROW(stops, CurrentStopsForm), QUORVANE_JSON_FROM_ROW(pendingUnlockRequests, PendingUnlocksForm)};
+    }
+    [[noreturn]] static void jsonNotAnObject(const Json& row);
 
     RouteLine routeLine() const;
     QList<DriverStopConfirmation> stopsInState(const QString& state) const;
-
-    static DriverAssignmentStatus fromJson(const Json& row);
 };
 
 // "1 stop unlock request", otherwise N and " stop unlock requests".
@@ -85,3 +119,6 @@ QCoro::Task<void> saveDriverContacts(BackendClient& client, QString tripId, QStr
     std::optional<QString> stopId, QString stopPhone);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::DriverStopConfirmation)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::DriverAssignmentStatus)

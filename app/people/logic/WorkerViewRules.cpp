@@ -1,6 +1,9 @@
 #include "people/logic/WorkerViewRules.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
+#include "people/logic/PeopleSharedTexts.h"
 
 #include <QRegularExpression>
 
@@ -10,16 +13,7 @@ namespace quorvane {
 
 namespace {
 namespace workerViewRulesTexts {
-constexpr TextPair nameRequired{"Please enter a name", "Моля въведете име"};
-constexpr TextPair phoneDigits{"Phone number must be 7-15 digits", "Телефонният номер трябва да е 7-15 цифри"};
-constexpr TextPair emailInvalid{"Please enter a valid email address", "Моля въведете валиден имейл адрес"};
-constexpr TextPair notSet{"Not set", "Не е зададено"};
-constexpr TextPair perKm{"Per Kilometer Rate", "Ставка на км"};
 constexpr TextPair perDropoff{"Per Dropoff Rate", "Ставка за разтоварване"};
-constexpr TextPair perDay{"Per Day Rate", "Ставка на ден"};
-constexpr TextPair unitKm{"/km", "/км"};
-constexpr TextPair unitDropoff{"/dropoff", "/разтоварване"};
-constexpr TextPair unitDay{"/day", "/ден"};
 } // namespace workerViewRulesTexts
 } // namespace
 
@@ -47,7 +41,7 @@ int workerAvatarHue(const QString& name)
 std::optional<TextPair> workerNameError(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return workerViewRulesTexts::nameRequired;
+        return commonTexts::pleaseEnterAName;
     return std::nullopt;
 }
 
@@ -59,7 +53,7 @@ std::optional<TextPair> workerPhoneError(const QString& text)
     for (const QChar c : text)
         digits += (c >= u'0' && c <= u'9') ? 1 : 0;
     if (digits < 7 || digits > 15)
-        return workerViewRulesTexts::phoneDigits;
+        return commonTexts::phoneDigits;
     return std::nullopt;
 }
 
@@ -69,7 +63,7 @@ std::optional<TextPair> workerEmailError(const QString& text)
         return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral("^[\\w.\\-]+@([\\w\\-]+\\.)+[\\w\\-]{2,}$"));
     if (!pattern.match(text).hasMatch())
-        return workerViewRulesTexts::emailInvalid;
+        return commonTexts::pleaseEnterAValidEmail;
     return std::nullopt;
 }
 
@@ -103,20 +97,20 @@ QString workerRateAmount(double rate)
 TextPair workerRateLabel(WorkerRateKind kind)
 {
     switch (kind) {
-    case WorkerRateKind::perKm: return workerViewRulesTexts::perKm;
+    case WorkerRateKind::perKm: return peopleSharedTexts::perKilometerRate;
     case WorkerRateKind::perDropoff: return workerViewRulesTexts::perDropoff;
-    case WorkerRateKind::perDay: return workerViewRulesTexts::perDay;
+    case WorkerRateKind::perDay: return peopleSharedTexts::perDayRate;
     }
-    return workerViewRulesTexts::perKm;
+    return peopleSharedTexts::perKilometerRate;
 }
 
 QString workerRateText(std::optional<double> rate, WorkerRateKind kind, Language language)
 {
     if (!rate)
-        return workerViewRulesTexts::notSet.pick(language);
-    const TextPair unit = kind == WorkerRateKind::perKm ? workerViewRulesTexts::unitKm
-        : kind == WorkerRateKind::perDropoff           ? workerViewRulesTexts::unitDropoff
-                                                       : workerViewRulesTexts::unitDay;
+        return commonTexts::notSet.pick(language);
+    const TextPair unit = kind == WorkerRateKind::perKm ? sharedTexts::perKm
+        : kind == WorkerRateKind::perDropoff           ? peopleSharedTexts::unitDropoff
+                                                       : sharedTexts::perDay;
     return QStringLiteral("€") + workerRateAmount(*rate) + unit.pick(language);
 }
 

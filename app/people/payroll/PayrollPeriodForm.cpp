@@ -2,6 +2,7 @@
 
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
+#include "core/shell/CommonTexts.h"
 #include "people/payroll/PayrollCalculator.h"
 #include "people/payroll/PayrollSaving.h"
 #include "people/payroll/PayslipPdf.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr TextPair kInvalidDate{"Please enter a valid date", "Моля въведете валидна дата"};
 constexpr TextPair kCalculationFailed{"Error calculating: ", "Грешка при изчисление: "};
-constexpr TextPair kTruckListFailed{"Error loading trucks", "Грешка при зареждане на камиони"};
 constexpr TextPair kNoTruck{"Worker has no assigned truck", "Служителят няма назначен камион"};
 constexpr TextPair kMovementDaysFailed{"Error fetching GPS days: ", "Грешка при извличане на GPS дни: "};
 constexpr TextPair kExported{"PDF exported successfully", "PDF е експортиран успешно"};
@@ -156,7 +156,7 @@ QCoro::Task<void> PayrollPeriodForm::reviewTruckForPeriod()
         choice = co_await m_host.reviewTruck();
     } catch (...) {
         if (*alive)
-            m_host.showMessage(kTruckListFailed, {});
+            m_host.showMessage(commonTexts::errorLoadingTrucks, {});
         co_return;
     }
     if (!*alive || !choice)

@@ -5,6 +5,7 @@
 #include "core/runtime/AppErrors.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
+#include "people/logic/PeopleSharedTexts.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -17,9 +18,6 @@ namespace quorvane {
 namespace {
 
 namespace payrollViewsTexts {
-constexpr TextPair draft{"Draft", "Чернова"};
-constexpr TextPair approved{"Approved", "Одобрен"};
-constexpr TextPair paid{"Paid", "Платен"};
 constexpr TextPair noSources{"No saved source information", "Няма записана информация за източниците"};
 constexpr TextPair manualDays{"Manually selected days", "Ръчно избрани дни"};
 constexpr TextPair calendarDays{"Calendar days", "Календарни дни"};
@@ -76,11 +74,11 @@ std::optional<QString> savedPayslipReference(const PayrollPeriod& period)
 TextPair payrollStatusLabel(PayrollStatus status)
 {
     switch (status) {
-    case PayrollStatus::draft: return payrollViewsTexts::draft;
-    case PayrollStatus::approved: return payrollViewsTexts::approved;
-    case PayrollStatus::paid: return payrollViewsTexts::paid;
+    case PayrollStatus::draft: return peopleSharedTexts::draft;
+    case PayrollStatus::approved: return peopleSharedTexts::approved;
+    case PayrollStatus::paid: return peopleSharedTexts::paid;
     }
-    return payrollViewsTexts::draft;
+    return peopleSharedTexts::draft;
 }
 
 QDate payrollPeriodStartDay(const PayrollPeriod& period)

@@ -26,7 +26,6 @@ struct CompanyMember;
 
 // The texts the payroll screen and its dialogs share.
 namespace payrollTexts {
-inline constexpr TextPair approve{"Approve", "Одобри"};
 inline constexpr TextPair markPaid{"Mark as Paid", "Маркирай като платена"};
 inline constexpr TextPair payslipOpenFailed{"The saved payslip could not be opened. Retry. For an older file, ask an administrator "
                                             "to verify its company ownership or regenerate it from the reviewed payroll.",

@@ -4,6 +4,7 @@
 // search, the narrow form, and a Sofia midnight on a manual clock reading the workspace again.
 // Pictures of the screen and its dialogs in both themes and languages go to <build>/screenshots.
 
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
@@ -417,11 +418,11 @@ TEST_F(AdvancesScreenTest, AVoidAnsweredAfterTheAccountEndedChangesNothing)
     QDialog* ask = nullptr;
     ASSERT_TRUE(eventually([&] { return (ask = shown<QDialog>("advanceConfirmDialog")) != nullptr; }));
     // The screen settled: no build of it is due when the account ends.
-    QTest::qWait(100);
+    ASSERT_TRUE(testing::untilStill(window.get()));
     account.reset();
     click(child<QPushButton>(ask, "advanceConfirmYes"));
     ASSERT_TRUE(eventually([&] { return !shown<QDialog>("advanceConfirmDialog"); }));
-    // Time for a void that was sent to reach the backend.
+    // Time for a void that was sent to reach the backend: none may.
     QTest::qWait(300);
     EXPECT_EQ(stored(u"select (voided_at is null)::text from public.driver_advances where id = $1::uuid"_qs, advance.id), u"true"_qs);
 }

@@ -9,6 +9,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/models/RecordJson.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/backend/StorageClient.h"
@@ -149,7 +150,7 @@ TEST_F(DriverAppDataTest, WorkOrderDriverStatusAndStopActions)
     ASSERT_TRUE(list[0].contains("last_synced_at"));
     EXPECT_FALSE(list[1].contains("last_synced_at")) << "only the first row asks the server's status";
 
-    const DriverAssignmentStatus status = DriverAssignmentStatus::fromJson(list[0]);
+    const DriverAssignmentStatus status = records::fromJson<DriverAssignmentStatus>(list[0]);
     EXPECT_EQ(status.driverName, u"Ivan Driverov"_qs);
     EXPECT_EQ(status.versionNumber, 2);
     ASSERT_TRUE(status.lastSyncedAt);
@@ -308,7 +309,7 @@ TEST_F(DriverAppDataTest, ListsReloadOnTheirOwnWhileWatched)
     auto status = container.listen(workOrderDriverStatusProvider(rows.tripId));
     const auto synced = [&] {
         const auto* list = container.read(workOrderDriverStatusProvider(rows.tripId)).valueOrNull();
-        return list && !list->isEmpty() ? DriverAssignmentStatus::fromJson(list->first()).lastSyncedAt : std::nullopt;
+        return list && !list->isEmpty() ? records::fromJson<DriverAssignmentStatus>(list->first()).lastSyncedAt : std::nullopt;
     };
     ASSERT_TRUE(waitUntil([&] { return synced().has_value(); }));
     const Instant before = *synced();
@@ -348,7 +349,7 @@ TEST_F(DriverAppDataTest, ProvidersReloadOnAssignmentChanges)
     ASSERT_TRUE(waitUntil([&] {
         const auto* list = container.read(workOrderDriverStatusProvider(rows.tripId)).valueOrNull();
         return list && !list->isEmpty()
-            && DriverAssignmentStatus::fromJson(list->first()).routeLine() == DriverAssignmentStatus::RouteLine::acknowledged;
+            && records::fromJson<DriverAssignmentStatus>(list->first()).routeLine() == DriverAssignmentStatus::RouteLine::acknowledged;
     }));
     ASSERT_TRUE(waitUntil([&] {
         const auto* list = container.read(workOrderDriverDocumentsProvider(rows.tripId)).valueOrNull();

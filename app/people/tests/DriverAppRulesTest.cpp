@@ -281,13 +281,13 @@ TEST(DriverPanelRules, ArrivalRadiusAndAssignmentReading)
     EXPECT_EQ(unlockRequestCountText(2, Language::english), u"2 stop unlock requests"_qs);
     EXPECT_EQ(unlockRequestCountText(2, Language::bulgarian), u"2 заявки за отключване"_qs);
 
-    DriverAssignmentStatus bare = DriverAssignmentStatus::fromJson(Json::parse(
+    DriverAssignmentStatus bare = records::fromJson<DriverAssignmentStatus>(Json::parse(
         R"({"id":"a","workers":null,"driver_route_versions":null,"driver_stop_confirmations":null,"driver_stop_unlock_requests":null})"));
     EXPECT_EQ(bare.routeLine(), DriverAssignmentStatus::RouteLine::acknowledged) << "two missing ids are equal";
     EXPECT_FALSE(bare.driverName);
     EXPECT_TRUE(bare.stops.isEmpty());
 
-    const DriverAssignmentStatus status = DriverAssignmentStatus::fromJson(Json::parse(R"({
+    const DriverAssignmentStatus status = records::fromJson<DriverAssignmentStatus>(Json::parse(R"({
         "id":"a","current_route_version_id":"v2","acknowledged_route_version_id":"v1","fetched_route_version_id":"v1",
         "driver_stop_confirmations":[
             {"route_version_id":"v2","stop_id":"s2","activity_index":1,"state":"ready","arrival_radius_m":300},
@@ -304,6 +304,108 @@ TEST(DriverPanelRules, ArrivalRadiusAndAssignmentReading)
     EXPECT_EQ(status.stops[1].number(), 2);
     EXPECT_EQ(status.stopsInState(u"locked"_qs).size(), 1);
     EXPECT_EQ(status.pendingUnlockRequests, 1);
+}
+
+DriverAssignmentStatus readAssignment(const char* row)
+{
+    return records::fromJson<DriverAssignmentStatus>(Json::parse(row));
+}
+
+// "read", or the message of the FormatError the read fails with.
+std::string assignmentFailureOf(const char* row)
+{
+    try {
+        readAssignment(row);
+    } catch (const FormatError& error) {
+        return error.message().toStdString();
+    }
+    return "read";
+}
+
+// An assignment's row: a column missing, null or of another kind is empty or none (a time that
+// is no time none, the driver's name any value's text, the version number a JSON integer only);
+// only the stops and unlock requests of the current route version count, the stops in their
+// position, each column of a stop missing or unreadable its default (the arrival radius 2,000 m),
+// its numbers cut to their whole part; a row that is no object fails.
+TEST(DriverPanelRules, AssignmentRowsReadEachColumnOrItsDefault)
+{
+    const auto stop = [](const char* version, const char* id, int index, const char* state, int radius) {
+        return DriverStopConfirmation{QString::fromLatin1(version), QString::fromLatin1(id), index,
+            QString::fromLatin1(state), radius};
+    };
+    const struct {
+        const char* row;
+        QString id;
+        std::optional<QString> current, acknowledged, fetched;
+        std::optional<Instant> lastSyncedAt;
+        std::optional<QString> driverName;
+        std::optional<qint64> versionNumber;
+        QList<DriverStopConfirmation> stops;
+        int pendingUnlockRequests;
+    } reads[] = {
+        {"{}", QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, 0},
+        {R"({"id": null, "current_route_version_id": null, "acknowledged_route_version_id": null,
+            "fetched_route_version_id": null, "last_synced_at": null, "workers": null, "driver_route_versions": null,
+            "driver_stop_confirmations": null, "driver_stop_unlock_requests": null})",
+            QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, 0},
+        {R"({"id": 5, "current_route_version_id": 2, "acknowledged_route_version_id": true, "fetched_route_version_id": [],
+            "last_synced_at": "yesterday", "workers": [], "driver_route_versions": {"version_number": 3.0},
+            "driver_stop_confirmations": {}, "driver_stop_unlock_requests": "x"})",
+            QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, 0},
+        {R"({"id": "a1", "current_route_version_id": "v2", "acknowledged_route_version_id": "v1",
+            "fetched_route_version_id": "v2", "last_synced_at": "2026-12-17T10:00:00.5+02:00",
+            "workers": {"name": "Ivan"}, "driver_route_versions": {"version_number": 7}, "extra": 1})",
+            u"a1"_qs, u"v2"_qs, u"v1"_qs, u"v2"_qs, *Instant::parseIso(u"2026-12-17T08:00:00.5Z"), u"Ivan"_qs, 7, {}, 0},
+        {R"({"workers": {"name": 12}, "driver_route_versions": {"version_number": "7"}})",
+            QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, u"12"_qs, std::nullopt, {}, 0},
+        {R"({"workers": {"name": {"a": [1, true]}}, "driver_route_versions": []})",
+            QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, uR"({"a":[1,true]})"_qs, std::nullopt, {}, 0},
+        {R"({"workers": {"name": null}})",
+            QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, 0},
+        {R"({"current_route_version_id": "v2",
+            "driver_stop_confirmations": [
+                {"route_version_id": "v2", "stop_id": "s3", "activity_index": 2.9, "state": "ready", "arrival_radius_m": 300.7},
+                "not a row",
+                {"route_version_id": "v1", "stop_id": "old", "activity_index": 0, "state": "locked"},
+                {"route_version_id": 2, "stop_id": "wrong kind"},
+                {"route_version_id": "v2", "stop_id": 5, "activity_index": "1", "state": true, "arrival_radius_m": "300"},
+                {"route_version_id": "v2", "stop_id": "s0", "activity_index": 0, "state": "locked", "arrival_radius_m": null},
+                {"route_version_id": "v2", "stop_id": "s2", "activity_index": 2, "state": "ready", "arrival_radius_m": 0}],
+            "driver_stop_unlock_requests": [
+                {"route_version_id": "v2", "status": "pending"}, {"route_version_id": "v2", "status": "approved"},
+                {"route_version_id": "v1", "status": "pending"}, 7, {"route_version_id": "v2", "status": "pending", "x": 1},
+                {"route_version_id": "v2"}]})",
+            QString(), u"v2"_qs, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            {stop("v2", "", 0, "", 2000), stop("v2", "s0", 0, "locked", 2000), stop("v2", "s3", 2, "ready", 300),
+                stop("v2", "s2", 2, "ready", 0)},
+            2},
+        {R"({"driver_stop_confirmations": [{"stop_id": "s1"}, {"route_version_id": null, "stop_id": "s2"}],
+            "driver_stop_unlock_requests": [{"status": "pending"}]})",
+            QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, 0},
+    };
+    for (const auto& item : reads) {
+        SCOPED_TRACE(item.row);
+        const DriverAssignmentStatus status = readAssignment(item.row);
+        EXPECT_EQ(status.id, item.id);
+        EXPECT_EQ(status.currentRouteVersionId, item.current);
+        EXPECT_EQ(status.acknowledgedRouteVersionId, item.acknowledged);
+        EXPECT_EQ(status.fetchedRouteVersionId, item.fetched);
+        EXPECT_EQ(status.lastSyncedAt, item.lastSyncedAt);
+        EXPECT_EQ(status.driverName, item.driverName);
+        EXPECT_EQ(status.versionNumber, item.versionNumber);
+        ASSERT_EQ(status.stops.size(), item.stops.size());
+        for (qsizetype i = 0; i < item.stops.size(); ++i) {
+            EXPECT_EQ(status.stops[i].routeVersionId, item.stops[i].routeVersionId) << i;
+            EXPECT_EQ(status.stops[i].stopId, item.stops[i].stopId) << i;
+            EXPECT_EQ(status.stops[i].activityIndex, item.stops[i].activityIndex) << i;
+            EXPECT_EQ(status.stops[i].state, item.stops[i].state) << i;
+            EXPECT_EQ(status.stops[i].arrivalRadiusM, item.stops[i].arrivalRadiusM) << i;
+        }
+        EXPECT_EQ(status.pendingUnlockRequests, item.pendingUnlockRequests);
+    }
+    for (const char* row : {"[]", "\"a1\"", "5", "null"})
+        EXPECT_EQ(assignmentFailureOf(row), "Unexpected driver assignment") << row;
+    EXPECT_EQ(DriverStopConfirmation{}.arrivalRadiusM, 2000);
 }
 
 } // namespace

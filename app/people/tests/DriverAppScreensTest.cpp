@@ -5,6 +5,7 @@
 // DriverAppPanelAndLocationsTest.cpp.
 
 #include "core/backend/StorageClient.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "people/DriverAppProviders.h"
 #include "people/tests/DriverAppScreensFixture.h"
@@ -125,11 +126,11 @@ TEST_F(DriverAppScreensTest, AResolutionGivenAfterTheAccountEndedIsNotRecorded)
     ASSERT_TRUE(eventually([&] { return (resolution = visibleDialog<QDialog>("resolutionDialog")) != nullptr; }));
     child<QPlainTextEdit>(resolution, "reasonField")->setPlainText(u"Tyre changed on site"_qs);
     // The dialog settled: no build of it is due when the account ends.
-    QTest::qWait(100);
+    ASSERT_TRUE(testing::untilStill(resolution));
     account.reset();
     click(child<QPushButton>(resolution, "reasonAccept"));
     ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>("resolutionDialog") == nullptr; }));
-    // Time for a resolution that was sent to reach the backend.
+    // Time for a resolution that was sent to reach the backend: none may.
     QTest::qWait(300);
     EXPECT_EQ(stored(u"select coalesce(resolution, '') from public.driver_problems where id = $1"_qs, rows.problemId), QString());
 }
@@ -155,6 +156,20 @@ TEST_F(DriverAppScreensTest, AttentionDialogEmptyAndFailedLoads)
     EXPECT_EQ(buttons(dialog, "driverAttentionRetry").first()->text(), u"Driver status is unavailable. Retry."_qs);
     click(buttons(dialog, "driverAttentionRetry").first());
     ASSERT_TRUE(eventually([&] { return !texts(dialog, "driverAttentionEmpty").isEmpty(); }));
+}
+
+// A sign-out while the documents for review are read again: the section (still shown) reads
+// nothing of the ended account once they would have come, and keeps the rows it showed.
+TEST_F(DriverAppScreensTest, TheDocumentsSectionReadsNothingOfAnAccountThatEndedWhileTheyWereRead)
+{
+    auto* section = place(new DriverDocumentsReviewSection(context(), rows.tripId, window.get()));
+    ASSERT_TRUE(eventually([&] { return !frames(section, "driverDocumentRow").isEmpty(); }));
+    const qsizetype shown = frames(section, "driverDocumentRow").size();
+    account->invalidate(workOrderDriverDocumentsProvider(rows.tripId));
+    account.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames(section, "driverDocumentRow").size(), shown);
 }
 
 TEST_F(DriverAppScreensTest, ScansForReviewApproveRequestAndFailedPreview)

@@ -10,6 +10,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/tests/ui/AuthFakes.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationModel.h"
@@ -474,13 +475,13 @@ TEST_F(PayrollScreenTest, AStatusConfirmedAfterTheAccountEndedChangesNothing)
         if (auto* reason = dialog->findChild<QPlainTextEdit*>(u"payslipReviewReason"_qs))
             reason->setPlainText(u"Matched the tachograph"_qs);
         // The screen settled: no build of it is due when the account ends.
-        QTest::qWait(100);
+        ASSERT_TRUE(testing::untilStill(window.get()));
         account.reset();
         auto* confirm = child<QPushButton>(dialog, "payslipStatusConfirm");
         ASSERT_TRUE(confirm->isEnabled());
         click(confirm);
         ASSERT_TRUE(eventually([&] { return !shown<PayslipStatusDialog>("payslipStatusDialog"); }));
-        // Time for a step that was sent to reach the backend.
+        // Time for a step that was sent to reach the backend: none may.
         QTest::qWait(300);
         EXPECT_EQ(stored(u"select status || '|' || coalesce(review_reason, '') from public.payroll_periods where id = $1"_qs, period.id),
             QString::fromLatin1(c.stays));
@@ -559,6 +560,7 @@ TEST_F(PayrollScreenTest, TheListReadsItsPagesAsItScrollsWithTilesOfEveryPeriod)
         return name && !name->text().isEmpty() && account->read(currentCompanyMemberProvider).hasValue() &&
                account->read(workersListProvider).hasValue();
     }, 20000));
+    // Time for a further page to be asked before any scroll: none may (the page count below).
     QTest::qWait(300);
     ASSERT_TRUE(eventually([&] { return tileValue("payrollTileTotal") == u"13,000.00 EUR"_qs; }));
     EXPECT_EQ(child<QLabel>(shown<PayrollSummaryTile>("payrollTileTotal"), "payrollSummaryTileSubtitle")->text(), u"130 payroll"_qs);

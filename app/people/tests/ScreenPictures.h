@@ -4,6 +4,7 @@
 // views linger until deleted), and the pictures of a screen or of a dialog opened afresh in both
 // themes and both languages, saved to <build>/screenshots.
 
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 
 #include <QDialog>
@@ -43,8 +44,7 @@ inline void dialogPictures(QWidget* window, const QString& name, const std::func
         QCoreApplication::processEvents();
         QDialog* dialog = open();
         ASSERT_NE(dialog, nullptr);
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
+        EXPECT_TRUE(untilStill(dialog)) << name.toStdString();
         EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + QStringLiteral(".png"))));
         dialog->done(QDialog::Rejected);
         dialog->deleteLater();

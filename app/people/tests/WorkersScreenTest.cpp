@@ -7,6 +7,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/ui/ItemListView.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "people/api/PeopleProviders.h"
@@ -627,10 +628,10 @@ TEST_F(WorkersScreenTest, DocumentsChosenAfterTheAccountEndedAreNotUploaded)
     WorkerDocumentUploadDialog* upload = nullptr;
     ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
     // The screen settled: no build of it is due when the account ends.
-    QTest::qWait(100);
+    ASSERT_TRUE(testing::untilStill(window.get()));
     account.reset();
     upload->choose();
-    // Time for a file that was sent to reach the backend.
+    // Time for a file that was sent to reach the backend: none may.
     QTest::qWait(300);
     EXPECT_EQ(seed.value(u"select count(*)::text from public.worker_documents where worker_id = $1"_qs, Json::array({ivan.id.toStdString()})),
         u"0"_qs);
@@ -656,10 +657,10 @@ TEST_F(WorkersScreenTest, AnAccessRemovalConfirmedAfterTheAccountEndedRemovesNot
     QPushButton* confirm = nullptr;
     ASSERT_TRUE(eventually([&] { return (confirm = window->findChild<QPushButton*>(u"confirmSheetConfirm"_qs)) && confirm->isVisible(); }));
     // The screen settled: no build of it is due when the account ends.
-    QTest::qWait(100);
+    ASSERT_TRUE(testing::untilStill(window.get()));
     account.reset();
     click(confirm);
-    // Time for a removal that was sent to reach the backend.
+    // Time for a removal that was sent to reach the backend: none may.
     QTest::qWait(300);
     EXPECT_EQ(seed.value(u"select user_id::text from public.workers where id = $1"_qs, Json::array({ivan.id.toStdString()})), driver);
 }

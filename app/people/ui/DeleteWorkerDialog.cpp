@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -33,15 +34,15 @@ DeleteWorkerDialog::DeleteWorkerDialog(ProviderContainer& account, Worker worker
     auto* title = plainTextLabel(strings(workerDialogsTexts::deleteTitle), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
-    auto* message = new QLabel(strings(workerDialogsTexts::deleteQuestion) + m_worker.name + u'?', this);
+    auto* message = new QLabel(strings(commonTexts::deleteQuestion) + m_worker.name + u'?', this);
     message->setObjectName(QStringLiteral("deleteWorkerMessage"));
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     layout->addWidget(message);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancelButton = variantButton(QStringLiteral("deleteWorkerCancel"), strings(workerDialogsTexts::cancel), "text", this);
-    auto* confirm = variantButton(QStringLiteral("deleteWorkerConfirm"), strings(workerDialogsTexts::remove), "filled", this);
+    auto* cancelButton = variantButton(QStringLiteral("deleteWorkerCancel"), strings(commonTexts::cancel), "text", this);
+    auto* confirm = variantButton(QStringLiteral("deleteWorkerConfirm"), strings(commonTexts::deleteText), "filled", this);
     const AppTheme& theme = themeOf(parent);
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
                                .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));

@@ -8,6 +8,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -49,7 +50,6 @@ constexpr TextPair send{"Send invitation", "Изпрати покана"};
 constexpr TextPair resend{"Resend invitation", "Изпрати отново"};
 constexpr TextPair signInLink{"Send sign-in link", "Изпрати връзка за вход"};
 constexpr TextPair removeAccess{"Remove access", "Премахни достъпа"};
-constexpr TextPair emailRequired{"Please enter email", "Моля, въведете имейл"};
 constexpr TextPair emailInvalid{"Please enter a valid email address", "Моля, въведете валиден имейл адрес"};
 constexpr TextPair inviteSent{"The driver invitation email was sent.", "Имейлът с поканата е изпратен."};
 constexpr TextPair inviteFailed{"The invitation could not be sent. Please try again.",
@@ -85,7 +85,7 @@ std::optional<TextPair> driverInviteEmailError(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return driverAppAccountCardTexts::emailRequired;
+        return commonTexts::pleaseEnterEmail;
     static const QRegularExpression pattern(QStringLiteral(R"(^[^\s@]+@[^\s@]+\.[^\s@]+$)"));
     if (!pattern.match(trimmed).hasMatch())
         return driverAppAccountCardTexts::emailInvalid;

@@ -5,6 +5,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -33,8 +34,6 @@ namespace quorvane {
 namespace {
 namespace driverAttentionViewsTexts {
 constexpr TextPair title{"Driver attention", "Внимание за шофьорите"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair explanation{
     "Outstanding driver actions across your company. Stale sync means the phone has not checked in recently.",
     "Нерешени действия за шофьорите във фирмата. Остарял синхрон означава, че телефонът не се е свързвал скоро."};
@@ -42,7 +41,6 @@ constexpr TextPair empty{"No driver actions need attention.", "Няма дейс
 constexpr TextPair openWorkOrder{"Open work order", "Отвори транспортната заявка"};
 constexpr TextPair recordResolution{"Record resolution", "Запиши решение"};
 constexpr TextPair retryFinance{"Retry finance updates", "Повтори финансовото обновяване"};
-constexpr TextPair save{"Save", "Запази"};
 constexpr TextPair minutesSince{" min · since ", " мин · от "};
 } // namespace driverAttentionViewsTexts
 
@@ -163,8 +161,8 @@ void DriverAttentionDialog::build()
     const AppTheme& theme = themeOf(this);
     setWindowTitle(strings(driverAttentionViewsTexts::title));
     auto* layout = new QVBoxLayout(this);
-    addDialogTitleRow(this, layout, QStringLiteral("driverAttention"), strings(driverAttentionViewsTexts::title), strings(driverAttentionViewsTexts::refresh),
-        strings(driverAttentionViewsTexts::close), [this] { reload(); });
+    addDialogTitleRow(this, layout, QStringLiteral("driverAttention"), strings(driverAttentionViewsTexts::title), strings(commonTexts::refresh),
+        strings(commonTexts::close), [this] { reload(); });
     auto* explanation = plainWrappedLabel(strings(driverAttentionViewsTexts::explanation), "driverAttentionExplanation", this);
     explanation->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     layout->addWidget(explanation);
@@ -326,7 +324,7 @@ QCoro::Task<void> DriverAttentionDialog::resolveDriverProblem(DriverAttentionRow
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     const AppStrings& strings = AppStrings::of(this);
     auto ask = showRequiredReasonDialog(this, RequiredReasonDialogSetup{QStringLiteral("resolutionDialog"),
-        strings(driverAttentionViewsTexts::recordResolution), QString(), driverAttentionViewsTexts::save, 2000, 2, 5});
+        strings(driverAttentionViewsTexts::recordResolution), QString(), commonTexts::save, 2000, 2, 5});
     const std::optional<QString> resolution = co_await std::move(ask);
     if (!alive || !resolution)
         co_return;

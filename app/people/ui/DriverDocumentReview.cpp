@@ -1,9 +1,11 @@
 #include "people/ui/DriverDocumentReview.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
@@ -47,7 +49,6 @@ constexpr TextPair noteHint{"For example: the signature is cut off or the page i
     "Например: подписът е изрязан или страницата е размазана."};
 constexpr TextPair requestNewScan{"Request new scan", "Поискай ново сканиране"};
 constexpr TextPair approve{"Approve and attach", "Одобри и прикачи"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 } // namespace driverDocumentReviewTexts
 
 constexpr int kMaxNoteLength = 1000;
@@ -63,9 +64,12 @@ DriverDocumentsReviewSection::DriverDocumentsReviewSection(PageContext context, 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     QPointer<DriverDocumentsReviewSection> self(this);
-    m_subscription = m_context.account->listen(workOrderDriverDocumentsProvider(m_tripId), [self] {
-        QTimer::singleShot(0, self, [self] {
-            if (self)
+    // The rebuild comes a turn later, when the account may have ended meanwhile (a sign-out while
+    // the documents are read): an ended account's providers are not read again.
+    const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
+    m_subscription = m_context.account->listen(workOrderDriverDocumentsProvider(m_tripId), [self, accountAlive] {
+        QTimer::singleShot(0, self, [self, accountAlive] {
+            if (self && accountAlive)
                 self->rebuild();
         });
     });
@@ -236,7 +240,7 @@ void DriverDocumentReviewPanel::refresh()
     m_errorLabel->setVisible(m_error.has_value());
     m_noteBox->setVisible(m_rejecting);
     m_note->setEnabled(!m_submitting);
-    m_switch->setText(strings(m_rejecting ? driverDocumentReviewTexts::cancel : driverDocumentReviewTexts::requestNewScan));
+    m_switch->setText(strings(m_rejecting ? commonTexts::cancel : driverDocumentReviewTexts::requestNewScan));
     m_switch->setEnabled(!m_submitting);
     m_submit->setText(m_submitting ? QStringLiteral("…") : strings(m_rejecting ? driverDocumentReviewTexts::requestNewScan : driverDocumentReviewTexts::approve));
     const bool ready = m_rejecting ? !m_note->toPlainText().trimmed().isEmpty() : m_pages > 0;

@@ -2,6 +2,7 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
@@ -62,10 +63,10 @@ void DriverLocationsDialog::build()
         // Texts and icons follow the language and theme; the view and its camera stay.
         findChild<QLabel*>(QStringLiteral("driverLocationsTitle"))->setText(strings(driverLocationsViewsTexts::title));
         auto* refresh = findChild<QToolButton*>(QStringLiteral("driverLocationsRefresh"));
-        refresh->setToolTip(strings(driverLocationsViewsTexts::refresh));
+        refresh->setToolTip(strings(commonTexts::refresh));
         refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
         auto* close = findChild<QToolButton*>(QStringLiteral("driverLocationsClose"));
-        close->setToolTip(strings(driverLocationsViewsTexts::close));
+        close->setToolTip(strings(commonTexts::close));
         close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
         auto* retry = static_cast<QPushButton*>(m_retry);
         retry->setText(strings(driverLocationsViewsTexts::unavailable));
@@ -74,8 +75,8 @@ void DriverLocationsDialog::build()
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    addDialogTitleRow(this, layout, QStringLiteral("driverLocations"), strings(driverLocationsViewsTexts::title), strings(driverLocationsViewsTexts::refresh),
-        strings(driverLocationsViewsTexts::close), [this] { m_context.account->invalidate(driverLiveLocationsProvider); });
+    addDialogTitleRow(this, layout, QStringLiteral("driverLocations"), strings(driverLocationsViewsTexts::title), strings(commonTexts::refresh),
+        strings(commonTexts::close), [this] { m_context.account->invalidate(driverLiveLocationsProvider); });
     auto* spinner = new QProgressBar(this);
     spinner->setObjectName(QStringLiteral("driverLocationsProgress"));
     spinner->setRange(0, 0);

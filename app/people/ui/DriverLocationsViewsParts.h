@@ -19,8 +19,6 @@ namespace quorvane {
 
 namespace driverLocationsViewsTexts {
 inline constexpr TextPair title{"Driver locations", "Местоположения на шофьорите"};
-inline constexpr TextPair refresh{"Refresh", "Обнови"};
-inline constexpr TextPair close{"Close", "Затвори"};
 inline constexpr TextPair unavailable{"Location data unavailable. Retry", "Данните за местоположението не са достъпни. Опитайте отново"};
 inline constexpr TextPair explanation{
     "Phone locations shared privately with your company's dispatchers. Locations older than five minutes are marked stale.",

@@ -1,6 +1,7 @@
 #include "people/ui/DriverReasonDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -21,7 +22,6 @@ namespace quorvane {
 namespace {
 namespace driverReasonDialogTexts {
 constexpr TextPair requiredReason{"Required reason", "Задължителна причина"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 } // namespace driverReasonDialogTexts
 } // namespace
 
@@ -62,7 +62,7 @@ QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, R
     });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = variantButton(QStringLiteral("reasonCancel"), strings(driverReasonDialogTexts::cancel), "text", dialog);
+    auto* cancel = variantButton(QStringLiteral("reasonCancel"), strings(commonTexts::cancel), "text", dialog);
     auto* accept = variantButton(QStringLiteral("reasonAccept"), strings(setup.accept), "filled", dialog);
     buttons->addWidget(cancel);
     buttons->addWidget(accept);

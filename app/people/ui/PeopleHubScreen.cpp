@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"
@@ -35,7 +36,6 @@ constexpr TextPair title{"People", "Персонал"};
 constexpr TextPair heading{"People Management", "Управление на персонала"};
 constexpr TextPair subheading{"Manage your workers, customers, and relationships",
     "Управлявайте служители, клиенти и взаимоотношения"};
-constexpr TextPair open{"Open", "Отвори"};
 constexpr TextPair statistics{"People Statistics", "Статистика на персонала"};
 constexpr TextPair topCustomers{"Top Customers", "Топ клиенти"};
 constexpr TextPair noWorkOrders{"No work orders yet", "Все още няма заявки"};
@@ -304,7 +304,7 @@ void PeopleHubScreen::build()
             column->addStretch(1);
             auto* openRow = new QHBoxLayout;
             openRow->addStretch(1);
-            auto* openLabel = plain(strings(peopleHubScreenTexts::open), card);
+            auto* openLabel = plain(strings(commonTexts::open), card);
             openLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(accent)));
             openRow->addWidget(openLabel);
             auto* arrow = new MaterialIconLabel(peopleIcon::arrowForward, 18, card);

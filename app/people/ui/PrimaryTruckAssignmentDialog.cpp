@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -40,10 +41,6 @@ constexpr TextPair searchDrivers{"Search drivers", "Търси шофьори"};
 constexpr TextPair searchTrucks{"Search trucks", "Търси камиони"};
 constexpr TextPair failed{"Could not save the assignment. Check your connection and try again.",
     "Назначението не бе запазено. Проверете връзката и опитайте отново."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair unassigned{"Unassigned", "Неназначени"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair save{"Save", "Запази"};
 } // namespace primaryTruckAssignmentDialogTexts
 } // namespace
 
@@ -95,7 +92,7 @@ PrimaryTruckAssignmentDialog::PrimaryTruckAssignmentDialog(ProviderContainer& ac
     m_loadError = plainTextLabel(strings(primaryTruckAssignmentDialogTexts::failed), this);
     m_loadError->setObjectName(QStringLiteral("assignmentLoadError"));
     m_loadError->setWordWrap(true);
-    m_retry = new QPushButton(strings(primaryTruckAssignmentDialogTexts::retry), this);
+    m_retry = new QPushButton(strings(commonTexts::retry), this);
     m_retry->setObjectName(QStringLiteral("assignmentRetry"));
     m_retry->setProperty("variant", "text");
     connect(m_retry, &QPushButton::clicked, this, [this] {
@@ -129,11 +126,11 @@ PrimaryTruckAssignmentDialog::PrimaryTruckAssignmentDialog(ProviderContainer& ac
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    m_cancel = new QPushButton(strings(primaryTruckAssignmentDialogTexts::cancel), this);
+    m_cancel = new QPushButton(strings(commonTexts::cancel), this);
     m_cancel->setObjectName(QStringLiteral("assignmentCancel"));
     m_cancel->setProperty("variant", "text");
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_save = new QPushButton(strings(primaryTruckAssignmentDialogTexts::save), this);
+    m_save = new QPushButton(strings(commonTexts::save), this);
     m_save->setObjectName(QStringLiteral("assignmentSave"));
     m_save->setProperty("variant", "filled");
     connect(m_save, &QPushButton::clicked, this, [this] {
@@ -200,13 +197,13 @@ void PrimaryTruckAssignmentDialog::rebuild()
         if (m_saving)
             item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
     };
-    addRow(std::nullopt, strings(primaryTruckAssignmentDialogTexts::unassigned));
+    addRow(std::nullopt, strings(commonTexts::unassigned));
     for (const AssignmentOption& option : options)
         addRow(option.id, option.label);
 
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving && m_listReady);
-    m_save->setText(m_saving ? QStringLiteral("…") : strings(primaryTruckAssignmentDialogTexts::save));
+    m_save->setText(m_saving ? QStringLiteral("…") : strings(commonTexts::save));
 }
 
 QCoro::Task<void> PrimaryTruckAssignmentDialog::save()

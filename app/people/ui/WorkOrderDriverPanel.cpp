@@ -2,9 +2,11 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -41,7 +43,6 @@ constexpr TextPair lastSync{"Last driver sync: ", "Последна синхро
 constexpr TextPair acknowledged{"Route acknowledged", "Маршрутът е потвърден"};
 constexpr TextPair fetchedPending{"Route fetched · acknowledgement pending", "Маршрутът е получен · чака потвърждение"};
 constexpr TextPair waiting{"Waiting for route acknowledgement", "Изчаква се потвърждение на маршрута"};
-constexpr TextPair stop{"Stop", "Спирка"};
 constexpr TextPair arrivalConfirmed{"Arrival confirmed by the server", "Пристигането е потвърдено от сървъра"};
 constexpr TextPair stopConfirmed{"Stop confirmed by the server", "Спирката е потвърдена от сървъра"};
 constexpr TextPair unlockStop{"Unlock stop ", "Отключи спирка "};
@@ -53,8 +54,6 @@ constexpr TextPair contacts{"Driver phone contacts", "Телефони за шо
 constexpr TextPair arrivalArea{"Arrival area (metres)", "Зона на пристигане (метри)"};
 constexpr TextPair arrivalHelp{"Use the entrance and GPS accuracy to choose 50–5,000 m. This confirms arrival in the area.",
     "Изберете 50–5000 м според входа и точността на GPS. Това потвърждава пристигане в зоната."};
-constexpr TextPair save{"Save", "Запази"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair dispatchPhone{"Dispatch phone", "Телефон на диспечера"};
 constexpr TextPair stopPhone{"Stop contact phone", "Телефон за спирката"};
 } // namespace workOrderDriverPanelTexts
@@ -66,7 +65,7 @@ constexpr int kMaxPhoneLength = 40;
 
 QString stopLabel(const AppStrings& strings, const DriverStopConfirmation& stop)
 {
-    return strings(workOrderDriverPanelTexts::stop) + u' ' + QString::number(stop.number());
+    return strings(commonTexts::stop) + u' ' + QString::number(stop.number());
 }
 
 QDialog* formDialog(QWidget* context, const char* name, const QString& title, QVBoxLayout** layout)
@@ -131,7 +130,7 @@ void WorkOrderDriverPanel::rebuild()
     if (rows.isEmpty())
         return;
     try {
-        m_layout->addWidget(statusBox(DriverAssignmentStatus::fromJson(rows.first()), this));
+        m_layout->addWidget(statusBox(records::fromJson<DriverAssignmentStatus>(rows.first()), this));
     } catch (const std::exception&) {
         auto* retry = iconTextButton("driverPanelRetry", materialIcon::refresh, strings(kDriverStatusUnavailable), theme, this);
         connect(retry, &QPushButton::clicked, this, &WorkOrderDriverPanel::refreshStatus);
@@ -267,7 +266,7 @@ QCoro::Task<void> WorkOrderDriverPanel::unlockDriverStop(DriverAssignmentStatus 
         co_return;
     }
     self->refreshStatus();
-    showSnackMessage(QPointer<QWidget>(self.data()), now(workOrderDriverPanelTexts::stop) + u' ' + number + now(workOrderDriverPanelTexts::unlocked));
+    showSnackMessage(QPointer<QWidget>(self.data()), now(commonTexts::stop) + u' ' + number + now(workOrderDriverPanelTexts::unlocked));
 }
 
 QCoro::Task<void> WorkOrderDriverPanel::setDriverStopArrivalRadius(DriverAssignmentStatus assignment,
@@ -283,8 +282,8 @@ QCoro::Task<void> WorkOrderDriverPanel::setDriverStopArrivalRadius(DriverAssignm
     field->setObjectName(QStringLiteral("arrivalAreaField"));
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     layout->addWidget(field);
-    addDialogFooter(dialog, layout, QStringLiteral("arrivalAreaCancel"), strings(workOrderDriverPanelTexts::cancel),
-        QStringLiteral("arrivalAreaSave"), strings(workOrderDriverPanelTexts::save));
+    addDialogFooter(dialog, layout, QStringLiteral("arrivalAreaCancel"), strings(commonTexts::cancel),
+        QStringLiteral("arrivalAreaSave"), strings(commonTexts::save));
     auto* saveButton = dialog->findChild<QPushButton*>(QStringLiteral("arrivalAreaSave"));
     const auto follow = [field, saveButton] { saveButton->setEnabled(parseArrivalRadius(field->text()).has_value()); };
     QObject::connect(field, &QLineEdit::textChanged, dialog, follow);
@@ -364,8 +363,8 @@ QCoro::Task<void> WorkOrderDriverPanel::loadDriverContacts(DriverAssignmentStatu
             stopPhone->setText(saved.value(**selected));
         });
     }
-    addDialogFooter(dialog, layout, QStringLiteral("driverContactsCancel"), strings(workOrderDriverPanelTexts::cancel),
-        QStringLiteral("driverContactsSave"), strings(workOrderDriverPanelTexts::save));
+    addDialogFooter(dialog, layout, QStringLiteral("driverContactsCancel"), strings(commonTexts::cancel),
+        QStringLiteral("driverContactsSave"), strings(commonTexts::save));
     auto values = std::make_shared<std::pair<QString, QString>>();
     QObject::connect(dialog, &QDialog::finished, dialog, [values, dispatch, stopPhone](int) {
         values->first = dispatch->text().trimmed();

@@ -2,9 +2,11 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ItemPainting.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "people/logic/PeopleSharedTexts.h"
 #include "people/ui/PeopleIcons.h"
 #include "people/ui/WorkerAvatar.h"
 #include "people/ui/WorkerListModel.h"
@@ -16,12 +18,6 @@
 namespace quorvane {
 
 namespace {
-namespace workerCardDelegateTexts {
-constexpr TextPair noJobTitle{"No job title", "Без длъжност"};
-constexpr TextPair call{"Call", "Обади се"};
-constexpr TextPair email{"Email", "Имейл"};
-constexpr TextPair noContact{"No contact information", "Няма контакт"};
-} // namespace workerCardDelegateTexts
 
 constexpr char16_t kCardMore = 0xe5d4;
 const QColor kCardCallGreen(0x4C, 0xAF, 0x50);
@@ -71,7 +67,7 @@ WorkerCardLayout workerCardLayout(const QStyleOptionViewItem& option, const QMod
 {
     const AppStrings& strings = AppStrings::of(option.widget);
     const bool hasJob = !index.data(WorkerListModel::jobTitleRole).toString().isEmpty();
-    const QString job = hasJob ? index.data(WorkerListModel::jobTitleRole).toString() : strings(workerCardDelegateTexts::noJobTitle);
+    const QString job = hasJob ? index.data(WorkerListModel::jobTitleRole).toString() : strings(peopleSharedTexts::noJobTitle);
     const QFont nameFont = itemPainting::withWeight(option.font, QFont::DemiBold);
     const QFont jobFont = hasJob ? option.font : cardFontItalic(option.font);
     const QFont badgeFont = itemPainting::withWeight(option.font, QFont::DemiBold);
@@ -199,15 +195,15 @@ QList<ItemDelegate::Area> WorkerCardDelegate::areas(const QStyleOptionViewItem& 
     QList<ItemDelegate::Area> found{{name, at.name, {}}};
     if (!phoneValue.isEmpty()) {
         found.append({phoneLine, at.phoneLine, contactActionToolTip(strings, phoneValue)});
-        found.append({call, at.call, strings(workerCardDelegateTexts::call)});
+        found.append({call, at.call, strings(commonTexts::call)});
     } else {
-        found.append({inertAction, at.call, strings(workerCardDelegateTexts::call)});
+        found.append({inertAction, at.call, strings(commonTexts::call)});
     }
     if (!emailValue.isEmpty()) {
         found.append({emailLine, at.emailLine, contactActionToolTip(strings, emailValue)});
-        found.append({email, at.email, strings(workerCardDelegateTexts::email)});
+        found.append({email, at.email, strings(commonTexts::email)});
     } else {
-        found.append({inertAction, at.email, strings(workerCardDelegateTexts::email)});
+        found.append({inertAction, at.email, strings(commonTexts::email)});
     }
     found.append({more, at.more, {}});
     return found;
@@ -237,7 +233,7 @@ void WorkerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     paintWorkerAvatar(painter, QRectF(at.avatar), workerInitialsAvatar(name, active, theme.palette), option.font);
     itemPainting::paintText(painter, at.name, name, itemPainting::withWeight(option.font, QFont::DemiBold), theme.scheme.onSurface, 10);
-    itemPainting::paintText(painter, at.job, hasJob ? index.data(WorkerListModel::jobTitleRole).toString() : strings(workerCardDelegateTexts::noJobTitle),
+    itemPainting::paintText(painter, at.job, hasJob ? index.data(WorkerListModel::jobTitleRole).toString() : strings(peopleSharedTexts::noJobTitle),
                             hasJob ? option.font : cardFontItalic(option.font), hasJob ? theme.scheme.onSurface : theme.palette.neutral500, 10);
 
     const WorkerStatusLook status = workerStatusLook(active, WorkerStatusBadge::Form::card, theme.palette);
@@ -259,11 +255,11 @@ void WorkerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (!emailValue.isEmpty())
         paintWorkerContactLine(painter, option, at.emailLine, peopleIcon::mail, emailValue);
     if (phoneValue.isEmpty() && emailValue.isEmpty())
-        itemPainting::paintText(painter, at.noContact, strings(workerCardDelegateTexts::noContact), cardFontItalic(option.font),
+        itemPainting::paintText(painter, at.noContact, strings(peopleSharedTexts::noContactInformation), cardFontItalic(option.font),
                                 theme.scheme.onSurface);
 
-    paintWorkerCardAction(painter, option, at.call, peopleIcon::phone, strings(workerCardDelegateTexts::call), kCardCallGreen, !phoneValue.isEmpty());
-    paintWorkerCardAction(painter, option, at.email, peopleIcon::mail, strings(workerCardDelegateTexts::email), kCardEmailBlue, !emailValue.isEmpty());
+    paintWorkerCardAction(painter, option, at.call, peopleIcon::phone, strings(commonTexts::call), kCardCallGreen, !phoneValue.isEmpty());
+    paintWorkerCardAction(painter, option, at.email, peopleIcon::mail, strings(commonTexts::email), kCardEmailBlue, !emailValue.isEmpty());
     paintWorkerCardAction(painter, option, at.more, kCardMore, QString(), theme.palette.neutral600, true);
 }
 

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -11,6 +12,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "people/api/PeopleExtensions.h"
 #include "people/api/PeopleProviders.h"
+#include "people/logic/PeopleSharedTexts.h"
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/DeleteWorkerDialog.h"
 #include "people/ui/DriverAppAccountCard.h"
@@ -36,27 +38,13 @@ namespace quorvane {
 
 namespace {
 namespace workerDetailsViewsTexts {
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair contactDetails{"Contact Details", "Данни за контакт"};
 constexpr TextPair workDetails{"Work Details", "Работни детайли"};
-constexpr TextPair phone{"Phone", "Телефон"};
-constexpr TextPair email{"Email", "Имейл"};
-constexpr TextPair jobTitle{"Job Title", "Длъжност"};
 constexpr TextPair notSpecified{"Not specified", "Не е указано"};
 constexpr TextPair truckAssignment{"Truck Assignment", "Назначен камион"};
-constexpr TextPair loading{"Loading", "Зареждане"};
-constexpr TextPair notAssigned{"Not assigned", "Не е назначен"};
 constexpr TextPair truckError{"Error loading truck", "Грешка при зареждане на камиона"};
 constexpr TextPair assignedToTruck{"Assigned to truck", "Назначен към камион"};
 constexpr TextPair paymentRates{"Payment Rates", "Ставки за заплащане"};
-constexpr TextPair payRates{"Pay Rates", "Ставки за заплащане"};
-constexpr TextPair call{"Call", "Обади се"};
 constexpr TextPair message{"Message", "Съобщение"};
-constexpr TextPair noContact{"No contact information", "Няма контакт"};
-constexpr TextPair status{"Status", "Статус"};
-constexpr TextPair active{"Active", "Активен"};
-constexpr TextPair inactive{"Inactive", "Неактивен"};
 } // namespace workerDetailsViewsTexts
 } // namespace
 
@@ -197,9 +185,9 @@ WorkerDetailsPanel::WorkerDetailsPanel(PageContext context, Worker worker, std::
     }
     header->addLayout(names, 1);
     auto* buttons = new QVBoxLayout;
-    auto* editButton = variantButton(QStringLiteral("workerEditButton"), strings(workerDetailsViewsTexts::edit), "outlined", body);
+    auto* editButton = variantButton(QStringLiteral("workerEditButton"), strings(commonTexts::edit), "outlined", body);
     editButton->setIcon(materialIconOf(materialIcon::edit, theme.scheme.primary, 18));
-    auto* deleteButton = variantButton(QStringLiteral("workerDeleteButton"), strings(workerDetailsViewsTexts::remove), "outlined", body);
+    auto* deleteButton = variantButton(QStringLiteral("workerDeleteButton"), strings(commonTexts::deleteText), "outlined", body);
     deleteButton->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
     deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(theme.scheme.error)));
     buttons->addWidget(editButton);
@@ -212,15 +200,15 @@ WorkerDetailsPanel::WorkerDetailsPanel(PageContext context, Worker worker, std::
     // Contact and work details side by side.
     auto* pair = new QHBoxLayout;
     QVBoxLayout* contactLayout = nullptr;
-    QFrame* contact = card(body, contactLayout, strings(workerDetailsViewsTexts::contactDetails), peopleIcon::contacts, "workerContactCard");
+    QFrame* contact = card(body, contactLayout, strings(commonTexts::contactDetails), peopleIcon::contacts, "workerContactCard");
     if (m_worker.phone)
-        contactLayout->addWidget(infoRow(contact, strings(workerDetailsViewsTexts::phone), *m_worker.phone, peopleIcon::phone, QStringLiteral("workerPhoneRow")));
+        contactLayout->addWidget(infoRow(contact, strings(commonTexts::phone), *m_worker.phone, peopleIcon::phone, QStringLiteral("workerPhoneRow")));
     if (m_worker.email)
-        contactLayout->addWidget(infoRow(contact, strings(workerDetailsViewsTexts::email), *m_worker.email, peopleIcon::mail, QStringLiteral("workerEmailRow")));
+        contactLayout->addWidget(infoRow(contact, strings(commonTexts::email), *m_worker.email, peopleIcon::mail, QStringLiteral("workerEmailRow")));
     contactLayout->addStretch(1);
     QVBoxLayout* workLayout = nullptr;
     QFrame* work = card(body, workLayout, strings(workerDetailsViewsTexts::workDetails), peopleIcon::work, "workerWorkCard");
-    workLayout->addWidget(infoRow(work, strings(workerDetailsViewsTexts::jobTitle), m_worker.jobTitle.value_or(strings(workerDetailsViewsTexts::notSpecified)),
+    workLayout->addWidget(infoRow(work, strings(peopleSharedTexts::jobTitle), m_worker.jobTitle.value_or(strings(workerDetailsViewsTexts::notSpecified)),
         peopleIcon::badge, QStringLiteral("workerJobTitleRow")));
     workLayout->addWidget(new PrimaryAssignmentButton(*m_context.account, std::nullopt, m_worker, false, work), 0,
         Qt::AlignLeft);
@@ -256,7 +244,7 @@ WorkerDetailsPanel::~WorkerDetailsPanel() = default;
 void WorkerDetailsPanel::startTruckLookup()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_truckLayout->addWidget(infoRow(m_truckSlot, strings(workerDetailsViewsTexts::truckAssignment), strings(workerDetailsViewsTexts::loading),
+    m_truckLayout->addWidget(infoRow(m_truckSlot, strings(workerDetailsViewsTexts::truckAssignment), strings(commonTexts::loading),
         materialIcon::localShipping, QStringLiteral("workerTruckRow")));
     if (!m_worker.truckId) {
         showTruck(std::nullopt);
@@ -289,7 +277,7 @@ void WorkerDetailsPanel::showTruck(const std::optional<Truck>& truck)
     auto* row = m_truckSlot->findChild<DetailInfoRow*>(QStringLiteral("workerTruckRow"));
     if (!truck) {
         if (row)
-            row->setValue(AppStrings::of(this)(workerDetailsViewsTexts::notAssigned));
+            row->setValue(AppStrings::of(this)(commonTexts::notAssigned));
         return;
     }
     if (row) {
@@ -339,10 +327,10 @@ WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidg
     auto* quick = new QHBoxLayout;
     const QString phone = w.phone.value_or(QString());
     const QString email = w.email.value_or(QString());
-    auto* callButton = new QuickActionButton(peopleIcon::phone, strings(workerDetailsViewsTexts::call), kCallGreen,
+    auto* callButton = new QuickActionButton(peopleIcon::phone, strings(commonTexts::call), kCallGreen,
         phone.isEmpty() ? std::function<void()>() : [opener, phone] { openPhoneDialer(opener, phone); }, this);
     callButton->setObjectName(QStringLiteral("workerQuickCall"));
-    auto* emailButton = new QuickActionButton(peopleIcon::mail, strings(workerDetailsViewsTexts::email), kEmailBlue,
+    auto* emailButton = new QuickActionButton(peopleIcon::mail, strings(commonTexts::email), kEmailBlue,
         email.isEmpty() ? std::function<void()>() : [opener, email] { openEmailComposer(opener, email); }, this);
     emailButton->setObjectName(QStringLiteral("workerQuickEmail"));
     auto* smsButton = new QuickActionButton(peopleIcon::message, strings(workerDetailsViewsTexts::message), kMessagePurple,
@@ -357,15 +345,15 @@ WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidg
     layout->addWidget(m_assignment, 0, Qt::AlignLeft);
 
     QVBoxLayout* contactLayout = nullptr;
-    QFrame* contact = card(this, contactLayout, strings(workerDetailsViewsTexts::contactDetails), peopleIcon::contacts, "workerSheetContacts");
+    QFrame* contact = card(this, contactLayout, strings(commonTexts::contactDetails), peopleIcon::contacts, "workerSheetContacts");
     if (!phone.isEmpty())
-        contactLayout->addWidget(new ContactActionRow(peopleIcon::phone, strings(workerDetailsViewsTexts::phone), phone, ContactActionRow::Form::sheet,
+        contactLayout->addWidget(new ContactActionRow(peopleIcon::phone, strings(commonTexts::phone), phone, ContactActionRow::Form::sheet,
             [opener, phone] { openPhoneDialer(opener, phone); }, contact));
     if (!email.isEmpty())
-        contactLayout->addWidget(new ContactActionRow(peopleIcon::mail, strings(workerDetailsViewsTexts::email), email, ContactActionRow::Form::sheet,
+        contactLayout->addWidget(new ContactActionRow(peopleIcon::mail, strings(commonTexts::email), email, ContactActionRow::Form::sheet,
             [opener, email] { openEmailComposer(opener, email); }, contact));
     if (phone.isEmpty() && email.isEmpty()) {
-        auto* none = plainTextLabel(strings(workerDetailsViewsTexts::noContact), contact);
+        auto* none = plainTextLabel(strings(peopleSharedTexts::noContactInformation), contact);
         none->setObjectName(QStringLiteral("workerNoContact"));
         QFont italic = none->font();
         italic.setItalic(true);
@@ -376,12 +364,12 @@ WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidg
 
     QVBoxLayout* workLayout = nullptr;
     QFrame* work = card(this, workLayout, strings(workerDetailsViewsTexts::workDetails), peopleIcon::work, "workerSheetWork");
-    workLayout->addWidget(infoRow(work, strings(workerDetailsViewsTexts::jobTitle), w.jobTitle.value_or(strings(workerDetailsViewsTexts::notSpecified)), peopleIcon::badge,
+    workLayout->addWidget(infoRow(work, strings(peopleSharedTexts::jobTitle), w.jobTitle.value_or(strings(workerDetailsViewsTexts::notSpecified)), peopleIcon::badge,
         QStringLiteral("workerJobTitleRow")));
     m_truckRow = infoRow(work, strings(workerDetailsViewsTexts::truckAssignment), QString(), materialIcon::localShipping,
         QStringLiteral("workerTruckRow"));
     workLayout->addWidget(m_truckRow);
-    auto* statusRow = infoRow(work, strings(workerDetailsViewsTexts::status), strings(w.isActive ? workerDetailsViewsTexts::active : workerDetailsViewsTexts::inactive),
+    auto* statusRow = infoRow(work, strings(commonTexts::status), strings(w.isActive ? commonTexts::active : commonTexts::inactive),
         w.isActive ? materialIcon::checkCircle : peopleIcon::cancel, QStringLiteral("workerStatusRow"));
     statusRow->setStyleSheet(QStringLiteral("#detailInfoValue { color: %1; }")
                                  .arg(cssColor(w.isActive ? theme.palette.success : theme.palette.neutral500)));
@@ -394,7 +382,7 @@ WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidg
     const bool anyRate = w.perKmRate || w.perTripRate || w.perDayRate;
     if (anyRate) {
         QVBoxLayout* ratesLayout = nullptr;
-        QFrame* rates = card(this, ratesLayout, strings(workerDetailsViewsTexts::payRates), materialIcon::payments, "workerSheetRates");
+        QFrame* rates = card(this, ratesLayout, strings(peopleSharedTexts::payRates), materialIcon::payments, "workerSheetRates");
         for (const auto& [kind, objectName] : kRates) {
             if (const auto rate = rateOf(w, kind))
                 ratesLayout->addWidget(infoRow(rates, strings(workerRateLabel(kind)), workerRateText(rate, kind, language),
@@ -425,7 +413,7 @@ void WorkerDetailsSheet::followList()
 {
     const Worker current = currentWorker();
     m_assignment->setSubject(std::nullopt, current);
-    m_truckRow->setValue(AppStrings::of(this)(current.truckId ? workerDetailsViewsTexts::assignedToTruck : workerDetailsViewsTexts::notAssigned));
+    m_truckRow->setValue(AppStrings::of(this)(current.truckId ? workerDetailsViewsTexts::assignedToTruck : commonTexts::notAssigned));
 }
 
 namespace {
@@ -437,8 +425,8 @@ std::pair<QWidget*, QList<QWidget*>> sheetParts(QWidget* context, const PageCont
     const AppTheme& theme = themeOf(context);
     auto* content = new WorkerDetailsSheet(people, worker, context);
     content->hide();
-    auto* editButton = variantButton(QStringLiteral("workerSheetEdit"), strings(workerDetailsViewsTexts::edit), "outlined", context);
-    auto* deleteButton = variantButton(QStringLiteral("workerSheetDelete"), strings(workerDetailsViewsTexts::remove), "outlined", context);
+    auto* editButton = variantButton(QStringLiteral("workerSheetEdit"), strings(commonTexts::edit), "outlined", context);
+    auto* deleteButton = variantButton(QStringLiteral("workerSheetDelete"), strings(commonTexts::deleteText), "outlined", context);
     deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(cssColor(theme.scheme.error)));
     for (QPushButton* button : {editButton, deleteButton}) {
         button->hide();

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -11,6 +12,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/util/NumberText.h"
 #include "people/api/PeopleProviders.h"
+#include "people/logic/PeopleSharedTexts.h"
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/WorkerDialogsParts.h"
 
@@ -126,28 +128,28 @@ WorkerFormDialog::WorkerFormDialog(ProviderContainer& account, std::optional<QSt
 {
     setObjectName(QStringLiteral("workerFormDialog"));
     const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(workerDialogsTexts::addTitle));
+    setWindowTitle(strings(peopleSharedTexts::addWorker));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* title = plainTextLabel(strings(workerDialogsTexts::addTitle), this);
+    auto* title = plainTextLabel(strings(peopleSharedTexts::addWorker), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
     QGridLayout* grid = nullptr;
     layout->addWidget(scrollingForm(this, grid, 380), 1);
-    m_name = addField(this, grid, 0, 0, 1, QStringLiteral("workerNameField"), workerDialogsTexts::name, workerDialogsTexts::nameHint,
+    m_name = addField(this, grid, 0, 0, 1, QStringLiteral("workerNameField"), commonTexts::name, workerDialogsTexts::nameHint,
         initialName.value_or(QString()));
-    m_jobTitle = addField(this, grid, 1, 0, 1, QStringLiteral("workerJobTitleField"), workerDialogsTexts::jobTitle,
+    m_jobTitle = addField(this, grid, 1, 0, 1, QStringLiteral("workerJobTitleField"), peopleSharedTexts::jobTitle,
         workerDialogsTexts::jobTitleHint, initialJobTitle.value_or(QString()));
-    m_phone = addField(this, grid, 2, 0, 1, QStringLiteral("workerPhoneField"), workerDialogsTexts::phone, workerDialogsTexts::phoneHint, {});
+    m_phone = addField(this, grid, 2, 0, 1, QStringLiteral("workerPhoneField"), commonTexts::phone, commonTexts::enterPhoneNumber, {});
     m_phone.edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     filterPhoneInput(m_phone.edit);
-    m_email = addField(this, grid, 3, 0, 1, QStringLiteral("workerEmailField"), workerDialogsTexts::email, workerDialogsTexts::emailHint, {});
+    m_email = addField(this, grid, 3, 0, 1, QStringLiteral("workerEmailField"), workerDialogsTexts::email, commonTexts::enterEmailAddress, {});
     m_email.edit->setInputMethodHints(Qt::ImhEmailCharactersOnly);
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    m_cancel = variantButton(QStringLiteral("workerFormCancel"), strings(workerDialogsTexts::cancel), "text", this);
-    m_add = variantButton(QStringLiteral("workerFormAdd"), strings(workerDialogsTexts::add), "filled", this);
+    m_cancel = variantButton(QStringLiteral("workerFormCancel"), strings(commonTexts::cancel), "text", this);
+    m_add = variantButton(QStringLiteral("workerFormAdd"), strings(commonTexts::add), "filled", this);
     footer->addWidget(m_cancel);
     footer->addWidget(m_add);
     layout->addLayout(footer);
@@ -170,7 +172,7 @@ void WorkerFormDialog::setSubmitting(bool submitting)
         edit->setEnabled(!submitting);
     m_cancel->setEnabled(!submitting);
     m_add->setEnabled(!submitting);
-    m_add->setText(submitting ? QStringLiteral("…") : AppStrings::of(this)(workerDialogsTexts::add));
+    m_add->setText(submitting ? QStringLiteral("…") : AppStrings::of(this)(commonTexts::add));
 }
 
 void WorkerFormDialog::reject()
@@ -222,12 +224,12 @@ EditWorkerDialog::EditWorkerDialog(ProviderContainer& account, Worker worker, QW
     layout->addWidget(title);
     QGridLayout* grid = nullptr;
     layout->addWidget(scrollingForm(this, grid, 400), 1);
-    m_name = addField(this, grid, 0, 0, 2, QStringLiteral("workerNameField"), workerDialogsTexts::name, workerDialogsTexts::nameHint, m_worker.name);
-    m_jobTitle = addField(this, grid, 1, 0, 2, QStringLiteral("workerJobTitleField"), workerDialogsTexts::jobTitle,
+    m_name = addField(this, grid, 0, 0, 2, QStringLiteral("workerNameField"), commonTexts::name, workerDialogsTexts::nameHint, m_worker.name);
+    m_jobTitle = addField(this, grid, 1, 0, 2, QStringLiteral("workerJobTitleField"), peopleSharedTexts::jobTitle,
         workerDialogsTexts::jobTitleHint, m_worker.jobTitle.value_or(QString()));
-    m_phone = addField(this, grid, 2, 0, 2, QStringLiteral("workerPhoneField"), workerDialogsTexts::phone, workerDialogsTexts::phoneHint,
+    m_phone = addField(this, grid, 2, 0, 2, QStringLiteral("workerPhoneField"), commonTexts::phone, commonTexts::enterPhoneNumber,
         m_worker.phone.value_or(QString()));
-    m_email = addField(this, grid, 3, 0, 2, QStringLiteral("workerEmailField"), workerDialogsTexts::email, workerDialogsTexts::emailHint,
+    m_email = addField(this, grid, 3, 0, 2, QStringLiteral("workerEmailField"), workerDialogsTexts::email, commonTexts::enterEmailAddress,
         m_worker.email.value_or(QString()));
     auto* heading = plainTextLabel(strings(workerDialogsTexts::payment), this);
     QFont bold = heading->font();
@@ -235,11 +237,11 @@ EditWorkerDialog::EditWorkerDialog(ProviderContainer& account, Worker worker, QW
     heading->setFont(bold);
     grid->addWidget(heading, 4, 0, 1, 2);
     const TextPair zeroHint{"0.00", "0.00"};
-    m_perKm = addField(this, grid, 5, 0, 1, QStringLiteral("workerPerKmField"), workerDialogsTexts::perKm, zeroHint,
+    m_perKm = addField(this, grid, 5, 0, 1, QStringLiteral("workerPerKmField"), peopleSharedTexts::perKilometerRate, zeroHint,
         workerRateFieldText(m_worker.perKmRate), QStringLiteral("€ "), strings(sharedTexts::perKm));
     m_perDropoff = addField(this, grid, 5, 1, 1, QStringLiteral("workerPerDropoffField"), workerDialogsTexts::perDropoff, zeroHint,
         workerRateFieldText(m_worker.perTripRate), QStringLiteral("€ "), strings(sharedTexts::perDrop));
-    m_perDay = addField(this, grid, 6, 0, 2, QStringLiteral("workerPerDayField"), workerDialogsTexts::perDay, zeroHint,
+    m_perDay = addField(this, grid, 6, 0, 2, QStringLiteral("workerPerDayField"), peopleSharedTexts::perDayRate, zeroHint,
         workerRateFieldText(m_worker.perDayRate), QStringLiteral("€ "), strings(sharedTexts::perDay));
     for (QLineEdit* rate : {m_perKm.edit, m_perDropoff.edit, m_perDay.edit}) {
         rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -247,8 +249,8 @@ EditWorkerDialog::EditWorkerDialog(ProviderContainer& account, Worker worker, QW
     }
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancelButton = variantButton(QStringLiteral("workerFormCancel"), strings(workerDialogsTexts::cancel), "text", this);
-    auto* saveButton = variantButton(QStringLiteral("workerFormSave"), strings(workerDialogsTexts::save), "filled", this);
+    auto* cancelButton = variantButton(QStringLiteral("workerFormCancel"), strings(commonTexts::cancel), "text", this);
+    auto* saveButton = variantButton(QStringLiteral("workerFormSave"), strings(commonTexts::save), "filled", this);
     footer->addWidget(cancelButton);
     footer->addWidget(saveButton);
     layout->addLayout(footer);

@@ -5,6 +5,7 @@
 #include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/SupportedLocales.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
@@ -51,7 +52,7 @@ WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* par
     auto* title = plainTextLabel(strings(workerDocumentsSectionTexts::upload), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
-    layout->addWidget(plainTextLabel(strings(workerDocumentsSectionTexts::documentType), this));
+    layout->addWidget(plainTextLabel(strings(commonTexts::documentTypeTitleCase), this));
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("documentTypePicker"));
     for (const WorkerDocumentType type : enumValues<WorkerDocumentType>())
@@ -60,13 +61,13 @@ WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* par
     m_customBox = new QWidget(this);
     auto* customLayout = new QVBoxLayout(m_customBox);
     customLayout->setContentsMargins(0, 0, 0, 0);
-    customLayout->addWidget(plainTextLabel(strings(workerDocumentsSectionTexts::customName), m_customBox));
+    customLayout->addWidget(plainTextLabel(strings(commonTexts::customDocumentName), m_customBox));
     m_customName = new QLineEdit(m_customBox);
     m_customName->setObjectName(QStringLiteral("documentCustomName"));
     m_customName->setPlaceholderText(strings(workerDocumentsSectionTexts::customHint));
     customLayout->addWidget(m_customName);
     layout->addWidget(m_customBox);
-    layout->addWidget(plainTextLabel(strings(workerDocumentsSectionTexts::expiryOptional), this));
+    layout->addWidget(plainTextLabel(strings(commonTexts::expiry), this));
     auto* expiryRow = new QHBoxLayout;
     m_expiry = plainTextLabel(this);
     m_expiry->setObjectName(QStringLiteral("documentExpiryText"));
@@ -79,8 +80,8 @@ WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* par
     layout->addLayout(expiryRow);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancelButton = variantButton(QStringLiteral("documentUploadCancel"), strings(workerDocumentsSectionTexts::cancel), "text", this);
-    auto* chooseButton = variantButton(QStringLiteral("documentChooseFiles"), strings(workerDocumentsSectionTexts::chooseFiles), "filled", this);
+    auto* cancelButton = variantButton(QStringLiteral("documentUploadCancel"), strings(commonTexts::cancel), "text", this);
+    auto* chooseButton = variantButton(QStringLiteral("documentChooseFiles"), strings(commonTexts::chooseFiles), "filled", this);
     footer->addWidget(cancelButton);
     footer->addWidget(chooseButton);
     layout->addLayout(footer);
@@ -122,7 +123,7 @@ void WorkerDocumentUploadDialog::setExpiryDate(std::optional<QDate> date)
 void WorkerDocumentUploadDialog::refresh()
 {
     m_customBox->setVisible(m_request.type == WorkerDocumentType::custom);
-    m_expiry->setText(m_request.expiryDate ? dayText(*m_request.expiryDate, AppStrings::of(this).language()) : AppStrings::of(this)(workerDocumentsSectionTexts::noExpiry));
+    m_expiry->setText(m_request.expiryDate ? dayText(*m_request.expiryDate, AppStrings::of(this).language()) : AppStrings::of(this)(commonTexts::noExpiryDateSet));
     m_clear->setVisible(m_request.expiryDate.has_value());
 }
 
@@ -138,8 +139,8 @@ QCoro::Task<void> WorkerDocumentUploadDialog::pickDate()
     picker->setObjectName(QStringLiteral("documentExpiryCalendar"));
     layout->addWidget(picker);
     const AppStrings& strings = AppStrings::of(this);
-    addDialogFooter(dialog, layout, QStringLiteral("documentExpiryCancel"), strings(workerDocumentsSectionTexts::cancel),
-        QStringLiteral("documentExpiryOk"), strings(workerDocumentsSectionTexts::save));
+    addDialogFooter(dialog, layout, QStringLiteral("documentExpiryCancel"), strings(commonTexts::cancel),
+        QStringLiteral("documentExpiryOk"), strings(commonTexts::save));
     const int result = co_await openAndAwait(dialog);
     if (self && result == QDialog::Accepted)
         self->setExpiryDate(picker->selectedDay());

@@ -5,6 +5,7 @@
 #include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/SupportedLocales.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
@@ -72,7 +73,7 @@ WorkerDocumentsSection::WorkerDocumentsSection(QList<WorkerDocument> documents, 
     auto* folder = new MaterialIconLabel(kFolder, 22, this);
     folder->setColor(theme.scheme.primary);
     header->addWidget(folder);
-    auto* title = plainTextLabel(strings(workerDocumentsSectionTexts::documents), this);
+    auto* title = plainTextLabel(strings(commonTexts::documents), this);
     title->setFont(theme.font(TextStyleRole::titleMedium));
     header->addWidget(title, 1);
     auto* uploadButton = variantButton(QStringLiteral("documentUploadButton"), strings(workerDocumentsSectionTexts::upload), "filled", this);
@@ -112,7 +113,7 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
         auto* icon = new MaterialIconLabel(kFolderOff, 48, host);
         icon->setColor(muted);
         empty->addWidget(icon, 0, Qt::AlignHCenter);
-        for (const auto& [text, name] : {std::pair{workerDocumentsSectionTexts::noDocuments, "documentsEmpty"}, std::pair{workerDocumentsSectionTexts::noDocumentsHint, ""}}) {
+        for (const auto& [text, name] : {std::pair{commonTexts::noDocumentsYet, "documentsEmpty"}, std::pair{workerDocumentsSectionTexts::noDocumentsHint, ""}}) {
             auto* label = plainTextLabel(strings(text), host);
             label->setObjectName(QString::fromLatin1(name));
             label->setAlignment(Qt::AlignCenter);
@@ -186,7 +187,7 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
                 line->addWidget(calendar);
                 const QDateTime written = document.expiryDate->toDateTime();
                 const QDate day = document.expiryDate->isUtc() ? written.toUTC().date() : written.date();
-                auto* expiresLabel = plainTextLabel(strings(workerDocumentsSectionTexts::expires) + dayText(day, strings.language()), card);
+                auto* expiresLabel = plainTextLabel(strings(commonTexts::expires) + dayText(day, strings.language()), card);
                 expiresLabel->setObjectName(QStringLiteral("workerDocumentExpiry"));
                 expiresLabel->setStyleSheet(QStringLiteral("color: %1; %2").arg(cssColor(color),
                     isOld || isSoon ? QStringLiteral("font-weight: bold;") : QString()));
@@ -268,8 +269,8 @@ QCoro::Task<void> WorkerDocumentsSection::askToDelete(WorkerDocument document)
 {
     QPointer<WorkerDocumentsSection> self(this);
     const AppStrings& strings = AppStrings::of(this);
-    auto ask = showConfirmDialog(this, strings(workerDocumentsSectionTexts::deleteTitle),
-        strings(workerDocumentsSectionTexts::deleteQuestion) + workerDocumentTitle(document, strings.language()) + u'?', strings(workerDocumentsSectionTexts::remove));
+    auto ask = showConfirmDialog(this, strings(commonTexts::deleteDocument),
+        strings(commonTexts::deleteQuestion) + workerDocumentTitle(document, strings.language()) + u'?', strings(commonTexts::deleteText));
     const std::optional<bool> answer = co_await std::move(ask);
     if (!answer.value_or(false) || !self)
         co_return;
@@ -369,7 +370,7 @@ void WorkerDocumentsLoader::remove(const QString& documentId)
             co_return;
         // The success message only once the deletion has happened.
         if (failure.isEmpty()) {
-            showFloatingSnackMessage(self.data(), AppStrings::of(self)(workerDocumentsSectionTexts::deleted));
+            showFloatingSnackMessage(self.data(), AppStrings::of(self)(commonTexts::documentDeleted));
             account->invalidate(workerDocumentsProvider(workerId));
         } else {
             showErrorSnackMessage(self.data(), AppStrings::of(self)(workerDocumentsSectionTexts::deleteFailed) + failure);

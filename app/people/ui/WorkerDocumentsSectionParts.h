@@ -28,27 +28,14 @@
 namespace quorvane {
 
 namespace workerDocumentsSectionTexts {
-inline constexpr TextPair documents{"Documents", "Документи"};
 inline constexpr TextPair upload{"Upload Document", "Качи документ"};
-inline constexpr TextPair noDocuments{"No documents yet", "Все още няма документи"};
 inline constexpr TextPair noDocumentsHint{"Upload driving license, certificates, and other documents",
     "Качете шофьорска книжка, сертификати и други документи"};
 inline constexpr TextPair expired{"EXPIRED", "ИЗТЕКЪЛ"};
 inline constexpr TextPair expiringSoon{"EXPIRING SOON", "ИЗТИЧА СКОРО"};
 inline constexpr TextPair valid{"VALID", "ВАЛИДЕН"};
-inline constexpr TextPair expires{"Expires: ", "Изтича: "};
-inline constexpr TextPair deleteTitle{"Delete Document", "Изтрий документ"};
-inline constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
-inline constexpr TextPair deleted{"Document deleted", "Документът е изтрит"};
 inline constexpr TextPair deleteFailed{"Error deleting document: ", "Грешка при изтриване на документ: "};
-inline constexpr TextPair documentType{"Document Type", "Вид документ"};
-inline constexpr TextPair customName{"Custom Document Name", "Име на документа"};
 inline constexpr TextPair customHint{"e.g., Insurance Certificate", "напр. Застрахователен сертификат"};
-inline constexpr TextPair expiryOptional{"Expiry Date (Optional)", "Дата на изтичане (незадължително)"};
-inline constexpr TextPair noExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
-inline constexpr TextPair chooseFiles{"Choose Files", "Избери файлове"};
 inline constexpr TextPair customRequired{"Please enter a custom document name", "Моля, въведете име на документа"};
 inline constexpr TextPair uploading{"Uploading document...", "Качване на документ..."};
 inline constexpr TextPair uploaded{"Document uploaded successfully", "Документът е качен успешно"};
@@ -58,7 +45,6 @@ inline constexpr TextPair idGroup{"ID Documents", "Лични документи
 inline constexpr TextPair medicalGroup{"Medical Certificates", "Медицински удостоверения"};
 inline constexpr TextPair permitGroup{"Work Permits", "Разрешения за работа"};
 inline constexpr TextPair otherGroup{"Other Documents", "Други документи"};
-inline constexpr TextPair save{"Save", "Запази"};
 } // namespace workerDocumentsSectionTexts
 
 namespace workerDocumentsSectionParts {

@@ -2,9 +2,11 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ItemPainting.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "people/logic/PeopleSharedTexts.h"
 #include "people/ui/WorkerAvatar.h"
 #include "people/ui/WorkerListModel.h"
 
@@ -13,11 +15,6 @@
 namespace quorvane {
 
 namespace {
-namespace workerRowDelegateTexts {
-constexpr TextPair noJobTitle{"No job title", "Без длъжност"};
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-} // namespace workerRowDelegateTexts
 
 constexpr int kRowButton = 56;
 constexpr int kRowSpacing = 6;
@@ -50,9 +47,9 @@ QList<ItemDelegate::Area> WorkerRowDelegate::areas(const QStyleOptionViewItem& o
     const AppStrings& strings = AppStrings::of(option.widget);
     const QRect frame = itemFrame(option, index);
     if (m_form == Form::compactCard)
-        return {{edit, buttonRect(frame, 0), strings(workerRowDelegateTexts::edit)}};
-    return {{edit, buttonRect(frame, 1), strings(workerRowDelegateTexts::edit)},
-            {remove, buttonRect(frame, 0), strings(workerRowDelegateTexts::remove)}};
+        return {{edit, buttonRect(frame, 0), strings(commonTexts::edit)}};
+    return {{edit, buttonRect(frame, 1), strings(commonTexts::edit)},
+            {remove, buttonRect(frame, 0), strings(commonTexts::deleteText)}};
 }
 
 void WorkerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -99,7 +96,7 @@ void WorkerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         itemPainting::paintText(painter, box, text, option.font, color);
     };
     line(name, inner.top(), theme.scheme.onSurface);
-    line(job.isValid() ? job.toString() : strings(workerRowDelegateTexts::noJobTitle), inner.top() + half,
+    line(job.isValid() ? job.toString() : strings(peopleSharedTexts::noJobTitle), inner.top() + half,
          pane ? theme.palette.neutral500 : theme.scheme.onSurface);
 
     for (const ItemDelegate::Area& button : buttons) {

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ItemPainting.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -15,12 +16,6 @@
 
 namespace quorvane {
 
-namespace {
-namespace workerViewPiecesTexts {
-constexpr TextPair active{"Active", "Активен"};
-constexpr TextPair inactive{"Inactive", "Неактивен"};
-} // namespace workerViewPiecesTexts
-} // namespace
 
 WorkerStatusLook workerStatusLook(bool active, WorkerStatusBadge::Form form, const AppPalette& palette)
 {
@@ -32,7 +27,7 @@ WorkerStatusLook workerStatusLook(bool active, WorkerStatusBadge::Form form, con
 
 QString workerStatusText(const AppStrings& strings, bool active)
 {
-    return strings(active ? workerViewPiecesTexts::active : workerViewPiecesTexts::inactive);
+    return strings(active ? commonTexts::active : commonTexts::inactive);
 }
 
 WorkerStatusBadge::WorkerStatusBadge(bool active, Form form, QWidget* parent) : QFrame(parent)

@@ -3,11 +3,13 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ItemDelegate.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/api/PeopleProviders.h"
+#include "people/logic/PeopleSharedTexts.h"
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/WorkerCardDelegate.h"
 #include "people/ui/WorkerListModel.h"
@@ -22,13 +24,6 @@
 namespace quorvane {
 
 namespace {
-
-namespace workersListViewsTexts {
-constexpr TextPair searchHint{"Search workers (name, job title, email, phone, etc.)",
-    "Търсене на служители (име, длъжност, имейл, телефон)"};
-constexpr TextPair allWorkers{"All Workers", "Всички служители"};
-constexpr TextPair total{" total", " общо"};
-} // namespace workersListViewsTexts
 
 using workersListViewsParts::onWorker;
 using workersListViewsParts::workerList;
@@ -48,7 +43,7 @@ QLabel* elided(const QString& text, QWidget* parent, const char* objectName = nu
 WorkerSearchField::WorkerSearchField(ProviderContainer& account, QWidget* parent) : QLineEdit(parent), m_account(account)
 {
     setObjectName(QStringLiteral("workerSearchField"));
-    setPlaceholderText(AppStrings::of(parent)(workersListViewsTexts::searchHint));
+    setPlaceholderText(AppStrings::of(parent)(peopleSharedTexts::searchHint));
     setClearButtonEnabled(true);
     addAction(materialIconOf(materialIcon::search, themeOf(parent).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { m_account.set(workerSearchQueryProvider, QString(text)); });
@@ -81,7 +76,7 @@ WorkersMasterPane::WorkersMasterPane(ProviderContainer& account, WorkerRemoval r
     const AppStrings& strings = AppStrings::of(parent);
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QHBoxLayout;
-    auto* title = elided(strings(workersListViewsTexts::allWorkers), this);
+    auto* title = elided(strings(peopleSharedTexts::allWorkers), this);
     title->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
     heading->addWidget(title, 1);
     m_total = elided(QString(), this, "workersTotal");
@@ -111,7 +106,7 @@ WorkersMasterPane::WorkersMasterPane(ProviderContainer& account, WorkerRemoval r
 
 void WorkersMasterPane::setWorkers(const QList<Worker>& workers, const std::optional<QString>& selectedId)
 {
-    m_total->setText(QString::number(workers.size()) + AppStrings::of(this)(workersListViewsTexts::total));
+    m_total->setText(QString::number(workers.size()) + AppStrings::of(this)(commonTexts::totalSuffix));
     m_model->setWorkers(workers);
     m_model->setSelectedId(selectedId);
 }

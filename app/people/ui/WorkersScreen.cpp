@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -13,6 +14,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "people/api/PeopleProviders.h"
+#include "people/logic/PeopleSharedTexts.h"
 #include "people/logic/WorkerSearch.h"
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/CompactWorkersLists.h"
@@ -45,32 +47,18 @@ namespace quorvane {
 namespace {
 namespace workersScreenTexts {
 constexpr TextPair title{"Workers", "Служители"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair addWorker{"Add Worker", "Добави служител"};
-constexpr TextPair loadError{"Error loading workers: ", "Грешка при зареждане на служители: "};
-constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
 constexpr TextPair noWorkers{"No workers yet", "Все още няма служители"};
 constexpr TextPair firstWorker{"Add your first worker using the button above",
     "Добавете първия си служител с бутона по-горе"};
-constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
-constexpr TextPair differentSearch{"Try a different search term", "Опитайте с различна заявка"};
-constexpr TextPair clearSearch{"Clear Search", "Изчисти търсенето"};
-constexpr TextPair searchTip{"Search workers (name, job title, email, phone, etc.)",
-    "Търсене на служители (име, длъжност, имейл, телефон)"};
 constexpr TextPair closeSearch{"Close search", "Затвори търсенето"};
 constexpr TextPair filterSort{"Filter and Sort", "Филтър и сортиране"};
 constexpr TextPair filter{"Filter: ", "Филтър: "};
 constexpr TextPair sortName{"Sort by name", "Сортирай по име"};
 constexpr TextPair activeOnly{"Show active only", "Само активни"};
 constexpr TextPair inactiveOnly{"Show inactive only", "Само неактивни"};
-constexpr TextPair clearFilters{"Clear Filters", "Изчисти филтрите"};
 constexpr TextPair saved{"Worker saved successfully", "Служителят е записан успешно"};
 constexpr TextPair deleted{"Worker deleted successfully", "Служителят е изтрит успешно"};
-constexpr TextPair viewDetails{"View Details", "Виж детайли"};
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair call{"Call", "Обади се"};
 constexpr TextPair sendEmail{"Send Email", "Изпрати имейл"};
-constexpr TextPair remove{"Delete", "Изтрий"};
 } // namespace workersScreenTexts
 } // namespace
 
@@ -254,7 +242,7 @@ void WorkersScreen::build()
     m_states->addWidget(makeLists());
 
     if (narrow) {
-        auto* fab = variantButton(QStringLiteral("workersAddFab"), strings(workersScreenTexts::addWorker), "filled", m_root);
+        auto* fab = variantButton(QStringLiteral("workersAddFab"), strings(peopleSharedTexts::addWorker), "filled", m_root);
         fab->setIcon(materialIconOf(materialIcon::personAdd, theme.scheme.onPrimary, 18));
         connect(fab, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
         auto* fabRow = new QHBoxLayout;
@@ -289,16 +277,16 @@ QHBoxLayout* WorkersScreen::makeAppBar(bool narrow)
         auto* toggle = iconToolButton(QStringLiteral("workersSearchToggle"),
             m_searchVisible ? materialIcon::searchOff : materialIcon::search,
             searching ? theme.scheme.primary : theme.scheme.onSurface,
-            strings(m_searchVisible ? workersScreenTexts::closeSearch : workersScreenTexts::searchTip), m_root);
+            strings(m_searchVisible ? workersScreenTexts::closeSearch : peopleSharedTexts::searchHint), m_root);
         connect(toggle, &QToolButton::clicked, this, [this] { setSearchVisible(!m_searchVisible); });
         bar->addWidget(toggle);
         bar->addWidget(makeFilterMenuButton());
     } else {
         auto* refreshButton = iconToolButton(QStringLiteral("workersRefresh"), materialIcon::refresh,
-            theme.scheme.onSurface, strings(workersScreenTexts::refresh), m_root);
+            theme.scheme.onSurface, strings(commonTexts::refresh), m_root);
         connect(refreshButton, &QToolButton::clicked, this, [this] { m_context.account->invalidate(workersStreamProvider); });
         bar->addWidget(refreshButton);
-        auto* add = variantButton(QStringLiteral("workersAddButton"), strings(workersScreenTexts::addWorker), "filled", m_root);
+        auto* add = variantButton(QStringLiteral("workersAddButton"), strings(peopleSharedTexts::addWorker), "filled", m_root);
         add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
         connect(add, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
         bar->addWidget(add);
@@ -319,7 +307,7 @@ QToolButton* WorkersScreen::makeFilterMenuButton()
         {workersScreenTexts::sortName, kSortByAlpha, theme.scheme.onSurface, "sort_name"},
         {workersScreenTexts::activeOnly, materialIcon::checkCircle, theme.palette.success, "filter_active"},
         {workersScreenTexts::inactiveOnly, peopleIcon::cancel, theme.palette.neutral500, "filter_inactive"},
-        {workersScreenTexts::clearFilters, materialIcon::clearAll, theme.scheme.onSurface, "clear_filters"},
+        {commonTexts::clearFilters, materialIcon::clearAll, theme.scheme.onSurface, "clear_filters"},
     };
     for (const auto& [label, glyph, color, key] : entries) {
         if (QLatin1String(key) == QLatin1String("clear_filters"))
@@ -357,7 +345,7 @@ void WorkersScreen::addStateViews(bool narrow)
     errorLayout->addWidget(errorIcon, 0, Qt::AlignHCenter);
     m_errorText = centred(QString(), error, "workersErrorText");
     errorLayout->addWidget(m_errorText);
-    auto* retry = variantButton(QStringLiteral("workersTryAgain"), strings(workersScreenTexts::tryAgain), "filled", error);
+    auto* retry = variantButton(QStringLiteral("workersTryAgain"), strings(commonTexts::tryAgain), "filled", error);
     retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onPrimary, 18));
     connect(retry, &QPushButton::clicked, this, [this] { m_context.account->invalidate(workersStreamProvider); });
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
@@ -368,14 +356,14 @@ void WorkersScreen::addStateViews(bool narrow)
     m_states->addWidget(mutedStateView(m_states, this,
         {materialIcon::people, 64, theme.palette.neutral400, strings(workersScreenTexts::noWorkers), "workersEmptyTitle",
             strings(workersScreenTexts::firstWorker)},
-        {"workersEmptyAdd", strings(workersScreenTexts::addWorker), "filled", narrow ? materialIcon::personAdd : materialIcon::add,
+        {"workersEmptyAdd", strings(peopleSharedTexts::addWorker), "filled", narrow ? materialIcon::personAdd : materialIcon::add,
             theme.scheme.onPrimary, [this] { openAddWorkerDialog(this, *m_context.account); }}));
 
     // Nothing left after the search (narrow only; the wider layouts show an empty list).
     m_states->addWidget(mutedStateView(m_states, this,
-        {materialIcon::searchOff, 48, theme.palette.neutral400, strings(workersScreenTexts::noResults), "workersNoResults",
-            strings(workersScreenTexts::differentSearch)},
-        {"workersClearSearch", strings(workersScreenTexts::clearSearch), "outlined", materialIcon::close, theme.scheme.primary,
+        {materialIcon::searchOff, 48, theme.palette.neutral400, strings(commonTexts::noResultsFound), "workersNoResults",
+            strings(commonTexts::tryAnother)},
+        {"workersClearSearch", strings(commonTexts::clearSearch), "outlined", materialIcon::close, theme.scheme.primary,
             [this] { m_context.account->set(workerSearchQueryProvider, QString()); }}));
 
 }
@@ -426,7 +414,7 @@ void WorkersScreen::refresh()
     const auto& value = account.read(workersStreamProvider);
     if (value.hasError() && !value.hasValue()) {
         const QString reason = failureText(value.error());
-        m_errorText->setText(AppStrings::of(this)(workersScreenTexts::loadError) + reason + u'\n' + reason);
+        m_errorText->setText(AppStrings::of(this)(peopleSharedTexts::loadingWorkersFailed) + reason + u'\n' + reason);
         m_states->setCurrentIndex(errorPage);
         return;
     }
@@ -572,16 +560,16 @@ void WorkersScreen::openActions(const Worker& worker)
             [content, name] { finishEnclosingSheet(content, QString::fromLatin1(name)); });
         layout->addWidget(button);
     };
-    entry("workerActionView", workersScreenTexts::viewDetails, materialIcon::visibility, theme.scheme.onSurface);
-    entry("workerActionEdit", workersScreenTexts::edit, materialIcon::edit, theme.scheme.onSurface);
+    entry("workerActionView", commonTexts::viewDetails, materialIcon::visibility, theme.scheme.onSurface);
+    entry("workerActionEdit", commonTexts::edit, materialIcon::edit, theme.scheme.onSurface);
     if (worker.phone && !worker.phone->isEmpty())
-        entry("workerActionCall", workersScreenTexts::call, peopleIcon::phone, QColor(0x4C, 0xAF, 0x50));
+        entry("workerActionCall", commonTexts::call, peopleIcon::phone, QColor(0x4C, 0xAF, 0x50));
     if (worker.email && !worker.email->isEmpty())
         entry("workerActionEmail", workersScreenTexts::sendEmail, peopleIcon::mail, QColor(0x21, 0x96, 0xF3));
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
-    entry("workerActionDelete", workersScreenTexts::remove, materialIcon::deleteOutline, theme.scheme.error);
+    entry("workerActionDelete", commonTexts::deleteText, materialIcon::deleteOutline, theme.scheme.error);
     AppBottomSheet::Options options;
     options.title = worker.name;
     SystemOpener* opener = m_context.opener;

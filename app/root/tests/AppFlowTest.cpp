@@ -2,6 +2,7 @@
 // registration with the confirmation e-mail from the outbox, sign-in, and a password reset from
 // the e-mailed link.
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/PasswordRecoveryListener.h"
@@ -178,7 +179,7 @@ void keepPicture(QWidget* window, const QString& name)
     if (build.isEmpty())
         return;
     QDir().mkpath(build + QStringLiteral("/screenshots"));
-    QTest::qWait(0);
+    EXPECT_TRUE(quorvane::testing::untilStill(window)) << name.toStdString();
     window->grab().save(build + QStringLiteral("/screenshots/") + name + QStringLiteral(".png"));
 }
 

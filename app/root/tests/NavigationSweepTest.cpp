@@ -1649,6 +1649,48 @@ TEST_F(NavigationSweep, EnterInADialogsLastFieldDoesWhatItsDefaultButtonDoes)
 }
 
 namespace {
+// A page that takes longer to show than the settle's quiet time (as a heavy page does on a loaded
+// machine: the GPS dashboard laid out with its map) and, once shown, moves on by what it asks for
+// on the next turns of the loop (the dashboard of a company without GPS accounts goes to the
+// connect page from its show), as two steps, each asked for by the one before.
+class SlowlyShownPage final : public QWidget {
+public:
+    explicit SlowlyShownPage(QWidget* parent) : QWidget(parent) {}
+    bool movedOn = false;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        // Work that keeps the thread busy, not a wait: no reply, pool or timer runs meanwhile.
+        QElapsedTimer busy;
+        busy.start();
+        while (!busy.hasExpired(150)) {
+        }
+        QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { movedOn = true; }); });
+    }
+};
+} // namespace
+
+// What is settled is settled on every machine: the settle ends only once what the last turns of
+// the loop asked for has run, however long a turn took. A page shown during the settle, slower
+// than its quiet time, has moved on when the settle ends, not just before.
+TEST(Shell, TheSettleEndsOnlyOnceWhatThePageShownDuringItAskedForHasRun)
+{
+    RealApp app(QStringLiteral("settle"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Sign In"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    auto* page = new SlowlyShownPage(&app.window());
+    page->hide();
+    // Shown from the loop, as the shell shows a page once the click that asked for it returned.
+    QTimer::singleShot(0, page, [page] { page->show(); });
+    EXPECT_TRUE(app.waitForAnswers());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->movedOn);
+    delete page;
+}
+
+namespace {
 // A page whose buttons navigate from inside their own click handler and then go on using the
 // page's own members, as real screens do (a card that opens a detail, a Back or Close button).
 // Each click notes whether the page was still the shown one, alive, when its handler ended.

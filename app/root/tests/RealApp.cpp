@@ -174,6 +174,34 @@ namespace {
 // How long nothing may run before what was asked for counts as answered.
 constexpr qint64 kQuietMs = 40;
 
+// Comes back once the loop has run every event posted before it and every one those posted in
+// their turn (a page shown asks for its next step on the next turn, and that step for the one
+// after): posted behind them all, at the lowest priority, it is delivered only when no other is
+// waiting. Quiet alone is not enough: on a loaded machine one turn of the loop (a heavy page laid
+// out) outlasts the quiet time, and what it asked for is still waiting when the time is up.
+class LoopTurnsRun final : public QObject {
+public:
+    void post()
+    {
+        m_back = false;
+        QCoreApplication::postEvent(this, new QEvent(kMarker), Qt::LowEventPriority - 1);
+    }
+    bool back() const { return m_back; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != kMarker)
+            return QObject::event(event);
+        m_back = true;
+        return true;
+    }
+
+private:
+    static inline const QEvent::Type kMarker = static_cast<QEvent::Type>(QEvent::registerEventType());
+    bool m_back = false;
+};
+
 // As the executable's own source of links when it was started without one: none at start, and
 // none handed over later (a second start is not part of these tests).
 class NoLinkSource : public IncomingLinkSource {
@@ -607,12 +635,25 @@ bool RealApp::waitForAnswers(std::chrono::milliseconds limit) const
     RunningWork& work = *m_work;
     QElapsedTimer quiet;
     quiet.start();
+    LoopTurnsRun turns;
+    bool posted = false;
     const bool answered = waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
-        if (!work.running().isEmpty())
+        if (!work.running().isEmpty()) {
             quiet.restart();
-        return quiet.hasExpired(kQuietMs);
+            posted = false;
+            return false;
+        }
+        if (!quiet.hasExpired(kQuietMs))
+            return false;
+        // Quiet: what the last turns asked for must have run too, and asked nothing new.
+        if (!posted) {
+            turns.post();
+            posted = true;
+            return false;
+        }
+        return turns.back();
     }, limit);
     if (!answered)
         std::fprintf(stderr, "still waiting for %s\n", qPrintable(work.running().join(u' ')));

@@ -12,6 +12,7 @@
 #include "core/shell/AppModules.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapBaseTileChoice.h"
 #include "core/ui/MapLayerTiles.h"
@@ -378,7 +379,8 @@ TEST_F(EditorRouteMapSectionTest, MapGesturesShapeTheLegsAndTheChoicesAreMarkedS
         drawn.append(line.points);
     view->map()->fitToPoints(drawn);
     ASSERT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
-    QTest::qWait(50);
+    // The tiles asked for have all landed and are drawn before the pictures.
+    ASSERT_TRUE(testing::eventually([&] { return testing::tilesLanded(view->map()); }));
     testing::saveThemedPictures(window.get(), u"work-order-route-map-panel"_s);
 }
 

@@ -1,4 +1,5 @@
 #include "core/backend/NetworkHttpClient.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/SystemOpener.h"
@@ -124,7 +125,7 @@ protected:
         window.show();
         view->setInputs(std::move(inputs));
         EXPECT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
-        QTest::qWait(50);
+        EXPECT_TRUE(testing::eventually([&] { return testing::tilesLanded(view->map()); }));
         return view;
     }
 
@@ -454,7 +455,7 @@ TEST_F(RouteMapViewTest, SatelliteAndThematicLayersFollowTheOverlayState)
     ASSERT_TRUE(testing::eventually([&] {
         return tiles.overlaysServed() == QSet<QString>{u"truckRestrictions"_s, u"toll"_s} && layers.satellite()->cachedCount() >= 4;
     }));
-    QTest::qWait(50);
+    ASSERT_TRUE(testing::eventually([&] { return testing::tilesLanded(map); }));
     testing::saveThemedPictures(window.get(), u"route-map-satellite-layers"_s);
 
     testing::click(testing::child<QToolButton>(view, "satelliteToggleButton"));

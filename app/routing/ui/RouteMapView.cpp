@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MapBaseTileChoice.h"
 #include "core/ui/MapLayerTiles.h"
@@ -782,7 +783,7 @@ void RouteMapView::changeEvent(QEvent* event)
         }
         if (m_streetViewPin && m_streetViewPopup->isOpen()) {
             const Language language = AppStrings::of(this).language();
-            m_streetViewPopup->setAction(streetViewPinTexts::open.pick(language));
+            m_streetViewPopup->setAction(commonTexts::openStreetView.pick(language));
             m_streetViewPopup->setText(streetViewPinText(*m_streetViewPin, language));
         }
     }
@@ -899,7 +900,7 @@ void RouteMapView::onMapClicked(GeoPoint at)
     m_streetViewPin = at;
     drawMarkers();
     const Language language = AppStrings::of(this).language();
-    m_streetViewPopup->setAction(streetViewPinTexts::open.pick(language));
+    m_streetViewPopup->setAction(commonTexts::openStreetView.pick(language));
     m_streetViewPopup->open(u"streetview"_s, streetViewPinText(at, language), at);
 }
 

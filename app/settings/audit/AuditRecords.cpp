@@ -41,23 +41,6 @@ int wholeNumber(const JsonReader& json, const char* key)
     return int(json.integer(key, JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0));
 }
 
-// The rows of an embedded list, in their sort order.
-template<typename T>
-QList<T> list(const JsonReader& json, const char* key)
-{
-    QList<T> out;
-    const Json* value = json.array(key);
-    if (!value)
-        return out;
-    for (const Json& element : *value) {
-        if (!element.is_object())
-            throw FormatError(QStringLiteral("Audit field %1 is not a list of objects").arg(QLatin1String(key)));
-        out.append(records::fromJson<T>(element));
-    }
-    std::stable_sort(out.begin(), out.end(), [](const T& a, const T& b) { return a.sortOrder < b.sortOrder; });
-    return out;
-}
-
 bool containsMatch(const QString& text, const QRegularExpression& pattern)
 {
     return pattern.match(text).hasMatch();
@@ -75,6 +58,65 @@ struct quorvane::records::JsonForm<quorvane::AuditEventChange::OrderAfterIdForm,
         const JsonReader fields = auditReader(row);
         fields.number("id");
         out = wholeNumber(fields, "sort_order");
+    }
+};
+
+// A time that is no time reads as the epoch, the declaration's default; a value that is no text
+// fails.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::AuditEvent::TimeOrEpochForm, Dependent> {
+    static Json write(const Instant& value) { return records::valueToJson(value); }
+    static void read(const Json& value, Instant& out)
+    {
+        if (!value.is_string())
+            records::detail::throwJsonType(value, "a text");
+        if (const std::optional<Instant> parsed = Instant::parseIso(QString::fromStdString(value.get<std::string>())))
+            out = *parsed;
+    }
+};
+
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::AuditEvent::ObjectForm, Dependent> {
+    static Json write(const Json& value) { return value; }
+    static void read(const Json& value, Json& out)
+    {
+        if (!value.is_object())
+            records::detail::throwJsonType(value, "an object");
+        out = value;
+    }
+};
+
+// The flag, read after the row's summary is checked (a text, not kept) as the hand reader did.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::AuditEvent::FlagAfterSummaryForm, Dependent> {
+    static void read(const Json& row, bool& out)
+    {
+        const JsonReader fields = auditReader(row);
+        fields.text("summary");
+        out = fields.flagOr("has_sensitive_changes", false);
+    }
+};
+
+// The rows of an embedded list, each an object, in their sort order.
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::AuditEvent::RowsInOrderForm, Dependent> {
+    template <typename T>
+    static Json write(const QList<T>& rows)
+    {
+        return records::valueToJson(rows);
+    }
+    template <typename T>
+    static void read(const Json& value, QList<T>& out)
+    {
+        if (!value.is_array())
+            records::detail::throwJsonType(value, "a list");
+        out.clear();
+        for (const Json& element : value) {
+            if (!element.is_object())
+                records::detail::throwJsonType(value, "a list of objects");
+            out.append(records::fromJson<T>(element));
+        }
+        std::stable_sort(out.begin(), out.end(), [](const T& a, const T& b) { return a.sortOrder < b.sortOrder; });
     }
 };
 
@@ -107,37 +149,14 @@ AuditEventChangePreview AuditEventChangePreview::jsonNotAnObject(const Json&)
     return {};
 }
 
-AuditEvent AuditEvent::fromJson(const Json& json)
+void AuditEvent::jsonFailure(const records::RecordJsonException& failure)
 {
-    if (!json.is_object())
-        throw FormatError(QStringLiteral("An audit event is not an object"));
-    const JsonReader fields = auditReader(json);
-    AuditEvent event;
-    event.id = fields.textOr("id");
-    event.companyId = fields.textOr("company_id");
-    event.occurredAt = fields.instant("occurred_at").value_or(Instant::fromUtcMicros(0));
-    event.entityType = fields.textOr("entity_type");
-    event.entityId = fields.textOr("entity_id");
-    event.parentEntityType = fields.text("parent_entity_type");
-    event.parentEntityId = fields.text("parent_entity_id");
-    event.action = fields.textOr("action");
-    event.source = fields.textOr("source");
-    event.actorKind = fields.textOr("actor_kind", QStringLiteral("user"));
-    event.actorUserId = fields.text("actor_user_id");
-    event.actorNameSnapshot = fields.text("actor_name_snapshot");
-    event.actorRoleSnapshot = fields.text("actor_role_snapshot");
-    event.feature = fields.text("feature");
-    event.tableName = fields.textOr("table_name");
-    event.targetLabel = fields.text("target_label");
-    if (const Json* metadata = fields.object("metadata"))
-        event.metadata = *metadata;
-    fields.text("summary"); // checked, not kept
-    event.hasSensitiveChanges = fields.flagOr("has_sensitive_changes", false);
-    event.changeCount = wholeNumber(fields, "change_count");
-    event.changes = list<AuditEventChange>(fields, "audit_event_changes");
-    event.correlationId = fields.text("correlation_id");
-    event.changePreview = list<AuditEventChangePreview>(fields, "change_preview");
-    return event;
+    throwAuditFieldFailure(failure);
+}
+
+void AuditEvent::jsonNotAnObject(const Json&)
+{
+    throw FormatError(QStringLiteral("An audit event is not an object"));
 }
 
 bool isRedactedAuditValue(const std::optional<Json>& value)
@@ -316,3 +335,4 @@ QString auditErrorText(const std::exception_ptr& failure)
 
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::AuditEventChange)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::AuditEventChangePreview)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::AuditEvent)

@@ -61,34 +61,56 @@ struct AuditEventChangePreview {
     static AuditEventChangePreview jsonNotAnObject(const Json& row);
 };
 
+// An event of the trail (records::fromJson, compiled once in AuditRecords.cpp): a column missing
+// or null is its default (the epoch for the time, the actor kind "user", an empty object for the
+// metadata), a time that is no time the epoch, a real count cut to its whole part, the changed
+// fields and their previews in their sort order; a column of another kind is a FormatError naming
+// it (the summary, checked by a form over the row and not kept, after the metadata); a row that
+// is no object is a FormatError too.
 struct AuditEvent {
-    QString id;
-    QString companyId;
-    Instant occurredAt;
-    QString entityType;
-    QString entityId;
-    std::optional<QString> parentEntityType;
-    std::optional<QString> parentEntityId;
-    QString action;
-    QString source;
-    QString actorKind = QStringLiteral("user");
-    std::optional<QString> actorUserId;
-    std::optional<QString> actorNameSnapshot;
-    std::optional<QString> actorRoleSnapshot;
-    std::optional<QString> feature;
-    QString tableName;
-    std::optional<QString> targetLabel;
-    Json metadata = Json::object();
-    bool hasSensitiveChanges = false;
-    int changeCount = 0;
-    QList<AuditEventChange> changes;
-    std::optional<QString> correlationId;
-    QList<AuditEventChangePreview> changePreview;
+    QUORVANE_RECORD(AuditEvent,
+        (QString) id,
+        (QString) companyId,
+        ((Instant) occurredAt, Instant::fromUtcMicros(0)),
+        (QString) entityType,
+        (QString) entityId,
+        (std::optional<QString>) parentEntityType,
+        (std::optional<QString>) parentEntityId,
+        (QString) action,
+        (QString) source,
+        ((QString) actorKind, QStringLiteral("user")),
+        (std::optional<QString>) actorUserId,
+        (std::optional<QString>) actorNameSnapshot,
+        (std::optional<QString>) actorRoleSnapshot,
+        (std::optional<QString>) feature,
+        (QString) tableName,
+        (std::optional<QString>) targetLabel,
+        ((Json) metadata, Json::object()),
+        (bool) hasSensitiveChanges,
+        (int) changeCount,
+        (QList<AuditEventChange>) changes,
+        (std::optional<QString>) correlationId,
+        (QList<AuditEventChangePreview>) changePreview)
 
-    // A present value of the wrong type throws FormatError; a missing or unreadable
-    // `occurred_at` is the epoch.
-    static AuditEvent fromJson(const Json& json);
-    bool operator==(const AuditEvent&) const = default;
+    struct TimeOrEpochForm;
+    struct ObjectForm;
+    struct FlagAfterSummaryForm;
+    struct RowsInOrderForm;
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("id"), std::string_view("companyId"),
+        std::string_view("entityType"), std::string_view("entityId"), std::string_view("action"),
+        std::string_view("source"), std::string_view("tableName"), std::string_view("changeCount"),
+        std::string_view("changes"), std::string_view("changePreview")};
+    template <typename Self = AuditEvent>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(occurredAt, TimeOrEpochForm), QUORVANE_JSON_FORM(metadata, ObjectForm),
+            QUORVANE_JSON_FROM_ROW(hasSensitiveChanges, FlagAfterSummaryForm),
+            QUORVANE_JSON_KEY(changes, "audit_event_changes"), QUORVANE_JSON_FORM(changes, RowsInOrderForm),
+            QUORVANE_JSON_FORM(changePreview, RowsInOrderForm)};
+    }
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
+    [[noreturn]] static void jsonNotAnObject(const Json& row);
 };
 
 struct AuditActivity {
@@ -126,3 +148,4 @@ QString auditErrorText(const std::exception_ptr& failure);
 
 QUORVANE_RECORD_JSON_EXTERN(quorvane::AuditEventChange)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::AuditEventChangePreview)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::AuditEvent)

@@ -3,6 +3,7 @@
 #include "core/auth/AccountContext.h"
 #include "core/encryption/AccountScope.h"
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 #include <QSet>
@@ -106,7 +107,7 @@ QCoro::Task<AuditTimelinePage> AuditRepository::fetchTimelinePage(AuditTimelineQ
     AuditTimelinePage page;
     if (rows.is_array())
         for (const Json& row : rows)
-            page.events.append(AuditEvent::fromJson(row));
+            page.events.append(records::fromJson<AuditEvent>(row));
     page.hasMore = page.events.size() > kPageSize;
     if (page.hasMore)
         page.events.resize(kPageSize);
@@ -144,7 +145,7 @@ QCoro::Task<QList<AuditEvent>> AuditRepository::fetchEventsByIds(QList<QString> 
                               .execute();
         if (rows.is_array())
             for (const Json& row : rows)
-                events.append(AuditEvent::fromJson(row));
+                events.append(records::fromJson<AuditEvent>(row));
     }
     QSet<QString> found;
     for (const AuditEvent& event : events)

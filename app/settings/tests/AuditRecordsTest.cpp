@@ -54,16 +54,16 @@ QList<int> sizes(const QList<AuditActivity>& activities)
 
 TEST(AuditRecordsTest, EventParsingDefaultsAndTypeChecks)
 {
-    const AuditEvent empty = AuditEvent::fromJson(Json::object());
+    const AuditEvent empty = records::fromJson<AuditEvent>(Json::object());
     EXPECT_EQ(empty.occurredAt.microsSinceEpoch(), 0);
     EXPECT_EQ(empty.actorKind, u"user"_qs);
     EXPECT_TRUE(empty.metadata.is_object());
 
-    const AuditEvent blankKind = AuditEvent::fromJson({{"actor_kind", ""}, {"occurred_at", "not a date"}});
+    const AuditEvent blankKind = records::fromJson<AuditEvent>({{"actor_kind", ""}, {"occurred_at", "not a date"}});
     EXPECT_EQ(blankKind.actorKind, QString());
     EXPECT_EQ(blankKind.occurredAt.microsSinceEpoch(), 0);
 
-    const AuditEvent full = AuditEvent::fromJson({{"id", "e1"}, {"occurred_at", "2026-12-17T10:00:00.5+02:00"},
+    const AuditEvent full = records::fromJson<AuditEvent>({{"id", "e1"}, {"occurred_at", "2026-12-17T10:00:00.5+02:00"},
         {"change_count", 2.9}, {"summary", "ok"},
         {"audit_event_changes", Json::array({{{"id", 7}, {"sort_order", 2}, {"field_path", "b"}},
                                     {{"sort_order", 1}, {"field_path", "a"}, {"old_value", nullptr}, {"new_value", {{"redacted", true}}}}})}});
@@ -79,7 +79,7 @@ TEST(AuditRecordsTest, EventParsingDefaultsAndTypeChecks)
     const Json wrong[] = {{{"id", 5}}, {{"metadata", Json::array()}}, {{"summary", 1}}, {{"change_count", "2"}},
         {{"audit_event_changes", Json::array({{{"id", "x"}}})}}, {{"change_preview", Json::array({1})}}};
     for (const Json& row : wrong)
-        EXPECT_THROW(AuditEvent::fromJson(row), FormatError) << row.dump();
+        EXPECT_THROW(records::fromJson<AuditEvent>(row), FormatError) << row.dump();
 }
 
 // "read", or the message of the FormatError the read fails with.
@@ -161,6 +161,119 @@ TEST(AuditRecordsTest, ChangePreviewRowsReadEachColumnOrFailNamingIt)
     for (const auto& item : failures) {
         SCOPED_TRACE(item.row);
         EXPECT_EQ(auditFailureOf([&] { preview(item.row); }), item.failure);
+    }
+}
+
+// An event's row: each text column missing or null is empty (the actor kind "user"), the metadata
+// an empty object, the time the epoch (and so is a text that is no time), the count a whole part,
+// the changed fields and their previews in their sort order; a column of another kind fails the
+// row naming it, in the order of the columns (the summary, checked and not kept, after the
+// metadata); a row that is no object fails as such.
+TEST(AuditRecordsTest, EventRowsReadEachColumnOrFailNamingIt)
+{
+    const auto read = [](const char* row) { return records::fromJson<AuditEvent>(Json::parse(row)); };
+    const AuditEvent defaults = [] {
+        AuditEvent e;
+        e.occurredAt = Instant::fromUtcMicros(0);
+        return e;
+    }();
+    const auto with = [&](auto change) {
+        AuditEvent e = defaults;
+        change(e);
+        return e;
+    };
+    const struct {
+        const char* row;
+        AuditEvent expected;
+    } reads[] = {
+        {"{}", defaults},
+        {R"({"id": null, "company_id": null, "occurred_at": null, "entity_type": null, "entity_id": null,
+            "parent_entity_type": null, "parent_entity_id": null, "action": null, "source": null, "actor_kind": null,
+            "actor_user_id": null, "actor_name_snapshot": null, "actor_role_snapshot": null, "feature": null,
+            "table_name": null, "target_label": null, "metadata": null, "summary": null, "has_sensitive_changes": null,
+            "change_count": null, "audit_event_changes": null, "correlation_id": null, "change_preview": null})",
+            defaults},
+        {R"({"actor_kind": "", "occurred_at": "not a date", "change_count": -1.5, "metadata": {"b": [1], "a": null}})",
+            with([](AuditEvent& e) {
+                e.actorKind = QString();
+                e.changeCount = -1;
+                e.metadata = Json{{"b", {1}}, {"a", nullptr}};
+            })},
+        {R"({"id": "e1", "company_id": "c1", "occurred_at": "2026-12-17T10:00:00.5+02:00", "entity_type": "invoice",
+            "entity_id": "inv-1", "parent_entity_type": "customer", "parent_entity_id": "cu-1", "action": "update",
+            "source": "db_trigger", "actor_kind": "system", "actor_user_id": "u1", "actor_name_snapshot": "Ana",
+            "actor_role_snapshot": "admin", "feature": "invoices", "table_name": "invoices", "target_label": "No 7",
+            "metadata": {}, "summary": "ok", "has_sensitive_changes": true, "change_count": 2.9,
+            "audit_event_changes": [{"sort_order": 2, "field_path": "b"}, {"sort_order": 1, "field_path": "a"},
+                {"sort_order": 2, "field_path": "c"}],
+            "correlation_id": "k1", "change_preview": [{"sort_order": 5, "field_path": "y"}, {"field_path": "x"}],
+            "extra": 1})",
+            with([](AuditEvent& e) {
+                e.id = u"e1"_qs;
+                e.companyId = u"c1"_qs;
+                e.occurredAt = at("2026-12-17T08:00:00.5Z");
+                e.entityType = u"invoice"_qs;
+                e.entityId = u"inv-1"_qs;
+                e.parentEntityType = u"customer"_qs;
+                e.parentEntityId = u"cu-1"_qs;
+                e.action = u"update"_qs;
+                e.source = u"db_trigger"_qs;
+                e.actorKind = u"system"_qs;
+                e.actorUserId = u"u1"_qs;
+                e.actorNameSnapshot = u"Ana"_qs;
+                e.actorRoleSnapshot = u"admin"_qs;
+                e.feature = u"invoices"_qs;
+                e.tableName = u"invoices"_qs;
+                e.targetLabel = u"No 7"_qs;
+                e.hasSensitiveChanges = true;
+                e.changeCount = 2;
+                e.changes = {{1, u"a"_qs, u"raw"_qs, std::nullopt, std::nullopt, false},
+                    {2, u"b"_qs, u"raw"_qs, std::nullopt, std::nullopt, false},
+                    {2, u"c"_qs, u"raw"_qs, std::nullopt, std::nullopt, false}};
+                e.correlationId = u"k1"_qs;
+                e.changePreview = {{u"x"_qs, false, 0}, {u"y"_qs, false, 5}};
+            })},
+    };
+    for (const auto& item : reads) {
+        SCOPED_TRACE(item.row);
+        const AuditEvent event = read(item.row);
+        EXPECT_TRUE(event == item.expected);
+        EXPECT_EQ(event.occurredAt, item.expected.occurredAt);
+        EXPECT_EQ(event.actorKind, item.expected.actorKind);
+        EXPECT_EQ(event.metadata, item.expected.metadata);
+        EXPECT_EQ(event.changes.size(), item.expected.changes.size());
+    }
+    const struct {
+        const char* row;
+        const char* failure;
+    } failures[] = {
+        {"[]", "An audit event is not an object"},
+        {R"("e1")", "An audit event is not an object"},
+        {R"({"id": 5})", "Audit field id is not a text"},
+        {R"({"company_id": true})", "Audit field company_id is not a text"},
+        {R"({"occurred_at": 5})", "Audit field occurred_at is not a text"},
+        {R"({"parent_entity_id": {}})", "Audit field parent_entity_id is not a text"},
+        {R"({"actor_kind": 1})", "Audit field actor_kind is not a text"},
+        {R"({"target_label": []})", "Audit field target_label is not a text"},
+        {R"({"metadata": []})", "Audit field metadata is not an object"},
+        {R"({"metadata": "x"})", "Audit field metadata is not an object"},
+        {R"({"summary": 1})", "Audit field summary is not a text"},
+        {R"({"has_sensitive_changes": "yes"})", "Audit field has_sensitive_changes is not a truth value"},
+        {R"({"change_count": "2"})", "Audit field change_count is not an integer"},
+        {R"({"audit_event_changes": {}})", "Audit field audit_event_changes is not a list"},
+        {R"({"audit_event_changes": [1]})", "Audit field audit_event_changes is not a list of objects"},
+        {R"({"audit_event_changes": [{"id": "x"}]})", "Audit field id is not a number"},
+        {R"({"correlation_id": 1})", "Audit field correlation_id is not a text"},
+        {R"({"change_preview": [{}, "x"]})", "Audit field change_preview is not a list of objects"},
+        {R"({"change_preview": [{"field_path": 5}]})", "Audit field field_path is not a text"},
+        {R"({"summary": 1, "id": 5})", "Audit field id is not a text"},
+        {R"({"summary": 1, "metadata": 1})", "Audit field metadata is not an object"},
+        {R"({"has_sensitive_changes": 1, "summary": 1})", "Audit field summary is not a text"},
+        {R"({"change_preview": 1, "audit_event_changes": 1})", "Audit field audit_event_changes is not a list"},
+    };
+    for (const auto& item : failures) {
+        SCOPED_TRACE(item.row);
+        EXPECT_EQ(auditFailureOf([&] { read(item.row); }), item.failure);
     }
 }
 

@@ -3,6 +3,7 @@
 // detail view with "Back to history", another company seeing nothing, and pictures of each state
 // in both themes and languages.
 
+#include "core/tests/ui/StillPicture.h"
 #include "settings/audit/AuditTrailViewState.h"
 #include "settings/ui/AuditDetailPanel.h"
 #include "settings/tests/SettingsScreenFixture.h"
@@ -243,7 +244,7 @@ TEST_F(AuditTrailScreenTest, LoadErrorRetriesAndDriversHaveNoAccess)
         everyPicture(QSize(1200, 700), [&](QWidget& window, const QString& suffix) {
             AuditTrailView* view = showView(owner, window);
             ASSERT_TRUE(testing::eventuallyChild(view, shown, [](QWidget* w) { return w->isVisible(); }));
-            QTest::qWait(30);
+            EXPECT_TRUE(testing::untilStill(&window));
             const QString file = QStringLiteral("settings-audit-%1-%2.png").arg(QString::fromLatin1(name), suffix);
             EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
         });
@@ -286,7 +287,7 @@ TEST_F(AuditTrailScreenTest, Pictures)
             AuditTrailView* view = showView(container, window);
             ASSERT_TRUE(testing::eventually([&] { return !view->state().timelineLoading && !tiles(view).isEmpty(); }));
             prepare(view, &window);
-            QTest::qWait(30);
+            EXPECT_TRUE(testing::untilStill(&window));
             const QString file = QStringLiteral("settings-audit-%1-%2.png").arg(QString::fromLatin1(name), suffix);
             EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
         });
@@ -317,7 +318,7 @@ TEST_F(AuditTrailScreenTest, Pictures)
         ASSERT_TRUE(testing::eventuallyChild(&window, "auditFilterDialog", [](QWidget* w) { return w->isVisible(); }));
         auto* dialog = window.findChild<QDialog*>(u"auditFilterDialog"_qs);
         dialog->resize(420, 480);
-        QTest::qWait(30);
+        EXPECT_TRUE(testing::untilStill(dialog));
         const QString file = QStringLiteral("settings-audit-filters-%1.png").arg(suffix);
         EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
         testing::click(testing::child(dialog, "auditFilterCancel"));

@@ -3,6 +3,7 @@
 // themes and languages.
 
 #include "core/shell/AppModules.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/ui/MessageHost.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "settings/SettingsModule.h"
@@ -225,11 +226,11 @@ TEST_F(BankAccountScreenTest, Pictures)
                     testing::click(card ? card->findChild<QWidget*>(QString::fromLatin1(opener))
                                         : cardWithPrefix(screen, u"bankAccountCard-"_qs));
                     ASSERT_TRUE(testing::eventuallyChild(window.get(), shown, [](QWidget* w) { return w->isVisible(); }));
-                    QTest::qWait(300);
+                    EXPECT_TRUE(testing::untilStill(window.get()));
                     if (auto* dialog = window->findChild<QDialog*>(QString::fromLatin1(shown)))
                         target = dialog;
                 }
-                QTest::qWait(30);
+                EXPECT_TRUE(testing::untilStill(target));
                 const QString file = QStringLiteral("settings-billing-%1-%2-%3.png")
                                          .arg(QString::fromLatin1(name), dark ? u"dark"_qs : u"light"_qs,
                                              language == Language::english ? u"en"_qs : u"bg"_qs);
@@ -239,7 +240,7 @@ TEST_F(BankAccountScreenTest, Pictures)
                 if (auto* sheet = window->findChild<AppBottomSheet*>())
                     sheet->dismiss();
                 // The dismissed sheet's deferred deletion runs before the next picture.
-                QTest::qWait(0);
+                EXPECT_TRUE(testing::eventually([&] { return window->findChild<AppBottomSheet*>() == nullptr; }));
             }
         }
         QApplication::setPalette(buildLightTheme().qpalette());

@@ -7,6 +7,7 @@
 
 #include "core/shell/AppRouter.h"
 #include "core/tests/ui/AuthFakes.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/SideNavigation.h"
@@ -328,7 +329,7 @@ TEST_F(PictureViewsTest, NavigationAvatarFollowsTheProfilePicture)
         refreshFromScope(host.get());
         auto* avatar = testing::child<PictureFrame>(pictured, "sideNavAvatar");
         ASSERT_TRUE(testing::eventually([&] { return avatar->isShowingPicture(); }));
-        QTest::qWait(50);
+        EXPECT_TRUE(testing::untilStill(host.get()));
         const QString file = u"navigation-avatar-"_qs + suffix + u".png"_qs;
         EXPECT_TRUE(host->grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
     });

@@ -1,5 +1,6 @@
 // The members of the settings screen's test fixture (SettingsScreenFixture.h).
 
+#include "core/tests/ui/StillPicture.h"
 #include "settings/tests/SettingsScreenFixture.h"
 
 #include "core/auth/AccountProviders.h"
@@ -110,7 +111,7 @@ void SettingsScreenTest::picture(ProviderContainer& container, const QList<Shot>
                 if (shot.section == SettingsSection::team) {
                     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"invitationsEmpty"_qs) != nullptr; }));
                 }
-                QTest::qWait(50);
+                EXPECT_TRUE(testing::untilStill(window.get()));
                 const QString file = QStringLiteral("settings-%1-%2-%3-%4.png")
                                          .arg(QString::fromLatin1(shot.name), shot.wide ? u"wide"_qs : u"compact"_qs,
                                              dark ? u"dark"_qs : u"light"_qs,
@@ -148,7 +149,7 @@ void SettingsScreenTest::dialogPictures(QWidget& window, const char* opener, con
         QCoreApplication::processEvents();
         testing::click(window.findChild<QWidget*>(QString::fromLatin1(opener)));
         ASSERT_TRUE(testing::eventually([&] { return dialog() && dialog()->isVisible(); })) << name.toStdString();
-        QTest::qWait(30);
+        EXPECT_TRUE(testing::untilStill(dialog()));
         EXPECT_TRUE(dialog()->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
         dialog()->reject();
         ASSERT_TRUE(testing::eventually([&] { return !dialog(); }));

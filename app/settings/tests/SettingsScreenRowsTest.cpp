@@ -6,6 +6,7 @@
 
 #include "core/runtime/Json.h"
 #include "core/shell/ReleaseVersion.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/ui/MessageHost.h"
 #include "domain/catalogue/RoutingEnums.h"
 #include "core/shell/AppModules.h"
@@ -296,7 +297,7 @@ TEST_F(SettingsScreenTest, TheThemeRowAndTheSidebarFollowTheChosenTheme)
             AppStrings::setScope(window.get(), language);
             QCoreApplication::processEvents();
             EXPECT_EQ(description(), QString::fromUtf8(language == Language::english ? choice.description : choice.bulgarian));
-            QTest::qWait(30);
+            EXPECT_TRUE(testing::untilStill(window.get()));
             const QString file = u"settings-theme-chosen-%1-%2.png"_qs.arg(
                 QString::fromLatin1(choice.segment), language == Language::english ? u"en"_qs : u"bg"_qs);
             EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(file)));

@@ -7,6 +7,7 @@
 #include "core/util/SofiaTime.h"
 #include "tachograph/api/TachoImportRecord.h"
 #include "tachograph/data/TachoRepository.h"
+#include "tachograph/data/TachographSharedTexts.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -16,9 +17,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kUnknownDriver{"Unknown driver", "Неизвестен шофьор"};
 constexpr TextPair kObserved{"Observed activity", "Отчетена дейност"};
-constexpr TextPair kDrive{"Drive", "Шофиране"};
 constexpr TextPair kWeekly{"Weekly driving", "Седмично управление"};
 constexpr TextPair kUntilBreak{"Until next break", "До следваща почивка"};
 constexpr TextPair kNoCounters{"The provider supplied the driver activity without additional counters.",
@@ -84,7 +83,7 @@ QString tachoSnapshotTitle(const Json& row, Language language)
     std::optional<QString> name = JsonReader(objectAt(subject, "workers")).text("name");
     if (!name || name->isEmpty())
         name = JsonReader(subject).text("display_name");
-    return tachoDisplayNameOr(name.value_or(QString()), kUnknownDriver.pick(language)) + QStringLiteral(" · ")
+    return tachoDisplayNameOr(name.value_or(QString()), tachographSharedTexts::unknownDriver.pick(language)) + QStringLiteral(" · ")
            + tachoSnapshotProviderLabel(JsonReader(row).text("provider").value_or(QString()));
 }
 
@@ -105,14 +104,14 @@ QString tachoSnapshotDetails(const Json& row, Language language)
     const JsonReader columns(snapshot);
     if (const Json* activity = columns.find("current_activity"))
         lines << kObserved.pick(language) + QStringLiteral(": ") + activityLabel(activity->is_string() ? valueText(*activity) : QString(), language);
-    for (const auto& [key, label] : {std::pair{"daily_driving_minutes", kDrive}, std::pair{"weekly_driving_minutes", kWeekly},
+    for (const auto& [key, label] : {std::pair{"daily_driving_minutes", tachographSharedTexts::drive}, std::pair{"weekly_driving_minutes", kWeekly},
              std::pair{"minutes_until_break", kUntilBreak}})
         if (const Json* minutes = columns.find(key))
             lines << label.pick(language) + QStringLiteral(": ") + valueText(*minutes) + QStringLiteral(" min");
     for (const auto& [code, value] : objectAt(snapshot, "provider_counters").items()) {
         std::optional<TextPair> label;
         if (code == "TACHO.CDDT.DR1")
-            label = kDrive;
+            label = tachographSharedTexts::drive;
         else if (code == "TACHO.CWDT.DR1")
             label = kWeekly;
         else if (code == "TACHO.RTNB.DR1")

@@ -1,7 +1,9 @@
 #include "tachograph/data/TachoSync.h"
 
+#include "core/shell/CommonTexts.h"
 #include "tachograph/api/TachoSyncRunNotice.h"
 #include "tachograph/data/TachoSnapshots.h"
+#include "tachograph/data/TachographSharedTexts.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
@@ -25,20 +27,14 @@ constexpr TextPair done{"Tachograph sync completed: %1 days updated using %2 API
 constexpr TextPair current{"Tachograph data is already current. The 15-minute sync cooldown is active.",
     "Данните от тахографа вече са актуални. Активен е 15-минутният интервал между синхронизациите."};
 constexpr TextPair eurowagSuspended{"Eurowag data is temporarily unavailable.", "Данните от Eurowag временно не са достъпни."};
-constexpr TextPair syncError{"SYNC ERROR", "ГРЕШКА ПРИ СИНХРОНИЗАЦИЯ"};
 constexpr TextPair noVehicles{"No linked vehicles", "Няма свързани превозни средства"};
 constexpr TextPair noSync{"No completed sync", "Няма завършена синхронизация"};
-constexpr TextPair stale{"STALE", "СТАРО"};
-constexpr TextPair upToDate{"CURRENT", "АКТУАЛНО"};
 constexpr TextPair historyAvailable{"Activity history supported", "Поддържа история на дейностите"};
 constexpr TextPair liveOnly{"Live snapshots only; activity history unavailable",
     "Само моментни данни; история на дейностите не е налична"};
 constexpr TextPair notEntitled{"Activity history is not enabled on this provider account",
     "Историята на дейностите не е активирана за този GPS акаунт"};
 constexpr TextPair nextUpdate{"Next update", "Следващо обновяване"};
-constexpr TextPair partial{"Tachograph sync partially completed", "Синхронизирането на тахографа завърши частично"};
-constexpr TextPair sourcesNotRefreshed{"Some tachograph sources could not be refreshed.",
-    "Някои източници на тахографски данни не можаха да бъдат обновени."};
 } // namespace tachoSyncTexts
 
 namespace {
@@ -115,17 +111,17 @@ QString tachoSyncHealthLine(const TachoSyncHealthRow& row, Instant now, Language
         finished = Instant::parseIso(*row.finishedAt);
     constexpr qint64 staleAfterMicros = 30LL * 3600 * 1000000;
     const bool isStale = !finished || now.toUtc().microsSinceEpoch() - finished->toUtc().microsSinceEpoch() > staleAfterMicros;
-    TextPair state = upToDate;
+    TextPair state = tachographSharedTexts::current;
     if (row.reason == u"eurowag_api_temporarily_suspended")
         state = eurowagSuspended;
     else if (row.status == u"failed")
-        state = syncError;
+        state = tachographSharedTexts::syncError;
     else if (row.reason == u"no_linked_vehicles")
         state = noVehicles;
     else if (!row.status)
         state = noSync;
     else if (row.status == u"skipped" || isStale)
-        state = stale;
+        state = tachographSharedTexts::stale;
     TextPair capability = noSync;
     if (row.historicalCapability == u"available")
         capability = historyAvailable;
@@ -147,7 +143,7 @@ QString tachoSyncHealthLine(const TachoSyncHealthRow& row, Instant now, Language
 QStringList tachoSyncRunNoticeLines(const TachoSyncRunNotice& run, Language language)
 {
     using namespace tachoSyncTexts;
-    const std::pair<const char16_t*, TextPair> states[] = {{u"failed", syncError}, {u"partial", partial}, {u"success", upToDate}};
+    const std::pair<const char16_t*, TextPair> states[] = {{u"failed", tachographSharedTexts::syncError}, {u"partial", commonTexts::tachographSyncPartiallyCompleted}, {u"success", tachographSharedTexts::current}};
     TextPair state = noSync;
     for (const auto& [status, text] : states)
         if (run.status == QStringView(status))
@@ -158,7 +154,7 @@ QStringList tachoSyncRunNoticeLines(const TachoSyncRunNotice& run, Language lang
         lines << locale.toString(at->toDateTime().toLocalTime(), QStringLiteral("dd MMM yyyy HH:mm"));
     }
     if (run.errorMessage && !run.errorMessage->trimmed().isEmpty())
-        lines << safeNotificationErrorText(run.errorMessage, sourcesNotRefreshed.pick(language));
+        lines << safeNotificationErrorText(run.errorMessage, commonTexts::syncFallback.pick(language));
     return lines;
 }
 

@@ -178,6 +178,83 @@ TEST(TachoRowReading, anAnswerOfDaysReadsAsItsDocumentRowByRow)
     EXPECT_EQ(two.last.value("id", std::string()), "d3");
 }
 
+// A saved day that does not read fails with the message of its first fault, in the order the
+// row is read (its activities first, each activity's type and duration before its times, then
+// the day's date, totals, distance, odometers and registrations), whether read from its document
+// or from the answer's text.
+TEST(TachoRowReading, aDayThatDoesNotReadFailsWithTheMessageOfItsFirstFault)
+{
+    const std::string times = R"("startTime": "2024-03-05T06:00:00Z", "endTime": "2024-03-05T07:00:00Z")";
+    const std::string good = R"({"type": "rest", "durationMinutes": 60, )" + times + "}";
+    const auto withActivity = [&](const std::string& activity) {
+        return R"({"record_date": "2024-03-05", "activities": [)" + good + ", " + activity + "]}";
+    };
+    const struct {
+        std::string row;
+        const char* failure;
+    } cases[] = {
+        {"{}", "Tachograph row has no text record_date"},
+        {R"({"record_date": 5})", "Tachograph row has no text record_date"},
+        {R"({"record_date": "yesterday"})", "Tachograph row has an invalid time record_date"},
+        {R"({"record_date": "2024-03-05", "activities": {}})", "Tachograph day activities are not a list"},
+        {R"({"record_date": "yesterday", "activities": "none"})", "Tachograph day activities are not a list"},
+        {withActivity("5"), "Tachograph row is not an object"},
+        {withActivity("{}"), "Tachograph activity type must be one of rest, availability, work, driving, unknown"},
+        {withActivity(R"({"type": "Driving", "durationMinutes": 1})"),
+            "Tachograph activity type must be one of rest, availability, work, driving, unknown"},
+        {withActivity(R"({"type": 5, "durationMinutes": "x"})"),
+            "Tachograph activity type must be one of rest, availability, work, driving, unknown"},
+        {withActivity(R"({"type": "rest", "startTime": "x"})"), "Tachograph activity has no duration"},
+        {withActivity(R"({"type": "rest", "durationMinutes": null})"), "Tachograph activity has no duration"},
+        {withActivity(R"({"type": "rest", "durationMinutes": "1", "startTime": "x"})"),
+            "Tachograph row field durationMinutes is not a number"},
+        {withActivity(R"({"type": "rest", "durationMinutes": 1})"), "Tachograph row has no text startTime"},
+        {withActivity(R"({"type": "rest", "durationMinutes": 1, "startTime": "x", "endTime": 5})"),
+            "Tachograph row has an invalid time startTime"},
+        {withActivity(R"({"type": "rest", "durationMinutes": 1, "startTime": "2024-03-05T06:00:00Z", "endTime": 5})"),
+            "Tachograph row has no text endTime"},
+        {withActivity(R"({"type": "work", "durationMinutes": 1, )" + times + R"(, "isDriverSlot": 1, "manualEntry": 1})"),
+            "Tachograph activity field isDriverSlot is not a boolean"},
+        {withActivity(R"({"type": "work", "durationMinutes": 1, )" + times + R"(, "cardInserted": "yes"})"),
+            "Tachograph activity field cardInserted is not a boolean"},
+        {withActivity(R"({"type": "work", "durationMinutes": 1, )" + times + R"(, "crew_status": "1", "manualEntry": 1})"),
+            "Tachograph row field crew_status is not a number"},
+        {withActivity(R"({"type": "work", "durationMinutes": 1, )" + times + R"(, "manualEntry": "no"})"),
+            "Tachograph activity field manualEntry is not a boolean"},
+        {R"({"record_date": "2024-03-05", "total_driving_minutes": true})", "Tachograph row field total_driving_minutes is not a number"},
+        {R"({"record_date": "2024-03-05", "distance_km": "x", "total_rest_minutes": "5"})",
+            "Tachograph row field total_rest_minutes is not a number"},
+        {R"({"record_date": "2024-03-05", "total_work_minutes": []})", "Tachograph row field total_work_minutes is not a number"},
+        {R"({"record_date": "2024-03-05", "total_availability_minutes": {}})",
+            "Tachograph row field total_availability_minutes is not a number"},
+        {R"({"record_date": "2024-03-05", "distance_km": true, "start_odometer": "1"})", "Tachograph row field distance_km is not a number"},
+        {R"({"record_date": "2024-03-05", "start_odometer": "1", "end_odometer": "2"})", "Tachograph row field start_odometer is not a number"},
+        {R"({"record_date": "2024-03-05", "end_odometer": [1]})", "Tachograph row field end_odometer is not a number"},
+        {R"({"record_date": "2024-03-05", "vehicle_registrations": "CB1234AB"})",
+            "Tachograph row field vehicle_registrations is not a list"},
+        {R"({"record_date": "2024-03-05", "vehicle_registrations": ["CB1234AB", 5]})",
+            "Tachograph row field vehicle_registrations holds no text"},
+    };
+    const auto failureOf = [](const auto& read) -> std::string {
+        try {
+            read();
+        } catch (const FormatError& failure) {
+            return failure.message().toStdString();
+        }
+        return "read";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(failureOf([&] { return tachoDailyRecordFromJson(Json::parse(c.row)); }), c.failure);
+        Json row = Json::parse(c.row);
+        row["import_id"] = "i1";
+        const QByteArray body = QByteArray::fromStdString("[" + row.dump() + "]");
+        EXPECT_EQ(failureOf([&] { return tachoDaysOfAnswer(body); }), c.failure);
+    }
+    for (const char* row : {"[]", "5", "\"2024-03-05\"", "null"})
+        EXPECT_EQ(failureOf([&] { return tachoDailyRecordFromJson(Json::parse(row)); }), "Tachograph row is not an object") << row;
+}
+
 TEST(TachoRowReading, importRowsAndFiles)
 {
     const Json row = Json::parse(R"({"id": "i1", "file_name": "unit.ddd", "driver_card_number": "VU_CB1234AB",

@@ -12,6 +12,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -57,7 +58,6 @@ constexpr TextPair evidenceNone{"No documented exceptions.", "Няма доку�
 constexpr TextPair noReference{"No rule reference", "Няма посочено правило"};
 constexpr TextPair markReviewed{"Mark reviewed", "Маркирай като прегледано"};
 constexpr TextPair documentException{"Document exception", "Документирай изключение"};
-constexpr TextPair reject{"Reject", "Отхвърли"};
 constexpr TextPair accept{"Accept evidence", "Приеми доказателствата"};
 constexpr TextPair reviewed{"Reviewed", "Прегледано"};
 constexpr TextPair potential{"Potential", "Потенциално"};
@@ -71,7 +71,6 @@ constexpr TextPair accepted{"Exception evidence accepted.", "Доказател�
 constexpr TextPair rejected{"Evidence rejected.", "Доказателствата са отхвърлени."};
 constexpr TextPair evidenceReviewFailed{"Could not review evidence: ", "Доказателствата не могат да бъдат прегледани: "};
 constexpr TextPair recorded{"Recorded value %1 exceeds %2.", "Отчетената стойност %1 надхвърля %2."};
-constexpr TextPair driver{"Driver", "Шофьор"};
 // The dialog.
 constexpr TextPair dialogTitle{"Document tachograph exception", "Документиране на изключение от тахографа"};
 constexpr TextPair dialogText{"This creates pending evidence for the finding period. A reviewer must still validate it.",
@@ -79,7 +78,6 @@ constexpr TextPair dialogText{"This creates pending evidence for the finding per
 constexpr TextPair typeLabel{"Exception type", "Тип изключение"};
 constexpr TextPair noteLabel{"Evidence note", "Бележка към доказателствата"};
 constexpr TextPair noteHint{"Explain the facts and supporting evidence", "Опишете фактите и подкрепящите доказателства"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair saveEvidence{"Save evidence", "Запази доказателствата"};
 } // namespace complianceReviewTexts
 
@@ -274,7 +272,7 @@ DocumentExceptionDialog::DocumentExceptionDialog(QWidget* parent) : QDialog(pare
     layout->addWidget(m_note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancelButton = new QPushButton(s(cancel), this);
+    auto* cancelButton = new QPushButton(s(commonTexts::cancel), this);
     cancelButton->setObjectName(QStringLiteral("exceptionCancel"));
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* saveButton = new QPushButton(s(saveEvidence), this);
@@ -642,7 +640,7 @@ QWidget* ComplianceReviewCard::evidenceRow(const TachoExceptionEvidence& evidenc
     if (canManage && evidence.status == u"pending") {
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        auto* rejectButton = new QPushButton(s(reject), box);
+        auto* rejectButton = new QPushButton(s(commonTexts::reject), box);
         rejectButton->setObjectName(QStringLiteral("rejectEvidence"));
         rejectButton->setFlat(true);
         connect(rejectButton, &QPushButton::clicked, this, [this, id = evidence.id] {

@@ -5,6 +5,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "tachograph/import/TachoImportController.h"
@@ -20,7 +21,6 @@ namespace quorvane {
 
 namespace dddImportButtonTexts {
 constexpr TextPair importFile{"Import DDD File", "Импортирай DDD файл"};
-constexpr TextPair importing{"Importing...", "Импортиране..."};
 constexpr TextPair importShort{"Import", "Импортирай"};
 constexpr TextPair unreadable{"Could not read file contents", "Съдържанието на файла не може да бъде прочетено"};
 constexpr TextPair tooLarge{"The file is larger than 32 MiB and was not imported",
@@ -96,7 +96,7 @@ void DddImportButton::refresh()
         setText(s(importShort));
         setIcon(materialIconOf(busy ? materialIcon::refresh : materialIcon::add, color, busy ? 16 : 18));
     } else {
-        setText(s(busy ? importing : importFile));
+        setText(s(busy ? commonTexts::fleetImporting : importFile));
         setIcon(materialIconOf(busy ? materialIcon::refresh : materialIcon::uploadFile, color, 18));
     }
     setEnabled(!busy);

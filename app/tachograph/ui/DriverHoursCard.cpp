@@ -1,5 +1,6 @@
 #include "tachograph/ui/DriverHoursCard.h"
 
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoImportLinkPanel.h"
 #include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
@@ -43,10 +44,8 @@ constexpr TextPair unavailable{"Driver hours are unavailable until the tachograp
     "Часовете на шофьорите не са налични, докато не бъде приложена актуализацията на базата данни за тахографа."};
 constexpr TextPair none{"No driver timelines yet. Import a DDD file or sync a managed GPS account.",
     "Все още няма времеви линии на шофьори. Импортирайте DDD файл или синхронизирайте управляван GPS акаунт."};
-constexpr TextPair unknownDriver{"Unknown driver", "Неизвестен шофьор"};
 constexpr TextPair breakIn{"Break in", "До почивката"};
 constexpr TextPair todayLeft{"Today left", "Остава днес"};
-constexpr TextPair weekLeft{"Week left", "Остава за седмицата"};
 constexpr TextPair noActivity{"No live activity", "Няма текуща активност"};
 constexpr TextPair departure{"Earliest legal departure ", "Най-ранно законово потегляне: "};
 constexpr TextPair incomplete{"Recent coverage is incomplete", "Последното покритие е непълно"};
@@ -171,7 +170,7 @@ QWidget* DriverHoursCard::tile(const TachoDriverHours& hours, QWidget* parent)
     box->setStyleSheet(QStringLiteral("QFrame#driverHoursTile { border: 1px solid %1; border-radius: 8px; }").arg(palette.neutral300.name()));
     auto* layout = new QVBoxLayout(box);
     auto* top = new QHBoxLayout;
-    const QString name = hours.displayName.trimmed().isEmpty() ? s(unknownDriver) : hours.displayName;
+    const QString name = hours.displayName.trimmed().isEmpty() ? s(tachographSharedTexts::unknownDriver) : hours.displayName;
     QLabel* nameLabel = plainTextLabel(name, QStringLiteral("driverHoursName"), box);
     nameLabel->setWordWrap(true);
     QFont bold = nameLabel->font();
@@ -184,7 +183,7 @@ QWidget* DriverHoursCard::tile(const TachoDriverHours& hours, QWidget* parent)
     layout->addLayout(top);
     auto* figures = new QHBoxLayout;
     const std::pair<TextPair, qint64> shown[] = {{breakIn, hours.minutesUntilBreak}, {todayLeft, hours.dailyRemainingMinutes},
-        {weekLeft, hours.weeklyRemainingMinutes}};
+        {tachographSharedTexts::weekLeft, hours.weeklyRemainingMinutes}};
     for (const auto& [label, minutes] : shown) {
         auto* figure = new QVBoxLayout;
         figure->addWidget(plainTextLabel(s(label), box));

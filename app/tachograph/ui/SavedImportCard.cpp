@@ -3,10 +3,12 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/CountText.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/import/TachoDayRange.h"
 #include "tachograph/ui/TachoPageParts.h"
 
@@ -21,18 +23,10 @@
 namespace quorvane {
 
 namespace savedImportCardTexts {
-constexpr TextPair unknownDriver{"Unknown driver", "Неизвестен шофьор"};
-constexpr TextPair plate{"Plate", "Рег. номер"};
-constexpr TextPair deleteTip{"Delete", "Изтрий"};
 constexpr TextPair totalsLoading{"Loading period totals...", "Зареждане на обобщенията за периода..."};
-constexpr TextPair totalsFailed{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
 constexpr TextPair totalsNone{"No period totals available yet.", "Все още няма налични обобщения за периода."};
 constexpr TextPair day{" day", " ден"};
 constexpr TextPair days{" days", " дни"};
-constexpr TextPair drive{"Drive", "Шофиране"};
-constexpr TextPair restTotal{"Rest", "Почивка"};
-constexpr TextPair work{"Work", "Работа"};
-constexpr TextPair avail{"Avail.", "На разположение"};
 constexpr TextPair distance{"Distance", "Разстояние"};
 constexpr TextPair truck{"Truck", "Камион"};
 constexpr TextPair noTruck{"No truck linked", "Няма свързан камион"};
@@ -104,7 +98,7 @@ QString savedImportCardTitle(const SavedImportCardInput& input, Language languag
         return parts.isEmpty() ? input.record.driverCardNumber : parts.join(u' ');
     }
     const QString name = tachoImportDisplayName(input.record);
-    return tachoDisplayNameOr(name, savedImportCardTexts::unknownDriver.pick(language));
+    return tachoDisplayNameOr(name, tachographSharedTexts::unknownDriver.pick(language));
 }
 
 namespace {
@@ -134,7 +128,7 @@ QHBoxLayout* savedImportHeader(const SavedImportCardInput& input, std::function<
     QString identifier;
     if (unit) {
         const QString vin = input.summary && input.summary->vin ? input.summary->vin->trimmed() : QString();
-        identifier = vin.isEmpty() ? s(plate) + QStringLiteral(": ") + record.driverCardNumber.mid(3) : QStringLiteral("VIN: ") + vin;
+        identifier = vin.isEmpty() ? s(commonTexts::plate) + QStringLiteral(": ") + record.driverCardNumber.mid(3) : QStringLiteral("VIN: ") + vin;
     } else {
         identifier = QStringLiteral("Card: ") + record.driverCardNumber;
     }
@@ -160,7 +154,7 @@ QHBoxLayout* savedImportHeader(const SavedImportCardInput& input, std::function<
         auto* bin = new QToolButton(card);
         bin->setObjectName(QStringLiteral("savedImportDelete"));
         bin->setIcon(materialIconOf(kDeleteGlyph, palette.neutral700, 20));
-        bin->setToolTip(s(deleteTip));
+        bin->setToolTip(s(commonTexts::deleteText));
         bin->setAutoRaise(true);
         QObject::connect(bin, &QToolButton::clicked, card, [remove = std::move(remove)] {
             if (remove)
@@ -194,16 +188,16 @@ void addSavedImportTotals(QVBoxLayout* column, const SavedImportCardInput& input
         auto* chips = new FlowLayout(chipsHost, 8);
         chips->setContentsMargins(0, 0, 0, 0);
         const QColor tint = palette.neutral100;
-        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(drive), formatTachoMinutes(summary.drivingMinutes, s.language()), tint, chipsHost));
-        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(restTotal), formatTachoMinutes(summary.restMinutes, s.language()), tint, chipsHost));
-        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(work), formatTachoMinutes(summary.workMinutes, s.language()), tint, chipsHost));
-        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(avail), formatTachoMinutes(summary.availabilityMinutes, s.language()), tint, chipsHost));
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(tachographSharedTexts::drive), formatTachoMinutes(summary.drivingMinutes, s.language()), tint, chipsHost));
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(tachographSharedTexts::rest), formatTachoMinutes(summary.restMinutes, s.language()), tint, chipsHost));
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(tachographSharedTexts::work), formatTachoMinutes(summary.workMinutes, s.language()), tint, chipsHost));
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(tachographSharedTexts::avail), formatTachoMinutes(summary.availabilityMinutes, s.language()), tint, chipsHost));
         if (summary.distanceKm)
             chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(distance), formatDistanceKm(*summary.distanceKm, s.language()), tint, chipsHost));
         column->addWidget(chipsHost);
     } else {
         const TextPair line = input.totals == SavedImportCardInput::Totals::loading ? totalsLoading
-            : input.totals == SavedImportCardInput::Totals::failed                 ? totalsFailed
+            : input.totals == SavedImportCardInput::Totals::failed                 ? commonTexts::totalsFailed
                                                                                    : totalsNone;
         column->addWidget(cutLabel(s(line), QStringLiteral("savedImportPeriod"), card));
     }

@@ -4,6 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateRangeControls.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
@@ -11,6 +12,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoSummaryPanels.h"
 #include "core/ui/FontSizes.h"
 
@@ -28,9 +30,7 @@ namespace savedImportsOverviewTexts {
 constexpr TextPair title{"Saved imports overview", "Преглед на запазените импорти"};
 constexpr TextPair noRange{"No date range available", "Няма наличен период"};
 constexpr TextPair noActivity{"No dated activity available yet", "Все още няма дейност с дата"};
-constexpr TextPair exportExcel{"Export Excel", "Експортирай в Excel"};
 constexpr TextPair drivers{"Drivers", "Шофьори"};
-constexpr TextPair trucks{"Trucks", "Камиони"};
 constexpr TextPair savedImports{"Saved imports", "Запазени импорти"};
 constexpr TextPair driverRange{"Driver-card range", "Период на картите на шофьорите"};
 constexpr TextPair truckRange{"Truck / VU range", "Период на камионите / VU"};
@@ -130,7 +130,7 @@ SavedImportsOverview::SavedImportsOverview(Inputs in, Actions actions, const Clo
                 changed(range, preset);
         });
         headerRow->addWidget(chip);
-        auto* exportButton = new QPushButton(materialIconOf(kDownloadGlyph, themeOf(parent).scheme.primary, 18), s(exportExcel), header);
+        auto* exportButton = new QPushButton(materialIconOf(kDownloadGlyph, themeOf(parent).scheme.primary, 18), s(tachographSharedTexts::exportExcel), header);
         exportButton->setObjectName(QStringLiteral("savedImportsExport"));
         exportButton->setEnabled(summary.driverCard.dailyRecordCount > 0 || summary.vehicleUnit.dailyRecordCount > 0);
         connect(exportButton, &QPushButton::clicked, this, [run = actions.exportRange] {
@@ -153,7 +153,7 @@ SavedImportsOverview::SavedImportsOverview(Inputs in, Actions actions, const Clo
     cards->setSpacing(12);
     cards->addWidget(makeTachoStatCard(QStringLiteral("savedImportsDrivers"), s(drivers), QString::number(in.driverImports), s(savedImports),
                                        kPersonGlyph, QColor(0x3E7DDC), in.compact, this), 1);
-    cards->addWidget(makeTachoStatCard(QStringLiteral("savedImportsTrucks"), s(trucks), QString::number(in.truckImports), s(savedImports),
+    cards->addWidget(makeTachoStatCard(QStringLiteral("savedImportsTrucks"), s(commonTexts::trucks), QString::number(in.truckImports), s(savedImports),
                                        kTruckGlyph, QColor(0x7ACFD6), in.compact, this), 1);
     column->addLayout(cards);
 

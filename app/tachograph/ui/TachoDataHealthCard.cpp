@@ -1,5 +1,7 @@
 #include "tachograph/ui/TachoDataHealthCard.h"
 
+#include "core/shell/CommonTexts.h"
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "tachograph/live/TachoImportsLive.h"
@@ -48,9 +50,7 @@ constexpr TextPair none{"No tachograph identities have been discovered yet.", "�
 constexpr TextPair connectProvider{
     "Connect a GPS provider and link its vehicles in Fleet. Supported tachograph information will be saved daily.",
     "Свържете GPS доставчик и обвържете превозните средства в Автопарк. Поддържаните данни от тахограф ще се запазват ежедневно."};
-constexpr TextPair unknownDriver{"Unknown driver", "Неизвестен шофьор"};
 constexpr TextPair coverage{"Coverage", "Покритие"};
-constexpr TextPair noCoverage{"None", "Няма"};
 constexpr TextPair source{"Effective source", "Ефективен източник"};
 constexpr TextPair archive{"Raw DDD archive", "Оригинален DDD архив"};
 constexpr TextPair notRetained{"Not retained yet", "Все още не е съхранен"};
@@ -59,7 +59,6 @@ constexpr TextPair cardAbsent{"Card-absent intervals (14d)", "Интервали
 constexpr TextPair current{"CURRENT", "АКТУАЛНО"};
 constexpr TextPair check{"CHECK", "ПРОВЕРКА"};
 constexpr TextPair stale{"STALE", "СТАРО"};
-constexpr TextPair syncError{"SYNC ERROR", "ГРЕШКА ПРИ СИНХРОНИЗАЦИЯ"};
 constexpr TextPair noData{"NO DATA", "НЯМА ДАННИ"};
 constexpr TextPair selectedRun{"Selected synchronization", "Избрана синхронизация"};
 } // namespace dataHealthTexts
@@ -76,7 +75,7 @@ std::pair<TextPair, QColor> badgeOf(TachoDataHealthStatus status, const AppPalet
     case TachoDataHealthStatus::healthy: return {current, palette.success};
     case TachoDataHealthStatus::attention: return {check, palette.warning};
     case TachoDataHealthStatus::stale: return {stale, palette.statusOverdue};
-    case TachoDataHealthStatus::failed: return {syncError, palette.statusOverdue};
+    case TachoDataHealthStatus::failed: return {tachographSharedTexts::syncError, palette.statusOverdue};
     case TachoDataHealthStatus::noData: break;
     }
     return {noData, palette.neutral600};
@@ -147,7 +146,7 @@ TachoSubjectHealthCard::TachoSubjectHealthCard(const TachoSubjectHealth& health,
     QLabel* icon = plainTextLabel(QString(), this);
     icon->setPixmap(materialIconOf(health.isVehicle() ? materialIcon::localShipping : materialIcon::personOutline, palette.accent, 20).pixmap(20, 20));
     top->addWidget(icon, 0, Qt::AlignTop);
-    const QString name = health.isVehicle() ? health.name : tachoDisplayNameOr(health.name, s(unknownDriver));
+    const QString name = health.isVehicle() ? health.name : tachoDisplayNameOr(health.name, s(tachographSharedTexts::unknownDriver));
     QLabel* nameLabel = plainTextLabel(name, QStringLiteral("tachoSubjectHealthName"), this);
     nameLabel->setWordWrap(true);
     nameLabel->setMaximumHeight(nameLabel->fontMetrics().lineSpacing() * 2 + 2);
@@ -167,7 +166,7 @@ TachoSubjectHealthCard::TachoSubjectHealthCard(const TachoSubjectHealth& health,
     message->setStyleSheet(QStringLiteral("color: %1;").arg(palette.neutral600.name()));
     layout->addWidget(message);
     layout->addSpacing(8);
-    layout->addWidget(new TachoHealthDetailRow(s(coverage), health.coverageDate ? dayText(*health.coverageDate, s) : s(noCoverage), false, this));
+    layout->addWidget(new TachoHealthDetailRow(s(coverage), health.coverageDate ? dayText(*health.coverageDate, s) : s(commonTexts::none), false, this));
     layout->addWidget(new TachoHealthDetailRow(s(source), tachoSourceLabelText(health.effectiveSource, s.language()), false, this));
     layout->addWidget(new TachoHealthDetailRow(
         s(archive), health.rawArchiveDate ? dayText(health.rawArchiveDate->toDateTime().toUTC().date(), s) : s(notRetained), false, this));

@@ -1,5 +1,7 @@
 #include "tachograph/ui/TachoDayView.h"
 
+#include "core/shell/CommonTexts.h"
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/import/TachoDayRange.h"
 #include "tachograph/ui/DayActivityStrip.h"
 #include "tachograph/ui/TachoDayViewParts.h"
@@ -156,7 +158,7 @@ void ActivityRecordsView::build(bool table)
         cell(s(start).toUpper(), 100, Qt::AlignLeft);
         cell(s(end).toUpper(), 100, Qt::AlignLeft);
         cell(s(activity), 0, Qt::AlignLeft);
-        durationWidth = cell(s(duration).toUpper(), durationWidth, Qt::AlignRight)->width();
+        durationWidth = cell(s(commonTexts::duration).toUpper(), durationWidth, Qt::AlignRight)->width();
         column->addWidget(header);
     }
     for (int i = 0; i < m_activities.size(); ++i) {
@@ -246,7 +248,7 @@ TachoDaySelector::TachoDaySelector(QDate selected, QList<TachoDailyRecord> recor
         label->setFont(font);
         return label;
     };
-    column->addWidget(caption(selectDate));
+    column->addWidget(caption(commonTexts::selectDate));
 
     auto* navigator = new QHBoxLayout;
     navigator->setSpacing(8);
@@ -357,7 +359,7 @@ QWidget* makeTachoIdentityCard(const TachoDriver& identity, const QList<TachoVeh
     right->setSpacing(6);
     QString name = unit ? identity.cardNumber.mid(3) : driverDisplayName(identity);
     if (name.isEmpty())
-        name = identity.cardNumber.isEmpty() ? s(unknownDriver) : identity.cardNumber;
+        name = identity.cardNumber.isEmpty() ? s(tachographSharedTexts::unknownDriver) : identity.cardNumber;
     QLabel* nameLabel = tachoDayParts::styledText(name, QStringLiteral("tachoIdentityName"), card, QFont::DemiBold, std::nullopt, 1.15);
     right->addWidget(nameLabel);
     auto* chips = new QWidget(card);

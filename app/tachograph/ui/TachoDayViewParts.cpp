@@ -1,9 +1,11 @@
 #include "tachograph/ui/TachoDayViewParts.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "tachograph/data/TachographSharedTexts.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -26,13 +28,13 @@ TextPair activityLabel(TachoActivityType type)
 {
     using namespace tachoDayTexts;
     switch (type) {
-    case TachoActivityType::rest: return restLabel;
+    case TachoActivityType::rest: return tachographSharedTexts::rest;
     case TachoActivityType::availability: return available;
-    case TachoActivityType::work: return work;
-    case TachoActivityType::driving: return drive;
+    case TachoActivityType::work: return tachographSharedTexts::work;
+    case TachoActivityType::driving: return tachographSharedTexts::drive;
     case TachoActivityType::unknown: break;
     }
-    return unknown;
+    return commonTexts::unknown;
 }
 
 QLabel* iconLabel(char16_t icon, const QColor& color, int pixels, QWidget* parent)

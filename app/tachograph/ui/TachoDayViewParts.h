@@ -26,26 +26,16 @@ inline constexpr TextPair noActivityRecords{"No activity records for this day", 
 inline constexpr TextPair start{"Start", "Начало"};
 inline constexpr TextPair end{"End", "Край"};
 inline constexpr TextPair activity{"ACTIVITY", "АКТИВНОСТ"};
-inline constexpr TextPair duration{"Duration", "Продължителност"};
-inline constexpr TextPair restLabel{"Rest", "Почивка"};
 inline constexpr TextPair available{"Available", "На разположение"};
-inline constexpr TextPair availability{"Availability", "Готовност"};
-inline constexpr TextPair work{"Work", "Работа"};
-inline constexpr TextPair drive{"Drive", "Шофиране"};
-inline constexpr TextPair driving{"Driving", "Шофиране"};
-inline constexpr TextPair unknown{"Unknown", "Неизвестно"};
-inline constexpr TextPair distance{"Distance", "Разстояние"};
 inline constexpr TextPair limit{"Limit", "Лимит"};
 inline constexpr TextPair limitTip{"Exceeds the 10h absolute daily driving limit", "Над абсолютния лимит от 10 ч. дневно шофиране"};
 inline constexpr TextPair dailySummary{"Daily Summary", "Дневно обобщение"};
 inline constexpr TextPair periodSummary{"Period / Weekly Summary", "Обобщение за период"};
-inline constexpr TextPair selectDate{"SELECT DATE", "ИЗБЕРЕТЕ ДАТА"};
 inline constexpr TextPair availableDates{"AVAILABLE DATES", "НАЛИЧНИ ДАТИ"};
 inline constexpr TextPair previousDay{"Previous day", "Предишен ден"};
 inline constexpr TextPair nextDay{"Next day", "Следващ ден"};
 inline constexpr TextPair vehicleUnitHeading{"VEHICLE UNIT", "ПРЕВОЗНО СРЕДСТВО"};
 inline constexpr TextPair driverHeading{"DRIVER INFORMATION", "ИНФОРМАЦИЯ ЗА ШОФЬОРА"};
-inline constexpr TextPair unknownDriver{"Unknown driver", "Неизвестен шофьор"};
 inline constexpr TextPair vehicleUnit{"Vehicle unit", "Vehicle unit"};
 inline constexpr TextPair noDailyRecords{"No daily records found", "Няма намерени дневни записи"};
 inline constexpr TextPair noDailyRecordsText{"This import was loaded, but it does not contain daily tachograph records for the selected range.",

@@ -7,12 +7,14 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppRouter.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ModalDialogs.h"
 #include "tachograph/api/TachoLinkForms.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoImportDetailView.h"
 #include "tachograph/ui/TachoImportLinkPanel.h"
 #include "tachograph/ui/TachoPageParts.h"
@@ -38,17 +40,12 @@ namespace quorvane {
 
 namespace tachoImportDetailPageTexts {
 constexpr TextPair loading{"Loading tachograph data...", "Зареждане на данните от тахографа..."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair noIdentity{"Tachograph Data", "Данни от тахографа"};
 constexpr TextPair error{"Error", "Грешка"};
 constexpr TextPair backToList{"Back to Tachograph", "Назад към тахографа"};
-constexpr TextPair back{"Back", "Назад"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair confirmTitle{"Delete import", "Изтрий импорта"};
 constexpr TextPair confirmMessage{"The import and all its tachograph data will be removed.",
     "Импортът и всички негови тахографски данни ще бъдат премахнати."};
 constexpr TextPair deleteFailed{"The import could not be deleted.", "Импортът не можа да бъде изтрит."};
-constexpr TextPair unknownDriver{"Unknown driver", "Неизвестен шофьор"};
 } // namespace tachoImportDetailPageTexts
 
 QString tachoImportTitle(const TachoDriver& driver, const AppStrings& strings)
@@ -61,7 +58,7 @@ QString tachoImportTitle(const TachoDriver& driver, const AppStrings& strings)
     if (driver.lastName && !driver.lastName->trimmed().isEmpty())
         parts << driver.lastName->trimmed();
     // A card number alone, a provider placeholder or no name at all is no name.
-    return tachoDisplayNameOr(parts.isEmpty() ? driver.cardNumber : parts.join(u' '), strings(tachoImportDetailPageTexts::unknownDriver));
+    return tachoDisplayNameOr(parts.isEmpty() ? driver.cardNumber : parts.join(u' '), strings(tachographSharedTexts::unknownDriver));
 }
 
 TachoDriver tachoImportIdentity(const TachoDriver& loaded, const TachoImportRecord* record, const QList<Worker>& workers)
@@ -205,11 +202,11 @@ void TachoImportDetailPage::rebuild()
 {
     using namespace tachoImportDetailPageTexts;
     const AppStrings& s = AppStrings::of(this);
-    m_retry->setText(s(retry));
+    m_retry->setText(s(commonTexts::retry));
     m_backToList->setText(s(backToList));
-    m_back->setToolTip(s(back));
+    m_back->setToolTip(s(commonTexts::back));
     m_errorTitle->setText(s(error));
-    m_delete->setText(s(remove));
+    m_delete->setText(s(commonTexts::deleteText));
     const bool manager = m_context.account && isTachoManager(*m_context.account);
     const TachoState state = m_controller ? m_controller->state() : TachoState(TachoStateInitial{});
     const auto* loaded = std::get_if<TachoStateLoaded>(&state);
@@ -249,7 +246,7 @@ QCoro::Task<void> TachoImportDetailPage::deleteImport()
         co_return;
     const AppStrings& s = AppStrings::of(this);
     const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
-    const std::optional<bool> sure = co_await showConfirmDialog(this, s(confirmTitle), s(confirmMessage), s(remove));
+    const std::optional<bool> sure = co_await showConfirmDialog(this, s(tachographSharedTexts::deleteImport), s(confirmMessage), s(commonTexts::deleteText));
     if (!self || !accountAlive || !sure.value_or(false))
         co_return;
     m_deleting = true;

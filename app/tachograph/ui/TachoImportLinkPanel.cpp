@@ -7,6 +7,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -38,7 +39,6 @@ namespace quorvane {
 namespace tachoLinkPanelTexts {
 constexpr TextPair truckLoadFailed{"Could not load truck link information.", "Информацията за връзката с камион не можа да се зареди."};
 constexpr TextPair workerLoadFailed{"Could not load worker link information.", "Информацията за връзката със служител не можа да се зареди."};
-constexpr TextPair linkedTruck{"Linked truck", "Свързан камион"};
 constexpr TextPair linkedWorker{"Linked worker", "Свързан служител"};
 constexpr TextPair truckNotLinkedText{"Link this vehicle-unit tachograph import to a truck in your fleet.",
     "Свържете този тахографски импорт от камион с камион от вашия автопарк."};
@@ -198,7 +198,7 @@ void TachoImportLinkPanel::rebuild()
     QLabel* icon = plainTextLabel(QString(), m_content);
     icon->setPixmap(materialIconOf(m_vehicleUnit ? materialIcon::localShipping : tachoGlyph::badge, palette.accent, 20).pixmap(20, 20));
     header->addWidget(icon);
-    QLabel* title = plainTextLabel(s(m_vehicleUnit ? linkedTruck : linkedWorker), QStringLiteral("tachoLinkTitle"), m_content);
+    QLabel* title = plainTextLabel(s(m_vehicleUnit ? commonTexts::linkedTruck : linkedWorker), QStringLiteral("tachoLinkTitle"), m_content);
     title->setStyleSheet(QStringLiteral("font-weight: 600;"));
     header->addWidget(title, 1);
     column->addLayout(header);

@@ -7,6 +7,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoLinks.h"
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoPageParts.h"
 
 #include <QHBoxLayout>
@@ -20,10 +21,8 @@
 namespace quorvane {
 
 namespace tachoLinkPickerTexts {
-constexpr TextPair workerTitle{"Link existing", "Свържи съществуващ"};
 constexpr TextPair workerSearch{"Search workers", "Търси служители"};
 constexpr TextPair workerEmpty{"No workers match this search.", "Няма служители, които да съвпадат с това търсене."};
-constexpr TextPair workerCreate{"Create new", "Създай нов"};
 constexpr TextPair truckTitle{"Link truck", "Свържи камион"};
 constexpr TextPair truckSearch{"Search trucks...", "Търсене на камиони..."};
 constexpr TextPair truckEmpty{"No trucks match this search.", "Няма камиони, които да съвпадат с това търсене."};
@@ -40,12 +39,12 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
     const AppPalette& palette = AppPalette::of(parent);
     const bool workers = kind == Kind::workers;
     setObjectName(workers ? QStringLiteral("workerLinkPicker") : QStringLiteral("truckLinkPicker"));
-    setWindowTitle(s(workers ? workerTitle : truckTitle));
+    setWindowTitle(s(workers ? tachographSharedTexts::linkExisting : truckTitle));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
-    QLabel* title = plainTextLabel(s(workers ? workerTitle : truckTitle), QStringLiteral("tachoLinkPickerTitle"), this);
+    QLabel* title = plainTextLabel(s(workers ? tachographSharedTexts::linkExisting : truckTitle), QStringLiteral("tachoLinkPickerTitle"), this);
     QFont font = title->font();
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() * 1.25);
@@ -75,7 +74,7 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
     actions->addStretch(1);
     if (canCreate) {
         auto* create = new QPushButton(materialIconOf(workers ? materialIcon::personAdd : tachoGlyph::addRoad, palette.accent, 18),
-            s(workers ? workerCreate : truckCreate), this);
+            s(workers ? tachographSharedTexts::createNew : truckCreate), this);
         create->setObjectName(QStringLiteral("tachoLinkPickerCreate"));
         connect(create, &QPushButton::clicked, this, [this] {
             m_createNew = true;

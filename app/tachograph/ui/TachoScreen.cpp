@@ -3,11 +3,13 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/shell/AppPalette.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TextLabels.h"
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
 #include "tachograph/ui/DriverHoursCard.h"
 #include "tachograph/ui/GpsTachoSnapshotsCard.h"
@@ -74,40 +76,27 @@ constexpr TextPair emptyText{"Upload a digital tachograph driver card or vehicle
 constexpr TextPair emptyNote{"Only .ddd files are supported. Saved imports will appear here after upload.",
     "Поддържат се само .ddd файлове. Запазените импорти ще се покажат тук след качване."};
 constexpr TextPair loadFailed{"Error loading imports", "Грешка при зареждане на импортите"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair liveUnavailable{"Live updates are unavailable. Imports still refresh periodically.",
     "Обновяването в реално време е недостъпно. Импортите продължават да се обновяват периодично."};
 constexpr TextPair refreshFailed{"Imports could not be refreshed. Previously loaded data is shown.",
     "Импортите не можаха да се обновят. Показани са последно заредените данни."};
-constexpr TextPair truck{"Truck", "Камион"};
-constexpr TextPair driver{"Driver", "Шофьор"};
 constexpr TextPair days{"days", "Дни"};
-constexpr TextPair drive{"Drive", "Шофиране"};
-constexpr TextPair restTotal{"Rest", "Почивка"};
-constexpr TextPair work{"Work", "Работа"};
-constexpr TextPair avail{"Avail.", "На разположение"};
 constexpr TextPair searchHint{"Search by driver, truck, plate, file name...", "Търсене по шофьор, камион, рег. номер, име на файл..."};
 constexpr TextPair clearSearch{"Clear search", "Изчисти търсенето"};
 constexpr TextPair all{"All", "Всички"};
 constexpr TextPair drivers{"Drivers", "Шофьори"};
-constexpr TextPair trucksChip{"Trucks", "Камиони"};
 constexpr TextPair clearFilter{"Clear (", "Изчисти ("};
 // The list's count: of every import, or of those matching the search and kind among them.
 constexpr TextPair countTotal{"%1 total", "%1 общо"};
 constexpr TextPair countOf{"%1 of %2", "%1 от %2"};
 constexpr TextPair savedImports{"Saved Imports", "Запазени импорти"};
-constexpr TextPair deleteTitle{"Delete import", "Изтрий импорта"};
 constexpr TextPair deleteMessage{"Are you sure you want to delete the import for \"%1\"?\n\nThis will permanently remove all associated tachograph data.",
     "Сигурни ли сте, че искате да изтриете импорта за \"%1\"?\n\nВсички свързани данни от тахографа ще бъдат премахнати окончателно."};
-constexpr TextPair deleteConfirm{"Delete", "Изтрий"};
 constexpr TextPair noMatch{"No matching imports", "Няма съвпадащи импорти"};
 constexpr TextPair noMatchHint{"Try a different search term or switch between drivers and trucks.",
     "Опитайте с друга заявка или превключете между шофьори и камиони."};
 constexpr TextPair exportNothing{"No matching results for the selected range.", "Няма съвпадащи резултати за избрания период."};
-constexpr TextPair exportExcel{"Export Excel", "Експортирай в Excel"};
 constexpr TextPair exported{"Exported tachograph range to Excel", "Периодът от тахографа е експортиран в Excel"};
-constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
-constexpr TextPair loadMore{"Load more", "Зареди още"};
 } // namespace tachoScreenTexts
 
 TachoScreen::TachoScreen(const PageContext& context, QWidget* parent, TachoRouteArguments opened,
@@ -504,7 +493,7 @@ QCoro::Task<void> TachoScreen::exportRange()
         co_return;
     }
     m_exporting = true;
-    QPointer<QDialog> progress = showBlockingProgressDialog(this, s(exportExcel));
+    QPointer<QDialog> progress = showBlockingProgressDialog(this, s(tachographSharedTexts::exportExcel));
     const auto closeProgress = [progress] {
         if (progress)
             progress->close();
@@ -558,7 +547,7 @@ QCoro::Task<void> TachoScreen::exportRange()
         co_return;
     m_exporting = false;
     if (failure)
-        showErrorSnackMessage(this, s(exportFailed) + *failure);
+        showErrorSnackMessage(this, s(commonTexts::exportFailed) + *failure);
     else if (nothing)
         showFloatingSnackMessage(this, s(exportNothing));
     else
@@ -592,7 +581,7 @@ void TachoScreen::rebuild()
             delete item;
         }
     }
-    m_issueRetry->setText(s(retry));
+    m_issueRetry->setText(s(commonTexts::retry));
     if (!m_live) {
         m_issueBanner->hide();
         return;
@@ -621,7 +610,7 @@ void TachoScreen::rebuild()
     askSummaries(carded);
     addImportCards(carded, workers, vehicles, wide);
     if (carded.size() < counts.matching) {
-        auto* more = new QPushButton(materialIconOf(materialIcon::expandMore, AppPalette::of(this).accent, 18), s(loadMore), m_rowsHost);
+        auto* more = new QPushButton(materialIconOf(materialIcon::expandMore, AppPalette::of(this).accent, 18), s(commonTexts::loadMore), m_rowsHost);
         more->setObjectName(QStringLiteral("tachoImportsLoadMore"));
         more->setFlat(true);
         connect(more, &QPushButton::clicked, this, [this] {
@@ -643,7 +632,7 @@ void TachoScreen::showImportsNotLoaded()
         failed->setWordWrap(true);
         failed->setStyleSheet(QStringLiteral("font-weight: bold;"));
         m_rows->addWidget(failed);
-        auto* again = new QPushButton(s(retry), m_rowsHost);
+        auto* again = new QPushButton(s(commonTexts::retry), m_rowsHost);
         again->setObjectName(QStringLiteral("tachoImportsRetry"));
         again->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).accent, 18));
         connect(again, &QPushButton::clicked, this, [this] { m_live->refresh(); });
@@ -751,7 +740,7 @@ void TachoScreen::refreshFilterBar(const TachoImportCounts& list, bool filtered,
     m_searchClear->setToolTip(s(clearSearch));
     m_searchClear->setVisible(!m_search->text().isEmpty());
     const int counts[] = {list.imports, list.imports - list.vehicleUnits, list.vehicleUnits};
-    const TextPair chipTexts[] = {all, drivers, trucksChip};
+    const TextPair chipTexts[] = {all, drivers, commonTexts::trucks};
     for (int i = 0; i < m_filterChips.size(); ++i) {
         m_filterChips[i]->setText(s(chipTexts[i]) + QStringLiteral(" (%1)").arg(counts[i]));
         m_filterChips[i]->setChecked(int(m_filter) == i);
@@ -841,9 +830,9 @@ QCoro::Task<void> TachoScreen::confirmAndDeleteImport(TachoImportRecord record)
     if (!m_context.account)
         co_return;
     const AppStrings& s = AppStrings::of(this);
-    const QString title = s(deleteTitle);
+    const QString title = s(tachographSharedTexts::deleteImport);
     const QString message = s(deleteMessage).arg(tachoImportDisplayName(record));
-    const QString confirm = s(deleteConfirm);
+    const QString confirm = s(commonTexts::deleteText);
     const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
     const std::optional<bool> sure = co_await showConfirmDialog(this, title, message, confirm);
     if (!self || !accountAlive || !sure.value_or(false))

@@ -1,5 +1,7 @@
 #include "tachograph/ui/TachoSummaryPanels.h"
 
+#include "core/shell/CommonTexts.h"
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/DayActivityStrip.h"
 #include "tachograph/ui/TachoDayViewParts.h"
 
@@ -26,13 +28,13 @@ QString metricLabel(const AppStrings& s, TachoActivityType type)
 {
     using namespace tachoDayTexts;
     switch (type) {
-    case TachoActivityType::rest: return s(restLabel);
-    case TachoActivityType::availability: return s(availability);
-    case TachoActivityType::work: return s(work);
-    case TachoActivityType::driving: return s(driving);
+    case TachoActivityType::rest: return s(tachographSharedTexts::rest);
+    case TachoActivityType::availability: return s(commonTexts::availability);
+    case TachoActivityType::work: return s(tachographSharedTexts::work);
+    case TachoActivityType::driving: return s(tachographSharedTexts::driving);
     case TachoActivityType::unknown: break;
     }
-    return s(unknown);
+    return s(commonTexts::unknown);
 }
 
 } // namespace
@@ -137,7 +139,7 @@ QWidget* makeDailySummaryPanel(const std::optional<TachoDailyRecord>& record, QW
     metrics.append(SummaryMetric{.type = TachoActivityType::work, .minutes = record ? record->totalWorkMinutes : 0});
     metrics.append(SummaryMetric{.type = TachoActivityType::availability, .minutes = record ? record->totalAvailabilityMinutes : 0});
     if (record && record->distanceKm)
-        metrics.append(SummaryMetric{.type = TachoActivityType::driving, .label = s(distance), .valueText = formatDistanceKm(*record->distanceKm, s.language()),
+        metrics.append(SummaryMetric{.type = TachoActivityType::driving, .label = s(commonTexts::distance), .valueText = formatDistanceKm(*record->distanceKm, s.language()),
                                      .icon = tachoDayParts::glyph::route});
     auto* wrap = metricWrap(metrics, parent);
     QList<QWidget*> children{wrap};
@@ -168,14 +170,14 @@ QWidget* makePeriodSummaryPanel(const TachoActivityTotals& totals, const std::op
         children.append(message);
     }
     QList<SummaryMetric> metrics{
-        SummaryMetric{.type = TachoActivityType::driving, .minutes = totals.drivingMinutes, .label = s(driving), .icon = tachoDayParts::glyph::truck, .color = QColor(0x3E7DDC)},
-        SummaryMetric{.type = TachoActivityType::rest, .minutes = totals.restMinutes, .label = s(restLabel), .icon = tachoDayParts::glyph::hotelBed, .color = QColor(0x2FA56A)},
-        SummaryMetric{.type = TachoActivityType::work, .minutes = totals.workMinutes, .label = s(work), .icon = tachoDayParts::glyph::workBag, .color = QColor(0xD8940F)},
-        SummaryMetric{.type = TachoActivityType::availability, .minutes = totals.availabilityMinutes, .label = s(availability), .icon = tachoDayParts::glyph::schedule,
+        SummaryMetric{.type = TachoActivityType::driving, .minutes = totals.drivingMinutes, .label = s(tachographSharedTexts::driving), .icon = tachoDayParts::glyph::truck, .color = QColor(0x3E7DDC)},
+        SummaryMetric{.type = TachoActivityType::rest, .minutes = totals.restMinutes, .label = s(tachographSharedTexts::rest), .icon = tachoDayParts::glyph::hotelBed, .color = QColor(0x2FA56A)},
+        SummaryMetric{.type = TachoActivityType::work, .minutes = totals.workMinutes, .label = s(tachographSharedTexts::work), .icon = tachoDayParts::glyph::workBag, .color = QColor(0xD8940F)},
+        SummaryMetric{.type = TachoActivityType::availability, .minutes = totals.availabilityMinutes, .label = s(commonTexts::availability), .icon = tachoDayParts::glyph::schedule,
          .color = QColor(0x64748B)},
     };
     if (totals.distanceKm)
-        metrics.append(SummaryMetric{.type = TachoActivityType::driving, .label = s(distance), .valueText = formatDistanceKm(*totals.distanceKm, s.language()),
+        metrics.append(SummaryMetric{.type = TachoActivityType::driving, .label = s(commonTexts::distance), .valueText = formatDistanceKm(*totals.distanceKm, s.language()),
                                      .icon = tachoDayParts::glyph::route, .color = QColor(0x475569)});
     children.append(metricWrap(metrics, parent));
     const QString subtitle = range ? formatTachoDay(range->start, s.language()) + QStringLiteral(" – ") + formatTachoDay(range->end, s.language()) : QString();

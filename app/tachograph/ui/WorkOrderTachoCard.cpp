@@ -1,5 +1,6 @@
 #include "tachograph/ui/WorkOrderTachoCard.h"
 
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/format/DateTimeFormat.h"
@@ -35,7 +36,6 @@ namespace quorvane {
 namespace workOrderTachoTexts {
 constexpr TextPair unavailable{"Tachograph actuals are unavailable.", "Действителните данни от тахографа не са налични."};
 constexpr TextPair none{"No linked tachograph timeline covers this work order.", "Няма свързана времева линия от тахографа за тази заявка."};
-constexpr TextPair driving{"Driving", "Шофиране"};
 constexpr TextPair otherWork{"Other work", "Друга работа"};
 constexpr TextPair distance{"Distance", "Разстояние"};
 } // namespace workOrderTachoTexts
@@ -165,7 +165,7 @@ void WorkOrderTachoCard::rebuild()
             lines->addWidget(figureValue);
             flow->addWidget(cell);
         };
-        figure(driving, durationHmText(summary.drivingMinutes, s.language()));
+        figure(tachographSharedTexts::driving, durationHmText(summary.drivingMinutes, s.language()));
         figure(otherWork, durationHmText(summary.workMinutes, s.language()));
         figure(distance,
             summary.distanceKm ? QString::number(std::llround(*summary.distanceKm)) + s(sharedTexts::km) : QStringLiteral("—"));

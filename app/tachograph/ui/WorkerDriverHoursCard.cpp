@@ -12,6 +12,7 @@
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
 #include "core/backend/BackendErrorClassification.h"
+#include "tachograph/data/TachographSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +30,6 @@ constexpr TextPair title{"Driver hours", "Часове на шофьора"};
 constexpr TextPair driveToday{"Drive today", "Шофиране днес"};
 constexpr TextPair sourceTitle{"Source", "Източник"};
 constexpr TextPair untilBreak{"Until break", "До почивката"};
-constexpr TextPair weekLeft{"Week left", "Остава за седмицата"};
 constexpr TextPair incomplete{"Recent tachograph coverage is incomplete.", "Последното покритие от тахографа е непълно."};
 constexpr TextPair findings{"%1 compliance finding(s) need review.", "%1 нарушение/я за съответствие изискват преглед."};
 } // namespace workerDriverHoursTexts
@@ -121,7 +121,7 @@ QCoro::Task<void> WorkerDriverHoursCard::reload()
     auto* values = new QHBoxLayout;
     values->setSpacing(24);
     const std::pair<TextPair, qint64> shown[] = {{driveToday, mine->dailyDrivingMinutes}, {untilBreak, mine->minutesUntilBreak},
-        {weekLeft, mine->weeklyRemainingMinutes}};
+        {tachographSharedTexts::weekLeft, mine->weeklyRemainingMinutes}};
     for (const auto& [label, minutes] : shown) {
         auto* pair = new QVBoxLayout;
         pair->addWidget(plainTextLabel(s(label), this));

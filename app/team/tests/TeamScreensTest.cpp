@@ -18,6 +18,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ItemListView.h"
 #include "core/util/PreferenceKeys.h"
@@ -90,7 +91,7 @@ std::unique_ptr<QWidget> themedWindow(const Variant& v, QSize size = QSize(1024,
 void picture(QWidget* window, const QString& name)
 {
     refreshFromScope(window);
-    QTest::qWait(0);
+    EXPECT_TRUE(testing::untilStill(window)) << name.toStdString();
     window->repaint();
     EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(name + QStringLiteral(".png")))) << name.toStdString();
 }

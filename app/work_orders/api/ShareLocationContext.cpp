@@ -1,5 +1,7 @@
 #include "work_orders/api/ShareLocationContext.h"
 
+#include "core/shell/CommonTexts.h"
+
 #include <QDebug>
 
 #include <cxxabi.h>
@@ -77,7 +79,7 @@ QCoro::Task<std::optional<ShareLocationContext>> loadShareLocationContext(ShareL
     if (failure) {
         qDebug().noquote() << u"Unable to load sharing work orders ("_qs + failureTypeName(failure) + u')';
         ShareLocationContext failed;
-        failed.errorText = kShareLocationUnavailable.pick(language);
+        failed.errorText = commonTexts::unavailable.pick(language);
         co_return failed;
     }
     co_return context;

@@ -44,9 +44,6 @@ struct ShareLocationContext {
     std::optional<QString> errorText;
 };
 
-inline constexpr TextPair kShareLocationUnavailable{
-    "Share Location is temporarily unavailable. Please try again in a moment.",
-    "Споделянето на местоположение временно не е достъпно. Опитайте отново след малко."};
 
 // The running work orders of a match, in order: the best one, then the candidates.
 QList<Trip> runningWorkOrdersOf(const std::optional<VehicleWorkOrderMatch>& match);

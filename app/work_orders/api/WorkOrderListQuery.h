@@ -4,6 +4,8 @@
 // sort, completed only), the table part (column filters and a header sort) and the page. Its JSON
 // text is its identity: the list caches key their entries by it.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderEnums.h"
@@ -14,52 +16,75 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 #include <optional>
 
 namespace quorvane {
 
 struct ListPagination {
-    int offset = 0;
-    // 0: every matching row (totals, filter options, client-side evaluation).
-    int limit = 50;
-    friend bool operator==(const ListPagination&, const ListPagination&) = default;
-    Json toJson() const;
+    QUORVANE_RECORD(ListPagination,
+        (int) offset,
+        // 0: every matching row (totals, filter options, client-side evaluation).
+        ((int) limit, 50))
+
     // The same offset with another limit (load more adds 50).
     ListPagination withLimit(int newLimit) const { return ListPagination{offset, newLimit}; }
 };
 
+// Written with the keys as declared, the accepted texts of each column sorted.
 struct WorkOrderTableFilters {
-    // Column id -> accepted cell texts, in the order the columns were filtered. The date columns
-    // may hold one "range:<from>:<to>" value instead (yyyy-MM-dd, either end empty).
-    QList<std::pair<QString, QSet<QString>>> columnFilters;
-    QString sortColumn;
-    bool sortAscending = true;
+    QUORVANE_RECORD(WorkOrderTableFilters,
+        // Column id -> accepted cell texts, in the order the columns were filtered. The date
+        // columns may hold one "range:<from>:<to>" value instead (yyyy-MM-dd, either end empty).
+        (QList<std::pair<QString, QSet<QString>>>) columnFilters,
+        (QString) sortColumn,
+        ((bool) sortAscending, true))
+
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
 
     const QSet<QString>* filterOf(const QString& column) const;
-    Json toJson() const;
     // A copy where every given field replaces its own; a missing one keeps it (it cannot clear it).
     WorkOrderTableFilters copyWith(std::optional<QList<std::pair<QString, QSet<QString>>>> newColumnFilters = {},
                                    std::optional<QString> newSortColumn = {},
                                    std::optional<bool> newSortAscending = {}) const;
 };
 
+// Written with the keys as declared, the enumerations by name, the instants in the zone they are
+// held in: the text trimmed and followed by the status filter ("all"), the invoice filter followed
+// by the filters this search never sets (driver, truck, revenue, distance and duration: null).
 struct WorkOrderSearchFilters {
-    QString searchQuery;
-    TripInvoiceFilter invoiceFilter = TripInvoiceFilter::all;
-    std::optional<Instant> dateFrom;
-    std::optional<Instant> dateTo;
-    TripSortOption sortOption = TripSortOption::issueDateNewestFirst;
-    bool showOnlyCompleted = false;
+    QUORVANE_RECORD(WorkOrderSearchFilters,
+        (QString) searchQuery,
+        ((TripInvoiceFilter) invoiceFilter, TripInvoiceFilter::all),
+        (std::optional<Instant>) dateFrom,
+        (std::optional<Instant>) dateTo,
+        ((TripSortOption) sortOption, TripSortOption::issueDateNewestFirst),
+        (bool) showOnlyCompleted)
 
-    Json toJson() const;
+    struct TextAndStatusForm;
+    struct InvoiceAndUnsetFiltersForm;
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr records::JsonRules jsonRules{.instantsAsHeld = true};
+    template <typename Self = WorkOrderSearchFilters>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_INTO_ROW(searchQuery, TextAndStatusForm),
+            QUORVANE_JSON_INTO_ROW(invoiceFilter, InvoiceAndUnsetFiltersForm),
+            QUORVANE_JSON_FORM(sortOption, records::EnumNameForm)};
+    }
 };
 
 struct WorkOrderListQuery {
-    WorkOrderSearchFilters search;
-    WorkOrderTableFilters table;
-    ListPagination pagination;
+    QUORVANE_RECORD(WorkOrderListQuery,
+        (WorkOrderSearchFilters) search,
+        (WorkOrderTableFilters) table,
+        (ListPagination) pagination)
 
-    Json toJson() const;
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    // Two queries are one when their JSON texts are (the providers of a page are keyed by it).
+    static QString equalityKey(const WorkOrderListQuery& query) { return query.jsonText(); }
+
     QString jsonText() const;
 
     // The column the backend sorts by (every sort the table offers has one; the cells kept
@@ -86,15 +111,7 @@ struct WorkOrderListQuery {
     // What the totals depend on: newest first, the column filters without a header sort, every row.
     // Queries that differ only in sort or page share their totals.
     WorkOrderListQuery forTotals() const;
-
-    // Two queries are one when their JSON texts are (the providers of a page are keyed by it).
-    friend bool operator==(const WorkOrderListQuery& a, const WorkOrderListQuery& b) { return a.jsonText() == b.jsonText(); }
 };
-
-inline size_t qHash(const WorkOrderListQuery& query, size_t seed = 0)
-{
-    return qHash(query.jsonText(), seed);
-}
 
 inline const QStringList kWorkOrderTableColumns{u"tripNumber"_qs, u"status"_qs, u"customer"_qs, u"supplier"_qs,
     u"truck"_qs, u"trailer"_qs, u"route"_qs, u"loadingDate"_qs, u"deliveryDate"_qs, u"progress"_qs, u"distance"_qs,
@@ -114,3 +131,8 @@ bool sameWorkOrderTableFilters(const WorkOrderTableFilters& a, const WorkOrderTa
 QString columnFilterOptionsKey(const WorkOrderListQuery& query);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::ListPagination)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::WorkOrderTableFilters)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::WorkOrderSearchFilters)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::WorkOrderListQuery)

@@ -4,6 +4,7 @@
 #include "core/shell/SupportedLocales.h"
 #include "work_orders/api/WorkOrderDetailTexts.h"
 #include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -14,8 +15,6 @@ namespace quorvane {
 
 namespace {
 namespace cardTexts {
-constexpr TextPair supplier{"Supplier", "Доставчик"};
-constexpr TextPair carrier{"Carrier", "Превозвач"};
 constexpr TextPair noStops{"0 stops", "0 спирки"};
 } // namespace cardTexts
 
@@ -101,7 +100,7 @@ std::optional<QString> workOrderCardPartyLine(const Trip& trip, Language languag
     const QString party = tripCounterpartyNames(trip, std::nullopt).primaryName;
     if (party == u"-"_s)
         return std::nullopt;
-    return cardTexts::supplier.pick(language) + u": "_s + party;
+    return workOrderSharedTexts::supplier.pick(language) + u": "_s + party;
 }
 
 std::optional<QString> workOrderCardProfit(const Trip& trip)

@@ -2,9 +2,11 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/CommonTexts.h"
 #include "work_orders/api/WorkOrderActivityProgress.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/repository/TripController.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QTimer>
 
@@ -23,13 +25,13 @@ QString stopKindLabel(TripActivityType type, Language language)
 {
     switch (type) {
     case TripActivityType::loading:
-        return detailTexts::loading.pick(language);
+        return workOrderSharedTexts::loading.pick(language);
     case TripActivityType::unloading:
-        return detailTexts::unloading.pick(language);
+        return workOrderSharedTexts::unloading.pick(language);
     case TripActivityType::midpoint:
         return detailTexts::midpoint.pick(language);
     default:
-        return detailTexts::custom.pick(language);
+        return commonTexts::custom.pick(language);
     }
 }
 
@@ -135,7 +137,7 @@ QCoro::Task<void> WorkOrderDetailState::toggleStopCompleted(int stopIndex, bool 
     publishActivityProgress();
     m_hideNotice();
     if (!saved) {
-        m_showNotice(DetailNotice{detailTexts::operationFailed.pick(m_language), 4000, {}, {}});
+        m_showNotice(DetailNotice{commonTexts::operationFailed.pick(m_language), 4000, {}, {}});
         co_return;
     }
     if (!showUndo)
@@ -145,7 +147,7 @@ QCoro::Task<void> WorkOrderDetailState::toggleStopCompleted(int stopIndex, bool 
     notice.text = stopKindLabel(kind, m_language) + u": "_qs
         + (completed ? detailTexts::completed : detailTexts::markIncomplete).pick(m_language);
     notice.durationMs = 3000;
-    notice.actionLabel = detailTexts::undo.pick(m_language);
+    notice.actionLabel = commonTexts::undo.pick(m_language);
     notice.action = [self, stopIndex, completed] {
         if (self)
             startOwnedTask(self.data(), QStringLiteral("workOrderStopUndo"),
@@ -184,7 +186,7 @@ QCoro::Task<void> WorkOrderDetailState::openQuickEdit(WorkOrderQuickEditSection 
     if (!ticket || !saved)
         co_return;
     m_showNotice(DetailNotice{
-        detailTexts::savedPrefix.pick(m_language) + saved->tripNumber + detailTexts::savedSuffix.pick(m_language), 4000, {}, {}});
+        commonTexts::workOrderPrefix.pick(m_language) + saved->tripNumber + detailTexts::savedSuffix.pick(m_language), 4000, {}, {}});
 }
 
 } // namespace quorvane

@@ -28,14 +28,8 @@ class ProviderContainer;
 namespace detailTexts {
 inline constexpr TextPair completed{"Completed", "Завършено"};
 inline constexpr TextPair markIncomplete{"Mark as Incomplete", "Маркирай като незавършен"};
-inline constexpr TextPair undo{"Undo", "Отмени"};
-inline constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
-inline constexpr TextPair savedPrefix{"Work order ", "Заявка "};
 inline constexpr TextPair savedSuffix{" saved successfully", " е запазена успешно"};
-inline constexpr TextPair loading{"Loading", "Товарене"};
-inline constexpr TextPair unloading{"Unloading", "Разтоварване"};
 inline constexpr TextPair midpoint{"Midpoint", "Междинна точка"};
-inline constexpr TextPair custom{"Custom", "Персонализирано"};
 } // namespace detailTexts
 
 QString stopKindLabel(TripActivityType type, Language language);

@@ -4,6 +4,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/util/SofiaTime.h"
 #include "work_orders/editor/WorkOrderSave.h"
 
@@ -17,7 +18,6 @@ constexpr TextPair kTruckDoubleBooked{"Truck has overlapping bookings", "Кам�
 constexpr TextPair kDriverDoubleBooked{"Driver has overlapping bookings", "Шофьорът има припокриващи се резервации"};
 constexpr TextPair kDriverSubtitle{"Driver from active work orders", "Шофьор от активни заявки"};
 constexpr TextPair kTruckSubtitle{"Truck from active work orders", "Камион от активни заявки"};
-constexpr TextPair kTrailer{"Trailer ", "Ремарке "};
 constexpr TextPair kMultipleTrailers{"Multiple trailers in this window", "Няколко ремаркета в периода"};
 
 QString plural(const AppStrings& strings, int n, const TextPair& one, const TextPair& other)
@@ -75,9 +75,9 @@ QString dispatchRangeLabel(const AppStrings& strings, const DispatchBoardView& v
 QString dispatchRouteText(const AppStrings& strings, const QString& routeLabel)
 {
     if (routeLabel == u"no_route_stops"_qs)
-        return strings(dispatchTexts::noRouteStops);
+        return strings(commonTexts::noRouteStops);
     if (routeLabel == u"unknown_address"_qs)
-        return strings(dispatchTexts::unknownAddress);
+        return strings(commonTexts::unknownAddress);
     return routeLabel;
 }
 
@@ -118,7 +118,7 @@ QString dispatchResourceSubtitle(const AppStrings& strings, const DispatchResour
     if (row.hasMultipleTrailers)
         return strings(kMultipleTrailers);
     if (row.trailerPlate)
-        return strings(kTrailer) + *row.trailerPlate;
+        return strings(commonTexts::trailerPrefix) + *row.trailerPlate;
     return strings(kTruckSubtitle);
 }
 

@@ -18,8 +18,6 @@ class AppStrings;
 
 namespace dispatchTexts {
 inline constexpr TextPair unknownShipper{"Unknown Shipper", "Неизвестен товародател"};
-inline constexpr TextPair noRouteStops{"No route stops", "Няма спирки по маршрута"};
-inline constexpr TextPair unknownAddress{"Unknown Address", "Неизвестен адрес"};
 inline constexpr TextPair continues{"Continues", "Продължава"};
 inline constexpr TextPair lastOccupiedDay{"Last occupied day", "Последен зает ден"};
 inline constexpr TextPair unloadAt{"Unload at ", "Разтоварване в "};
@@ -27,7 +25,6 @@ inline constexpr TextPair dropToAssign{"Drop to assign", "Пуснете за н
 inline constexpr TextPair available{"Available", "Свободно"};
 inline constexpr TextPair cardTooltip{"Long press and drag to reassign", "Задръжте и плъзнете за преназначаване"};
 inline constexpr TextPair conflictTitle{"Potential scheduling conflict", "Възможен конфликт в графика"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
 inline constexpr TextPair assignAnyway{"Assign anyway", "Назначи въпреки това"};
 inline constexpr TextPair assignmentFailed{"Assignment failed: ", "Неуспешно назначаване: "};
 } // namespace dispatchTexts

@@ -1,18 +1,14 @@
 #include "work_orders/documents/AttachmentEntries.h"
 
+#include "core/shell/CommonTexts.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
 namespace {
-namespace entryTexts {
-constexpr TextPair workOrder{"Work Order", "Заявка"};
-constexpr TextPair instructions{"Driver instructions", "Инструкции за шофьора"};
-constexpr TextPair bulgarian{"Bulgarian", "Български"};
-constexpr TextPair english{"English", "Английски"};
-} // namespace entryTexts
 
 bool filled(const std::optional<QString>& text)
 {
@@ -33,14 +29,14 @@ QList<WorkOrderAttachmentEntry> buildAttachmentEntries(const Trip& trip, const Q
     QList<WorkOrderAttachmentEntry> entries;
     const bool outdated = isDriverBriefOutdated(trip);
     if (filled(trip.pdfUrl))
-        entries.append({WorkOrderAttachmentKind::workOrder, *trip.pdfUrl, entryTexts::workOrder.pick(language) + u' ' + trip.tripNumber,
+        entries.append({WorkOrderAttachmentKind::workOrder, *trip.pdfUrl, commonTexts::workOrder.pick(language) + u' ' + trip.tripNumber,
             std::nullopt, u"pdf"_s, false, std::nullopt, std::nullopt});
-    const QString instructions = entryTexts::instructions.pick(language) + u" - "_s;
+    const QString instructions = workOrderSharedTexts::driverInstructions.pick(language) + u" - "_s;
     if (filled(trip.driverBriefBgUrl))
-        entries.append({WorkOrderAttachmentKind::driverBriefBg, *trip.driverBriefBgUrl, instructions + entryTexts::bulgarian.pick(language),
+        entries.append({WorkOrderAttachmentKind::driverBriefBg, *trip.driverBriefBgUrl, instructions + commonTexts::bulgarian.pick(language),
             std::nullopt, u"pdf"_s, outdated, std::nullopt, std::nullopt});
     if (filled(trip.driverBriefEnUrl))
-        entries.append({WorkOrderAttachmentKind::driverBriefEn, *trip.driverBriefEnUrl, instructions + entryTexts::english.pick(language),
+        entries.append({WorkOrderAttachmentKind::driverBriefEn, *trip.driverBriefEnUrl, instructions + commonTexts::english.pick(language),
             std::nullopt, u"pdf"_s, outdated, std::nullopt, std::nullopt});
     for (const TripCustomAttachment& attachment : attachments) {
         QString name;

@@ -47,11 +47,7 @@ inline constexpr TextPair clickToUpload{"Click to upload files", "Натисне
 inline constexpr TextPair allowedFormats{"Allowed file formats: JPG, PNG, PDF, TIF", "Разрешени файлови формати: JPG, PNG, PDF, TIF"};
 inline constexpr TextPair maxSize{"Maximum allowed file size: 50 MB", "Максимален размер на файл: 50 MB"};
 inline constexpr TextPair selectedFiles{"Selected files (%1)", "Избрани файлове (%1)"};
-inline constexpr TextPair importWorkOrder{"Import Work Order", "Импортирай заявка"};
-inline constexpr TextPair addDocument{"Add Document", "Добави документ"};
-inline constexpr TextPair takePhoto{"Take photo", "Снимай"};
 inline constexpr TextPair takePhotoDetail{"Capture document with camera", "Заснемете документ с камерата"};
-inline constexpr TextPair fromGallery{"Choose from gallery", "Изберете от галерията"};
 inline constexpr TextPair fromGalleryDetail{"Select an existing photo", "Изберете съществуваща снимка"};
 inline constexpr TextPair browseFiles{"Browse files", "Преглед на файловете"};
 inline constexpr TextPair browseFilesDetail{"Select a PDF or image file", "Изберете PDF или файл с изображение"};

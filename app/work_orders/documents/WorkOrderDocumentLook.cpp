@@ -1,5 +1,8 @@
 #include "work_orders/documents/WorkOrderDocumentLook.h"
 
+#include "core/shell/CommonTexts.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
+
 namespace quorvane {
 
 using namespace Qt::StringLiterals;
@@ -48,12 +51,12 @@ QString documentRowSubtitle(const WorkOrderAttachmentEntry& entry, Language lang
     using namespace documentRowTexts;
     switch (entry.kind) {
     case WorkOrderAttachmentKind::workOrder:
-        return workOrderPdf.pick(language);
+        return commonTexts::workOrderPdf.pick(language);
     case WorkOrderAttachmentKind::driverBriefBg:
     case WorkOrderAttachmentKind::driverBriefEn: {
-        const TextPair& name = entry.kind == WorkOrderAttachmentKind::driverBriefBg ? bulgarian : english;
-        QString line = name.pick(language) + u' ' + driverInstructions.pick(language);
-        return entry.outdated ? line + u" PDF - "_s + updateAvailable.pick(language).toLower() : line + u" PDF"_s;
+        const TextPair& name = entry.kind == WorkOrderAttachmentKind::driverBriefBg ? commonTexts::bulgarian : commonTexts::english;
+        QString line = name.pick(language) + u' ' + workOrderSharedTexts::driverInstructions.pick(language);
+        return entry.outdated ? line + u" PDF - "_s + commonTexts::updateAvailable.pick(language).toLower() : line + u" PDF"_s;
     }
     case WorkOrderAttachmentKind::custom:
         break;

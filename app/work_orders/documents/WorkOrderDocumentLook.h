@@ -12,16 +12,8 @@
 namespace quorvane {
 
 namespace documentRowTexts {
-inline constexpr TextPair workOrderPdf{"Work Order PDF", "PDF на заявка"};
-inline constexpr TextPair bulgarian{"Bulgarian", "Български"};
-inline constexpr TextPair english{"English", "Английски"};
-inline constexpr TextPair driverInstructions{"Driver instructions", "Инструкции за шофьора"};
-inline constexpr TextPair updateAvailable{"Update Available", "Налична актуализация"};
-inline constexpr TextPair editDocument{"Edit Document", "Редактирай документ"};
 inline constexpr TextPair regeneratePdf{"Regenerate PDF", "Генерирай PDF отново"};
-inline constexpr TextPair deleteAttachment{"Delete attachment", "Изтриване на прикачения файл"};
 inline constexpr TextPair deleteQuestion{"Are you sure you want to delete \"%1\"?", "Сигурни ли сте, че искате да изтриете \"%1\"?"};
-inline constexpr TextPair deleteAction{"Delete", "Изтрий"};
 } // namespace documentRowTexts
 
 // "WO", "BG", "EN" or "CUSTOM".

@@ -1,7 +1,9 @@
 #include "work_orders/editor/ArrivalNotificationCheck.h"
 
+#include "core/shell/CommonTexts.h"
 #include "work_orders/api/WorkOrderArrivalGeofences.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QRegularExpression>
 
@@ -27,11 +29,11 @@ QCoro::Task<bool> checkNotificationChannels(ProviderContainer& container, const 
     }
     const std::optional<QList<QString>> recipients = cleanNotificationRecipients(settings.notifyEmails);
     if (!recipients) {
-        refuse(kEnterValidEmail);
+        refuse(commonTexts::emailInvalid);
         co_return false;
     }
     if (recipients->isEmpty()) {
-        refuse(kAddRecipientEmail);
+        refuse(commonTexts::geofenceRecipientRequired);
         co_return false;
     }
     if (!signedInUserId.isEmpty() && co_await hooks.gmailConnected()) {
@@ -116,7 +118,7 @@ QCoro::Task<bool> validatePredictiveEtaSettings(ProviderContainer& container, QS
     };
     const std::optional<Truck> truck = container.read(editorTruckProvider);
     if (!truck) {
-        refuse(kAssignFleetTruckForEta);
+        refuse(workOrderSharedTexts::assignFleetTruckForEta);
         co_return false;
     }
     if (!co_await hooks.hasActiveTruckProviderLink(*truck)) {

@@ -22,8 +22,6 @@ class ProviderContainer;
 
 inline constexpr TextPair kChooseArrivalChannel{"Choose at least one arrival notification channel.",
     "Изберете поне един канал за известяване при пристигане."};
-inline constexpr TextPair kEnterValidEmail{"Please enter a valid email", "Моля, въведете валиден имейл"};
-inline constexpr TextPair kAddRecipientEmail{"Add at least one recipient email", "Добавете поне един имейл получател"};
 inline constexpr TextPair kConnectGmailForArrivals{"Connect Gmail before enabling work order arrival emails.",
     "Свържете Gmail преди да включите имейли за пристигане по поръчка."};
 
@@ -35,8 +33,6 @@ struct ArrivalNotificationCheckHooks {
     std::function<void(const QString&)> showError = [](const QString&) {};
 };
 
-inline constexpr TextPair kAssignFleetTruckForEta{"Assign a Fleet truck to enable GPS arrival notifications.",
-    "Избери камион от автопарка, за да активираш GPS известията за пристигане."};
 inline constexpr TextPair kTruckNeedsGpsLinkForEta{
     "This Fleet truck needs an active GPS link before order arrival notifications can be enabled.",
     "Този камион от автопарка трябва да има активна GPS връзка, преди да се включат известията за пристигане."};

@@ -7,6 +7,7 @@
 #include "work_orders/editor/InvoiceFromEditor.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 
 namespace quorvane {
@@ -14,16 +15,8 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kSelectDriver{"Select a driver before sending the work order.", "Изберете шофьор преди изпращане на заявката."};
-constexpr TextPair kSelectLinkedDriver{"Select a linked driver first", "Първо изберете свързан водач"};
 constexpr TextPair kUnavailable{"This work order is unavailable or cancelled.", "Заявката е недостъпна или отменена."};
-constexpr TextPair kPlateRequired{"Vehicle plate number is required. Please enter a plate number or select a truck from the fleet.",
-    "Въведете регистрационен номер или изберете камион от автопарка."};
-constexpr TextPair kCompleteFollowing{"Please complete the following activities:\n", "Попълнете следните дейности:\n"};
-constexpr TextPair kAddCompleteActivity{"Please add at least one complete activity with type, time, and address",
-    "Моля, добавете поне една пълна активност с тип, час и адрес"};
-constexpr TextPair kUpdatedByDispatch{"Work order updated by dispatch", "Диспечерът обнови заявката"};
 constexpr TextPair kSentToDriver{"Order sent to the driver app.", "Заявката е изпратена в приложението на шофьора."};
-constexpr TextPair kRouteNotPublished{"Route was not published.", "Маршрутът не беше публикуван."};
 
 std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
 {
@@ -257,7 +250,7 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
             co_return;
         }
         if (!driver->isActive || !trimmedOrNone(driver->userId)) {
-            screen.showMessage(kSelectLinkedDriver.pick(language), true);
+            screen.showMessage(workOrderSharedTexts::selectLinkedDriver.pick(language), true);
             co_return;
         }
         if (editor.keptTrip && isTripCancelled(*editor.keptTrip)) {
@@ -269,7 +262,7 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
     TripEditorValidator validator(editor.container(), context.repository, validatorContext(context), context.save);
     const QString plate = plateOf(in.truck, in.typedTruckPlate);
     if (plate.isEmpty() && !(in.typedTruckPlate && !in.typedTruckPlate->isEmpty())) {
-        screen.showMessage(kPlateRequired.pick(language), true);
+        screen.showMessage(workOrderSharedTexts::plateRequired.pick(language), true);
         co_return;
     }
     const TripValidationResult checked = validator.validateVehicle(in.truck, in.rows, in.typedTruckPlate, true, screen.stopPlanIssueCodes());
@@ -286,7 +279,7 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
             QStringList lines;
             for (const IncompleteActivity& a : checked.incompleteActivities)
                 lines.append(incompleteActivityLine(a, language));
-            screen.showMessage(kCompleteFollowing.pick(language) + lines.join(u'\n'), true);
+            screen.showMessage(workOrderSharedTexts::completeFollowing.pick(language) + lines.join(u'\n'), true);
             co_return;
         }
         auto asking = validator.confirmIncompleteActivities(checked.incompleteActivities);
@@ -294,7 +287,7 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
             co_return;
     }
     if (checked.activities.isEmpty()) {
-        screen.showMessage(kAddCompleteActivity.pick(language), true);
+        screen.showMessage(workOrderSharedTexts::addCompleteActivity.pick(language), true);
         co_return;
     }
 
@@ -313,14 +306,14 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
         if (alive && editor.mounted()) {
             if (sendToDriverApp) {
                 if (!validator.routeSettingsSaveFailed()) {
-                    const QString notice = kUpdatedByDispatch.pick(language);
+                    const QString notice = workOrderSharedTexts::updatedByDispatch.pick(language);
                     const QString workerId = driver->id;
                     const bool published = co_await driverHandover.publishDriverRoute(notice, saved.id, workerId);
                     if (alive && editor.mounted()) {
                         if (published)
                             screen.showMessage(kSentToDriver.pick(language), false);
                         else
-                            screen.showMessage(driverHandover.routePublishErrorText().value_or(kRouteNotPublished.pick(language)), true);
+                            screen.showMessage(driverHandover.routePublishErrorText().value_or(workOrderSharedTexts::routeNotPublished.pick(language)), true);
                     }
                 }
             } else {

@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/OwnerGone.h"
+#include "core/shell/CommonTexts.h"
 #include "core/util/SofiaTime.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/common/DomainRevisions.h"
@@ -16,6 +17,7 @@
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/api/RouteDraftController.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QDebug>
 #include <QScopeGuard>
@@ -27,9 +29,6 @@ namespace {
 
 constexpr TextPair kSelectTruck{"Please select a truck or enter a plate number", "Изберете камион или въведете регистрационен номер"};
 constexpr TextPair kOcrReview{"OCR import requires review before saving: ", "OCR импортът трябва да бъде прегледан преди запазване: "};
-constexpr TextPair kTariffNotSettled{
-    "The Baumit price could not be updated. Retry or review the entered price before saving.",
-    "Цената за Баумит не беше обновена. Опитайте отново или проверете въведената цена преди запазване."};
 
 std::optional<QString> trimmed(const QString& text)
 {
@@ -406,7 +405,7 @@ QCoro::Task<void> runCarrierHistorySync(std::shared_ptr<WorkOrderSaveSteps> step
     if (failure) {
         onCarrierHistoryFailed();
         if (context.mounted())
-            context.showMessage(kCarrierHistoryNotUpdated.pick(context.language), false);
+            context.showMessage(commonTexts::importedCarrierHistoryFailed.pick(context.language), false);
     } else if (stored && context.mounted()) {
         onCarrierHistoryStored(*container, selected, *stored);
     }
@@ -639,7 +638,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     WorkOrderSaveSteps& steps = *m_steps;
     TripsRepository& repository = m_repository;
     if (!steps.tariffPricingSettled())
-        throw StateError(kTariffNotSettled.pick(language));
+        throw StateError(workOrderSharedTexts::tariffNotSettled.pick(language));
     if (const auto blocker = steps.routeSettingsBlocker())
         throw StateError(blocker->pick(language));
     if (form.supplierContactUnresolved)

@@ -179,8 +179,5 @@ private:
 // Around the customer's name: "New customer "Acme" created".
 inline constexpr TextPair kNewCustomerCreatedPrefix{"New customer \"", "Новият клиент \""};
 inline constexpr TextPair kNewCustomerCreatedSuffix{"\" created", "\" е създаден"};
-inline constexpr TextPair kCarrierHistoryNotUpdated{
-    "The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
-    "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
 
 } // namespace quorvane

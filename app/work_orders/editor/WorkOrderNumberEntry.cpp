@@ -1,10 +1,11 @@
 #include "work_orders/editor/WorkOrderNumberEntry.h"
 
+#include "core/shell/CommonTexts.h"
+
 namespace quorvane {
 
 namespace {
 constexpr TextPair kGeneratedHint{"Generated on save if left blank", "Генерира се при запазване, ако е празно"};
-constexpr TextPair kNumberHint{"Work Order Number", "Номер на заявката"};
 constexpr TextPair kNumberRequired{"Please enter a work order number", "Моля, въведете номер на заявка"};
 } // namespace
 
@@ -29,7 +30,7 @@ void WorkOrderNumberEntry::resetForm()
 
 TextPair WorkOrderNumberEntry::hint() const
 {
-    return m_isEditing ? kNumberHint : kGeneratedHint;
+    return m_isEditing ? commonTexts::workOrderNumber : kGeneratedHint;
 }
 
 std::optional<TextPair> WorkOrderNumberEntry::validationMessage() const

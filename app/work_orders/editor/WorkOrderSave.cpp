@@ -6,14 +6,10 @@
 #include "core/util/PlateNumbers.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 namespace quorvane {
 
-namespace {
-
-constexpr TextPair kErrorSaving{"Error saving work order: ", "Грешка при запазване на заявката: "};
-
-} // namespace
 
 std::optional<TextPair> routeSettingsSaveBlocker(bool restoreFailed, bool restoring, bool legBusy)
 {
@@ -66,9 +62,9 @@ QString workOrderSaveErrorMessage(const std::exception_ptr& failure, Language la
                    ? u"Duplicate trip number \""_qs + e.number() + u"\". Please choose a different number."_qs
                    : u"Дублиран номер на заявка „"_qs + e.number() + u"“. Моля, изберете друг номер."_qs;
     } catch (const StateError& e) {
-        return kErrorSaving.pick(language) + u"Bad state: "_qs + e.message();
+        return workOrderSharedTexts::errorSaving.pick(language) + u"Bad state: "_qs + e.message();
     } catch (...) {
-        return kErrorSaving.pick(language) + failureText(failure);
+        return workOrderSharedTexts::errorSaving.pick(language) + failureText(failure);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "work_orders/goods/GoodsLines.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/shell/CountText.h"
 #include "core/util/NumberText.h"
 
@@ -9,8 +10,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kRequired{"Required", "Задължително"};
-constexpr TextPair kInvalid{"Invalid", "Невалидно"};
 constexpr double kVolumeTolerance = 0.0005;
 const QString kGoodsPrefix = u"Goods: "_qs;
 
@@ -42,10 +41,10 @@ void applyStandardSize(GoodsDialogFields& fields)
 std::optional<TextPair> decimalFault(const QString& text, bool required)
 {
     if (text.trimmed().isEmpty())
-        return required ? std::optional<TextPair>(kRequired) : std::nullopt;
+        return required ? std::optional<TextPair>(commonTexts::required) : std::nullopt;
     const std::optional<double> value = parseDecimalText(text);
     if (!value || *value < 0 || (required && *value == 0))
-        return kInvalid;
+        return commonTexts::invalid;
     return std::nullopt;
 }
 
@@ -205,11 +204,11 @@ QList<GoodsFieldError> validateGoodsFields(GoodsDialogFields& fields)
 {
     QList<GoodsFieldError> errors;
     if (fields.type == GoodsType::other && fields.description.trimmed().isEmpty())
-        errors.append({GoodsField::description, kRequired});
+        errors.append({GoodsField::description, commonTexts::required});
     if (!fields.quantity.trimmed().isEmpty()) {
         const std::optional<qint64> quantity = wholeNumber(fields.quantity);
         if (!quantity || *quantity < 1)
-            errors.append({GoodsField::quantity, kInvalid});
+            errors.append({GoodsField::quantity, commonTexts::invalid});
     }
     const bool custom = fields.subType == GoodsSubType::customPallet;
     const struct {

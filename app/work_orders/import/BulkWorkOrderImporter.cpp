@@ -8,6 +8,7 @@
 #include "core/runtime/OwnerGone.h"
 #include "core/shell/AttachmentChooserPrompt.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
 #include "documents/api/DocumentProviders.h"
@@ -32,6 +33,7 @@
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/records/ImportedRouteChecks.h"
 #include "work_orders/ui/BulkImportOverview.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -49,15 +51,10 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-constexpr TextPair title{"Bulk Import Work Orders", "Групов импорт на заявки"};
 constexpr TextPair choose{"Choose work-order files or scan documents to import.",
     "Изберете файлове със заявки или сканирайте документи за импортиране."};
-constexpr TextPair readingFiles{"Reading files", "Четене на файловете"};
-constexpr TextPair processing{"Processing %1 document(s)...", "Обработват се %1 документа..."};
-constexpr TextPair preparing{"Preparing document %1/%2", "Подготовка на документ %1/%2"};
 constexpr TextPair preparingDetail{"Validating the file and preparing the storage copy.",
     "Проверка на файла и подготовка на копието за съхранение."};
-constexpr TextPair extracting{"Extracting data %1/%2", "Извличане на данни %1/%2"};
 constexpr TextPair extractingDetail{"Reading work-order fields from %1.", "Четене на полетата на заявката от %1."};
 constexpr TextPair validating{"Validating route %1/%2", "Проверка на маршрута %1/%2"};
 constexpr TextPair validatingDetail{"Checking stops, dates, and extracted route fields.",
@@ -81,16 +78,9 @@ constexpr TextPair incompleteRoute{"A complete loading and unloading route is re
     "За импортиране на тази заявка е необходим пълен маршрут с товарене и разтоварване."};
 constexpr TextPair truckRequired{"A truck plate is required to create a work order.",
     "Необходим е регистрационен номер на камион за създаване на заявка."};
-constexpr TextPair carrierHistory{"The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
-    "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
-constexpr TextPair selectError{"Error selecting files: ", "Грешка при избиране на файлове: "};
 constexpr TextPair singleTitle{"Importing work order…", "Импортиране на заявка…"};
-constexpr TextPair singleChooserTitle{"Import Work Order", "Импортирай заявка"};
-constexpr TextPair singleChooserMessage{"Import work order data from external sources", "Импортирайте данни за заявка от външни източници"};
 constexpr TextPair readingFile{"Reading file", "Четене на файла"};
-constexpr TextPair readingFileDetail{"Preparing %1 for OCR.", "Подготовка на %1 за OCR."};
 constexpr TextPair preparingOne{"Preparing document", "Подготовка на документа"};
-constexpr TextPair extractingOne{"Extracting data", "Извличане на данни"};
 constexpr TextPair extractingOneDetail{"Reading work-order fields with OCR. This may take a minute.",
     "Четене на полетата на заявката с OCR. Това може да отнеме минута."};
 constexpr TextPair validatingOne{"Validating fields", "Проверка на полетата"};
@@ -399,7 +389,7 @@ QCoro::Task<QList<BulkImportRow>> BulkWorkOrderImporter::importFiles(QList<BulkI
     m_extractor = m_sources->extractor();
     if (!m_extractor)
         throw StateError(u"Document extraction is not available"_s);
-    m_sources->progress(texts::readingFiles.pick(m_language), texts::processing.pick(m_language).arg(files.size()));
+    m_sources->progress(commonTexts::readingFiles.pick(m_language), commonTexts::processing.pick(m_language).arg(files.size()));
     // Trucks, trailers and workers are read together; a list that cannot be read is empty.
     QCoro::Task<QList<Truck>> trucks = emptyOnFailure(m_sources->loadTrucks());
     QCoro::Task<QList<TrailerCandidate>> trailers = emptyOnFailure(m_sources->loadTrailers());
@@ -443,7 +433,7 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
         m_sources->progress(text.pick(language).arg(position).arg(count), detail);
     };
     try {
-        step(texts::preparing, texts::preparingDetail.pick(language));
+        step(commonTexts::preparing, texts::preparingDetail.pick(language));
         const QByteArray bytes = file.readBytes();
         checkSession();
         // The same document again while its work order waits for it: store it, make nothing new.
@@ -460,7 +450,7 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
         QCoro::Task<PreparedOcrDocument> preparing = prepareOcrDocumentInBackground(bytes, file.name, language);
         const PreparedOcrDocument prepared = co_await std::move(preparing);
         checkSession();
-        step(texts::extracting, texts::extractingDetail.pick(language).arg(file.name));
+        step(commonTexts::extracting, texts::extractingDetail.pick(language).arg(file.name));
         QCoro::Task<TripExtractionResult> extracting = m_extractor->extract(prepared.originalBytes, prepared.mimeType);
         const TripExtractionResult extraction = co_await extracting;
         checkSession();
@@ -572,7 +562,7 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
                 QCoro::Task<void> syncing = m_sources->syncCarrierAssets(saved);
                 co_await syncing;
             } catch (...) {
-                warning = texts::carrierHistory.pick(language);
+                warning = commonTexts::importedCarrierHistoryFailed.pick(language);
             }
             if (!m_accountAlive)
                 throw OwnerGoneError();
@@ -642,14 +632,14 @@ QCoro::Task<void> BulkWorkOrderImporter::run(QWidget* context, ProviderContainer
     QStringList paths;
     try {
         QCoro::Task<QStringList> choosing = [&] {
-            const AttachmentChooserPromptScope prompt({texts::title.pick(language), texts::choose.pick(language)});
+            const AttachmentChooserPromptScope prompt({workOrderSharedTexts::bulkImportWorkOrders.pick(language), texts::choose.pick(language)});
             return chooser(QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}, true);
         }();
         paths = co_await choosing;
     } catch (...) {
         if (alive)
             if (MessageHost* host = MessageHost::of(alive))
-                host->showMessage(texts::selectError.pick(language) + failureText(std::current_exception()), MessageHost::Tone::error,
+                host->showMessage(commonTexts::selectError.pick(language) + failureText(std::current_exception()), MessageHost::Tone::error,
                     std::chrono::seconds(4));
         co_return;
     }
@@ -666,8 +656,8 @@ QCoro::Task<void> BulkWorkOrderImporter::run(QWidget* context, ProviderContainer
                               throw StateError(QFileInfo(path).fileName() + u" could not be read."_s);
                           return file.readAll();
                       }});
-    auto progress = std::make_shared<ImportProgressNotifier>(ImportProgressStep{texts::title.pick(language), std::nullopt,
-        texts::readingFiles.pick(language)});
+    auto progress = std::make_shared<ImportProgressNotifier>(ImportProgressStep{workOrderSharedTexts::bulkImportWorkOrders.pick(language), std::nullopt,
+        commonTexts::readingFiles.pick(language)});
     showImportProgressDialog(alive, *progress);
     BulkWorkOrderImporter importer(account, std::make_unique<DialogImportSources>(account, progress), language);
     QList<BulkImportRow> rows;
@@ -705,12 +695,12 @@ QCoro::Task<std::optional<QueuedDocumentImport>> importSingleWorkOrder(QWidget* 
     QStringList paths;
     try {
         QCoro::Task<QStringList> choosing = [&] {
-            const AttachmentChooserPromptScope prompt({texts::singleChooserTitle.pick(language), texts::singleChooserMessage.pick(language)});
+            const AttachmentChooserPromptScope prompt({workOrderSharedTexts::importWorkOrder.pick(language), workOrderSharedTexts::singleChooserMessage.pick(language)});
             return chooser(QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}, false);
         }();
         paths = co_await choosing;
     } catch (...) {
-        say(texts::selectError.pick(language) + failureText(std::current_exception()), true);
+        say(commonTexts::selectError.pick(language) + failureText(std::current_exception()), true);
         co_return std::nullopt;
     }
     if (paths.isEmpty() || !alive)
@@ -719,7 +709,7 @@ QCoro::Task<std::optional<QueuedDocumentImport>> importSingleWorkOrder(QWidget* 
     const QString path = paths.first();
     const QString name = QFileInfo(path).fileName();
     auto progress = std::make_shared<ImportProgressNotifier>(
-        ImportProgressStep{texts::singleTitle.pick(language), texts::readingFileDetail.pick(language).arg(name), texts::readingFile.pick(language)});
+        ImportProgressStep{texts::singleTitle.pick(language), commonTexts::preparingDetail.pick(language).arg(name), texts::readingFile.pick(language)});
     showImportProgressDialog(alive, *progress);
     std::optional<QueuedDocumentImport> result;
     std::optional<QString> failure;
@@ -738,7 +728,7 @@ QCoro::Task<std::optional<QueuedDocumentImport>> importSingleWorkOrder(QWidget* 
         progress->setStep(texts::preparingOne.pick(language), texts::preparingDetail.pick(language));
         QCoro::Task<PreparedOcrDocument> preparing = prepareOcrDocumentInBackground(bytes, name, language);
         const PreparedOcrDocument prepared = co_await std::move(preparing);
-        progress->setStep(texts::extractingOne.pick(language), texts::extractingOneDetail.pick(language));
+        progress->setStep(commonTexts::extractingData.pick(language), texts::extractingOneDetail.pick(language));
         QCoro::Task<TripExtractionResult> extracting = extractor->extract(prepared.originalBytes, prepared.mimeType);
         const TripExtractionResult extraction = co_await extracting;
         if (extraction.success && extraction.data) {

@@ -1,6 +1,7 @@
 #include "work_orders/lists/WorkOrderListQueryController.h"
 
 #include "core/backend/SharedFlight.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/util/PreferenceKeys.h"
 #include "core/util/TableSettingsCodec.h"
@@ -88,7 +89,7 @@ QCoro::Task<void> WorkOrderListQueryController::restorePersisted()
 
 void WorkOrderListQueryController::applySearchFilters(const WorkOrderSearchFilters& search)
 {
-    if (search.toJson() == m_query.search.toJson())
+    if (records::toJson(search) == records::toJson(m_query.search))
         return;
     WorkOrderListQuery next = m_query;
     next.search = search;

@@ -1,5 +1,6 @@
 #include "work_orders/lists/WorkOrderSelectionTotals.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
 #include "work_orders/api/TripsRepository.h"
@@ -65,7 +66,7 @@ QCoro::Task<WorkOrderListTotals> computeSelectedWorkOrderTotals(const TripListSe
     if (selection.mode == TripListSelectionMode::matchingQuery && selection.query) {
         // Sort and paging do not change what matches: only the totals form is compared.
         const WorkOrderListQuery selected = selection.query->forTotals();
-        if (selected.toJson() == sources.currentQuery.forTotals().toJson())
+        if (records::toJson(selected) == records::toJson(sources.currentQuery.forTotals()))
             return sources.currentListTotals();
         return sources.queryTotals(selected);
     }

@@ -61,7 +61,6 @@ public:
 // The work order to keep showing (the updated one after sharing), or none after a failure.
 QCoro::Task<std::optional<Trip>> runDriverInstructionsAction(Trip trip, Language language, DriverInstructionsScreen& screen);
 
-inline constexpr TextPair kDriverSheetTitle{"Copy instructions to driver", "Копирай инструкции за шофьора"};
 inline constexpr TextPair kCopyBulgarianText{"Copy Bulgarian text", "Копирай текста на български"};
 inline constexpr TextPair kCopyEnglishText{"Copy English text", "Копирай текста на английски"};
 inline constexpr TextPair kCopyBothLanguages{"Copy both languages", "Копирай и двата езика"};

@@ -4,6 +4,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TimeLimit.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/SupportedLocales.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
@@ -15,6 +16,7 @@
 #include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/pdf/WorkOrderPdfService.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -234,7 +236,7 @@ QCoro::Task<void> sendWorkOrderEmail(WorkOrderSendController& controller, std::s
             {trip.contractorName, trip.customerName, customer ? std::optional(customer->name) : std::nullopt})
                                           .value_or(trip.tripNumber);
 
-        controller.showProgressDialog(kSendingWorkOrderEmail.pick(language));
+        controller.showProgressDialog(commonTexts::sendingWithPdf.pick(language));
         const auto fail = [&controller, language](const TextPair& text) {
             controller.hideProgressDialog();
             controller.showError(text.pick(language));
@@ -248,7 +250,7 @@ QCoro::Task<void> sendWorkOrderEmail(WorkOrderSendController& controller, std::s
         }
         const std::optional<QString> reference = nonBlank(trip.pdfUrl);
         if (!reference) {
-            fail(kWorkOrderPdfMissing);
+            fail(workOrderSharedTexts::workOrderPdfMissing);
             co_return;
         }
 
@@ -266,7 +268,7 @@ QCoro::Task<void> sendWorkOrderEmail(WorkOrderSendController& controller, std::s
             co_return;
         }
         if (!*bytes || (*bytes)->isEmpty()) {
-            fail(kWorkOrderPdfDownloadFailed);
+            fail(commonTexts::failedToDownloadPdf);
             co_return;
         }
 

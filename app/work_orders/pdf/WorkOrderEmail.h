@@ -93,10 +93,6 @@ private:
     std::uint64_t m_generation = 0;
 };
 
-inline constexpr TextPair kSendingWorkOrderEmail{"Downloading PDF and sending email...", "Изтегляне на PDF и изпращане на имейл..."};
-inline constexpr TextPair kWorkOrderPdfMissing{"Work order saved but PDF generation failed.",
-    "Заявката е запазена, но генерирането на PDF не бе успешно."};
-inline constexpr TextPair kWorkOrderPdfDownloadFailed{"Failed to download PDF file", "Неуспешно изтегляне на PDF файла"};
 inline constexpr TextPair kWorkOrderPdfDownloadTimedOut{"PDF download timed out. You can access it from Attachments.",
     "Времето за изтегляне на PDF изтече. Можете да го отворите от прикачените файлове."};
 inline constexpr TextPair kWorkOrderSendFailed{"Failed to send work order. Please check your Gmail connection.",

@@ -6,16 +6,12 @@
 #include "work_orders/api/TripsRepositoryTypes.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/api/TripSavePayload.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 namespace quorvane {
 
 namespace {
 
-constexpr TextPair kPlateRequiredForPdf{"Vehicle plate number is required. Please enter a plate number or select a truck from the fleet.",
-    "Въведете регистрационен номер или изберете камион от автопарка."};
-constexpr TextPair kCompleteTheseActivities{"Please complete the following activities:\n", "Попълнете следните дейности:\n"};
-constexpr TextPair kAddOneCompleteActivity{"Please add at least one complete activity with type, time, and address",
-    "Моля, добавете поне една пълна активност с тип, час и адрес"};
 
 QString pdfSavedMessage(const QString& tripNumber, Language language)
 {
@@ -68,7 +64,7 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
     const std::optional<QString> typedTrailerPlate = form.read(editorTrailerPlateProvider);
     const QList<ActivityFormRow> rows = editorScreen.routeRows();
     if (pickedOrTypedPlate(truck, typedTruckPlate).isEmpty()) {
-        editorScreen.showMessage(kPlateRequiredForPdf.pick(language), true);
+        editorScreen.showMessage(workOrderSharedTexts::plateRequired.pick(language), true);
         co_return std::nullopt;
     }
 
@@ -96,14 +92,14 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
             QStringList lines;
             for (const IncompleteActivity& activity : checked.incompleteActivities)
                 lines.append(incompleteActivityLine(activity, language));
-            editorScreen.showMessage(kCompleteTheseActivities.pick(language) + lines.join(u'\n'), true);
+            editorScreen.showMessage(workOrderSharedTexts::completeFollowing.pick(language) + lines.join(u'\n'), true);
             co_return std::nullopt;
         }
         if (!co_await validator.confirmIncompleteActivities(checked.incompleteActivities))
             co_return std::nullopt;
     }
     if (checked.activities.isEmpty()) {
-        editorScreen.showMessage(kAddOneCompleteActivity.pick(language), true);
+        editorScreen.showMessage(workOrderSharedTexts::addCompleteActivity.pick(language), true);
         co_return std::nullopt;
     }
     const QList<Goods> goods = form.read(editorGoodsProvider);
@@ -152,7 +148,7 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
             const std::optional<StoredWorkOrderPdf> stored = co_await service.generateAndStore(customer, driver, pricing, trip, truck);
             if (!stored) {
                 if (mounted())
-                    editorScreen.showMessage(kSavedButPdfFailed.pick(language), true);
+                    editorScreen.showMessage(workOrderSharedTexts::workOrderPdfMissing.pick(language), true);
             } else {
                 // The link's own answer: its updated_at is the one the next save is checked against.
                 if (alive) {

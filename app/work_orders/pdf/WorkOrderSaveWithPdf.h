@@ -41,7 +41,5 @@ struct SaveWithPdfOptions {
 QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& context, std::shared_ptr<WorkOrderPdfSaveScreen> screen,
     SaveWithPdfOptions options = {});
 
-inline constexpr TextPair kSavedButPdfFailed{"Work order saved but PDF generation failed.",
-    "Заявката е запазена, но генерирането на PDF не бе успешно."};
 
 } // namespace quorvane

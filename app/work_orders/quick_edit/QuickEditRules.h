@@ -23,10 +23,6 @@
 
 namespace quorvane {
 
-namespace quickEditTexts {
-inline constexpr TextPair invalidNumber{"Please enter a valid number", "Моля въведете валидно число"};
-} // namespace quickEditTexts
-
 // Trimmed, every "," read as ".", a plain decimal number; none unless finite and not negative.
 std::optional<double> parseQuickEditNumber(QStringView text);
 // The money inputs' filter: empty, or digits with at most 4 decimals after one "," or ".".

@@ -2,7 +2,9 @@
 
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/runtime/FailureText.h"
+#include "core/shell/CommonTexts.h"
 #include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 namespace quorvane {
 
@@ -10,20 +12,20 @@ QString quickEditTitle(WorkOrderQuickEditSection section, const Trip& trip, std:
 {
     switch (section) {
     case WorkOrderQuickEditSection::vehicle:
-        return quickEditTexts::vehicleTitle.pick(language);
+        return workOrderSharedTexts::editVehicleDetails.pick(language);
     case WorkOrderQuickEditSection::carrier:
-        return quickEditTexts::carrierTitle.pick(language);
+        return workOrderSharedTexts::changeCarrier.pick(language);
     case WorkOrderQuickEditSection::appointment: {
         const bool loading = activityIndex && *activityIndex >= 0 && *activityIndex < trip.activities.size()
             && trip.activities.at(*activityIndex).type == TripActivityType::loading;
-        return (loading ? quickEditTexts::loadingDateTitle : quickEditTexts::unloadingDateTitle).pick(language);
+        return (loading ? workOrderSharedTexts::editLoadingDate : workOrderSharedTexts::editUnloadingDate).pick(language);
     }
     case WorkOrderQuickEditSection::price:
-        return quickEditTexts::priceTitle.pick(language);
+        return workOrderSharedTexts::editPrice.pick(language);
     case WorkOrderQuickEditSection::distance:
-        return quickEditTexts::distanceTitle.pick(language);
+        return workOrderSharedTexts::editDistance.pick(language);
     case WorkOrderQuickEditSection::priceAndDistance:
-        return quickEditTexts::priceAndDistanceTitle.pick(language);
+        return workOrderSharedTexts::editPriceDistance.pick(language);
     }
     return {};
 }
@@ -90,7 +92,7 @@ bool QuickEditState::canSave() const
 
 std::optional<QString> QuickEditState::validationMessage() const
 {
-    const QString message = quickEditTexts::invalidNumber.pick(m_language);
+    const QString message = commonTexts::invalidNumber.pick(m_language);
     if (showsPrice()) {
         std::optional<double> product;
         if (usesKilometerRate(m_trip))
@@ -162,7 +164,7 @@ QCoro::Task<QuickEditState::SaveOutcome> QuickEditState::save(Save write)
         co_return SaveOutcome::stale;
     }
     if (failure) {
-        m_error = quickEditTexts::saveFailed.pick(m_language) + failureText(failure);
+        m_error = workOrderSharedTexts::errorSaving.pick(m_language) + failureText(failure);
         emit changed();
         co_return SaveOutcome::failed;
     }

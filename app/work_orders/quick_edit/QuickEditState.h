@@ -18,16 +18,8 @@
 namespace quorvane {
 
 namespace quickEditTexts {
-inline constexpr TextPair vehicleTitle{"Edit vehicle details", "Редактиране на данните за превозното средство"};
-inline constexpr TextPair carrierTitle{"Change carrier", "Смяна на превозвача"};
-inline constexpr TextPair loadingDateTitle{"Edit loading date", "Промяна на датата на товарене"};
-inline constexpr TextPair unloadingDateTitle{"Edit unloading date", "Промяна на датата на разтоварване"};
-inline constexpr TextPair priceTitle{"Edit price", "Редакция на цена"};
-inline constexpr TextPair distanceTitle{"Edit distance", "Редакция на разстоянието"};
-inline constexpr TextPair priceAndDistanceTitle{"Edit price & kilometers", "Редакция на цена и километри"};
 inline constexpr TextPair stale{"This work order changed while you were editing. Close this dialog and reopen the edit to use the latest values.",
     "Поръчката е променена по време на редакцията. Затворете прозореца и отворете редакцията отново, за да заредите актуалните данни."};
-inline constexpr TextPair saveFailed{"Error saving work order: ", "Грешка при запазване на заявката: "};
 inline constexpr TextPair supplierPrice{"Supplier price (%1)", "Цена на доставчика (%1)"};
 inline constexpr TextPair rate{"Rate (%1/km)", "Тарифа (%1/км)"};
 inline constexpr TextPair totalPrice{"Total price (%1)", "Обща цена (%1)"};
@@ -41,17 +33,6 @@ inline constexpr TextPair carrierWarning{
     "Changing the carrier clears the current driver, vehicle, contact and carrier payment terms. Review the carrier cost for the new assignment.",
     "При смяна на превозвача се премахват текущите шофьор, превозно средство, контакт и срок за плащане към него. Проверете цената за новия превозвач."};
 inline constexpr TextPair searchCarriers{"Search carriers", "Търсене на превозвач"};
-inline constexpr TextPair carrier{"Carrier", "Превозвач"};
-inline constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair close{"Close", "Затвори"};
-inline constexpr TextPair save{"Save", "Запази"};
-inline constexpr TextPair truckPlate{"Truck plate number", "Регистрационен номер на камиона"};
-inline constexpr TextPair trailerPlate{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
-inline constexpr TextPair driverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
-inline constexpr TextPair driverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
-inline constexpr TextPair customersFailed{"Failed to load customers", "Неуспешно зареждане на клиенти"};
-inline constexpr TextPair retry{"Retry", "Опитай отново"};
 } // namespace quickEditTexts
 
 QString quickEditTitle(WorkOrderQuickEditSection section, const Trip& trip, std::optional<int> activityIndex, Language language);

@@ -1,6 +1,7 @@
 #include "work_orders/api/WorkOrderListQuery.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/models/RecordJson.h"
 #include "core/format/DateRangeFilterValue.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripJson.h"
@@ -9,15 +10,27 @@
 
 #include <algorithm>
 
-namespace quorvane {
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::WorkOrderSearchFilters::TextAndStatusForm, Dependent> {
+    static void writeIntoRow(Json& row, const QString& searchQuery)
+    {
+        row["searchQuery"] = searchQuery.trimmed().toStdString();
+        row["statusFilter"] = "all";
+    }
+};
 
-Json ListPagination::toJson() const
-{
-    Json out = Json::object();
-    out["offset"] = offset;
-    out["limit"] = limit;
-    return out;
-}
+template <typename Dependent>
+struct quorvane::records::JsonForm<quorvane::WorkOrderSearchFilters::InvoiceAndUnsetFiltersForm, Dependent> {
+    static void writeIntoRow(Json& row, quorvane::TripInvoiceFilter invoiceFilter)
+    {
+        row["invoiceFilter"] = quorvane::enumName(invoiceFilter).toStdString();
+        for (const char* unset : {"driverFilter", "truckFilter", "minRevenue", "maxRevenue", "minDistance", "maxDistance",
+                 "minDuration", "maxDuration"})
+            row[unset] = nullptr;
+    }
+};
+
+namespace quorvane {
 
 const QSet<QString>* WorkOrderTableFilters::filterOf(const QString& column) const
 {
@@ -28,52 +41,9 @@ const QSet<QString>* WorkOrderTableFilters::filterOf(const QString& column) cons
     return nullptr;
 }
 
-Json WorkOrderTableFilters::toJson() const
-{
-    Json filters = Json::object();
-    for (const auto& [column, values] : columnFilters) {
-        QStringList sorted(values.begin(), values.end());
-        std::sort(sorted.begin(), sorted.end());
-        Json list = Json::array();
-        for (const QString& value : sorted)
-            list.push_back(value.toStdString());
-        filters[column.toStdString()] = std::move(list);
-    }
-    Json out = Json::object();
-    out["columnFilters"] = std::move(filters);
-    out["sortColumn"] = sortColumn.toStdString();
-    out["sortAscending"] = sortAscending;
-    return out;
-}
-
-Json WorkOrderSearchFilters::toJson() const
-{
-    Json out = Json::object();
-    out["searchQuery"] = searchQuery.trimmed().toStdString();
-    out["statusFilter"] = "all";
-    out["invoiceFilter"] = enumName(invoiceFilter).toStdString();
-    for (const char* alwaysEmpty : {"driverFilter", "truckFilter", "minRevenue", "maxRevenue", "minDistance", "maxDistance",
-             "minDuration", "maxDuration"})
-        out[alwaysEmpty] = nullptr;
-    out["dateFrom"] = dateFrom ? Json(recordIsoDateTime(*dateFrom).toStdString()) : Json();
-    out["dateTo"] = dateTo ? Json(recordIsoDateTime(*dateTo).toStdString()) : Json();
-    out["sortOption"] = enumName(sortOption).toStdString();
-    out["showOnlyCompleted"] = showOnlyCompleted;
-    return out;
-}
-
-Json WorkOrderListQuery::toJson() const
-{
-    Json out = Json::object();
-    out["search"] = search.toJson();
-    out["table"] = table.toJson();
-    out["pagination"] = pagination.toJson();
-    return out;
-}
-
 QString WorkOrderListQuery::jsonText() const
 {
-    return QString::fromUtf8(dumpJson(toJson()));
+    return QString::fromUtf8(dumpJson(records::toJson(*this)));
 }
 
 std::optional<QString> WorkOrderListQuery::backendSortColumn() const
@@ -300,3 +270,8 @@ WorkOrderListQuery WorkOrderListQuery::forTotals() const
 }
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::ListPagination)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::WorkOrderTableFilters)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::WorkOrderSearchFilters)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::WorkOrderListQuery)

@@ -10,6 +10,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/enums/EnumSupport.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/JsonReader.h"
@@ -220,7 +221,7 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> WorkOrderListRepository::fet
     // sort and page of one search.
     const Json columns = Json::array({"carrierPrice", "customer", "distance", "price", "progress", "route", "status",
         "supplier", "trailer", "tripNumber", "truck"});
-    const QString key = QString::fromUtf8(dumpJson(Json::array({wanted.toJson(), columns})));
+    const QString key = QString::fromUtf8(dumpJson(Json::array({records::toJson(wanted), columns})));
     // Callers of one search part share one load; a load that ends after a reset answers them only.
     const TtlKeyedCache<QString, ColumnOptions>::Loader load = [this, wanted, alive]() -> QCoro::Task<ColumnOptions> {
         // The backend gives each column's distinct texts (with a search text, those of the

@@ -8,6 +8,7 @@
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/runtime/Clock.h"
@@ -41,7 +42,7 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::fetchWorkOrderListTota
     const WorkOrderListQuery reduced = query.forTotals();
     // The user is part of the key: two colleagues may see different rows of one company.
     const QString key = QString::fromUtf8(dumpJson(
-        Json::array({requireCurrentUserId(m_client).toStdString(), companyId.toStdString(), reduced.toJson()})));
+        Json::array({requireCurrentUserId(m_client).toStdString(), companyId.toStdString(), records::toJson(reduced)})));
     const TtlKeyedCache<QString, WorkOrderListTotals>::Loader load = [this, reduced, alive]() {
         // Tried again after a pause: only while the repository lives.
         const std::function<QCoro::Task<WorkOrderListTotals>()> once = [this, reduced, alive]() {

@@ -305,14 +305,13 @@ QImage shownPixels(QWidget* window)
 QImage settledPixels(QWidget* window)
 {
     QImage last = shownPixels(window);
-    for (int i = 0; i < 100; ++i) {
-        // Frames a little apart, until two in a row are the same.
-        QTest::qWait(30);
+    // Frames at least one event apart, until two in a row are the same.
+    EXPECT_TRUE(waitUntil([&] {
         QImage now = shownPixels(window);
-        if (now == last)
-            return now;
+        const bool same = now == last;
         last = std::move(now);
-    }
+        return same;
+    })) << "the board never settled";
     return last;
 }
 

@@ -2,6 +2,7 @@
 // and the change each edit makes to a work order, down to the columns the write would send.
 
 #include "core/runtime/Instant.h"
+#include "core/shell/CommonTexts.h"
 #include "core/util/DateHelpers.h"
 #include "work_orders/quick_edit/QuickEditRules.h"
 #include "work_orders/records/TripJson.h"
@@ -141,7 +142,7 @@ TEST(QuickEditRules, ValidatorRefusesWhatWouldOverflow)
     };
     for (const auto& c : cases)
         EXPECT_EQ(quickEditNumberValid(c.text, c.optional, c.kilometerProduct), c.valid) << c.text.left(12).toStdString();
-    EXPECT_EQ(quickEditTexts::invalidNumber.english(), u"Please enter a valid number"_qs);
+    EXPECT_EQ(commonTexts::invalidNumber.english(), u"Please enter a valid number"_qs);
 }
 
 TEST(QuickEditRules, StartingAmounts)

@@ -1,6 +1,7 @@
 // The share-location dialog's work orders: running ones only, the best match first and
 // preselected; a failing e-mail read is no failure; a closed dialog gets nothing.
 
+#include "core/shell/CommonTexts.h"
 #include "testing/RunTask.h"
 #include "work_orders/api/ShareLocationContext.h"
 
@@ -47,7 +48,7 @@ TEST(ShareLocationContextTest, RunningWorkOrdersAndTheSender)
     };
     const auto failed = testing::runTask(loadShareLocationContext(hooks, open, Language::bulgarian));
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->errorText, kShareLocationUnavailable.pick(Language::bulgarian));
+    EXPECT_EQ(failed->errorText, commonTexts::unavailable.pick(Language::bulgarian));
     EXPECT_FALSE(testing::runTask(loadShareLocationContext(hooks, [] { return false; }, Language::english)));
 }
 

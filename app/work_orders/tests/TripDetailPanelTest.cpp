@@ -6,6 +6,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/shell/AppModules.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
@@ -379,7 +380,7 @@ TEST_F(TripDetailPanelTest, AQuickEditSavedAfterTheAccountEndedWritesNothing)
             const QWidget* loading = panel->findChild<QWidget*>(u"driverPanelLoading"_qs);
             return loading == nullptr || !loading->isVisible();
         }, 15000));
-        QTest::qWait(100);
+        ASSERT_TRUE(testing::untilStill(panel));
         testing::click(panel->findChild<QToolButton*>(QString::fromLatin1(c.button)));
         WorkOrderQuickEditDialog* dialog = nullptr;
         ASSERT_TRUE(testing::eventually([&] {

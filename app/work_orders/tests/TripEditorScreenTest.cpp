@@ -10,6 +10,7 @@
 #include "core/backend/AppErrorReporter.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
@@ -190,6 +191,26 @@ protected:
         return named(u"work-order-route-configuration-toggle"_qs) != nullptr;
     }
 
+    // Opens the route configuration card on the form as it stands, unless it is open already (a
+    // second click would close it again); its body's opening may still run.
+    void expandRouteConfiguration()
+    {
+        if (auto* section = visible<TripRouteOptionsSection>(u"work-order-route-configuration"_qs); section && !section->isExpanded())
+            click(section->findChild<QWidget*>(u"work-order-route-configuration-toggle"_qs));
+    }
+
+    // The form stands as built for the window's theme and language: no rebuild of it is due, and
+    // it (wide or narrow) or its load error is on screen. Whether it has settled is told by its
+    // layout (untilLaidOut): the narrow form draws its vehicle fields 24 px apart on alternate
+    // paints, so no two pictures of it agree.
+    bool formBuilt()
+    {
+        auto* page = window->findChild<TripEditorPage*>();
+        return (!page || !page->isSettling())
+            && (visible<QWidget>(u"work-order-editor-wide"_qs) || visible<QWidget>(u"mobile-work-order-stepper"_qs)
+                || visible<QWidget>(u"work-order-load-error"_qs));
+    }
+
     // Loaded, not busy, and the form (wide or narrow) on screen.
     bool ready(TripEditorPage* page)
     {
@@ -242,12 +263,8 @@ protected:
     {
         inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
             // The form is built again for the theme and language; the picture waits for it.
-            QTest::qWait(30);
-            eventually([&] {
-                return visible<QWidget>(u"work-order-editor-wide"_qs) || visible<QWidget>(u"mobile-work-order-stepper"_qs)
-                    || visible<QWidget>(u"work-order-load-error"_qs);
-            }, 2000);
-            QTest::qWait(30);
+            eventually([&] { return formBuilt(); }, 2000);
+            EXPECT_TRUE(untilLaidOut(window.get())) << suffix.toStdString();
             window->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
         });
         QCoreApplication::processEvents();
@@ -259,7 +276,7 @@ protected:
     {
         inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
             // The form is built again for the theme and language; the panel is looked up after it.
-            QTest::qWait(30);
+            eventually([&] { return formBuilt(); }, 2000);
             QWidget* shown = nullptr;
             eventually([&] { return (shown = visible<QWidget>(panel)) != nullptr; }, 2000);
             if (shown && prepare) {
@@ -267,8 +284,14 @@ protected:
                 shown = nullptr;
                 eventually([&] { return (shown = visible<QWidget>(panel)) != nullptr; }, 2000);
             }
-            if (shown)
+            if (shown) {
+                // Looked up once more when all is still: a rebuild meanwhile replaced the panel.
+                EXPECT_TRUE(untilLaidOut(window.get())) << suffix.toStdString();
+                shown = visible<QWidget>(panel);
+            }
+            if (shown) {
                 shown->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
+            }
             else
                 ADD_FAILURE() << panel.toStdString() << " not shown for " << suffix.toStdString();
         });
@@ -510,7 +533,8 @@ TEST_F(TripEditorScreenTest, StopCardsFollowTheBulgarianScreen)
         AppStrings::setScope(window.get(), Language::bulgarian);
         // The form is built again for the language: the change schedules it at once, and ready() waits for it.
         ASSERT_TRUE(eventually([&] { return ready(page) && visible<QWidget>(u"trip-stops-section"_qs); }, 2000));
-        QTest::qWait(30);
+        // The form it replaced is gone and the new one laid out before its texts are read.
+        ASSERT_TRUE(untilLaidOut(window.get()));
         auto* section = named(u"trip-stops-section"_qs);
         ASSERT_NE(section, nullptr);
         const auto text = [&](const QString& name) -> QString {
@@ -1404,16 +1428,12 @@ TEST_F(TripEditorScreenTest, RouteConfigurationSumsTollsAndTraffic)
     EXPECT_EQ(named<QLabel>(u"work-order-route-traffic-delay"_qs)->text(), u"+33 min"_qs);
     panelPictures(u"work-order-editor-route-configuration"_qs, u"work-order-route-configuration"_qs,
         [&] {
-            // Expanded on the form as it stands, also when the form was built again meanwhile.
+            // Expanded on the form as it stands, also when the form was built again meanwhile; the
+            // picture waits for the body's opening to end.
             eventually([&] {
-                if (!visible(u"work-order-route-tolls"_qs))
-                    if (QWidget* toggle = visible(u"work-order-route-configuration-toggle"_qs))
-                        click(toggle);
-                QTest::qWait(50);
+                expandRouteConfiguration();
                 return visible(u"work-order-route-tolls"_qs) != nullptr;
             }, 2000);
-            // The body opens over 220 ms; the picture shows it open.
-            QTest::qWait(300);
         });
     if (!visible(u"work-order-route-tolls"_qs))
         click(named(u"work-order-route-configuration-toggle"_qs));
@@ -1512,10 +1532,7 @@ TEST_F(TripEditorScreenTest, RouteOptionsChangeTheRoutingVehicle)
         const QString suffix = width == 599 ? u"-narrow"_qs : QString();
         panelPictures(u"work-order-editor-route-options"_qs + suffix, u"work-order-route-configuration"_qs, [&] {
             eventually([&] {
-                if (!visible(u"work-order-route-option-panes"_qs))
-                    if (QWidget* toggle = visible(u"work-order-route-configuration-toggle"_qs))
-                        click(toggle);
-                QTest::qWait(300);
+                expandRouteConfiguration();
                 return visible(u"work-order-route-option-panes"_qs) != nullptr;
             }, 3000);
         });
@@ -1553,7 +1570,7 @@ TEST_F(TripEditorScreenTest, RouteCardHeaderPutsTheSubtitleUnderTheRowWhenNarrow
                 delete card;
                 card = new TripRouteOptionsSection(*account, account->read(routeDraftProvider), window.get());
                 layout->insertWidget(0, card);
-                QTest::qWait(30);
+                EXPECT_TRUE(untilStill(card)) << suffix.toStdString();
                 card->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-route-configuration-narrow-"_qs + suffix + u".png"_qs));
             });
         } else {
@@ -1689,11 +1706,10 @@ TEST_F(TripEditorScreenTest, SupplierSearchAndShipperSheet)
 
     // Pictures: the sheet and the search dialog opened afresh in each theme and language.
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        QTest::qWait(30);
-        ASSERT_TRUE(eventually([&] { return named(u"work-order-party-section-carrier"_qs) != nullptr; }, 2000));
+        ASSERT_TRUE(eventually([&] { return formBuilt() && named(u"work-order-party-section-carrier"_qs) != nullptr; }, 2000));
         click(named(u"work-order-party-section-carrier"_qs)->findChild<QToolButton*>(u"partySearchButton"_qs));
         ASSERT_TRUE(eventually([&] { return named(u"work-order-shipper-row"_qs) != nullptr; }));
-        QTest::qWait(30);
+        EXPECT_TRUE(untilLaidOut(window.get())) << suffix.toStdString();
         window->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-shipper-sheet-"_qs + suffix + u".png"_qs));
         closeOpenSurfaces(window.get());
         click(searchButton());
@@ -1704,10 +1720,12 @@ TEST_F(TripEditorScreenTest, SupplierSearchAndShipperSheet)
                     dialog = qobject_cast<QDialog*>(w);
             return dialog != nullptr;
         }, 10000));
-        QTest::qWait(30);
+        EXPECT_TRUE(untilStill(dialog)) << suffix.toStdString();
         dialog->grab().save(QDir(screenshotDir()).filePath(u"work-order-shipper-search-dialog-"_qs + suffix + u".png"_qs));
+        QPointer<QDialog> closing = dialog;
         dialog->reject();
-        QTest::qWait(30);
+        // The choice that opened it ends and lets it go before the next theme and language.
+        EXPECT_TRUE(eventually([&] { return closing.isNull(); }));
     });
 }
 
@@ -1969,15 +1987,15 @@ TEST_F(TripEditorScreenTest, APickedFleetTruckFillsTrailerAndDriver)
         << "the fleet's trucks are suggested; trailers are not";
     // Pictures of the open list: the form is made anew for each theme and language.
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        QTest::qWait(30);
-        ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 2000));
+        ASSERT_TRUE(eventually([&] { return formBuilt() && named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 2000));
+        ASSERT_TRUE(untilLaidOut(window.get())) << suffix.toStdString();
         named<QLineEdit>(u"work-order-truck-field"_qs)->setFocus();
         ASSERT_TRUE(eventually([&] { return named(u"work-order-truck-option"_qs) != nullptr; }, 2000));
-        QTest::qWait(30);
+        EXPECT_TRUE(untilLaidOut(window.get())) << suffix.toStdString();
         window->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-truck-suggestions-"_qs + suffix + u".png"_qs));
     });
-    QTest::qWait(30);
-    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 2000));
+    ASSERT_TRUE(eventually([&] { return formBuilt() && named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 2000));
+    ASSERT_TRUE(untilLaidOut(window.get()));
     named<QLineEdit>(u"work-order-truck-field"_qs)->setFocus();
     ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-truck-option"_qs)) != nullptr; }, 10000));
     click(option);
@@ -2210,7 +2228,8 @@ TEST_F(TripEditorScreenTest, NarrowVehicleStepBrowsesTrucksDriversAndTrailers)
     // The pictures built the form again; its new field opens its own sheet.
     closeOpenSurfaces(window.get());
     ASSERT_TRUE(eventually([&] { return visible(u"searchablePickerSheet"_qs) == nullptr; }));
-    QTest::qWait(50);
+    // The form built last stands alone (the earlier ones and their actions gone).
+    ASSERT_TRUE(untilLaidOut(window.get()));
     ASSERT_TRUE(eventually([&] { return (browseTruck = window->findChild<QAction*>(u"work-order-truck-browse"_qs)) != nullptr; }));
     browseTruck->trigger();
     rows = sheetRows("Select truck");
@@ -2683,9 +2702,7 @@ TEST_F(TripEditorRoutePanelsTest, TheRouteCardHoldsTheRoutingOptionWidgets)
         ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).tunnelRestrictionCode == TunnelRestrictionCode::c; }));
         if (width == 1280)
             panelPictures(u"work-order-editor-route-options-routing"_qs, u"work-order-route-configuration"_qs, [&] {
-                if (auto* again = visible<TripRouteOptionsSection>(u"work-order-route-configuration"_qs); again && !again->isExpanded())
-                    click(again->findChild<QWidget*>(u"work-order-route-configuration-toggle"_qs));
-                QTest::qWait(300);
+                expandRouteConfiguration();
             });
         else
             pictures(u"work-order-editor-route-options-routing-narrow"_qs);

@@ -8,6 +8,7 @@
 #include "testing/RunTask.h"
 #include "work_orders/ui/DriverInstructionsSheet.h"
 #include "work_orders/ui/UnassignedGoodsDialog.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -122,7 +123,7 @@ TEST(DriverInstructionsSheetTest, EachEntryGivesItsChoiceAndPictures)
             host.resize(720, 520);
             host.show();
             AppBottomSheet::Options options;
-            options.title = kDriverSheetTitle.pick(language);
+            options.title = workOrderSharedTexts::copyInstructionsToDriver.pick(language);
             options.maxHeightFactor = 0.85;
             auto* sheet = new AppBottomSheet(&host, newDriverInstructionsChoices(language), options);
             sheet->show();

@@ -1,3 +1,4 @@
+#include "core/models/RecordJson.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/views/WorkOrderFilterChips.h"
@@ -159,7 +160,7 @@ TEST(WorkOrderFilterChips, NotifierSettersKeepTheTextAndResetRestoresDefaults)
     EXPECT_EQ(told, 3);
     EXPECT_EQ(search.filters().searchQuery, u"plate"_s);
     search.reset();
-    EXPECT_EQ(search.filters().toJson(), WorkOrderSearchFilters{}.toJson());
+    EXPECT_EQ(records::toJson(search.filters()), records::toJson(WorkOrderSearchFilters{}));
     EXPECT_EQ(search.filters().searchQuery, QString());
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/runtime/SignalWait.h"
 #include "core/runtime/WorkerThread.h"
+#include "core/tests/ui/StillPicture.h"
 #include "work_orders/lists/ui/ChoiceCard.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AttachmentChooserPrompt.h"
@@ -2030,7 +2031,7 @@ TEST_F(WorkOrderSelectionWorkTest, CardsExpandAndSwipeToDelete)
     EXPECT_TRUE(values.contains(u"432 km"_qs)) << values.join(u", "_qs).toStdString();
     EXPECT_TRUE(values.contains(u"Acme Logistics"_qs)) << values.join(u", "_qs).toStdString();
     // The expanded card's layout settles over a few passes of the scroll area.
-    QTest::qWait(100);
+    ASSERT_TRUE(untilStill(window.get()));
     saveThemedPictures(window.get(), u"work-order-card-expanded-420"_qs);
 
     const auto swipeOf = [&](const char* number) { return named<SwipeActions>(u"work_order_"_qs + idOf(number)); };

@@ -3,6 +3,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 #include "testing/TestSupport.h"
@@ -120,7 +121,7 @@ TEST(WorkOrderListQueryTest, DefaultsJsonAndServerPaging)
             EXPECT_EQ(bounds->second, b.to);
         }
     }
-    EXPECT_EQ(blankSearch.toJson()["search"]["searchQuery"], "");
+    EXPECT_EQ(records::toJson(blankSearch)["search"]["searchQuery"], "");
 
     // Values in another order are the same query; columns in another order are not.
     const auto a = withTable({{u"status"_qs, {u"a"_qs, u"b"_qs}}, {u"route"_qs, {u"x"_qs}}});
@@ -136,6 +137,64 @@ Json listRow(const char* id, Json extra)
     Json row = {{"id", id}, {"created_at", "2026-12-01T10:00:00Z"}, {"updated_at", "2026-12-01T10:00:00Z"}};
     row.update(extra);
     return row;
+}
+
+// The query's text, part by part, as the list caches key their entries by it: every key in its
+// place, the fixed keys of the search with their values, the search text trimmed, the values of a
+// column filter sorted and the columns in the order they were filtered, the enumerations by name.
+TEST(WorkOrderListQueryTest, EachPartWritesItsKeysInOrderWithItsDefaults)
+{
+    const QString search = uR"("searchQuery":"","statusFilter":"all","invoiceFilter":"all","driverFilter":null,)"
+                           uR"("truckFilter":null,"minRevenue":null,"maxRevenue":null,"minDistance":null,)"
+                           uR"("maxDistance":null,"minDuration":null,"maxDuration":null,"dateFrom":null,"dateTo":null,)"
+                           uR"("sortOption":"issueDateNewestFirst","showOnlyCompleted":false)"_qs;
+    const QString table = uR"("columnFilters":{},"sortColumn":"","sortAscending":true)"_qs;
+    const QString page = uR"("offset":0,"limit":50)"_qs;
+    const auto text = [](const QString& s, const QString& t, const QString& p) {
+        return u"{\"search\":{"_qs + s + u"},\"table\":{"_qs + t + u"},\"pagination\":{"_qs + p + u"}}"_qs;
+    };
+    const auto changed = [](auto change) {
+        WorkOrderListQuery q;
+        change(q);
+        return q;
+    };
+    const struct {
+        const char* what;
+        WorkOrderListQuery query;
+        QString expected;
+    } cases[] = {
+        {"defaults", WorkOrderListQuery{}, text(search, table, page)},
+        {"a page", changed([](WorkOrderListQuery& q) { q.pagination = ListPagination{100, 0}; }),
+            text(search, table, uR"("offset":100,"limit":0)"_qs)},
+        {"another limit", changed([](WorkOrderListQuery& q) { q.pagination = ListPagination{}.withLimit(100); }),
+            text(search, table, uR"("offset":0,"limit":100)"_qs)},
+        {"column filters and a descending sort", changed([](WorkOrderListQuery& q) {
+             q.table.columnFilters = {{u"status"_qs, {u"b"_qs, u"a"_qs, u"ä"_qs}}, {u"route"_qs, {}},
+                 {u"loadingDate"_qs, {u"range:2026-12-01:"_qs}}};
+             q.table.sortColumn = u"customer"_qs;
+             q.table.sortAscending = false;
+         }),
+            text(search,
+                uR"("columnFilters":{"status":["a","b","ä"],"route":[],"loadingDate":["range:2026-12-01:"]},)"
+                uR"("sortColumn":"customer","sortAscending":false)"_qs,
+                page)},
+        {"the search", changed([](WorkOrderListQuery& q) {
+             q.search.searchQuery = u"  balkan \t"_qs;
+             q.search.invoiceFilter = TripInvoiceFilter::uninvoiced;
+             q.search.dateFrom = *Instant::parseIso(u"2026-12-01T00:00:00Z");
+             q.search.dateTo = *Instant::parseIso(u"2026-12-31T23:59:59.5+02:00");
+             q.search.sortOption = TripSortOption::tripNumberAsc;
+             q.search.showOnlyCompleted = true;
+         }),
+            text(uR"("searchQuery":"balkan","statusFilter":"all","invoiceFilter":"uninvoiced","driverFilter":null,)"
+                 uR"("truckFilter":null,"minRevenue":null,"maxRevenue":null,"minDistance":null,)"
+                 uR"("maxDistance":null,"minDuration":null,"maxDuration":null,)"
+                 uR"("dateFrom":"2026-12-01T00:00:00.000Z","dateTo":"2026-12-31T21:59:59.500Z",)"
+                 uR"("sortOption":"tripNumberAsc","showOnlyCompleted":true)"_qs,
+                table, page)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.query.jsonText(), c.expected) << c.what;
 }
 
 TEST(TripTableRowTest, ListRowsCellsAndMoney)

@@ -3,6 +3,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/ThemeAccess.h"
@@ -99,7 +100,7 @@ TEST(WorkOrderNumberFieldTest, Screenshots)
             w->show();
             refreshFromScope(w.get());
             required->validate();
-            QTest::qWait(0);
+            EXPECT_TRUE(testing::untilStill(w.get()));
             const QString file = u"work-order-number-field-%1-%2.png"_qs.arg(dark ? u"dark"_qs : u"light"_qs,
                 language == Language::english ? u"en"_qs : u"bg"_qs);
             EXPECT_TRUE(w->grab().save(QDir(dir).filePath(file))) << file.toStdString();

@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -184,7 +185,7 @@ void ActivityCard::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     if (auto* label = m_companyBlock->findChild<QLabel*>(u"activity-company-label"_qs))
-        label->setText(strings(stopFieldTexts::companyLabel));
+        label->setText(strings(commonTexts::companyName));
     if (auto* label = m_appointmentBlock->findChild<QLabel*>(u"activity-appointment-block-label"_qs))
         label->setText(strings(kAppointment));
     companyNameInput()->setPlaceholderText(strings(stopFieldTexts::companyHint));

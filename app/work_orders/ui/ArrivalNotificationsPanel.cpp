@@ -3,6 +3,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -11,6 +12,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/ui/StopCardParts.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -27,16 +29,11 @@ namespace quorvane {
 namespace {
 
 namespace arrivalNotificationsPanelTexts {
-constexpr TextPair noTruck{"Assign a Fleet truck to enable GPS arrival notifications.",
-    "Избери камион от автопарка, за да активираш GPS известията за пристигане."};
 constexpr TextPair arrivalSwitch{"Enable GPS arrival geofences for this work order",
     "Активирай GPS geofence-и за пристигане за тази поръчка"};
-constexpr TextPair loading{"Loading", "Товарене"};
 constexpr TextPair midpoints{"Midpoints", "Междинни точки"};
-constexpr TextPair unloading{"Unloading", "Разтоварване"};
 constexpr TextPair channels{"Notification channels", "Канали за известяване"};
 constexpr TextPair inApp{"In-app", "В приложението"};
-constexpr TextPair email{"Email", "Имейл"};
 constexpr TextPair etaTitle{"Predictive ETA late alerts", "Известия при закъснение на прогнозирания ETA"};
 constexpr TextPair etaSwitch{"Notify when predictive ETA is late", "Известяване при закъснение на прогнозирания ETA"};
 constexpr TextPair etaNote{"When enabled, the server checks this order on a distance-based schedule. When disabled, ETA "
@@ -149,7 +146,7 @@ void ArrivalNotificationsPanel::rebuild()
     QVBoxLayout* column = content.column();
     const ArrivalPanelContext ctx = context();
     if (!ctx.truckChosen) {
-        auto* text = plainTextLabel(strings(arrivalNotificationsPanelTexts::noTruck), m_content);
+        auto* text = plainTextLabel(strings(workOrderSharedTexts::assignFleetTruckForEta), m_content);
         text->setObjectName(u"arrival-no-truck"_qs);
         text->setWordWrap(true);
         text->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
@@ -186,7 +183,7 @@ void ArrivalNotificationsPanel::rebuild()
             set(next);
         });
         row->addWidget(inApp);
-        QPushButton* mail = channelChip(prefix + u"-email"_qs, u"@ "_qs + strings(arrivalNotificationsPanelTexts::email), settings.emailNotification,
+        QPushButton* mail = channelChip(prefix + u"-email"_qs, u"@ "_qs + strings(commonTexts::email), settings.emailNotification,
             ctx.gmailReady() || settings.emailNotification, block);
         connect(mail, &QPushButton::clicked, this, [settings, ctx, set, emailToggled] { set(emailToggled(settings, ctx)); });
         row->addWidget(mail);
@@ -227,9 +224,9 @@ void ArrivalNotificationsPanel::rebuild()
         TextPair label;
         bool TripArrivalGeofenceSettings::*field;
     } kindChips[] = {
-        {"arrival-loading", arrivalNotificationsPanelTexts::loading, &TripArrivalGeofenceSettings::loading},
+        {"arrival-loading", workOrderSharedTexts::loading, &TripArrivalGeofenceSettings::loading},
         {"arrival-midpoint", arrivalNotificationsPanelTexts::midpoints, &TripArrivalGeofenceSettings::midpoint},
-        {"arrival-unloading", arrivalNotificationsPanelTexts::unloading, &TripArrivalGeofenceSettings::unloading},
+        {"arrival-unloading", workOrderSharedTexts::unloading, &TripArrivalGeofenceSettings::unloading},
     };
     for (const auto& k : kindChips) {
         QPushButton* chip = channelChip(QString::fromLatin1(k.name), strings(k.label), arrival.*(k.field), true, arrivalBlock);
@@ -261,7 +258,7 @@ void ArrivalNotificationsPanel::rebuild()
     bold.setBold(true);
     etaTitle->setFont(bold);
     etaHeading->addWidget(etaTitle);
-    auto* badge = plainTextLabel(strings(arrivalNotificationsPanelTexts::unloading), m_content);
+    auto* badge = plainTextLabel(strings(workOrderSharedTexts::unloading), m_content);
     badge->setStyleSheet(u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px;"_qs.arg(
         cssColor(theme.scheme.tertiaryContainer), cssColor(theme.scheme.onTertiaryContainer)));
     etaHeading->addWidget(badge);

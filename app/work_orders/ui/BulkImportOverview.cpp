@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -29,12 +30,7 @@ namespace quorvane {
 namespace {
 
 namespace overviewTexts {
-constexpr TextPair title{"Bulk Import Overview", "Преглед на груповия импорт"};
-constexpr TextPair total{"Total: ", "Общо: "};
-constexpr TextPair successful{"Successful: ", "Успешни: "};
-constexpr TextPair failed{"Failed: ", "Неуспешни: "};
 constexpr TextPair importMore{"Import more documents", "Импорт на още документи"};
-constexpr TextPair close{"Close", "Затвори"};
 } // namespace overviewTexts
 
 
@@ -108,8 +104,8 @@ void BulkImportOverviewContent::rebuild()
     column->setContentsMargins(m_asSheet ? QMargins(16, 16, 16, 16) : QMargins());
     column->setSpacing(0);
     if (window() != this)
-        window()->setWindowTitle(strings(overviewTexts::title));
-    QLabel* title = plainLabel(strings(overviewTexts::title), this, u"bulkImportOverviewTitle"_s);
+        window()->setWindowTitle(strings(commonTexts::bulkImportOverview));
+    QLabel* title = plainLabel(strings(commonTexts::bulkImportOverview), this, u"bulkImportOverviewTitle"_s);
     QFont large = title->font();
     large = scaledBy(large, (m_asSheet ? 1.4 : 1.3));
     title->setFont(large);
@@ -119,10 +115,10 @@ void BulkImportOverviewContent::rebuild()
     auto* pills = new QWidget(this);
     auto* flow = new FlowLayout(pills, 12);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(countPill(strings(overviewTexts::total) + QString::number(totals.total), theme.scheme.primary, u"bulkImportTotal"_s, pills));
-    flow->addWidget(countPill(strings(overviewTexts::successful) + QString::number(totals.successful), bulkImportSucceededColour(),
+    flow->addWidget(countPill(strings(commonTexts::totalPrefix) + QString::number(totals.total), theme.scheme.primary, u"bulkImportTotal"_s, pills));
+    flow->addWidget(countPill(strings(commonTexts::successful) + QString::number(totals.successful), bulkImportSucceededColour(),
         u"bulkImportSuccessful"_s, pills));
-    flow->addWidget(countPill(strings(overviewTexts::failed) + QString::number(totals.failed), theme.scheme.error, u"bulkImportFailed"_s, pills));
+    flow->addWidget(countPill(strings(commonTexts::failedPrefix) + QString::number(totals.failed), theme.scheme.error, u"bulkImportFailed"_s, pills));
     column->addWidget(pills);
     column->addSpacing(16);
     auto* scroll = new QScrollArea(this);
@@ -151,7 +147,7 @@ void BulkImportOverviewContent::rebuild()
         connect(more, &QPushButton::clicked, this, [this] { m_finish(true); });
         actions->addWidget(more);
     }
-    auto* close = variantButton(u"bulkImportClose"_s, strings(overviewTexts::close), "filled", this);
+    auto* close = variantButton(u"bulkImportClose"_s, strings(commonTexts::close), "filled", this);
     connect(close, &QPushButton::clicked, this, [this] { m_finish(false); });
     actions->addWidget(close);
     column->addLayout(actions);
@@ -166,7 +162,7 @@ QCoro::Task<bool> showBulkImportOverview(QWidget* context, QList<BulkImportRow> 
     if (window->width() >= 600) {
         QPointer<QDialog> dialog = new QDialog(window);
         dialog->setObjectName(u"bulkImportOverviewDialog"_s);
-        dialog->setWindowTitle(strings(overviewTexts::title));
+        dialog->setWindowTitle(strings(commonTexts::bulkImportOverview));
         auto* column = new QVBoxLayout(dialog);
         auto* content = new BulkImportOverviewContent(std::move(rows), false, showImportMore,
             [dialog](bool more) {

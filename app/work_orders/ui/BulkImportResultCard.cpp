@@ -4,10 +4,12 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -28,13 +30,8 @@ constexpr TextPair savedNotAttached{
     "Заявката е запазена. Изходният документ все още не е прикачен. Повторният опит използва същата запазена заявка."};
 constexpr TextPair workOrderNumber{"Work Order #", "Заявка #"};
 constexpr TextPair savedId{"Saved order ID", "ID на запазената заявка"};
-constexpr TextPair failed{"Operation failed", "Операцията е неуспешна"};
 constexpr TextPair retry{"Retry attachment", "Повторно прикачване"};
-constexpr TextPair supplier{"Supplier", "Доставчик"};
 constexpr TextPair supplierRef{"Supplier Ref", "Реф. доставчик"};
-constexpr TextPair truck{"Truck", "Камион"};
-constexpr TextPair route{"Route", "Маршрут"};
-constexpr TextPair price{"Price", "Цена"};
 constexpr TextPair activities{"Activities", "Активности"};
 constexpr TextPair addressReview{"Address review", "Преглед на адресите"};
 } // namespace bulkImportTexts
@@ -80,11 +77,11 @@ QList<std::pair<QString, QString>> bulkImportSuccessLines(const BulkImportResult
         ? trip.pricingConfiguration->currency
         : u"EUR"_s;
     lines.append({workOrderNumber.pick(language), trip.tripNumber});
-    lines.append({supplier.pick(language), bulkImportValueOrDash(trip.supplierName)});
+    lines.append({workOrderSharedTexts::supplier.pick(language), bulkImportValueOrDash(trip.supplierName)});
     lines.append({supplierRef.pick(language), bulkImportValueOrDash(trip.supplierOrderNumber)});
-    lines.append({truck.pick(language), trip.truckPlateNumber});
-    lines.append({route.pick(language), bulkImportValueOrDash(row.routeSummary)});
-    lines.append({price.pick(language), formatFixed(amount, 2) + u' ' + currency});
+    lines.append({commonTexts::truck.pick(language), trip.truckPlateNumber});
+    lines.append({commonTexts::route.pick(language), bulkImportValueOrDash(row.routeSummary)});
+    lines.append({workOrderSharedTexts::price.pick(language), formatFixed(amount, 2) + u' ' + currency});
     lines.append({activities.pick(language), QString::number(trip.activities.size())});
     if (row.warningText)
         lines.append({addressReview.pick(language), *row.warningText});
@@ -164,7 +161,7 @@ void BulkImportResultCard::rebuild()
         }
         const QString error = pending && pending->lastError ? *pending->lastError
             : m_row.errorText                             ? *m_row.errorText
-                                                          : strings(failed);
+                                                          : strings(commonTexts::operationFailed);
         auto* errorLine = new QLabel(error, m_body);
         errorLine->setObjectName(u"bulkImportResultError"_s);
         errorLine->setTextFormat(Qt::PlainText);

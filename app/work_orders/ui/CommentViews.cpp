@@ -5,6 +5,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -43,7 +44,6 @@ namespace quorvane {
 namespace {
 
 namespace commentViewsTexts {
-constexpr TextPair title{"Additional Comments (Terms and Conditions)", "Допълнителни коментари (общи условия)"};
 constexpr TextPair hint{"Add comments, terms, or conditions for this Work Order.",
     "Добавете коментари, условия или инструкции към заявката."};
 constexpr TextPair edit{"Edit comments", "Редактирай коментарите"};
@@ -55,35 +55,21 @@ constexpr TextPair clear{"Clear comments", "Изчисти коментарит�
 constexpr TextPair replaceTitle{"Replace current comments?", "Да се заменят ли текущите коментари?"};
 constexpr TextPair replaceText{"Loading this template will replace the comments already entered for this Work Order.",
     "Зареждането на шаблона ще замени вече въведените коментари за заявката."};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair replace{"Replace", "Замени"};
 constexpr TextPair saveComments{"Save comments", "Запази коментарите"};
-constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair newTemplate{"New Template", "Нов шаблон"};
 constexpr TextPair editTemplate{"Edit Template", "Редакция на шаблон"};
 constexpr TextPair search{"Search templates", "Търсене в шаблоните"};
 constexpr TextPair loadFailed{"Templates could not be loaded.", "Шаблоните не могат да бъдат заредени."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair noMatch{"No templates match your search", "Няма съвпадащи шаблони"};
-constexpr TextPair none{"No templates available", "Няма налични шаблони"};
 constexpr TextPair deleteTitle{"Delete template?", "Изтриване на шаблон?"};
-constexpr TextPair deleteLabel{"Delete", "Изтрий"};
-constexpr TextPair isDefault{"Default", "По подразбиране"};
 constexpr TextPair load{"Load Template", "Зареди шаблон"};
-constexpr TextPair favorite{"Add to favorites", "Добави в любими"};
-constexpr TextPair unfavorite{"Remove from favorites", "Премахни от любими"};
 constexpr TextPair actions{"Template actions", "Действия за шаблона"};
-constexpr TextPair editLabel{"Edit", "Редактирай"};
 constexpr TextPair autoLoad{"Auto-load on Work Orders", "Автоматично зареждане в заявките"};
-constexpr TextPair stopAutoLoad{"Stop auto-loading", "Спри автоматичното зареждане"};
-constexpr TextPair name{"Template name", "Име на шаблона"};
-constexpr TextPair content{"Template content", "Съдържание на шаблона"};
-constexpr TextPair category{"Category", "Категория"};
 constexpr TextPair noCategory{"No category", "Без категория"};
 constexpr TextPair setDefault{"Set as default template", "Шаблон по подразбиране"};
 constexpr TextPair setDefaultNote{"Auto-load when a new Work Order has no comments.",
     "Зарежда се автоматично при нова заявка без коментари."};
-constexpr TextPair save{"Save", "Запази"};
 constexpr TextPair preview{"Content preview", "Преглед на съдържанието"};
 constexpr TextPair saveTemplate{"Save Template", "Запази шаблона"};
 } // namespace commentViewsTexts
@@ -291,7 +277,7 @@ void WorkOrderCommentsSection::refresh()
     const AppTheme& theme = themeOf(this);
     const std::optional<QString> text = comment();
     const bool has = present(text);
-    m_title->setText(strings(commentViewsTexts::title));
+    m_title->setText(strings(commonTexts::orderImportAdditionalComments));
     m_hint->setText(strings(commentViewsTexts::hint));
     m_hint->setVisible(!has);
     restyle(m_hint, u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
@@ -404,7 +390,7 @@ WorkOrderCommentsDialog::WorkOrderCommentsDialog(ProviderContainer& account, con
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     header->addWidget(glyph(0xe745, 20, theme.scheme.primary, this));
-    auto* title = plainTextLabel(strings(commentViewsTexts::title), this);
+    auto* title = plainTextLabel(strings(commonTexts::orderImportAdditionalComments), this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
     title->setFont(semibold);
@@ -418,7 +404,7 @@ WorkOrderCommentsDialog::WorkOrderCommentsDialog(ProviderContainer& account, con
     });
     header->addWidget(saveAs);
     QToolButton* closeButton = iconToolButton(u"comments-dialog-close"_qs, materialIcon::close,
-        theme.scheme.onSurfaceVariant, strings(commentViewsTexts::close), this);
+        theme.scheme.onSurfaceVariant, strings(commonTexts::close), this);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(closeButton);
     column->addLayout(header);
@@ -429,7 +415,7 @@ WorkOrderCommentsDialog::WorkOrderCommentsDialog(ProviderContainer& account, con
         saveAs->setEnabled(!m_text.trimmed().isEmpty());
     });
     column->addWidget(m_field, 1);
-    addDialogFooter(this, column, u"comments-dialog-cancel"_qs, strings(commentViewsTexts::cancel), u"comments-dialog-save"_qs,
+    addDialogFooter(this, column, u"comments-dialog-cancel"_qs, strings(commonTexts::cancel), u"comments-dialog-save"_qs,
         strings(commentViewsTexts::saveComments));
     connect(this, &QDialog::accepted, this, [this] { m_result = m_text; });
 }
@@ -458,7 +444,7 @@ CommentTemplatesDialog::CommentTemplatesDialog(ProviderContainer& account,
     connect(create, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
     header->addWidget(create);
     QToolButton* closeButton = iconToolButton(u"comment-templates-close"_qs, materialIcon::close,
-        theme.scheme.onSurfaceVariant, strings(commentViewsTexts::close), this);
+        theme.scheme.onSurfaceVariant, strings(commonTexts::close), this);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(closeButton);
     column->addLayout(header);
@@ -525,7 +511,7 @@ void CommentTemplatesDialog::refresh()
         auto* text = plainTextLabel(strings(commentViewsTexts::loadFailed), box);
         text->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.error)));
         layout->addWidget(text, 0, Qt::AlignHCenter);
-        QPushButton* again = variantButton(u"comment-templates-retry"_qs, strings(commentViewsTexts::retry), "outlined", box);
+        QPushButton* again = variantButton(u"comment-templates-retry"_qs, strings(commonTexts::retry), "outlined", box);
         connect(again, &QPushButton::clicked, this, [this] { m_account.invalidate(commentTemplatesProvider); });
         layout->addWidget(again, 0, Qt::AlignHCenter);
         centred(box);
@@ -546,7 +532,7 @@ void CommentTemplatesDialog::refresh()
         ++shown;
     }
     if (shown == 0) {
-        auto* empty = plainTextLabel(strings(m_query.isEmpty() ? commentViewsTexts::none : commentViewsTexts::noMatch), m_body);
+        auto* empty = plainTextLabel(strings(m_query.isEmpty() ? commonTexts::noTemplatesAvailable : commentViewsTexts::noMatch), m_body);
         empty->setObjectName(u"comment-templates-empty"_qs);
         centred(empty);
         return;
@@ -601,7 +587,7 @@ void CommentTemplatesDialog::remove(const CommentTemplate& t)
         ? QString::fromUtf8("Delete “") + t.name + QString::fromUtf8("”? This cannot be undone.")
         : QString::fromUtf8("Да се изтрие ли „") + t.name + QString::fromUtf8("“? Действието е необратимо.");
     startOwnedTask(this, u"deleteCommentTemplate"_qs,
-        [this, id = t.id, question, title = strings(commentViewsTexts::deleteTitle), confirm = strings(commentViewsTexts::deleteLabel)]()
+        [this, id = t.id, question, title = strings(commentViewsTexts::deleteTitle), confirm = strings(commonTexts::deleteText)]()
             -> QCoro::Task<> {
             QPointer<CommentTemplatesDialog> self(this);
             // The account may end (a sign-out) while the question is open: the template is
@@ -640,7 +626,7 @@ CommentTemplateTile::CommentTemplateTile(const CommentTemplate& t, QWidget* pare
     top->addWidget(title, 1);
     if (t.isDefault) {
         top->addWidget(glyph(materialIcon::checkCircle, 16, theme.scheme.primary, this));
-        auto* label = plainTextLabel(strings(commentViewsTexts::isDefault), this);
+        auto* label = plainTextLabel(strings(commonTexts::defaultText), this);
         label->setObjectName(u"comment-template-default"_qs);
         top->addWidget(label);
     }
@@ -648,16 +634,16 @@ CommentTemplateTile::CommentTemplateTile(const CommentTemplate& t, QWidget* pare
     connect(useButton, &QPushButton::clicked, this, &CommentTemplateTile::useRequested);
     top->addWidget(useButton);
     QToolButton* star = iconToolButton(u"comment-template-favorite"_qs, t.isFavorite ? 0xe838 : 0xe83a,
-        theme.scheme.primary, strings(t.isFavorite ? commentViewsTexts::unfavorite : commentViewsTexts::favorite), this);
+        theme.scheme.primary, strings(t.isFavorite ? commonTexts::removeFromFavorites : commonTexts::addToFavorites), this);
     connect(star, &QToolButton::clicked, this, [this] { emit toggleFavoriteRequested(); });
     top->addWidget(star);
     QToolButton* more = iconToolButton(u"comment-template-actions"_qs, 0xe5d4, theme.scheme.onSurfaceVariant,
         strings(commentViewsTexts::actions), this);
     auto* menu = new QMenu(more);
-    menu->addAction(strings(commentViewsTexts::editLabel), this, [this] { emit editRequested(); })->setObjectName(u"comment-template-edit"_qs);
-    menu->addAction(strings(t.isDefault ? commentViewsTexts::stopAutoLoad : commentViewsTexts::autoLoad), this, [this] { emit toggleDefaultRequested(); })
+    menu->addAction(strings(commonTexts::edit), this, [this] { emit editRequested(); })->setObjectName(u"comment-template-edit"_qs);
+    menu->addAction(strings(t.isDefault ? commonTexts::stopAutoLoad : commentViewsTexts::autoLoad), this, [this] { emit toggleDefaultRequested(); })
         ->setObjectName(u"comment-template-toggle-default"_qs);
-    menu->addAction(strings(commentViewsTexts::deleteLabel), this, [this] { emit removeRequested(); })
+    menu->addAction(strings(commonTexts::deleteText), this, [this] { emit removeRequested(); })
         ->setObjectName(u"comment-template-delete"_qs);
     more->setMenu(menu);
     more->setPopupMode(QToolButton::InstantPopup);
@@ -704,7 +690,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     header->addWidget(title, 1);
     column->addLayout(header);
     const QString fieldStyle = editorInputDecoration(parent);
-    column->addWidget(plainTextLabel(strings(commentViewsTexts::name), this));
+    column->addWidget(plainTextLabel(strings(commonTexts::templateName), this));
     m_name = new QLineEdit(m_editing ? m_editing->name : QString(), this);
     m_name->setObjectName(u"comment-template-name-input"_qs);
     m_name->setStyleSheet(fieldStyle);
@@ -714,7 +700,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     // A message is about the text it was given: a change of the text takes it away.
     connect(m_name, &QLineEdit::textChanged, m_nameError, &QLabel::hide);
     if (!m_fixedContent) {
-        column->addWidget(plainTextLabel(strings(commentViewsTexts::content), this));
+        column->addWidget(plainTextLabel(strings(commonTexts::templateContent), this));
         m_content = new QPlainTextEdit(m_editing ? m_editing->content : QString(), this);
         m_content->setObjectName(u"comment-template-content-input"_qs);
         m_content->setStyleSheet(fieldStyle);
@@ -726,7 +712,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
         column->addWidget(m_contentError);
         connect(m_content, &QPlainTextEdit::textChanged, m_contentError, &QLabel::hide);
     }
-    column->addWidget(plainTextLabel(strings(commentViewsTexts::category), this));
+    column->addWidget(plainTextLabel(strings(commonTexts::category), this));
     m_category = new QComboBox(this);
     m_category->setObjectName(u"comment-template-category"_qs);
     m_category->addItem(strings(commentViewsTexts::noCategory), QString());
@@ -760,10 +746,10 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     column->addWidget(m_failure);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    QPushButton* cancelButton = variantButton(u"comment-template-cancel"_qs, strings(commentViewsTexts::cancel), "text", this);
+    QPushButton* cancelButton = variantButton(u"comment-template-cancel"_qs, strings(commonTexts::cancel), "text", this);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancelButton);
-    m_save = variantButton(u"comment-template-save"_qs, strings(m_fixedContent ? commentViewsTexts::saveTemplate : commentViewsTexts::save),
+    m_save = variantButton(u"comment-template-save"_qs, strings(m_fixedContent ? commentViewsTexts::saveTemplate : commonTexts::save),
         "filled", this);
     connect(m_save, &QPushButton::clicked, this, [this] { startOwnedTask(this, u"saveCommentTemplate"_qs, [this] { return save(); }); });
     footer->addWidget(m_save);

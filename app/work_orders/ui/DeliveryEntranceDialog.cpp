@@ -1,6 +1,7 @@
 #include "work_orders/ui/DeliveryEntranceDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -23,10 +24,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 namespace deliveryEntranceTexts {
-constexpr TextPair title{"Choose delivery address / truck entrance", "Изберете адрес за доставка / вход за камион"};
 constexpr TextPair text{"Select the actual delivery entrance, or enter its coordinates. The suggested approach point is not a verified entrance.",
     "Изберете действителния вход за доставка или въведете координатите му. Предложената точка за подход не е потвърден вход."};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 } // namespace deliveryEntranceTexts
 
 } // namespace
@@ -42,10 +41,10 @@ QCoro::Task<std::optional<AddressSelection>> chooseDeliveryEntrance(QWidget* con
     QPointer<QDialog> dialog = new QDialog(context->window());
     dialog->setObjectName(u"deliveryEntranceDialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(s(deliveryEntranceTexts::title));
+    dialog->setWindowTitle(s(commonTexts::chooseEntrance));
     dialog->setMinimumWidth(460);
     auto* column = new QVBoxLayout(dialog);
-    QLabel* title = plainTextLabel(s(deliveryEntranceTexts::title), dialog);
+    QLabel* title = plainTextLabel(s(commonTexts::chooseEntrance), dialog);
     title->setObjectName(u"deliveryEntranceTitle"_s);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
@@ -63,7 +62,7 @@ QCoro::Task<std::optional<AddressSelection>> chooseDeliveryEntrance(QWidget* con
     field->setObjectName(u"deliveryEntranceSearch"_s);
     field->input()->setPlaceholderText(s(stopFieldTexts::addressHint));
     column->addWidget(field);
-    auto* cancel = new QPushButton(s(deliveryEntranceTexts::cancel), dialog);
+    auto* cancel = new QPushButton(s(commonTexts::cancel), dialog);
     cancel->setObjectName(u"deliveryEntranceCancel"_s);
     cancel->setProperty("variant", u"text"_s);
     column->addWidget(cancel, 0, Qt::AlignRight);

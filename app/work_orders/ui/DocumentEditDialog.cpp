@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "core/ui/FontSizes.h"
@@ -15,16 +16,6 @@
 
 namespace quorvane {
 
-namespace {
-
-constexpr TextPair kEditDocumentTitle{"Edit Document", "Редактирай документ"};
-constexpr TextPair kName{"Document name", "Име на документа"};
-constexpr TextPair kType{"Document Type", "Тип документ"};
-constexpr TextPair kOther{"Other", "Друго"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kSave{"Save Changes", "Запази промените"};
-
-} // namespace
 
 DocumentEditDialog::DocumentEditDialog(TripCustomAttachment attachment, Update update, Language language, QWidget* parent)
     : QDialog(parent)
@@ -36,7 +27,7 @@ DocumentEditDialog::DocumentEditDialog(TripCustomAttachment attachment, Update u
     setModal(true);
     setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(kEditDocumentTitle.pick(language), this);
+    auto* title = new QLabel(commonTexts::editDocument.pick(language), this);
     title->setObjectName(u"document-edit-title"_qs);
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
@@ -46,19 +37,19 @@ DocumentEditDialog::DocumentEditDialog(TripCustomAttachment attachment, Update u
     layout->addWidget(title);
 
     const auto [name, type] = documentEditStart(m_attachment);
-    auto* nameLabel = new QLabel(kName.pick(language), this);
+    auto* nameLabel = new QLabel(commonTexts::documentName.pick(language), this);
     nameLabel->setTextFormat(Qt::PlainText);
     layout->addWidget(nameLabel);
     m_name = new QLineEdit(name, this);
     m_name->setObjectName(u"document-edit-name"_qs);
     layout->addWidget(m_name);
-    auto* typeLabel = new QLabel(kType.pick(language), this);
+    auto* typeLabel = new QLabel(commonTexts::documentType.pick(language), this);
     typeLabel->setTextFormat(Qt::PlainText);
     layout->addWidget(typeLabel);
     m_type = new QComboBox(this);
     m_type->setObjectName(u"document-edit-type"_qs);
     for (const QString& key : tripDocumentTypeKeys()) {
-        const QString text = key == u"other"_qs ? kOther.pick(language)
+        const QString text = key == u"other"_qs ? commonTexts::other.pick(language)
                                                 : tripDocumentTypeLabel(language, defaultTripDocumentTypeLabel(key), key);
         m_type->addItem(text, key);
     }
@@ -72,9 +63,9 @@ DocumentEditDialog::DocumentEditDialog(TripCustomAttachment attachment, Update u
 
     const CancelSaveButtons actions = addCancelSaveRow(this, layout, u"document-edit"_qs);
     m_cancel = actions.cancel;
-    m_cancel->setText(kCancel.pick(language));
+    m_cancel->setText(commonTexts::cancel.pick(language));
     m_save = actions.save;
-    m_save->setText(kSave.pick(language));
+    m_save->setText(commonTexts::saveChanges.pick(language));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &DocumentEditDialog::saveAttachmentEdit);
     refresh();
@@ -86,7 +77,7 @@ void DocumentEditDialog::refresh()
     m_type->setEnabled(!m_saving);
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving);
-    m_save->setText(m_saving ? u"\u2026"_qs : kSave.pick(m_language));
+    m_save->setText(m_saving ? u"\u2026"_qs : commonTexts::saveChanges.pick(m_language));
     m_error->setVisible(!m_error->text().isEmpty());
     m_error->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(this).scheme.error)));
 }

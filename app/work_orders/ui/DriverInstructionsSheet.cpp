@@ -7,6 +7,7 @@
 #include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -115,7 +116,7 @@ QCoro::Task<std::optional<DriverInstructionsAction>> chooseDriverInstructionsAct
     if (!screen)
         co_return std::nullopt;
     AppBottomSheet::Options options;
-    options.title = kDriverSheetTitle.pick(language);
+    options.title = workOrderSharedTexts::copyInstructionsToDriver.pick(language);
     options.maxHeightFactor = 0.85;
     const std::optional<QVariant> chosen = co_await showAppBottomSheet(screen, newDriverInstructionsChoices(language), options);
     if (!chosen || !screen)

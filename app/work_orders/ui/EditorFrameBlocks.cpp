@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -24,7 +25,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kMore{"More", "Още"};
 constexpr TextPair kOptional{"Optional", "Незадължително"};
 
 QLabel* twoLineLabel(const QString& text, QWidget* parent)
@@ -132,7 +132,7 @@ void EditorActionStrip::rebuild()
     if (mode == EditorActionStripMode::menu) {
         auto* more = new QToolButton(row);
         more->setObjectName(u"work-order-editor-more"_qs);
-        more->setToolTip(AppStrings::of(this)(kMore));
+        more->setToolTip(AppStrings::of(this)(commonTexts::more));
         more->setIcon(materialIconOf(materialIcon::moreHoriz, iconColour, 18));
         more->setStyleSheet(square);
         more->setFixedSize(48, 48);

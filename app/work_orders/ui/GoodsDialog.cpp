@@ -2,11 +2,13 @@
 
 #include "core/format/DecimalInputFormatter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FontSizes.h"
 #include "work_orders/ui/DialogCancelSaveRow.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -27,10 +29,8 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kAddTitle{"Add Goods", "Добави стоки"};
 constexpr TextPair kEditTitle{"Edit Goods", "Редактирай стоки"};
 constexpr TextPair kUpdate{"Update Goods", "Обнови стоки"};
-constexpr TextPair kDialogCancel{"Cancel", "Отказ"};
 constexpr TextPair kDimensions{"Dimensions & capacity", "Размери и капацитет"};
 constexpr TextPair kDimensionsCustom{"Enter the pallet length and width in centimeters. Height is optional.",
     "Въведете дължината и ширината на палета в сантиметри. Височината е по избор."};
@@ -323,9 +323,9 @@ void GoodsDialog::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     const bool adding = !m_line.has_value();
-    m_title->setText(strings(adding ? kAddTitle : kEditTitle));
-    m_save->setText(strings(adding ? kAddTitle : kUpdate));
-    m_cancel->setText(strings(kDialogCancel));
+    m_title->setText(strings(adding ? workOrderSharedTexts::addGoods : kEditTitle));
+    m_save->setText(strings(adding ? workOrderSharedTexts::addGoods : kUpdate));
+    m_cancel->setText(strings(commonTexts::cancel));
     m_labels[u"type"_qs]->setText(strings(TextPair{"Goods Type", "Вид стока"}));
     m_labels[u"subType"_qs]->setText(strings(TextPair{"Sub Type", "Подтип"}));
     m_labels[u"unit"_qs]->setText(strings(TextPair{"Unit", "Единица"}));

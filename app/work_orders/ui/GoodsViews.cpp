@@ -1,5 +1,6 @@
 #include "work_orders/ui/GoodsViews.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/shell/CountText.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
@@ -16,6 +17,7 @@
 #include "work_orders/ui/GoodsDialog.h"
 #include "work_orders/ui/StopCardParts.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -31,15 +33,12 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kNoCargo{"No cargo added yet", "Все още няма добавен товар"};
-constexpr TextPair kAddGoods{"Add Goods", "Добави стоки"};
 constexpr TextPair kAddAnother{"Add Another Item", "Добави още един артикул"};
 constexpr TextPair kCapacity{"Capacity", "Капацитет"};
 constexpr TextPair kTip{"Tip: keep each line focused on one cargo type so assignments stay clear in route activities.",
     "Съвет: пазете всеки ред за един вид товар, за да са ясни разпределенията в дейностите по маршрута."};
-constexpr TextPair kEdit{"Edit", "Редактирай"};
 constexpr TextPair kOneItem{" item", " артикул"};
 constexpr TextPair kItems{" items", " артикула"};
-constexpr TextPair kDelete{"Delete", "Изтрий"};
 constexpr TextPair kDeleteTitle{"Delete goods", "Изтриване на стоки"};
 constexpr TextPair kDeleteQuestion{"Are you sure you want to delete this goods entry?",
     "Сигурни ли сте, че искате да изтриете този запис за стоки?"};
@@ -51,7 +50,6 @@ constexpr TextPair kAllAssigned{"All goods are already assigned to this activity
 constexpr TextPair kAssignTitle{"Assign goods to activity", "Разпределяне на стоки към дейност"};
 constexpr TextPair kAssignPrompt{"Select goods to assign to this activity:",
     "Изберете стоки за разпределяне към тази дейност:"};
-constexpr TextPair kGoodsCancel{"Cancel", "Отказ"};
 
 QString decimal(double value, int decimals)
 {
@@ -174,7 +172,7 @@ void TripGoodsSection::rebuild()
         auto* text = plainTextLabel(strings(kNoCargo), empty);
         text->setObjectName(u"goods-empty-text"_qs);
         box->addWidget(text, 1);
-        QPushButton* add = addButton(u"goods-add"_qs, strings(kAddGoods), "filled", empty);
+        QPushButton* add = addButton(u"goods-add"_qs, strings(workOrderSharedTexts::addGoods), "filled", empty);
         connect(add, &QPushButton::clicked, this, &TripGoodsSection::addLine);
         box->addWidget(add, 0, m_wide ? Qt::AlignVCenter : Qt::AlignLeft);
         column->addWidget(empty);
@@ -251,11 +249,11 @@ QWidget* TripGoodsSection::lineCard(const Goods& line, int position, const QList
     }
     top->addLayout(texts, 1);
     QToolButton* edit = iconToolButton(u"goods-edit-"_qs + QString::number(position), materialIcon::edit,
-        theme.scheme.onSurfaceVariant, strings(kEdit), card);
+        theme.scheme.onSurfaceVariant, strings(commonTexts::edit), card);
     connect(edit, &QToolButton::clicked, this, [this, position] { editLine(position); });
     top->addWidget(edit, 0, Qt::AlignTop);
     QToolButton* remove = iconToolButton(u"goods-delete-"_qs + QString::number(position), materialIcon::deleteOutline,
-        theme.scheme.error, strings(kDelete), card);
+        theme.scheme.error, strings(commonTexts::deleteText), card);
     connect(remove, &QToolButton::clicked, this, [this, position] { deleteLine(position); });
     top->addWidget(remove, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -304,7 +302,7 @@ void TripGoodsSection::deleteLine(int position)
     const AppStrings& strings = AppStrings::of(this);
     startOwnedTask(this, u"deleteGoods"_qs,
         [this, position, title = strings(kDeleteTitle), question = strings(kDeleteQuestion),
-            confirm = strings(kDelete)]() -> QCoro::Task<> {
+            confirm = strings(commonTexts::deleteText)]() -> QCoro::Task<> {
             QPointer<TripGoodsSection> self(this);
             QCoro::Task<std::optional<bool>> asking = showConfirmDialog(this, title, question, confirm);
             const std::optional<bool> answer = co_await std::move(asking);
@@ -546,7 +544,7 @@ AssignGoodsDialog::AssignGoodsDialog(const QList<Goods>& available, QWidget* par
     rows->addStretch(1);
     scroll->setWidget(list);
     layout->addWidget(scroll);
-    QPushButton* cancel = variantButton(u"assign-goods-cancel"_qs, strings(kGoodsCancel), "text", this);
+    QPushButton* cancel = variantButton(u"assign-goods-cancel"_qs, strings(commonTexts::cancel), "text", this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(cancel, 0, Qt::AlignRight);
     setMaximumWidth(520 + 48);

@@ -1,6 +1,7 @@
 #include "work_orders/ui/PassThroughPlaceDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -24,13 +25,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 namespace passThroughTexts {
-constexpr TextPair title{"Pass through a place", "Преминаване през място"};
 constexpr TextPair text{"Choose a border crossing, road or town to guide the route. This does not add a loading or unloading stop. Country exclusions and truck restrictions still apply.",
     "Изберете граничен пункт, път или град за насочване на маршрута. Това не добавя товарене или разтоварване. Забранените държави и ограниченията за камиона остават в сила."};
 constexpr TextPair between{"Between stops", "Между спирките"};
 constexpr TextPair search{"Search for a place or crossing", "Търсене на място или граничен пункт"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair add{"Add", "Добави"};
 } // namespace passThroughTexts
 
 } // namespace
@@ -42,13 +40,13 @@ QCoro::Task<std::optional<std::pair<int, AddressSelection>>> choosePassThroughPl
     QPointer<QDialog> dialog = new QDialog(context->window());
     dialog->setObjectName(u"passThroughPlaceDialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(s(passThroughTexts::title));
+    dialog->setWindowTitle(s(commonTexts::passThroughAPlace));
     auto* column = new QVBoxLayout(dialog);
     auto* content = new QWidget(dialog);
     content->setFixedWidth(480);
     auto* inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 0, 0, 0);
-    QLabel* title = plainTextLabel(s(passThroughTexts::title), content);
+    QLabel* title = plainTextLabel(s(commonTexts::passThroughAPlace), content);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
     bold = scaledBy(bold, 1.15);
@@ -79,10 +77,10 @@ QCoro::Task<std::optional<std::pair<int, AddressSelection>>> choosePassThroughPl
     column->addWidget(content);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(s(passThroughTexts::cancel), dialog);
+    auto* cancel = new QPushButton(s(commonTexts::cancel), dialog);
     cancel->setObjectName(u"passThroughCancel"_s);
     cancel->setProperty("variant", u"text"_s);
-    auto* add = new QPushButton(s(passThroughTexts::add), dialog);
+    auto* add = new QPushButton(s(commonTexts::add), dialog);
     add->setObjectName(u"passThroughAdd"_s);
     add->setProperty("variant", u"filled"_s);
     add->setEnabled(false);

@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -70,11 +71,11 @@ WholeTripBreakdownCard::WholeTripBreakdownCard(const PlannedRouteBreakdown& brea
     QLabel* title = textLabel(strings(routeTexts::wholeTrip), this, u"wholeTripTitle"_s, 700);
     column->addWidget(title);
     column->addSpacing(8);
-    column->addWidget(valueRow(strings(routeTexts::totalDistance), formatLegDistance(breakdown.totalDistanceMeters, language),
+    column->addWidget(valueRow(strings(commonTexts::totalDistance), formatLegDistance(breakdown.totalDistanceMeters, language),
         u"wholeTripDistance"_s, this));
-    column->addWidget(valueRow(strings(routeTexts::drivingTime), formatLegDuration(breakdown.totalDrivingSeconds, language),
+    column->addWidget(valueRow(strings(commonTexts::drivingTime), formatLegDuration(breakdown.totalDrivingSeconds, language),
         u"wholeTripDuration"_s, this));
-    column->addWidget(valueRow(strings(routeTexts::totalTolls), formatEuro(breakdown.totalTollEuro, language),
+    column->addWidget(valueRow(strings(commonTexts::totalTolls), formatEuro(breakdown.totalTollEuro, language),
         u"wholeTripTolls"_s, this));
     column->addSpacing(10);
     column->addWidget(divider(this, 1, theme.scheme.outlineVariant));
@@ -174,9 +175,9 @@ void PlannedRouteBreakdownPanel::arrangeTotals()
     for (QWidget* child : m_totals->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         retire(child);
     const std::array<std::pair<QString, QString>, 3> totals{{
-        {strings(routeTexts::totalDistance), formatLegDistance(m_breakdown.totalDistanceMeters, language)},
-        {strings(routeTexts::drivingTime), formatLegDuration(m_breakdown.totalDrivingSeconds, language)},
-        {strings(routeTexts::totalTolls), formatEuro(m_breakdown.totalTollEuro, language)},
+        {strings(commonTexts::totalDistance), formatLegDistance(m_breakdown.totalDistanceMeters, language)},
+        {strings(commonTexts::drivingTime), formatLegDuration(m_breakdown.totalDrivingSeconds, language)},
+        {strings(commonTexts::totalTolls), formatEuro(m_breakdown.totalTollEuro, language)},
     }};
     const std::array<QString, 3> names{u"plannedRouteDistance"_s, u"plannedRouteDuration"_s, u"plannedRouteTolls"_s};
     if (m_stacked) {
@@ -222,7 +223,7 @@ void PlannedRouteBreakdownPanel::rebuild()
     auto* header = new QWidget(this);
     auto* headerFlow = new FlowLayout(header, 16);
     headerFlow->setContentsMargins(0, 0, 0, 0);
-    QLabel* title = textLabel(strings(routeTexts::planned), header, u"plannedRouteTitle"_s, 700);
+    QLabel* title = textLabel(strings(commonTexts::plannedRoute), header, u"plannedRouteTitle"_s, 700);
     headerFlow->addWidget(title);
     m_wholeTripButton = new QPushButton(materialIconOf(materialIcon::summarize, theme.scheme.primary, 18),
         strings(routeTexts::wholeTrip), header);

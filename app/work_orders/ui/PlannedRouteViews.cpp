@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -10,6 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/ui/PlannedRouteViewsParts.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -120,7 +122,7 @@ void showTollDetailsDialog(QWidget* context, const QMap<QString, double>& tollsB
     const Language language = strings.language();
     const AppTheme& theme = themeOf(context);
     QDialog* dialog = routeDialog(context, u"tollDetails"_s, strings(routeTexts::tollDetails), materialIcon::euro,
-        theme.scheme.primary, strings(routeTexts::close), u"tollDetailsClose"_s, [&](QWidget* body, QVBoxLayout* rows) {
+        theme.scheme.primary, strings(commonTexts::close), u"tollDetailsClose"_s, [&](QWidget* body, QVBoxLayout* rows) {
         int index = 0;
         for (auto it = tollsByCountry.cbegin(); it != tollsByCountry.cend(); ++it, ++index) {
             auto* row = new QWidget(body);
@@ -146,7 +148,7 @@ void showTollDetailsDialog(QWidget* context, const QMap<QString, double>& tollsB
         rows->addSpacing(8);
         rows->addWidget(divider(body, 2, theme.scheme.outline));
         rows->addSpacing(8);
-        rows->addWidget(valueRow(strings(routeTexts::total), formatEuro(total, language), u"tollDetailsTotal"_s, body));
+        rows->addWidget(valueRow(strings(commonTexts::total), formatEuro(total, language), u"tollDetailsTotal"_s, body));
         });
     dialog->open();
 }
@@ -314,11 +316,11 @@ void RouteLegTile::rebuild()
         flow->addWidget(item);
         return item;
     };
-    value(materialIcon::straighten, routeTexts::distance, formatLegDistance(m_leg.distanceMeters, language), u"routeLegDistance"_s);
-    value(materialIcon::accessTime, routeTexts::drivingTime, formatLegDuration(m_leg.drivingSeconds, language),
+    value(materialIcon::straighten, commonTexts::distance, formatLegDistance(m_leg.distanceMeters, language), u"routeLegDistance"_s);
+    value(materialIcon::accessTime, commonTexts::drivingTime, formatLegDuration(m_leg.drivingSeconds, language),
         u"routeLegDuration"_s);
     const bool details = hasTollDetails();
-    QWidget* toll = value(materialIcon::toll, routeTexts::tollCosts, formatEuro(m_leg.tollEuro, language), u"routeLegToll"_s,
+    QWidget* toll = value(materialIcon::toll, workOrderSharedTexts::tollCosts, formatEuro(m_leg.tollEuro, language), u"routeLegToll"_s,
         details ? std::function<void()>([this] { openTollDetails(); }) : std::function<void()>());
     if (details) {
         auto* info = icon(materialIcon::infoOutline, 15, theme.scheme.primary, toll);

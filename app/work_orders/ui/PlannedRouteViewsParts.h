@@ -23,10 +23,6 @@
 namespace quorvane {
 
 namespace routeTexts {
-inline constexpr TextPair planned{"Planned route", "Планиран маршрут"};
-inline constexpr TextPair totalDistance{"Total Distance", "Общо разстояние"};
-inline constexpr TextPair drivingTime{"Driving time", "Време за шофиране"};
-inline constexpr TextPair totalTolls{"Total Tolls", "Общо тол такси"};
 inline constexpr TextPair legBreakdown{"Leg breakdown", "Отсечки по маршрута"};
 inline constexpr TextPair accessWarnings{" access warnings", " предупреждения за достъп"};
 inline constexpr TextPair wholeTrip{"Whole trip breakdown", "Разбивка за целия курс"};
@@ -34,12 +30,8 @@ inline constexpr TextPair tollsByCountry{"Tolls by country", "Пътни так�
 inline constexpr TextPair noTolls{"No toll charges.", "Няма начислени пътни такси."};
 inline constexpr TextPair incomplete{"A complete country breakdown is unavailable.", "Няма пълна разбивка на таксите по държави."};
 inline constexpr TextPair route{"Route ", "Маршрут "};
-inline constexpr TextPair distance{"Distance", "Разстояние"};
-inline constexpr TextPair tollCosts{"Toll costs", "Пътни такси"};
 inline constexpr TextPair viewTollDetails{"View toll details", "Преглед на детайлите за пътните такси"};
 inline constexpr TextPair tollDetails{"Toll details", "Детайли за пътните такси"};
-inline constexpr TextPair total{"Total", "Общо"};
-inline constexpr TextPair close{"Close", "Затвори"};
 inline constexpr TextPair warningsTitle{"Access warnings", "Предупреждения за достъп"};
 inline constexpr TextPair warningsIntro{"The following issues were detected for this route:", "За този маршрут са открити следните проблеми:"};
 inline constexpr TextPair atStop{"At stop ", "При спирка "};

@@ -7,6 +7,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/stops/StopReorder.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -34,7 +35,6 @@ constexpr TextPair kMoveDown{"Move down", "Премести надолу"};
 constexpr TextPair kOverviewTitle{"Reorder activities", "Подреди дейностите"};
 constexpr TextPair kOverviewHint{"Drop between stops to set the new order.",
     "Пуснете между спирките, за да промените реда."};
-constexpr TextPair kActivity{"Activity ", "Дейност "};
 
 // One stop in the overview panel: its number, company name and address; the guide at its top or
 // bottom edge when the drop would land there.
@@ -486,7 +486,7 @@ void ReorderableStopList::buildPreview(int index)
     const QString address = row.address.trimmed();
     const QString text = !company.isEmpty() ? company
         : !address.isEmpty()                ? address
-                                            : strings(kActivity) + QString::number(index + 1);
+                                            : strings(workOrderSharedTexts::activity) + QString::number(index + 1);
     const int width = std::min(320, overlay->width() - 48);
     auto* title = plainTextLabel(preview);
     title->setObjectName(u"activity-drag-preview-title"_qs);

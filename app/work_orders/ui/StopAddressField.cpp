@@ -1,6 +1,7 @@
 #include "work_orders/ui/StopAddressField.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "work_orders/ui/AddressSearchField.h"
 #include "work_orders/ui/StopCardParts.h"
@@ -76,7 +77,7 @@ void StopAddressField::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     if (auto* label = m_labelled->findChild<QLabel*>(u"activity-address-label"_qs))
-        label->setText(strings(stopFieldTexts::addressLabel));
+        label->setText(strings(commonTexts::address));
     m_field->input()->setPlaceholderText(strings(stopFieldTexts::addressHint));
     restyle(m_field->input(), editorInputDecoration(this));
 }

@@ -1,6 +1,8 @@
 #include "work_orders/ui/StopCardParts.h"
 
+#include "core/shell/CommonTexts.h"
 #include "work_orders/ui/EditorFrameBlocks.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"
@@ -26,11 +28,8 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kCardActivity{"Activity ", "Дейност "};
 constexpr TextPair kAddNote{"Add note", "Добави бележка"};
-constexpr TextPair kCompleted{"Completed", "Завършени"};
 constexpr TextPair kMarkComplete{"Mark Complete", "Маркирай като завършено"};
-constexpr TextPair kStopDelete{"Delete", "Изтрий"};
 
 bool isThemeOrLanguage(QEvent* event)
 {
@@ -204,10 +203,10 @@ void StopCardHeader::setState(int index, const std::optional<ActivityType>& type
 void StopCardHeader::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(kCardActivity) + QString::number(m_index + 1));
+    m_title->setText(strings(workOrderSharedTexts::activity) + QString::number(m_index + 1));
     m_number->setObjectName(u"activity-header-number-"_qs + QString::number(m_index));
     m_number->setText(QString::number(m_index + 1));
-    m_number->setAccessibleName(strings(kCardActivity) + QString::number(m_index + 1));
+    m_number->setAccessibleName(strings(workOrderSharedTexts::activity) + QString::number(m_index + 1));
     const AppTheme& theme = themeOf(this);
     m_number->setStyleSheet(u"border-radius: 8px; padding: 0 6px; background: %1; color: %2;"_qs.arg(
         cssColor(m_isCompleted ? theme.scheme.primary : theme.scheme.surfaceVariant),
@@ -219,11 +218,11 @@ void StopCardHeader::retranslate()
     m_type->setPlaceholderText(activityTypeText(ActivityType::custom, strings.language()));
     m_addNote->setText(strings(kAddNote));
     // The state's word is the tooltip; beside the box only on wide headers.
-    const QString state = strings(m_isCompleted ? kCompleted : kMarkComplete);
+    const QString state = strings(m_isCompleted ? commonTexts::completed : kMarkComplete);
     m_completed->setToolTip(state);
     m_completed->setText(showsCompletionWord(state) ? state : QString());
-    m_remove->setToolTip(strings(kStopDelete));
-    m_remove->setAccessibleName(strings(kStopDelete));
+    m_remove->setToolTip(strings(commonTexts::deleteText));
+    m_remove->setAccessibleName(strings(commonTexts::deleteText));
 }
 
 bool StopCardHeader::showsCompletionWord(const QString& word) const
@@ -247,7 +246,7 @@ StopCardHeaderMode stopCardHeaderMode(int width, bool compactScreen, double text
 void StopCardHeader::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const bool word = showsCompletionWord(AppStrings::of(this)(m_isCompleted ? kCompleted : kMarkComplete));
+    const bool word = showsCompletionWord(AppStrings::of(this)(m_isCompleted ? commonTexts::completed : kMarkComplete));
     const QWidget* top = window();
     const bool compactScreen = top && top->width() < 600;
     if (word != !m_completed->text().isEmpty() || compactScreen != m_number->isVisibleTo(this))
@@ -337,7 +336,7 @@ void StopTimeline::setState(int index, bool isLast, bool completed)
     m_index = index;
     m_isLast = isLast;
     m_completed = completed;
-    setAccessibleName(AppStrings::of(this)(kCardActivity) + QString::number(index + 1));
+    setAccessibleName(AppStrings::of(this)(workOrderSharedTexts::activity) + QString::number(index + 1));
     update();
 }
 

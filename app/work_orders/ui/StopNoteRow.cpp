@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -18,8 +19,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kNoteEdit{"Edit", "Редактирай"};
-constexpr TextPair kNoteDelete{"Delete", "Изтрий"};
 constexpr int kWideWindow = 600;
 
 } // namespace
@@ -86,10 +85,10 @@ void StopNoteRow::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_edit->setToolTip(strings(kNoteEdit));
-    m_edit->setAccessibleName(strings(kNoteEdit));
-    m_delete->setToolTip(strings(kNoteDelete));
-    m_delete->setAccessibleName(strings(kNoteDelete));
+    m_edit->setToolTip(strings(commonTexts::edit));
+    m_edit->setAccessibleName(strings(commonTexts::edit));
+    m_delete->setToolTip(strings(commonTexts::deleteText));
+    m_delete->setAccessibleName(strings(commonTexts::deleteText));
     const QColor muted = theme.scheme.onSurfaceVariant;
     m_edit->setIcon(materialIconOf(materialIcon::edit, muted, 18));
     m_delete->setIcon(materialIconOf(materialIcon::deleteBin, muted, 18));

@@ -20,9 +20,7 @@ class ProviderContainer;
 class SuggestionOverlay;
 
 namespace stopFieldTexts {
-inline constexpr TextPair companyLabel{"Company Name", "Име на компанията"};
 inline constexpr TextPair companyHint{"Enter company name (optional)", "Въведете име на компанията (по избор)"};
-inline constexpr TextPair addressLabel{"Address", "Адрес"};
 inline constexpr TextPair addressHint{"Search for address", "Търсене на адрес"};
 } // namespace stopFieldTexts
 

@@ -1,6 +1,8 @@
 #include "work_orders/ui/TariffRowCarrierVehicleBlock.h"
 
+#include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -8,6 +10,7 @@
 #include "work_orders/editor/VehiclePickerRules.h"
 #include "work_orders/quick_edit/QuickEditState.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -108,11 +111,11 @@ void TariffRowCarrierVehicleBlock::build()
             emit edited();
         });
     }
-    addField(left, u"tariff-row-truck-plate"_qs, quickEditTexts::truckPlate, m_editable ? static_cast<QWidget*>(m_truck) : plain(m_row.truckPlate));
-    addField(left, u"tariff-row-trailer-plate"_qs, quickEditTexts::trailerPlate,
+    addField(left, u"tariff-row-truck-plate"_qs, sharedTexts::truckPlateNumber, m_editable ? static_cast<QWidget*>(m_truck) : plain(m_row.truckPlate));
+    addField(left, u"tariff-row-trailer-plate"_qs, commonTexts::trailerPlateNumberOptional,
         m_editable ? static_cast<QWidget*>(m_trailer) : plain(m_row.trailerPlate));
-    addField(right, u"tariff-row-driver-name"_qs, quickEditTexts::driverName, m_editable ? static_cast<QWidget*>(m_driver) : plain(m_row.driverName));
-    addField(right, u"tariff-row-driver-phone"_qs, quickEditTexts::driverPhone, m_editable ? static_cast<QWidget*>(m_phone) : plain(m_row.driverPhone));
+    addField(right, u"tariff-row-driver-name"_qs, workOrderSharedTexts::pageDriverName, m_editable ? static_cast<QWidget*>(m_driver) : plain(m_row.driverName));
+    addField(right, u"tariff-row-driver-phone"_qs, workOrderSharedTexts::pageDriverPhone, m_editable ? static_cast<QWidget*>(m_phone) : plain(m_row.driverPhone));
     m_divider = new QFrame(m_content);
     m_divider->setObjectName(u"tariff-row-vehicle-divider"_qs);
     m_divider->setFrameShape(QFrame::VLine);

@@ -3,11 +3,13 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/PlainToolTip.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -82,7 +84,7 @@ void TripDocumentsPanelView::rebuild()
     m_layout->addLayout(header);
 
     const bool listed = !m_panel.selectedFiles().isEmpty();
-    m_importButton = variantButton(u"tripDocumentsImportButton"_s, strings(listed ? addDocument : importWorkOrder), "outlined", self);
+    m_importButton = variantButton(u"tripDocumentsImportButton"_s, strings(listed ? commonTexts::addDocument : workOrderSharedTexts::importWorkOrder), "outlined", self);
     m_importButton->setIcon(materialIconOf(listed ? 0xe145 /* add */ : 0xe439 /* add_a_photo */, theme.scheme.primary, 18));
     m_importButton->setEnabled(!m_panel.busy());
     connect(m_importButton, &QPushButton::clicked, this, [this] { showDocumentSourceSheet(); });
@@ -158,7 +160,7 @@ QDialog* TripDocumentsPanelView::showDocumentSourceSheet()
     auto* sheet = new QDialog(this);
     sheet->setObjectName(u"tripDocumentsSourceSheet"_s);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(strings(importWorkOrder));
+    sheet->setWindowTitle(strings(workOrderSharedTexts::importWorkOrder));
     auto* column = new QVBoxLayout(sheet);
     column->setSpacing(4);
     QPointer<TripDocumentsPanel> panel(&m_panel);
@@ -182,9 +184,9 @@ QDialog* TripDocumentsPanelView::showDocumentSourceSheet()
         });
         column->addWidget(button);
     };
-    entry(u"tripDocumentsSourceCamera"_s, 0xe412 /* photo_camera */, takePhoto, takePhotoDetail,
+    entry(u"tripDocumentsSourceCamera"_s, 0xe412 /* photo_camera */, commonTexts::takePhoto, takePhotoDetail,
         &TripDocumentsPanel::takeDocumentPhoto);
-    entry(u"tripDocumentsSourceGallery"_s, 0xe413 /* photo_library */, fromGallery, fromGalleryDetail,
+    entry(u"tripDocumentsSourceGallery"_s, 0xe413 /* photo_library */, commonTexts::chooseFromGallery, fromGalleryDetail,
         &TripDocumentsPanel::chooseDocumentFromGallery);
     entry(u"tripDocumentsSourceFiles"_s, 0xe2c7 /* folder */, browseFiles, browseFilesDetail, &TripDocumentsPanel::pickFiles);
     sheet->open();

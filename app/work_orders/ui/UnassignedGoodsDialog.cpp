@@ -1,5 +1,6 @@
 #include "work_orders/ui/UnassignedGoodsDialog.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "work_orders/pdf/GoodsAssignment.h"
@@ -20,8 +21,6 @@ constexpr TextPair kNoAssignedGoodsText{
     "No goods are assigned to any work-order activity. Go back to assign goods, or continue saving, creating the PDF, or sending email.",
     "Няма стоки, разпределени към дейностите на заявката. Върнете се, за да ги разпределите, или продължете със запазване, "
     "създаване на PDF или изпращане на имейл."};
-constexpr TextPair kGoBack{"Go Back", "Назад"};
-constexpr TextPair kContinue{"Continue", "Продължи"};
 
 } // namespace
 
@@ -50,8 +49,8 @@ UnassignedGoodsDialog::UnassignedGoodsDialog(Language language, QWidget* parent)
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     column->addWidget(text);
-    addDialogFooter(this, column, u"unassigned-goods-back"_qs, kGoBack.pick(language), u"unassigned-goods-continue"_qs,
-        kContinue.pick(language));
+    addDialogFooter(this, column, u"unassigned-goods-back"_qs, commonTexts::goBack.pick(language), u"unassigned-goods-continue"_qs,
+        commonTexts::continueText.pick(language));
     setMinimumWidth(420);
 }
 

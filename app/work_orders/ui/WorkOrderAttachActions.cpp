@@ -13,6 +13,7 @@
 #include "work_orders/documents/AttachmentNames.h"
 #include "work_orders/api/TripCustomAttachments.h"
 #include "work_orders/pdf/WorkOrderDocumentHooks.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -25,9 +26,7 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr TextPair kNameHint{"Enter a reusable document name", "Въведете име за повторно използване"};
 constexpr TextPair kWorkOrder{"work order", "заявка"};
-constexpr TextPair kAttachDocumentsTitle{"Attach Documents", "Прикачи документи"};
 constexpr TextPair kTooLarge{"%1 is larger than the 10 MB limit for unchanged documents.",
     "%1 е по-голям от ограничението от 10 MB за непроменени документи."};
 
@@ -142,7 +141,7 @@ QCoro::Task<bool> attachDocumentsToWorkOrder(TripAttachmentUploader& uploader, Q
         co_return false;
     const AppStrings& strings = AppStrings::of(alive);
     QCoro::Task<std::optional<PickedAttachments>> picking =
-        pickWorkOrderDocuments(alive, account, std::move(chooser), strings(kNameHint), strings(kWorkOrder), strings(kAttachDocumentsTitle), true);
+        pickWorkOrderDocuments(alive, account, std::move(chooser), strings(workOrderSharedTexts::attachNameHint), strings(kWorkOrder), strings(workOrderSharedTexts::attachDocuments), true);
     const std::optional<PickedAttachments> picked = co_await picking;
     if (!picked || !alive)
         co_return false;

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
@@ -29,10 +30,7 @@ namespace quorvane {
 
 namespace {
 namespace attachmentsPanelTexts {
-constexpr TextPair title{"Attachments", "Прикачени файлове"};
 constexpr TextPair loadFailed{"Attachments could not be loaded.", "Прикачените файлове не могат да бъдат заредени."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair loading{"Loading", "Зареждане"};
 } // namespace attachmentsPanelTexts
 constexpr char16_t attachmentsAttachGlyph = 0xe226;
 constexpr char16_t attachmentsRefreshGlyph = 0xe5d5;
@@ -78,7 +76,7 @@ void WorkOrderAttachmentsPanel::rebuild()
         icon->setPixmap(materialIconOf(attachmentsAttachGlyph, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
         row->addWidget(icon);
         row->addSpacing(8);
-        auto* text = new QLabel(m_setup.title.value_or(strings(attachmentsPanelTexts::title)) + u" ("_s + QString::number(m_entries.size()) + u")"_s, header);
+        auto* text = new QLabel(m_setup.title.value_or(strings(commonTexts::attachments)) + u" ("_s + QString::number(m_entries.size()) + u")"_s, header);
         text->setObjectName(u"workOrderAttachmentsTitle"_s);
         text->setTextFormat(Qt::PlainText);
         QFont font = text->font();
@@ -99,7 +97,7 @@ void WorkOrderAttachmentsPanel::rebuild()
         spinner->setFixedSize(16, 16);
         row->addWidget(spinner);
         row->addSpacing(8);
-        row->addWidget(plainTextLabel(strings(attachmentsPanelTexts::loading), stateLine), 1);
+        row->addWidget(plainTextLabel(strings(commonTexts::loading), stateLine), 1);
     } else if (state.hasError()) {
         stateLine = new QWidget(this);
         auto* row = new QHBoxLayout(stateLine);
@@ -107,7 +105,7 @@ void WorkOrderAttachmentsPanel::rebuild()
         auto* text = new QLabel(strings(attachmentsPanelTexts::loadFailed), stateLine);
         text->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
         row->addWidget(text, 1);
-        auto* retry = new QPushButton(materialIconOf(attachmentsRefreshGlyph, theme.scheme.primary, 18), strings(attachmentsPanelTexts::retry), stateLine);
+        auto* retry = new QPushButton(materialIconOf(attachmentsRefreshGlyph, theme.scheme.primary, 18), strings(commonTexts::retry), stateLine);
         retry->setObjectName(u"workOrderAttachmentsRetry"_s);
         retry->setFlat(true);
         connect(retry, &QPushButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -131,14 +132,14 @@ void WorkOrderDocumentRow::build()
         return b;
     };
     if (m_setup.onEdit) {
-        m_edit = button(u"workOrderAttachmentEdit"_s, materialIcon::edit, theme.scheme.primary, documentRowTexts::editDocument);
+        m_edit = button(u"workOrderAttachmentEdit"_s, materialIcon::edit, theme.scheme.primary, commonTexts::editDocument);
         connect(m_edit, &QToolButton::clicked, this, [this] {
             if (!m_busy && m_setup.onEdit)
                 m_setup.onEdit();
         });
     }
     if (m_setup.onDelete) {
-        m_delete = button(u"workOrderAttachmentDelete"_s, materialIcon::deleteOutline, theme.scheme.error, documentRowTexts::deleteAttachment);
+        m_delete = button(u"workOrderAttachmentDelete"_s, materialIcon::deleteOutline, theme.scheme.error, commonTexts::deleteAttachment);
         connect(m_delete, &QToolButton::clicked, this, [this] { startOwnedTask(this, u"documentRowDelete"_s, [this] { return deleteEntry(); }); });
     } else {
         if (m_setup.onRegenerate) {
@@ -174,8 +175,8 @@ void WorkOrderDocumentRow::setBusy(bool busy)
 QCoro::Task<bool> WorkOrderDocumentRow::confirmDelete()
 {
     const AppStrings& strings = AppStrings::of(this);
-    auto asking = showConfirmDialog(this, strings(documentRowTexts::deleteAttachment),
-        strings(documentRowTexts::deleteQuestion).arg(m_setup.entry.displayName), strings(documentRowTexts::deleteAction));
+    auto asking = showConfirmDialog(this, strings(commonTexts::deleteAttachment),
+        strings(documentRowTexts::deleteQuestion).arg(m_setup.entry.displayName), strings(commonTexts::deleteText));
     const std::optional<bool> answer = co_await std::move(asking);
     co_return answer == true;
 }

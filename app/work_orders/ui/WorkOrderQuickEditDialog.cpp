@@ -1,10 +1,13 @@
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
 
 #include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "core/ui/FontSizes.h"
 #include "work_orders/ui/DialogCancelSaveRow.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -105,7 +108,7 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
         m_customersLoading->hide();
         body->addWidget(m_customersLoading);
         m_customersRetry = new QPushButton(
-            quickEditTexts::customersFailed.pick(language) + u" · "_qs + quickEditTexts::retry.pick(language), m_body);
+            commonTexts::failedToLoadCustomers.pick(language) + u" · "_qs + commonTexts::retry.pick(language), m_body);
         m_customersRetry->setObjectName(u"quick-edit-customers-retry"_qs);
         m_customersRetry->setProperty("variant", u"text"_qs);
         m_customersRetry->setIcon(QIcon::fromTheme(u"view-refresh"_qs));
@@ -119,7 +122,7 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
         m_carriers->setObjectName(u"quick-edit-carriers"_qs);
         m_carriers->setFixedHeight(220);
         body->addWidget(m_carriers);
-        m_noCarriers = plainLabel(quickEditTexts::noResults.pick(language), m_body, u"quick-edit-no-carriers"_qs);
+        m_noCarriers = plainLabel(commonTexts::noResultsFound.pick(language), m_body, u"quick-edit-no-carriers"_qs);
         body->addWidget(m_noCarriers);
         m_selectedCarrier = plainLabel({}, m_body, u"quick-edit-selected-carrier"_qs);
         body->addWidget(m_selectedCarrier);
@@ -149,7 +152,7 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
     const CancelSaveButtons actions = addCancelSaveRow(this, layout, u"quick-edit"_qs);
     m_cancel = actions.cancel;
     m_save = actions.save;
-    m_save->setText(quickEditTexts::save.pick(language));
+    m_save->setText(commonTexts::save.pick(language));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &WorkOrderQuickEditDialog::startSave);
     connect(&m_state, &QuickEditState::changed, this, &WorkOrderQuickEditDialog::refresh);
@@ -270,13 +273,13 @@ void WorkOrderQuickEditDialog::buildVehicleBody()
 {
     const Trip& shown = m_state.trip();
     m_state.vehicle = quickEditVehicleStart(shown, nullptr, nullptr, nullptr);
-    m_truckPlate = addPlateField(u"quick-edit-truck-plate"_qs, quickEditTexts::truckPlate.pick(m_language), shown.truckPlateNumber);
-    m_trailerPlate = addPlateField(u"quick-edit-trailer-plate"_qs, quickEditTexts::trailerPlate.pick(m_language),
+    m_truckPlate = addPlateField(u"quick-edit-truck-plate"_qs, sharedTexts::truckPlateNumber.pick(m_language), shown.truckPlateNumber);
+    m_trailerPlate = addPlateField(u"quick-edit-trailer-plate"_qs, commonTexts::trailerPlateNumberOptional.pick(m_language),
         shown.trailerPlateNumber.value_or(QString()));
-    m_driverName = addPlateField(u"quick-edit-driver-name"_qs, quickEditTexts::driverName.pick(m_language),
+    m_driverName = addPlateField(u"quick-edit-driver-name"_qs, workOrderSharedTexts::pageDriverName.pick(m_language),
         shown.driverName.value_or(QString()));
     auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
-    layout->addWidget(plainLabel(quickEditTexts::driverPhone.pick(m_language), m_body, u"quick-edit-driver-phone-label"_qs));
+    layout->addWidget(plainLabel(workOrderSharedTexts::pageDriverPhone.pick(m_language), m_body, u"quick-edit-driver-phone-label"_qs));
     m_driverPhone = new QLineEdit(shown.driverPhone.value_or(QString()), m_body);
     m_driverPhone->setObjectName(u"quick-edit-driver-phone"_qs);
     m_driverPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -319,18 +322,18 @@ void WorkOrderQuickEditDialog::fillCarriers()
     m_noCarriers->setVisible(candidates.isEmpty());
     m_selectedCarrier->setVisible(m_state.selectedCarrier.has_value());
     if (m_state.selectedCarrier)
-        m_selectedCarrier->setText(quickEditTexts::carrier.pick(m_language) + u" · "_qs + m_state.selectedCarrier->name);
+        m_selectedCarrier->setText(commonTexts::carrier.pick(m_language) + u" · "_qs + m_state.selectedCarrier->name);
 }
 
 void WorkOrderQuickEditDialog::refresh()
 {
     const bool blocked = m_state.saving() || m_state.stale();
     m_body->setEnabled(!blocked);
-    m_cancel->setText((m_state.stale() ? quickEditTexts::close : quickEditTexts::cancel).pick(m_language));
+    m_cancel->setText((m_state.stale() ? commonTexts::close : commonTexts::cancel).pick(m_language));
     m_cancel->setEnabled(!m_state.saving());
     m_save->setVisible(!m_state.stale());
     m_save->setEnabled(m_state.canSave());
-    m_save->setText(m_state.saving() ? u"\u2026"_qs : quickEditTexts::save.pick(m_language));
+    m_save->setText(m_state.saving() ? u"\u2026"_qs : commonTexts::save.pick(m_language));
     m_error->setVisible(m_state.errorText().has_value());
     m_error->setText(m_state.errorText().value_or(QString()));
     m_error->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(this).scheme.error)));

@@ -1,6 +1,8 @@
 #include "work_orders/views/WorkOrderFilterChips.h"
 
+#include "core/shell/CommonTexts.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QLocale>
 
@@ -12,10 +14,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair invoicedText{"Invoiced", "Фактурирано"};
-constexpr TextPair uninvoicedText{"Uninvoiced", "Нефактурирано"};
-constexpr TextPair createdDateText{"Created date", "Дата на създаване"};
-constexpr TextPair durationText{"Duration", "Продължителност"};
 
 std::optional<QDate> dateOf(const std::optional<Instant>& instant)
 {
@@ -92,7 +90,7 @@ QString workOrderSortLabel(const QString& sortKey, Language language)
         if (sortKey == QLatin1StringView(row.key))
             return row.label.pick(language);
     const QString column = sortKey.section(u'_', 0, 0);
-    const QString heading = column == u"duration"_s ? durationText.pick(language) : workOrderColumnLabel(column, language);
+    const QString heading = column == u"duration"_s ? commonTexts::duration.pick(language) : workOrderColumnLabel(column, language);
     return heading + u": "_s + sortDirectionLabel(column, sortKey.endsWith(u"_asc"_s), language);
 }
 
@@ -148,10 +146,10 @@ QList<WorkOrderFilterChip> workOrderFilterChips(const WorkOrderSearchFilters& se
     QList<WorkOrderFilterChip> chips;
     if (search.invoiceFilter != TripInvoiceFilter::all)
         chips.append({Kind::invoice, {},
-            (search.invoiceFilter == TripInvoiceFilter::invoiced ? invoicedText : uninvoicedText).pick(language)});
+            (search.invoiceFilter == TripInvoiceFilter::invoiced ? commonTexts::invoiced : commonTexts::uninvoiced).pick(language)});
     if (search.dateFrom || search.dateTo)
         chips.append({Kind::createdDate, {},
-            createdDateText.pick(language) + u": "_s + dateRangeLabel(dateOf(search.dateFrom), dateOf(search.dateTo), language)});
+            workOrderSharedTexts::createdDate.pick(language) + u": "_s + dateRangeLabel(dateOf(search.dateFrom), dateOf(search.dateTo), language)});
     for (const auto& [column, values] : table.columnFilters)
         if (!values.isEmpty())
             chips.append({Kind::column, column,

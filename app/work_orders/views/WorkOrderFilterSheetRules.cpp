@@ -1,5 +1,7 @@
 #include "work_orders/views/WorkOrderFilterSheetRules.h"
 
+#include "work_orders/views/WorkOrderSharedTexts.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -12,8 +14,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair earliestFirst{"Earliest first", "Най-ранни първо"};
-constexpr TextPair latestFirst{"Latest first", "Най-късни първо"};
 constexpr TextPair lowToHigh{"Low to high", "Възходящо"};
 constexpr TextPair highToLow{"High to low", "Низходящо"};
 constexpr TextPair anyValue{"Any value", "Всяка стойност"};
@@ -189,7 +189,7 @@ QSet<QString> dateRangeFilterValue(std::optional<QDate> from, std::optional<QDat
 QString workOrderSortDirectionLabel(const QString& field, bool ascending, Language language)
 {
     if (isDateColumn(field))
-        return (ascending ? earliestFirst : latestFirst).pick(language);
+        return (ascending ? workOrderSharedTexts::earliestFirst : workOrderSharedTexts::latestFirst).pick(language);
     static const QStringList amounts{u"price"_s, u"carrierPrice"_s, u"distance"_s, u"progress"_s, u"duration"_s};
     if (amounts.contains(field))
         return (ascending ? lowToHigh : highToLow).pick(language);

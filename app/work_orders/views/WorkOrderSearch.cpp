@@ -1,5 +1,7 @@
 #include "work_orders/views/WorkOrderSearch.h"
 
+#include "core/models/RecordJson.h"
+
 namespace quorvane {
 
 void WorkOrderSearchNotifier::searchWorkOrdersDebounced(const QString& text)
@@ -25,7 +27,7 @@ void WorkOrderSearchNotifier::applyWorkOrderSearch(const QString& text)
 void WorkOrderSearchNotifier::replaceFilters(WorkOrderSearchFilters filters)
 {
     // The text is compared as typed: the JSON form trims it.
-    if (filters.searchQuery == m_filters.searchQuery && filters.toJson() == m_filters.toJson())
+    if (filters.searchQuery == m_filters.searchQuery && records::toJson(filters) == records::toJson(m_filters))
         return;
     m_filters = std::move(filters);
     // A listener may remove itself.

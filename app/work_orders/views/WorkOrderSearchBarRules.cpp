@@ -1,15 +1,14 @@
 #include "work_orders/views/WorkOrderSearchBarRules.h"
 
+#include "core/shell/CommonTexts.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
+
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
 namespace {
 
-constexpr TextPair loadingText{"Loading", "Товарене"};
-constexpr TextPair deliveryText{"Delivery", "Доставка"};
-constexpr TextPair newestText{"Newest First", "Най-нови първо"};
-constexpr TextPair oldestText{"Oldest First", "Най-стари първо"};
 constexpr TextPair completedText{"Completed", "Завършена"};
 
 QString composed(const TextPair& field, const TextPair& direction, Language language)
@@ -28,10 +27,10 @@ QString tripSortOptionLabel(TripSortOption option, Language language)
         return TextPair{"Modified: Newest First", "Променени: най-нови първо"}.pick(language);
     case TripSortOption::modifiedOldestFirst:
         return TextPair{"Modified: Oldest First", "Променени: най-стари първо"}.pick(language);
-    case TripSortOption::issueDateNewestFirst: return composed(loadingText, newestText, language);
-    case TripSortOption::issueDateOldestFirst: return composed(loadingText, oldestText, language);
-    case TripSortOption::dueDateNewestFirst: return composed(deliveryText, newestText, language);
-    case TripSortOption::dueDateOldestFirst: return composed(deliveryText, oldestText, language);
+    case TripSortOption::issueDateNewestFirst: return composed(workOrderSharedTexts::loading, commonTexts::newestFirstTitleCase, language);
+    case TripSortOption::issueDateOldestFirst: return composed(workOrderSharedTexts::loading, commonTexts::oldestFirst, language);
+    case TripSortOption::dueDateNewestFirst: return composed(workOrderSharedTexts::delivery, commonTexts::newestFirstTitleCase, language);
+    case TripSortOption::dueDateOldestFirst: return composed(workOrderSharedTexts::delivery, commonTexts::oldestFirst, language);
     case TripSortOption::highestRevenue:
     case TripSortOption::lowestRevenue:
     case TripSortOption::longestDistance:

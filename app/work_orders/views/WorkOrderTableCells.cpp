@@ -1,6 +1,8 @@
 #include "work_orders/views/WorkOrderTableCells.h"
 
 #include "core/format/NumberFormat.h"
+#include "core/shell/CommonTexts.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -8,13 +10,8 @@ namespace quorvane {
 
 namespace {
 namespace cellTexts {
-constexpr TextPair profit{"Profit", "Печалба"};
 constexpr TextPair invoiceSelected{"Invoice selected (", "Фактурирай избраните ("};
 constexpr TextPair invoiceSupplier{"Invoice Supplier", "Фактурирай доставчика"};
-constexpr TextPair invoice{"Invoice", "Фактура"};
-constexpr TextPair openPdf{"Open PDF", "Отвори PDF"};
-constexpr TextPair email{"Email Work Order", "Изпрати поръчка по имейл"};
-constexpr TextPair markCompleted{"Mark as Completed", "Маркирай като завършен"};
 } // namespace cellTexts
 } // namespace
 
@@ -59,7 +56,7 @@ WorkOrderPriceCell workOrderPriceCell(const TripTableRow& row, Language language
     cell.amount = row.revenue != 0 ? tableAmount(row.revenue, row.currency) : u"-"_s;
     // A forwarded order shows what is left after the carrier even without a supplier price.
     if (row.isForwarder) {
-        cell.profitLine = cellTexts::profit.pick(language) + u": "_s + tableAmount(row.profit, row.currency);
+        cell.profitLine = workOrderSharedTexts::profit.pick(language) + u": "_s + tableAmount(row.profit, row.currency);
         cell.loss = row.profit < 0;
     }
     return cell;
@@ -79,12 +76,12 @@ QList<WorkOrderRowActionEntry> workOrderRowActionEntries(const TripTableRow& row
         entries.append({u"generate_selected_invoice"_s,
             cellTexts::invoiceSelected.pick(language) + QString::number(selection.count) + u')', WorkOrderRowActionLook::invoice});
     else
-        entries.append({u"generate_invoice"_s, (row.isForwarder ? cellTexts::invoiceSupplier : cellTexts::invoice).pick(language),
+        entries.append({u"generate_invoice"_s, (row.isForwarder ? cellTexts::invoiceSupplier : commonTexts::invoice).pick(language),
             WorkOrderRowActionLook::invoice});
     if (row.hasPdf)
-        entries.append({u"open_pdf"_s, cellTexts::openPdf.pick(language), WorkOrderRowActionLook::pdf});
-    entries.append({u"email"_s, cellTexts::email.pick(language), WorkOrderRowActionLook::email});
-    entries.append({u"mark_complete"_s, cellTexts::markCompleted.pick(language), WorkOrderRowActionLook::complete});
+        entries.append({u"open_pdf"_s, commonTexts::openPdf.pick(language), WorkOrderRowActionLook::pdf});
+    entries.append({u"email"_s, workOrderSharedTexts::emailWorkOrder.pick(language), WorkOrderRowActionLook::email});
+    entries.append({u"mark_complete"_s, workOrderSharedTexts::markAsCompleted.pick(language), WorkOrderRowActionLook::complete});
     return entries;
 }
 

@@ -109,6 +109,64 @@ struct LedgerAsListed {
     static constexpr std::array jsonDefaultedFields{std::string_view("name"), std::string_view("tags")};
 };
 
+// Fields with defaults of their declaration beside plain ones; a type and a value with commas.
+struct Seated {
+    QUORVANE_RECORD(Seated,
+        (QString) id,
+        ((int) seats, 5),
+        ((QString) actor, QStringLiteral("user")),
+        ((Colour) colour, Colour::darkBlue),
+        ((QMap<QString, double>) rates, QMap<QString, double>{{QStringLiteral("EUR"), 1.0}, {QStringLiteral("BGN"), 2.0}}),
+        ((std::optional<double>) radius, 2000.0),
+        ((nlohmann::ordered_json) metadata, nlohmann::ordered_json::object()),
+        (qint64) count)
+};
+
+// The same defaults with the other forms of a declaration: a lenient field and another key.
+struct Reseated {
+    QUORVANE_RECORD(Reseated,
+        ((int) limit, 50),
+        ((bool) ascending, true))
+
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    template <typename Self = Reseated>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(limit), QUORVANE_JSON_KEY(ascending, "sortAscending")};
+    }
+};
+
+// Maps in an order of their own, and a text written with the fixed keys its reader expects.
+struct Filtered {
+    QUORVANE_RECORD(Filtered,
+        (QString) query,
+        (QList<std::pair<QString, QSet<QString>>>) columns,
+        (QList<std::pair<Colour, qint64>>) counts)
+
+    struct QueryAndFixedKeysForm;
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    template <typename Self = Filtered>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_INTO_ROW(query, QueryAndFixedKeysForm)};
+    }
+};
+
+} // namespace
+
+namespace quorvane::records {
+template <typename Dependent>
+struct JsonForm<Filtered::QueryAndFixedKeysForm, Dependent> {
+    static void writeIntoRow(nlohmann::ordered_json& row, const QString& query)
+    {
+        row["query"] = query.trimmed().toStdString();
+        row["status"] = "all";
+        row["driver"] = nullptr;
+    }
+};
+} // namespace quorvane::records
+
+namespace {
 } // namespace
 
 namespace quorvane::records {
@@ -771,3 +829,140 @@ TEST(RecordJsonDom, ReadsAsTheDocumentReads)
 }
 
 } // namespace
+
+namespace {
+
+Seated seatedDefaults()
+{
+    Seated s;
+    s.seats = 5;
+    s.actor = QStringLiteral("user");
+    s.colour = Colour::darkBlue;
+    s.rates = {{QStringLiteral("EUR"), 1.0}, {QStringLiteral("BGN"), 2.0}};
+    s.radius = 2000.0;
+    s.metadata = nlohmann::ordered_json::object();
+    return s;
+}
+
+// "read", or the path and problem of the failure a read ends with.
+template <typename R>
+std::string readFailureOf(const nlohmann::ordered_json& row)
+{
+    try {
+        (void)records::fromJson<R>(row);
+    } catch (const records::RecordJsonException& e) {
+        return e.what();
+    }
+    return "read";
+}
+
+} // namespace
+
+// A field declared with a default starts as it, whether the record is made empty or by the names
+// of other fields; a missing or null key reads as it, a value of the wrong kind still fails naming
+// the key, and the default is written as any value.
+TEST(RecordMacro, FieldDefaultsAreTheInitialValueTheReadOfAMissingKeyAndWhatIsWritten)
+{
+    static_assert(records::fieldCount<Seated>() == 8);
+    static_assert(Seated::recordFieldHasDefault("seats") && Seated::recordFieldHasDefault("metadata"));
+    static_assert(!Seated::recordFieldHasDefault("id") && !Seated::recordFieldHasDefault("count"));
+    static_assert(!Seated::recordFieldHasDefault("unknown") && !Point::recordFieldHasDefault("lat"));
+
+    Seated empty;
+    EXPECT_EQ(empty, seatedDefaults());
+    const Seated named{.id = QStringLiteral("s1"), .count = 3};
+    EXPECT_EQ(named.seats, 5);
+    EXPECT_EQ(named.actor, QStringLiteral("user"));
+    EXPECT_EQ(named.radius, 2000.0);
+    EXPECT_EQ(empty.toString(),
+        QStringLiteral("Seated(id: , seats: 5, actor: user, colour: Colour.darkBlue, rates: {BGN: 2.0, EUR: 1.0}, "
+                       "radius: 2000.0, metadata: {}, count: 0)"));
+    EXPECT_EQ(records::toJson(empty).dump(),
+        R"({"id":"","seats":5,"actor":"user","colour":"dark_blue","rates":{"BGN":2.0,"EUR":1.0},"radius":2000.0,)"
+        R"("metadata":{},"count":0})");
+
+    const auto parsed = [](const char* text) { return nlohmann::ordered_json::parse(text); };
+    const struct {
+        const char* row;
+        Seated expected;
+    } reads[] = {
+        {R"({"id": "s1", "count": 3})", [] { auto s = seatedDefaults(); s.id = u"s1"_qs; s.count = 3; return s; }()},
+        {R"({"id": "s1", "count": 3, "seats": null, "actor": null, "colour": null, "rates": null, "radius": null,
+            "metadata": null})",
+            [] { auto s = seatedDefaults(); s.id = u"s1"_qs; s.count = 3; return s; }()},
+        {R"({"id": "s2", "count": 0, "seats": 0, "actor": "", "colour": "red", "rates": {}, "radius": 50,
+            "metadata": {"a": [1]}})",
+            Seated{u"s2"_qs, 0, QString(), Colour::red, {}, 50.0, nlohmann::ordered_json{{"a", {1}}}, 0}},
+    };
+    for (const auto& item : reads) {
+        SCOPED_TRACE(item.row);
+        const Seated read = records::fromJson<Seated>(parsed(item.row));
+        EXPECT_EQ(read, item.expected);
+        EXPECT_EQ(records::fromJson<Seated>(records::toJson(read)), read);
+    }
+
+    const struct {
+        const char* row;
+        const char* failure;
+    } failures[] = {
+        {R"({"count": 3})", "id: is missing"},
+        {R"({"id": "s1"})", "count: is missing"},
+        {R"({"id": "s1", "count": 3, "seats": "5"})", "seats: expected an integer, found string"},
+        {R"({"id": "s1", "count": 3, "actor": 1})", "actor: expected a text, found number"},
+        {R"({"id": "s1", "count": 3, "colour": "blue"})", "colour: unknown stored value \"blue\""},
+        {R"({"id": "s1", "count": 3, "rates": {"EUR": "x"}})", "rates.EUR: expected a number, found string"},
+        {R"({"id": "s1", "count": 3, "radius": true})", "radius: expected a number, found boolean"},
+    };
+    for (const auto& item : failures)
+        EXPECT_EQ(readFailureOf<Seated>(parsed(item.row)), item.failure) << item.row;
+
+    // With the declaration's other forms: a lenient field reads what it cannot read as its
+    // default, a field under a key of its own reads a missing key as its default too.
+    const struct {
+        const char* row;
+        Reseated expected;
+    } others[] = {
+        {"{}", {50, true}},
+        {R"({"limit": "x", "sortAscending": null})", {50, true}},
+        {R"({"limit": 0, "sortAscending": false, "ascending": true})", {0, false}},
+    };
+    for (const auto& item : others)
+        EXPECT_EQ(records::fromJson<Reseated>(parsed(item.row)), item.expected) << item.row;
+    EXPECT_EQ(records::toJson(Reseated{}).dump(), R"({"limit":50,"sortAscending":true})");
+    EXPECT_EQ(readFailureOf<Reseated>(parsed(R"({"sortAscending": 1})")), "sortAscending: expected a truth value, found number");
+}
+
+// A list of pairs is an object in the list's order (a repeated key keeps its first place and its
+// last value), read back in the object's order; a field written into the row puts its fixed keys
+// after its own, and is read from its own key alone.
+TEST(RecordJsonOptions, KeyedListsKeepTheirOrderAndFieldsWrittenIntoTheRowAddTheirFixedKeys)
+{
+    const Filtered filtered{u" balkan "_qs,
+        {{u"status"_qs, {u"b"_qs, u"a"_qs}}, {u"route"_qs, {}}, {u"customer"_qs, {u"x"_qs}}},
+        {{Colour::darkBlue, 2}, {Colour::red, 1}}};
+    const auto json = records::toJson(filtered);
+    EXPECT_EQ(json.dump(),
+        R"({"query":"balkan","status":"all","driver":null,"columns":{"status":["a","b"],"route":[],"customer":["x"]},)"
+        R"("counts":{"dark_blue":2,"red":1}})");
+    Filtered expected = filtered;
+    expected.query = u"balkan"_qs;
+    EXPECT_EQ(records::fromJson<Filtered>(json), expected);
+
+    Filtered repeated;
+    repeated.columns = {{u"a"_qs, {u"1"_qs}}, {u"b"_qs, {}}, {u"a"_qs, {u"2"_qs}}};
+    EXPECT_EQ(records::toJson(repeated)["columns"].dump(), R"({"a":["2"],"b":[]})");
+
+    const auto parsed = [](const char* text) { return nlohmann::ordered_json::parse(text); };
+    const struct {
+        const char* row;
+        const char* failure;
+    } failures[] = {
+        {R"({"query": "", "columns": [], "counts": {}})", "columns: expected an object, found array"},
+        {R"({"query": "", "columns": {"a": ["x", 1]}, "counts": {}})", "columns.a[1]: expected a text, found number"},
+        {R"({"query": "", "columns": {}, "counts": {"blue": 1}})", "counts.blue: unknown stored value \"blue\""},
+        {R"({"query": "", "columns": {}, "counts": {"red": "1"}})", "counts.red: expected an integer, found string"},
+        {R"({"status": "all", "columns": {}, "counts": {}})", "query: is missing"},
+    };
+    for (const auto& item : failures)
+        EXPECT_EQ(readFailureOf<Filtered>(parsed(item.row)), item.failure) << item.row;
+}

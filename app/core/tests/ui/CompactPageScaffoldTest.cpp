@@ -1,6 +1,7 @@
 // The compact and wide page frames (back button rules, the one-line title, pull-to-refresh, the floating
 // button and the bottom bar), the detail page built on it, the no-results view and opening a place
 // in a maps application, with pictures of the frames in both themes and languages.
+#include "core/tests/ui/StillPicture.h"
 #include "core/ui/CompactPageScaffold.h"
 
 #include "UiTestSupport.h"
@@ -584,8 +585,8 @@ TEST(Screenshots, CompactPageScaffoldWithNoResultsInBothThemesAndLanguages)
                                                                             }),
                                                                     &f.router, &f.state));
             refreshFromScope(window.get());
-            // One turn of the loop: the posted layouts are done before the picture.
-            QTest::qWait(0);
+            // The posted layouts are done before the picture.
+            EXPECT_TRUE(untilStill(page));
             const QString file = QStringLiteral("compact-page-scaffold-%1-%2.png")
                                      .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                           language == Language::english ? QStringLiteral("en") : QStringLiteral("bg"));

@@ -4,6 +4,7 @@
 // consumer.
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/AppBackButton.h"
@@ -108,7 +109,7 @@ std::unique_ptr<QWidget> galleryWindow(const Variant& v, int height)
 bool saveGrab(QWidget* widget, const QString& file)
 {
     refreshFromScope(widget->window());
-    QTest::qWait(0);
+    EXPECT_TRUE(untilStill(widget->window())) << file.toStdString();
     widget->repaint();
     return widget->grab().save(QDir(screenshotDir()).filePath(file));
 }
@@ -261,9 +262,10 @@ bool grabDialog(QWidget* window, Open open, const QString& file)
         return false;
     dialog->adjustSize();
     const bool saved = saveGrab(dialog, file);
+    const QPointer<QDialog> closed = dialog;
     dialog->done(0);
     // The closed dialog's deferred deletion runs before the next picture.
-    QTest::qWait(0);
+    EXPECT_TRUE(eventually([&] { return closed.isNull(); })) << file.toStdString();
     return saved;
 }
 

@@ -1,6 +1,7 @@
 // The shared data table's column menus (values to tick, the count of what the filters leave, the
 // sort offered only when the table sorts) and its zoom, kept under the table's zoom key.
 
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/TableSettingPrinters.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/GenericTable.h"
@@ -660,7 +661,7 @@ TEST(GenericTableTest, Pictures)
             refreshFromScope(&window);
             QTest::keyClick(table->view(), Qt::Key_Down);
             // The key's posted updates are done before the picture.
-            QTest::qWait(0);
+            EXPECT_TRUE(testing::untilStill(&window));
             const QString file = u"generic-table-%1-%2.png"_qs.arg(dark ? u"dark"_qs : u"light"_qs,
                 language == Language::english ? u"en"_qs : u"bg"_qs);
             EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(file)));
@@ -1175,7 +1176,7 @@ TEST(GenericTableTest, RowsShowStripesSelectionHighlightAndTheirOwnTint)
         table->setHighlightedId(u"a"_qs);
         window.resize(700, 300);
         window.show();
-        QTest::qWait(0);
+        ASSERT_TRUE(testing::untilStill(&window));
         QTableView* view = table->view();
         const QImage image = view->viewport()->grab().toImage();
         const auto at = [&](int row, int x) {

@@ -1,5 +1,6 @@
 // Writes pictures of the sign-in and registration screens and of the navigation shell, in both
 // themes and both languages, to <build>/screenshots, so that a person can look at them.
+#include "core/tests/ui/StillPicture.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/ConnectionBanner.h"
 #include "core/ui/SideNavigation.h"
@@ -49,7 +50,7 @@ QString name(const char* screen, bool dark, Language language)
 bool save(QWidget* window, const QString& file)
 {
     refreshFromScope(window);
-    QTest::qWait(0); // lay out and polish before the grab
+    EXPECT_TRUE(untilStill(window)) << file.toStdString(); // laid out and polished before the grab
     window->repaint();
     return window->grab().save(QDir(screenshotDir()).filePath(file));
 }

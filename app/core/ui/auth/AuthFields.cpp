@@ -1,6 +1,7 @@
 #include "core/ui/auth/AuthFields.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -47,7 +48,7 @@ void PasswordField::refreshToggle()
     const bool obscured = isObscured();
     m_toggle->setIcon(materialIconOf(obscured ? materialIcon::visibility : materialIcon::visibilityOff,
                                      theme.scheme.onSurfaceVariant, 20));
-    m_toggle->setToolTip(strings(obscured ? authTexts::showPassword : authTexts::hidePassword));
+    m_toggle->setToolTip(strings(obscured ? commonTexts::showPassword : commonTexts::hidePassword));
     m_toggle->setAccessibleName(m_toggle->toolTip());
 }
 

@@ -45,12 +45,4 @@ QWidget* centeredScrollColumn(QWidget* page, int maxWidth, QVBoxLayout** column,
 // A text-styled push button of these pages (a link such as "Back to login"), named `name`.
 QPushButton* authLinkButton(QWidget* parent, const char* name);
 
-namespace authTexts {
-inline constexpr TextPair showPassword{"Show password", "Покажи паролата"};
-inline constexpr TextPair hidePassword{"Hide password", "Скрий паролата"};
-inline constexpr TextPair email{"Email", "Имейл"};
-inline constexpr TextPair password{"Password", "Парола"};
-inline constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
-} // namespace authTexts
-
 } // namespace quorvane

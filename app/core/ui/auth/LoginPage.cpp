@@ -7,6 +7,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/RouteLocation.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/MaterialIcons.h"
@@ -35,7 +36,6 @@ constexpr TextPair forgot{"Forgot password?", "Забравена парола?"
 constexpr TextPair createAccount{"Create an account", "Създай акаунт"};
 constexpr TextPair signIn{"Sign In", "Влез"};
 constexpr TextPair signingIn{"Signing in…", "Влизане…"};
-constexpr TextPair enterEmail{"Please enter email", "Моля, въведете имейл"};
 constexpr TextPair enterPassword{"Please enter your password", "Моля, въведете парола"};
 constexpr TextPair confirmTitle{"Confirm your email", "Потвърдете имейла си"};
 constexpr TextPair confirmMessage{"Your email address needs confirmation before you can sign in.",
@@ -206,12 +206,12 @@ void LoginPage::retranslate()
     headingFont.setWeight(QFont::Bold);
     m_heading->setFont(headingFont);
     m_heading->setText(strings(loginPageTexts::heading));
-    m_emailField->setLabel(strings(authTexts::email));
-    m_passwordField->setLabel(strings(authTexts::password));
+    m_emailField->setLabel(strings(commonTexts::email));
+    m_passwordField->setLabel(strings(commonTexts::password));
     m_forgot->setText(strings(loginPageTexts::forgot));
     m_register->setText(strings(loginPageTexts::createAccount));
     m_signIn->setText(strings(loginPageTexts::signIn));
-    m_tryAgain->setText(strings(authTexts::tryAgain));
+    m_tryAgain->setText(strings(commonTexts::tryAgain));
 
     const QColor iconColor = theme.scheme.onSurface;
     m_languageMenu->setToolTip(strings(loginPageTexts::language));
@@ -301,7 +301,7 @@ bool LoginPage::validate()
     const AppStrings& strings = AppStrings::of(this);
     const bool emailOk = isPlausibleEmail(m_email->text().trimmed());
     const bool passwordOk = !m_password->text().isEmpty();
-    m_emailField->setError(emailOk ? QString() : strings(loginPageTexts::enterEmail));
+    m_emailField->setError(emailOk ? QString() : strings(commonTexts::pleaseEnterEmail));
     m_passwordField->setError(passwordOk ? QString() : strings(loginPageTexts::enterPassword));
     return emailOk && passwordOk;
 }

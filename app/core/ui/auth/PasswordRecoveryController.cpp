@@ -1,5 +1,7 @@
 #include "core/ui/auth/PasswordRecoveryController.h"
 
+#include "core/shell/CommonTexts.h"
+
 #include <QRegularExpression>
 
 namespace quorvane {
@@ -140,19 +142,13 @@ QString passwordRecoveryErrorText(std::optional<PasswordRecoveryErrorCategory> c
 {
     if (!category)
         return {};
-    static constexpr TextPair invalidEmail{"Enter a valid email address.", "Въведете валиден имейл адрес."};
-    static constexpr TextPair invalidPassword{"Passwords do not match.", "Паролите не съвпадат."};
-    static constexpr TextPair invalidSession{
-        "This password reset link is invalid or has expired. Request a new link to continue.",
-        "Тази връзка за възстановяване е невалидна или е изтекла. Поискайте нова връзка, за да продължите."};
-    static constexpr TextPair failed{"Something went wrong. Please try again.", "Възникна проблем. Моля, опитайте отново."};
     switch (*category) {
-    case PasswordRecoveryErrorCategory::invalidEmail: return invalidEmail.pick(language);
-    case PasswordRecoveryErrorCategory::invalidPassword: return invalidPassword.pick(language);
-    case PasswordRecoveryErrorCategory::invalidRecoverySession: return invalidSession.pick(language);
+    case PasswordRecoveryErrorCategory::invalidEmail: return commonTexts::invalidEmail.pick(language);
+    case PasswordRecoveryErrorCategory::invalidPassword: return commonTexts::invalidPassword.pick(language);
+    case PasswordRecoveryErrorCategory::invalidRecoverySession: return commonTexts::invalidSession.pick(language);
     case PasswordRecoveryErrorCategory::requestFailed:
     case PasswordRecoveryErrorCategory::updateFailed:
-    case PasswordRecoveryErrorCategory::cancelFailed: return failed.pick(language);
+    case PasswordRecoveryErrorCategory::cancelFailed: return commonTexts::failed.pick(language);
     }
     return {};
 }

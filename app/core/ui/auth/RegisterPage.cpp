@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/RouteLocation.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -167,8 +168,8 @@ void RegisterPage::retranslate()
     m_inviteNote->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
     m_firstNameField->setLabel(strings(registerPageTexts::firstName));
     m_lastNameField->setLabel(strings(registerPageTexts::lastName));
-    m_emailField->setLabel(strings(authTexts::email));
-    m_passwordField->setLabel(strings(authTexts::password));
+    m_emailField->setLabel(strings(commonTexts::email));
+    m_passwordField->setLabel(strings(commonTexts::password));
     m_confirmField->setLabel(strings(registerPageTexts::confirmPassword));
     m_create->setText(strings(registerPageTexts::createAccount));
     m_mismatch->setText(strings(registerPageTexts::mismatch));

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -31,7 +32,6 @@ constexpr TextPair send{"Send reset link", "Изпрати връзка"};
 constexpr TextPair sending{"Sending password reset link", "Изпращане на връзка за възстановяване"};
 constexpr TextPair back{"Back to login", "Обратно към входа"};
 constexpr TextPair emptyEmail{"Enter your email address.", "Въведете имейл адреса си."};
-constexpr TextPair invalidEmail{"Enter a valid email address.", "Въведете валиден имейл адрес."};
 constexpr TextPair sentTitle{"Check your email", "Проверете имейла си"};
 constexpr TextPair sentText{
     "If an account exists for this email, we've sent a password reset link. Check your inbox and spam folder.",
@@ -41,9 +41,6 @@ constexpr TextPair resendIn{"Resend in ", "Изпращане след "};
 constexpr TextPair resendUnit{" seconds", " сек."};
 constexpr TextPair resend{"Resend link", "Изпрати отново"};
 constexpr TextPair invalidTitle{"Invalid or expired link", "Невалидна или изтекла връзка"};
-constexpr TextPair invalidMessage{
-    "This password reset link is invalid or has expired. Request a new link to continue.",
-    "Тази връзка за възстановяване е невалидна или е изтекла. Поискайте нова връзка, за да продължите."};
 constexpr TextPair tryAgain{"Try again", "Опитайте отново"};
 constexpr TextPair newTitle{"Create a new password", "Създайте нова парола"};
 constexpr TextPair newText{"Choose a new password for your account.", "Изберете нова парола за акаунта си."};
@@ -55,13 +52,10 @@ constexpr TextPair update{"Update password", "Актуализирай паро�
 constexpr TextPair updating{"Updating password", "Актуализиране на паролата"};
 constexpr TextPair enterPassword{"Enter a password.", "Въведете парола."};
 constexpr TextPair tooShort{"Password must be at least 6 characters.", "Паролата трябва да съдържа поне 6 знака."};
-constexpr TextPair mismatch{"Passwords do not match.", "Паролите не съвпадат."};
 constexpr TextPair updatedTitle{"Password updated", "Паролата е актуализирана"};
-constexpr TextPair cleanupMessage{"Something went wrong. Please try again.", "Възникна проблем. Моля, опитайте отново."};
 constexpr TextPair successMessage{
     "Your password has been updated. You can now sign in with your new password.",
     "Паролата ви е променена. Вече можете да влезете с новата си парола."};
-constexpr TextPair continueText{"Continue", "Продължи"};
 } // namespace resetPasswordPageTexts
 
 QLabel* label(QWidget* parent, const char* name, bool wrap = true)
@@ -306,10 +300,10 @@ void ResetPasswordPage::refresh()
         if (isVisible() && !m_noticeAction->hasFocus())
             m_noticeAction->setFocus();
         m_noticeTitle->setText(strings(m_view == View::invalidLink ? resetPasswordPageTexts::invalidTitle : resetPasswordPageTexts::updatedTitle));
-        m_noticeMessage->setText(strings(m_view == View::invalidLink ? resetPasswordPageTexts::invalidMessage
-                                             : m_view == View::cleanup ? resetPasswordPageTexts::cleanupMessage
+        m_noticeMessage->setText(strings(m_view == View::invalidLink ? commonTexts::invalidSession
+                                             : m_view == View::cleanup ? commonTexts::failed
                                                                        : resetPasswordPageTexts::successMessage));
-        m_noticeAction->setText(strings(m_view == View::success ? resetPasswordPageTexts::continueText : resetPasswordPageTexts::tryAgain));
+        m_noticeAction->setText(strings(m_view == View::success ? commonTexts::continueText : resetPasswordPageTexts::tryAgain));
         m_noticeBack->setVisible(m_view == View::cleanup);
         break;
     }
@@ -321,7 +315,7 @@ bool ResetPasswordPage::checkEmail()
     const AppStrings& strings = AppStrings::of(this);
     const QString trimmed = m_email->text().trimmed();
     const QString error = trimmed.isEmpty() ? strings(resetPasswordPageTexts::emptyEmail)
-        : !isPlausibleEmail(trimmed)        ? strings(resetPasswordPageTexts::invalidEmail)
+        : !isPlausibleEmail(trimmed)        ? strings(commonTexts::invalidEmail)
                                             : QString();
     m_emailField->setError(error);
     return error.isEmpty();
@@ -386,7 +380,7 @@ bool ResetPasswordPage::checkPasswords()
         : password.size() < 6                        ? strings(resetPasswordPageTexts::tooShort)
                                                      : QString();
     const QString confirmError = confirmation.isEmpty() ? strings(resetPasswordPageTexts::enterPassword)
-        : confirmation != password                      ? strings(resetPasswordPageTexts::mismatch)
+        : confirmation != password                      ? strings(commonTexts::invalidPassword)
                                                         : QString();
     m_newPasswordField->setError(passwordError);
     m_confirmField->setError(confirmError);

@@ -3,6 +3,7 @@
 #include "core/auth/ProfileReload.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/SideNavigation.h"
@@ -24,7 +25,6 @@ namespace quorvane {
 namespace {
 namespace welcomePageTexts {
 constexpr TextPair welcome{"Welcome ", "Добре дошли, "};
-constexpr TextPair user{"User", "Потребител"};
 constexpr TextPair hint{"Select an option from the sidebar", "Изберете опция от менюто"};
 } // namespace welcomePageTexts
 } // namespace
@@ -75,7 +75,7 @@ void WelcomePage::retranslate()
     const AuthView view = m_context.auth->authView();
     m_greeting->setFont(theme.font(TextStyleRole::headlineSmall));
     m_greeting->setVisible(view.is(AuthView::Kind::authenticated));
-    const QString name = view.firstName.value_or(strings(welcomePageTexts::user));
+    const QString name = view.firstName.value_or(strings(commonTexts::user));
     m_greeting->setText(strings(welcomePageTexts::welcome) + name + QLatin1Char('!'));
     m_hint->setFont(theme.font(TextStyleRole::bodyLarge));
     m_hint->setText(strings(welcomePageTexts::hint));

@@ -18,6 +18,7 @@
 #include "finance/fuel/EurowagSave.h"
 #include "finance/fuel/ui/EurowagTexts.h"
 #include "finance/fuel/ui/EurowagImportReviewDialog.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/ImportedInvoiceEditorDialog.h"
 #include "finance/ui/InvoiceEditorPage.h"
 
@@ -32,7 +33,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace eurowagFlowTexts {
-constexpr TextPair title{"Import Eurowag", "Импорт от Eurowag"};
 constexpr TextPair explanation{"Choose or drop one Eurowag ZIP, or the cover sheet and its PDFs. All costs will be saved in one "
                                "invoice entry.",
     "Изберете или плъзнете един ZIP от Eurowag, или обобщението и неговите PDF документи. Всички разходи ще се запишат в една "
@@ -113,7 +113,7 @@ QCoro::Task<QList<NamedFileBytes>> chooseFiles(std::shared_ptr<EurowagRun> run, 
     if (!dialogs || !run->screen)
         co_return QList<NamedFileBytes>();
     AttachFilesOptions options;
-    options.title = flowWords::title.pick(run->language);
+    options.title = financeSharedTexts::importEurowag.pick(run->language);
     options.explanation = flowWords::explanation.pick(run->language);
     options.supportedFormatsText = flowWords::formats.pick(run->language);
     options.offerLabel = false;
@@ -209,7 +209,7 @@ QCoro::Task<void> runImport(std::shared_ptr<EurowagRun> run, QStringList paths)
         co_return;
     run->ensureCurrent();
 
-    ImportProgressNotifier notifier(ImportProgressStep{flowWords::title.pick(run->language), std::nullopt,
+    ImportProgressNotifier notifier(ImportProgressStep{financeSharedTexts::importEurowag.pick(run->language), std::nullopt,
         flowWords::reading.pick(run->language)});
     showImportProgressDialog(run->screen.data(), notifier);
     QList<Truck> vehicles;

@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -14,6 +15,7 @@
 #include "finance/fuel/EurowagSave.h"
 #include "finance/fuel/ui/EurowagTexts.h"
 #include "core/ui/FontSizes.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -37,15 +39,9 @@ namespace quorvane {
 
 namespace eurowagReviewTexts {
 constexpr TextPair title{"Review Eurowag import", "Преглед на импорта от Eurowag"};
-constexpr TextPair intro{"One expense invoice will contain all reviewed transactions. The original documents remain attached.",
-    "Всички проверени транзакции ще се запишат в една разходна фактура. Оригиналните документи остават прикачени."};
 constexpr TextPair coverReference{"Cover reference", "Номер на обобщението"};
-constexpr TextPair dueDate{"Due Date", "Краен срок"};
 constexpr TextPair net{"Net", "Без ДДС"};
-constexpr TextPair vat{"VAT", "ДДС"};
-constexpr TextPair total{"Total", "Общо"};
 constexpr TextPair vatNotStated{"VAT not stated", "ДДС не е посочен"};
-constexpr TextPair litres{"Litres", "Литри"};
 constexpr TextPair averagePrice{"Average net price / L", "Средна цена без ДДС / л"};
 constexpr TextPair noPlate{"No truck plate in source", "Няма регистрационен номер в документа"};
 constexpr TextPair assignTo{"Assign costs to", "Отнеси разходите към"};
@@ -54,11 +50,8 @@ constexpr TextPair keepSource{"Keep source plate: ", "Запази номера 
 constexpr TextPair shared{"Company / shared costs", "Фирмени / общи разходи"};
 constexpr TextPair reviewNotes{"Review source notes", "Бележки от документите за преглед"};
 constexpr TextPair originalDocuments{"Original documents", "Оригинални документи"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair importOne{"Import one invoice", "Импортирай една фактура"};
 constexpr TextPair reviewDraft{"Review editable draft", "Преглед и редакция на черновата"};
-constexpr TextPair oneDocument{"1 document", "1 документ"};
-constexpr TextPair documents{" documents", " документа"};
 constexpr TextPair oneTransaction{"1 transaction", "1 транзакция"};
 constexpr TextPair transactions{" transactions", " транзакции"};
 constexpr TextPair oneAttachment{"1 attachment", "1 приложение"};
@@ -89,10 +82,8 @@ constexpr TextPair duplicate{"This cover or one of its source documents is alrea
     "Този общ документ или някой от включените в него документи вече е импортиран. Отворете съществуващата фактура вместо "
     "да импортирате повторно."};
 
-constexpr TextPair fuel{"Fuel", "Гориво"};
 constexpr TextPair adBlue{"Ad Blue", "Добавка AdBlue"};
 constexpr TextPair toll{"Road taxes", "Пътни такси"};
-constexpr TextPair other{"Other", "Друго"};
 constexpr TextPair fuelInvoice{"Fuel invoice", "Фактура за гориво"};
 constexpr TextPair tollInvoice{"Toll document", "Документ за пътни такси"};
 constexpr TextPair tollStatement{"Toll statement", "Извлечение за пътни такси"};
@@ -112,15 +103,15 @@ TextPair categoryLabel(EurowagImportCategory category)
 {
     switch (category) {
     case EurowagImportCategory::fuel:
-        return reviewWords::fuel;
+        return commonTexts::fuel;
     case EurowagImportCategory::adBlue:
         return reviewWords::adBlue;
     case EurowagImportCategory::toll:
         return reviewWords::toll;
     case EurowagImportCategory::other:
-        return reviewWords::other;
+        return commonTexts::other;
     }
-    return reviewWords::other;
+    return commonTexts::other;
 }
 
 TextPair documentTypeLabel(EurowagDocumentType type)
@@ -179,12 +170,12 @@ public:
     // "Net: EUR 1.00 · VAT: EUR 0.20 · Total: EUR 1.20", "VAT not stated" in place of the VAT.
     QString figures(const Figures& f) const
     {
-        const QString vatText = f.vatKnown ? figure(reviewWords::vat, amount(f.vat)) : reviewWords::vatNotStated.pick(m_language);
-        return QStringList{figure(reviewWords::net, amount(f.net)), vatText, figure(reviewWords::total, amount(f.gross))}.join(u" · "_s);
+        const QString vatText = f.vatKnown ? figure(commonTexts::vat, amount(f.vat)) : reviewWords::vatNotStated.pick(m_language);
+        return QStringList{figure(reviewWords::net, amount(f.net)), vatText, figure(commonTexts::total, amount(f.gross))}.join(u" · "_s);
     }
     QString litresLine(const Figures& f) const
     {
-        return figure(reviewWords::litres, formatFixed(f.litres, 2)) + u" · "_s
+        return figure(commonTexts::litres, formatFixed(f.litres, 2)) + u" · "_s
             + figure(reviewWords::averagePrice, m_currency + u' ' + formatFixed(f.net / f.litres, 3));
     }
     QString date(const QDate& day) const
@@ -313,10 +304,10 @@ QWidget* figuresRow(const Formatter& format, const Figures& figures, const QStri
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(textLine(format.figure(reviewWords::net, format.amount(figures.net)), row));
-    const QString vatText = figures.vatKnown ? format.figure(reviewWords::vat, format.amount(figures.vat))
+    const QString vatText = figures.vatKnown ? format.figure(commonTexts::vat, format.amount(figures.vat))
                                              : reviewWords::vatNotStated.pick(format.language());
     line->addWidget(textLine(vatText, row));
-    QLabel* total = textLine(format.figure(reviewWords::total, format.amount(figures.gross)), row);
+    QLabel* total = textLine(format.figure(commonTexts::total, format.amount(figures.gross)), row);
     QFont semi = total->font();
     semi.setWeight(QFont::DemiBold);
     total->setFont(semi);
@@ -347,7 +338,7 @@ QString eurowagPackageSummary(const EurowagImportDraft& draft, Language language
     const auto count = [language](qsizetype n, const TextPair& one, const TextPair& many) {
         return n == 1 ? one.pick(language) : QString::number(n) + many.pick(language);
     };
-    return QStringList{count(draft.documents.size(), reviewWords::oneDocument, reviewWords::documents),
+    return QStringList{count(draft.documents.size(), commonTexts::oneDocument, commonTexts::documentsSuffix),
         count(draft.costLines.size(), reviewWords::oneTransaction, reviewWords::transactions),
         count(draft.attachments.size(), reviewWords::oneAttachment, reviewWords::attachments)}
         .join(u" · "_s);
@@ -410,10 +401,10 @@ void EurowagImportReviewDialog::build()
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
-    column->addWidget(textLine(reviewWords::intro.pick(m_language), content));
+    column->addWidget(textLine(financeSharedTexts::intro.pick(m_language), content));
     column->addWidget(textLine(reviewWords::coverReference.pick(m_language) + u": "_s + m_draft.coverReference, content));
     column->addWidget(textLine(m_draft.supplierName + u" · "_s + format.date(m_draft.issueDate), content));
-    column->addWidget(textLine(reviewWords::dueDate.pick(m_language) + u": "_s + format.date(m_draft.dueDate), content));
+    column->addWidget(textLine(financeSharedTexts::dueDate.pick(m_language) + u": "_s + format.date(m_draft.dueDate), content));
     column->addWidget(plainTextLabel(eurowagPackageSummary(m_draft, m_language), u"eurowagReviewCounts"_s, content));
     Figures package;
     package.net = static_cast<double>(m_draft.netCents) / 100.0;
@@ -498,7 +489,7 @@ void EurowagImportReviewDialog::build()
     footer->addStretch(1);
     m_busy = busyBar(u"eurowagReviewSaving"_s, this);
     footer->addWidget(m_busy);
-    m_cancel = new QPushButton(reviewWords::cancel.pick(m_language), this);
+    m_cancel = new QPushButton(commonTexts::cancel.pick(m_language), this);
     m_cancel->setObjectName(u"eurowag-import-cancel"_s);
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     footer->addWidget(m_cancel);

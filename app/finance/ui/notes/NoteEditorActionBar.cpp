@@ -1,19 +1,14 @@
 #include "finance/ui/notes/NoteEditorActionBar.h"
 
 #include "core/runtime/TextPair.h"
+#include "core/shell/CommonTexts.h"
+#include "finance/logic/FinanceSharedTexts.h"
 
 #include <QPushButton>
 
 namespace quorvane {
 
 namespace {
-
-namespace noteBarTexts {
-constexpr TextPair email{"Email", "Имейл"};
-constexpr TextPair print{"Print", "Принтирай"};
-constexpr TextPair save{"Save", "Запази"};
-constexpr TextPair savePdf{"Save & Generate PDF", "Запази и генерирай PDF"};
-} // namespace noteBarTexts
 
 constexpr char16_t noteEmailIcon = 0xe0be;
 constexpr char16_t notePrintIcon = 0xe8ad;
@@ -26,10 +21,10 @@ NoteEditorActionBar::NoteEditorActionBar(bool withEmail, QWidget* parent) : Edit
 {
     setObjectName(QStringLiteral("noteEditorActionBar"));
     if (withEmail)
-        m_email = addAction("noteEmailButton", noteBarTexts::email, noteEmailIcon, false, [this] { emit emailRequested(); });
-    m_print = addAction("notePrintButton", noteBarTexts::print, notePrintIcon, false, [this] { emit printRequested(); });
-    m_save = addAction("noteSaveButton", noteBarTexts::save, noteSaveIcon, false, [this] { emit saveRequested(); });
-    m_savePdf = addAction("noteSavePdfButton", noteBarTexts::savePdf, notePdfIcon, true,
+        m_email = addAction("noteEmailButton", commonTexts::email, noteEmailIcon, false, [this] { emit emailRequested(); });
+    m_print = addAction("notePrintButton", financeSharedTexts::print, notePrintIcon, false, [this] { emit printRequested(); });
+    m_save = addAction("noteSaveButton", commonTexts::save, noteSaveIcon, false, [this] { emit saveRequested(); });
+    m_savePdf = addAction("noteSavePdfButton", financeSharedTexts::savePdf, notePdfIcon, true,
         [this] { emit saveAndGeneratePdfRequested(); });
     applyCompact(false);
 }

@@ -3,6 +3,7 @@
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -13,6 +14,7 @@
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorText.h"
 #include "finance/editor/InvoiceLabels.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "finance/ui/DialogMessageHost.h"
 #include "finance/ui/DocumentNumberField.h"
@@ -453,7 +455,7 @@ QWidget* NoteEditorPage::buildHeader(QWidget* parent)
         strip->addWidget(border);
     }
     row->setContentsMargins(8, 6, 12, 6);
-    QToolButton* close = noteIconButton(nepIconClose, m_kind == NoteKind::debit ? strings(nepPt::cancel) : QString(),
+    QToolButton* close = noteIconButton(nepIconClose, m_kind == NoteKind::debit ? strings(commonTexts::cancel) : QString(),
         u"noteCloseButton"_s, bar);
     connect(close, &QToolButton::clicked, this, [this] { requestClose(); });
     m_closeButton = close;
@@ -463,16 +465,16 @@ QWidget* NoteEditorPage::buildHeader(QWidget* parent)
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
     if (m_kind == NoteKind::credit && m_wide) {
-        QToolButton* email = noteIconButton(nepIconEmail, strings(nepPt::emailCredit), u"noteAppBarEmailButton"_s, bar);
+        QToolButton* email = noteIconButton(nepIconEmail, strings(financeSharedTexts::emailCreditNote), u"noteAppBarEmailButton"_s, bar);
         connect(email, &QToolButton::clicked, this, [this] { sendByEmail(); });
-        m_appBarPrint = noteIconButton(nepIconPrint, strings(nepPt::print), u"noteAppBarPrintButton"_s, bar);
+        m_appBarPrint = noteIconButton(nepIconPrint, strings(financeSharedTexts::print), u"noteAppBarPrintButton"_s, bar);
         connect(m_appBarPrint, &QToolButton::clicked, this, [this] { print(); });
         m_appBarPrintBusy = busyBar(u"noteAppBarPrintBusy"_s, bar);
-        auto* save = new QPushButton(strings(nepPt::save), bar);
+        auto* save = new QPushButton(strings(commonTexts::save), bar);
         save->setObjectName(u"noteAppBarSaveButton"_s);
         save->setFlat(true);
         connect(save, &QPushButton::clicked, this, [this] { run("noteSave", [this] { return this->save(); }); });
-        auto* savePdf = new QPushButton(strings(nepPt::savePdf).replace(QStringLiteral("&"), QStringLiteral("&&")), bar);
+        auto* savePdf = new QPushButton(strings(financeSharedTexts::savePdf).replace(QStringLiteral("&"), QStringLiteral("&&")), bar);
         savePdf->setObjectName(u"noteAppBarSavePdfButton"_s);
         savePdf->setProperty("filled", true);
         savePdf->setDefault(true);
@@ -571,7 +573,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     const AppStrings& strings = AppStrings::of(this);
     NoteEditorFields& f = fields();
     QVBoxLayout* column = nullptr;
-    QFrame* box = nepCard(strings(nepPt::basic), u"noteBasicInformationCard"_s, parent, column);
+    QFrame* box = nepCard(strings(commonTexts::basicInformation), u"noteBasicInformationCard"_s, parent, column);
     m_number = new DocumentNumberField(f.number,
         strings(m_kind == NoteKind::credit ? nepPt::creditNumber : nepPt::debitNumber), sofiaCalendarDay(f.issueDate), !m_hasId,
         m_services.numberSuggestions, box);
@@ -580,7 +582,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     auto* numberColumn = new QVBoxLayout(numberBox);
     numberColumn->setContentsMargins(0, 0, 0, 0);
     numberColumn->addWidget(m_number);
-    m_numberMessage = editorPlainLabel(strings(nepPt::required), numberBox, u"noteNumberMessage"_s, 0, 8.5);
+    m_numberMessage = editorPlainLabel(strings(commonTexts::required), numberBox, u"noteNumberMessage"_s, 0, 8.5);
     m_numberMessage->hide();
     numberColumn->addWidget(m_numberMessage);
 
@@ -588,8 +590,8 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
         u"noteIssueDateField"_s, box);
     auto* due = new nepDateBox(f.dueDate ? formatDateOrDash(sofiaCalendarDay(*f.dueDate)) : u"-"_s, [this] { pickDueDate(); },
         u"noteDueDateField"_s, box);
-    QWidget* issueBox = editorLabelled(strings(nepPt::issueDate), issue, box);
-    QWidget* dueBox = editorLabelled(strings(nepPt::dueDate), due, box);
+    QWidget* issueBox = editorLabelled(strings(financeSharedTexts::issueDate), issue, box);
+    QWidget* dueBox = editorLabelled(strings(financeSharedTexts::dueDate), due, box);
 
     auto* currency = new QComboBox(box);
     currency->setObjectName(u"noteCurrencyField"_s);
@@ -603,7 +605,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     auto* currencyColumn = new QVBoxLayout(currencyBox);
     currencyColumn->setContentsMargins(0, 0, 0, 0);
     currencyColumn->setSpacing(2);
-    m_currencyLabel = editorPlainLabel(strings(m_foundInvoice ? nepPt::currencyFromInvoice : nepPt::currency), currencyBox,
+    m_currencyLabel = editorPlainLabel(strings(m_foundInvoice ? nepPt::currencyFromInvoice : commonTexts::currency), currencyBox,
         u"noteCurrencyLabel"_s);
     currencyColumn->addWidget(m_currencyLabel);
     currencyColumn->addWidget(currency);
@@ -618,7 +620,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
         m_state->setStatus(DocumentStatus(statusBox->itemData(index).toInt()));
     });
 
-    auto* copyBox = new QCheckBox(strings(nepPt::copy), box);
+    auto* copyBox = new QCheckBox(strings(commonTexts::copy), box);
     copyBox->setObjectName(u"noteCopyField"_s);
     copyBox->setChecked(f.isCopy);
     connect(copyBox, &QCheckBox::toggled, this, [this](bool on) { m_state->setIsCopy(on); });
@@ -630,7 +632,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
         column->addLayout(nepSide({numberBox, issueBox, dueBox}));
         column->addWidget(currencyBox);
     }
-    column->addWidget(editorLabelled(strings(nepPt::status), statusBox, box));
+    column->addWidget(editorLabelled(strings(commonTexts::status), statusBox, box));
     column->addWidget(copyBox);
     return box;
 }
@@ -679,19 +681,19 @@ QWidget* NoteEditorPage::buildClientCard(QWidget* parent)
     const AppStrings& strings = AppStrings::of(this);
     NoteEditorFields& f = fields();
     QVBoxLayout* column = nullptr;
-    QFrame* box = nepCard(strings(nepPt::company), u"noteClientCard"_s, parent, column);
+    QFrame* box = nepCard(strings(financeSharedTexts::companyInformation), u"noteClientCard"_s, parent, column);
     QWidget* name = editorBoundEdit(f.clientName, u"noteClientNameField"_s, box);
-    column->addWidget(editorLabelled(strings(nepPt::clientName), name, box));
+    column->addWidget(editorLabelled(strings(financeSharedTexts::clientName), name, box));
     QLineEdit* email = editorBoundEdit(f.clientEmail, u"noteClientEmailField"_s, box);
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     QLineEdit* phone = editorBoundEdit(f.clientPhoneNumber, u"noteClientPhoneField"_s, box);
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    column->addLayout(nepSide({editorLabelled(strings(nepPt::email), email, box), editorLabelled(strings(nepPt::phone), phone, box)}));
-    column->addWidget(editorLabelled(strings(nepPt::address), nepBoundArea(f.clientAddress, u"noteClientAddressField"_s, 2, box), box));
-    column->addWidget(editorLabelled(strings(nepPt::vat), editorBoundEdit(f.clientVatNumber, u"noteClientVatField"_s, box), box));
-    column->addLayout(nepSide({editorLabelled(strings(nepPt::eik), editorBoundEdit(f.clientEik, u"noteClientEikField"_s, box), box),
-        editorLabelled(strings(nepPt::mol), editorBoundEdit(f.clientMol, u"noteClientMolField"_s, box), box)}));
-    column->addWidget(editorLabelled(strings(nepPt::iban), editorBoundEdit(f.iban, u"noteClientIbanField"_s, box), box));
+    column->addLayout(nepSide({editorLabelled(strings(commonTexts::email), email, box), editorLabelled(strings(commonTexts::phoneNumber), phone, box)}));
+    column->addWidget(editorLabelled(strings(commonTexts::address), nepBoundArea(f.clientAddress, u"noteClientAddressField"_s, 2, box), box));
+    column->addWidget(editorLabelled(strings(commonTexts::vatNumber), editorBoundEdit(f.clientVatNumber, u"noteClientVatField"_s, box), box));
+    column->addLayout(nepSide({editorLabelled(strings(financeSharedTexts::eik), editorBoundEdit(f.clientEik, u"noteClientEikField"_s, box), box),
+        editorLabelled(strings(commonTexts::mol), editorBoundEdit(f.clientMol, u"noteClientMolField"_s, box), box)}));
+    column->addWidget(editorLabelled(strings(commonTexts::iban), editorBoundEdit(f.iban, u"noteClientIbanField"_s, box), box));
     return box;
 }
 
@@ -700,9 +702,9 @@ QWidget* NoteEditorPage::buildNotesCard(QWidget* parent)
     const AppStrings& strings = AppStrings::of(this);
     NoteEditorFields& f = fields();
     QVBoxLayout* column = nullptr;
-    QFrame* box = nepCard(strings(nepPt::notes), u"noteNotesCard"_s, parent, column);
-    column->addWidget(editorLabelled(strings(nepPt::paymentTerms), editorBoundEdit(f.paymentTerms, u"notePaymentTermsField"_s, box), box));
-    column->addWidget(editorLabelled(strings(nepPt::notes), nepBoundArea(f.notes, u"noteNotesField"_s, 3, box), box));
+    QFrame* box = nepCard(strings(commonTexts::notes), u"noteNotesCard"_s, parent, column);
+    column->addWidget(editorLabelled(strings(commonTexts::paymentTerms), editorBoundEdit(f.paymentTerms, u"notePaymentTermsField"_s, box), box));
+    column->addWidget(editorLabelled(strings(commonTexts::notes), nepBoundArea(f.notes, u"noteNotesField"_s, 3, box), box));
     return box;
 }
 
@@ -750,7 +752,7 @@ void NoteEditorPage::refreshState()
         m_lookupBusy->setVisible(lookupBusy);
     if (m_currencyLabel)
         m_currencyLabel->setText(
-            AppStrings::of(this)(m_foundInvoice ? nepPt::currencyFromInvoice : nepPt::currency));
+            AppStrings::of(this)(m_foundInvoice ? nepPt::currencyFromInvoice : commonTexts::currency));
     if (m_numberMessage && m_numberMessage->isVisible() && !fields().number.text().trimmed().isEmpty())
         m_numberMessage->hide();
     if (m_companyNotice) {
@@ -761,8 +763,8 @@ void NoteEditorPage::refreshState()
         const struct {
             const InvoiceEditorText& text;
             TextPair name;
-        } parts[] = {{f.number, nepPt::missingNumber}, {f.clientName, nepPt::clientName}, {f.clientAddress, nepPt::address},
-            {f.clientVatNumber, nepPt::vat}, {f.clientEik, nepPt::eik}};
+        } parts[] = {{f.number, nepPt::missingNumber}, {f.clientName, financeSharedTexts::clientName}, {f.clientAddress, commonTexts::address},
+            {f.clientVatNumber, commonTexts::vatNumber}, {f.clientEik, financeSharedTexts::eik}};
         for (const auto& part : parts)
             if (part.text.text().trimmed().isEmpty() && !(&part.text == &f.number && !m_hasId))
                 missing.append(strings(part.name));
@@ -888,8 +890,7 @@ void NoteEditorPage::setPrinting(bool printing)
 {
     m_state->isPrinting = printing;
     if (printing && !m_closed) {
-        static constexpr TextPair preparing{"Preparing print...", "Подготовка за печат..."};
-        m_printProgress = showLoadingDialog(this, AppStrings::of(this)(preparing));
+        m_printProgress = showLoadingDialog(this, AppStrings::of(this)(financeSharedTexts::preparingPrint));
     } else {
         closeLoadingDialogOf(m_printProgress);
     }
@@ -933,8 +934,7 @@ QCoro::Task<void> NoteEditorPage::openStoredPdf(QString fileUrl, std::optional<Q
             error = u"unknown error"_s;
     }
     if (self && !error.isEmpty() && !m_closed) {
-        static constexpr TextPair prefix{"Error opening PDF: ", "Грешка при отваряне на PDF: "};
-        showSnack(NoteSnackKind::error, AppStrings::of(this)(prefix) + error);
+        showSnack(NoteSnackKind::error, AppStrings::of(this)(commonTexts::prefix) + error);
     }
 }
 

@@ -33,21 +33,9 @@
 namespace quorvane {
 
 namespace nepPt {
-inline constexpr TextPair emailCredit{"Email Credit Note", "Изпрати кредитно известие по имейл"};
-inline constexpr TextPair print{"Print", "Принтирай"};
-inline constexpr TextPair save{"Save", "Запази"};
-inline constexpr TextPair savePdf{"Save & Generate PDF", "Запази и генерирай PDF"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair basic{"Basic Information", "Основна информация"};
 inline constexpr TextPair creditNumber{"Credit Note Number", "Номер на кредитно известие"};
 inline constexpr TextPair debitNumber{"Debit Note Number", "Номер на дебитно известие"};
-inline constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
-inline constexpr TextPair dueDate{"Due Date", "Краен срок"};
-inline constexpr TextPair currency{"Currency", "Валута"};
 inline constexpr TextPair currencyFromInvoice{"Currency (from invoice)", "Валута (от фактурата)"};
-inline constexpr TextPair status{"Status", "Статус"};
-inline constexpr TextPair copy{"Copy", "Копие"};
-inline constexpr TextPair required{"Required", "Задължително"};
 inline constexpr TextPair creditDetails{"Credit Note Details", "Данни за кредитно известие"};
 inline constexpr TextPair debitDetails{"Debit Note Details", "Данни за дебитно известие"};
 inline constexpr TextPair originalNumber{"Original Invoice Number", "Номер на оригинална фактура"};
@@ -58,17 +46,6 @@ inline constexpr TextPair originalType{"Original Document Type", "Тип ори�
 inline constexpr TextPair originalTypeHelp{
     "Used for revenue/expense classification when the original invoice is not linked.",
     "Използва се за класифициране като приход/разход, когато оригиналната фактура не е свързана."};
-inline constexpr TextPair company{"Company Information", "Фирмена информация"};
-inline constexpr TextPair clientName{"Client Name", "Име на клиента"};
-inline constexpr TextPair email{"Email", "Имейл"};
-inline constexpr TextPair phone{"Phone Number", "Телефонен номер"};
-inline constexpr TextPair address{"Address", "Адрес"};
-inline constexpr TextPair vat{"VAT Number", "ДДС номер"};
-inline constexpr TextPair eik{"EIK", "ЕИК"};
-inline constexpr TextPair mol{"MOL", "МОЛ"};
-inline constexpr TextPair iban{"IBAN", "IBAN"};
-inline constexpr TextPair notes{"Notes", "Бележки"};
-inline constexpr TextPair paymentTerms{"Payment Terms", "Условия за плащане"};
 inline constexpr TextPair missingDetails{"Company details missing: ", "Липсват фирмени данни: "};
 inline constexpr TextPair missingNumber{"number", "номер"};
 } // namespace nepPt

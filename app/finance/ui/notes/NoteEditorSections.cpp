@@ -3,6 +3,7 @@
 #include "core/format/DecimalInputFormatter.h"
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/PdfPageView.h"
 #include "core/ui/PlainToolTip.h"
@@ -11,6 +12,7 @@
 #include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/editor/InvoiceEditorText.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/notes/NoteEditorState.h"
 #include "finance/notes/NoteTotals.h"
 #include "finance/ui/StoredPdfTile.h"
@@ -82,7 +84,7 @@ NoteLineItemCard::NoteLineItemCard(const LineItemDraft& line, const QString& cur
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 8, 8);
     auto* row = new QHBoxLayout;
-    QString quantityText = strings(secSt::quantity) + u": "_s + noteQuantityText(line.quantity);
+    QString quantityText = strings(commonTexts::quantity) + u": "_s + noteQuantityText(line.quantity);
     if (const QString unit = noteQuantityUnitLabel(line.quantityType, strings.language()); !unit.isEmpty())
         quantityText += u' ' + unit;
     struct Column {
@@ -100,8 +102,8 @@ NoteLineItemCard::NoteLineItemCard(const LineItemDraft& line, const QString& cur
         label->setObjectName(QString::fromLatin1(c.name));
         row->addWidget(label, c.stretch);
     }
-    QToolButton* editButton = noteIconButton(secIconEdit, strings(secSt::edit), u"noteLineEditButton"_s, this);
-    QToolButton* deleteButton = noteIconButton(secIconDelete, strings(secSt::remove), u"noteLineDeleteButton"_s, this);
+    QToolButton* editButton = noteIconButton(secIconEdit, strings(commonTexts::edit), u"noteLineEditButton"_s, this);
+    QToolButton* deleteButton = noteIconButton(secIconDelete, strings(commonTexts::deleteText), u"noteLineDeleteButton"_s, this);
     // The list is drawn anew by the action: it runs after the click has finished.
     connect(editButton, &QToolButton::clicked, this, [this, edit = std::move(edit)] {
         if (edit)
@@ -129,7 +131,7 @@ NoteLineItemsSection::NoteLineItemsSection(Actions actions, QWidget* parent) : Q
     const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
     auto* column = new QVBoxLayout(this);
     auto* heading = new QHBoxLayout;
-    auto* title = new secElidedLabel(strings(secSt::lineItems), this);
+    auto* title = new secElidedLabel(strings(financeSharedTexts::lineItems), this);
     QFont font = title->font();
     font.setPointSizeF(13);
     font.setWeight(QFont::DemiBold);
@@ -147,7 +149,7 @@ NoteLineItemsSection::NoteLineItemsSection(Actions actions, QWidget* parent) : Q
             m_actions.loadFromInvoice();
     });
     heading->addWidget(m_load);
-    auto* add = new QPushButton(strings(secSt::addItem), this);
+    auto* add = new QPushButton(strings(financeSharedTexts::addItem), this);
     add->setObjectName(u"noteAddItemButton"_s);
     add->setProperty("filled", true);
     add->setEnabled(bool(m_actions.add));

@@ -25,31 +25,15 @@ namespace quorvane {
 
 namespace secSt {
 inline constexpr TextPair loading{"Loading, please wait...", "Зареждане, моля изчакайте..."};
-inline constexpr TextPair lineItems{"Line Items", "Артикули"};
 inline constexpr TextPair loadFromInvoice{"Load from invoice", "Зареди от фактура"};
-inline constexpr TextPair addItem{"Add Item", "Добави артикул"};
 inline constexpr TextPair noLines{"No line items added yet", "Все още няма добавени артикули"};
-inline constexpr TextPair quantity{"Quantity", "Количество"};
 inline constexpr TextPair notesPrefix{"Notes: ", "Бележки: "};
 inline constexpr TextPair tonnes{"tonnes", "тона"};
 inline constexpr TextPair hours{"hours", "часа"};
 inline constexpr TextPair litres{"litres", "литра"};
 inline constexpr TextPair totals{"Totals", "Общо"};
-inline constexpr TextPair subtotal{"Subtotal:", "Междинна сума:"};
 inline constexpr TextPair taxRate{"Tax Rate (%)", "Данъчна ставка (%)"};
-inline constexpr TextPair invalidNumber{"Please enter a valid number", "Моля въведете валидно число"};
-inline constexpr TextPair linesVat{"VAT from invoice lines", "ДДС от редовете на фактурата"};
-inline constexpr TextPair linesVatNote{"VAT rates and amounts are preserved for each imported transaction.",
-    "Ставката и сумата на ДДС се запазват за всяка внесена транзакция."};
-inline constexpr TextPair adjustment{"Amount adjustment", "Корекция на сумата"};
-inline constexpr TextPair total{"Total:", "Общо:"};
-inline constexpr TextPair usePdfTotal{"Use PDF total", "Използвай сумата от PDF"};
-inline constexpr TextPair useCalculatedTotal{"Use calculated total", "Използвай изчислената сума"};
-inline constexpr TextPair attachments{"Attachments", "Прикачени файлове"};
 inline constexpr TextPair previewTitle{"Preview saved PDF", "Преглед на запазения PDF"};
-inline constexpr TextPair close{"Close", "Затвори"};
-inline constexpr TextPair edit{"Edit", "Редактирай"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
 } // namespace secSt
 
 namespace noteEditorSectionsParts {

@@ -3,6 +3,7 @@
 #include "core/format/DecimalInputFormatter.h"
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/PdfPageView.h"
 #include "core/ui/PlainToolTip.h"
@@ -49,7 +50,7 @@ NotePdfAttachmentSection::NotePdfAttachmentSection(const std::optional<QString>&
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    column->addWidget(editorPlainLabel(strings(secSt::attachments), this, u"noteAttachmentsHeading"_s, 600, 12));
+    column->addWidget(editorPlainLabel(strings(commonTexts::attachments), this, u"noteAttachmentsHeading"_s, 600, 12));
     column->addWidget(new StoredPdfTile(*fileUrl, title, [open = std::move(open)](QString url) {
         if (open)
             open(url);
@@ -67,7 +68,7 @@ SavedPdfPreviewDialog::SavedPdfPreviewDialog(const QByteArray& pdf, QWidget* par
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     header->addWidget(editorPlainLabel(strings(secSt::previewTitle), this, u"savedPdfPreviewTitle"_s, 600, 13), 1);
-    QToolButton* closeButton = noteIconButton(secIconClose, strings(secSt::close), u"savedPdfPreviewClose"_s, this);
+    QToolButton* closeButton = noteIconButton(secIconClose, strings(commonTexts::close), u"savedPdfPreviewClose"_s, this);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(closeButton);
     column->addLayout(header);

@@ -3,6 +3,7 @@
 #include "core/format/DecimalInputFormatter.h"
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/PdfPageView.h"
 #include "core/ui/PlainToolTip.h"
@@ -11,6 +12,7 @@
 #include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/editor/InvoiceEditorText.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/notes/NoteEditorState.h"
 #include "finance/notes/NoteTotals.h"
 #include "finance/ui/StoredPdfTile.h"
@@ -61,7 +63,7 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
     auto* column = new QVBoxLayout(this);
     column->addWidget(editorPlainLabel(strings(secSt::totals), this, u"noteTotalsTitle"_s, 600, 13));
-    column->addWidget(secAmountRow(strings(secSt::subtotal), m_subtotal, u"noteSubtotal"_s, this));
+    column->addWidget(secAmountRow(strings(financeSharedTexts::subtotal), m_subtotal, u"noteSubtotal"_s, this));
 
     m_rateRow = new QWidget(this);
     auto* rateColumn = new QVBoxLayout(m_rateRow);
@@ -76,7 +78,7 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     m_rate->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d*([.,]\\d*)?"_s), m_rate));
     rateLine->addWidget(m_rate);
     rateColumn->addLayout(rateLine);
-    m_rateMessage = editorPlainLabel(strings(secSt::invalidNumber), m_rateRow, u"noteTaxRateMessage"_s, 0, 8.5);
+    m_rateMessage = editorPlainLabel(strings(commonTexts::invalidNumber), m_rateRow, u"noteTaxRateMessage"_s, 0, 8.5);
     m_rateMessage->hide();
     rateColumn->addWidget(m_rateMessage);
     column->addWidget(m_rateRow);
@@ -84,8 +86,8 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     m_linesVatRow = new QWidget(this);
     auto* linesColumn = new QVBoxLayout(m_linesVatRow);
     linesColumn->setContentsMargins(0, 0, 0, 0);
-    linesColumn->addWidget(secAmountRow(strings(secSt::linesVat), m_linesVat, u"noteLinesVat"_s, m_linesVatRow));
-    QLabel* note = editorPlainLabel(strings(secSt::linesVatNote), m_linesVatRow, u"noteLinesVatNote"_s, 0, 8.5);
+    linesColumn->addWidget(secAmountRow(strings(financeSharedTexts::vatFromInvoiceLines), m_linesVat, u"noteLinesVat"_s, m_linesVatRow));
+    QLabel* note = editorPlainLabel(strings(financeSharedTexts::linesVatNote), m_linesVatRow, u"noteLinesVatNote"_s, 0, 8.5);
     note->setWordWrap(true);
     linesColumn->addWidget(note);
     column->addWidget(m_linesVatRow);
@@ -102,9 +104,9 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     m_comparisonText->setWordWrap(true);
     comparisonColumn->addWidget(m_comparisonText);
     auto* buttons = new QHBoxLayout;
-    m_usePdf = new QPushButton(strings(secSt::usePdfTotal), m_comparison);
+    m_usePdf = new QPushButton(strings(financeSharedTexts::usePdfTotal), m_comparison);
     m_usePdf->setObjectName(u"usePdfTotalButton"_s);
-    m_useCalculated = new QPushButton(strings(secSt::useCalculatedTotal), m_comparison);
+    m_useCalculated = new QPushButton(strings(financeSharedTexts::useCalculatedTotal), m_comparison);
     m_useCalculated->setObjectName(u"useCalculatedTotalButton"_s);
     connect(m_usePdf, &QPushButton::clicked, this, [this] {
         m_fields.totalAmount.setText(m_pdfTotalText);
@@ -119,12 +121,12 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     comparisonColumn->addLayout(buttons);
     column->addWidget(m_comparison);
 
-    m_adjustmentRow = secAmountRow(strings(secSt::adjustment), m_adjustment, u"noteAdjustment"_s, this);
+    m_adjustmentRow = secAmountRow(strings(financeSharedTexts::amountAdjustment), m_adjustment, u"noteAdjustment"_s, this);
     column->addWidget(m_adjustmentRow);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    column->addWidget(secAmountRow(strings(secSt::total), m_total, u"noteTotal"_s, this, true));
+    column->addWidget(secAmountRow(strings(financeSharedTexts::total), m_total, u"noteTotal"_s, this, true));
 
     connect(m_rate, &QLineEdit::textEdited, this, [this](const QString& value) {
         m_fields.taxRate.setText(value);

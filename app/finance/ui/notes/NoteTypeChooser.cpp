@@ -3,6 +3,8 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/ChooserDialogParts.h"
 
 #include <QBoxLayout>
@@ -21,17 +23,9 @@ namespace {
 namespace noteChooserTexts {
 constexpr TextPair selectType{"Select Note Type", "Изберете тип бележка"};
 constexpr TextPair whichType{"What type of note do you want to create?", "Какъв тип бележка искате да създадете?"};
-constexpr TextPair debit{"Debit Note", "Дебитно известие"};
 constexpr TextPair debitText{"Increase the amount owed by customer", "Увеличи дължимата сума от клиента"};
-constexpr TextPair credit{"Credit Note", "Кредитно известие"};
 constexpr TextPair creditText{"Reduce the amount owed by customer", "Намали дължимата сума от клиента"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair createCredit{"Create Credit Note", "Създай кредитно известие"};
 constexpr TextPair howCredit{"How do you want to create the credit note?", "Как искате да създадете кредитното известие?"};
-constexpr TextPair importTitle{"Import Credit Note", "Импорт на кредитно известие"};
-constexpr TextPair importText{"Extract a credit note from PDF, image, scanner, or camera with OCR",
-    "Извлечи кредитно известие от PDF, изображение, скенер или камера чрез OCR"};
-constexpr TextPair manualTitle{"Manual Entry", "Ръчно въвеждане"};
 constexpr TextPair manualText{"Create credit note from scratch", "Създай кредитно известие от нулата"};
 } // namespace noteChooserTexts
 
@@ -45,9 +39,9 @@ QCoro::Task<std::optional<CreditNoteCreationType>> chooseCreditNoteWay(QDialog* 
     const AppStrings& strings = AppStrings::of(typeDialog);
     return askCreationWayInPlaceOf<CreditNoteCreationType>(typeDialog,
         {"creditNoteCreationDialog", "creditNoteCreationCancel", "creditNoteCreationImport", "creditNoteCreationManual",
-            strings(noteChooserTexts::cancel), strings(noteChooserTexts::createCredit), strings(noteChooserTexts::howCredit),
-            strings(noteChooserTexts::importTitle), strings(noteChooserTexts::importText),
-            strings(noteChooserTexts::manualTitle), strings(noteChooserTexts::manualText)});
+            strings(commonTexts::cancel), strings(financeSharedTexts::createCreditNote), strings(noteChooserTexts::howCredit),
+            strings(financeSharedTexts::importCreditNote), strings(financeSharedTexts::pickPrompt),
+            strings(financeSharedTexts::manualEntry), strings(noteChooserTexts::manualText)});
 }
 
 } // namespace
@@ -56,13 +50,13 @@ QCoro::Task<std::optional<NoteTypeChoice>> showNoteTypeChooser(QWidget* context)
 {
     const AppStrings& strings = AppStrings::of(context);
     QVBoxLayout* options = nullptr;
-    QPointer<QDialog> dialog = chooserDialog(context, "noteTypeDialog", "noteTypeCancel", strings(noteChooserTexts::cancel),
+    QPointer<QDialog> dialog = chooserDialog(context, "noteTypeDialog", "noteTypeCancel", strings(commonTexts::cancel),
         strings(noteChooserTexts::selectType), strings(noteChooserTexts::whichType), options);
     auto chosen = std::make_shared<std::optional<NoteTypeChoice>>();
     QPushButton* debit = optionTile(dialog, "noteTypeDebit", addCardIcon, QColor(0xF4, 0x43, 0x36),
-        strings(noteChooserTexts::debit), strings(noteChooserTexts::debitText));
+        strings(financeSharedTexts::debitNote), strings(noteChooserTexts::debitText));
     QPushButton* credit = optionTile(dialog, "noteTypeCredit", cardOffIcon, QColor(0x21, 0x96, 0xF3),
-        strings(noteChooserTexts::credit), strings(noteChooserTexts::creditText));
+        strings(financeSharedTexts::creditNote), strings(noteChooserTexts::creditText));
     QObject::connect(debit, &QPushButton::clicked, dialog, [d = dialog.data(), chosen] {
         *chosen = NoteTypeChoice{NoteType::debit, CreditNoteCreationType::manual};
         d->accept();

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/notes/OriginalInvoiceBanner.h"
@@ -25,7 +26,6 @@ constexpr TextPair debitTitle{"Debit / sales document", "Дебитно изве
 constexpr TextPair debitText{"Classify as a revenue adjustment.", "Класифициране като корекция на приход."};
 constexpr TextPair creditTitle{"Credit / purchase document", "Кредитно известие / документ за покупка"};
 constexpr TextPair creditText{"Classify as an expense adjustment.", "Класифициране като корекция на разход."};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair notFoundTitle{"Original invoice not found", "Оригиналната фактура не е намерена"};
 constexpr TextPair saveUnlinked{"Save unlinked", "Запази без връзка"};
 } // namespace unlinkedTexts
@@ -64,7 +64,7 @@ ClassifyUnlinkedNoteDialog::ClassifyUnlinkedNoteDialog(QWidget* parent) : QDialo
     row("classifyCreditButton", unlinkedTexts::creditTitle, unlinkedTexts::creditText, arrowDownIcon, PaymentType::credit);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancelButton = new QPushButton(strings(unlinkedTexts::cancel), this);
+    auto* cancelButton = new QPushButton(strings(commonTexts::cancel), this);
     cancelButton->setObjectName(QStringLiteral("classifyCancelButton"));
     cancelButton->setFlat(true);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -91,7 +91,7 @@ OriginalInvoiceNotFoundDialog::OriginalInvoiceNotFoundDialog(const QString& numb
     column->addWidget(m_text);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancelButton = new QPushButton(strings(unlinkedTexts::cancel), this);
+    auto* cancelButton = new QPushButton(strings(commonTexts::cancel), this);
     cancelButton->setObjectName(QStringLiteral("notFoundCancelButton"));
     cancelButton->setFlat(true);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -38,15 +38,9 @@ QString workOrderValueText(const Trip& trip);
 QString fleetCostMoney(double amount, const QString& currency);
 
 namespace costTexts {
-inline constexpr TextPair kBack{"Current health", "Текущо състояние"};
-inline constexpr TextPair kTitle{"Vehicle cost analysis", "Анализ на разходите по МПС"};
-inline constexpr TextPair kRefresh{"Refresh dashboard", "Обнови таблото"};
-inline constexpr TextPair kAllVehicles{"All Vehicles", "Всички превозни средства"};
 inline constexpr TextPair kSeparate{"Cost groups stay separate because their amounts may overlap.",
     "Групите разходи се показват отделно, защото сумите им може да се припокриват."};
-inline constexpr TextPair kUnavailable{"Unavailable", "Няма данни"};
 inline constexpr TextPair kByVehicle{"Costs by vehicle", "Разходи по МПС"};
-inline constexpr TextPair kNoTrucks{"No trucks yet", "Все още няма камиони"};
 inline constexpr TextPair kHistory{"Cost categories and monthly history", "Категории разходи и месечна история"};
 inline constexpr TextPair kUnassigned{"Unassigned expenses", "Неразпределени разходи"};
 inline constexpr TextPair kUnassignedNote{"Company expenses without a matching fleet vehicle. Excluded from vehicle totals.",
@@ -58,10 +52,6 @@ inline constexpr TextPair kHow2{"These are saved work-order fuel amounts and rou
     "Това са запазени суми за гориво и пътни такси по отсечки, а не нови изчисления или прогнози за оставащи разходи. Липсващите суми са отбелязани без данни; запазените нули остават нули. Историческият разход на гориво, цените и моментът на изчисление не са запазени с тези стойности и не могат да бъдат възстановени тук. Покупките на гориво не измерват изразходваното гориво."};
 inline constexpr TextPair kHow3{"Fixed costs use annual amount ÷ 365 for each applicable calendar day, in the company reporting currency. They remain separate because an invoice may already record the same expense. Invoice-linked maintenance is excluded from manual maintenance costs.",
     "Постоянните разходи използват годишната сума ÷ 365 за всеки приложим календарен ден във валутата на фирмените отчети. Показват се отделно, защото фактура може вече да отчита същия разход. Обслужването, свързано с фактура, е изключено от ръчните разходи за обслужване."};
-inline constexpr TextPair kFinance{"Finance", "Финанси"};
-inline constexpr TextPair kTransport{"Transport", "Транспорт"};
-inline constexpr TextPair kClose{"Close", "Затвори"};
-inline constexpr TextPair kPlate{"Plate Number", "Рег. номер"};
 inline constexpr TextPair kCoverage{"Estimate coverage", "Покритие на прогнозите"};
 inline constexpr TextPair kTripCount{"Trip count", "Брой курсове"};
 inline constexpr TextPair kPlanned{"Planned distance", "Планирано разстояние"};

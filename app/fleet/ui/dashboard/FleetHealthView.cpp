@@ -2,6 +2,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -12,6 +13,7 @@
 #include "fleet/api/FleetHealthData.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/FleetVehicleRows.h"
 #include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/FleetAvailabilitySummary.h"
@@ -31,22 +33,13 @@ namespace quorvane {
 
 namespace {
 namespace healthTexts {
-constexpr TextPair kTitle{"Current health", "Текущо състояние"};
-constexpr TextPair kCostAnalysis{"Vehicle cost analysis", "Анализ на разходите по МПС"};
-constexpr TextPair kRefresh{"Refresh dashboard", "Обнови таблото"};
 constexpr TextPair kCountsNote{"Counts show affected vehicles. Health reflects current conditions.",
     "Броят показва засегнатите МПС. Състоянието е към момента."};
-constexpr TextPair kAllVehicles{"All Vehicles", "Всички превозни средства"};
-constexpr TextPair kNeedsAttention{"Needs attention", "Нужда от внимание"};
-constexpr TextPair kAll{"All", "Всички"};
 constexpr TextPair kNoneInView{"No vehicles need attention in this view.", "Няма МПС, изискващи внимание в този изглед."};
-constexpr TextPair kNoTrucks{"No trucks yet", "Все още няма камиони"};
 constexpr TextPair kIncomplete{"No issues in the available data. Some sources are still unavailable.",
     "Няма проблеми в наличните данни. Някои източници все още не са достъпни."};
 constexpr TextPair kNoLink{"No active saved GPS link. Open vehicle overview to manage the link.",
     "Няма активна запазена GPS връзка. Отворете прегледа на МПС, за да я управлявате."};
-constexpr TextPair kTransport{"Transport", "Транспорт"};
-constexpr TextPair kFinance{"Finance", "Финанси"};
 } // namespace healthTexts
 
 template<typename T>
@@ -234,7 +227,7 @@ void FleetHealthView::rebuild()
     };
     ProviderContainer* account = m_account;
     const QString company = m_companyId;
-    statusRow("fleetHealthVehiclesStatus", healthTexts::kAllVehicles, vehiclesLoading, vehiclesFailed, m_vehicles.has_value(),
+    statusRow("fleetHealthVehiclesStatus", fleetSharedTexts::allVehicles, vehiclesLoading, vehiclesFailed, m_vehicles.has_value(),
         runRefresh);
     statusRow("fleetHealthMaintenanceStatus", TextPair{"Full Service due", "Предстоящо пълно обслужване"}, maintenanceLoading,
         maintenanceFailed, m_maintenance.has_value(), [account, company] {
@@ -269,7 +262,7 @@ void FleetHealthView::rebuild()
         sources.snapshotSettled = snapshotSettled;
         TextPair empty = healthTexts::kIncomplete;
         if (isFleetHealthComplete(sources))
-            empty = vehicles.isEmpty() ? healthTexts::kNoTrucks : healthTexts::kNoneInView;
+            empty = vehicles.isEmpty() ? fleetSharedTexts::noTrucksYet : healthTexts::kNoneInView;
         auto* line = plainTextLabel(strings(empty), QStringLiteral("fleetHealthEmpty"), m_content);
         line->setWordWrap(true);
         lines->addWidget(line);
@@ -286,10 +279,10 @@ QHBoxLayout* FleetHealthView::makeHeader(const std::function<void()>& runRefresh
 {
     const AppStrings& strings = AppStrings::of(this);
     auto* header = new QHBoxLayout;
-    auto* title = plainTextLabel(strings(healthTexts::kTitle), QStringLiteral("fleetHealthTitle"), m_content);
+    auto* title = plainTextLabel(strings(fleetSharedTexts::currentHealth), QStringLiteral("fleetHealthTitle"), m_content);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     header->addWidget(title, 1);
-    auto* costs = variantButton(QStringLiteral("fleetHealthCostAnalysis"), strings(healthTexts::kCostAnalysis), "outlined", m_content);
+    auto* costs = variantButton(QStringLiteral("fleetHealthCostAnalysis"), strings(fleetSharedTexts::vehicleCostAnalysis), "outlined", m_content);
     connect(costs, &QPushButton::clicked, this, [this] {
         if (m_showCosts)
             m_showCosts();
@@ -297,7 +290,7 @@ QHBoxLayout* FleetHealthView::makeHeader(const std::function<void()>& runRefresh
     header->addWidget(costs);
     auto* refreshButton = variantButton(QStringLiteral("fleetHealthRefresh"), QString(), "text", m_content);
     refreshButton->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 20));
-    refreshButton->setToolTip(strings(healthTexts::kRefresh));
+    refreshButton->setToolTip(strings(fleetSharedTexts::refreshDashboard));
     connect(refreshButton, &QPushButton::clicked, this, runRefresh);
     header->addWidget(refreshButton);
     return header;
@@ -338,11 +331,11 @@ QHBoxLayout* FleetHealthView::makeListHeading()
 {
     const AppStrings& strings = AppStrings::of(this);
     auto* heading = new QHBoxLayout;
-    auto* headingText = plainTextLabel(strings(healthTexts::kNeedsAttention), QStringLiteral("fleetHealthNeedsAttention"), m_content);
+    auto* headingText = plainTextLabel(strings(fleetSharedTexts::needsAttention), QStringLiteral("fleetHealthNeedsAttention"), m_content);
     headingText->setStyleSheet(QStringLiteral("font-weight: 600;"));
     heading->addWidget(headingText);
     if (m_filter) {
-        auto* all = variantButton(QStringLiteral("fleetHealthAll"), strings(healthTexts::kAll), "text", m_content);
+        auto* all = variantButton(QStringLiteral("fleetHealthAll"), strings(commonTexts::all), "text", m_content);
         connect(all, &QPushButton::clicked, this, [this] {
             m_filter.reset();
             rebuild();
@@ -384,13 +377,13 @@ QHBoxLayout* FleetHealthView::makeLinks()
 {
     const AppStrings& strings = AppStrings::of(this);
     auto* links = new QHBoxLayout;
-    auto* transport = variantButton(QStringLiteral("fleetHealthTransport"), strings(healthTexts::kTransport), "text", m_content);
+    auto* transport = variantButton(QStringLiteral("fleetHealthTransport"), strings(commonTexts::transport), "text", m_content);
     transport->setIcon(materialIconOf(materialIcon::route, themeOf(this).scheme.primary, 18));
     connect(transport, &QPushButton::clicked, this, [this] {
         if (m_router)
             m_router->go(QStringLiteral("/transport"));
     });
-    auto* finance = variantButton(QStringLiteral("fleetHealthFinance"), strings(healthTexts::kFinance), "text", m_content);
+    auto* finance = variantButton(QStringLiteral("fleetHealthFinance"), strings(commonTexts::finance), "text", m_content);
     finance->setIcon(materialIconOf(materialIcon::receipt, themeOf(this).scheme.primary, 18));
     connect(finance, &QPushButton::clicked, this, [this] {
         if (m_router)

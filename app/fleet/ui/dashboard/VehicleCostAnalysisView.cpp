@@ -1,5 +1,7 @@
 #include "fleet/ui/dashboard/VehicleCostAnalysisView.h"
 
+#include "core/shell/CommonTexts.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/ExpansionTile.h"
 #include "fleet/ui/dashboard/FleetDashboardParts.h"
@@ -147,7 +149,7 @@ void VehicleCostAnalysisView::applySelection()
         if (!label)
             continue;
         label->setText(group == FleetCostGroup::estimate && fleetCostParts::estimateUnavailable(shown, selected)
-                ? strings(costTexts::kUnavailable)
+                ? strings(fleetSharedTexts::unavailable)
                 : fleetCostMoney(shown.groupTotal(group, selected), shown.currency));
     }
     if (m_parts.coverage)
@@ -234,7 +236,7 @@ void VehicleCostAnalysisView::openBreakdown(const Truck& vehicle)
         openFinance(id);
     }, dialog));
     lines->addStretch(1);
-    auto* close = variantButton(QStringLiteral("vehicleCostDialogClose"), strings(costTexts::kClose), "text", dialog);
+    auto* close = variantButton(QStringLiteral("vehicleCostDialogClose"), strings(commonTexts::close), "text", dialog);
     connect(close, &QPushButton::clicked, dialog, &QDialog::close);
     lines->addWidget(close, 0, Qt::AlignRight);
     refreshFromScope(dialog);
@@ -289,7 +291,7 @@ void VehicleCostAnalysisView::rebuild()
     lines->addLayout(makeFilters(shown, selected));
 
     auto* status = new DataSourceStatusLine(QStringLiteral("fleetCostsStatus"), runRefresh, m_content);
-    status->setState(costTexts::kTitle, loading, failed, m_last.has_value());
+    status->setState(fleetSharedTexts::vehicleCostAnalysis, loading, failed, m_last.has_value());
     lines->addWidget(status);
 
     if (shown) {
@@ -300,7 +302,7 @@ void VehicleCostAnalysisView::rebuild()
         lines->addWidget(fleetCostParts::heading(strings(costTexts::kByVehicle), QStringLiteral("fleetCostsByVehicle"), m_content));
         // Every vehicle is built once; a selection hides the others.
         const QList<Truck>& vehicles = shown->vehicles;
-        auto* noTrucks = plainTextLabel(strings(costTexts::kNoTrucks), QStringLiteral("fleetCostsNoTrucks"), m_content);
+        auto* noTrucks = plainTextLabel(strings(fleetSharedTexts::noTrucksYet), QStringLiteral("fleetCostsNoTrucks"), m_content);
         noTrucks->setVisible(std::none_of(vehicles.begin(), vehicles.end(),
             [&selected](const Truck& vehicle) { return isSelectedVehicle(selected, vehicle); }));
         lines->addWidget(noTrucks);
@@ -326,19 +328,19 @@ QHBoxLayout* VehicleCostAnalysisView::makeHeader(const std::function<void()>& ru
 {
     const AppStrings& strings = AppStrings::of(this);
     auto* header = new QHBoxLayout;
-    auto* back = variantButton(QStringLiteral("fleetCostsBack"), strings(costTexts::kBack), "text", m_content);
+    auto* back = variantButton(QStringLiteral("fleetCostsBack"), strings(fleetSharedTexts::currentHealth), "text", m_content);
     back->setIcon(materialIconOf(materialIcon::arrowBack, themeOf(this).scheme.primary, 18));
     connect(back, &QPushButton::clicked, this, [this] {
         if (m_back)
             m_back();
     });
     header->addWidget(back);
-    auto* title = fleetCostParts::heading(strings(costTexts::kTitle), QStringLiteral("fleetCostsTitle"), m_content);
+    auto* title = fleetCostParts::heading(strings(fleetSharedTexts::vehicleCostAnalysis), QStringLiteral("fleetCostsTitle"), m_content);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     header->addWidget(title, 1);
     auto* refreshButton = variantButton(QStringLiteral("fleetCostsRefresh"), QString(), "text", m_content);
     refreshButton->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 20));
-    refreshButton->setToolTip(strings(costTexts::kRefresh));
+    refreshButton->setToolTip(strings(fleetSharedTexts::refreshDashboard));
     connect(refreshButton, &QPushButton::clicked, this, runRefresh);
     header->addWidget(refreshButton);
     return header;
@@ -367,8 +369,8 @@ QHBoxLayout* VehicleCostAnalysisView::makeFilters(const FleetCostAnalysis* shown
     if (shown) {
         auto* vehicles = new QComboBox(m_content);
         vehicles->setObjectName(QStringLiteral("fleetCostsVehicle"));
-        vehicles->setAccessibleName(strings(costTexts::kAllVehicles));
-        vehicles->addItem(strings(costTexts::kAllVehicles), QString());
+        vehicles->setAccessibleName(strings(fleetSharedTexts::allVehicles));
+        vehicles->addItem(strings(fleetSharedTexts::allVehicles), QString());
         for (const Truck& vehicle : shown->vehicles)
             vehicles->addItem(vehicle.plateNumber, vehicle.id);
         vehicles->setCurrentIndex(std::max(0, vehicles->findData(selected.value_or(QString()))));
@@ -395,7 +397,7 @@ QGridLayout* VehicleCostAnalysisView::makeGroupCards(const FleetCostAnalysis& sh
         cardLines->addWidget(plainTextLabel(fleetCostGroupLabel(language, group), QStringLiteral("costGroupLabel"), card));
         QString amount = fleetCostMoney(shown.groupTotal(group, selected), shown.currency);
         if (group == FleetCostGroup::estimate && fleetCostParts::estimateUnavailable(shown, selected))
-            amount = strings(costTexts::kUnavailable);
+            amount = strings(fleetSharedTexts::unavailable);
         auto* value = plainTextLabel(amount, QStringLiteral("costGroupAmount"), card);
         value->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
         cardLines->addWidget(value);
@@ -424,7 +426,7 @@ QTableWidget* VehicleCostAnalysisView::makeVehicleTable(const FleetCostAnalysis&
     // switch between one truck and all of them far more than a frame.
     auto* table = new QTableWidget(int(vehicles.size()), 5, m_content);
     table->setObjectName(QStringLiteral("fleetCostsTable"));
-    QStringList headers{strings(costTexts::kPlate)};
+    QStringList headers{strings(commonTexts::plateNumber)};
     for (FleetCostGroup group : fleetCostParts::kGroups)
         headers.append(fleetCostGroupLabel(language, group));
     headers.append(strings(costTexts::kCoverage));
@@ -513,7 +515,7 @@ void VehicleCostAnalysisView::addUnassignedAndHowTiles(QVBoxLayout* lines, const
         for (const FleetCostLine& line : unassigned)
             bodyLines->addWidget(new CostLabelAmountRow(line.label + QStringLiteral(" · ") + fleetCostCategoryLabel(language, line.category),
                 fleetCostMoney(line.amount.value_or(0), shown.currency), body));
-        auto* finance = variantButton(QStringLiteral("fleetCostsUnassignedFinance"), strings(costTexts::kFinance), "text", body);
+        auto* finance = variantButton(QStringLiteral("fleetCostsUnassignedFinance"), strings(commonTexts::finance), "text", body);
         connect(finance, &QPushButton::clicked, this, [this] { openFinance(std::nullopt); });
         bodyLines->addWidget(finance, 0, Qt::AlignLeft);
         tile->setBody(body);
@@ -533,10 +535,10 @@ QHBoxLayout* VehicleCostAnalysisView::makeLinks()
 {
     const AppStrings& strings = AppStrings::of(this);
     auto* links = new QHBoxLayout;
-    auto* finance = variantButton(QStringLiteral("fleetCostsFinance"), strings(costTexts::kFinance), "text", m_content);
+    auto* finance = variantButton(QStringLiteral("fleetCostsFinance"), strings(commonTexts::finance), "text", m_content);
     finance->setIcon(materialIconOf(materialIcon::receipt, themeOf(this).scheme.primary, 18));
     connect(finance, &QPushButton::clicked, this, [this] { openFinance(std::nullopt); });
-    auto* transport = variantButton(QStringLiteral("fleetCostsTransport"), strings(costTexts::kTransport), "text", m_content);
+    auto* transport = variantButton(QStringLiteral("fleetCostsTransport"), strings(commonTexts::transport), "text", m_content);
     transport->setIcon(materialIconOf(materialIcon::route, themeOf(this).scheme.primary, 18));
     connect(transport, &QPushButton::clicked, this, [this] {
         if (m_router)

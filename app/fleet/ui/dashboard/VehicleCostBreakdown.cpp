@@ -1,5 +1,7 @@
 #include "fleet/ui/dashboard/VehicleCostBreakdown.h"
 
+#include "core/shell/CommonTexts.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/ui/ExpansionTile.h"
 #include "fleet/ui/dashboard/FleetDashboardParts.h"
 
@@ -71,7 +73,7 @@ VehicleCostBreakdown::VehicleCostBreakdown(const FleetCostAnalysis& analysis, co
         for (const FleetCostLine& line : estimates) {
             if (!line.key.startsWith(prefix))
                 continue;
-            const QString amount = line.amount ? fleetCostMoney(*line.amount, analysis.currency) : strings(costTexts::kUnavailable);
+            const QString amount = line.amount ? fleetCostMoney(*line.amount, analysis.currency) : strings(fleetSharedTexts::unavailable);
             bodyLines->addWidget(new CostLabelAmountRow(fleetCostCategoryLabel(language, line.category), amount, body));
         }
         tile->setBody(body);
@@ -90,7 +92,7 @@ VehicleCostBreakdown::VehicleCostBreakdown(const FleetCostAnalysis& analysis, co
     }
     records->setBody(recordBody);
     lines->addWidget(records);
-    auto* financeButton = variantButton(QStringLiteral("breakdownFinance"), strings(costTexts::kFinance), "text", this);
+    auto* financeButton = variantButton(QStringLiteral("breakdownFinance"), strings(commonTexts::finance), "text", this);
     connect(financeButton, &QPushButton::clicked, this, [finance] {
         if (finance)
             finance();

@@ -4,12 +4,14 @@
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/inspector/InspectorCatalog.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/ui/inspector/VehicleInspector.h"
 
@@ -34,8 +36,6 @@ constexpr TextPair recorded{"Recorded parts", "Записани части"};
 constexpr TextPair note{"Manual service records by maintenance type. Invoice events and custom categories remain in the "
                         "full history below.",
     "Ръчни записи по вид поддръжка. Фактурите и персонализираните категории са в пълната история по-долу."};
-constexpr TextPair loadError{"Error loading maintenance data", "Грешка при зареждане на данните за поддръжката"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair none{"No recorded service for this system.", "Няма записани обслужвания за тази система."};
 } // namespace systemsTexts
 
@@ -207,9 +207,9 @@ void VehicleSystemsPanel::refreshRecords()
         auto* failure = new QWidget(m_recordsArea);
         failure->setObjectName(u"recordedPartsError"_s);
         auto* failureColumn = new QVBoxLayout(failure);
-        failureColumn->addWidget(systemsLabel(systemsTexts::loadError.pick(language), u"recordedPartsErrorText"_s, failure), 0,
+        failureColumn->addWidget(systemsLabel(fleetSharedTexts::errorLoadingMaintenanceData.pick(language), u"recordedPartsErrorText"_s, failure), 0,
             Qt::AlignHCenter);
-        auto* retry = variantButton(u"recordedPartsRetry"_s, systemsTexts::retry.pick(language), "text", failure);
+        auto* retry = variantButton(u"recordedPartsRetry"_s, commonTexts::retry.pick(language), "text", failure);
         failureColumn->addWidget(retry, 0, Qt::AlignHCenter);
         connect(retry, &QPushButton::clicked, this,
             [this] { m_account.invalidate(truckMaintenanceRecordsProvider(recordsRequest())); });

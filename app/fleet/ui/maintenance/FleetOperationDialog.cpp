@@ -8,6 +8,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -19,6 +20,7 @@
 #include "fleet/logic/FleetAvailabilityViews.h"
 #include "fleet/logic/FleetOperationsRepository.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/ui/TruckDocumentDialog.h"
 #include "fleet/ui/maintenance/MaintenanceFieldErrors.h"
@@ -41,12 +43,10 @@ namespace quorvane {
 
 namespace {
 namespace fleetOperationDialogTexts {
-constexpr TextPair availability{"Availability", "Готовност"};
 constexpr TextPair reason{"Work performed and reason", "Извършена работа и основание"};
 constexpr TextPair budgetReason{"Budget approval reason", "Причина за одобряване на бюджета"};
 constexpr TextPair returnRule{"Return requires all critical defects to be resolved and repairs in progress to be completed or cancelled.",
     "Връщането изисква отстраняване на всички критични дефекти и приключване или отмяна на ремонтите в ход."};
-constexpr TextPair description{"Description", "Описание"};
 constexpr TextPair severity{"Severity", "Тежест"};
 constexpr TextPair inspectionIntro{"Check each item that passes. A failed safety item opens a critical defect and takes the vehicle out of service.",
     "Отбележи всяка успешна проверка. Неуспешен елемент за безопасност създава критичен дефект и спира превозното средство."};
@@ -55,32 +55,19 @@ constexpr TextPair tyres{"Tyres safe", "Безопасни гуми"};
 constexpr TextPair lights{"Lights working", "Работещи светлини"};
 constexpr TextPair body{"Vehicle and load securing safe", "Безопасно превозно средство и укрепване на товара"};
 constexpr TextPair openDefects{"Open defects", "Отворени дефекти"};
-constexpr TextPair none{"None", "Няма"};
 constexpr TextPair scheduleToReset{"Maintenance task to reset", "Задача за поддръжка за нулиране"};
-constexpr TextPair operatorLabel{"Operator", "Оператор"};
 constexpr TextPair unassigned{"Unassigned", "Неназначен"};
-constexpr TextPair provider{"Service Provider", "Доставчик на услуга"};
-constexpr TextPair estimatedCost{"Estimated Cost", "Прогн. цена"};
 constexpr TextPair requireApproval{"Require budget approval", "Изисква одобрение на бюджета"};
 constexpr TextPair appointment{"Workshop appointment", "Час за ремонт"};
 constexpr TextPair expectedReturn{"Expected return", "Очаквано връщане"};
-constexpr TextPair clear{"Clear", "Изчисти"};
-constexpr TextPair date{"Date", "Дата"};
 constexpr TextPair useBooked{"Use a booked maintenance expense", "Използвай осчетоводен разход за поддръжка"};
 constexpr TextPair newExpense{"Record a new maintenance expense", "Запиши нов разход за поддръжка"};
 constexpr TextPair bookedRule{"A booked expense keeps its recorded cost and mileage. A new expense is recorded once in maintenance history.",
     "Осчетоводеният разход запазва записаните стойност и километраж. Нов разход се записва веднъж в историята на поддръжката."};
 constexpr TextPair actualCost{"Actual cost (EUR)", "Действителен разход (EUR)"};
-constexpr TextPair mileage{"Mileage", "Километраж"};
 constexpr TextPair returnToService{"Return to service after completion", "Върни в експлоатация след завършване"};
 constexpr TextPair documents{"Photos and documents", "Снимки и документи"};
-constexpr TextPair noDocuments{"No documents yet", "Все още няма документи"};
 constexpr TextPair addDocument{"Add photo or document", "Добави снимка или документ"};
-constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
-constexpr TextPair unavailable{"Unavailable", "Няма данни"};
-constexpr TextPair error{"Error", "Грешка"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair save{"Save", "Запази"};
 } // namespace fleetOperationDialogTexts
 
 namespace operationTexts = fleetOperationDialogTexts;
@@ -172,8 +159,8 @@ FleetOperationDialog::FleetOperationDialog(ProviderContainer& account, Truck tru
     layout->addWidget(m_progress);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    m_cancel = variantButton(QStringLiteral("fleet-operation-cancel"), operationTexts::cancel.pick(m_language), "text", this);
-    m_save = variantButton(QStringLiteral("fleet-operation-save"), operationTexts::save.pick(m_language), "filled", this);
+    m_cancel = variantButton(QStringLiteral("fleet-operation-cancel"), commonTexts::cancel.pick(m_language), "text", this);
+    m_save = variantButton(QStringLiteral("fleet-operation-save"), commonTexts::save.pick(m_language), "filled", this);
     m_save->setDefault(true);
     footer->addWidget(m_cancel);
     footer->addWidget(m_save);
@@ -188,7 +175,7 @@ FleetOperationDialog::~FleetOperationDialog() = default;
 
 void FleetOperationDialog::addAvailabilityFields(const QString& reasonLabel)
 {
-    m_fields->addWidget(plainTextLabel(operationTexts::availability.pick(m_language), this));
+    m_fields->addWidget(plainTextLabel(commonTexts::availability.pick(m_language), this));
     m_availability = new QComboBox(this);
     m_availability->setObjectName(QStringLiteral("fleet-operation-availability"));
     for (FleetAvailability state : {FleetAvailability::available, FleetAvailability::inWorkshop, FleetAvailability::outOfService})
@@ -210,7 +197,7 @@ void FleetOperationDialog::addAvailabilityFields(const QString& reasonLabel)
 
 void FleetOperationDialog::addDefectFields(const QString& description)
 {
-    m_description = textArea("fleet-operation-description", operationTexts::description.pick(m_language), description, 3);
+    m_description = textArea("fleet-operation-description", commonTexts::description.pick(m_language), description, 3);
     m_fields->addWidget(plainTextLabel(operationTexts::severity.pick(m_language), this));
     m_severity = new QComboBox(this);
     m_severity->setObjectName(QStringLiteral("fleet-operation-severity"));
@@ -239,11 +226,11 @@ void FleetOperationDialog::addInspectionFields(const QString& reasonLabel)
 
 void FleetOperationDialog::addPlanFields(const QString& description)
 {
-    m_description = textArea("fleet-operation-description", operationTexts::description.pick(m_language), description, 3);
+    m_description = textArea("fleet-operation-description", commonTexts::description.pick(m_language), description, 3);
     m_fields->addWidget(plainTextLabel(operationTexts::openDefects.pick(m_language), this));
     m_defects = new QComboBox(this);
     m_defects->setObjectName(QStringLiteral("fleet-operation-defect"));
-    m_defects->addItem(operationTexts::none.pick(m_language), QString());
+    m_defects->addItem(commonTexts::none.pick(m_language), QString());
     for (const FleetDefect& open : m_snapshot.defectsOf(m_truck.id))
         m_defects->addItem(open.summary, open.id);
     if (m_defect)
@@ -254,29 +241,29 @@ void FleetOperationDialog::addPlanFields(const QString& description)
     m_schedules->setObjectName(QStringLiteral("fleet-operation-schedule"));
     m_fields->addWidget(m_schedules);
     m_schedulesRetry = variantButton(QStringLiteral("fleetOperationSchedulesRetry"),
-        operationTexts::scheduleToReset.pick(m_language) + u": "_qs + operationTexts::tryAgain.pick(m_language), "text", this);
+        operationTexts::scheduleToReset.pick(m_language) + u": "_qs + commonTexts::tryAgain.pick(m_language), "text", this);
     m_schedulesRetry->hide();
     connect(m_schedulesRetry, &QPushButton::clicked, this,
         [this] { m_account.invalidate(truckMaintenanceSchedulesProvider(m_truck.id)); });
     m_fields->addWidget(m_schedulesRetry, 0, Qt::AlignLeft);
     m_subscriptions.push_back(m_account.listen(truckMaintenanceSchedulesProvider(m_truck.id), [this] { showSchedules(); }));
     showSchedules();
-    m_fields->addWidget(plainTextLabel(operationTexts::operatorLabel.pick(m_language), this));
+    m_fields->addWidget(plainTextLabel(fleetSharedTexts::operatorText.pick(m_language), this));
     m_operators = new QComboBox(this);
     m_operators->setObjectName(QStringLiteral("fleet-operation-operator"));
     m_fields->addWidget(m_operators);
     m_operatorsRetry = variantButton(QStringLiteral("fleetOperationOperatorsRetry"),
-        operationTexts::operatorLabel.pick(m_language) + u": "_qs + operationTexts::tryAgain.pick(m_language), "text", this);
+        fleetSharedTexts::operatorText.pick(m_language) + u": "_qs + commonTexts::tryAgain.pick(m_language), "text", this);
     m_operatorsRetry->hide();
     connect(m_operatorsRetry, &QPushButton::clicked, this, [this] { m_account.invalidate(workersListProvider); });
     m_fields->addWidget(m_operatorsRetry, 0, Qt::AlignLeft);
     m_subscriptions.push_back(m_account.listen(workersListProvider, [this] { showOperators(); }));
     showOperators();
-    m_fields->addWidget(plainTextLabel(operationTexts::provider.pick(m_language), this));
+    m_fields->addWidget(plainTextLabel(fleetSharedTexts::serviceProvider.pick(m_language), this));
     m_provider = new QLineEdit(this);
     m_provider->setObjectName(QStringLiteral("fleet-operation-provider"));
     m_fields->addWidget(m_provider);
-    m_cost = numberField("fleet-operation-cost", operationTexts::estimatedCost.pick(m_language) + u" (EUR)"_qs, QString());
+    m_cost = numberField("fleet-operation-cost", fleetSharedTexts::estimatedCost.pick(m_language) + u" (EUR)"_qs, QString());
     m_requiresApproval = new QCheckBox(operationTexts::requireApproval.pick(m_language), this);
     m_requiresApproval->setObjectName(QStringLiteral("fleet-repair-requires-approval"));
     m_fields->addWidget(m_requiresApproval);
@@ -290,7 +277,7 @@ void FleetOperationDialog::addCompleteFields(const QString& reasonLabel)
     m_bookedBox = new QComboBox(this);
     m_bookedBox->setObjectName(QStringLiteral("fleet-operation-booked-expense"));
     m_fields->addWidget(m_bookedBox);
-    m_bookedRetry = variantButton(QStringLiteral("fleetOperationBookedRetry"), operationTexts::tryAgain.pick(m_language),
+    m_bookedRetry = variantButton(QStringLiteral("fleetOperationBookedRetry"), commonTexts::tryAgain.pick(m_language),
         "text", this);
     m_bookedRetry->hide();
     connect(m_bookedRetry, &QPushButton::clicked, this,
@@ -301,7 +288,7 @@ void FleetOperationDialog::addCompleteFields(const QString& reasonLabel)
     rule->setWordWrap(true);
     m_fields->addWidget(rule);
     m_cost = numberField("fleet-operation-cost", operationTexts::actualCost.pick(m_language), QString());
-    m_mileage = numberField("fleet-operation-odometer", operationTexts::mileage.pick(m_language) + u" (km)"_qs,
+    m_mileage = numberField("fleet-operation-odometer", fleetSharedTexts::mileage.pick(m_language) + u" (km)"_qs,
         m_start.odometerText);
     m_reason = textArea("fleet-operation-reason", reasonLabel, QString(), 2);
     m_returnToService = new QCheckBox(operationTexts::returnToService.pick(m_language), this);
@@ -380,8 +367,8 @@ void FleetOperationDialog::addDateRow(const char* name, const QString& title, st
     QLabel* shown = plainTextLabel(operationTime(value), key + u"Value"_qs, row);
     texts->addWidget(shown);
     line->addLayout(texts, 1);
-    QPushButton* clearButton = variantButton(key + u"Clear"_qs, operationTexts::clear.pick(m_language), "text", row);
-    QPushButton* dateButton = variantButton(key + u"Date"_qs, operationTexts::date.pick(m_language), "outlined", row);
+    QPushButton* clearButton = variantButton(key + u"Clear"_qs, commonTexts::clear.pick(m_language), "text", row);
+    QPushButton* dateButton = variantButton(key + u"Date"_qs, commonTexts::date.pick(m_language), "outlined", row);
     line->addWidget(clearButton);
     line->addWidget(dateButton);
     m_fields->addWidget(row);
@@ -450,7 +437,7 @@ void FleetOperationDialog::showDocuments()
     }
     const AsyncValue<QList<TruckDocument>> state = m_account.read(truckActiveDocumentsProvider(m_truck.id));
     if (state.hasError()) {
-        QPushButton* retry = variantButton(QStringLiteral("fleetOperationDocumentsRetry"), operationTexts::tryAgain.pick(m_language),
+        QPushButton* retry = variantButton(QStringLiteral("fleetOperationDocumentsRetry"), commonTexts::tryAgain.pick(m_language),
             "text", this);
         connect(retry, &QPushButton::clicked, this, [this] { m_account.invalidate(truckActiveDocumentsProvider(m_truck.id)); });
         m_documentRows->addWidget(retry, 0, Qt::AlignLeft);
@@ -482,7 +469,7 @@ void FleetOperationDialog::showDocuments()
         m_documentRows->addWidget(box);
     }
     if (!shown)
-        m_documentRows->addWidget(plainTextLabel(operationTexts::noDocuments.pick(m_language), QStringLiteral("fleetOperationNoDocuments"), this));
+        m_documentRows->addWidget(plainTextLabel(commonTexts::noDocumentsYet.pick(m_language), QStringLiteral("fleetOperationNoDocuments"), this));
 }
 
 QCoro::Task<void> FleetOperationDialog::addDocument()
@@ -513,7 +500,7 @@ QCoro::Task<void> FleetOperationDialog::addDocument()
     } catch (...) {
         qDebug().noquote() << u"Fleet evidence refresh failed: "_qs + failureText(std::current_exception());
         if (self) {
-            m_error->setText(operationTexts::unavailable.pick(m_language));
+            m_error->setText(fleetSharedTexts::unavailable.pick(m_language));
             m_error->show();
         }
     }
@@ -554,7 +541,7 @@ void FleetOperationDialog::showSchedules()
 {
     const QString chosen = m_schedules->currentData().toString();
     m_schedules->clear();
-    m_schedules->addItem(operationTexts::none.pick(m_language), QString());
+    m_schedules->addItem(commonTexts::none.pick(m_language), QString());
     const AsyncValue<QList<MaintenanceSchedule>> schedules = m_account.read(truckMaintenanceSchedulesProvider(m_truck.id));
     m_schedules->setEnabled(!schedules.hasError());
     m_schedulesRetry->setVisible(schedules.hasError());
@@ -600,7 +587,7 @@ QCoro::Task<void> FleetOperationDialog::submit()
         co_return;
     const std::optional<UserProfile> profile = m_account.read(currentProfileProvider);
     if (!m_truck.companyId || !profile || profile->companyId != m_truck.companyId) {
-        m_error->setText(operationTexts::unavailable.pick(m_language));
+        m_error->setText(fleetSharedTexts::unavailable.pick(m_language));
         m_error->show();
         co_return;
     }
@@ -707,7 +694,7 @@ QCoro::Task<void> FleetOperationDialog::submit()
         accept();
         co_return;
     }
-    m_error->setText(operationTexts::error.pick(m_language) + u": "_qs + failure);
+    m_error->setText(commonTexts::errorSentenceCase.pick(m_language) + u": "_qs + failure);
     m_error->show();
 }
 

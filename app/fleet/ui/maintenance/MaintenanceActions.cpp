@@ -8,6 +8,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -19,6 +20,7 @@
 #include "finance/api/InvoiceRepository.h"
 #include "fleet/inspector/InspectorCatalog.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/maintenance/VehicleHistoryFeed.h"
 #include "fleet/ui/maintenance/MaintenanceEditors.h"
@@ -41,16 +43,10 @@ namespace maintenanceActionsTexts {
 constexpr TextPair profileMissing{"Unable to save: Profile not loaded. Please try again.",
     "Неуспешно запазване: Профилът не е зареден. Моля, опитайте отново."};
 constexpr TextPair recorded{"Maintenance recorded successfully", "Поддръжката е записана успешно"};
-constexpr TextPair updated{"Updated successfully", "Обновено успешно"};
 constexpr TextPair deleted{"Record deleted successfully", "Записът е изтрит успешно"};
-constexpr TextPair error{"Error", "Грешка"};
 constexpr TextPair deleteRecordTitle{"Delete Record", "Изтриване на запис"};
 constexpr TextPair deleteRecordText{"Are you sure you want to delete this maintenance record? This action cannot be undone.",
     "Сигурни ли сте, че искате да изтриете този запис за поддръжка? Това действие не може да бъде отменено."};
-constexpr TextPair deleteLabel{"Delete", "Изтрий"};
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair schedulesTitle{"Maintenance Schedules", "Графици за поддръжка"};
-constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair addSchedule{"Add Schedule", "Добави график"};
 constexpr TextPair addFirst{"Add First Schedule", "Добави първи график"};
 constexpr TextPair noSchedules{"No maintenance schedules configured", "Няма конфигурирани графици за поддръжка"};
@@ -80,7 +76,7 @@ Language maintenancePageLanguage(const QPointer<QWidget>& page)
 
 QString maintenanceErrorText(Language language, const QString& text)
 {
-    return actionTexts::error.pick(language) + u": "_qs + text;
+    return commonTexts::errorSentenceCase.pick(language) + u": "_qs + text;
 }
 
 // The signed-in user's company, the profile read again once when it is missing; none when the
@@ -267,7 +263,7 @@ QCoro::Task<void> editMaintenanceRecord(QPointer<QWidget> page, ProviderContaine
     if (!guard || !accountAlive || notifier.state() == MaintenanceActionsNotifier::State::failed)
         co_return;
     refreshAfterMaintenanceChange(account, truck.id);
-    showMaintenanceMessage(page, actionTexts::updated.pick(language), MessageHost::Tone::floating);
+    showMaintenanceMessage(page, commonTexts::updatedSuccessfully.pick(language), MessageHost::Tone::floating);
 }
 
 QCoro::Task<void> deleteMaintenanceRecordWithConfirmation(QPointer<QWidget> page, ProviderContainer& account,
@@ -282,7 +278,7 @@ QCoro::Task<void> deleteMaintenanceRecordWithConfirmation(QPointer<QWidget> page
     const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(page.data()) & accountAlive;
     auto asking = showConfirmDialog(page, actionTexts::deleteRecordTitle.pick(language), actionTexts::deleteRecordText.pick(language),
-        actionTexts::deleteLabel.pick(language));
+        commonTexts::deleteText.pick(language));
     const std::optional<bool> confirmed = co_await std::move(asking);
     if (confirmed != true || !alive || !guard)
         co_return;
@@ -362,13 +358,13 @@ MaintenanceSchedulesDialog::MaintenanceSchedulesDialog(ProviderContainer& accoun
     : QDialog(parent), m_account(account), m_truckId(std::move(truckId)), m_language(AppStrings::of(parent).language())
 {
     setObjectName(QStringLiteral("maintenanceSchedulesDialog"));
-    setWindowTitle(actionTexts::schedulesTitle.pick(m_language));
+    setWindowTitle(fleetSharedTexts::maintenanceSchedules.pick(m_language));
     auto* layout = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
     auto* icon = new MaterialIconLabel(materialIcon::settings, 22, this);
     icon->setColor(themeOf(this).scheme.primary);
     head->addWidget(icon);
-    QLabel* title = plainTextLabel(actionTexts::schedulesTitle.pick(m_language), QStringLiteral("maintenanceSchedulesTitle"), this);
+    QLabel* title = plainTextLabel(fleetSharedTexts::maintenanceSchedules.pick(m_language), QStringLiteral("maintenanceSchedulesTitle"), this);
     QFont font = title->font();
     font.setBold(true);
     font = scaledBy(font, 1.25);
@@ -382,7 +378,7 @@ MaintenanceSchedulesDialog::MaintenanceSchedulesDialog(ProviderContainer& accoun
     layout->addWidget(body, 1);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    m_close = variantButton(QStringLiteral("maintenanceSchedulesClose"), actionTexts::close.pick(m_language), "text", this);
+    m_close = variantButton(QStringLiteral("maintenanceSchedulesClose"), commonTexts::close.pick(m_language), "text", this);
     m_add = variantButton(QStringLiteral("maintenanceSchedulesAdd"), actionTexts::addSchedule.pick(m_language), "filled", this);
     footer->addWidget(m_close);
     footer->addWidget(m_add);
@@ -485,13 +481,13 @@ void MaintenanceSchedulesDialog::refresh()
             line->addWidget(chip);
         }
         QToolButton* editButton = iconToolButton(QStringLiteral("maintenanceScheduleEdit"), materialIcon::edit,
-            theme.scheme.onSurfaceVariant, actionTexts::edit.pick(m_language), row);
+            theme.scheme.onSurfaceVariant, commonTexts::edit.pick(m_language), row);
         connect(editButton, &QToolButton::clicked, this, [this, schedule] {
             startOwnedTask(this, QStringLiteral("scheduleEdit"), [this, schedule] { return edit(schedule); });
         });
         line->addWidget(editButton);
         QToolButton* deleteButton = iconToolButton(QStringLiteral("maintenanceScheduleDelete"), materialIcon::deleteBin,
-            theme.scheme.error, actionTexts::deleteLabel.pick(m_language), row);
+            theme.scheme.error, commonTexts::deleteText.pick(m_language), row);
         connect(deleteButton, &QToolButton::clicked, this, [this, schedule] {
             startOwnedTask(this, QStringLiteral("scheduleDelete"), [this, schedule] { return remove(schedule); });
         });
@@ -582,7 +578,7 @@ QCoro::Task<void> MaintenanceSchedulesDialog::remove(MaintenanceSchedule schedul
     // The account may end (a sign-out) while the confirmation is open: nothing is removed then.
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     auto asking = showConfirmDialog(this, actionTexts::deleteScheduleTitle.pick(m_language),
-        actionTexts::deleteScheduleText.pick(m_language), actionTexts::deleteLabel.pick(m_language));
+        actionTexts::deleteScheduleText.pick(m_language), commonTexts::deleteText.pick(m_language));
     const std::optional<bool> confirmed = co_await std::move(asking);
     if (confirmed != true || !alive)
         co_return;

@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/ModalDialogs.h"
@@ -11,6 +12,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateHelpers.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/ui/maintenance/MaintenanceEditorsParts.h"
 #include "fleet/ui/maintenance/MaintenanceFieldErrors.h"
@@ -63,14 +65,14 @@ MaintenanceRecordEditorDialog::MaintenanceRecordEditorDialog(Truck truck, QList<
     m_serviceDate = start.serviceDate;
     m_parts = start.parts;
 
-    QVBoxLayout* column = editorDialogFrame(this, (editing ? maintenanceEditorsTexts::editTitle : maintenanceEditorsTexts::recordTitle).pick(m_language), m_language,
+    QVBoxLayout* column = editorDialogFrame(this, (editing ? commonTexts::edit : maintenanceEditorsTexts::recordTitle).pick(m_language), m_language,
         [this] { save(); });
     QLabel* vehicleLine = plainTextLabel(maintenanceEditorsTexts::vehicle.pick(m_language) + m_truck.plateNumber,
         QStringLiteral("maintenanceRecordVehicle"), this);
     vehicleLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
     column->addWidget(vehicleLine);
 
-    column->addWidget(editorHeading(maintenanceEditorsTexts::maintenanceType.pick(m_language), this));
+    column->addWidget(editorHeading(fleetSharedTexts::maintenanceType.pick(m_language), this));
     m_type = editorComboBox(QStringLiteral("maintenanceRecordType"), this);
     for (const MaintenanceTypeOption& option : m_options)
         m_type->addItem(option.label, option.key);
@@ -119,11 +121,11 @@ MaintenanceRecordEditorDialog::MaintenanceRecordEditorDialog(Truck truck, QList<
     column->addLayout(costRow);
     connect(m_currency, &QComboBox::currentTextChanged, this, [this] { showParts(); });
 
-    column->addWidget(plainTextLabel(maintenanceEditorsTexts::provider.pick(m_language), this));
+    column->addWidget(plainTextLabel(fleetSharedTexts::serviceProvider.pick(m_language), this));
     m_provider = editorLineEdit(QStringLiteral("maintenanceRecordProvider"), start.serviceProvider, this);
     m_provider->setPlaceholderText(maintenanceEditorsTexts::providerHint.pick(m_language));
     column->addWidget(m_provider);
-    column->addWidget(plainTextLabel(maintenanceEditorsTexts::notes.pick(m_language), this));
+    column->addWidget(plainTextLabel(commonTexts::notes.pick(m_language), this));
     m_notes = new QPlainTextEdit(start.notes, this);
     m_notes->setObjectName(QStringLiteral("maintenanceRecordNotes"));
     m_notes->setPlaceholderText(maintenanceEditorsTexts::notesHint.pick(m_language));
@@ -264,7 +266,7 @@ AddPartDialog::AddPartDialog(const QString& currency, Language language, QWidget
     layout->addWidget(number);
     auto* row = new QHBoxLayout;
     auto* quantityColumn = new QVBoxLayout;
-    quantityColumn->addWidget(plainTextLabel(maintenanceEditorsTexts::quantity.pick(language), this));
+    quantityColumn->addWidget(plainTextLabel(commonTexts::quantity.pick(language), this));
     QLineEdit* quantity = editorLineEdit(QStringLiteral("addPartQuantity"), QStringLiteral("1"), this);
     TextInputFormatterValidator::installDigitsOnly(quantity);
     quantityColumn->addWidget(quantity);
@@ -278,8 +280,8 @@ AddPartDialog::AddPartDialog(const QString& currency, Language language, QWidget
     layout->addLayout(row);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    QPushButton* cancel = variantButton(QStringLiteral("addPartCancel"), maintenanceEditorsTexts::cancel.pick(language), "text", this);
-    QPushButton* add = variantButton(QStringLiteral("addPartAdd"), maintenanceEditorsTexts::add.pick(language), "filled", this);
+    QPushButton* cancel = variantButton(QStringLiteral("addPartCancel"), commonTexts::cancel.pick(language), "text", this);
+    QPushButton* add = variantButton(QStringLiteral("addPartAdd"), commonTexts::add.pick(language), "filled", this);
     add->setDefault(true);
     footer->addWidget(cancel);
     footer->addWidget(add);

@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/ModalDialogs.h"
@@ -29,27 +30,19 @@ namespace quorvane {
 
 namespace maintenanceEditorsTexts {
 inline constexpr TextPair recordTitle{"Record Maintenance", "Запис на поддръжка"};
-inline constexpr TextPair editTitle{"Edit", "Редактирай"};
 inline constexpr TextPair vehicle{"Vehicle: ", "Превозно средство: "};
-inline constexpr TextPair maintenanceType{"Maintenance Type", "Вид поддръжка"};
 inline constexpr TextPair customTypeName{"Custom Type Name", "Име на персонализиран тип"};
 inline constexpr TextPair customTypeHint{"e.g., Tire Rotation, Brake Check", "напр. смяна на гуми, проверка на спирачки"};
 inline constexpr TextPair serviceDate{"Service Date", "Дата на обслужване"};
 inline constexpr TextPair odometer{"Odometer at Service (km)", "Километраж при обслужване (км)"};
 inline constexpr TextPair cost{"Cost", "Цена"};
-inline constexpr TextPair provider{"Service Provider", "Доставчик на услуга"};
 inline constexpr TextPair providerHint{"e.g., AutoService GmbH", "напр. АвтоСервиз ЕООД"};
-inline constexpr TextPair notes{"Notes", "Бележки"};
 inline constexpr TextPair notesHint{"Additional details...", "Допълнителни детайли..."};
 inline constexpr TextPair partsReplaced{"Parts Replaced", "Сменени части"};
 inline constexpr TextPair addPart{"Add Part", "Добави част"};
 inline constexpr TextPair noParts{"No parts added", "Няма добавени части"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair save{"Save", "Запази"};
 inline constexpr TextPair partName{"Part Name", "Име на част"};
 inline constexpr TextPair partNumber{"Part Number (optional)", "Номер на част (незадължително)"};
-inline constexpr TextPair quantity{"Quantity", "Количество"};
-inline constexpr TextPair add{"Add", "Добави"};
 inline constexpr TextPair addSchedule{"Add Maintenance Schedule", "Добави график"};
 inline constexpr TextPair editSchedule{"Edit Maintenance Schedule", "Редактирай график"};
 inline constexpr TextPair reminders{"Enable reminders for this task", "Включи напомняния за тази задача"};
@@ -58,9 +51,7 @@ inline constexpr TextPair intervalKm{"Interval (km)", "Интервал (км)"}
 inline constexpr TextPair intervalKmHelp{"How many km between each service", "Км между сервизите"};
 inline constexpr TextPair intervalDays{"Interval (days)", "Интервал (дни)"};
 inline constexpr TextPair intervalDaysHelp{"How many days between each service (optional)", "Дни между сервизите (по избор)"};
-inline constexpr TextPair days{"days", "Дни"};
 inline constexpr TextPair optionalDetails{"Optional Details", "Доп. данни"};
-inline constexpr TextPair estimatedCost{"Estimated Cost", "Прогн. цена"};
 } // namespace maintenanceEditorsTexts
 
 namespace maintenanceEditorsParts {
@@ -103,8 +94,8 @@ inline QVBoxLayout* editorDialogFrame(QDialog* dialog, const QString& title, Lan
     layout->addWidget(scroll, 1);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    QPushButton* cancel = variantButton(QStringLiteral("maintenanceDialogCancel"), maintenanceEditorsTexts::cancel.pick(language), "text", dialog);
-    QPushButton* accept = variantButton(QStringLiteral("maintenanceDialogSave"), maintenanceEditorsTexts::save.pick(language), "filled", dialog);
+    QPushButton* cancel = variantButton(QStringLiteral("maintenanceDialogCancel"), commonTexts::cancel.pick(language), "text", dialog);
+    QPushButton* accept = variantButton(QStringLiteral("maintenanceDialogSave"), commonTexts::save.pick(language), "filled", dialog);
     accept->setDefault(true);
     footer->addWidget(cancel);
     footer->addWidget(accept);

@@ -1,5 +1,6 @@
 #include "fleet/ui/maintenance/MaintenanceHistoryPanel.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/shell/CountText.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -15,6 +16,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "domain/catalogue/InvoiceCategoryNames.h"
 #include "finance/api/InvoiceRepository.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/maintenance/FullServiceReminders.h"
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 #include "fleet/maintenance/VehicleHistoryFeed.h"
@@ -69,19 +71,8 @@ constexpr TextPair emptyHint{"Records will appear here when maintenance is perfo
     "Записите ще се появят тук когато се извърши поддръжка"};
 constexpr TextPair oneRecord{" Record", " запис"};
 constexpr TextPair records{" Records", " записа"};
-constexpr TextPair loadMore{"Load more", "Зареди още"};
-constexpr TextPair record{"Record", "Запиши"};
-constexpr TextPair maintenanceType{"Maintenance Type", "Вид поддръжка"};
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair refuelling{"Refuelling summary", "Обобщение на зарежданията"};
-constexpr TextPair totalLitres{"Total litres", "Общо литри"};
-constexpr TextPair fuelSpend{"Fuel spend", "Разход за гориво"};
-constexpr TextPair weighted{"Weighted net price", "Среднопретеглена нетна цена"};
-constexpr TextPair litres{"Litres", "Литри"};
 constexpr TextPair netPrice{"Net price/L", "Нетна цена/л"};
-constexpr TextPair total{"Total", "Общо"};
-constexpr TextPair mileage{"Mileage", "Километраж"};
 constexpr TextPair ambiguous{"%1 legacy invoice line(s) mention this vehicle ambiguously and were left unlinked for review.",
     "%1 стар(и) ред(а) от фактури споменават превозното средство нееднозначно и остават несвързани за преглед."};
 } // namespace maintenanceHistoryTexts
@@ -393,7 +384,7 @@ void MaintenanceHistoryPanel::refresh()
     }
     m_body->addWidget(card);
     if (m_hasMore) {
-        QPushButton* more = variantButton(QStringLiteral("maintenanceHistoryMore"), strings(historyTexts::loadMore), "outlined", this);
+        QPushButton* more = variantButton(QStringLiteral("maintenanceHistoryMore"), strings(commonTexts::loadMore), "outlined", this);
         more->setEnabled(!m_loadingMore);
         connect(more, &QPushButton::clicked, this,
             [this] { startOwnedTask(this, QStringLiteral("maintenanceHistoryMore"), [this] { return loadMore(); }); });
@@ -415,13 +406,13 @@ QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry)
     auto* texts = new QVBoxLayout;
     texts->addWidget(plainTextLabel(entry.description, QStringLiteral("maintenanceHistoryRowTitle"), row));
     const QString reference = entry.referenceNumber.value_or(QString()).trimmed();
-    QLabel* first = plainTextLabel((reference.isEmpty() ? strings(historyTexts::record) : reference) + u"  ·  "_qs
+    QLabel* first = plainTextLabel((reference.isEmpty() ? strings(fleetSharedTexts::record) : reference) + u"  ·  "_qs
             + historyDay(entry.occurredAt, language),
         QStringLiteral("maintenanceHistoryRowReference"), row);
     first->setStyleSheet(muted);
     texts->addWidget(first);
     const QString counterpart = entry.counterpartName.value_or(QString()).trimmed();
-    QLabel* second = plainTextLabel(counterpart.isEmpty() ? strings(historyTexts::maintenanceType) : counterpart, row);
+    QLabel* second = plainTextLabel(counterpart.isEmpty() ? strings(fleetSharedTexts::maintenanceType) : counterpart, row);
     second->setStyleSheet(muted);
     texts->addWidget(second);
     if (const std::optional<QString> mileage = mileageOf(entry)) {
@@ -469,9 +460,9 @@ QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry)
         menuButton->setPopupMode(QToolButton::InstantPopup);
         menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(menuButton);
-        QAction* editAction = menu->addAction(strings(historyTexts::edit));
+        QAction* editAction = menu->addAction(strings(commonTexts::edit));
         editAction->setObjectName(QStringLiteral("maintenanceHistoryEdit"));
-        QAction* deleteAction = menu->addAction(strings(historyTexts::remove));
+        QAction* deleteAction = menu->addAction(strings(commonTexts::deleteText));
         deleteAction->setObjectName(QStringLiteral("maintenanceHistoryDelete"));
         const QString id = entry.sourceId;
         connect(editAction, &QAction::triggered, this,
@@ -551,10 +542,10 @@ QWidget* MaintenanceHistoryPanel::fuelTile(const VehicleHistoryEntry& entry)
         block->addWidget(plainTextLabel(value, QString::fromLatin1(name), tile));
         pairs->addLayout(block);
     };
-    pair(historyTexts::litres, figures.litres, "fuelTileLitres");
+    pair(commonTexts::litres, figures.litres, "fuelTileLitres");
     pair(historyTexts::netPrice, figures.netPrice, "fuelTileNetPrice");
-    pair(historyTexts::total, figures.total, "fuelTileTotal");
-    pair(historyTexts::mileage, km, "fuelTileMileage");
+    pair(commonTexts::total, figures.total, "fuelTileTotal");
+    pair(fleetSharedTexts::mileage, km, "fuelTileMileage");
     pairs->addStretch(1);
     column->addLayout(pairs);
     return tile;
@@ -572,11 +563,11 @@ QWidget* MaintenanceHistoryPanel::refuellingCard(const QList<VehicleHistoryEntry
     column->addWidget(title);
     for (const RefuellingTotals& totals : refuellingSummary(entries)) {
         auto* group = new QHBoxLayout;
-        group->addWidget(plainTextLabel(strings(historyTexts::totalLitres) + u": "_qs + totals.litres,
+        group->addWidget(plainTextLabel(strings(commonTexts::totalLitres) + u": "_qs + totals.litres,
             QStringLiteral("refuellingLitres"), card));
-        group->addWidget(plainTextLabel(strings(historyTexts::fuelSpend) + u": "_qs + totals.spend,
+        group->addWidget(plainTextLabel(strings(commonTexts::fuelSpend) + u": "_qs + totals.spend,
             QStringLiteral("refuellingSpend"), card));
-        group->addWidget(plainTextLabel(strings(historyTexts::weighted) + u": "_qs + totals.weightedPrice,
+        group->addWidget(plainTextLabel(strings(commonTexts::weightedNetPrice) + u": "_qs + totals.weightedPrice,
             QStringLiteral("refuellingPrice"), card));
         group->addStretch(1);
         column->addLayout(group);

@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/ModalDialogs.h"
@@ -11,6 +12,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateHelpers.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/ui/maintenance/MaintenanceEditorsParts.h"
 #include "fleet/ui/maintenance/MaintenanceFieldErrors.h"
@@ -49,7 +51,7 @@ MaintenanceScheduleEditorDialog::MaintenanceScheduleEditorDialog(std::optional<M
     QVBoxLayout* column = editorDialogFrame(this, (schedule ? maintenanceEditorsTexts::editSchedule : maintenanceEditorsTexts::addSchedule).pick(m_language),
         m_language, [this] { save(); });
 
-    column->addWidget(editorHeading(maintenanceEditorsTexts::maintenanceType.pick(m_language), this));
+    column->addWidget(editorHeading(fleetSharedTexts::maintenanceType.pick(m_language), this));
     m_typeBox = editorComboBox(QStringLiteral("maintenanceScheduleType"), this);
     for (MaintenanceType type : m_types)
         m_typeBox->addItem(maintenanceTypeLabel(m_language, type), int(type));
@@ -87,17 +89,17 @@ MaintenanceScheduleEditorDialog::MaintenanceScheduleEditorDialog(std::optional<M
     };
     m_km = field("maintenanceScheduleKm", maintenanceEditorsTexts::intervalKm, maintenanceEditorsTexts::intervalKmHelp, QStringLiteral("km"), start.intervalKmText,
         m_kmError);
-    m_days = field("maintenanceScheduleDays", maintenanceEditorsTexts::intervalDays, maintenanceEditorsTexts::intervalDaysHelp, maintenanceEditorsTexts::days.pick(m_language),
+    m_days = field("maintenanceScheduleDays", maintenanceEditorsTexts::intervalDays, maintenanceEditorsTexts::intervalDaysHelp, commonTexts::days.pick(m_language),
         start.intervalDaysText, m_daysError);
     column->addWidget(editorHeading(maintenanceEditorsTexts::optionalDetails.pick(m_language), this));
-    column->addWidget(plainTextLabel(maintenanceEditorsTexts::estimatedCost.pick(m_language), this));
+    column->addWidget(plainTextLabel(fleetSharedTexts::estimatedCost.pick(m_language), this));
     auto* costRow = new QHBoxLayout;
     costRow->addWidget(plainTextLabel(QStringLiteral("€ "), this));
     m_cost = editorLineEdit(QStringLiteral("maintenanceScheduleCost"), start.estimatedCostText, this);
     TextInputFormatterValidator::install(m_cost, DecimalInputFormatter(2));
     costRow->addWidget(m_cost, 1);
     column->addLayout(costRow);
-    column->addWidget(plainTextLabel(maintenanceEditorsTexts::notes.pick(m_language), this));
+    column->addWidget(plainTextLabel(commonTexts::notes.pick(m_language), this));
     m_notes = new QPlainTextEdit(start.notes, this);
     m_notes->setObjectName(QStringLiteral("maintenanceScheduleNotes"));
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 16);

@@ -2,10 +2,12 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetDataProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/MaintenanceLabels.h"
 
 #include <QEvent>
@@ -21,11 +23,9 @@ namespace quorvane {
 namespace {
 namespace maintenanceStatusTexts {
 constexpr TextPair heading{"Maintenance Status", "Статус на поддръжка"};
-constexpr TextPair record{"Record", "Запиши"};
 constexpr TextPair noHistory{"No maintenance history", "Няма история на поддръжката"};
 constexpr TextPair attention{"Attention Required", "Изисква се внимание"};
 constexpr TextPair good{"Good Condition", "Добро състояние"};
-constexpr TextPair warnings{"Warnings", "Предупреждения"};
 } // namespace maintenanceStatusTexts
 
 namespace statusTexts = maintenanceStatusTexts;
@@ -86,7 +86,7 @@ void MaintenanceStatusPanel::refresh()
     bold.setBold(true);
     title->setFont(bold);
     head->addWidget(title, 1);
-    QPushButton* record = variantButton(QStringLiteral("maintenanceStatusRecord"), u"+ "_qs + strings(statusTexts::record), "text", this);
+    QPushButton* record = variantButton(QStringLiteral("maintenanceStatusRecord"), u"+ "_qs + strings(fleetSharedTexts::record), "text", this);
     connect(record, &QPushButton::clicked, this, &MaintenanceStatusPanel::recordRequested);
     head->addWidget(record);
     m_body->addLayout(head);
@@ -211,7 +211,7 @@ void MaintenanceSummaryTiles::refresh()
         layout()->addWidget(box);
     };
     tile("maintenanceStatusTile", statusTexts::heading, texts.status, toneColor(texts.statusTone));
-    tile("maintenanceWarningsTile", statusTexts::warnings, texts.warnings, toneColor(texts.warningsTone));
+    tile("maintenanceWarningsTile", commonTexts::warnings, texts.warnings, toneColor(texts.warningsTone));
 }
 
 void MaintenanceSummaryTiles::changeEvent(QEvent* event)

@@ -176,6 +176,8 @@ struct Owner {
                 return seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
                            Json::array({company.toStdString()})) == u"2"_s;
             }, 20000));
+            // Time for the hand-over's last requests to end: the rows above are the last thing of it
+            // the test can see.
             QTest::qWait(300);
         }
         // What still awaits the backend (a company key being made, say) ends while the encryption

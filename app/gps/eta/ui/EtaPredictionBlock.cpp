@@ -3,10 +3,12 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/format/DateTimeFormat.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/eta/EtaPrediction.h"
 #include "gps/eta/EtaTimeTexts.h"
 #include "core/ui/FontSizes.h"
@@ -29,7 +31,6 @@ constexpr TextPair kOnTime{"On time", "Навреме"};
 constexpr TextPair kAtRisk{"At risk", "Риск"};
 constexpr TextPair kLate{"Late", "Закъснява"};
 constexpr TextPair kNoDeadline{"No deadline", "Без срок"};
-constexpr TextPair kUnknown{"Unknown", "Неизвестно"};
 constexpr TextPair kDestination{"Destination: ", "Дестинация: "};
 constexpr TextPair kZoneMissing{"Destination timezone not yet available - showing UTC",
     "Часовата зона на дестинацията все още не е налична - показва се UTC"};
@@ -42,7 +43,6 @@ constexpr TextPair kCloses{"Closes", "Край"};
 constexpr TextPair kKmLeft{"Km left", "Оставащи км"};
 constexpr TextPair kWindowMargin{"Window margin", "Резерв до края"};
 constexpr TextPair kMargin{"Margin", "Резерв"};
-constexpr TextPair kTraffic{"Traffic", "Трафик"};
 constexpr TextPair kRestAdded{"Rest added", "Добавена почивка"};
 constexpr TextPair kZoneEstimated{"Destination timezone estimated from the stop location",
     "Часовата зона на дестинацията е определена по местоположението"};
@@ -109,7 +109,7 @@ QFrame* divider(QWidget* parent, const QColor& colour)
 // The header: icon, title and the status badge.
 QWidget* header(GpsEtaPredictionStatus status, const AppStrings& s, const AppTheme& theme, QWidget* parent)
 {
-    TextPair label = kUnknown;
+    TextPair label = commonTexts::unknown;
     QColor colour = theme.scheme.onSurfaceVariant;
     switch (status) {
     case GpsEtaPredictionStatus::onTime: label = kOnTime; colour = theme.palette.success; break;
@@ -225,7 +225,7 @@ EtaPredictionBlock::EtaPredictionBlock(const EtaPrediction& p, std::optional<QSt
     figures->addWidget(figure(etaDistance(p.routeDistanceMeters), s(kKmLeft), "gps-eta-km-left", theme, deadline), 0, 0);
     figures->addWidget(figure(etaSignedDuration(p.marginSeconds), s(windowBasis ? kWindowMargin : kMargin), "gps-eta-margin",
                            theme, deadline), 0, 1);
-    figures->addWidget(figure(etaPlainDuration(p.trafficDelaySeconds), s(kTraffic), "gps-eta-traffic", theme, deadline), 1, 0);
+    figures->addWidget(figure(etaPlainDuration(p.trafficDelaySeconds), s(gpsSharedTexts::traffic), "gps-eta-traffic", theme, deadline), 1, 0);
     figures->addWidget(figure(etaPlainDuration(p.projectedBreakSeconds), s(kRestAdded), "gps-eta-rest-added", theme, deadline),
         1, 1);
     deadlineColumn->addLayout(figures);

@@ -3,10 +3,12 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "gps/api/GpsSharedTexts.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -30,12 +32,7 @@ namespace {
 
 constexpr TextPair kHereAccessibleName{"Create geofence dialog", "Диалог за създаване на геозона"};
 constexpr TextPair kHereTitle{"Create Geofence Here", "Създаване на геозона тук"};
-constexpr TextPair kHereName{"Name", "Име"};
 constexpr TextPair kHereNameHint{"e.g., Warehouse, Client Site", "напр. склад, клиентски обект"};
-constexpr TextPair kHereNameRequired{"Please enter a name", "Моля въведете име"};
-constexpr TextPair kHereRadius{"Radius", "Радиус"};
-constexpr TextPair kHereCancel{"Cancel", "Отказ"};
-constexpr TextPair kHereCreate{"Create", "Създай"};
 constexpr char16_t kHereAddLocationIcon = 0xe567;
 
 constexpr auto kHerePresets = enumValues<RadiusPreset>();
@@ -243,14 +240,14 @@ void CreateGeofenceHereDialog::retranslate()
     if (auto* icon = findChild<QLabel*>(u"geofence-create-here-icon"_s))
         icon->setPixmap(materialIconOf(kHereAddLocationIcon, theme.scheme.primary, 22).pixmap(22, 22));
     m_title->setText(s(kHereTitle));
-    m_nameCaption->setText(s(kHereName));
+    m_nameCaption->setText(s(commonTexts::name));
     m_name->setPlaceholderText(s(kHereNameHint));
-    m_nameError->setText(s(kHereNameRequired));
+    m_nameError->setText(s(commonTexts::pleaseEnterAName));
     m_nameError->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
     m_nameError->setVisible(m_nameRefused);
-    m_radiusCaption->setText(s(kHereRadius));
-    m_cancel->setText(s(kHereCancel));
-    m_create->setText(s(kHereCreate));
+    m_radiusCaption->setText(s(gpsSharedTexts::radius));
+    m_cancel->setText(s(commonTexts::cancel));
+    m_create->setText(s(commonTexts::create));
     m_create->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
 }
 

@@ -1,5 +1,7 @@
 #include "gps/geofences/ui/EditGeofenceDialog.h"
 
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/geofences/ui/GeofenceScreenParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/enums/EnumSupport.h"
@@ -108,12 +110,12 @@ void EditGeofenceDialog::retranslate()
     const AppStrings& s = AppStrings::of(this);
     setWindowTitle(s(geofenceTexts::editTitle));
     m_heading->setText(s(geofenceTexts::editTitle));
-    m_nameCaption->setText(s(geofenceTexts::name));
-    m_name->setPlaceholderText(s(geofenceTexts::nameHint));
+    m_nameCaption->setText(s(commonTexts::name));
+    m_name->setPlaceholderText(s(gpsSharedTexts::formNameHint));
     if (m_radiusCaption)
-        m_radiusCaption->setText(s(geofenceTexts::radius) + u" (m)"_s);
-    m_cancel->setText(s(geofenceTexts::cancel));
-    m_save->setText(s(geofenceTexts::save));
+        m_radiusCaption->setText(s(gpsSharedTexts::radius) + u" (m)"_s);
+    m_cancel->setText(s(commonTexts::cancel));
+    m_save->setText(s(commonTexts::save));
     setStyleSheetIfChanged(m_error, u"color: %1;"_s.arg(cssColor(themeOf(this).scheme.error)));
     rebuildAlerts();
 }
@@ -125,14 +127,14 @@ void EditGeofenceDialog::rebuildAlerts()
     geofenceUi::clearLayout(m_alertsLayout);
     m_alertsLayout->addWidget(plainTextLabel(s(geofenceTexts::alertSettings), u"geofence-edit-alerts"_s, m_alerts));
     auto* chips = new QHBoxLayout;
-    QPushButton* pushChip = geofenceChipButton(u"geofence-edit-push"_s, s(geofenceTexts::push), m_form.pushNotification(), m_alerts);
+    QPushButton* pushChip = geofenceChipButton(u"geofence-edit-push"_s, s(gpsSharedTexts::pushNotification), m_form.pushNotification(), m_alerts);
     pushChip->setIcon(materialIconOf(materialIcon::notifications, m_form.pushNotification() ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(pushChip, &QPushButton::clicked, this, [this] {
         m_form.setPushNotification(!m_form.pushNotification());
         QMetaObject::invokeMethod(this, [this] { rebuildAlerts(); }, Qt::QueuedConnection);
     });
     chips->addWidget(pushChip);
-    QPushButton* emailChip = geofenceChipButton(u"geofence-edit-email"_s, s(geofenceTexts::email), m_form.emailNotification(), m_alerts);
+    QPushButton* emailChip = geofenceChipButton(u"geofence-edit-email"_s, s(gpsSharedTexts::emailNotification), m_form.emailNotification(), m_alerts);
     emailChip->setIcon(materialIconOf(geofenceUi::kAtIcon, m_form.emailNotification() ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(emailChip, &QPushButton::clicked, this, [this] {
         m_form.setEmailNotification(!m_form.emailNotification());

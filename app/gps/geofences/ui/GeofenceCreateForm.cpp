@@ -2,10 +2,12 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/ui/RecipientsEditor.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/links/GeofenceAlertForm.h"
 
 #include <QCheckBox>
@@ -22,18 +24,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr TextPair kFormPlaceOnMap{"Place on map", "Поставяне на картата"};
-constexpr TextPair kFormPickCentre{"Select a point on the map for the geofence center.", "Изберете точка на картата за център на геозоната."};
-constexpr TextPair kFormCentre{"Selected center: ", "Избран център: "};
-constexpr TextPair kFormRemovePin{"Remove pin", "Премахни точката"};
-constexpr TextPair kFormName{"Name (optional)", "Име (по избор)"};
-constexpr TextPair kFormNameHint{"e.g., Warehouse Zone", "напр. Складова зона"};
-constexpr TextPair kFormNotifications{"Notifications", "Известия"};
-constexpr TextPair kFormPush{"Push Notification", "Push известие"};
-constexpr TextPair kFormEmail{"Email Notification", "Имейл известие"};
-constexpr TextPair kFormCheckingGmail{"Checking Gmail connection...", "Проверка на Gmail връзката..."};
-constexpr TextPair kFormGmailAs{"Gmail connected as: ", "Gmail е свързан като: "};
-constexpr TextPair kFormGmailConnected{"Gmail connected", "Gmail е свързан"};
-constexpr TextPair kFormCoverage{"Coverage", "Обхват"};
 constexpr TextPair kFormCoverageNote{"2 km is recommended for reliable arrival detection. Existing geofences keep their saved coverage.",
     "Препоръчват се 2 км за надеждно отчитане на пристигане. Съществуващите геозони запазват обхвата си."};
 constexpr TextPair kFormNotReady{"Select at least one linked vehicle and place a pin on the map.",
@@ -116,46 +106,46 @@ GeofenceCreateForm::GeofenceCreateForm(const GeofenceCreateFormValues& values, Q
     if (m_values.centre) {
         pin->addWidget(formIconLabel(materialIcon::place, theme.scheme.primary, this));
         const QString at = QString::number(m_values.centre->first, 'f', 5) + u", "_s + QString::number(m_values.centre->second, 'f', 5);
-        QLabel* line = plainTextLabel(s(kFormCentre) + at, u"gps-geofence-centre"_s, this);
+        QLabel* line = plainTextLabel(s(gpsSharedTexts::formCentre) + at, u"gps-geofence-centre"_s, this);
         line->setWordWrap(true);
         pin->addWidget(line, 1);
-        QPushButton* remove = variantButton(u"geofence-remove-pin"_s, s(kFormRemovePin), "text", this);
+        QPushButton* remove = variantButton(u"geofence-remove-pin"_s, s(gpsSharedTexts::removePin), "text", this);
         connect(remove, &QPushButton::clicked, this, &GeofenceCreateForm::removePinRequested);
         pin->addWidget(remove);
     } else {
         pin->addWidget(formIconLabel(kFormAddLocationIcon, muted, this));
-        QLabel* line = plainTextLabel(s(kFormPickCentre), u"gps-geofence-centre"_s, this);
+        QLabel* line = plainTextLabel(s(gpsSharedTexts::formPickCentre), u"gps-geofence-centre"_s, this);
         line->setWordWrap(true);
         pin->addWidget(line, 1);
     }
     form->addLayout(pin);
 
-    form->addWidget(plainTextLabel(s(kFormName), u"gps-geofence-name-label"_s, this));
+    form->addWidget(plainTextLabel(s(gpsSharedTexts::formName), u"gps-geofence-name-label"_s, this));
     m_name = new QLineEdit(m_values.name, this);
     m_name->setObjectName(u"gps-geofence-name"_s);
-    m_name->setPlaceholderText(s(kFormNameHint));
+    m_name->setPlaceholderText(s(gpsSharedTexts::formNameHint));
     m_name->setMaxLength(200);
     connect(m_name, &QLineEdit::textEdited, this, &GeofenceCreateForm::nameEdited);
     form->addWidget(m_name);
 
-    form->addWidget(formHeading(s(kFormNotifications), u"geofence-notifications-heading"_s, this));
-    auto* push = new QCheckBox(s(kFormPush), this);
+    form->addWidget(formHeading(s(commonTexts::notifications), u"geofence-notifications-heading"_s, this));
+    auto* push = new QCheckBox(s(gpsSharedTexts::pushNotification), this);
     push->setObjectName(u"gps-geofence-push"_s);
     push->setIcon(materialIconOf(materialIcon::notifications, theme.scheme.onSurface, 18));
     push->setChecked(m_values.push);
     connect(push, &QCheckBox::toggled, this, &GeofenceCreateForm::pushChanged);
     form->addWidget(push);
-    auto* email = new QCheckBox(s(kFormEmail), this);
+    auto* email = new QCheckBox(s(gpsSharedTexts::emailNotification), this);
     email->setObjectName(u"gps-geofence-email"_s);
     email->setIcon(materialIconOf(kFormAtIcon, theme.scheme.onSurface, 18));
     email->setChecked(m_values.email);
     connect(email, &QCheckBox::toggled, this, &GeofenceCreateForm::emailChanged);
     form->addWidget(email);
     if (m_values.email) {
-        const QString status = m_values.gmailLoading ? s(kFormCheckingGmail)
+        const QString status = m_values.gmailLoading ? s(gpsSharedTexts::formCheckingGmail)
             : !m_values.gmailConnected              ? s(kGeofenceGmailRequired)
-            : m_values.gmailAddress                 ? s(kFormGmailAs) + *m_values.gmailAddress
-                                                    : s(kFormGmailConnected);
+            : m_values.gmailAddress                 ? s(gpsSharedTexts::formGmailAs) + *m_values.gmailAddress
+                                                    : s(gpsSharedTexts::gmailConnected);
         // Red until the connection is known to be there, also while it is being checked.
         const QColor colour = m_values.gmailConnected ? theme.scheme.primary : theme.scheme.error;
         form->addWidget(geofenceColouredLine(status, u"geofence-gmail-status"_s, colour, this));
@@ -167,7 +157,7 @@ GeofenceCreateForm::GeofenceCreateForm(const GeofenceCreateFormValues& values, Q
 
     // Coverage: a header that opens and closes the radius chips, with the current radius.
     QPushButton* coverage = variantButton(u"geofence-coverage-section"_s,
-        s(kFormCoverage) + u" · "_s + formatGeofenceRadius(m_values.radius), "text", this);
+        s(gpsSharedTexts::coverage) + u" · "_s + formatGeofenceRadius(m_values.radius), "text", this);
     coverage->setIcon(materialIconOf(kFormEmptyCircleIcon, theme.scheme.onSurfaceVariant, 18));
     coverage->setProperty("open", m_values.coverageOpen);
     connect(coverage, &QPushButton::clicked, this, &GeofenceCreateForm::coverageToggled);

@@ -1,5 +1,7 @@
 #include "gps/geofences/ui/GeofenceDraftLayout.h"
 
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/geofences/ui/GeofenceScreenParts.h"
 #include "gps/geofences/ui/GeofenceListView.h"
 #include "gps/geofences/ui/EditGeofenceDialog.h"
@@ -133,10 +135,10 @@ void GeofenceDraftLayout::pickGeofenceTrucks(bool offerAll)
     });
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    QPushButton* cancelButton = variantButton(u"geofence-trucks-cancel"_s, s(geofenceTexts::cancel), "text", dialog);
+    QPushButton* cancelButton = variantButton(u"geofence-trucks-cancel"_s, s(commonTexts::cancel), "text", dialog);
     connect(cancelButton, &QPushButton::clicked, dialog, &QDialog::reject);
     actions->addWidget(cancelButton);
-    QPushButton* saveButton = variantButton(u"geofence-trucks-save"_s, s(geofenceTexts::save), "filled", dialog);
+    QPushButton* saveButton = variantButton(u"geofence-trucks-save"_s, s(commonTexts::save), "filled", dialog);
     connect(saveButton, &QPushButton::clicked, dialog, [this, dialog, copy] {
         m_draft.truckIds = *copy;
         dialog->accept();
@@ -274,8 +276,8 @@ QCoro::Task<void> GeofenceDraftLayout::confirmDeleteGeofence(Geofence geofence)
 {
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const AppStrings& s = AppStrings::of(this);
-    auto asking = showConfirmDialog(this, s(geofenceTexts::deleteTitle), s(geofenceTexts::askDelete) + u'"' + geofence.name + u'"' + s(geofenceTexts::deleteEnd),
-        s(geofenceTexts::remove));
+    auto asking = showConfirmDialog(this, s(geofenceTexts::deleteTitle), s(commonTexts::deleteQuestion) + u'"' + geofence.name + u'"' + s(geofenceTexts::deleteEnd),
+        s(commonTexts::deleteText));
     const std::optional<bool> yes = co_await std::move(asking);
     if (!alive || yes != true)
         co_return;
@@ -303,7 +305,7 @@ QCoro::Task<void> GeofenceDraftLayout::runChange(std::function<QCoro::Task<void>
     account->invalidate(activeGeofencesProvider);
     if (!failure)
         co_return;
-    showGeofenceSnack(AppStrings::of(this)(geofenceTexts::error) + *failure, true);
+    showGeofenceSnack(AppStrings::of(this)(commonTexts::error) + *failure, true);
     auto refreshing = account->read(geofenceListNotifierProvider).refresh();
     co_await std::move(refreshing);
 }
@@ -358,10 +360,10 @@ void GeofenceDraftLayout::addEmailRows(QVBoxLayout* layout, QWidget* parent)
         return;
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    const QString status = m_gmailChecking ? s(geofenceTexts::checkingGmail)
+    const QString status = m_gmailChecking ? s(gpsSharedTexts::formCheckingGmail)
         : !m_gmailConnected                ? s(kGeofenceGmailRequired)
-        : m_gmailAddress                   ? s(geofenceTexts::gmailAs) + *m_gmailAddress
-                                           : s(geofenceTexts::gmailConnected);
+        : m_gmailAddress                   ? s(gpsSharedTexts::formGmailAs) + *m_gmailAddress
+                                           : s(gpsSharedTexts::gmailConnected);
     const QColor colour = m_gmailChecking ? theme.scheme.onSurfaceVariant : m_gmailConnected ? theme.scheme.primary : theme.scheme.error;
     layout->addWidget(geofenceColouredLine(status, u"geofence-gmail-status"_s, colour, parent));
     auto* recipients = new RecipientsEditor(m_draft.recipients,
@@ -424,7 +426,7 @@ void GeofenceDraftLayout::addCoverageRows(QVBoxLayout* layout, QWidget* parent, 
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     QPushButton* coverage =
-        variantButton(name, s(geofenceTexts::coverage) + u" · "_s + formatGeofenceRadius(m_draft.radius), "text", parent);
+        variantButton(name, s(gpsSharedTexts::coverage) + u" · "_s + formatGeofenceRadius(m_draft.radius), "text", parent);
     coverage->setIcon(materialIconOf(m_coverageOpen ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.onSurfaceVariant, 18));
     connect(coverage, &QPushButton::clicked, this, [this] {
         m_coverageOpen = !m_coverageOpen;

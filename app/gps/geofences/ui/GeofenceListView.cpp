@@ -1,5 +1,7 @@
 #include "gps/geofences/ui/GeofenceListView.h"
 
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/geofences/ui/GeofenceScreenParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/enums/EnumSupport.h"
@@ -105,7 +107,7 @@ public:
         const AppStrings& s = AppStrings::of(m_list);
         if (m_list->selectionMode())
             return {{selectArea, checkRect(frame), QString()}};
-        return {{activeArea, switchRect(frame), s(geofenceTexts::active)}, {moreArea, moreRect(frame), s(geofenceTexts::more)}};
+        return {{activeArea, switchRect(frame), s(commonTexts::active)}, {moreArea, moreRect(frame), s(commonTexts::more)}};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -249,8 +251,8 @@ void GeofenceListView::rebuild()
     auto* segments = new QHBoxLayout(filter);
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
-    const std::pair<GeofenceStatusFilter, TextPair> choices[] = {{GeofenceStatusFilter::all, geofenceTexts::all},
-        {GeofenceStatusFilter::active, geofenceTexts::active}, {GeofenceStatusFilter::inactive, geofenceTexts::inactive}};
+    const std::pair<GeofenceStatusFilter, TextPair> choices[] = {{GeofenceStatusFilter::all, commonTexts::all},
+        {GeofenceStatusFilter::active, commonTexts::active}, {GeofenceStatusFilter::inactive, commonTexts::inactive}};
     for (const auto& [status, label] : choices) {
         QPushButton* segment = geofenceChipButton(u"geofence-status-"_s + enumName(status), s(label),
             m_status == status, filter);
@@ -263,7 +265,7 @@ void GeofenceListView::rebuild()
     filterRow->addWidget(filter);
     filterRow->addStretch(1);
     if (!m_selectionMode) {
-        QPushButton* enter = variantButton(u"geofence-enter-selection"_s, s(geofenceTexts::select), "text", m_controls);
+        QPushButton* enter = variantButton(u"geofence-enter-selection"_s, s(gpsSharedTexts::select), "text", m_controls);
         enter->setIcon(materialIconOf(0xe065, theme.scheme.primary, 18));
         connect(enter, &QPushButton::clicked, this, [this] {
             m_selectionMode = true;
@@ -277,7 +279,7 @@ void GeofenceListView::rebuild()
         const bool allVisibleSelected = !visible.isEmpty()
             && std::all_of(visible.begin(), visible.end(), [this](const Geofence& g) { return m_selected.contains(g.id); });
         auto* bar = new QHBoxLayout;
-        QPushButton* all = variantButton(u"geofence-select-all-visible"_s, s(allVisibleSelected ? geofenceTexts::deselectAll : geofenceTexts::selectAll),
+        QPushButton* all = variantButton(u"geofence-select-all-visible"_s, s(allVisibleSelected ? gpsSharedTexts::deselectAll : commonTexts::selectAll),
             "text", m_controls);
         all->setEnabled(!visible.isEmpty());
         connect(all, &QPushButton::clicked, this, [this, allVisibleSelected] {
@@ -297,7 +299,7 @@ void GeofenceListView::rebuild()
         remove->setEnabled(!m_selected.isEmpty());
         connect(remove, &QPushButton::clicked, this, [this] { deleteSelected(); });
         bar->addWidget(remove);
-        QPushButton* leave = variantButton(u"geofence-cancel-selection"_s, s(geofenceTexts::cancelSelection), "text", m_controls);
+        QPushButton* leave = variantButton(u"geofence-cancel-selection"_s, s(gpsSharedTexts::cancelSelection), "text", m_controls);
         connect(leave, &QPushButton::clicked, this, [this] {
             m_selected.clear();
             m_selectionMode = false;
@@ -332,12 +334,12 @@ void GeofenceListView::rebuildRows()
         m_statusLayout->addWidget(spinner);
     } else if (m_geofences.hasError()) {
         m_statusLayout->addWidget(geofenceColouredLine(s(geofenceTexts::loadError), u"geofence-list-error"_s, theme.scheme.error, m_stateBox));
-        QPushButton* retry = variantButton(u"geofence-list-retry"_s, s(geofenceTexts::retry), "outlined", m_stateBox);
+        QPushButton* retry = variantButton(u"geofence-list-retry"_s, s(commonTexts::retry), "outlined", m_stateBox);
         connect(retry, &QPushButton::clicked, this, &GeofenceListView::retryRequested);
         m_statusLayout->addWidget(retry, 0, Qt::AlignLeft);
     } else {
         m_statusLayout->addWidget(
-            plainTextLabel(s(all->isEmpty() ? geofenceTexts::noGeofences : geofenceTexts::noResults), u"geofence-list-empty"_s, m_stateBox));
+            plainTextLabel(s(all->isEmpty() ? geofenceTexts::noGeofences : commonTexts::noResultsFound), u"geofence-list-empty"_s, m_stateBox));
     }
     m_statusLayout->addStretch(1);
 }
@@ -370,10 +372,10 @@ void GeofenceListView::rowTapped(const QModelIndex& index, int area)
         const AppStrings& s = AppStrings::of(this);
         const AppTheme& theme = themeOf(this);
         m_menu->clear();
-        QAction* editAction = m_menu->addAction(materialIconOf(materialIcon::edit, theme.scheme.onSurface, 18), s(geofenceTexts::edit));
+        QAction* editAction = m_menu->addAction(materialIconOf(materialIcon::edit, theme.scheme.onSurface, 18), s(commonTexts::edit));
         editAction->setObjectName(u"edit"_s);
         connect(editAction, &QAction::triggered, this, [this, geofence] { emit editRequested(geofence); });
-        QAction* deleteAction = m_menu->addAction(materialIconOf(materialIcon::deleteBin, theme.scheme.error, 18), s(geofenceTexts::remove));
+        QAction* deleteAction = m_menu->addAction(materialIconOf(materialIcon::deleteBin, theme.scheme.error, 18), s(commonTexts::deleteText));
         deleteAction->setObjectName(u"delete"_s);
         connect(deleteAction, &QAction::triggered, this, [this, geofence] { emit deleteRequested(geofence); });
         m_menu->popup(m_view->viewport()->mapToGlobal(m_view->areaRect(index, area).bottomLeft()));
@@ -390,7 +392,7 @@ void GeofenceListView::deleteSelected()
         const AppStrings& s = AppStrings::of(self.data());
         const QList<QString> ids(self->m_selected.begin(), self->m_selected.end());
         auto asking = showConfirmDialog(self.data(), s(geofenceTexts::bulkTitle),
-            s(geofenceTexts::askDelete) + QString::number(ids.size()) + s(geofenceTexts::bulkEnd), s(geofenceTexts::remove));
+            s(commonTexts::deleteQuestion) + QString::number(ids.size()) + s(geofenceTexts::bulkEnd), s(commonTexts::deleteText));
         const std::optional<bool> yes = co_await std::move(asking);
         if (!self || yes != true || !self->m_bulkDelete)
             co_return;

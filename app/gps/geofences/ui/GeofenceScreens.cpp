@@ -1,5 +1,7 @@
 #include "gps/geofences/ui/GeofenceScreens.h"
 
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/geofences/ui/GeofenceScreenParts.h"
 #include "gps/geofences/ui/GeofenceListView.h"
 #include "gps/geofences/ui/MobileGeofenceWorkspace.h"
@@ -226,15 +228,15 @@ void GeofenceManagementScreen::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_title->setText(s(geofenceTexts::title));
+    m_title->setText(s(gpsSharedTexts::geofences));
     setStyleSheetIfChanged(this, u"QWidget#geofence-management-screen { background: %1; } QLabel#geofence-title { color: %2; }"
                   u" QToolButton#geofence-row-more::menu-indicator { image: none; width: 0; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface)));
-    m_integrations->setText(s(geofenceTexts::integrations));
+    m_integrations->setText(s(gpsSharedTexts::integrations));
     m_integrations->setIcon(materialIconOf(kHubIcon, theme.scheme.primary, 18));
     m_panelToggle->setToolTip(s(geofenceTexts::managePanel));
     m_panelToggle->setIcon(materialIconOf(kSidePanelIcon, theme.scheme.onSurfaceVariant, 20));
-    m_refresh->setToolTip(s(geofenceTexts::refresh));
+    m_refresh->setToolTip(s(commonTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurfaceVariant, 20));
     m_loadError->setText(s(geofenceTexts::loadError));
     setStyleSheetIfChanged(m_loadError, u"background: %1; color: %2; padding: 6px;"_s.arg(
@@ -306,14 +308,14 @@ void GeofenceManagementScreen::buildCreateSection()
 
     m_createLayout->addWidget(plainTextLabel(s(geofenceTexts::alertSettings), u"geofence-alert-settings"_s, m_createContent));
     auto* alerts = new QHBoxLayout;
-    QPushButton* pushChip = geofenceChipButton(u"geofence-push"_s, s(geofenceTexts::push), m_draft.push, m_createContent);
+    QPushButton* pushChip = geofenceChipButton(u"geofence-push"_s, s(gpsSharedTexts::pushNotification), m_draft.push, m_createContent);
     pushChip->setIcon(materialIconOf(materialIcon::notifications, m_draft.push ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(pushChip, &QPushButton::clicked, this, [this] {
         m_draft.push = !m_draft.push;
         QMetaObject::invokeMethod(this, [this] { buildCreateSection(); }, Qt::QueuedConnection);
     });
     alerts->addWidget(pushChip);
-    QPushButton* emailChip = geofenceChipButton(u"geofence-email"_s, s(geofenceTexts::email), m_draft.email, m_createContent);
+    QPushButton* emailChip = geofenceChipButton(u"geofence-email"_s, s(gpsSharedTexts::emailNotification), m_draft.email, m_createContent);
     emailChip->setIcon(materialIconOf(geofenceUi::kAtIcon, m_draft.email ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(emailChip, &QPushButton::clicked, this, [this] {
         QMetaObject::invokeMethod(this, [this] { setEmail(!m_draft.email); }, Qt::QueuedConnection);
@@ -322,9 +324,9 @@ void GeofenceManagementScreen::buildCreateSection()
     alerts->addStretch(1);
     m_createLayout->addLayout(alerts);
     addEmailRows(m_createLayout, m_createContent);
-    const QString center = m_draft.center ? s(geofenceTexts::selectedCenter) + QString::number(m_draft.center->first, 'f', 5) + u", "_s
+    const QString center = m_draft.center ? s(gpsSharedTexts::formCentre) + QString::number(m_draft.center->first, 'f', 5) + u", "_s
             + QString::number(m_draft.center->second, 'f', 5)
-                                          : s(geofenceTexts::pickCenter);
+                                          : s(gpsSharedTexts::formPickCentre);
     QLabel* centerLine = plainTextLabel(center, u"geofence-center"_s, m_createContent);
     centerLine->setWordWrap(true);
     m_createLayout->addWidget(centerLine);

@@ -3,9 +3,11 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "gps/api/GpsSharedTexts.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -20,15 +22,6 @@ namespace quorvane {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace panelTexts {
-constexpr TextPair title{"Geofences", "Геозони"};
-constexpr TextPair close{"Close", "Затвори"};
-constexpr TextPair createTab{"Create", "Създай"};
-constexpr TextPair manageTab{"Manage", "Управление"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair createGeofence{"Create Geofence", "Създай геозона"};
-} // namespace panelTexts
 
 constexpr char16_t kAddFenceIcon = 0xe567;
 
@@ -150,13 +143,13 @@ void GeofenceWorkspacePanel::retranslate()
                                  u" QFrame#geofence-workspace-divider { background: %2; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
     m_icon->setPixmap(materialIconOf(materialIcon::place, theme.scheme.primary, 20).pixmap(20, 20));
-    m_title->setText(s(panelTexts::title));
-    m_close->setToolTip(s(panelTexts::close));
-    m_close->setAccessibleName(s(panelTexts::close));
+    m_title->setText(s(gpsSharedTexts::geofences));
+    m_close->setToolTip(s(commonTexts::close));
+    m_close->setAccessibleName(s(commonTexts::close));
     m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
-    m_createTab->setText(s(panelTexts::createTab));
+    m_createTab->setText(s(commonTexts::create));
     m_createTab->setIcon(materialIconOf(kAddFenceIcon, theme.scheme.primary, 18));
-    m_manageTab->setText(s(panelTexts::manageTab));
+    m_manageTab->setText(s(commonTexts::manage));
     m_manageTab->setIcon(materialIconOf(materialIcon::list, theme.scheme.primary, 18));
     // The open tab: the primary colour at 12 % behind it.
     const QColor primary = theme.scheme.primary;
@@ -166,8 +159,8 @@ void GeofenceWorkspacePanel::retranslate()
                                  .arg(primary.name());
     setStyleSheetIfChanged(m_createTab, tabSheet);
     setStyleSheetIfChanged(m_manageTab, tabSheet);
-    m_cancel->setText(s(panelTexts::cancel));
-    m_create->setText(s(panelTexts::createGeofence));
+    m_cancel->setText(s(commonTexts::cancel));
+    m_create->setText(s(gpsSharedTexts::createGeofence));
     m_create->setIcon(materialIconOf(kAddFenceIcon, theme.scheme.onPrimary, 18));
 }
 

@@ -1,5 +1,7 @@
 #include "gps/geofences/ui/MobileGeofenceWorkspace.h"
 
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/geofences/ui/GeofenceScreenParts.h"
 #include "gps/geofences/ui/GeofenceListView.h"
 #include "core/auth/AccountProviders.h"
@@ -60,17 +62,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 namespace mobileTexts {
-constexpr TextPair title{"GPS Tracking", "GPS проследяване"};
-constexpr TextPair live{"Live", "На живо"};
-constexpr TextPair history{"History", "История"};
-constexpr TextPair geofences{"Geofences", "Геозони"};
 constexpr TextPair menu{"Menu", "Меню"};
 constexpr TextPair hintNoCenter{"Select trucks, then tap the map to place the center.",
     "Изберете камиони, след което докоснете картата, за да поставите центъра."};
 constexpr TextPair stepCenter{"Tap the map to place or move the center.", "Докоснете картата, за да поставите или преместите центъра."};
-constexpr TextPair removePin{"Remove pin", "Премахни точката"};
 constexpr TextPair nameLabel{"Name (Optional)", "Име (Незадължително)"};
-constexpr TextPair notifications{"Notifications", "Известия"};
 } // namespace mobileTexts
 
 constexpr double kSheetSmallest = 0.18;
@@ -78,7 +74,7 @@ constexpr double kSheetLargest = 0.82;
 
 QString centerText(const AppStrings& s, const QPair<double, double>& center)
 {
-    return s(geofenceTexts::selectedCenter) + QString::number(center.first, 'f', 4) + u", "_s + QString::number(center.second, 'f', 4);
+    return s(gpsSharedTexts::formCentre) + QString::number(center.first, 'f', 4) + u", "_s + QString::number(center.second, 'f', 4);
 }
 
 } // namespace
@@ -105,12 +101,12 @@ MobileGeofenceWorkspace::MobileGeofenceWorkspace(ProviderContainer& account, std
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         const AppStrings& s = AppStrings::of(this);
         menu->clear();
-        QAction* integrations = menu->addAction(s(geofenceTexts::integrations));
+        QAction* integrations = menu->addAction(s(gpsSharedTexts::integrations));
         integrations->setObjectName(u"integrations"_s);
         connect(integrations, &QAction::triggered, this, [this] {
             startOwnedTask(this, u"geofencingIntegrations"_s, [this] { return showGeofencingIntegrationsDialog(this, m_account); });
         });
-        QAction* refresh = menu->addAction(s(geofenceTexts::refresh));
+        QAction* refresh = menu->addAction(s(commonTexts::refresh));
         refresh->setObjectName(u"refresh"_s);
         connect(refresh, &QAction::triggered, this, [this] {
             startOwnedTask(this, u"geofenceRefresh"_s, [account = &m_account] { return account->read(geofenceListNotifierProvider).refresh(); });
@@ -118,11 +114,11 @@ MobileGeofenceWorkspace::MobileGeofenceWorkspace(ProviderContainer& account, std
         // The GPS pages' own entries: the accounts (while there are any) and signing out of them all.
         const GpsLiveState& live = m_account.read(gpsLiveStateProvider);
         if (!live.enabledAccounts.isEmpty() || !live.disabledAccounts.isEmpty()) {
-            QAction* accounts = menu->addAction(s(kGpsAccountsTitle));
+            QAction* accounts = menu->addAction(s(gpsSharedTexts::gpsAccounts));
             accounts->setObjectName(u"accounts"_s);
             connect(accounts, &QAction::triggered, this, [this] { handleGpsPageMenuAction(this, u"accounts"_s, m_account, m_navigate); });
         }
-        QAction* logout = menu->addAction(s(geofenceTexts::logout));
+        QAction* logout = menu->addAction(s(gpsSharedTexts::logout));
         logout->setObjectName(u"logout"_s);
         connect(logout, &QAction::triggered, this, [this] { handleGpsPageMenuAction(this, u"logout"_s, m_account, m_navigate); });
     });
@@ -315,16 +311,16 @@ void MobileGeofenceWorkspace::retranslate()
         u" QPushButton#gps-geofence-mobile-menu::menu-indicator { image: none; width: 0; }"_s.arg(
             cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface), cssColor(theme.scheme.outlineVariant),
             cssColor(theme.scheme.inverseSurface), cssColor(theme.scheme.onInverseSurface)));
-    m_title->setText(s(mobileTexts::title));
+    m_title->setText(s(gpsSharedTexts::gpsTracking));
     m_title->setFont(scaledBy(m_title->font(), 1.3));
     m_menuButton->setToolTip(s(mobileTexts::menu));
     m_menuButton->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurfaceVariant, 20));
-    const TextPair labels[] = {mobileTexts::live, mobileTexts::history, mobileTexts::geofences};
+    const TextPair labels[] = {gpsSharedTexts::live, commonTexts::history, gpsSharedTexts::geofences};
     for (qsizetype i = 0; i < m_switcher.size(); ++i)
         m_switcher[i]->setText(s(labels[i]));
     m_name->setPlaceholderText(s(mobileTexts::nameLabel));
-    m_cancel->setText(s(geofenceTexts::cancel));
-    m_create->setText(s(geofenceTexts::createGeofence));
+    m_cancel->setText(s(commonTexts::cancel));
+    m_create->setText(s(gpsSharedTexts::createGeofence));
     m_create->setIcon(materialIconOf(geofenceUi::kAddLocationIcon, theme.scheme.onPrimary, 18));
     redraw();
 }
@@ -369,7 +365,7 @@ void MobileGeofenceWorkspace::buildCreateSheet()
     m_sheetLayout->removeWidget(centerCard);
     centerRow->addWidget(centerCard, 1);
     if (m_draft.center) {
-        QPushButton* remove = variantButton(u"geofence-remove-pin"_s, s(mobileTexts::removePin), "text", m_sheetContent);
+        QPushButton* remove = variantButton(u"geofence-remove-pin"_s, s(gpsSharedTexts::removePin), "text", m_sheetContent);
         connect(remove, &QPushButton::clicked, this, [this] {
             m_draft.center.reset();
             QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
@@ -379,7 +375,7 @@ void MobileGeofenceWorkspace::buildCreateSheet()
     m_sheetLayout->addLayout(centerRow);
     m_sheetLayout->addWidget(m_name);
     addCoverageRows(m_sheetLayout, m_sheetContent, u"gps-geofence-mobile-coverage"_s);
-    QPushButton* notificationsTile = variantButton(u"gps-geofence-mobile-notifications"_s, s(mobileTexts::notifications), "text", m_sheetContent);
+    QPushButton* notificationsTile = variantButton(u"gps-geofence-mobile-notifications"_s, s(commonTexts::notifications), "text", m_sheetContent);
     notificationsTile->setIcon(
         materialIconOf(m_notificationsOpen ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.onSurfaceVariant, 18));
     connect(notificationsTile, &QPushButton::clicked, this, [this] {
@@ -388,7 +384,7 @@ void MobileGeofenceWorkspace::buildCreateSheet()
     });
     m_sheetLayout->addWidget(notificationsTile, 0, Qt::AlignLeft);
     if (m_notificationsOpen) {
-        auto* push = new QCheckBox(s(geofenceTexts::push), m_sheetContent);
+        auto* push = new QCheckBox(s(gpsSharedTexts::pushNotification), m_sheetContent);
         push->setObjectName(u"geofence-push"_s);
         push->setChecked(m_draft.push);
         connect(push, &QCheckBox::toggled, this, [this](bool on) {
@@ -396,7 +392,7 @@ void MobileGeofenceWorkspace::buildCreateSheet()
             QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
         });
         m_sheetLayout->addWidget(push);
-        auto* email = new QCheckBox(s(geofenceTexts::email), m_sheetContent);
+        auto* email = new QCheckBox(s(gpsSharedTexts::emailNotification), m_sheetContent);
         email->setObjectName(u"geofence-email"_s);
         email->setChecked(m_draft.email);
         connect(email, &QCheckBox::toggled, this, [this](bool on) {

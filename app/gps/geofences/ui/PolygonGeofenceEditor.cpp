@@ -7,6 +7,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -231,15 +232,15 @@ void PolygonGeofenceEditor::retranslate()
     const AppTheme& theme = themeOf(this);
     setStyleSheetIfChanged(this, u"QWidget#%3 { background: %1; } QLabel#polygon-title { color: %2; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface), objectName()));
-    m_back->setToolTip(s(m_narrow ? polygonTexts::close : polygonTexts::back));
+    m_back->setToolTip(s(m_narrow ? commonTexts::close : commonTexts::back));
     m_back->setIcon(materialIconOf(m_narrow ? materialIcon::close : materialIcon::arrowBack, theme.scheme.onSurface, 20));
     m_clear->setToolTip(s(polygonTexts::clearAll));
     m_clear->setIcon(materialIconOf(kSweepIcon, theme.scheme.error, 20));
     if (m_narrow) {
-        m_save->setText(s(polygonTexts::save));
+        m_save->setText(s(commonTexts::save));
         m_hintCardIcon->setPixmap(materialIconOf(kTouchIcon, theme.scheme.primary, 20).pixmap(20, 20));
         m_hintCardText->setText(s(polygonTexts::hint));
-        m_hintClose->setToolTip(s(polygonTexts::close));
+        m_hintClose->setToolTip(s(commonTexts::close));
         m_hintClose->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18));
         setStyleSheetIfChanged(m_hintCard, u"QFrame#polygon-hint-card { background: %1; border: 1px solid %2; border-radius: 12px; }"
                                            " QLabel { color: %3; background: transparent; }"_s
@@ -249,7 +250,7 @@ void PolygonGeofenceEditor::retranslate()
                               " QPushButton:disabled { background: %2; }"_s;
         m_toolFit->setToolTip(s(polygonTexts::fit));
         m_toolFit->setIcon(materialIconOf(kLocationIcon, theme.scheme.onPrimaryContainer, 24));
-        m_toolUndo->setToolTip(s(polygonTexts::undo));
+        m_toolUndo->setToolTip(s(commonTexts::undo));
         m_toolUndo->setIcon(materialIconOf(kUndoIcon, theme.scheme.onPrimaryContainer, 24));
         for (QPushButton* tool : {m_toolFit, m_toolUndo})
             setStyleSheetIfChanged(tool, round.arg(cssColor(theme.scheme.primaryContainer), cssColor(theme.scheme.surfaceVariant)));
@@ -260,7 +261,7 @@ void PolygonGeofenceEditor::retranslate()
         m_save->setText(s(polygonTexts::savePolygon));
         m_save->setIcon(materialIconOf(kSaveIcon, theme.scheme.onPrimary, 18));
     }
-    m_errorBack->setText(s(polygonTexts::goBack));
+    m_errorBack->setText(s(commonTexts::goBack));
     m_hint->setText(s(polygonTexts::hint));
     setStyleSheetIfChanged(m_hint, u"background: %1; color: %2; padding: 8px; border-radius: 8px;"_s.arg(
         cssColor(theme.scheme.secondaryContainer), cssColor(theme.scheme.onSecondaryContainer)));
@@ -396,7 +397,7 @@ QCoro::Task<void> PolygonGeofenceEditor::clearAll()
 {
     QPointer<PolygonGeofenceEditor> self(this);
     const AppStrings& s = AppStrings::of(this);
-    auto asking = showConfirmDialog(this, s(polygonTexts::clearAll), s(polygonTexts::clearText), s(polygonTexts::clearConfirm));
+    auto asking = showConfirmDialog(this, s(polygonTexts::clearAll), s(polygonTexts::clearText), s(commonTexts::clearAll));
     const std::optional<bool> yes = co_await std::move(asking);
     if (!self || yes != true)
         co_return;

@@ -19,18 +19,12 @@ inline constexpr TextPair polygonEnd{" vertices)", " върха)"};
 inline constexpr TextPair clearAll{"Clear All Vertices", "Изчистване на всички върхове"};
 inline constexpr TextPair clearText{"Are you sure you want to remove all vertices? This cannot be undone.",
     "Сигурни ли сте, че искате да премахнете всички върхове? Това действие не може да бъде отменено."};
-inline constexpr TextPair clearConfirm{"Clear All", "Изчисти всичко"};
 inline constexpr TextPair savePolygon{"Save Polygon", "Запази полигон"};
-inline constexpr TextPair goBack{"Go Back", "Назад"};
 inline constexpr TextPair hint{"Tap on the map to add vertices. Drag markers to adjust. Long-press a marker to remove it.",
     "Докоснете картата, за да добавите върхове. Плъзнете маркерите за корекция. Задръжте маркер, за да го премахнете."};
 inline constexpr TextPair fit{"Fit to vertices", "Побери всички върхове"};
 inline constexpr TextPair first{"First vertex", "Първи връх"};
 inline constexpr TextPair middle{"Middle vertices", "Средни върхове"};
 inline constexpr TextPair last{"Last vertex", "Последен връх"};
-inline constexpr TextPair back{"Back", "Назад"};
-inline constexpr TextPair close{"Close", "Затвори"};
-inline constexpr TextPair save{"Save", "Запази"};
-inline constexpr TextPair undo{"Undo", "Отмени"};
 
 } // namespace quorvane::polygonTexts

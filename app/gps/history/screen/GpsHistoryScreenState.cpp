@@ -1,5 +1,6 @@
 #include "gps/history/screen/GpsHistoryScreenState.h"
 
+#include "core/shell/CommonTexts.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "domain/gps/GpsProviderClient.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
@@ -72,7 +73,7 @@ std::optional<GpsVehicle> GpsHistoryScreenState::selectedVehicle() const
 QString GpsHistoryScreenState::vehicleLabel(Language language) const
 {
     const std::optional<GpsVehicle> vehicle = selectedVehicle();
-    return vehicle ? vehicle->name : kGpsHistoryVehicleFallback.pick(language);
+    return vehicle ? vehicle->name : commonTexts::vehicle.pick(language);
 }
 
 bool GpsHistoryScreenState::autoSelectVehicle(const std::optional<QString>& preferredKey)

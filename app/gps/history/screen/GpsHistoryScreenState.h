@@ -47,7 +47,6 @@ public:
 };
 extern const Provider<GpsHistoryClients> gpsHistoryClientsProvider;
 
-inline constexpr TextPair kGpsHistoryVehicleFallback{"Vehicle", "Превозно средство"};
 
 class GpsHistoryScreenState {
 public:

@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/MapBaseTileChoice.h"
 #include "core/ui/MapLayerTiles.h"
@@ -11,6 +12,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
 #include "core/util/StreetViewAddress.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/history/screen/GpsDrivingRanges.h"
 #include "gps/history/screen/GpsHistoryMapContent.h"
 #include "gps/history/screen/GpsHistoryRules.h"
@@ -41,24 +43,7 @@ constexpr char16_t kStop = 0xe047;
 constexpr char16_t kPause = 0xe034;
 constexpr int kCardWidth = 300;
 
-constexpr TextPair kPoint{"Point", "Точка"};
-constexpr TextPair kMoving{"Moving", "Движение"};
-constexpr TextPair kStopped{"Stopped", "Спрял"};
 constexpr TextPair kTime{"Time", "Час"};
-constexpr TextPair kSpeed{"Speed", "Скорост"};
-constexpr TextPair kDirection{"Direction", "Посока"};
-constexpr TextPair kDistance{"Distance", "Разстояние"};
-constexpr TextPair kFuel{"Fuel", "Гориво"};
-constexpr TextPair kFuelLevel{"Fuel Level", "Ниво на горивото"};
-constexpr TextPair kConsumption{"Consumption", "Разход"};
-constexpr TextPair kEngineRpm{"Engine RPM", "Обороти на двигателя"};
-constexpr TextPair kIgnition{"Ignition", "Запалване"};
-constexpr TextPair kEngine{"Engine", "Двигател"};
-constexpr TextPair kOn{"On", "Вкл."};
-constexpr TextPair kOff{"Off", "Изкл."};
-constexpr TextPair kAddress{"Address", "Адрес"};
-constexpr TextPair kStreetView{"Street View", "Изглед от улицата"};
-constexpr TextPair kOpenStreetView{"Open Street View", "Отвори изгледа от улицата"};
 constexpr TextPair kStreetViewFailed{"Could not open Street View", "Street View не може да се отвори"};
 
 QString number(double value, int decimals) { return QString::number(value, 'f', decimals); }
@@ -205,9 +190,9 @@ void GpsHistoryMap::pickStreetView(webMercator::GeoPoint at)
                                     u" QLabel { color: %3; }"_s.arg(cssColor(theme.scheme.surface),
                                         cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.onSurface)));
     m_streetViewCard->findChild<QLabel*>(u"gps-history-street-view-text"_s)
-        ->setText(s(kStreetView) + u'\n' + number(at.lat, 5) + u", "_s + number(at.lng, 5));
+        ->setText(s(commonTexts::streetView) + u'\n' + number(at.lat, 5) + u", "_s + number(at.lng, 5));
     auto* open = m_streetViewCard->findChild<QPushButton*>(u"gps-history-open-street-view"_s);
-    open->setText(s(kOpenStreetView));
+    open->setText(s(commonTexts::openStreetView));
     open->setStyleSheet(u"color: %1; text-decoration: underline;"_s.arg(cssColor(theme.scheme.primary)));
     m_streetViewCard->setMaximumWidth(200);
     m_streetViewCard->adjustSize();
@@ -243,7 +228,7 @@ void GpsHistoryMap::restyleControls()
     style(m_satelliteButton, materialIcon::satellite, m_satellite, theme.scheme.primary, theme.scheme.onPrimary);
     style(m_streetViewButton, materialIcon::streetview, m_streetView, QColor(0xff, 0xc1, 0x07), QColor(Qt::black));
     m_satelliteButton->setToolTip(s({"Satellite", "Сателит"}));
-    m_streetViewButton->setToolTip(s(kStreetView));
+    m_streetViewButton->setToolTip(s(commonTexts::streetView));
 }
 
 void GpsHistoryMap::placeControls()
@@ -376,24 +361,24 @@ void GpsHistoryMap::openPointCard(int index)
         return;
     const AppStrings& s = AppStrings::of(this);
     const GpsHistoryPoint& p = m_points[index];
-    QStringList lines{s(kPoint) + u' ' + QString::number(index + 1), p.speed > 0 ? s(kMoving) : s(kStopped),
-        s(kTime) + u": "_s + formatSofiaPointTime(p.happens), s(kSpeed) + u": "_s + number(p.speed, 1) + s(sharedTexts::kmPerHour)};
+    QStringList lines{s(gpsSharedTexts::point) + u' ' + QString::number(index + 1), p.speed > 0 ? s(gpsSharedTexts::moving) : s(gpsSharedTexts::stopped),
+        s(kTime) + u": "_s + formatSofiaPointTime(p.happens), s(gpsSharedTexts::speed) + u": "_s + number(p.speed, 1) + s(sharedTexts::kmPerHour)};
     if (p.direction)
-        lines.append(s(kDirection) + u": "_s + number(*p.direction, 0) + u"°"_s);
+        lines.append(s(commonTexts::direction) + u": "_s + number(*p.direction, 0) + u"°"_s);
     if (p.cbKmmeter)
-        lines.append(s(kDistance) + u": "_s + number(*p.cbKmmeter, 1) + s(sharedTexts::km));
+        lines.append(s(commonTexts::distance) + u": "_s + number(*p.cbKmmeter, 1) + s(sharedTexts::km));
     if (const std::optional<double> fuel = p.cbTankLiters ? p.cbTankLiters : p.fuel)
-        lines.append(s(kFuel) + u": "_s + number(*fuel, 1) + s(sharedTexts::litres));
+        lines.append(s(commonTexts::fuel) + u": "_s + number(*fuel, 1) + s(sharedTexts::litres));
     if (p.fuelLevelPercent)
-        lines.append(s(kFuelLevel) + u": "_s + number(*p.fuelLevelPercent, 1) + u"%"_s);
+        lines.append(s(gpsSharedTexts::fuelLevel) + u": "_s + number(*p.fuelLevelPercent, 1) + u"%"_s);
     if (p.consumptionLPer100)
-        lines.append(s(kConsumption) + u": "_s + number(*p.consumptionLPer100, 1) + u" L/100km"_s);
+        lines.append(s(gpsSharedTexts::consumption) + u": "_s + number(*p.consumptionLPer100, 1) + u" L/100km"_s);
     if (p.cbOborotiCalc)
-        lines.append(s(kEngineRpm) + u": "_s + number(*p.cbOborotiCalc, 0));
-    lines.append(s(kIgnition) + u": "_s + (p.ignition.value_or(false) ? s(kOn) : s(kOff)));
-    lines.append(s(kEngine) + u": "_s + (p.engine.value_or(false) ? s(kOn) : s(kOff)));
+        lines.append(s(gpsSharedTexts::engineRpm) + u": "_s + number(*p.cbOborotiCalc, 0));
+    lines.append(s(gpsSharedTexts::ignition) + u": "_s + (p.ignition.value_or(false) ? s(gpsSharedTexts::on) : s(gpsSharedTexts::off)));
+    lines.append(s(gpsSharedTexts::engine) + u": "_s + (p.engine.value_or(false) ? s(gpsSharedTexts::on) : s(gpsSharedTexts::off)));
     if (p.address && !p.address->trimmed().isEmpty())
-        lines.append(s(kAddress) + u": "_s + *p.address);
+        lines.append(s(commonTexts::address) + u": "_s + *p.address);
     openCard(u"gps-history-point-card"_s, lines.join(u'\n'), geo(p.position));
     m_cardPoint = index;
 }

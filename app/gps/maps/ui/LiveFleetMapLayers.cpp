@@ -1,5 +1,6 @@
 #include "gps/maps/ui/LiveFleetMap.h"
 
+#include "core/shell/CommonTexts.h"
 #include "gps/maps/ui/LiveFleetMapParts.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
@@ -96,7 +97,7 @@ void LiveFleetMap::rebuildMarkers()
             m.color = kStartMarker;
             m.size = 28;
             m.glyphSize = 18;
-            m.label = liveFleetMap::texts::start.pick(language);
+            m.label = commonTexts::start.pick(language);
             markers.append(m);
         }
     }
@@ -136,7 +137,7 @@ void LiveFleetMap::rebuildMarkers()
         m.size = 30;
         m.glyphSize = 18;
         m.label = QString::number(i + 1) + QStringLiteral(". ")
-            + (w.address && !w.address->isEmpty() ? *w.address : liveFleetMap::texts::stop.pick(language) + u' ' + QString::number(i + 1));
+            + (w.address && !w.address->isEmpty() ? *w.address : commonTexts::stop.pick(language) + u' ' + QString::number(i + 1));
         return m;
     };
     if (m_plannedRoute.size() >= 2)

@@ -24,33 +24,14 @@ namespace quorvane::liveFleetMap {
 using webMercator::GeoPoint;
 
 namespace texts {
-inline constexpr TextPair moving{"Moving", "Движение"};
 inline constexpr TextPair idle{"Idle", "На празен ход"};
-inline constexpr TextPair stopped{"Stopped", "Спрял"};
 inline constexpr TextPair parkedFor{"Parked for", "Паркирано от"};
 inline constexpr TextPair sinceBgTime{"Since (BG time)", "От (българско време)"};
-inline constexpr TextPair provider{"Provider", "Доставчик"};
-inline constexpr TextPair speed{"Speed", "Скорост"};
 inline constexpr TextPair position{"Position", "Позиция"};
-inline constexpr TextPair model{"Model", "Модел"};
 inline constexpr TextPair registration{"Reg", "Рег. номер"};
-inline constexpr TextPair point{"Point", "Точка"};
 inline constexpr TextPair timeBg{"Time (BG time)", "Час (българско време)"};
-inline constexpr TextPair direction{"Direction", "Посока"};
-inline constexpr TextPair distance{"Distance", "Разстояние"};
-inline constexpr TextPair fuel{"Fuel", "Гориво"};
-inline constexpr TextPair fuelLevel{"Fuel Level", "Ниво на горивото"};
-inline constexpr TextPair consumption{"Consumption", "Разход"};
-inline constexpr TextPair engineRpm{"Engine RPM", "Обороти на двигателя"};
-inline constexpr TextPair ignition{"Ignition", "Запалване"};
-inline constexpr TextPair engine{"Engine", "Двигател"};
-inline constexpr TextPair on{"On", "Вкл."};
-inline constexpr TextPair off{"Off", "Изкл."};
-inline constexpr TextPair address{"Address", "Адрес"};
-inline constexpr TextPair stop{"Stop", "Спирка"};
 inline constexpr TextPair fromBg{"From (BG time)", "От (българско време)"};
 inline constexpr TextPair toBg{"To (BG time)", "До (българско време)"};
-inline constexpr TextPair start{"Start", "Начало"};
 inline constexpr TextPair fitFleet{"Show all vehicles", "Покажи всички превозни средства"};
 inline constexpr TextPair satellite{"Satellite", "Сателит"};
 } // namespace texts

@@ -1,5 +1,7 @@
 #include "gps/maps/ui/LiveFleetMap.h"
 
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/maps/ui/LiveFleetMapParts.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
@@ -97,7 +99,7 @@ void LiveFleetMap::onMarkerClicked(const QString& id)
             return;
         const StopMapItem& s = m_stops[index];
         const QString zone = s.sofiaZoneLabel.isEmpty() ? QStringLiteral("EET") : s.sofiaZoneLabel;
-        const QString text = liveFleetMap::texts::stopped.pick(language) + u' ' + s.durationLabel + u'\n' + liveFleetMap::texts::fromBg.pick(language)
+        const QString text = gpsSharedTexts::stopped.pick(language) + u' ' + s.durationLabel + u'\n' + liveFleetMap::texts::fromBg.pick(language)
             + QStringLiteral(": ") + bgTimeText(s.startedAt, zone) + u'\n' + liveFleetMap::texts::toBg.pick(language) + QStringLiteral(": ") + bgTimeText(s.endedAt, zone);
         showPopup(id, text, LatLng{s.lat, s.lng});
     }
@@ -111,27 +113,27 @@ bool LiveFleetMap::showTrailPopup(const QString& id)
         return false;
     const TrailPointItem& p = m_trailPoints[index];
     QStringList lines;
-    lines << liveFleetMap::texts::point.pick(language) + u' ' + QString::number(p.index + 1);
-    lines << (p.speed > 0 ? liveFleetMap::texts::moving : liveFleetMap::texts::stopped).pick(language);
+    lines << gpsSharedTexts::point.pick(language) + u' ' + QString::number(p.index + 1);
+    lines << (p.speed > 0 ? gpsSharedTexts::moving : gpsSharedTexts::stopped).pick(language);
     lines << liveFleetMap::texts::timeBg.pick(language) + QStringLiteral(": ") + bgTimeText(p.timestamp, p.sofiaZoneLabel);
-    lines << liveFleetMap::texts::speed.pick(language) + QStringLiteral(": ") + number(p.speed, 1) + sharedTexts::kmPerHour.pick(language);
+    lines << gpsSharedTexts::speed.pick(language) + QStringLiteral(": ") + number(p.speed, 1) + sharedTexts::kmPerHour.pick(language);
     if (p.direction)
-        lines << liveFleetMap::texts::direction.pick(language) + QStringLiteral(": ") + number(*p.direction, 0) + QStringLiteral("°");
+        lines << commonTexts::direction.pick(language) + QStringLiteral(": ") + number(*p.direction, 0) + QStringLiteral("°");
     if (p.cbKmmeter)
-        lines << liveFleetMap::texts::distance.pick(language) + QStringLiteral(": ") + number(*p.cbKmmeter, 1) + sharedTexts::km.pick(language);
+        lines << commonTexts::distance.pick(language) + QStringLiteral(": ") + number(*p.cbKmmeter, 1) + sharedTexts::km.pick(language);
     if (p.cbTankLiters)
-        lines << liveFleetMap::texts::fuel.pick(language) + QStringLiteral(": ") + number(*p.cbTankLiters, 1) + QStringLiteral(" L");
+        lines << commonTexts::fuel.pick(language) + QStringLiteral(": ") + number(*p.cbTankLiters, 1) + QStringLiteral(" L");
     if (p.fuelLevelPercent)
-        lines << liveFleetMap::texts::fuelLevel.pick(language) + QStringLiteral(": ") + number(*p.fuelLevelPercent, 1) + QStringLiteral("%");
+        lines << gpsSharedTexts::fuelLevel.pick(language) + QStringLiteral(": ") + number(*p.fuelLevelPercent, 1) + QStringLiteral("%");
     if (p.consumptionLPer100)
-        lines << liveFleetMap::texts::consumption.pick(language) + QStringLiteral(": ") + number(*p.consumptionLPer100, 1) + QStringLiteral(" L/100km");
+        lines << gpsSharedTexts::consumption.pick(language) + QStringLiteral(": ") + number(*p.consumptionLPer100, 1) + QStringLiteral(" L/100km");
     if (p.cbOborotiCalc)
-        lines << liveFleetMap::texts::engineRpm.pick(language) + QStringLiteral(": ") + number(*p.cbOborotiCalc, 0);
-    const auto flag = [&](const std::optional<bool>& v) { return (v.value_or(false) ? liveFleetMap::texts::on : liveFleetMap::texts::off).pick(language); };
-    lines << liveFleetMap::texts::ignition.pick(language) + QStringLiteral(": ") + flag(p.ignition);
-    lines << liveFleetMap::texts::engine.pick(language) + QStringLiteral(": ") + flag(p.engine);
+        lines << gpsSharedTexts::engineRpm.pick(language) + QStringLiteral(": ") + number(*p.cbOborotiCalc, 0);
+    const auto flag = [&](const std::optional<bool>& v) { return (v.value_or(false) ? gpsSharedTexts::on : gpsSharedTexts::off).pick(language); };
+    lines << gpsSharedTexts::ignition.pick(language) + QStringLiteral(": ") + flag(p.ignition);
+    lines << gpsSharedTexts::engine.pick(language) + QStringLiteral(": ") + flag(p.engine);
     if (p.address && !p.address->isEmpty())
-        lines << liveFleetMap::texts::address.pick(language) + QStringLiteral(": ") + *p.address;
+        lines << commonTexts::address.pick(language) + QStringLiteral(": ") + *p.address;
     showPopup(id, lines.join(u'\n'), LatLng{p.lat, p.lng});
     // The card of a point stands just above it.
     m_popup->setOffsetAbove(8);
@@ -171,20 +173,20 @@ QString LiveFleetMap::vehiclePopupText(const Vehicle& vehicle) const
     QStringList lines;
     lines << item.name;
     if (liveFleetMap::isMovingItem(item))
-        lines << liveFleetMap::texts::moving.pick(language) + QStringLiteral(" (") + number(item.speed, 1) + sharedTexts::kmPerHour.pick(language) + u')';
+        lines << gpsSharedTexts::moving.pick(language) + QStringLiteral(" (") + number(item.speed, 1) + sharedTexts::kmPerHour.pick(language) + u')';
     else
-        lines << (liveFleetMap::engineRunning(item) ? liveFleetMap::texts::idle : liveFleetMap::texts::stopped).pick(language);
+        lines << (liveFleetMap::engineRunning(item) ? liveFleetMap::texts::idle : gpsSharedTexts::stopped).pick(language);
     if (!liveFleetMap::isMovingItem(item) && m_selectedKey == item.key) {
         if (const StopMapItem* stop = activeStop()) {
             lines << liveFleetMap::texts::parkedFor.pick(language) + QStringLiteral(": ") + parkedBadge();
             lines << liveFleetMap::texts::sinceBgTime.pick(language) + QStringLiteral(": ") + bgTimeText(stop->startedAt, stop->sofiaZoneLabel);
         }
     }
-    lines << liveFleetMap::texts::provider.pick(language) + QStringLiteral(": ") + item.provider;
-    lines << liveFleetMap::texts::speed.pick(language) + QStringLiteral(": ") + number(item.speed, 1) + sharedTexts::kmPerHour.pick(language);
+    lines << gpsSharedTexts::provider.pick(language) + QStringLiteral(": ") + item.provider;
+    lines << gpsSharedTexts::speed.pick(language) + QStringLiteral(": ") + number(item.speed, 1) + sharedTexts::kmPerHour.pick(language);
     lines << liveFleetMap::texts::position.pick(language) + QStringLiteral(": ") + number(vehicle.shown.latitude, 4) + QStringLiteral(", ") + number(vehicle.shown.longitude, 4);
     if (item.model && !item.model->isEmpty())
-        lines << liveFleetMap::texts::model.pick(language) + QStringLiteral(": ") + *item.model;
+        lines << commonTexts::model.pick(language) + QStringLiteral(": ") + *item.model;
     if (!item.registrationNumber.isEmpty())
         lines << liveFleetMap::texts::registration.pick(language) + QStringLiteral(": ") + item.registrationNumber;
     return lines.join(u'\n');
@@ -246,7 +248,7 @@ void LiveFleetMap::refreshVehiclePopup()
 
 void LiveFleetMap::showPopup(const QString& owner, const QString& text, LatLng at, bool withStreetViewLink)
 {
-    m_popup->setAction(withStreetViewLink ? streetViewPinTexts::open.pick(AppStrings::of(this).language()) : QString());
+    m_popup->setAction(withStreetViewLink ? commonTexts::openStreetView.pick(AppStrings::of(this).language()) : QString());
     m_popup->setClosable(false);
     m_popup->setOffsetAbove(26);
     m_hoverPopup = false;
@@ -302,9 +304,9 @@ void LiveFleetMap::retranslate()
     const Language language = AppStrings::of(this).language();
     m_fitButton->setToolTip(liveFleetMap::texts::fitFleet.pick(language));
     m_satelliteButton->setToolTip(liveFleetMap::texts::satellite.pick(language));
-    m_streetViewButton->setToolTip(streetViewPinTexts::title.pick(language));
+    m_streetViewButton->setToolTip(commonTexts::streetView.pick(language));
     if (m_popup->actionButton()->isVisibleTo(m_popup))
-        m_popup->setAction(streetViewPinTexts::open.pick(language));
+        m_popup->setAction(commonTexts::openStreetView.pick(language));
     const AppTheme& theme = themeOf(this);
     m_fitButton->setIcon(materialIconOf(liveFleetMap::glyphs::zoomOutMap, theme.scheme.onSurface, 20));
     m_satelliteButton->setIcon(materialIconOf(materialIcon::satellite, theme.scheme.onSurface, 20));

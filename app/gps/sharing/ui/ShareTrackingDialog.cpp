@@ -1,6 +1,8 @@
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 
 #include "core/ui/AcceptedResult.h"
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/sharing/ui/ShareTrackingDialogParts.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
@@ -51,8 +53,6 @@ constexpr TextPair kCopied{"Link copied to clipboard", "Линкът е копи
 constexpr TextPair kSharingStopped{"Location sharing stopped", "Споделянето е спряно"};
 constexpr TextPair kUnavailable{"Share Location is temporarily unavailable. Please try again in a moment.",
     "Споделянето на местоположение временно не е достъпно. Опитайте отново след малко."};
-constexpr TextPair kBackendUpdate{"The new sharing controls need the backend update before a link can be created.",
-    "Новите настройки за споделяне изискват обновяване на сървъра преди създаване на връзка."};
 
 QString shareErrorType(const std::exception& e)
 {
@@ -120,7 +120,7 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
 {
     setObjectName(u"shareTrackingDialog"_s);
     const AppStrings& s = AppStrings::of(parent ? parent : this);
-    setWindowTitle(s(shareTrackingDialog::kShareTitle));
+    setWindowTitle(s(gpsSharedTexts::shareLocation));
     auto* outer = new QVBoxLayout(this);
     QWidget* content = sharingScrollColumn(this, outer, u"shareTracking"_s, kShareWidth);
     auto* column = shareTrackingDialog::columnOf(content, 12);
@@ -130,7 +130,7 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     auto* header = new QWidget(content);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->addWidget(sharingHeading(s(shareTrackingDialog::kShareTitle), u"shareTrackingTitle"_s, header, 1.2), 1);
+    headerRow->addWidget(sharingHeading(s(gpsSharedTexts::shareLocation), u"shareTrackingTitle"_s, header, 1.2), 1);
     column->addWidget(header);
     auto* vehicleCard = new QFrame(content);
     vehicleCard->setObjectName(u"shareTrackingVehicle"_s);
@@ -153,8 +153,8 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     m_recipientBlock = new QWidget(m_form);
     auto* recipientColumn = shareTrackingDialog::columnOf(m_recipientBlock, 4);
     m_recipient = addRecipientField(recipientColumn, m_recipientBlock, u"shareRecipient"_s, u"shareRecipientEmail"_s,
-        s(shareTrackingDialog::kRecipient), s(shareTrackingDialog::kRecipientHelper));
-    m_recipientInvalid = sharingTextLine(s(shareTrackingDialog::kInvalidEmail), u"shareRecipientInvalid"_s, m_recipientBlock);
+        s(commonTexts::recipientEmail), s(shareTrackingDialog::kRecipientHelper));
+    m_recipientInvalid = sharingTextLine(s(commonTexts::pleaseEnterAValidEmail), u"shareRecipientInvalid"_s, m_recipientBlock);
     recipientColumn->addWidget(m_recipientInvalid);
     form->addWidget(m_recipientBlock);
     connect(m_recipient, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -195,7 +195,7 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     m_emailBlock = new QWidget(m_created);
     auto* emailColumn = shareTrackingDialog::columnOf(m_emailBlock, 4);
     m_emailRecipient = addRecipientField(emailColumn, m_emailBlock, u"shareEmailRecipient"_s, u"shareEmailRecipient"_s,
-        s(shareTrackingDialog::kRecipient), s(shareTrackingDialog::kRecipientReview));
+        s(commonTexts::recipientEmail), s(shareTrackingDialog::kRecipientReview));
     connect(m_emailRecipient, &QLineEdit::textChanged, this, [this] {
         m_state.emailResult.reset();
         m_state.emailedAddress.reset();
@@ -209,7 +209,7 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
 
     auto* actions = new QHBoxLayout();
     actions->addStretch(1);
-    m_cancel = new QPushButton(s(shareTrackingDialog::kShareCancel), this);
+    m_cancel = new QPushButton(s(commonTexts::cancel), this);
     m_cancel->setObjectName(u"shareCancel"_s);
     m_cancel->setFlat(true);
     actions->addWidget(m_cancel);
@@ -217,7 +217,7 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     m_create->setObjectName(u"shareCreate"_s);
     m_create->setDefault(true);
     actions->addWidget(m_create);
-    m_done = new QPushButton(s(shareTrackingDialog::kDone), this);
+    m_done = new QPushButton(s(commonTexts::done), this);
     m_done->setObjectName(u"shareDone"_s);
     actions->addWidget(m_done);
     outer->addLayout(actions);
@@ -268,7 +268,7 @@ QString ShareTrackingDialog::recipientText() const
 QString ShareTrackingDialog::audienceLabel() const
 {
     const QString name = m_audienceName->text().trimmed();
-    return name.isEmpty() ? AppStrings::of(this)(kSharingCustomer) : name;
+    return name.isEmpty() ? AppStrings::of(this)(commonTexts::customer) : name;
 }
 
 std::optional<QString> ShareTrackingDialog::validRecipientEmail() const
@@ -386,7 +386,7 @@ void ShareTrackingDialog::reloadDocuments()
                 co_return;
             self->m_state.documentsLoading = false;
             const bool missing = QString::fromUtf8(e.what()).contains(u"PGRST202"_s);
-            self->m_state.documentsError = AppStrings::of(self.data())(missing ? kBackendUpdate : kSharingDocumentsLoadError);
+            self->m_state.documentsError = AppStrings::of(self.data())(missing ? gpsSharedTexts::backendUpdate : kSharingDocumentsLoadError);
         }
         self->rebuild();
     });

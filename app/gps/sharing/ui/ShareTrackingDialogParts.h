@@ -28,9 +28,7 @@ namespace quorvane::shareTrackingDialog {
 
 using namespace Qt::Literals::StringLiterals;
 
-inline constexpr TextPair kShareTitle{"Share Location", "Сподели локация"};
 
-inline constexpr TextPair kRecipient{"Recipient Email", "Имейл на получател"};
 
 inline constexpr TextPair kRecipientHelper{"The link will be created first. You can review or change this address before sending.",
     "Първо ще бъде създадена връзката. Можете да прегледате или промените адреса преди изпращане."};
@@ -38,13 +36,10 @@ inline constexpr TextPair kRecipientHelper{"The link will be created first. You 
 inline constexpr TextPair kRecipientReview{"Review or change the address, then select Send by email.",
     "Прегледайте или променете адреса, след което изберете „Изпрати по имейл“."};
 
-inline constexpr TextPair kInvalidEmail{"Please enter a valid email address", "Моля въведете валиден имейл адрес"};
 
-inline constexpr TextPair kShareCancel{"Cancel", "Отказ"};
 
 inline constexpr TextPair kCreate{"Create Share Link", "Създай линк за споделяне"};
 
-inline constexpr TextPair kDone{"Done", "Готово"};
 
 inline constexpr TextPair kDocumentsHidden{"Documents hidden", "Документите са скрити"};
 

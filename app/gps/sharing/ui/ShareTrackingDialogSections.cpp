@@ -1,5 +1,7 @@
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/sharing/ui/ShareTrackingDialogParts.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
@@ -59,10 +61,7 @@ constexpr TextPair kLinkOnlyNote{"No email will be sent. Create the link, then c
 constexpr TextPair kUseContact{"Use a work order contact", "Използвай контакт от заявката"};
 constexpr TextPair kClientContact{"Client contact email", "Имейл на клиента"};
 constexpr TextPair kSupplierContact{"Supplier contact email", "Имейл на доставчика"};
-constexpr TextPair kConnectGmail{"Connect Gmail to send email or email alerts. A link-only share needs no Gmail connection.",
-    "Свържете Gmail за изпращане на имейли и известия по имейл. Споделянето само с връзка не изисква Gmail."};
 constexpr TextPair kNotificationsVia{"Document notifications will be sent via ", "Известията за документи ще се изпращат чрез "};
-constexpr TextPair kGmailConnected{"Gmail connected", "Gmail е свързан"};
 constexpr TextPair kLinkExpiration{"Link Expiration", "Валидност на линка"};
 constexpr TextPair kDuration{"Duration", "Продължителност"};
 constexpr TextPair kCustomDate{"Custom Date", "Избрана дата"};
@@ -74,12 +73,10 @@ constexpr TextPair kExpireAfter3h{"New location links expire after 3 hours. You 
 constexpr TextPair k3Hours{"3 Hours", "3 часа"};
 constexpr TextPair k1Day{"1 Day", "1 ден"};
 constexpr TextPair k1Week{"1 Week", "1 седмица"};
-constexpr TextPair kExpirationDate{"Expiration Date", "Дата на изтичане"};
 constexpr TextPair kSelectDate{"Select date and time", "Изберете дата и час"};
 constexpr TextPair kCustomerSees{"Customer sees…", "Клиентът вижда…"};
 constexpr TextPair kSeesLocation{"Vehicle location and GPS freshness", "Местоположение на камиона и актуалност на GPS"};
 constexpr TextPair kSeesEta{"Next drop-off ETA when a fresh estimate is available", "ETA за следващото разтоварване при актуална прогноза"};
-constexpr TextPair kSeesOrder{"Work order ", "Заявка "};
 constexpr TextPair kSeesOrderEnd{", stops and cargo", ", спирки и товар"};
 constexpr TextPair kNoDocumentsShared{"No documents", "Без документи"};
 constexpr TextPair kSelectedDocuments{" selected documents", " избрани документа"};
@@ -91,7 +88,6 @@ constexpr TextPair kAnyoneLive{"Anyone with this link can see the live location 
 constexpr TextPair kAnyoneLiveEnd{".", " в реално време."};
 constexpr TextPair kCopyLink{"Copy Link", "Копирай линк"};
 constexpr TextPair kShare{"Share", "Сподели"};
-constexpr TextPair kExpires{"Expires: ", "Изтича: "};
 constexpr TextPair kEmailFailed{"The link was created, but the email to ", "Връзката е създадена, но имейлът до "};
 constexpr TextPair kEmailFailedEnd{" could not be sent. Retry or copy the link.", " не беше изпратен. Опитайте отново или копирайте връзката."};
 constexpr TextPair kEmailSent{"Tracking link emailed to ", "Връзката за проследяване е изпратена на "};
@@ -105,7 +101,6 @@ constexpr TextPair kSelectedFilesOnly{"Selected files only", "Само избр�
 constexpr TextPair kEmailPending{"Email pending", "Имейлът изчаква изпращане"};
 constexpr TextPair kEmailFailedShort{"Email failed", "Имейлът не беше изпратен"};
 constexpr TextPair kEmailSentShort{"Email sent", "Имейлът е изпратен"};
-constexpr TextPair kLinkSettings{"Link settings", "Настройки на връзката"};
 constexpr TextPair kTurnDocumentsOff{"Turn documents off", "Изключи документите"};
 constexpr TextPair kStopSharing{"Stop Sharing", "Спри споделянето"};
 
@@ -152,8 +147,8 @@ void ShareTrackingDialog::rebuild()
         auto* gmail = new QWidget(m_form);
         if (delivery && m_state.sendByEmail) {
             auto* column = shareTrackingDialog::columnOf(gmail);
-            const QString text = !m_state.gmailConnected ? s(kConnectGmail)
-                : s(kNotificationsVia) + (m_state.gmailAddress && !m_state.gmailAddress->isEmpty() ? *m_state.gmailAddress : s(kGmailConnected));
+            const QString text = !m_state.gmailConnected ? s(gpsSharedTexts::connectGmail)
+                : s(kNotificationsVia) + (m_state.gmailAddress && !m_state.gmailAddress->isEmpty() ? *m_state.gmailAddress : s(gpsSharedTexts::gmailConnected));
             column->addWidget(sharingTextLine(text, u"shareGmailNote"_s, gmail,
                 m_state.gmailConnected ? themeOf(this).scheme.onSurfaceVariant : themeOf(this).scheme.error));
         }
@@ -176,16 +171,16 @@ void ShareTrackingDialog::rebuild()
     m_create->setText(m_state.creating ? u"…"_s : s(shareTrackingDialog::kCreate));
     m_done->setVisible(created);
     m_done->setEnabled(!m_state.sendingEmail);
-    setWindowTitle(s(shareTrackingDialog::kShareTitle));
-    m_cancel->setText(s(shareTrackingDialog::kShareCancel));
-    m_done->setText(s(shareTrackingDialog::kDone));
+    setWindowTitle(s(gpsSharedTexts::shareLocation));
+    m_cancel->setText(s(commonTexts::cancel));
+    m_done->setText(s(commonTexts::done));
     // The labels made once follow the language.
     const struct {
         const char* name;
         TextPair text;
-    } fixed[] = {{"shareTrackingTitle", shareTrackingDialog::kShareTitle}, {"shareRecipientLabel", shareTrackingDialog::kRecipient}, {"shareRecipientHelper", shareTrackingDialog::kRecipientHelper},
-        {"shareRecipientInvalid", shareTrackingDialog::kInvalidEmail}, {"shareAudienceNameLabel", kSharingAudienceName},
-        {"shareEmailRecipientLabel", shareTrackingDialog::kRecipient}, {"shareEmailRecipientHelper", shareTrackingDialog::kRecipientReview}};
+    } fixed[] = {{"shareTrackingTitle", gpsSharedTexts::shareLocation}, {"shareRecipientLabel", commonTexts::recipientEmail}, {"shareRecipientHelper", shareTrackingDialog::kRecipientHelper},
+        {"shareRecipientInvalid", commonTexts::pleaseEnterAValidEmail}, {"shareAudienceNameLabel", kSharingAudienceName},
+        {"shareEmailRecipientLabel", commonTexts::recipientEmail}, {"shareEmailRecipientHelper", shareTrackingDialog::kRecipientReview}};
     for (const auto& f : fixed) {
         if (auto* label = findChild<QLabel*>(QString::fromLatin1(f.name)))
             setLabelText(label, s(f.text));
@@ -208,7 +203,7 @@ QWidget* ShareTrackingDialog::linksSection()
     }
     if (m_linksState == LinksState::failed) {
         column->addWidget(sharingTextLine(s(kLinksFailed), u"shareActiveLinksError"_s, section, themeOf(this).scheme.error));
-        auto* retry = new QPushButton(s(kSharingRetry), section);
+        auto* retry = new QPushButton(s(commonTexts::retry), section);
         retry->setObjectName(u"shareActiveLinksRetry"_s);
         connect(retry, &QPushButton::clicked, this, [this] { loadLinks(); });
         column->addWidget(retry, 0, Qt::AlignLeft);
@@ -235,7 +230,7 @@ QWidget* ShareTrackingDialog::linksSection()
         lines->addWidget(sharingTextLine(s(sharingPresetTitle(link.sharingPreset)), u"shareLinkView"_s, card, muted));
         QString end;
         if (link.expiresAt)
-            end = s(kExpires) + formatShareExpiry(*link.expiresAt, s.language());
+            end = s(commonTexts::expires) + formatShareExpiry(*link.expiresAt, s.language());
         else
             end = s(link.expirationType == ShareExpirationType::workOrder ? kWorkOrderEnds : kStaysActive);
         lines->addWidget(sharingTextLine(end, u"shareLinkEnd"_s, card, muted));
@@ -278,7 +273,7 @@ QWidget* ShareTrackingDialog::linkActions(const SharedTrackingSession& link, QWi
         ++placed;
         return button;
     };
-    connect(add(s(kLinkSettings), u"share-settings-"_s + link.id), &QPushButton::clicked, this, [this, link] { openLinkSettings(link); });
+    connect(add(s(gpsSharedTexts::linkSettings), u"share-settings-"_s + link.id), &QPushButton::clicked, this, [this, link] { openLinkSettings(link); });
     connect(add(s(kCopyLink), u"share-copy-"_s + link.id), &QPushButton::clicked, this,
         [this, link] { copyLink(m_services->publicUrl(link, AppStrings::of(this).language())); });
     if (link.shareDocuments && link.sharingPreset == SharedTrackingPreset::deliveryDetails)
@@ -426,7 +421,7 @@ QWidget* ShareTrackingDialog::expirySection()
         durationRow->addStretch(1);
         column->addWidget(durations);
     } else if (m_state.expirationType == ShareExpirationType::custom) {
-        column->addWidget(sharingTextLine(s(kExpirationDate), u"shareExpiryDateLabel"_s, section));
+        column->addWidget(sharingTextLine(s(commonTexts::expirationDate), u"shareExpiryDateLabel"_s, section));
         auto* field = new QPushButton(m_state.customExpiry ? formatShareExpiry(*m_state.customExpiry, s.language()) : s(kSelectDate), section);
         field->setObjectName(u"shareExpiryDate"_s);
         connect(field, &QPushButton::clicked, this, [this] { pickCustomExpiry(); });
@@ -501,7 +496,7 @@ QWidget* ShareTrackingDialog::summarySection(QWidget* parent)
         lines << s(kSeesEta);
     if (workOrder && preset == SharedTrackingPreset::deliveryDetails) {
         const QString number = m_state.workOrderNumber.value_or(trip ? trip->tripNumber : QString());
-        lines << s(kSeesOrder) + number + s(kSeesOrderEnd);
+        lines << s(commonTexts::workOrderPrefix) + number + s(kSeesOrderEnd);
     }
     lines << (documents && !m_state.selectedDocumentIds.isEmpty()
             ? QString::number(m_state.selectedDocumentIds.size()) + s(kSelectedDocuments)
@@ -598,7 +593,7 @@ QWidget* ShareTrackingDialog::createdBottom()
     column->addWidget(buttons);
     QString end;
     if (link.expiresAt)
-        end = s(kExpires) + formatShareExpiry(*link.expiresAt, s.language());
+        end = s(commonTexts::expires) + formatShareExpiry(*link.expiresAt, s.language());
     else
         end = s(link.expirationType == ShareExpirationType::workOrder ? kWorkOrderEnds : kStaysActive);
     QLabel* expiry = sharingTextLine(u"⏱ "_s + end, u"shareCreatedExpiry"_s, section);

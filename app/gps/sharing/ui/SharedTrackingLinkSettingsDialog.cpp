@@ -6,9 +6,11 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/sharing/ui/SharingOptionsPanel.h"
 
 #include <QCheckBox>
@@ -34,13 +36,10 @@ namespace {
 
 constexpr int kContentWidth = 520;
 
-constexpr TextPair kTitle{"Link settings", "Настройки на връзката"};
 constexpr TextPair kOlderLink{"This older link follows the work order’s shared-file setting. Saving an audience selection replaces it with only the checked files.",
     "Тази стара връзка следва настройките за споделени файлове на заявката. Запазването на избор за аудитория я заменя със само отметнатите файлове."};
 constexpr TextPair kDocumentsOff{"Turning documents off blocks new downloads. Files already downloaded cannot be recalled.",
     "Изключването на документите блокира нови изтегляния. Вече изтеглените файлове не могат да бъдат отнети."};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kSave{"Save", "Запази"};
 
 QString errorType(const std::exception& e)
 {
@@ -54,12 +53,12 @@ SharedTrackingLinkSettingsDialog::SharedTrackingLinkSettingsDialog(SharedTrackin
 {
     setObjectName(u"sharedTrackingLinkSettingsDialog"_s);
     const AppStrings& s = AppStrings::of(parent ? parent : this);
-    setWindowTitle(s(kTitle));
+    setWindowTitle(s(gpsSharedTexts::linkSettings));
     auto* outer = new QVBoxLayout(this);
     m_content = sharingScrollColumn(this, outer, u"sharedTrackingLinkSettings"_s, kContentWidth);
     auto* column = new QVBoxLayout(m_content);
     column->setSpacing(12);
-    m_heading = sharingHeading(s(kTitle), "sharedTrackingLinkSettingsHeading", m_content, 1.2);
+    m_heading = sharingHeading(s(gpsSharedTexts::linkSettings), "sharedTrackingLinkSettingsHeading", m_content, 1.2);
     column->addWidget(m_heading);
     m_presets = new QWidget(m_content);
     column->addWidget(m_presets);
@@ -90,11 +89,11 @@ SharedTrackingLinkSettingsDialog::SharedTrackingLinkSettingsDialog(SharedTrackin
 
     auto* actions = new QHBoxLayout();
     actions->addStretch(1);
-    m_cancel = new QPushButton(s(kCancel), this);
+    m_cancel = new QPushButton(s(commonTexts::cancel), this);
     m_cancel->setObjectName(u"sharedTrackingLinkSettingsCancel"_s);
     m_cancel->setFlat(true);
     actions->addWidget(m_cancel);
-    m_save = new QPushButton(s(kSave), this);
+    m_save = new QPushButton(s(commonTexts::save), this);
     m_save->setObjectName(u"sharedTrackingLinkSettingsSave"_s);
     m_save->setDefault(true);
     auto* inside = new QHBoxLayout(m_save);
@@ -127,8 +126,8 @@ void SharedTrackingLinkSettingsDialog::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    setWindowTitle(s(kTitle));
-    setLabelText(m_heading, s(kTitle));
+    setWindowTitle(s(gpsSharedTexts::linkSettings));
+    setLabelText(m_heading, s(gpsSharedTexts::linkSettings));
     setLabelText(m_nameLabel, s(kSharingAudienceName));
     m_name->setPlaceholderText(s(kSharingAudienceHint));
     setLabelText(m_documentsOff, s(kDocumentsOff));
@@ -137,7 +136,7 @@ void SharedTrackingLinkSettingsDialog::retranslate()
     m_documentsOff->setStyleSheet(muted);
     m_anyone->setStyleSheet(muted);
     m_saveError->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name(QColor::HexArgb)));
-    m_cancel->setText(s(kCancel));
+    m_cancel->setText(s(commonTexts::cancel));
 }
 
 SharedTrackingLinkSettingsDialog::~SharedTrackingLinkSettingsDialog() = default;
@@ -213,7 +212,7 @@ void SharedTrackingLinkSettingsDialog::save()
     m_state.saving = true;
     m_state.saveError.reset();
     rebuild();
-    const SharedTrackingAudienceSave sent = m_state.save(AppStrings::of(this)(kSharingCustomer));
+    const SharedTrackingAudienceSave sent = m_state.save(AppStrings::of(this)(commonTexts::customer));
     std::shared_ptr<SharedTrackingRepository> repository = m_repository();
     QPointer<SharedTrackingLinkSettingsDialog> self(this);
     const QString session = m_link.id;
@@ -263,7 +262,7 @@ void SharedTrackingLinkSettingsDialog::rebuild()
     m_content->setEnabled(!m_state.saving);
     m_cancel->setEnabled(!m_state.saving);
     m_save->setEnabled(m_state.canSave());
-    m_save->setText(m_state.saving ? QString() : AppStrings::of(this)(kSave));
+    m_save->setText(m_state.saving ? QString() : AppStrings::of(this)(commonTexts::save));
     m_saveSpinner->setVisible(m_state.saving);
 }
 

@@ -3,6 +3,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/RadioOptionCard.h"
 #include "core/ui/TextLabels.h"
@@ -166,7 +167,7 @@ void SharingOptionsPanel::buildAudience(const SharingOptionsInputs& inputs)
                 column->addWidget(bar);
             } else if (inputs.documentsError) {
                 column->addWidget(sharingTextLine(*inputs.documentsError, "sharedTrackingDocumentsError", this, theme.scheme.error));
-                auto* retry = new QPushButton(s(kSharingRetry), this);
+                auto* retry = new QPushButton(s(commonTexts::retry), this);
                 retry->setObjectName(u"sharedTrackingDocumentsRetry"_s);
                 connect(retry, &QPushButton::clicked, this, &SharingOptionsPanel::retryDocuments);
                 column->addWidget(retry, 0, Qt::AlignLeft);
@@ -206,7 +207,7 @@ void SharingOptionsPanel::buildAudience(const SharingOptionsInputs& inputs)
     toggle(column, "sharedTrackingTeamArrivalAlerts", s(kTeamAlerts), inputs.teamArrivalAlerts, arrivals,
         &SharingOptionsPanel::teamArrivalAlertsToggled);
     column->addWidget(sharingTextLine(s(kTeamAlertsLine), "sharedTrackingTeamArrivalAlertsLine", this, muted));
-    column->addWidget(sharingHeading(s(kSharingCustomer), "sharedTrackingCustomerHeading", this));
+    column->addWidget(sharingHeading(s(commonTexts::customer), "sharedTrackingCustomerHeading", this));
     toggle(column, "sharedTrackingCustomerArrivalAlerts", s(kCustomerAlerts), inputs.customerArrivalAlerts, arrivals,
         &SharingOptionsPanel::customerArrivalAlertsToggled);
     column->addWidget(sharingTextLine(s(kCustomerAlertsLine), "sharedTrackingCustomerArrivalAlertsLine", this, muted));

@@ -40,8 +40,6 @@ struct SharingOptionsInputs {
 
 inline constexpr TextPair kSharingAudienceName{"Audience name", "Име на аудиторията"};
 inline constexpr TextPair kSharingAudienceHint{"For example, Customer · Acme", "Например, Клиент · Acme"};
-inline constexpr TextPair kSharingCustomer{"Customer", "Клиент"};
-inline constexpr TextPair kSharingRetry{"Retry", "Опитай отново"};
 inline constexpr TextPair kSharingLocation{"Location", "Местоположение"};
 inline constexpr TextPair kSharingLocationEta{"Location + ETA", "Местоположение + ETA"};
 inline constexpr TextPair kSharingDeliveryDetails{"Delivery details", "Подробности за доставката"};

@@ -1,5 +1,6 @@
 #include "gps/ui/history/GpsHistoryViews.h"
 
+#include "core/shell/CommonTexts.h"
 #include "gps/ui/history/GpsHistoryViewParts.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/BackgroundTask.h"
@@ -36,9 +37,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr TextPair kSelectDateTime{"Select date/time", "Изберете дата/час"};
-constexpr TextPair kClear{"Clear", "Изчисти"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kApply{"Apply", "Приложи"};
 constexpr TextPair kChooseRange{"Choose Range", "Изберете период"};
 
 } // namespace
@@ -131,14 +129,14 @@ GpsDateRangeSheet::GpsDateRangeSheet(Inputs inputs, QWidget* parent) : QDialog(p
     auto* times = new QHBoxLayout;
     m_fromText = new QLineEdit(formatSofiaTimeOfDay(m_inputs.initialFrom), this);
     m_fromText->setObjectName(u"gps-history-range-from-time"_s);
-    m_fromText->setPlaceholderText(s(historyViews::kFrom));
+    m_fromText->setPlaceholderText(s(commonTexts::from));
     m_toText = new QLineEdit(formatSofiaTimeOfDay(m_inputs.initialTo), this);
     m_toText->setObjectName(u"gps-history-range-to-time"_s);
-    m_toText->setPlaceholderText(s(historyViews::kTo));
-    times->addWidget(plainTextLabel(s(historyViews::kFrom), this));
+    m_toText->setPlaceholderText(s(commonTexts::to));
+    times->addWidget(plainTextLabel(s(commonTexts::from), this));
     times->addWidget(m_fromText);
     times->addSpacing(12);
-    times->addWidget(plainTextLabel(s(historyViews::kTo), this));
+    times->addWidget(plainTextLabel(s(commonTexts::to), this));
     times->addWidget(m_toText);
     column->addLayout(times);
 
@@ -147,9 +145,9 @@ GpsDateRangeSheet::GpsDateRangeSheet(Inputs inputs, QWidget* parent) : QDialog(p
     column->addWidget(m_errorLabel);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* clearButton = variantButton(u"gps-history-range-clear"_s, s(kClear), "text", this);
-    QPushButton* cancelButton = variantButton(u"gps-history-range-cancel"_s, s(kCancel), "outlined", this);
-    QPushButton* applyButton = variantButton(u"gps-history-range-apply"_s, s(kApply), "filled", this);
+    QPushButton* clearButton = variantButton(u"gps-history-range-clear"_s, s(commonTexts::clear), "text", this);
+    QPushButton* cancelButton = variantButton(u"gps-history-range-cancel"_s, s(commonTexts::cancel), "outlined", this);
+    QPushButton* applyButton = variantButton(u"gps-history-range-apply"_s, s(commonTexts::apply), "filled", this);
     buttons->addWidget(clearButton);
     buttons->addStretch();
     buttons->addWidget(cancelButton);
@@ -264,7 +262,7 @@ void GpsDateRangeSheet::refresh()
     auto side = [&](const std::optional<QDate>& day, const QLineEdit* time) {
         return day ? day->toString(u"dd-MM-yyyy"_s) + u' ' + time->text() : s(kSelectDateTime);
     };
-    m_summary->setText(s(historyViews::kFrom) + u": "_s + side(m_start, m_fromText) + u"  →  "_s + s(historyViews::kTo) + u": "_s + side(m_end, m_toText));
+    m_summary->setText(s(commonTexts::from) + u": "_s + side(m_start, m_fromText) + u"  →  "_s + s(commonTexts::to) + u": "_s + side(m_end, m_toText));
     QTextCharFormat plain;
     m_calendar->setDateTextFormat(QDate(), plain);
     if (m_start) {

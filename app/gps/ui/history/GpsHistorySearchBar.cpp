@@ -1,5 +1,7 @@
 #include "gps/ui/history/GpsHistoryViews.h"
 
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/ui/history/GpsHistoryViewParts.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/BackgroundTask.h"
@@ -34,11 +36,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr TextPair kHistory{"History", "История"};
 constexpr TextPair kHistoryInfo{"History is available for authenticated providers",
     "Историята е налична за удостоверените доставчици"};
 constexpr TextPair kNoVehicles{"No vehicles available", "Няма налични превозни средства"};
-constexpr TextPair kLiveLocation{"Live Location", "Проследяване на живо"};
 constexpr TextPair kCardHint{"Selected truck and date. Tap to change the history search.",
     "Избрани камион и дата. Докоснете, за да промените търсенето в историята."};
 
@@ -166,7 +166,7 @@ void GpsHistorySearchBar::refresh()
     const AppTheme& theme = themeOf(this);
     setStyleSheetIfChanged(this, u"QFrame#gps-history-search-bar { background: %1; border-bottom: 1px solid %2; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
-    m_title->setText(s(kHistory));
+    m_title->setText(s(commonTexts::history));
     m_title->setStyleSheet(u"font-weight: 700;"_s);
     for (auto* glyph : findChildren<MaterialIconLabel*>())
         glyph->setColor(theme.scheme.primary);
@@ -188,8 +188,8 @@ void GpsHistorySearchBar::refresh()
     const QString to = formatSofiaDateTime(m_selection.to, s.language());
     m_rangeButton->setText(from + u"  →  "_s + to);
     m_rangeButton->setIcon(materialIconOf(historyViews::icon::calendar, theme.scheme.primary, 16));
-    m_rangeButton->setToolTip(s(historyViews::kFrom) + u": "_s + from + u'\n' + s(historyViews::kTo) + u": "_s + to);
-    m_live->setText(s(kLiveLocation));
+    m_rangeButton->setToolTip(s(commonTexts::from) + u": "_s + from + u'\n' + s(commonTexts::to) + u": "_s + to);
+    m_live->setText(s(gpsSharedTexts::liveLocation));
     m_live->setIcon(materialIconOf(historyViews::icon::myLocation, theme.scheme.primary, 18));
 
     QString vehicleName = s(historyViews::kSelectVehicle);

@@ -52,9 +52,7 @@ inline constexpr TextPair kSelectRange{"Select Range", "Изберете пер�
 
 inline constexpr TextPair kMaxRange{"Maximum range: 32 days", "Максимален период: 32 дни"};
 
-inline constexpr TextPair kFrom{"From", "От"};
 
-inline constexpr TextPair kTo{"To", "До"};
 
 inline constexpr TextPair kEmptyTitle{"No history data", "Няма данни за история"};
 

@@ -1,5 +1,6 @@
 #include "gps/ui/history/GpsHistoryViews.h"
 
+#include "core/shell/CommonTexts.h"
 #include "gps/ui/history/GpsHistoryViewParts.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/BackgroundTask.h"
@@ -160,11 +161,11 @@ void GpsHistoryWorkspace::refresh()
         case GpsHistoryView::error:
             view = historyViews::statusView(u"gps-history-error"_s, historyViews::icon::errorOutline, 64, theme.scheme.error, s(kErrorTitle),
                 historyErrorText(h.errorType, h.providerLabel.value_or(m_inputs.vehicleLabel), s.language()), m_statusPage,
-                &retry, s(kGpsRetry));
+                &retry, s(commonTexts::retry));
             break;
         case GpsHistoryView::missing:
             view = historyViews::statusView(u"gps-history-error"_s, historyViews::icon::errorOutline, 64, theme.scheme.error, s(kErrorTitle),
-                historyMissingIntervalsText(int(h.missingIntervals.size()), s.language()), m_statusPage, &retry, s(kGpsRetry));
+                historyMissingIntervalsText(int(h.missingIntervals.size()), s.language()), m_statusPage, &retry, s(commonTexts::retry));
             break;
         case GpsHistoryView::prompt:
             view = historyViews::statusView(u"gps-history-prompt"_s, historyViews::icon::history, 64, muted, s(kPromptTitle), s(kPromptText), m_statusPage);

@@ -625,7 +625,7 @@ TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
         dialog = page->findChild<QDialog*>(u"gpsAddConnectionDialog"_s);
         return dialog && dialog->isVisible();
     }));
-    // No prefill here, though a login is remembered; all three providers are offered.
+    // Time for the remembered login to be filled in: here it may not be. All three providers are offered.
     QTest::qWait(300);
     EXPECT_EQ(dialog->findChild<QLineEdit*>(u"gps-username-rangeGps"_s)->text(), QString());
     EXPECT_NE(dialog->findChild<QPushButton*>(u"gps-provider-eurowag"_s), nullptr);

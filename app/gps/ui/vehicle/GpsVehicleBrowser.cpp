@@ -1,4 +1,5 @@
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "core/runtime/BackgroundTask.h"
@@ -43,7 +44,6 @@ constexpr char16_t work = 0xe8f9;
 constexpr char16_t addLocation = 0xe567;
 } // namespace browserGlyph
 
-constexpr TextPair kBrowserCopyCoordinates{"Copy coordinates to clipboard", "Копирай координатите в клипборда"};
 
 // The tappable "Address: " line that expands to the whole address.
 QWidget* addressRow(GpsVehicleInfoRows* rows, const QString& address, bool expanded, bool large, QWidget* parent)
@@ -254,7 +254,7 @@ void GpsVehicleInfoRows::build()
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     styleText(label, size, QFont::Normal, muted(th));
     row->addWidget(label, 1);
-    QToolButton* copy = iconToolButton(u"gpsInfoCopyCoordinates"_s, browserGlyph::copy, th.scheme.primary, t(kBrowserCopyCoordinates), coordinates);
+    QToolButton* copy = iconToolButton(u"gpsInfoCopyCoordinates"_s, browserGlyph::copy, th.scheme.primary, t(gpsSharedTexts::copyCoordinatesToClipboard), coordinates);
     copy->setIconSize(QSize(m_detailed ? 18 : 16, m_detailed ? 18 : 16));
     copy->setFixedSize(m_detailed ? 26 : 22, m_detailed ? 26 : 22);
     // The list copies without a message.

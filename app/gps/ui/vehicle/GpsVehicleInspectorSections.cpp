@@ -1,5 +1,7 @@
 #include "gps/ui/vehicle/GpsVehicleInspectorSections.h"
 
+#include "core/shell/CommonTexts.h"
+#include "gps/api/GpsSharedTexts.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -61,29 +63,19 @@ constexpr char16_t tune = 0xe429;
 constexpr char16_t warning = 0xe002;
 } // namespace inspectorGlyph
 
-constexpr TextPair kInspectorPlanRoute{"Plan Route", "Планирай маршрут"};
 
-constexpr TextPair kInspectorShareLocation{"Share Location", "Сподели локация"};
 
-constexpr TextPair kInspectorMore{"More", "Още"};
 
-constexpr TextPair kInspectorDetails{"Details", "Детайли"};
 
-constexpr TextPair kInspectorCreateGeofence{"Create Geofence", "Създай геозона"};
 
-constexpr TextPair kInspectorClose{"Close", "Затвори"};
 
-constexpr TextPair kInspectorCollapse{"Collapse", "Свий"};
 
-constexpr TextPair kInspectorExpand{"Expand", "Разгъни"};
 
 constexpr TextPair kInspectorLinkedTruck{"Linked Fleet truck", "Свързан камион от автопарка"};
 
-constexpr TextPair kInspectorCopyCoordinates{"Copy coordinates to clipboard", "Копирай координатите в клипборда"};
 
 constexpr TextPair kInspectorFuelLevel{"Fuel Level", "Ниво на гориво"};
 
-constexpr TextPair kInspectorIgnition{"Ignition", "Запалване"};
 
 constexpr TextPair kInspectorActiveWorkOrder{"Active Work Order", "Активна заявка"};
 
@@ -91,15 +83,13 @@ constexpr TextPair kInspectorNextStop{"Next stop", "Следваща спирк�
 
 constexpr TextPair kInspectorPinned{"Pinned location: ", "Маркирано място: "};
 
-constexpr TextPair kInspectorEditWorkOrder{"Edit Work Order", "Редактирай заявка"};
 
 constexpr TextPair kInspectorOtherOrders{" other active order(s)", " други активни заявки"};
 
-constexpr TextPair kInspectorLitres{" L", " л"};
 
 QString fuelText(Language language, const GpsVehicle& v)
 {
-    const QString litres = TextPair(kInspectorLitres).pick(language);
+    const QString litres = TextPair(sharedTexts::litres).pick(language);
     if (v.telemetry && v.telemetry->fuelLevelLitres)
         return formatSpaceGroupedNumber(*v.telemetry->fuelLevelLitres, 1) + litres;
     if (v.telemetry && v.telemetry->fuelLevelPercent)
@@ -141,10 +131,10 @@ QMenu* moreMenu(GpsVehicleInspector* inspector, const AppStrings& s, QWidget* pa
     auto* menu = new QMenu(parent);
     menu->setObjectName(u"gpsInspectorMoreMenu"_s);
     const AppTheme& theme = themeOf(parent);
-    QAction* details = menu->addAction(materialIconOf(inspectorGlyph::info, theme.scheme.onSurface, 18), s(kInspectorDetails));
+    QAction* details = menu->addAction(materialIconOf(inspectorGlyph::info, theme.scheme.onSurface, 18), s(commonTexts::details));
     details->setObjectName(u"gps-inspector-more-details"_s);
     QObject::connect(details, &QAction::triggered, inspector, &GpsVehicleInspector::detailsRequested);
-    QAction* geofence = menu->addAction(materialIconOf(inspectorGlyph::fence, theme.scheme.onSurface, 18), s(kInspectorCreateGeofence));
+    QAction* geofence = menu->addAction(materialIconOf(inspectorGlyph::fence, theme.scheme.onSurface, 18), s(gpsSharedTexts::createGeofence));
     geofence->setObjectName(u"gps-inspector-more-create-geofence"_s);
     QObject::connect(geofence, &QAction::triggered, inspector, &GpsVehicleInspector::createGeofenceRequested);
     return menu;
@@ -175,13 +165,13 @@ QToolButton* inspectorIconAction(char16_t g, const QString& label, bool highligh
 // Plan Route, Share Location and More.
 void addActions(GpsVehicleInspector* inspector, const AppStrings& s, QLayout* row, QWidget* parent)
 {
-    QPushButton* plan = inspectorActionButton(inspectorGlyph::route, s(kInspectorPlanRoute), true, parent, u"gps-inspector-plan-route"_s);
+    QPushButton* plan = inspectorActionButton(inspectorGlyph::route, s(gpsSharedTexts::planRoute), true, parent, u"gps-inspector-plan-route"_s);
     QObject::connect(plan, &QPushButton::clicked, inspector, &GpsVehicleInspector::planRouteRequested);
     row->addWidget(plan);
-    QPushButton* share = inspectorActionButton(inspectorGlyph::shareLocation, s(kInspectorShareLocation), false, parent, u"gps-inspector-share-location"_s);
+    QPushButton* share = inspectorActionButton(inspectorGlyph::shareLocation, s(gpsSharedTexts::shareLocation), false, parent, u"gps-inspector-share-location"_s);
     QObject::connect(share, &QPushButton::clicked, inspector, &GpsVehicleInspector::shareLocationRequested);
     row->addWidget(share);
-    QPushButton* more = inspectorActionButton(inspectorGlyph::moreHoriz, s(kInspectorMore), false, parent, u"gps-inspector-more"_s);
+    QPushButton* more = inspectorActionButton(inspectorGlyph::moreHoriz, s(commonTexts::more), false, parent, u"gps-inspector-more"_s);
     more->setMenu(moreMenu(inspector, s, more));
     row->addWidget(more);
 }
@@ -223,12 +213,12 @@ QWidget* buildHeader(GpsVehicleInspector* inspector, const GpsVehicleInspectorIn
     top->addWidget(boldName(gpsVehicleShownName(v, language), in.embedded ? 4 : 2, header), 1);
     const AppTheme& theme = themeOf(parent);
     if (!in.embedded && in.offersToggleMinimized) {
-        QToolButton* collapse = iconToolButton(u"gps-minimize-vehicle-inspector"_s, inspectorGlyph::minimize, muted(theme), s(kInspectorCollapse), header);
+        QToolButton* collapse = iconToolButton(u"gps-minimize-vehicle-inspector"_s, inspectorGlyph::minimize, muted(theme), s(commonTexts::collapse), header);
         collapse->setFixedSize(32, 32);
         QObject::connect(collapse, &QToolButton::clicked, inspector, &GpsVehicleInspector::toggleMinimizedRequested);
         top->addWidget(collapse);
     }
-    QToolButton* close = iconToolButton(u"gps-close-vehicle-inspector"_s, inspectorGlyph::close, muted(theme), s(kInspectorClose), header);
+    QToolButton* close = iconToolButton(u"gps-close-vehicle-inspector"_s, inspectorGlyph::close, muted(theme), s(commonTexts::close), header);
     close->setFixedSize(32, 32);
     QObject::connect(close, &QToolButton::clicked, inspector, &GpsVehicleInspector::closeRequested);
     top->addWidget(close);
@@ -321,20 +311,20 @@ QWidget* buildMinimizedBar(GpsVehicleInspector* inspector, const GpsVehicleInspe
     texts->addWidget(status);
     row->addLayout(texts, 1);
     row->addSpacing(4);
-    QToolButton* plan = inspectorIconAction(inspectorGlyph::route, s(kInspectorPlanRoute), in.routePlannerOpen, bar, u"gps-minimized-plan-route"_s);
+    QToolButton* plan = inspectorIconAction(inspectorGlyph::route, s(gpsSharedTexts::planRoute), in.routePlannerOpen, bar, u"gps-minimized-plan-route"_s);
     QObject::connect(plan, &QToolButton::clicked, inspector, &GpsVehicleInspector::planRouteRequested);
     row->addWidget(plan);
-    QToolButton* share = inspectorIconAction(inspectorGlyph::shareLocation, s(kInspectorShareLocation), false, bar, u"gps-minimized-share-location"_s);
+    QToolButton* share = inspectorIconAction(inspectorGlyph::shareLocation, s(gpsSharedTexts::shareLocation), false, bar, u"gps-minimized-share-location"_s);
     QObject::connect(share, &QToolButton::clicked, inspector, &GpsVehicleInspector::shareLocationRequested);
     row->addWidget(share);
-    QToolButton* more = inspectorIconAction(inspectorGlyph::moreHoriz, s(kInspectorMore), false, bar, u"gps-minimized-more"_s);
+    QToolButton* more = inspectorIconAction(inspectorGlyph::moreHoriz, s(commonTexts::more), false, bar, u"gps-minimized-more"_s);
     more->setPopupMode(QToolButton::InstantPopup);
     more->setMenu(moreMenu(inspector, s, more));
     row->addWidget(more);
-    QToolButton* expand = inspectorIconAction(inspectorGlyph::openInFull, s(kInspectorExpand), false, bar, u"gps-expand-vehicle-inspector"_s);
+    QToolButton* expand = inspectorIconAction(inspectorGlyph::openInFull, s(commonTexts::expand), false, bar, u"gps-expand-vehicle-inspector"_s);
     QObject::connect(expand, &QToolButton::clicked, inspector, &GpsVehicleInspector::toggleMinimizedRequested);
     row->addWidget(expand);
-    QToolButton* close = inspectorIconAction(inspectorGlyph::close, s(kInspectorClose), false, bar, u"gps-minimized-close"_s);
+    QToolButton* close = inspectorIconAction(inspectorGlyph::close, s(commonTexts::close), false, bar, u"gps-minimized-close"_s);
     QObject::connect(close, &QToolButton::clicked, inspector, &GpsVehicleInspector::closeRequested);
     row->addWidget(close);
     return bar;
@@ -443,7 +433,7 @@ QWidget* linkedTruckRow(GpsVehicleInspector* inspector, const GpsVehicleInspecto
         layout->addSpacing(8);
     };
     metric(inspectorGlyph::gasStation, s(kInspectorFuelLevel), fuel, u"gpsCompactMetricFuel"_s);
-    metric(inspectorGlyph::power, s(kInspectorIgnition), ignition, u"gpsCompactMetricIgnition"_s);
+    metric(inspectorGlyph::power, s(gpsSharedTexts::ignition), ignition, u"gpsCompactMetricIgnition"_s);
     auto* addressPart = new QWidget(row);
     addressPart->setObjectName(u"gpsCompactAddress"_s);
     if (address) {
@@ -457,7 +447,7 @@ QWidget* linkedTruckRow(GpsVehicleInspector* inspector, const GpsVehicleInspecto
         aRow->addWidget(addressLabel, 1);
     }
     layout->addWidget(addressPart, 3);
-    QToolButton* copy = compactIconButton(inspectorGlyph::copy, s(kInspectorCopyCoordinates) + u'\n' + coordinates, s(kInspectorCopyCoordinates), row,
+    QToolButton* copy = compactIconButton(inspectorGlyph::copy, s(gpsSharedTexts::copyCoordinatesToClipboard) + u'\n' + coordinates, s(gpsSharedTexts::copyCoordinatesToClipboard), row,
         u"gps-copy-current-coordinates"_s);
     QObject::connect(copy, &QToolButton::clicked, copy, [copy, position = v.position] { copyCoordinates(copy, position); });
     layout->addWidget(copy);
@@ -506,7 +496,7 @@ void fillUnlinkedOverview(GpsVehicleInspector* inspector, const GpsVehicleInspec
     auto* chips = new QWidget(card);
     QLayout* chipRow = wrapRow(chips, 4);
     chipRow->addWidget(infoChip(inspectorGlyph::gasStation, s(kInspectorFuelLevel), fuel, chips));
-    chipRow->addWidget(infoChip(inspectorGlyph::power, s(kInspectorIgnition), ignition, chips));
+    chipRow->addWidget(infoChip(inspectorGlyph::power, s(gpsSharedTexts::ignition), ignition, chips));
     column->addWidget(chips);
     auto* locationRow = new QHBoxLayout();
     locationRow->setSpacing(4);
@@ -522,8 +512,8 @@ void fillUnlinkedOverview(GpsVehicleInspector* inspector, const GpsVehicleInspec
     }
     auto* link = new GpsTapArea(lines);
     link->setObjectName(u"gps-copy-current-coordinates"_s);
-    link->setToolTip(s(kInspectorCopyCoordinates));
-    link->setAccessibleName(s(kInspectorCopyCoordinates));
+    link->setToolTip(s(gpsSharedTexts::copyCoordinatesToClipboard));
+    link->setAccessibleName(s(gpsSharedTexts::copyCoordinatesToClipboard));
     auto* linkRow = new QHBoxLayout(link);
     linkRow->setContentsMargins(0, 2, 0, 2);
     linkRow->setSpacing(4);
@@ -586,8 +576,8 @@ QWidget* nextStopTile(GpsVehicleInspector* inspector, const NextStopDisplay& dis
     tile->setObjectName(u"gps-active-order-next-stop"_s);
     tile->setStyleSheet(u"QFrame#gps-active-order-next-stop { background: %1; border-radius: 4px; }"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.05))));
     if (editable) {
-        tile->setToolTip(s(kInspectorEditWorkOrder));
-        tile->setAccessibleName(s(kInspectorEditWorkOrder));
+        tile->setToolTip(s(commonTexts::editWorkOrder));
+        tile->setAccessibleName(s(commonTexts::editWorkOrder));
         QObject::connect(static_cast<GpsTapArea*>(tile), &GpsTapArea::clicked, inspector, &GpsVehicleInspector::editWorkOrderRequested);
     }
     auto* row = new QHBoxLayout(tile);
@@ -709,7 +699,7 @@ QWidget* commandOrderNextStop(GpsVehicleInspector* inspector, const ActiveWorkOr
     }
     nextRow->addLayout(nextColumn, 1);
     QWidget* editIcon = icon(inspectorGlyph::edit, 16, theme.scheme.primary, next);
-    editIcon->setToolTip(s(kInspectorEditWorkOrder));
+    editIcon->setToolTip(s(commonTexts::editWorkOrder));
     nextRow->addWidget(editIcon, 0, Qt::AlignVCenter);
     destinationLayout->addWidget(next, 0, Qt::AlignVCenter);
     return destination;
@@ -899,7 +889,7 @@ QWidget* buildTelemetrySection(const GpsVehicleInspectorInput& in, bool wide, QW
     };
     const std::optional<GpsVehicleTelemetry>& tel = v.telemetry;
     if (tel && tel->fuelLevelLitres)
-        add(kInspectorFuelLevel, formatSpaceGroupedNumber(*tel->fuelLevelLitres, 1) + s(kInspectorLitres), "gps-telemetry-fuel");
+        add(kInspectorFuelLevel, formatSpaceGroupedNumber(*tel->fuelLevelLitres, 1) + s(sharedTexts::litres), "gps-telemetry-fuel");
     if (tel && tel->fuelLevelPercent)
         add({"Fuel Level (%)", "Ниво на гориво (%)"}, QString::number(*tel->fuelLevelPercent, 'f', 0) + u'%', "gps-telemetry-fuel-percent");
     if (tel && tel->odometerKm)

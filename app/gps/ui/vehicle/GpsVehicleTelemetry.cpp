@@ -10,6 +10,7 @@
 #include "gps/ui/vehicle/GpsTachoViews.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -38,15 +39,78 @@ constexpr char16_t router = 0xe328;
 constexpr char16_t close = 0xe5cd;
 } // namespace telemetryGlyph
 
-constexpr TextPair kTelemetryLitres{" L", " л"};
-constexpr TextPair kTelemetryKm{" km", " км"};
-constexpr TextPair kTelemetryKmh{" km/h", " км/ч"};
 
 struct TelemetryLine {
     QString label;
     QString value;
     QColor color;
 };
+
+// A value as its row shows it. A provider's value may run on without a break chance (an address or
+// a list of codes written together): a run wider than kValueRunWidth gets a break chance after each
+// separator in it, and a piece still that wide after each character, so that it wraps within its
+// row rather than widening the view into a sideways scroll. A number stays whole: no break chance
+// falls between its digits, and the spaces between its digit groups do not break.
+constexpr int kValueRunWidth = 120;
+
+QString telemetryValueText(const QString& value, const QFontMetrics& metrics)
+{
+    constexpr QChar breakChance(0x200B);
+    const auto within = [&](qsizetype i) { return i >= 0 && i < value.size(); };
+    const auto digit = [&](qsizetype i) { return within(i) && value.at(i).isDigit(); };
+    // A digit, or a group or decimal separator between two digits.
+    const auto ofNumber = [&](qsizetype i) {
+        if (!within(i))
+            return false;
+        const QChar c = value.at(i);
+        return c.isDigit() || ((c == u' ' || c == u'.' || c == u',') && digit(i - 1) && digit(i + 1));
+    };
+    const auto breakableAfter = [&](qsizetype i) {
+        return !(ofNumber(i) && ofNumber(i + 1)) && !value.at(i).isHighSurrogate();
+    };
+    QString out;
+    out.reserve(value.size() + value.size() / 2);
+    const auto addRun = [&](qsizetype start, qsizetype end) {
+        if (metrics.horizontalAdvance(value.mid(start, end - start)) <= kValueRunWidth) {
+            out += value.mid(start, end - start);
+            return;
+        }
+        qsizetype piece = start;
+        const auto addPiece = [&](qsizetype pieceEnd) {
+            const bool wide = metrics.horizontalAdvance(value.mid(piece, pieceEnd - piece)) > kValueRunWidth;
+            for (qsizetype i = piece; i < pieceEnd; ++i) {
+                out += value.at(i);
+                if ((wide && i + 1 < pieceEnd && breakableAfter(i)) || (i + 1 == pieceEnd && pieceEnd < end))
+                    out += breakChance;
+            }
+            piece = pieceEnd;
+        };
+        for (qsizetype i = start; i < end; ++i) {
+            const QChar c = value.at(i);
+            const bool separator = c == u',' || c == u';' || c == u'|' || c == u'/' || c == u'-' || c == u'.' || c == u':' || c == u'_';
+            if (separator && !ofNumber(i))
+                addPiece(i + 1);
+        }
+        if (piece < end)
+            addPiece(end);
+    };
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (!value.at(i).isSpace())
+            continue;
+        if (ofNumber(i))
+            continue;
+        addRun(runStart, i);
+        out += value.at(i);
+        runStart = i + 1;
+    }
+    addRun(runStart, value.size());
+    // The spaces that group a number's digits hold them on one line.
+    for (qsizetype i = 1; i + 1 < out.size(); ++i)
+        if (out.at(i) == u' ' && out.at(i - 1).isDigit() && out.at(i + 1).isDigit())
+            out[i] = QChar(0x00A0);
+    return out;
+}
 
 // A title row and, 8 below it, the rounded box of `box`.
 QWidget* section(char16_t g, const QString& title, QWidget* box, QWidget* parent, const QString& key)
@@ -88,6 +152,7 @@ QFrame* lineBox(const QList<TelemetryLine>& lines, QWidget* parent, int labelStr
         QLabel* value = text(line.value, box, u"gpsTelemetryLineValue"_s);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         styleText(value, 13, QFont::DemiBold, line.color);
+        value->setText(telemetryValueText(line.value, value->fontMetrics()));
         row->addWidget(value, valueStretch);
         column->addLayout(row);
     }
@@ -113,7 +178,7 @@ void GpsTelemetrySections::build()
     const Language language = strings().language();
     const AppTheme& th = theme();
     const GpsVehicleTelemetry& tel = *m_vehicle.telemetry;
-    const QString litres = t(kTelemetryLitres);
+    const QString litres = t(sharedTexts::litres);
 
     QList<TelemetryLine> fuel;
     if (tel.fuelLevelLitres)
@@ -123,7 +188,7 @@ void GpsTelemetrySections::build()
     if (tel.totalFuelBurnedLitres)
         fuel.append({t({"Total Burned", "Общо изгорено"}), formatSpaceGroupedNumber(*tel.totalFuelBurnedLitres, 0) + litres, {}});
     if (tel.odometerKm)
-        fuel.append({t({"Odometer", "Километраж"}), formatSpaceGroupedNumber(*tel.odometerKm, 0) + t(kTelemetryKm), {}});
+        fuel.append({t({"Odometer", "Километраж"}), formatSpaceGroupedNumber(*tel.odometerKm, 0) + t(sharedTexts::km), {}});
     if (tel.acceleratorPercent)
         fuel.append({t({"Accelerator", "Педал на газта"}), QString::number(*tel.acceleratorPercent, 'f', 0) + u'%', {}});
     if (!fuel.isEmpty())
@@ -144,9 +209,9 @@ void GpsTelemetrySections::build()
     QList<TelemetryLine> motion;
     motion.append({t({"Ignition", "Запалване"}), gpsIgnitionText(language, m_vehicle.ignition), {}});
     if (m_vehicle.speed)
-        motion.append({t({"Speed", "Скорост"}), QString::number(*m_vehicle.speed, 'f', 0) + t(kTelemetryKmh), {}});
+        motion.append({t({"Speed", "Скорост"}), QString::number(*m_vehicle.speed, 'f', 0) + t(sharedTexts::kmPerHour), {}});
     if (tel.canSpeedKmh)
-        motion.append({t({"CAN Speed", "CAN скорост"}), QString::number(*tel.canSpeedKmh, 'f', 0) + t(kTelemetryKmh), {}});
+        motion.append({t({"CAN Speed", "CAN скорост"}), QString::number(*tel.canSpeedKmh, 'f', 0) + t(sharedTexts::kmPerHour), {}});
     if (m_vehicle.lastReportAt)
         motion.append({t({"Last Update", "Последна актуализация"}), formatRelativeUpdateTime(language, *m_vehicle.lastReportAt, m_now), {}});
     if (m_vehicle.address && !m_vehicle.address->trimmed().isEmpty())
@@ -337,11 +402,11 @@ void VehicleTelemetryDialog::rebuild()
     };
     const QString dash = u"-"_s;
     const QString loading = s({"Loading...", "Зареждане..."});
-    const QString litres = s(kTelemetryLitres);
+    const QString litres = s(sharedTexts::litres);
 
     QList<TelemetryLine> status;
     status.append({s({"Ignition", "Запалване"}), gpsIgnitionText(language, v.ignition), v.ignition.value_or(false) ? green : grey});
-    status.append({s({"Speed", "Скорост"}), (v.speed ? QString::number(*v.speed, 'f', 0) : dash) + s(kTelemetryKmh), {}});
+    status.append({s({"Speed", "Скорост"}), (v.speed ? QString::number(*v.speed, 'f', 0) : dash) + s(sharedTexts::kmPerHour), {}});
     status.append({s({"Last Update", "Последна актуализация"}),
         v.lastReportAt ? formatRelativeUpdateTime(language, *v.lastReportAt, m_clock.now()) : dash, {}});
     if (v.address)
@@ -353,7 +418,7 @@ void VehicleTelemetryDialog::rebuild()
     fuel.append({s({"Total Burned", "Общо изгорено"}), v.totalFuel ? formatCompactNumber(*v.totalFuel) + litres : dash, {}});
     fuel.append({s({"Avg. Consumption", "Ср. разход"}),
         m_consumptionLoading ? loading : (m_consumption ? QString::number(*m_consumption, 'f', 1) + s({" L/100km", " л/100км"}) : dash), {}});
-    fuel.append({s({"Odometer", "Километраж"}), v.odometerKm ? formatCompactNumber(*v.odometerKm) + s(kTelemetryKm) : dash, {}});
+    fuel.append({s({"Odometer", "Километраж"}), v.odometerKm ? formatCompactNumber(*v.odometerKm) + s(sharedTexts::km) : dash, {}});
     if (v.weight)
         fuel.append({s({"Weight", "Тегло"}), formatCompactNumber(*v.weight) + s({" kg", " кг"}), {}});
     add(telemetryGlyph::fuelPump, {"Fuel & Odometer", "Гориво и километраж"}, fuel, "gps-vehicle-details-fuel");

@@ -1,6 +1,7 @@
 #include "insights/ui/finance/FinanceBreakdownCard.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FigureRows.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -46,12 +47,12 @@ QWidget* breakdownCard(const QString& name, const QString& title, char16_t icon,
     column->addWidget(cardHeader(icon, colour, title, name, card));
     // The gross total opens its documents.
     auto* gross = new SourceDocumentsLink(drilldownTap(view, {.paymentType = direction}),
-        shareRow(name + u"Gross"_qs, label + strings(financeTexts::gross), grossTotal, grossTotal, colour, view, card), card);
+        shareRow(name + u"Gross"_qs, label + strings(commonTexts::grossSuffix), grossTotal, grossTotal, colour, view, card), card);
     gross->setObjectName(name + u"GrossLink"_qs);
     gross->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(gross);
-    column->addWidget(shareRow(name + u"Net"_qs, strings(financeTexts::netAmount), net, grossTotal, slate(parent), view, card));
-    column->addWidget(shareRow(name + u"Vat"_qs, strings(financeTexts::vat), vatAmount, grossTotal, warning(parent), view, card));
+    column->addWidget(shareRow(name + u"Net"_qs, strings(commonTexts::netAmount), net, grossTotal, slate(parent), view, card));
+    column->addWidget(shareRow(name + u"Vat"_qs, strings(commonTexts::vat), vatAmount, grossTotal, warning(parent), view, card));
     column->addStretch(1);
     return card;
 }

@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"
@@ -9,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/CostCategoryLabels.h"
 #include "insights/finance/FinanceDashboardRules.h"
+#include "insights/reports/InsightsSharedTexts.h"
 #include "insights/ui/FinanceChartDrawing.h"
 #include "insights/ui/engine/ChartEngine.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
@@ -102,9 +104,9 @@ QString amountText(double amount, const FinanceDashboardView& view)
 QString financeTypeName(const AppStrings& strings, const QString& type)
 {
     if (type == u"Income"_qs)
-        return strings(financeTexts::incomeType);
+        return strings(insightsSharedTexts::income);
     if (type == u"Expense"_qs)
-        return strings(financeTexts::expenseType);
+        return strings(commonTexts::expense);
     return localizeCostCategoryName(strings.language(), type);
 }
 
@@ -253,7 +255,7 @@ QWidget* expandToggle(const QString& name, qsizetype rows, qsizetype shown, bool
     if (rows <= shown)
         return nullptr;
     const AppStrings& strings = AppStrings::of(parent);
-    auto* button = new QPushButton(expanded ? strings(financeTexts::less)
+    auto* button = new QPushButton(expanded ? strings(commonTexts::less)
                                             : u"+"_qs + QString::number(rows - shown) + u' ' + strings(financeTexts::more),
         parent);
     button->setObjectName(name);
@@ -271,7 +273,7 @@ QWidget* typeRow(const QString& name, QWidget* parent)
     auto* row = new QWidget(parent);
     row->setObjectName(name);
     row->setMinimumHeight(44);
-    row->setToolTip(AppStrings::of(parent)(financeTexts::sourceDocuments));
+    row->setToolTip(AppStrings::of(parent)(commonTexts::viewSourceDocuments));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(4, 0, 4, 0);
     return row;

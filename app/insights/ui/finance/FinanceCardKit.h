@@ -2,6 +2,7 @@
 
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/TextLabels.h"
@@ -121,7 +122,7 @@ bool showFigureState(const State* state, const QString& name, QVBoxLayout* colum
     if (!state || state->isLoading()) {
         column->addWidget(loadingBar(name + u"Loading"_qs, body), stretch, loadingAlignment);
     } else {
-        QLabel* text = centredText(AppStrings::of(body)(financeTexts::error) + failureText(state->error()), name + u"Error"_qs, body);
+        QLabel* text = centredText(AppStrings::of(body)(commonTexts::error) + failureText(state->error()), name + u"Error"_qs, body);
         text->setWordWrap(true);
         column->addWidget(text, stretch);
     }

@@ -1,6 +1,7 @@
 #include "insights/ui/finance/FinanceCollectionsCard.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "insights/finance/FinanceDashboardRules.h"
 #include "insights/ui/finance/FinanceCardKit.h"
@@ -29,7 +30,7 @@ QWidget* collectionsCard(const FinanceSummary& s, const FinanceDashboardView& vi
         strings(vatPosition.payable ? financeTexts::vatPayable : financeTexts::vatRecoverable),
         amountText(vatPosition.amount, view), vatPosition.payable ? warning(parent) : success(parent), card));
     column->addSpacing(4);
-    column->addWidget(mutedLabel(strings(financeTexts::totalVat) + u": "_qs + amountText(s.totalVat, view),
+    column->addWidget(mutedLabel(strings(commonTexts::totalVat) + u": "_qs + amountText(s.totalVat, view),
         name + u"TotalVat"_qs, card));
     column->addStretch(1);
     return card;

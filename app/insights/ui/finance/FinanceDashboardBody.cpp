@@ -1,6 +1,7 @@
 #include "insights/ui/finance/FinanceDashboardBody.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
 #include "insights/finance/FinanceDashboardLayout.h"
@@ -51,13 +52,13 @@ FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboard
     const QColor green(0x4C, 0xAF, 0x50);
     const QColor purple(0x9C, 0x27, 0xB0);
     auto* invoicing = new FinanceLinkCard(u"financeLinkInvoicing"_qs, materialIcon::receipt, blue,
-        strings(financeTexts::invoicing), compact ? QString() : strings(financeTexts::invoicingText),
+        strings(commonTexts::invoicing), compact ? QString() : strings(financeTexts::invoicingText),
         push(u"/finance/invoicing"_qs), this);
     auto* customers = new FinanceLinkCard(u"financeLinkCustomers"_qs, materialIcon::people, green,
-        strings(financeTexts::customers), compact ? QString() : strings(financeTexts::customersText),
+        strings(commonTexts::customers), compact ? QString() : strings(financeTexts::customersText),
         push(u"/people/customers"_qs), this);
     auto* reports = new FinanceLinkCard(u"financeLinkReports"_qs, materialIcon::barChart, purple,
-        strings(financeTexts::reports), compact && veryNarrow ? QString() : strings(financeTexts::reportsText),
+        strings(commonTexts::reports), compact && veryNarrow ? QString() : strings(financeTexts::reportsText),
         std::move(openReports), this);
     if (compact) {
         auto* pair = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "insights/ui/finance/FinanceListDialog.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "insights/ui/finance/FinanceCardKit.h"
@@ -66,7 +67,7 @@ void FinanceListDialog::build()
     column->addWidget(scroll, 1);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* close = new QPushButton(strings(financeTexts::close), m_content);
+    auto* close = new QPushButton(strings(commonTexts::close), m_content);
     close->setObjectName(name + u"Close"_qs);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     footer->addWidget(close);

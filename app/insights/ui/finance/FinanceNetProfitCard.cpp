@@ -1,6 +1,7 @@
 #include "insights/ui/finance/FinanceNetProfitCard.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FigureRows.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -48,7 +49,7 @@ QWidget* netProfitCard(const FinanceSummary& s, const FinanceDashboardView& view
     QFrame* card = outlinedCard(name, parent);
     auto* column = static_cast<QVBoxLayout*>(card->layout());
     column->addWidget(cardHeader(materialIcon::trendingUp, grossProfit >= 0 ? success(parent) : danger(parent),
-        strings(financeTexts::netProfit), name, card));
+        strings(commonTexts::netProfit), name, card));
     auto* gross = new SourceDocumentsLink(drilldownTap(view, {.kind = FinanceDashboardDrilldownKind::netProfit}),
         profitRow(name + u"Gross"_qs, strings(financeTexts::grossProfit), grossProfit, s.totalRevenue,
             grossProfit >= 0 ? success(parent) : danger(parent), view, card),
@@ -56,7 +57,7 @@ QWidget* netProfitCard(const FinanceSummary& s, const FinanceDashboardView& view
     gross->setObjectName(name + u"GrossLink"_qs);
     gross->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(gross);
-    column->addWidget(profitRow(name + u"Net"_qs, strings(financeTexts::netAmount), netAmount, s.totalRevenueWithoutVat,
+    column->addWidget(profitRow(name + u"Net"_qs, strings(commonTexts::netAmount), netAmount, s.totalRevenueWithoutVat,
         netAmount >= 0 ? success(parent) : danger(parent), view, card));
     column->addWidget(profitRow(name + u"Vat"_qs, strings(financeTexts::vatBalance), vatBalance, s.totalRevenueVat,
         vatBalance >= 0 ? warning(parent) : success(parent), view, card));

@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
@@ -21,11 +22,11 @@ QWidget* orderStatusCard(const TripInvoicingSummary& s, const FinanceDashboardVi
     const auto countAmount = [&view](int count, double amount) {
         return view.amountsHidden ? kMasked : QString::number(count) + u" • "_qs + formatAmountWithCurrency(amount, view.currency);
     };
-    column->addWidget(legendRow(name + u"Invoiced"_qs, strings(financeTexts::invoiced),
+    column->addWidget(legendRow(name + u"Invoiced"_qs, strings(commonTexts::invoiced),
         countAmount(s.invoicedCount, s.invoicedRevenue), success(parent), card));
-    column->addWidget(legendRow(name + u"Uninvoiced"_qs, strings(financeTexts::uninvoiced),
+    column->addWidget(legendRow(name + u"Uninvoiced"_qs, strings(commonTexts::uninvoiced),
         countAmount(s.uninvoicedCount, s.uninvoicedRevenue), warning(parent), card));
-    column->addWidget(legendRow(name + u"Total"_qs, strings(financeTexts::total),
+    column->addWidget(legendRow(name + u"Total"_qs, strings(commonTexts::total),
         countAmount(s.invoicedCount + s.uninvoicedCount, s.invoicedRevenue + s.uninvoicedRevenue), slate(parent), card));
     column->addWidget(mutedLabel(strings(financeTexts::orderNote), name + u"Note"_qs, card));
     column->addStretch(1);

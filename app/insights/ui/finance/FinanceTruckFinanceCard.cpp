@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
@@ -47,8 +48,8 @@ QWidget* truckFinanceTile(const QString& name, const TruckFinance& row, const Fi
     line->addWidget(result, 0, Qt::AlignTop);
     column->addLayout(line);
     const QString figures = view.amountsHidden ? kMasked
-        : strings(financeTexts::revenue) + u": "_qs + formatAmountWithCurrency(row.revenue, view.currency) + u" • "_qs
-            + strings(financeTexts::expenses) + u": "_qs + formatAmountWithCurrency(row.expenses, view.currency);
+        : strings(commonTexts::revenueSentenceCase) + u": "_qs + formatAmountWithCurrency(row.revenue, view.currency) + u" • "_qs
+            + strings(commonTexts::expenses) + u": "_qs + formatAmountWithCurrency(row.expenses, view.currency);
     column->addWidget(mutedLabel(figures, name + u"Figures"_qs, box));
     return box;
 }

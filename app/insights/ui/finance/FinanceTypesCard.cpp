@@ -1,6 +1,7 @@
 #include "insights/ui/finance/FinanceTypesCard.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
 #include "finance/api/FinanceDashboardSources.h"
@@ -30,7 +31,7 @@ const QList<QColor>& slateTones()
 
 FinanceTypesCard::FinanceTypesCard(ProviderContainer* account, FinanceDashboardView view, FinanceDashboardCardVariant variant,
     QWidget* parent)
-    : FinanceFigureCard(u"financeTypes"_qs, financeTexts::type, account, std::move(view), parent),
+    : FinanceFigureCard(u"financeTypes"_qs, commonTexts::type, account, std::move(view), parent),
       m_variant(variant)
 {
     follow(&FinanceDashboardSources::typeBreakdown);
@@ -52,10 +53,10 @@ void FinanceTypesCard::rebuild()
         };
     };
     if (m_variant == FinanceDashboardCardVariant::list) {
-        column->addWidget(new FinanceTypeRankedPanel(u"financeTypesIncome"_qs, strings(financeTexts::revenue),
+        column->addWidget(new FinanceTypeRankedPanel(u"financeTypesIncome"_qs, strings(commonTexts::revenueSentenceCase),
             breakdown.incomeTypes, financeCard::success(this), strings(financeTexts::noIncomeTypes), view, tap(PaymentType::debit), body));
         column->addSpacing(12);
-        column->addWidget(new FinanceTypeRankedPanel(u"financeTypesExpense"_qs, strings(financeTexts::expenses),
+        column->addWidget(new FinanceTypeRankedPanel(u"financeTypesExpense"_qs, strings(commonTexts::expenses),
             breakdown.expenseTypes, financeCard::danger(this), strings(financeTexts::noExpenseTypes), view, tap(PaymentType::credit), body));
         return;
     }
@@ -81,9 +82,9 @@ void FinanceTypesCard::rebuild()
                 openFinanceDrilldown(m_view, {.paymentType = direction, .type = row.label});
             };
         };
-        m_income = new FinanceTypeDonutPanel(u"financeTypesIncome"_qs, strings(financeTexts::revenue), breakdown.incomeTypes,
+        m_income = new FinanceTypeDonutPanel(u"financeTypesIncome"_qs, strings(commonTexts::revenueSentenceCase), breakdown.incomeTypes,
             income, strings(financeTexts::noIncomeTypes), view, tapNow(PaymentType::debit), m_chart);
-        m_expense = new FinanceTypeDonutPanel(u"financeTypesExpense"_qs, strings(financeTexts::expenses),
+        m_expense = new FinanceTypeDonutPanel(u"financeTypesExpense"_qs, strings(commonTexts::expenses),
             breakdown.expenseTypes, expense, strings(financeTexts::noExpenseTypes), view, tapNow(PaymentType::credit), m_chart);
         sides->addWidget(m_income, 1);
         sides->addWidget(m_expense, 1);

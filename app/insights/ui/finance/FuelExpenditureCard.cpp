@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -12,6 +13,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "insights/finance/FinanceDashboardRules.h"
+#include "insights/reports/InsightsSharedTexts.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceDrilldown.h"
@@ -98,7 +100,7 @@ void showTruckFuelDialog(QWidget* parent, const QList<TruckFuelExpenditure>& row
     const FinanceDashboardView& view)
 {
     auto* dialog = new FinanceListDialog(parent, u"financeFuelDialog"_qs,
-        [](const AppStrings& strings) { return std::pair(strings(financeTexts::fuel), strings(financeTexts::searchTruck)); },
+        [](const AppStrings& strings) { return std::pair(strings(commonTexts::fuelExpenditureByTruck), strings(financeTexts::searchTruck)); },
         [rows, fleet, view](QDialog* dialog, const QString& needle, QWidget* parent) {
             auto* list = new QWidget(parent);
             QVBoxLayout* column = financeCard::listColumn(list);
@@ -117,7 +119,7 @@ void showTruckFuelDialog(QWidget* parent, const QList<TruckFuelExpenditure>& row
                     list));
             }
             if (shown == 0)
-                column->addWidget(financeCard::emptyText(AppStrings::of(parent)(financeTexts::noData), u"financeFuelDialogEmpty"_qs, list));
+                column->addWidget(financeCard::emptyText(AppStrings::of(parent)(insightsSharedTexts::noDataAvailable), u"financeFuelDialogEmpty"_qs, list));
             column->addStretch(1);
             return list;
         });
@@ -128,7 +130,7 @@ void showTruckFuelDialog(QWidget* parent, const QList<TruckFuelExpenditure>& row
 }
 
 FuelExpenditureCard::FuelExpenditureCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
-    : FinanceFigureCard(u"financeFuel"_qs, financeTexts::fuel, account, std::move(view), parent)
+    : FinanceFigureCard(u"financeFuel"_qs, commonTexts::fuelExpenditureByTruck, account, std::move(view), parent)
 {
     // The fleet as the tab has it: a truck's plate names its vehicle for the drill-down.
     if (account)
@@ -141,13 +143,13 @@ void FuelExpenditureCard::rebuild()
     QVBoxLayout* column = freshContent();
     QWidget* body = content();
     const AppStrings& strings = AppStrings::of(this);
-    column->addWidget(financeCard::mutedLabel(strings(financeTexts::fuelSubtitle), u"financeFuelSubtitle"_qs, body));
+    column->addWidget(financeCard::mutedLabel(strings(commonTexts::fuelSubtitle), u"financeFuelSubtitle"_qs, body));
     const auto* state = stateOf(&FinanceDashboardSources::fuelByTruck);
     if (!financeCard::showFigureState(state, u"financeFuel"_qs, column, body))
         return;
     const QList<TruckFuelExpenditure>& rows = *state->valueOrNull();
     if (rows.isEmpty()) {
-        column->addWidget(financeCard::emptyText(strings(financeTexts::noFuel), u"financeFuelEmpty"_qs, body));
+        column->addWidget(financeCard::emptyText(strings(commonTexts::noFuel), u"financeFuelEmpty"_qs, body));
         return;
     }
     const FinanceDashboardView view = m_view;

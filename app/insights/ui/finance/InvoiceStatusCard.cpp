@@ -1,6 +1,7 @@
 #include "insights/ui/finance/InvoiceStatusCard.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
@@ -54,7 +55,7 @@ QWidget* invoiceStatusRow(const QString& name, const QString& label, const QStri
 
 InvoiceStatusCard::InvoiceStatusCard(ProviderContainer* account, FinanceDashboardView view,
     FinanceDashboardCardVariant variant, QWidget* parent)
-    : FinanceFigureCard(u"financeInvoiceStatus"_qs, financeTexts::invoiceStatus, account, std::move(view), parent),
+    : FinanceFigureCard(u"financeInvoiceStatus"_qs, commonTexts::invoiceStatusDistribution, account, std::move(view), parent),
       m_variant(variant)
 {
     follow(&FinanceDashboardSources::summary);

@@ -1,6 +1,7 @@
 #include "insights/ui/finance/MonthlyFinanceRow.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "insights/ui/finance/FinanceCardKit.h"
@@ -38,8 +39,8 @@ MonthlyFinanceRow::MonthlyFinanceRow(const MonthlyFinancial& month, const Financ
         lines->addWidget(value);
     };
     financeCard::onTap(this, financeCard::drilldownTap(view, {.kind = FinanceDashboardDrilldownKind::netProfit, .month = month.month}));
-    line(u"Revenue"_qs, financeTexts::revenue, month.revenue);
-    line(u"Expenses"_qs, financeTexts::expenses, month.expenses);
+    line(u"Revenue"_qs, commonTexts::revenueSentenceCase, month.revenue);
+    line(u"Expenses"_qs, commonTexts::expenses, month.expenses);
     row->addLayout(lines, 1);
     const double net = month.revenue - month.expenses;
     QLabel* netLabel = financeCard::boldLabel(financeCard::amountText(net, view), objectName() + u"Net"_qs, this);

@@ -2,11 +2,13 @@
 
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/api/FinanceDashboardSources.h"
+#include "insights/reports/InsightsSharedTexts.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceDrilldown.h"
@@ -23,7 +25,7 @@ namespace quorvane {
 
 RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view,
     FinanceDashboardCardVariant variant, QWidget* parent)
-    : FinanceFigureCard(u"financeRevenueExpenses"_qs, financeTexts::revenueVsExpenses, account, std::move(view), parent),
+    : FinanceFigureCard(u"financeRevenueExpenses"_qs, insightsSharedTexts::revenueVsExpenses, account, std::move(view), parent),
       m_variant(variant)
 {
     follow(&FinanceDashboardSources::summary);
@@ -39,7 +41,7 @@ void RevenueExpensesCard::rebuild()
     if (financeCard::showFigureState(state, u"financeRevenueExpenses"_qs, column, body, 1, Qt::AlignVCenter)) {
         const QList<MonthlyFinancial>& months = state->valueOrNull()->monthlyData;
         if (months.isEmpty()) {
-            column->addWidget(financeCard::centredText(strings(financeTexts::noData), u"financeRevenueExpensesEmpty"_qs, body), 1);
+            column->addWidget(financeCard::centredText(strings(insightsSharedTexts::noDataAvailable), u"financeRevenueExpensesEmpty"_qs, body), 1);
         } else if (m_variant == FinanceDashboardCardVariant::list) {
             column->addWidget(new MonthlyFinanceList(months, m_view, body), 1);
         } else {
@@ -56,8 +58,8 @@ void RevenueExpensesCard::rebuild()
     // The legend, whatever the state.
     auto* legend = new QHBoxLayout;
     legend->addStretch(1);
-    for (const auto& [name, text, colour] : {std::tuple{u"financeLegendRevenue"_qs, strings(financeTexts::revenue), financeCard::kRevenueColour},
-             std::tuple{u"financeLegendExpenses"_qs, strings(financeTexts::expenses), financeCard::kExpensesColour}}) {
+    for (const auto& [name, text, colour] : {std::tuple{u"financeLegendRevenue"_qs, strings(commonTexts::revenueSentenceCase), financeCard::kRevenueColour},
+             std::tuple{u"financeLegendExpenses"_qs, strings(commonTexts::expenses), financeCard::kExpensesColour}}) {
         legend->addWidget(financeCard::colourSquare(colour, body));
         QLabel* entry = financeCard::mutedLabel(text, name, body);
         financeCard::onTap(entry, financeCard::drilldownTap(m_view,

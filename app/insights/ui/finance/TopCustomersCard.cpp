@@ -6,6 +6,7 @@
 #include "core/ui/RankedAmountRow.h"
 #include "core/ui/TextLabels.h"
 #include "finance/api/FinanceDashboardSources.h"
+#include "insights/reports/InsightsSharedTexts.h"
 #include "insights/ui/finance/CounterpartyTotalsDialog.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
@@ -20,7 +21,7 @@
 namespace quorvane {
 
 TopCustomersCard::TopCustomersCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
-    : FinanceFigureCard(u"financeTopCustomers"_qs, financeTexts::topCustomers, account, std::move(view), parent)
+    : FinanceFigureCard(u"financeTopCustomers"_qs, insightsSharedTexts::topCustomersByRevenue, account, std::move(view), parent)
 {
     follow(&FinanceDashboardSources::customerRevenue);
 }
@@ -57,7 +58,7 @@ void TopCustomersCard::rebuild()
     const QList<CounterpartyTotal> all = *customers;
     const FinanceDashboardView view = m_view;
     connect(search, &QPushButton::clicked, this, [this, all, view, subtitle] {
-        showCounterpartyTotalsDialog(this, u"financeCustomerDialog"_qs, financeTexts::topCustomers, financeTexts::searchCustomer,
+        showCounterpartyTotalsDialog(this, u"financeCustomerDialog"_qs, insightsSharedTexts::topCustomersByRevenue, financeTexts::searchCustomer,
             all, view, subtitle, [view](const CounterpartyTotal& customer) {
                 openFinanceDrilldown(view, {.paymentType = PaymentType::debit, .entity = customer.name});
             });

@@ -7,6 +7,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "insights/finance/FinanceDashboardRules.h"
+#include "insights/reports/InsightsSharedTexts.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceFigureCard.h"
@@ -95,7 +96,7 @@ void showAgingBucketTripsDialog(QWidget* parent, const QString& bucket, const QL
         if (agingBucketLabel(trip.ageDays) == bucket)
             inBucket.append(trip);
     auto* dialog = new FinanceListDialog(parent, u"financeAgingDialog"_qs,
-        [bucket](const AppStrings& strings) { return std::pair(strings(financeTexts::aging) + u" · "_qs + bucket, QString()); },
+        [bucket](const AppStrings& strings) { return std::pair(strings(insightsSharedTexts::aging) + u" · "_qs + bucket, QString()); },
         [inBucket, view](QDialog* dialog, const QString&, QWidget* parent) {
             QPointer<QDialog> guard(dialog);
             return agingTripList(inBucket, view, [guard, view](const UninvoicedTrip& trip) {
@@ -110,7 +111,7 @@ void showAgingBucketTripsDialog(QWidget* parent, const QString& bucket, const QL
 
 UninvoicedTripAgingCard::UninvoicedTripAgingCard(ProviderContainer* account, FinanceDashboardView view,
     FinanceDashboardCardVariant variant, QWidget* parent)
-    : FinanceFigureCard(u"financeAging"_qs, financeTexts::aging, account, std::move(view), parent),
+    : FinanceFigureCard(u"financeAging"_qs, insightsSharedTexts::aging, account, std::move(view), parent),
       m_variant(variant)
 {
     follow(&FinanceDashboardSources::uninvoicedAging);

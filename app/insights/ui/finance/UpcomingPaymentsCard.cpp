@@ -1,6 +1,7 @@
 #include "insights/ui/finance/UpcomingPaymentsCard.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -21,7 +22,7 @@
 namespace quorvane {
 
 UpcomingPaymentsCard::UpcomingPaymentsCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
-    : FinanceFigureCard(u"financeUpcoming"_qs, financeTexts::upcoming, account, std::move(view), parent)
+    : FinanceFigureCard(u"financeUpcoming"_qs, commonTexts::upcomingPayments, account, std::move(view), parent)
 {
     follow(&FinanceDashboardSources::summary);
 }
@@ -59,7 +60,7 @@ void UpcomingPaymentsCard::rebuild()
         headerRow->addWidget(dot);
         auto* titles = new QVBoxLayout;
         titles->setSpacing(0);
-        titles->addWidget(financeCard::boldLabel(strings(receivable ? financeTexts::toReceive : financeTexts::toPay), name + u"Title"_qs, header));
+        titles->addWidget(financeCard::boldLabel(strings(receivable ? commonTexts::toReceive : commonTexts::toPay), name + u"Title"_qs, header));
         titles->addWidget(financeCard::mutedLabel(strings(receivable ? financeTexts::toReceiveText : financeTexts::toPayText),
             name + u"Subtitle"_qs, header));
         headerRow->addLayout(titles, 1);

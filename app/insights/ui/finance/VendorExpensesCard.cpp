@@ -2,12 +2,14 @@
 
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/RankedAmountRow.h"
 #include "core/ui/TextLabels.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "insights/finance/FinanceDashboardRules.h"
+#include "insights/reports/InsightsSharedTexts.h"
 #include "insights/ui/finance/CounterpartyTotalsDialog.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
@@ -22,7 +24,7 @@
 namespace quorvane {
 
 VendorExpensesCard::VendorExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
-    : FinanceFigureCard(u"financeVendorExpenses"_qs, financeTexts::vendors, account, std::move(view), parent)
+    : FinanceFigureCard(u"financeVendorExpenses"_qs, insightsSharedTexts::expensesByVendor, account, std::move(view), parent)
 {
     follow(&FinanceDashboardSources::vendorExpenses);
 }
@@ -43,8 +45,8 @@ void VendorExpensesCard::rebuild()
     for (qsizetype i = 0; i < rows->size() && i < 5; ++i) {
         const CounterpartyTotal& vendor = rows->at(i);
         const QString count = m_view.amountsHidden ? financeCard::kMasked
-            : vendor.documentCount == 1           ? strings(financeTexts::oneDocument)
-                                                  : QString::number(vendor.documentCount) + strings(financeTexts::documents);
+            : vendor.documentCount == 1           ? strings(commonTexts::oneDocument)
+                                                  : QString::number(vendor.documentCount) + strings(commonTexts::documentsSuffix);
         auto* row = new RankedAmountRow(int(i + 1), financeCard::drilldownTap(m_view, {.paymentType = PaymentType::credit, .entity = vendor.name}),
             vendor.name, count, vendor.amount, m_view.amountsHidden,
             m_view.currency, body);
@@ -57,7 +59,7 @@ void VendorExpensesCard::rebuild()
     search->setObjectName(u"financeVendorSearchAll"_qs);
     search->setFlat(true);
     connect(search, &QPushButton::clicked, this, [this, all, view] {
-        showCounterpartyTotalsDialog(this, u"financeVendorDialog"_qs, financeTexts::vendors, financeTexts::searchVendor, all, view,
+        showCounterpartyTotalsDialog(this, u"financeVendorDialog"_qs, insightsSharedTexts::expensesByVendor, financeTexts::searchVendor, all, view,
             [](const CounterpartyTotal& vendor, const AppStrings& strings) { return fuelDocumentsText(vendor.documentCount, strings); },
             [view](const CounterpartyTotal& vendor) {
                 openFinanceDrilldown(view, {.paymentType = PaymentType::credit, .entity = vendor.name});

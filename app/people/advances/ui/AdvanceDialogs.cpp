@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -15,6 +16,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "people/advances/ui/AdvanceDialogsParts.h"
 #include "people/advances/ui/AdvanceEditorDialog.h"
+#include "people/logic/PeopleSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,7 +56,7 @@ TextPair advanceWriteFailure(std::exception_ptr failure)
             return advanceDialogsTexts::changedElsewhere;
     } catch (...) {
     }
-    return advanceDialogsTexts::retained;
+    return peopleSharedTexts::retained;
 }
 
 // ---- DriverPickerDialog
@@ -72,19 +74,19 @@ DriverPickerDialog::DriverPickerDialog(QList<Worker> workers, QWidget* parent) :
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     auto* head = new QHBoxLayout;
-    QLabel* title = plainTextLabel(s(advanceDialogsTexts::driver), this);
+    QLabel* title = plainTextLabel(s(commonTexts::driver), this);
     title->setFont(theme.font(TextStyleRole::titleMedium));
     head->addWidget(title, 1);
     auto* closeButton = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.onSurface, 18), QString(), this);
     closeButton->setObjectName(QStringLiteral("driverPickerClose"));
-    closeButton->setToolTip(s(advanceDialogsTexts::close));
+    closeButton->setToolTip(s(commonTexts::close));
     closeButton->setProperty("variant", "text");
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     head->addWidget(closeButton);
     layout->addLayout(head);
     auto* search = new QLineEdit(this);
     search->setObjectName(QStringLiteral("driverPickerSearch"));
-    search->setPlaceholderText(s(advanceDialogsTexts::searchDrivers));
+    search->setPlaceholderText(s(peopleSharedTexts::searchDrivers));
     search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     connect(search, &QLineEdit::textChanged, this, [this](const QString& query) { refill(query); });
     layout->addWidget(search);

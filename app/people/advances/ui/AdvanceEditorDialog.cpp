@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -15,6 +16,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "people/advances/ui/AdvanceDialogs.h"
 #include "people/advances/ui/AdvanceDialogsParts.h"
+#include "people/logic/PeopleSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,11 +59,11 @@ std::pair<QPushButton*, QPushButton*> footerButtons(QDialog* dialog, QVBoxLayout
     const AppStrings& s = AppStrings::of(dialog->parentWidget());
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(s(advanceDialogsTexts::cancel), dialog);
+    auto* cancel = new QPushButton(s(commonTexts::cancel), dialog);
     cancel->setObjectName(prefix + QStringLiteral("Cancel"));
     cancel->setProperty("variant", "text");
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto* save = new QPushButton(s(advanceDialogsTexts::save), dialog);
+    auto* save = new QPushButton(s(commonTexts::save), dialog);
     save->setObjectName(prefix + QStringLiteral("Save"));
     save->setProperty("variant", "filled");
     row->addWidget(cancel);
@@ -110,7 +112,7 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     const bool reschedule = m_advance.has_value();
     m_paidOut = reschedule ? m_advance->issuedOn : m_today;
     m_firstMonth = remainingSchedule.isEmpty() ? firstOfMonth(m_paidOut) : remainingSchedule.first().salaryMonth;
-    setWindowTitle(s(reschedule ? advanceDialogsTexts::editSchedule : advanceDialogsTexts::newAdvance));
+    setWindowTitle(s(reschedule ? peopleSharedTexts::editRemainingSchedule : peopleSharedTexts::newAdvance));
     setMaximumWidth(600);
     // The fields and the schedule (up to 120 entries) scroll under the title; the error and the
     // buttons stay in view.
@@ -121,7 +123,7 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     outer->addWidget(title);
     QVBoxLayout* layout = addScrollingDialogBody(outer, QStringLiteral("advanceEditorScroll")).column;
     if (!reschedule) {
-        m_driver = new QPushButton(s(advanceDialogsTexts::driver), this);
+        m_driver = new QPushButton(s(commonTexts::driver), this);
         m_driver->setObjectName(QStringLiteral("advanceDriver"));
         m_driver->setProperty("variant", "outlined");
         connect(m_driver, &QPushButton::clicked, this, [this] {
@@ -153,7 +155,7 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
         only->setWordWrap(true);
         layout->addWidget(only);
     }
-    layout->addWidget(plainTextLabel(s(reschedule ? advanceDialogsTexts::remaining : advanceDialogsTexts::amountEur), this));
+    layout->addWidget(plainTextLabel(s(reschedule ? peopleSharedTexts::remaining : advanceDialogsTexts::amountEur), this));
     m_amount = amountField(reschedule ? formatCentsPlain(m_remaining) : QString(), QStringLiteral("advanceAmount"), this);
     m_amount->setReadOnly(reschedule);
     connect(m_amount, &QLineEdit::textEdited, this, [this] { rebuildEvenly(); });
@@ -179,7 +181,7 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     connect(split, &QPushButton::clicked, this, [this] { rebuildEvenly(); });
     monthsRow->addWidget(split, 0, Qt::AlignBottom);
     layout->addLayout(monthsRow);
-    QLabel* heading = plainTextLabel(s(advanceDialogsTexts::schedule), this);
+    QLabel* heading = plainTextLabel(s(peopleSharedTexts::repaymentSchedule), this);
     heading->setFont(theme.font(TextStyleRole::titleSmall));
     layout->addWidget(heading);
     m_schedule = new QWidget(this);
@@ -190,13 +192,13 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     m_total = plainTextLabel(QString(), QStringLiteral("advanceScheduleTotal"), this);
     layout->addWidget(m_total);
     if (!reschedule) {
-        layout->addWidget(plainTextLabel(s(advanceDialogsTexts::note), this));
+        layout->addWidget(plainTextLabel(s(commonTexts::note), this));
         m_note = new QPlainTextEdit(this);
         m_note->setObjectName(QStringLiteral("advanceNote"));
         m_note->setMaximumHeight(m_note->fontMetrics().lineSpacing() * 3 + 12);
         layout->addWidget(m_note);
     }
-    QLabel* foot = plainTextLabel(s(advanceDialogsTexts::footer), this);
+    QLabel* foot = plainTextLabel(s(peopleSharedTexts::footer), this);
     foot->setWordWrap(true);
     layout->addWidget(foot);
     layout->addStretch(1);
@@ -260,7 +262,7 @@ void AdvanceEditorDialog::showSchedule(const QList<ScheduleEntry>& schedule)
                 startOwnedTask(this, QStringLiteral("advanceEntryMonth"), [this, at] { return pickEntryMonth(at); });
         });
         line->addWidget(month);
-        line->addWidget(plainTextLabel(s(advanceDialogsTexts::paymentBy) + QStringLiteral(": ")
+        line->addWidget(plainTextLabel(s(peopleSharedTexts::paymentBy) + QStringLiteral(": ")
                 + formatDateOrDash(salaryPaymentDeadline(entry.salaryMonth)), QStringLiteral("advanceEntryDeadline%1").arg(at), row), 1);
         QLineEdit* amount = amountField(formatCentsPlain(entry.amountCents), QStringLiteral("advanceInstallment%1").arg(index++), row);
         amount->setPlaceholderText(s(advanceDialogsTexts::amountEur));
@@ -291,7 +293,7 @@ QCoro::Task<void> AdvanceEditorDialog::pickEntryMonth(int index)
     if (index < 0 || index >= m_entries.size())
         co_return;
     QPointer<QLineEdit> field = m_entries[index].second;
-    QCoro::Task<std::optional<QDate>> picking = pickDayIn(this, m_account.clock(), advanceDialogsTexts::salaryMonth,
+    QCoro::Task<std::optional<QDate>> picking = pickDayIn(this, m_account.clock(), peopleSharedTexts::salaryMonth,
         m_entries[index].first, firstOfMonth(m_paidOut), QDate(2100, 12, 1));
     const std::optional<QDate> picked = co_await std::move(picking);
     // The schedule may have been rebuilt meanwhile: the entry must still be the one asked for.
@@ -303,7 +305,7 @@ QCoro::Task<void> AdvanceEditorDialog::pickEntryMonth(int index)
     if (auto* button = m_schedule->findChild<QPushButton*>(QStringLiteral("advanceEntryMonth%1").arg(index)))
         button->setText(formatSalaryMonth(m_entries[index].first, s.language()));
     if (auto* deadline = m_schedule->findChild<QLabel*>(QStringLiteral("advanceEntryDeadline%1").arg(index)))
-        deadline->setText(s(advanceDialogsTexts::paymentBy) + QStringLiteral(": ")
+        deadline->setText(s(peopleSharedTexts::paymentBy) + QStringLiteral(": ")
             + formatDateOrDash(salaryPaymentDeadline(m_entries[index].first)));
     if (index == 0) {
         m_firstMonth = m_entries[0].first;
@@ -325,13 +327,13 @@ void AdvanceEditorDialog::refreshTotal()
 void AdvanceEditorDialog::showPaidOut()
 {
     const AppStrings& s = AppStrings::of(parentWidget());
-    m_paidOutButton->setText(s(advanceDialogsTexts::datePaidOut) + QStringLiteral(": ") + formatDateOrDash(m_paidOut));
+    m_paidOutButton->setText(s(peopleSharedTexts::datePaidOut) + QStringLiteral(": ") + formatDateOrDash(m_paidOut));
 }
 
 QCoro::Task<void> AdvanceEditorDialog::pickPaidOut()
 {
     QCoro::Task<std::optional<QDate>> picking =
-        pickDayIn(this, m_account.clock(), advanceDialogsTexts::datePaidOut, m_paidOut, QDate(1900, 1, 1), m_today);
+        pickDayIn(this, m_account.clock(), peopleSharedTexts::datePaidOut, m_paidOut, QDate(1900, 1, 1), m_today);
     const std::optional<QDate> picked = co_await std::move(picking);
     if (!picked || m_saving)
         co_return;
@@ -464,7 +466,7 @@ RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString
     setObjectName(QStringLiteral("recordDeductionDialog"));
     const AppStrings& s = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
-    setWindowTitle(s(advanceDialogsTexts::recordDeduction));
+    setWindowTitle(s(peopleSharedTexts::recordDeduction));
     setMaximumWidth(600);
     auto* layout = new QVBoxLayout(this);
     QLabel* title = plainTextLabel(windowTitle(), this);
@@ -484,7 +486,7 @@ RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString
     m_dateButton = pickerButton(this, layout, "deductionDate", &m_saving, [this] { return pickDeductedOn(); });
     m_monthButton = pickerButton(this, layout, "deductionMonth", &m_saving, [this] { return pickMonth(); });
     showDates();
-    QLabel* heading = plainTextLabel(s(advanceDialogsTexts::deductFrom), this);
+    QLabel* heading = plainTextLabel(s(peopleSharedTexts::deductFrom), this);
     heading->setFont(theme.font(TextStyleRole::titleSmall));
     layout->addWidget(heading);
     QLabel* hint = plainTextLabel(s(advanceDialogsTexts::oldestFirst), this);
@@ -496,7 +498,7 @@ RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString
         auto* caption = new QVBoxLayout;
         caption->addWidget(plainTextLabel(advanceReference(due.advance) + QStringLiteral(" · ")
                 + formatSalaryMonth(due.installment.salaryMonth, s.language()), this));
-        caption->addWidget(plainTextLabel(s(advanceDialogsTexts::remaining) + QStringLiteral(": ") + formatEuroCents(due.remainingCents), this));
+        caption->addWidget(plainTextLabel(s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(due.remainingCents), this));
         row->addLayout(caption, 1);
         QLineEdit* field = amountField(formatCentsPlain(due.remainingCents), QStringLiteral("deductionAllocation%1").arg(index++), this);
         field->setPlaceholderText(s(advanceDialogsTexts::amountEur));
@@ -504,7 +506,7 @@ RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString
         m_allocations.append(field);
         layout->addLayout(row);
     }
-    QLabel* confirm = plainTextLabel(s(advanceDialogsTexts::confirmHere), this);
+    QLabel* confirm = plainTextLabel(s(peopleSharedTexts::confirmHere), this);
     confirm->setWordWrap(true);
     layout->addWidget(confirm);
     m_error = errorLabel("deductionError", this);
@@ -540,7 +542,7 @@ void RecordDeductionDialog::showDates()
 {
     const AppStrings& s = AppStrings::of(parentWidget());
     m_dateButton->setText(s(advanceDialogsTexts::dateDeducted) + QStringLiteral(": ") + formatDateOrDash(m_deductedOn));
-    m_monthButton->setText(s(advanceDialogsTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(m_salaryMonth, s.language()));
+    m_monthButton->setText(s(peopleSharedTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(m_salaryMonth, s.language()));
 }
 
 QCoro::Task<void> RecordDeductionDialog::pickDeductedOn()
@@ -557,7 +559,7 @@ QCoro::Task<void> RecordDeductionDialog::pickDeductedOn()
 QCoro::Task<void> RecordDeductionDialog::pickMonth()
 {
     QCoro::Task<std::optional<QDate>> picking =
-        pickDayIn(this, m_account.clock(), advanceDialogsTexts::salaryMonth, m_salaryMonth, firstOfMonth(m_earliestPayout), QDate(2100, 12, 1));
+        pickDayIn(this, m_account.clock(), peopleSharedTexts::salaryMonth, m_salaryMonth, firstOfMonth(m_earliestPayout), QDate(2100, 12, 1));
     const std::optional<QDate> picked = co_await std::move(picking);
     if (!picked || m_saving)
         co_return;

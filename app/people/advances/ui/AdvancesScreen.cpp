@@ -6,6 +6,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/AppBackButton.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -17,6 +18,7 @@
 #include "people/advances/AdvanceLedger.h"
 #include "people/advances/ui/AdvanceDialogs.h"
 #include "people/advances/ui/AdvanceEditorDialog.h"
+#include "people/logic/PeopleSharedTexts.h"
 #include "people/ui/NextTurnBuild.h"
 
 #include <QCheckBox>
@@ -45,56 +47,36 @@ namespace {
 
 namespace advancesScreenTexts {
 constexpr TextPair title{"Advances", "Аванси"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair newAdvance{"New advance", "Нов аванс"};
 constexpr TextPair loadFailed{"Could not load advances. Please retry.", "Авансите не могат да бъдат заредени. Опитайте отново."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair turnedOff{"Driver advances are not turned on for this company on the server: its setting "
                              "\u201cdriver advances enabled\u201d is off. Once it is on, retry.",
     "Авансите на шофьори не са включени за тази фирма на сървъра: нейната настройка \u201eаванси на шофьори\u201c "
     "е изключена. След като бъде включена, опитайте отново."};
-constexpr TextPair paidOut{"Advance paid out", "Изплатен аванс"};
 constexpr TextPair deducted{"Deducted", "Удържано"};
-constexpr TextPair remaining{"Remaining", "Остатък"};
-constexpr TextPair search{"Search drivers", "Търсене на шофьор"};
 constexpr TextPair monthly{"Monthly deductions", "Месечни удръжки"};
 constexpr TextPair monthlyShort{"Deductions", "Удръжки"};
-constexpr TextPair history{"History", "История"};
 constexpr TextPair includeAll{"Include repaid and voided advances", "Показвай и изплатените и анулираните аванси"};
 constexpr TextPair includeHint{"Advances with a remaining balance are always shown.", "Авансите с остатък за връщане се показват винаги."};
 constexpr TextPair noMatching{"No matching advances", "Няма съответстващи аванси"};
 constexpr TextPair noneYet{"No advances yet", "Все още няма аванси"};
 constexpr TextPair noneYetHint{"Record a driver advance to plan deductions and track its balance.",
     "Запишете аванс на шофьор, за да планирате удръжките и да следите остатъка."};
-constexpr TextPair driver{"Driver", "Шофьор"};
 constexpr TextPair advance{"Advance", "Аванс"};
-constexpr TextPair datePaidOut{"Date paid out", "Дата на изплащане"};
 constexpr TextPair planned{"Planned duration", "Планиран срок"};
-constexpr TextPair status{"Status", "Статус"};
 constexpr TextPair month{" month", " месец"};
 constexpr TextPair months{" months", " месеца"};
-constexpr TextPair salaryMonth{"Salary month", "Месец на заплата"};
-constexpr TextPair recordDeduction{"Record deduction", "Запиши удръжка"};
 constexpr TextPair carried{"Carried forward", "Прехвърлено"};
 constexpr TextPair stillToDeduct{"Still to deduct", "За удържане"};
 constexpr TextPair carriedOut{"Unpaid amount carried to", "Непогасена сума, прехвърлена към"};
-constexpr TextPair deductFrom{"Deduct from", "Удръжка от"};
-constexpr TextPair paymentBy{"Payment by", "Плащане до"};
-constexpr TextPair salaryNote{"Salary is paid by the 5th of the following month. Unpaid installments carry forward after that date.",
-    "Заплатата се изплаща до 5-о число на следващия месец. След тази дата непогасените вноски се прехвърлят."};
-constexpr TextPair confirmNote{"Confirm actual deductions here. These records do not change payroll.",
-    "Записвайте действителните удръжки тук. Тези записи не променят ведомостите за заплати."};
 constexpr TextPair transactionDate{"Transaction date", "Дата на операцията"};
 constexpr TextPair correction{"Correction", "Корекция"};
 constexpr TextPair voidedStatus{"Voided", "Анулиран"};
 constexpr TextPair deductedFor{"Deducted from salary for", "Удържано от заплата за"};
-constexpr TextPair repaymentSchedule{"Repayment schedule", "План за удръжки"};
 constexpr TextPair scheduleHistory{"Schedule history", "История на плана"};
 constexpr TextPair scheduleChanged{"Schedule changed", "Променен план"};
 constexpr TextPair previousSchedule{"Previous remaining schedule", "Предишен план за остатъка"};
 constexpr TextPair newSchedule{"New remaining schedule", "Нов план за остатъка"};
 constexpr TextPair nothingDue{"No outstanding deductions for this salary month.", "Няма оставащи удръжки за този месец на заплата."};
-constexpr TextPair payout{"Advance paid out", "Изплатен аванс"};
 constexpr TextPair deduction{"Deduction", "Удръжка"};
 constexpr TextPair reversal{"Deduction reversed", "Сторнирана удръжка"};
 constexpr TextPair voided{"Advance voided", "Анулиран аванс"};
@@ -104,12 +86,6 @@ constexpr TextPair reverseAsk{"Reverse this deduction? The balance will be resto
 constexpr TextPair voidAdvance{"Void advance", "Анулирай аванса"};
 constexpr TextPair voidAsk{"Void this advance? It will remain in history. Any deductions must be reversed first.",
     "Да се анулира ли този аванс? Той ще остане в историята. Първо трябва да анулирате записаните удръжки."};
-constexpr TextPair confirm{"Confirm", "Потвърди"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair edit{"Edit remaining schedule", "Промени оставащия план"};
-constexpr TextPair close{"Close", "Затвори"};
-constexpr TextPair failed{"Could not complete the operation. Your changes are retained. Try again.",
-    "Операцията не бе завършена. Промените са запазени във формата. Опитайте отново."};
 constexpr TextPair earlyRepayment{"Record early repayment", "Запиши предсрочно погасяване"};
 constexpr TextPair noTransactions{"No transactions yet.", "Все още няма операции."};
 constexpr TextPair balanceAfter{"Balance after", "Остатък след"};
@@ -300,7 +276,7 @@ void AdvancesScreen::build()
         auto* refresh = new QToolButton(m_body);
         refresh->setObjectName(QStringLiteral("advancesRefresh"));
         refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
-        refresh->setToolTip(s(advancesScreenTexts::refresh));
+        refresh->setToolTip(s(commonTexts::refresh));
         refresh->setAutoRaise(true);
         connect(refresh, &QToolButton::clicked, this, [this] {
             m_context.account->invalidate(advanceWorkspaceProvider);
@@ -310,14 +286,14 @@ void AdvancesScreen::build()
         auto* add = new QToolButton(m_body);
         add->setObjectName(QStringLiteral("advancesNew"));
         add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onSurface, 22));
-        add->setToolTip(s(advancesScreenTexts::newAdvance));
+        add->setToolTip(s(peopleSharedTexts::newAdvance));
         add->setAutoRaise(true);
         connect(add, &QToolButton::clicked, this, [this] { openNewAdvance(); });
         bar->addWidget(add);
         column->addLayout(bar);
         m_searchField = new QLineEdit(m_search, m_body);
         m_searchField->setObjectName(QStringLiteral("advancesSearch"));
-        m_searchField->setPlaceholderText(s(advancesScreenTexts::search));
+        m_searchField->setPlaceholderText(s(peopleSharedTexts::searchDrivers));
         m_searchField->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
         connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
             m_search = text;
@@ -351,7 +327,7 @@ void AdvancesScreen::build()
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         e->addWidget(text);
-        auto* retry = new QPushButton(s(advancesScreenTexts::retry), m_content);
+        auto* retry = new QPushButton(s(commonTexts::retry), m_content);
         retry->setObjectName(QStringLiteral("advancesRetry"));
         retry->setProperty("variant", "outlined");
         connect(retry, &QPushButton::clicked, this, [this] {
@@ -410,16 +386,16 @@ QWidget* AdvancesScreen::buildWorkspace(const AdvanceWorkspace& workspace, const
     if (m_narrow) {
         auto* block = new QVBoxLayout;
         auto* tile = new QHBoxLayout;
-        amountTile(advancesScreenTexts::remaining, left, "advancesRemaining", header, tile);
+        amountTile(peopleSharedTexts::remaining, left, "advancesRemaining", header, tile);
         block->addLayout(tile);
-        block->addWidget(plainTextLabel(s(advancesScreenTexts::paidOut) + QStringLiteral(": ") + formatEuroCents(paid) + QStringLiteral(" · ")
+        block->addWidget(plainTextLabel(s(peopleSharedTexts::advancePaidOut) + QStringLiteral(": ") + formatEuroCents(paid) + QStringLiteral(" · ")
                 + s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(deducted),
             QStringLiteral("advancesSummaryLine"), header));
         summary->addLayout(block);
     } else {
-        amountTile(advancesScreenTexts::paidOut, paid, "advancesPaidOut", header, summary);
+        amountTile(peopleSharedTexts::advancePaidOut, paid, "advancesPaidOut", header, summary);
         amountTile(advancesScreenTexts::deducted, deducted, "advancesDeducted", header, summary);
-        amountTile(advancesScreenTexts::remaining, left, "advancesRemaining", header, summary);
+        amountTile(peopleSharedTexts::remaining, left, "advancesRemaining", header, summary);
     }
     if (m_summary) {
         m_summary->hide();
@@ -431,7 +407,7 @@ QWidget* AdvancesScreen::buildWorkspace(const AdvanceWorkspace& workspace, const
     m_tabs->setObjectName(QStringLiteral("advancesTabs"));
     m_tabs->addTab(advancesTab(workspace, visible, m_tabs), s(advancesScreenTexts::title));
     m_tabs->addTab(monthlyTab(workspace, visible, m_tabs), s(m_narrow ? advancesScreenTexts::monthlyShort : advancesScreenTexts::monthly));
-    m_tabs->addTab(historyTab(workspace, visible, m_tabs), s(advancesScreenTexts::history));
+    m_tabs->addTab(historyTab(workspace, visible, m_tabs), s(commonTexts::history));
     m_tabs->setCurrentIndex(m_tab);
     column->addWidget(m_tabs, 1);
     return content;
@@ -457,7 +433,7 @@ QWidget* AdvancesScreen::advancesTab(const AdvanceWorkspace& workspace, const QL
     includeBox->addWidget(plainTextLabel(s(advancesScreenTexts::includeHint), tab));
     top->addLayout(includeBox, 1);
     if (!m_narrow) {
-        auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18), s(advancesScreenTexts::newAdvance), tab);
+        auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18), s(peopleSharedTexts::newAdvance), tab);
         add->setObjectName(QStringLiteral("advancesNewButton"));
         add->setProperty("variant", "filled");
         connect(add, &QPushButton::clicked, this, [this] { openNewAdvance(); });
@@ -486,7 +462,7 @@ QWidget* AdvancesScreen::advancesTab(const AdvanceWorkspace& workspace, const QL
             hint->setAlignment(Qt::AlignCenter);
             e->addWidget(hint);
         }
-        auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18), s(advancesScreenTexts::newAdvance), empty);
+        auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18), s(peopleSharedTexts::newAdvance), empty);
         add->setObjectName(QStringLiteral("advancesEmptyNew"));
         add->setProperty("variant", "filled");
         connect(add, &QPushButton::clicked, this, [this] { openNewAdvance(); });
@@ -516,8 +492,8 @@ QWidget* AdvancesScreen::advancesTab(const AdvanceWorkspace& workspace, const QL
             card->setObjectName(QStringLiteral("advanceCard"));
             card->setProperty("advanceId", advance.id);
             card->setText(driverLabel(advance) + u'\n' + advanceReference(advance) + QStringLiteral(" · ") + formatDateOrDash(advance.issuedOn)
-                + u'\n' + s(advancesScreenTexts::paidOut) + QStringLiteral(": ") + formatEuroCents(advance.amountCents) + QStringLiteral(" · ")
-                + s(advancesScreenTexts::remaining) + QStringLiteral(": ") + formatEuroCents(balances.value(advance.id)) + u'\n'
+                + u'\n' + s(peopleSharedTexts::advancePaidOut) + QStringLiteral(": ") + formatEuroCents(advance.amountCents) + QStringLiteral(" · ")
+                + s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(balances.value(advance.id)) + u'\n'
                 + s(advanceStatusLabel(workspace, advance)));
             card->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
             connect(card, &QPushButton::clicked, this, [this, advance] { openAdvanceDetail(advance); });
@@ -530,9 +506,9 @@ QWidget* AdvancesScreen::advancesTab(const AdvanceWorkspace& workspace, const QL
     }
     auto* table = new QTableWidget(int(listed.size()), 8, tab);
     table->setObjectName(QStringLiteral("advancesTable"));
-    table->setHorizontalHeaderLabels({s(advancesScreenTexts::driver), s(advancesScreenTexts::advance), s(advancesScreenTexts::datePaidOut),
-        s(advancesScreenTexts::paidOut), s(advancesScreenTexts::deducted), s(advancesScreenTexts::remaining), s(advancesScreenTexts::planned),
-        s(advancesScreenTexts::status)});
+    table->setHorizontalHeaderLabels({s(commonTexts::driver), s(advancesScreenTexts::advance), s(peopleSharedTexts::datePaidOut),
+        s(peopleSharedTexts::advancePaidOut), s(advancesScreenTexts::deducted), s(peopleSharedTexts::remaining), s(advancesScreenTexts::planned),
+        s(commonTexts::status)});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -578,14 +554,14 @@ QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QLi
         chooser->addWidget(button);
     };
     step(0xe408, -1, "advancesMonthPrevious");
-    chooser->addWidget(plainTextLabel(s(advancesScreenTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(month, s.language()),
+    chooser->addWidget(plainTextLabel(s(peopleSharedTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(month, s.language()),
         QStringLiteral("advancesMonth"), tab));
     step(0xe409, 1, "advancesMonthNext");
     chooser->addStretch(1);
     column->addLayout(chooser);
-    column->addWidget(plainTextLabel(s(advancesScreenTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(month)),
+    column->addWidget(plainTextLabel(s(peopleSharedTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(month)),
         QStringLiteral("advancesPaymentBy"), tab));
-    column->addWidget(mutedLabel(s(advancesScreenTexts::salaryNote), QStringLiteral("advancesSalaryNote"), tab));
+    column->addWidget(mutedLabel(s(peopleSharedTexts::footer), QStringLiteral("advancesSalaryNote"), tab));
 
     const QDate current = openSalaryMonth(workspace);
     QSet<QString> shownAdvances;
@@ -651,14 +627,14 @@ QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QLi
         amountTile(advancesScreenTexts::stillToDeduct, still, "advancesStillToDeduct", block, tiles);
         amountTile(advancesScreenTexts::carried, carriedIn, "advancesCarriedIn", block, tiles);
         amountTile(advancesScreenTexts::deducted, deductedInMonth.value(workerId), "advancesDeductedInMonth", block, tiles);
-        amountTile(advancesScreenTexts::remaining, owed.value(workerId), "advancesDriverRemaining", block, tiles);
+        amountTile(peopleSharedTexts::remaining, owed.value(workerId), "advancesDriverRemaining", block, tiles);
         lines->addLayout(tiles);
         if (carriedOut.value(workerId) > 0)
             lines->addWidget(plainTextLabel(s(advancesScreenTexts::carriedOut) + u' ' + formatSalaryMonth(current, s.language())
                     + QStringLiteral(": ") + formatEuroCents(carriedOut.value(workerId)),
                 QStringLiteral("advancesCarriedOut"), block));
         if (!rows.isEmpty()) {
-            QVBoxLayout* from = collapsibleSection(s(advancesScreenTexts::deductFrom), QStringLiteral("advancesDeductFrom"), block, lines);
+            QVBoxLayout* from = collapsibleSection(s(peopleSharedTexts::deductFrom), QStringLiteral("advancesDeductFrom"), block, lines);
             for (const DueInstallment& each : rows) {
                 QString text = advanceReference(each.advance) + QStringLiteral(" · ") + formatSalaryMonth(each.installment.salaryMonth, s.language())
                     + QStringLiteral(" · ") + formatEuroCents(each.remainingCents);
@@ -668,7 +644,7 @@ QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QLi
             }
         }
         if (still > 0) {
-            auto* record = new QPushButton(s(advancesScreenTexts::recordDeduction), block);
+            auto* record = new QPushButton(s(peopleSharedTexts::recordDeduction), block);
             record->setObjectName(QStringLiteral("advancesRecordDeduction"));
             record->setProperty("variant", "filled");
             record->setEnabled(!m_busy);
@@ -677,7 +653,7 @@ QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QLi
         }
         column->addWidget(block);
     }
-    column->addWidget(mutedLabel(s(advancesScreenTexts::confirmNote), QStringLiteral("advancesConfirmNote"), tab));
+    column->addWidget(mutedLabel(s(peopleSharedTexts::confirmHere), QStringLiteral("advancesConfirmNote"), tab));
     column->addStretch(1);
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("advancesMonthlyScroll"));
@@ -767,10 +743,10 @@ QWidget* AdvancesScreen::historyTab(const AdvanceWorkspace& workspace, const QLi
                         + formatSalaryMonth(row.deduction->salaryMonth, s.language()),
                     card));
             } else {
-                lines->addWidget(struckLabel(s(advancesScreenTexts::paidOut) + QStringLiteral(": ") + formatEuroCents(row.paidOutCents), struck,
+                lines->addWidget(struckLabel(s(peopleSharedTexts::advancePaidOut) + QStringLiteral(": ") + formatEuroCents(row.paidOutCents), struck,
                     QStringLiteral("advancesHistoryAmount"), card));
             }
-            lines->addWidget(plainTextLabel(s(advancesScreenTexts::remaining) + QStringLiteral(": ") + formatEuroCents(row.balanceAfterCents), card));
+            lines->addWidget(plainTextLabel(s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(row.balanceAfterCents), card));
             if (reversible(row)) {
                 auto* reverse = new QPushButton(s(advancesScreenTexts::reverse), card);
                 reverse->setObjectName(QStringLiteral("advancesReverseDeduction"));
@@ -789,9 +765,9 @@ QWidget* AdvancesScreen::historyTab(const AdvanceWorkspace& workspace, const QLi
 
     auto* table = new QTableWidget(int(rows.size()), 9, parent);
     table->setObjectName(QStringLiteral("advancesHistory"));
-    table->setHorizontalHeaderLabels({s(advancesScreenTexts::transactionDate), s(advancesScreenTexts::driver), s(advancesScreenTexts::paidOut),
-        s(advancesScreenTexts::deducted), s(advancesScreenTexts::salaryMonth), s(advancesScreenTexts::advance), s(advancesScreenTexts::remaining),
-        s(advancesScreenTexts::status), QString()});
+    table->setHorizontalHeaderLabels({s(advancesScreenTexts::transactionDate), s(commonTexts::driver), s(peopleSharedTexts::advancePaidOut),
+        s(advancesScreenTexts::deducted), s(peopleSharedTexts::salaryMonth), s(advancesScreenTexts::advance), s(peopleSharedTexts::remaining),
+        s(commonTexts::status), QString()});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int r = 0; r < rows.size(); ++r) {
@@ -932,7 +908,7 @@ void addAdvanceSchedule(const AdvanceDetailBody& detail, const AdvanceWorkspace&
     const AppStrings& s = detail.s;
     QWidget* middle = detail.middle;
     QVBoxLayout* body = detail.body;
-    detailHeading(detail, advancesScreenTexts::repaymentSchedule);
+    detailHeading(detail, peopleSharedTexts::repaymentSchedule);
     QList<AdvanceInstallment> schedule;
     for (const AdvanceInstallment& installment : workspace.installments)
         if (installment.advanceId == advance.id && !installment.isRetired)
@@ -944,10 +920,10 @@ void addAdvanceSchedule(const AdvanceDetailBody& detail, const AdvanceWorkspace&
         body->addWidget(plainTextLabel(formatSalaryMonth(installment.salaryMonth, s.language()) + QStringLiteral(" · ")
                 + formatEuroCents(installment.amountCents),
             QStringLiteral("advanceDetailInstallment"), middle));
-        body->addWidget(detailSmall(detail, s(advancesScreenTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(installment.salaryMonth)),
+        body->addWidget(detailSmall(detail, s(peopleSharedTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(installment.salaryMonth)),
             QStringLiteral("advanceDetailPaymentBy")));
         body->addWidget(detailSmall(detail, s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(taken) + QStringLiteral(" · ")
-                + s(advancesScreenTexts::remaining) + QStringLiteral(": ") + formatEuroCents(installment.amountCents - taken),
+                + s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(installment.amountCents - taken),
             QStringLiteral("advanceDetailInstallmentLeft")));
     }
 }
@@ -958,7 +934,7 @@ void addAdvanceTransactions(const AdvanceDetailBody& detail, const AdvanceWorksp
     const AppStrings& s = detail.s;
     QWidget* middle = detail.middle;
     QVBoxLayout* body = detail.body;
-    detailHeading(detail, advancesScreenTexts::history);
+    detailHeading(detail, commonTexts::history);
     QList<AdvanceHistoryRow> transactions;
     for (const AdvanceHistoryRow& row : buildAdvanceHistory(workspace, advance.workerId))
         if (row.advance.id == advance.id && row.deduction)
@@ -998,7 +974,7 @@ void addAdvanceScheduleHistory(const AdvanceDetailBody& detail, const AdvanceWor
         for (const AdvanceScheduleEvent& event : events) {
             TextPair kind = advancesScreenTexts::voidedStatus;
             if (event.kind == QLatin1StringView("created"))
-                kind = advancesScreenTexts::newAdvance;
+                kind = peopleSharedTexts::newAdvance;
             else if (event.kind == QLatin1StringView("rescheduled"))
                 kind = advancesScreenTexts::scheduleChanged;
             else if (event.kind == QLatin1StringView("deduction_reversed"))
@@ -1039,7 +1015,7 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
     auto* closeButton = new QToolButton(dialog);
     closeButton->setObjectName(QStringLiteral("advanceDetailClose"));
     closeButton->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
-    closeButton->setToolTip(s(advancesScreenTexts::close));
+    closeButton->setToolTip(s(commonTexts::close));
     closeButton->setAutoRaise(true);
     connect(closeButton, &QToolButton::clicked, dialog, &QDialog::reject);
     header->addWidget(closeButton);
@@ -1051,14 +1027,14 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
     auto* middle = new QWidget(scroll);
     auto* body = new QVBoxLayout(middle);
     body->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(plainTextLabel(s(advancesScreenTexts::datePaidOut) + QStringLiteral(": ") + formatDateOrDash(advance.issuedOn),
+    body->addWidget(plainTextLabel(s(peopleSharedTexts::datePaidOut) + QStringLiteral(": ") + formatDateOrDash(advance.issuedOn),
         QStringLiteral("advanceDetailIssued"), middle));
     if (advance.voidedAt)
         body->addWidget(plainTextLabel(s(advancesScreenTexts::voidedStatus), QStringLiteral("advanceDetailVoided"), middle));
     auto* tiles = new QHBoxLayout;
-    amountTile(advancesScreenTexts::paidOut, advance.amountCents, "advanceDetailPaidOut", middle, tiles);
+    amountTile(peopleSharedTexts::advancePaidOut, advance.amountCents, "advanceDetailPaidOut", middle, tiles);
     amountTile(advancesScreenTexts::deducted, deducted, "advanceDetailDeducted", middle, tiles);
-    amountTile(advancesScreenTexts::remaining, balance, "advanceDetailRemaining", middle, tiles);
+    amountTile(peopleSharedTexts::remaining, balance, "advanceDetailRemaining", middle, tiles);
     body->addLayout(tiles);
     if (advance.note && !advance.note->isEmpty()) {
         QLabel* note = plainTextLabel(*advance.note, QStringLiteral("advanceDetailNote"), middle);
@@ -1079,7 +1055,7 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
     const QList<Worker> drivers = workers.value();
     const QDate today = workspace.today;
     if (live && balance > 0) {
-        auto* editButton = new QPushButton(s(advancesScreenTexts::edit), dialog);
+        auto* editButton = new QPushButton(s(peopleSharedTexts::editRemainingSchedule), dialog);
         editButton->setObjectName(QStringLiteral("advanceDetailEdit"));
         connect(editButton, &QPushButton::clicked, dialog, [self, dialog, advance, balance, open, drivers, today] {
             dialog->accept();
@@ -1140,8 +1116,8 @@ QCoro::Task<void> AdvancesScreen::confirmAndRunNow(QString message, std::functio
     QLabel* text = plainTextLabel(message, QStringLiteral("advanceConfirmText"), ask);
     text->setWordWrap(true);
     layout->addWidget(text);
-    addDialogFooter(ask, layout, QStringLiteral("advanceConfirmCancel"), s(advancesScreenTexts::cancel),
-        QStringLiteral("advanceConfirmYes"), s(advancesScreenTexts::confirm));
+    addDialogFooter(ask, layout, QStringLiteral("advanceConfirmCancel"), s(commonTexts::cancel),
+        QStringLiteral("advanceConfirmYes"), s(commonTexts::confirm));
     applyTheme(themeOf(this), ask);
     const int answer = co_await openAndAwait(ask);
     if (ask)
@@ -1163,7 +1139,7 @@ QCoro::Task<void> AdvancesScreen::confirmAndRunNow(QString message, std::functio
     if (done) {
         m_context.account->invalidate(advanceWorkspaceProvider);
     } else if (MessageHost* host = MessageHost::of(this)) {
-        host->showMessage(AppStrings::of(this)(advancesScreenTexts::failed));
+        host->showMessage(AppStrings::of(this)(peopleSharedTexts::retained));
     }
     scheduleBuild();
 }

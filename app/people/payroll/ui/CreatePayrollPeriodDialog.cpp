@@ -8,6 +8,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/FlowLayout.h"
@@ -19,6 +20,7 @@
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/workers/WorkerProviders.h"
+#include "people/logic/PeopleSharedTexts.h"
 #include "people/payroll/PayrollProviders.h"
 #include "people/payroll/PayrollViews.h"
 #include "people/payroll/ui/PayLineEditor.h"
@@ -43,15 +45,6 @@ namespace quorvane {
 namespace {
 
 namespace createPayrollTexts {
-constexpr TextPair title{"Create Payroll Period", "Създай период за заплащане"};
-constexpr TextPair loadingWorkersFailed{"Error loading workers: ", "Грешка при зареждане на служители: "};
-constexpr TextPair selectWorker{"Select Worker", "Изберете служител"};
-constexpr TextPair payRates{"Pay Rates", "Ставки за заплащане"};
-constexpr TextPair perKm{"/km", "/км"};
-constexpr TextPair perDropoff{"/dropoff", "/разтоварване"};
-constexpr TextPair perDay{"/day", "/ден"};
-constexpr TextPair periodStart{"Period Start", "Начало на период"};
-constexpr TextPair periodEnd{"Period End", "Край на период"};
 constexpr TextPair kmSource{"KM Source", "Източник КМ"};
 constexpr TextPair tachograph{"Tachograph Kilometers", "Километри от тахограф"};
 constexpr TextPair gps{"Actual GPS kilometres for the period", "Реални GPS километри за периода"};
@@ -61,7 +54,6 @@ constexpr TextPair gpsHelp{"All actual kilometres, including empty travel, for t
                            "historical assignments stay unknown; work orders are shown as a comparison.",
     "Всички реални километри, включително празните преходи, за назначенията на водача по дати. Липсващите назначения остават "
     "неизвестни; заявките се показват за сравнение."};
-constexpr TextPair calculate{"Calculate", "Изчисли"};
 constexpr TextPair recalculate{"Recalculate", "Преизчисли"};
 constexpr TextPair movementDays{"Vehicle movement days", "Дни с движение на автомобила"};
 constexpr TextPair movedA{"Vehicle moved on ", "Автомобилът се е движил през "};
@@ -83,22 +75,14 @@ constexpr TextPair mismatchA{"Distance mismatch: tachograph ", "Разминав
 constexpr TextPair mismatchB{" km · GPS/work orders ", " км · GPS/работни поръчки "};
 constexpr TextPair mismatchC{" km. Review before approval.", " км. Прегледай преди одобрение."};
 constexpr TextPair breakdown{"Earnings Breakdown", "Разбивка на приходите"};
-constexpr TextPair days{"days", "Дни"};
-constexpr TextPair km{"KM", "КМ"};
-constexpr TextPair dropoffs{"Dropoffs", "Разтоварвания"};
 constexpr TextPair bonuses{"Bonuses", "Бонуси"};
 constexpr TextPair reason{"Reason for manual adjustment", "Причина за ръчната корекция"};
 constexpr TextPair reasonHelp{"Required when quantities or rates differ from the calculation. The adjustment is saved for review.",
     "Задължително при промяна на количествата или ставките. Корекцията се запазва за преглед."};
-constexpr TextPair total{"Total", "Общо"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair exportPdf{"Export PDF", "Експорт PDF"};
-constexpr TextPair create{"Create", "Създай"};
 constexpr TextPair truckText{"Confirm the truck this driver used throughout these dates, including empty travel. This reviewed "
                              "mapping applies only to this payslip and does not rewrite assignment history.",
     "Потвърдете камиона, управляван от водача през целия период, включително празните преходи. Потвърждението важи само за "
     "този фиш и не променя историята на назначенията."};
-constexpr TextPair plate{"Plate", "Рег. номер"};
 } // namespace createPayrollTexts
 
 QString euroRate(std::optional<double> rate)
@@ -152,7 +136,7 @@ void CreatePayrollPeriodDialog::build()
 {
     const AppStrings& s = AppStrings::of(parentWidget());
     const AppTheme& theme = themeOf(parentWidget());
-    setWindowTitle(s(createPayrollTexts::title));
+    setWindowTitle(s(peopleSharedTexts::createPayrollPeriod));
     setFixedWidth(640);
     resize(640, 760);
     auto* outer = new QVBoxLayout(this);
@@ -190,7 +174,7 @@ void CreatePayrollPeriodDialog::buildWorkerPicker(QVBoxLayout* column, QWidget* 
     column->addWidget(loading);
     m_workersError = wrappedNotice(QStringLiteral("createPayrollWorkersError"), content);
     column->addWidget(m_workersError);
-    column->addWidget(plainTextLabel(s(createPayrollTexts::selectWorker), content));
+    column->addWidget(plainTextLabel(s(commonTexts::selectWorker), content));
     m_worker = new QComboBox(content);
     m_worker->setObjectName(QStringLiteral("createPayrollWorker"));
     connect(m_worker, &QComboBox::activated, this, [this](int index) {
@@ -213,7 +197,7 @@ void CreatePayrollPeriodDialog::buildRatesAndPeriod(QVBoxLayout* column, QWidget
     m_rates = new QWidget(content);
     auto* rates = new QVBoxLayout(m_rates);
     rates->setContentsMargins(0, 0, 0, 0);
-    QLabel* ratesHeading = plainTextLabel(s(createPayrollTexts::payRates), m_rates);
+    QLabel* ratesHeading = plainTextLabel(s(peopleSharedTexts::payRates), m_rates);
     ratesHeading->setFont(theme.font(TextStyleRole::titleSmall));
     rates->addWidget(ratesHeading);
     auto* rateRow = new QHBoxLayout;
@@ -243,8 +227,8 @@ void CreatePayrollPeriodDialog::buildRatesAndPeriod(QVBoxLayout* column, QWidget
         period->addLayout(box, 1);
         return button;
     };
-    m_start = dateBox(createPayrollTexts::periodStart, "createPayrollStart", true);
-    m_end = dateBox(createPayrollTexts::periodEnd, "createPayrollEnd", false);
+    m_start = dateBox(peopleSharedTexts::periodStart, "createPayrollStart", true);
+    m_end = dateBox(peopleSharedTexts::periodEnd, "createPayrollEnd", false);
     column->addLayout(period);
 
     // 4. Kilometre source
@@ -363,11 +347,11 @@ QWidget* CreatePayrollPeriodDialog::buildBreakdown()
             breakdownEdited();
         };
     };
-    m_days = new PayLineEditor(s(createPayrollTexts::days), {}, {}, false, QStringLiteral("payrollDays"),
+    m_days = new PayLineEditor(s(commonTexts::days), {}, {}, false, QStringLiteral("payrollDays"),
         edited(&PayrollBreakdownInputs::dayQuantity, &PayrollBreakdownInputs::dayRate), box);
-    m_km = new PayLineEditor(s(createPayrollTexts::km), {}, {}, true, QStringLiteral("payrollKm"),
+    m_km = new PayLineEditor(s(peopleSharedTexts::km), {}, {}, true, QStringLiteral("payrollKm"),
         edited(&PayrollBreakdownInputs::kmQuantity, &PayrollBreakdownInputs::kmRate), box);
-    m_dropoffs = new PayLineEditor(s(createPayrollTexts::dropoffs), {}, {}, false, QStringLiteral("payrollDropoffs"),
+    m_dropoffs = new PayLineEditor(s(peopleSharedTexts::dropoffs), {}, {}, false, QStringLiteral("payrollDropoffs"),
         edited(&PayrollBreakdownInputs::dropoffQuantity, &PayrollBreakdownInputs::dropoffRate), box);
     for (PayLineEditor* line : {m_days, m_km, m_dropoffs}) {
         lines->addWidget(line);
@@ -401,7 +385,7 @@ QWidget* CreatePayrollPeriodDialog::buildBreakdown()
     reasonLayout->addWidget(help);
     lines->addWidget(m_reasonBlock);
     auto* totalRow = new QHBoxLayout;
-    QLabel* totalCaption = plainTextLabel(s(createPayrollTexts::total), box);
+    QLabel* totalCaption = plainTextLabel(s(commonTexts::total), box);
     QFont bold = theme.font(TextStyleRole::titleMedium);
     bold.setBold(true);
     totalCaption->setFont(bold);
@@ -420,17 +404,17 @@ QHBoxLayout* CreatePayrollPeriodDialog::buildFooter()
     const AppTheme& theme = themeOf(parentWidget());
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    m_cancel = new QPushButton(s(createPayrollTexts::cancel), this);
+    m_cancel = new QPushButton(s(commonTexts::cancel), this);
     m_cancel->setObjectName(QStringLiteral("createPayrollCancel"));
     m_cancel->setProperty("variant", "text");
     connect(m_cancel, &QPushButton::clicked, this, &CreatePayrollPeriodDialog::reject);
-    m_export = new QPushButton(materialIconOf(materialIcon::pictureAsPdf, theme.scheme.primary, 18), s(createPayrollTexts::exportPdf), this);
+    m_export = new QPushButton(materialIconOf(materialIcon::pictureAsPdf, theme.scheme.primary, 18), s(commonTexts::exportPdf), this);
     m_export->setObjectName(QStringLiteral("createPayrollExport"));
     m_export->setProperty("variant", "outlined");
     connect(m_export, &QPushButton::clicked, this, [this] {
         run("payrollExport", [this] { return m_form->exportPayrollPdf(); });
     });
-    m_create = new QPushButton(s(createPayrollTexts::create), this);
+    m_create = new QPushButton(s(commonTexts::create), this);
     m_create->setObjectName(QStringLiteral("createPayrollCreate"));
     m_create->setProperty("variant", "filled");
     connect(m_create, &QPushButton::clicked, this, [this] {
@@ -449,7 +433,7 @@ void CreatePayrollPeriodDialog::refreshWorkers()
     m_workersLoading->setVisible(workers.isLoading());
     m_workersError->setVisible(workers.hasError());
     if (workers.hasError())
-        m_workersError->setText(s(createPayrollTexts::loadingWorkersFailed) + failureText(workers.error()));
+        m_workersError->setText(s(peopleSharedTexts::loadingWorkersFailed) + failureText(workers.error()));
     m_worker->setVisible(workers.hasValue());
     if (!workers.hasValue())
         return;
@@ -512,9 +496,9 @@ void CreatePayrollPeriodDialog::refresh()
     m_worker->setEnabled(!locked);
     m_rates->setVisible(worker.has_value());
     if (worker) {
-        m_rateKm->setText(euroRate(worker->perKmRate) + s(createPayrollTexts::perKm));
-        m_rateDropoff->setText(euroRate(worker->perTripRate) + s(createPayrollTexts::perDropoff));
-        m_rateDay->setText(euroRate(worker->perDayRate) + s(createPayrollTexts::perDay));
+        m_rateKm->setText(euroRate(worker->perKmRate) + s(sharedTexts::perKm));
+        m_rateDropoff->setText(euroRate(worker->perTripRate) + s(peopleSharedTexts::unitDropoff));
+        m_rateDay->setText(euroRate(worker->perDayRate) + s(sharedTexts::perDay));
     }
     m_start->setText(formatDateOrDash(form.periodStart()));
     m_end->setText(formatDateOrDash(form.periodEnd()));
@@ -528,7 +512,7 @@ void CreatePayrollPeriodDialog::refresh()
     m_gpsChip->setEnabled(!locked);
     m_sourceText->setText(s(tacho ? createPayrollTexts::tachographHelp : createPayrollTexts::gpsHelp));
 
-    m_calculate->setText(s(form.needsRecalculation() ? createPayrollTexts::recalculate : createPayrollTexts::calculate));
+    m_calculate->setText(s(form.needsRecalculation() ? createPayrollTexts::recalculate : commonTexts::calculate));
     m_calculate->setEnabled(worker.has_value() && idle);
     m_calculate->setProperty("busy", form.calculating());
     m_movementDays->setEnabled(worker.has_value() && idle);
@@ -643,7 +627,7 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> CreatePayrollPeriodDialo
     QLabel* text = wrappedNotice(QStringLiteral("payrollTruckText"), dialog);
     text->setText(s(createPayrollTexts::truckText));
     layout->addWidget(text);
-    layout->addWidget(plainTextLabel(s(createPayrollTexts::plate), dialog));
+    layout->addWidget(plainTextLabel(s(commonTexts::plate), dialog));
     auto* plates = new QComboBox(dialog);
     plates->setObjectName(QStringLiteral("payrollTruckPlate"));
     for (const Truck& truck : trucks)
@@ -655,8 +639,8 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> CreatePayrollPeriodDialo
     reason->setPlaceholderText(s(createPayrollTexts::reason));
     reason->setMaximumHeight(reason->fontMetrics().lineSpacing() * 4 + 12);
     layout->addWidget(reason);
-    addDialogFooter(dialog, layout, QStringLiteral("payrollTruckCancel"), s(createPayrollTexts::cancel),
-        QStringLiteral("payrollTruckCalculate"), s(createPayrollTexts::calculate));
+    addDialogFooter(dialog, layout, QStringLiteral("payrollTruckCancel"), s(commonTexts::cancel),
+        QStringLiteral("payrollTruckCalculate"), s(commonTexts::calculate));
     auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("payrollTruckCalculate"));
     const auto follow = [plates, reason, confirm] {
         if (confirm)

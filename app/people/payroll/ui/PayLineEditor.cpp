@@ -7,6 +7,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -42,7 +43,7 @@ PayLineEditor::PayLineEditor(const QString& label, QString quantity, QString rat
     const AppStrings& s = AppStrings::of(parent);
     m_quantity = new QLineEdit(quantity, this);
     m_quantity->setObjectName(objectNamePrefix + QStringLiteral("Quantity"));
-    m_quantity->setAccessibleName(label + QStringLiteral(" · ") + s(payrollWidgetsTexts::quantity));
+    m_quantity->setAccessibleName(label + QStringLiteral(" · ") + s(commonTexts::quantity));
     m_rate = new QLineEdit(rate, this);
     m_rate->setObjectName(objectNamePrefix + QStringLiteral("Rate"));
     m_rate->setAccessibleName(label + QStringLiteral(" · ") + s(payrollWidgetsTexts::rate));
@@ -131,7 +132,7 @@ void PayLineEditor::arrange(bool sideBySide)
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(label);
         auto* captions = new QHBoxLayout;
-        captions->addWidget(plainTextLabel(s(payrollWidgetsTexts::quantity), m_body), 1);
+        captions->addWidget(plainTextLabel(s(commonTexts::quantity), m_body), 1);
         captions->addWidget(plainTextLabel(s(payrollWidgetsTexts::rate), m_body), 1);
         column->addLayout(captions);
         auto* fields = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/AppBackButton.h"
 #include "core/ui/FlowLayout.h"
@@ -17,6 +18,7 @@
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/workers/WorkerProviders.h"
+#include "people/logic/PeopleSharedTexts.h"
 #include "people/payroll/PayrollProviders.h"
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollViews.h"
@@ -51,25 +53,12 @@ namespace {
 
 namespace payrollScreenTexts {
 constexpr TextPair titleWide{"Payroll Reports", "Отчети за заплати"};
-constexpr TextPair title{"Payroll", "Заплати"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair create{"Create Payroll Period", "Създай период за заплащане"};
 constexpr TextPair loadFailed{"Payslips could not be loaded. Try again.", "Фишовете не могат да се заредят. Опитай отново."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair total{"Total", "Общо"};
-constexpr TextPair payroll{"Payroll", "Заплати"};
-constexpr TextPair draft{"Draft", "Чернова"};
 constexpr TextPair createPayroll{"Create Payroll", "Създай заплата"};
-constexpr TextPair approved{"Approved", "Одобрен"};
-constexpr TextPair paid{"Paid", "Платен"};
-constexpr TextPair status{"Status", "Статус"};
-constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
-constexpr TextPair clearFilters{"Clear Filters", "Изчисти филтрите"};
 constexpr TextPair noPeriods{"No payroll periods found", "Не са намерени периоди за заплащане"};
 constexpr TextPair firstPeriod{"Create your first payroll period to get started", "Създайте първия си период за заплащане"};
 constexpr TextPair updateFailed{"The payslip status could not be updated. Refresh the list and try again.",
     "Статусът на фиша не може да се промени. Обнови списъка и опитай отново."};
-constexpr TextPair updated{"Updated successfully", "Обновено успешно"};
 constexpr TextPair notOpened{"The payslip could not be opened: ", "Фишът не може да бъде отворен: "};
 } // namespace payrollScreenTexts
 
@@ -296,20 +285,20 @@ void PayrollScreen::build()
     bar->setContentsMargins(16, 8, 8, 8);
     if (QToolButton* back = leadingBackButton(m_router, m_body))
         bar->addWidget(back);
-    QLabel* title = plainTextLabel(s(m_wide ? payrollScreenTexts::titleWide : payrollScreenTexts::title),
+    QLabel* title = plainTextLabel(s(m_wide ? payrollScreenTexts::titleWide : peopleSharedTexts::payroll),
         QStringLiteral("payrollTitle"), m_body);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     // The title gives way to the window's width: a page is first laid out beside the wide side
     // navigation, and a title that held its full width there would widen a compact window.
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(title, 1);
-    QToolButton* refresh = appBarAction(materialIcon::refresh, s(payrollScreenTexts::refresh), "payrollRefresh", m_body);
+    QToolButton* refresh = appBarAction(materialIcon::refresh, s(commonTexts::refresh), "payrollRefresh", m_body);
     connect(refresh, &QToolButton::clicked, this, [this] {
         m_context.account->invalidate(workersListProvider);
         reloadPeriods();
     });
     bar->addWidget(refresh);
-    QToolButton* add = appBarAction(materialIcon::add, s(payrollScreenTexts::create), "payrollCreate", m_body);
+    QToolButton* add = appBarAction(materialIcon::add, s(peopleSharedTexts::createPayrollPeriod), "payrollCreate", m_body);
     connect(add, &QToolButton::clicked, this, [this] { openCreateDialog(); });
     bar->addWidget(add);
     column->addLayout(bar);
@@ -340,7 +329,7 @@ void PayrollScreen::build()
         QLabel* text = plainTextLabel(s(payrollScreenTexts::loadFailed), QStringLiteral("payrollLoadErrorText"), error);
         text->setAlignment(Qt::AlignCenter);
         e->addWidget(text);
-        auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), s(payrollScreenTexts::retry), error);
+        auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), s(commonTexts::retry), error);
         retry->setObjectName(QStringLiteral("payrollRetry"));
         connect(retry, &QPushButton::clicked, this, [this] { reloadPeriods(); });
         e->addWidget(retry, 0, Qt::AlignHCenter);
@@ -398,14 +387,14 @@ QWidget* PayrollScreen::buildList(const PayrollPeriodList& list, QWidget* parent
         t->setObjectName(QString::fromLatin1(name));
         flow->addWidget(t);
     };
-    tile(materialIcon::payments, payrollScreenTexts::total, payrollTotalsText(totals.netByCurrency),
-        QString::number(totals.shown) + u' ' + s(payrollScreenTexts::payroll).toLower(), "payrollTileTotal");
-    tile(peopleIcon::editNote, payrollScreenTexts::draft, QString::number(totals.drafts),
+    tile(materialIcon::payments, commonTexts::total, payrollTotalsText(totals.netByCurrency),
+        QString::number(totals.shown) + u' ' + s(peopleSharedTexts::payroll).toLower(), "payrollTileTotal");
+    tile(peopleIcon::editNote, peopleSharedTexts::draft, QString::number(totals.drafts),
         s(payrollScreenTexts::createPayroll), "payrollTileDraft");
-    tile(peopleIcon::verified, payrollScreenTexts::approved, QString::number(totals.approved),
+    tile(peopleIcon::verified, peopleSharedTexts::approved, QString::number(totals.approved),
         s(payrollTexts::markPaid), "payrollTileApproved");
-    tile(materialIcon::doneAll, payrollScreenTexts::paid, QString::number(totals.paid),
-        s(payrollScreenTexts::status), "payrollTilePaid");
+    tile(materialIcon::doneAll, peopleSharedTexts::paid, QString::number(totals.paid),
+        s(commonTexts::status), "payrollTilePaid");
     column->addWidget(m_tiles);
 
     if (list.firstPage.periods.isEmpty()) {
@@ -416,18 +405,18 @@ QWidget* PayrollScreen::buildList(const PayrollPeriodList& list, QWidget* parent
         auto* mark = new MaterialIconLabel(filtered ? peopleIcon::filterOff : materialIcon::receipt, 56, empty);
         mark->setColor(theme.scheme.onSurfaceVariant);
         e->addWidget(mark, 0, Qt::AlignHCenter);
-        QLabel* heading = plainTextLabel(s(filtered ? payrollScreenTexts::noResults : payrollScreenTexts::noPeriods),
+        QLabel* heading = plainTextLabel(s(filtered ? commonTexts::noResultsFound : payrollScreenTexts::noPeriods),
             QStringLiteral("payrollEmptyTitle"), empty);
         heading->setFont(theme.font(TextStyleRole::titleMedium));
         heading->setAlignment(Qt::AlignCenter);
         e->addWidget(heading);
-        QLabel* hint = plainTextLabel(s(filtered ? payrollScreenTexts::clearFilters : payrollScreenTexts::firstPeriod),
+        QLabel* hint = plainTextLabel(s(filtered ? commonTexts::clearFilters : payrollScreenTexts::firstPeriod),
             QStringLiteral("payrollEmptyHint"), empty);
         hint->setAlignment(Qt::AlignCenter);
         e->addWidget(hint);
         QPushButton* action = nullptr;
         if (filtered) {
-            action = new QPushButton(materialIconOf(peopleIcon::clear, theme.scheme.primary, 18), s(payrollScreenTexts::clearFilters), empty);
+            action = new QPushButton(materialIconOf(peopleIcon::clear, theme.scheme.primary, 18), s(commonTexts::clearFilters), empty);
             action->setObjectName(QStringLiteral("payrollEmptyClear"));
             action->setProperty("variant", "outlined");
             connect(action, &QPushButton::clicked, this, [this] {
@@ -566,7 +555,7 @@ QCoro::Task<void> PayrollScreen::changeStatusNow(PayrollPeriod period, PayrollSt
     // The account may end while the question is open or a step waits: after a wait, it and its
     // repository are touched only while both the screen and the account live.
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
-    const TextPair label = target == PayrollStatus::paid ? payrollTexts::markPaid : payrollTexts::approve;
+    const TextPair label = target == PayrollStatus::paid ? payrollTexts::markPaid : commonTexts::approve;
     const bool review = payslipReviewRequired(period, target);
     QCoro::Task<std::optional<QString>> asking = showPayslipStatusDialog(this, period, label, review);
     const std::optional<QString> reason = co_await std::move(asking);
@@ -596,7 +585,7 @@ QCoro::Task<void> PayrollScreen::changeStatusNow(PayrollPeriod period, PayrollSt
         }
         reloadPeriods();
     }
-    message(AppStrings::of(this)(payrollScreenTexts::updated));
+    message(AppStrings::of(this)(commonTexts::updatedSuccessfully));
 }
 
 QCoro::Task<void> PayrollScreen::openSavedPayslipNow(PayrollPeriod period)

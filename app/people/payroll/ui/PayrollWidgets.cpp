@@ -7,6 +7,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -14,6 +15,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/util/ExactMoney.h"
 #include "core/util/NumberText.h"
+#include "people/logic/PeopleSharedTexts.h"
 #include "people/payroll/PayrollViews.h"
 #include "people/payroll/ui/PayLineEditor.h"
 #include "people/payroll/ui/PayrollWidgetsParts.h"
@@ -86,7 +88,7 @@ PayrollFilterBar::PayrollFilterBar(const AsyncValue<QList<Worker>>& workers, std
     column->addLayout(m_dropdowns);
 
     auto* workerSlot = new QVBoxLayout;
-    workerSlot->addWidget(plainTextLabel(s(payrollWidgetsTexts::worker), this));
+    workerSlot->addWidget(plainTextLabel(s(commonTexts::worker), this));
     std::optional<QString> workerName;
     if (workers.isLoading()) {
         auto* progress = new QProgressBar(this);
@@ -96,12 +98,12 @@ PayrollFilterBar::PayrollFilterBar(const AsyncValue<QList<Worker>>& workers, std
         progress->setFixedHeight(4);
         workerSlot->addWidget(progress);
     } else if (workers.hasError()) {
-        workerSlot->addWidget(plainTextLabel(s(payrollWidgetsTexts::loadingWorkersFailed) + failureText(workers.error()),
+        workerSlot->addWidget(plainTextLabel(s(peopleSharedTexts::loadingWorkersFailed) + failureText(workers.error()),
             QStringLiteral("payrollWorkersError"), this));
     } else {
         auto* box = new QComboBox(this);
         box->setObjectName(QStringLiteral("payrollWorkerFilter"));
-        box->addItem(s(payrollWidgetsTexts::allWorkers), QVariant());
+        box->addItem(s(peopleSharedTexts::allWorkers), QVariant());
         for (const Worker& worker : workers.value()) {
             box->addItem(worker.name, worker.id);
             if (workerId && worker.id == *workerId && !workerName)
@@ -119,7 +121,7 @@ PayrollFilterBar::PayrollFilterBar(const AsyncValue<QList<Worker>>& workers, std
     m_dropdowns->addLayout(workerSlot, 1);
 
     auto* statusSlot = new QVBoxLayout;
-    statusSlot->addWidget(plainTextLabel(s(payrollWidgetsTexts::status), this));
+    statusSlot->addWidget(plainTextLabel(s(commonTexts::status), this));
     auto* statusBox = new QComboBox(this);
     statusBox->setObjectName(QStringLiteral("payrollStatusFilter"));
     statusBox->addItem(s(payrollWidgetsTexts::allStatuses), -1);
@@ -139,10 +141,10 @@ PayrollFilterBar::PayrollFilterBar(const AsyncValue<QList<Worker>>& workers, std
         chips->setObjectName(QStringLiteral("payrollFilterChips"));
         auto* flow = new FlowLayout(chips, 8);
         if (workerId)
-            flow->addWidget(plainTextLabel(workerName.value_or(s(payrollWidgetsTexts::worker)), QStringLiteral("payrollWorkerChip"), chips));
+            flow->addWidget(plainTextLabel(workerName.value_or(s(commonTexts::worker)), QStringLiteral("payrollWorkerChip"), chips));
         if (status)
             flow->addWidget(plainTextLabel(s(payrollStatusLabel(*status)), QStringLiteral("payrollStatusChip"), chips));
-        QPushButton* clear = iconButton(peopleIcon::clear, s(payrollWidgetsTexts::clearFilters), "text", "payrollClearFilters", chips);
+        QPushButton* clear = iconButton(peopleIcon::clear, s(commonTexts::clearFilters), "text", "payrollClearFilters", chips);
         connect(clear, &QPushButton::clicked, this, [onClear] {
             if (onClear)
                 onClear();
@@ -205,7 +207,7 @@ PayslipCard::PayslipCard(const PayrollPeriod& payslip, std::optional<QString> wo
         auto* pdf = new MaterialIconLabel(materialIcon::pictureAsPdf, 20, this);
         pdf->setObjectName(QStringLiteral("payslipPdfMark"));
         pdf->setColor(theme.scheme.error);
-        pdf->setToolTip(s(payrollWidgetsTexts::openPdf));
+        pdf->setToolTip(s(commonTexts::openPdf));
         state->addWidget(pdf);
     }
     const QColor tone = payslipStatusColor(parent, payslip.status);
@@ -229,9 +231,9 @@ PayslipCard::PayslipCard(const PayrollPeriod& payslip, std::optional<QString> wo
     stats->setObjectName(QStringLiteral("payslipStats"));
     auto* flow = new FlowLayout(stats, 8);
     flow->addWidget(statChip(materialIcon::route, QString::number(payslip.totalTrips) + s(payrollWidgetsTexts::trips), stats)->parentWidget());
-    flow->addWidget(statChip(materialIcon::straighten, formatPayAmount(payslip.totalDistance) + s(payrollWidgetsTexts::km), stats)->parentWidget());
+    flow->addWidget(statChip(materialIcon::straighten, formatPayAmount(payslip.totalDistance) + s(sharedTexts::km), stats)->parentWidget());
     flow->addWidget(statChip(materialIcon::localShipping, QString::number(payslip.totalDropoffs) + s(payrollWidgetsTexts::dropoffs), stats)->parentWidget());
-    flow->addWidget(statChip(materialIcon::calendarToday, QString::number(payslip.totalDays) + s(payrollWidgetsTexts::days), stats)->parentWidget());
+    flow->addWidget(statChip(materialIcon::calendarToday, QString::number(payslip.totalDays) + s(commonTexts::daysSuffix), stats)->parentWidget());
     column->addWidget(stats);
 
     auto* divider = new QFrame(this);
@@ -256,7 +258,7 @@ PayslipCard::PayslipCard(const PayrollPeriod& payslip, std::optional<QString> wo
         line(payrollWidgetsTexts::deductions, payslip.deductions, "payslipDeductions", theme.scheme.error);
     m_amounts->addLayout(lines, 1);
     auto* totalBlock = new QVBoxLayout;
-    QLabel* totalCaption = plainTextLabel(s(payrollWidgetsTexts::total), this);
+    QLabel* totalCaption = plainTextLabel(s(commonTexts::total), this);
     totalCaption->setFont(theme.font(TextStyleRole::labelSmall));
     totalCaption->setAlignment(Qt::AlignRight);
     QLabel* net = plainTextLabel(formatPayAmount(payslipNetPay(payslip)) + currency, QStringLiteral("payslipNet"), this);
@@ -291,9 +293,9 @@ PayslipCard::PayslipCard(const PayrollPeriod& payslip, std::optional<QString> wo
             connect(button, &QPushButton::clicked, this, clicked);
             row->addWidget(button);
         };
-        add(shown.openPdf, &PayslipCard::openPdfClicked, materialIcon::pictureAsPdf, payrollWidgetsTexts::openPdf, "outlined",
+        add(shown.openPdf, &PayslipCard::openPdfClicked, materialIcon::pictureAsPdf, commonTexts::openPdf, "outlined",
             "payslipOpenPdf");
-        add(shown.approve, &PayslipCard::approveClicked, peopleIcon::verified, payrollTexts::approve, "outlined", "payslipApprove");
+        add(shown.approve, &PayslipCard::approveClicked, peopleIcon::verified, commonTexts::approve, "outlined", "payslipApprove");
         add(shown.markPaid, &PayslipCard::markPaidClicked, materialIcon::payments, payrollTexts::markPaid, "filled",
             "payslipMarkPaid");
         column->addWidget(buttons);

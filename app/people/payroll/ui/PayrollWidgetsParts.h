@@ -25,23 +25,13 @@
 namespace quorvane {
 
 namespace payrollWidgetsTexts {
-inline constexpr TextPair worker{"Worker", "Служител"};
-inline constexpr TextPair allWorkers{"All Workers", "Всички служители"};
-inline constexpr TextPair status{"Status", "Статус"};
 inline constexpr TextPair allStatuses{"All Statuses", "Всички статуси"};
-inline constexpr TextPair clearFilters{"Clear Filters", "Изчисти филтрите"};
-inline constexpr TextPair loadingWorkersFailed{"Error loading workers: ", "Грешка при зареждане на служители: "};
-inline constexpr TextPair openPdf{"Open PDF", "Отвори PDF"};
 inline constexpr TextPair trips{" trips", " курса"};
-inline constexpr TextPair km{" km", " км"};
 inline constexpr TextPair dropoffs{" dropoffs", " разтоварвания"};
-inline constexpr TextPair days{" days", " дни"};
 inline constexpr TextPair base{"Base: ", "База: "};
 inline constexpr TextPair dayAmount{"Days: ", "Дни: "};
 inline constexpr TextPair bonus{"+Bonus: ", "+Бонус: "};
 inline constexpr TextPair deductions{"-Deductions: ", "-Удръжки: "};
-inline constexpr TextPair total{"Total", "Общо"};
-inline constexpr TextPair quantity{"Quantity", "Количество"};
 inline constexpr TextPair rate{"Rate", "Ставка"};
 } // namespace payrollWidgetsTexts
 

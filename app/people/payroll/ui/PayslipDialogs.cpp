@@ -3,6 +3,7 @@
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -12,6 +13,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
+#include "people/logic/PeopleSharedTexts.h"
 #include "people/payroll/PayrollViews.h"
 #include "people/ui/PeopleIcons.h"
 
@@ -34,27 +36,16 @@ constexpr TextPair reviewNotice{"Calculation evidence requires review before app
     "Данните за изчислението изискват преглед преди одобрение."};
 constexpr TextPair reviewCaption{"Review findings and reason for accepting these quantities",
     "Констатации от прегледа и причина за приемане на количествата"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair days{"days", "Дни"};
-constexpr TextPair km{"KM", "КМ"};
-constexpr TextPair dropoffs{"Dropoffs", "Разтоварвания"};
 constexpr TextPair viewing{"Viewing ", "Преглед на "};
-constexpr TextPair worker{"Worker", "Служител"};
-constexpr TextPair periodStart{"Period Start", "Начало на период"};
-constexpr TextPair periodEnd{"Period End", "Край на период"};
-constexpr TextPair status{"Status", "Статус"};
-constexpr TextPair total{"Total", "Общо"};
 constexpr TextPair evidence{"Saved calculation evidence", "Запазени данни за изчислението"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair close{"Close", "Затвори"};
 } // namespace payslipDialogsTexts
 
 
 QString quantitiesLine(const AppStrings& s, const PayrollPeriod& period)
 {
-    return s(payslipDialogsTexts::days) + QStringLiteral(": ") + QString::number(period.totalDays) + QStringLiteral(" · ")
-        + s(payslipDialogsTexts::km) + QStringLiteral(": ") + formatPayAmount(period.totalDistance) + QStringLiteral(" · ")
-        + s(payslipDialogsTexts::dropoffs) + QStringLiteral(": ") + QString::number(period.totalDropoffs);
+    return s(commonTexts::days) + QStringLiteral(": ") + QString::number(period.totalDays) + QStringLiteral(" · ")
+        + s(peopleSharedTexts::km) + QStringLiteral(": ") + formatPayAmount(period.totalDistance) + QStringLiteral(" · ")
+        + s(peopleSharedTexts::dropoffs) + QStringLiteral(": ") + QString::number(period.totalDropoffs);
 }
 
 QLabel* wrapped(const QString& text, const QString& name, QWidget* parent)
@@ -101,7 +92,7 @@ PayslipStatusDialog::PayslipStatusDialog(const PayrollPeriod& period, TextPair a
     }
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancel = new QPushButton(s(payslipDialogsTexts::cancel), this);
+    auto* cancel = new QPushButton(s(commonTexts::cancel), this);
     cancel->setObjectName(QStringLiteral("payslipStatusCancel"));
     cancel->setProperty("variant", "text");
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -164,17 +155,17 @@ PayrollPeriodDetailDialog::PayrollPeriodDetailDialog(PayrollPeriod period, std::
         layout->addWidget(wrapped(s(caption) + QStringLiteral(": ") + value, QString::fromLatin1(name), content));
     };
     if (m_workerName && !m_workerName->isEmpty()) {
-        line(payslipDialogsTexts::worker, *m_workerName, "payrollDetailWorker");
+        line(commonTexts::worker, *m_workerName, "payrollDetailWorker");
         layout->addSpacing(12);
     }
-    line(payslipDialogsTexts::periodStart, formatDateOrDash(payrollPeriodStartDay(m_period)), "payrollDetailStart");
-    line(payslipDialogsTexts::periodEnd, formatDateOrDash(payrollPeriodEndDay(m_period)), "payrollDetailEnd");
-    line(payslipDialogsTexts::status, s(payrollStatusLabel(m_period.status)), "payrollDetailStatus");
+    line(peopleSharedTexts::periodStart, formatDateOrDash(payrollPeriodStartDay(m_period)), "payrollDetailStart");
+    line(peopleSharedTexts::periodEnd, formatDateOrDash(payrollPeriodEndDay(m_period)), "payrollDetailEnd");
+    line(commonTexts::status, s(payrollStatusLabel(m_period.status)), "payrollDetailStatus");
     layout->addSpacing(12);
-    line(payslipDialogsTexts::days, QString::number(m_period.totalDays), "payrollDetailDays");
-    line(payslipDialogsTexts::km, formatPayAmount(m_period.totalDistance), "payrollDetailKm");
-    line(payslipDialogsTexts::dropoffs, QString::number(m_period.totalDropoffs), "payrollDetailDropoffs");
-    line(payslipDialogsTexts::total, formatPayAmount(payslipNetPay(m_period)) + u' ' + m_period.currency, "payrollDetailTotal");
+    line(commonTexts::days, QString::number(m_period.totalDays), "payrollDetailDays");
+    line(peopleSharedTexts::km, formatPayAmount(m_period.totalDistance), "payrollDetailKm");
+    line(peopleSharedTexts::dropoffs, QString::number(m_period.totalDropoffs), "payrollDetailDropoffs");
+    line(commonTexts::total, formatPayAmount(payslipNetPay(m_period)) + u' ' + m_period.currency, "payrollDetailTotal");
     if (m_period.requiresReview && !m_period.reviewedAt) {
         layout->addSpacing(12);
         layout->addWidget(wrapped(s(payslipDialogsTexts::reviewNotice), QStringLiteral("payrollDetailReviewNotice"), content));
@@ -214,7 +205,7 @@ PayrollPeriodDetailDialog::PayrollPeriodDetailDialog(PayrollPeriod period, std::
         f->setContentsMargins(0, 0, 0, 0);
         f->addWidget(wrapped(s(payrollTexts::payslipOpenFailed), QStringLiteral("payrollPayslipFailedText"), failed));
         auto* retryButton = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18),
-            s(payslipDialogsTexts::retry), failed);
+            s(commonTexts::retry), failed);
         retryButton->setObjectName(QStringLiteral("payrollPayslipRetry"));
         retryButton->setProperty("variant", "text");
         connect(retryButton, &QPushButton::clicked, this, [this] { startSigning(); });
@@ -243,10 +234,10 @@ PayrollPeriodDetailDialog::PayrollPeriodDetailDialog(PayrollPeriod period, std::
         footer->addWidget(button);
     };
     if (m_period.status == PayrollStatus::draft && approve)
-        step(std::move(approve), peopleIcon::verified, payrollTexts::approve, "outlined", "payrollDetailApprove");
+        step(std::move(approve), peopleIcon::verified, commonTexts::approve, "outlined", "payrollDetailApprove");
     if (m_period.status == PayrollStatus::approved && markPaid)
         step(std::move(markPaid), materialIcon::payments, payrollTexts::markPaid, "filled", "payrollDetailMarkPaid");
-    auto* closeButton = new QPushButton(s(payslipDialogsTexts::close), this);
+    auto* closeButton = new QPushButton(s(commonTexts::close), this);
     closeButton->setObjectName(QStringLiteral("payrollDetailClose"));
     closeButton->setProperty("variant", "text");
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/SystemOpener.h"
 
 #include <QEvent>
@@ -13,11 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-namespace {
-constexpr TextPair kTitlePrefix{"Work Order ", "Заявка "};
-constexpr TextPair kCopy{"Copy", "Копие"};
-constexpr TextPair kWorkOrder{"Work Order", "Заявка"};
-} // namespace
 
 CopyableWorkOrderNumber::CopyableWorkOrderNumber(QString number, QString display, QWidget* parent)
     : QToolButton(parent)
@@ -36,7 +32,7 @@ CopyableWorkOrderNumber::CopyableWorkOrderNumber(QString number, QString display
 void CopyableWorkOrderNumber::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    const QString tip = strings(kCopy) + u' ' + strings(kWorkOrder) + u' ' + m_number;
+    const QString tip = strings(commonTexts::copy) + u' ' + strings(commonTexts::workOrder) + u' ' + m_number;
     setToolTip(tip);
     setAccessibleName(tip);
 }
@@ -61,7 +57,7 @@ CopyableWorkOrderTitle::CopyableWorkOrderTitle(QString number, QWidget* parent)
 
 QString CopyableWorkOrderTitle::text() const
 {
-    return AppStrings::of(this)(kTitlePrefix) + m_number;
+    return AppStrings::of(this)(commonTexts::workOrderTitleCasePrefix) + m_number;
 }
 
 void CopyableWorkOrderTitle::rebuild()

@@ -8,6 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -44,6 +45,7 @@
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/ui/WorkOrderAttachmentsPanel.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -71,61 +73,23 @@ namespace quorvane {
 namespace {
 
 namespace texts {
-constexpr TextPair closePanel{"Close panel", "Затвори панел"};
-constexpr TextPair more{"More", "Още"};
-constexpr TextPair editPriceDistance{"Edit price & kilometers", "Редакция на цена и километри"};
-constexpr TextPair email{"Email", "Имейл"};
-constexpr TextPair markCompleted{"Mark as Completed", "Маркирай като завършен"};
-constexpr TextPair copyDriver{"Copy instructions to driver", "Копирай инструкции за шофьора"};
-constexpr TextPair sendToDriver{"Send to Driver", "Изпрати на шофьора"};
-constexpr TextPair generatePdf{"Generate PDF", "Генерирай PDF"};
-constexpr TextPair openPdf{"Open PDF", "Отвори PDF"};
-constexpr TextPair deleteOrder{"Delete", "Изтрий"};
 constexpr TextPair copyInstructions{"Copy instructions", "Копирай инструкциите"};
-constexpr TextPair invoice{"Invoice", "Фактура"};
 constexpr TextPair attach{"Attach", "Прикачи"};
-constexpr TextPair edit{"Edit", "Редактирай"};
 constexpr TextPair viewRoute{"View route and details", "Виж маршрута и подробностите"};
 constexpr TextPair orderDetails{"Order details and pricing", "Данни за заявката и цени"};
 constexpr TextPair driverHours{"Driver hours (tachograph)", "Работно време на водача (тахограф)"};
 constexpr TextPair noTachograph{"No linked tachograph coverage. Verify availability manually.",
     "Няма свързано покритие от тахографа. Проверете наличността ръчно."};
-constexpr TextPair carrier{"Carrier", "Превозвач"};
-constexpr TextPair supplier{"Supplier", "Доставчик"};
-constexpr TextPair changeCarrier{"Change carrier", "Смяна на превозвача"};
 constexpr TextPair supplierOrder{"Supplier order", "Заявка на доставчика"};
 constexpr TextPair shipperOrder{"Shipper order", "Заявка на товародателя"};
-constexpr TextPair truck{"Truck", "Камион"};
-constexpr TextPair notAssigned{"Not assigned", "Не е назначен"};
-constexpr TextPair trailer{"Trailer", "Ремарке"};
-constexpr TextPair driver{"Driver", "Шофьор"};
-constexpr TextPair phone{"Phone", "Телефон"};
-constexpr TextPair copy{"Copy", "Копие"};
-constexpr TextPair vehicle{"Vehicle", "Превозно средство"};
 constexpr TextPair vehicleCopied{"Vehicle info copied to clipboard", "Информацията за превозното средство е копирана"};
-constexpr TextPair editVehicle{"Edit vehicle details", "Редактиране на данните за превозното средство"};
 constexpr TextPair created{"Created", "Създаден"};
 constexpr TextPair updated{"Updated", "Обновен"};
-constexpr TextPair notes{"Notes", "Бележки"};
 constexpr TextPair timeline{"Activity Timeline", "Хронология на дейности"};
-constexpr TextPair activity{"Activity ", "Дейност "};
-constexpr TextPair editLoadingDate{"Edit loading date", "Промяна на датата на товарене"};
-constexpr TextPair editUnloadingDate{"Edit unloading date", "Промяна на датата на разтоварване"};
 constexpr TextPair plannedVsActual{"Planned vs actual distance", "Планирано и реално разстояние"};
-constexpr TextPair plannedKm{"Planned km", "Планирани км"};
-constexpr TextPair actualKm{"Actual km", "Реални км"};
-constexpr TextPair variance{"Variance", "Отклонение"};
 constexpr TextPair viewVariance{"View distance variance", "Виж отклонението в пробега"};
-constexpr TextPair gpsDetails{"GPS details", "GPS данни"};
-constexpr TextPair distance{"Distance", "Разстояние"};
-constexpr TextPair editDistance{"Edit distance", "Редакция на разстоянието"};
-constexpr TextPair duration{"Duration", "Продължителност"};
-constexpr TextPair price{"Price", "Цена"};
-constexpr TextPair editPrice{"Edit price", "Редакция на цена"};
-constexpr TextPair supplierPrice{"Supplier price", "Цена на доставчика"};
 constexpr TextPair carrierCost{"Carrier cost", "Разход на превозвача"};
 constexpr TextPair editCarrierCost{"Edit carrier cost", "Редакция на цената на превозвача"};
-constexpr TextPair profit{"Profit", "Печалба"};
 } // namespace texts
 
 const QColor kCompletedGreen(0x4C, 0xAF, 0x50);
@@ -538,7 +502,7 @@ QWidget* TripDetailPanel::buildHeader()
     chipRow->addStretch();
     titles->addLayout(chipRow);
     layout->addLayout(titles, 1);
-    QToolButton* close = iconToolButton(u"detailClose"_qs, materialIcon::close, theme.scheme.onSurfaceVariant, strings(texts::closePanel), header);
+    QToolButton* close = iconToolButton(u"detailClose"_qs, materialIcon::close, theme.scheme.onSurfaceVariant, strings(workOrderSharedTexts::closePanel), header);
     close->setEnabled(offers(TripDetailAction::close));
     connect(close, &QToolButton::clicked, this, [this] {
         if (offers(TripDetailAction::close))
@@ -549,7 +513,7 @@ QWidget* TripDetailPanel::buildHeader()
             & (TripDetailAction::email | TripDetailAction::markCompleted | TripDetailAction::sendToDriver
                 | TripDetailAction::copyDriverInstructions));
     if (hasMenu) {
-        QToolButton* more = iconToolButton(u"detailMore"_qs, materialIcon::moreHoriz, theme.scheme.onSurfaceVariant, strings(texts::more), header);
+        QToolButton* more = iconToolButton(u"detailMore"_qs, materialIcon::moreHoriz, theme.scheme.onSurfaceVariant, strings(commonTexts::more), header);
         connect(more, &QToolButton::clicked, this, [this, more] {
             QMenu* menu = buildMoreMenu(this);
             if (!menu)
@@ -584,21 +548,21 @@ QMenu* TripDetailPanel::buildMoreMenu(QWidget* parent)
         action->setEnabled(enabled);
     };
     if (m_setup.allowQuickEdits)
-        add("edit_price_distance", materialIcon::edit, texts::editPriceDistance, m_state->quickEditsEnabled());
+        add("edit_price_distance", materialIcon::edit, workOrderSharedTexts::editPriceDistance, m_state->quickEditsEnabled());
     if (offers(TripDetailAction::email))
-        add("email", materialIcon::comment, texts::email);
+        add("email", materialIcon::comment, commonTexts::email);
     if (offers(TripDetailAction::markCompleted) && m_state->tripWithActivityProgress().status != u"completed")
-        add("complete", materialIcon::checkCircle, texts::markCompleted);
+        add("complete", materialIcon::checkCircle, workOrderSharedTexts::markAsCompleted);
     if (offers(TripDetailAction::copyDriverInstructions))
-        add("copy_driver", materialIcon::contentCopy, texts::copyDriver);
+        add("copy_driver", materialIcon::contentCopy, workOrderSharedTexts::copyInstructionsToDriver);
     if (offers(TripDetailAction::sendToDriver))
-        add("send_driver", materialIcon::send, texts::sendToDriver);
+        add("send_driver", materialIcon::send, workOrderSharedTexts::sendToDriver);
     if (offers(TripDetailAction::generatePdf))
-        add("pdf", materialIcon::pictureAsPdf, texts::generatePdf);
+        add("pdf", materialIcon::pictureAsPdf, commonTexts::generatePdf);
     if (offers(TripDetailAction::openPdf))
-        add("open_pdf", materialIcon::openInNew, texts::openPdf);
+        add("open_pdf", materialIcon::openInNew, commonTexts::openPdf);
     if (offers(TripDetailAction::remove)) {
-        add("delete", materialIcon::deleteOutline, texts::deleteOrder, true, true);
+        add("delete", materialIcon::deleteOutline, commonTexts::deleteText, true, true);
         // The danger colour of the entry's label.
         menu->setStyleSheet(QStringLiteral("QMenu::item#delete { color: %1; }").arg(cssColor(theme.scheme.error)));
     }
@@ -663,20 +627,20 @@ QWidget* TripDetailPanel::buildActionBar()
             row->addWidget(copy, 1);
         }
         if (offers(TripDetailAction::sendToDriver)) {
-            QPushButton* send = barButton(u"detailSendToDriver"_qs, materialIcon::send, strings(texts::sendToDriver), "filled", true, theme, bar);
+            QPushButton* send = barButton(u"detailSendToDriver"_qs, materialIcon::send, strings(workOrderSharedTexts::sendToDriver), "filled", true, theme, bar);
             connect(send, &QPushButton::clicked, this, call(TripDetailAction::sendToDriver, &TripDetailPanel::sendToDriverRequested));
             row->addWidget(send, 1);
         }
         column->addLayout(row);
     }
     auto* row = new QHBoxLayout;
-    QPushButton* invoice = barButton(u"detailInvoice"_qs, materialIcon::receipt, strings(texts::invoice), "outlined",
+    QPushButton* invoice = barButton(u"detailInvoice"_qs, materialIcon::receipt, strings(commonTexts::invoice), "outlined",
         offers(TripDetailAction::invoice), theme, bar);
     connect(invoice, &QPushButton::clicked, this, call(TripDetailAction::invoice, &TripDetailPanel::invoiceRequested));
     QPushButton* attach = barButton(u"detailAttach"_qs, materialIcon::attachFile, strings(texts::attach), "outlined",
         offers(TripDetailAction::attachDocuments), theme, bar);
     connect(attach, &QPushButton::clicked, this, call(TripDetailAction::attachDocuments, &TripDetailPanel::attachDocumentsRequested));
-    QPushButton* edit = barButton(u"detailEdit"_qs, materialIcon::edit, strings(texts::edit), "filled", offers(TripDetailAction::edit), theme, bar);
+    QPushButton* edit = barButton(u"detailEdit"_qs, materialIcon::edit, strings(commonTexts::edit), "filled", offers(TripDetailAction::edit), theme, bar);
     connect(edit, &QPushButton::clicked, this, call(TripDetailAction::edit, &TripDetailPanel::editRequested));
     row->addWidget(invoice, 1);
     row->addWidget(attach, 1);
@@ -987,7 +951,7 @@ QWidget* TripDetailPanel::buildPartiesBox(const Trip& shown, QWidget* parent)
     auto* first = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    QLabel* role = mutedLabel(strings(forwarded ? texts::carrier : texts::supplier), theme, box);
+    QLabel* role = mutedLabel(strings(forwarded ? commonTexts::carrier : workOrderSharedTexts::supplier), theme, box);
     role->setObjectName(u"detailPrimaryRole"_qs);
     names->addWidget(role);
     QLabel* name = weightedLabel(partyRoleName(shown, m_companyName, !forwarded), 600, box);
@@ -995,10 +959,10 @@ QWidget* TripDetailPanel::buildPartiesBox(const Trip& shown, QWidget* parent)
     names->addWidget(name);
     first->addLayout(names, 1);
     if (forwarded && m_setup.allowQuickEdits)
-        first->addWidget(quickEditButton(u"detailChangeCarrier"_qs, strings(texts::changeCarrier), WorkOrderQuickEditSection::carrier,
+        first->addWidget(quickEditButton(u"detailChangeCarrier"_qs, strings(workOrderSharedTexts::changeCarrier), WorkOrderQuickEditSection::carrier,
             std::nullopt, box));
     layout->addLayout(first);
-    QLabel* other = detailTextLabel(strings(forwarded ? texts::supplier : texts::carrier) + u": "_qs
+    QLabel* other = detailTextLabel(strings(forwarded ? workOrderSharedTexts::supplier : commonTexts::carrier) + u": "_qs
             + partyRoleName(shown, m_companyName, forwarded),
         box);
     other->setObjectName(u"detailSecondaryLine"_qs);
@@ -1023,7 +987,7 @@ QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
     line->setContentsMargins(0, 0, 0, 0);
     auto* group = new QToolButton(row);
     group->setObjectName(u"detailVehicleRow"_qs);
-    group->setToolTip(strings(texts::copy) + u' ' + strings(texts::vehicle));
+    group->setToolTip(strings(commonTexts::copy) + u' ' + strings(commonTexts::vehicle));
     group->setAutoRaise(true);
     group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* chips = new FlowLayout(group, 6);
@@ -1045,14 +1009,14 @@ QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
         inner->addWidget(text);
         chips->addWidget(frame);
     };
-    chip("truck", materialIcon::localShipping, texts::truck,
-        shown.truckPlateNumber.isEmpty() ? strings(texts::notAssigned) : shown.truckPlateNumber);
+    chip("truck", materialIcon::localShipping, commonTexts::truck,
+        shown.truckPlateNumber.isEmpty() ? strings(commonTexts::notAssigned) : shown.truckPlateNumber);
     if (shown.trailerPlateNumber && !shown.trailerPlateNumber->isEmpty())
-        chip("trailer", materialIcon::rvHookup, texts::trailer, *shown.trailerPlateNumber);
+        chip("trailer", materialIcon::rvHookup, commonTexts::trailer, *shown.trailerPlateNumber);
     if (shown.driverName && !shown.driverName->isEmpty())
-        chip("driver", materialIcon::personOutline, texts::driver, *shown.driverName);
+        chip("driver", materialIcon::personOutline, commonTexts::driver, *shown.driverName);
     if (shown.driverPhone && !shown.driverPhone->isEmpty())
-        chip("phone", materialIcon::phone, texts::phone, *shown.driverPhone);
+        chip("phone", materialIcon::phone, commonTexts::phone, *shown.driverPhone);
     group->setMinimumHeight(chips->heightForWidth(qMax(200, (m_setup.width > 0 ? m_setup.width : 400) - 90)));
     QPointer<TripDetailPanel> self(this);
     connect(group, &QToolButton::clicked, this, [self] {
@@ -1064,7 +1028,7 @@ QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
     });
     line->addWidget(group, 1);
     if (m_setup.allowQuickEdits)
-        line->addWidget(quickEditButton(u"detailEditVehicle"_qs, strings(texts::editVehicle), WorkOrderQuickEditSection::vehicle,
+        line->addWidget(quickEditButton(u"detailEditVehicle"_qs, strings(workOrderSharedTexts::editVehicleDetails), WorkOrderQuickEditSection::vehicle,
                             std::nullopt, row),
             0, Qt::AlignTop);
     return row;
@@ -1238,7 +1202,7 @@ void TripDetailPanel::rebindStopRow(StopRowParts& row, const Trip& shown, const 
     if (row.completion)
         row.completion->setEnabled(!pending);
     if (row.dateEdit) {
-        row.dateEdit->setToolTip(strings(stop.type == TripActivityType::loading ? texts::editLoadingDate : texts::editUnloadingDate));
+        row.dateEdit->setToolTip(strings(stop.type == TripActivityType::loading ? workOrderSharedTexts::editLoadingDate : workOrderSharedTexts::editUnloadingDate));
         row.dateEdit->setEnabled(m_state->quickEditsEnabled());
     }
     if (row.legEstimate && index < legs.size()) {
@@ -1281,8 +1245,8 @@ TripDetailPanel::StopRowParts TripDetailPanel::buildStopRow(const Trip& shown, i
     auto* circle = new StopNumberButton(index + 1, accent, row);
     parts.circle = circle;
     circle->setObjectName(QStringLiteral("activity-number-%1").arg(index));
-    circle->setAccessibleName(strings(texts::activity) + QString::number(index + 1));
-    circle->setToolTip(strings(completed ? detailTexts::markIncomplete : texts::markCompleted));
+    circle->setAccessibleName(strings(workOrderSharedTexts::activity) + QString::number(index + 1));
+    circle->setToolTip(strings(completed ? detailTexts::markIncomplete : workOrderSharedTexts::markAsCompleted));
     circle->setEnabled(!pending);
     QPointer<WorkOrderDetailState> state(m_state.get());
     const auto toggle = [this, state, index](bool to) {
@@ -1320,7 +1284,7 @@ TripDetailPanel::StopRowParts TripDetailPanel::buildStopRow(const Trip& shown, i
     top->addStretch();
     if (showDateEdit) {
         parts.dateEdit = quickEditButton(QStringLiteral("activity-date-edit-%1").arg(index),
-            strings(stop.type == TripActivityType::loading ? texts::editLoadingDate : texts::editUnloadingDate),
+            strings(stop.type == TripActivityType::loading ? workOrderSharedTexts::editLoadingDate : workOrderSharedTexts::editUnloadingDate),
             WorkOrderQuickEditSection::appointment, index, row);
         top->addWidget(parts.dateEdit);
     }
@@ -1345,7 +1309,7 @@ TripDetailPanel::StopRowParts TripDetailPanel::buildStopRow(const Trip& shown, i
         QPushButton* button = completed
             ? barButton(QStringLiteral("activity-completion-%1").arg(index), materialIcon::undo, strings(detailTexts::markIncomplete), "text",
                   !pending, theme, row)
-            : barButton(QStringLiteral("activity-completion-%1").arg(index), materialIcon::check, strings(texts::markCompleted), "filled",
+            : barButton(QStringLiteral("activity-completion-%1").arg(index), materialIcon::check, strings(workOrderSharedTexts::markAsCompleted), "filled",
                   !pending, theme, row);
         button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         button->setMinimumHeight(44);
@@ -1397,12 +1361,12 @@ QWidget* TripDetailPanel::buildPlannedVsActual(const Trip& shown, QWidget* paren
     inner->addWidget(detailSectionHeading(u"detailPlannedVsActualHeading"_qs, strings(texts::plannedVsActual), chevron, comparison));
     QList<QWidget*> tiles;
     if (figures.plannedKm)
-        tiles << new DetailMetricTile(u"detailPlannedKm"_qs, materialIcon::directions, strings(texts::plannedKm),
+        tiles << new DetailMetricTile(u"detailPlannedKm"_qs, materialIcon::directions, strings(commonTexts::plannedKm),
             formatKilometres(*figures.plannedKm, figures.completed, strings.language()), false, nullptr, comparison);
-    tiles << new DetailMetricTile(u"detailActualKm"_qs, materialIcon::speed, strings(texts::actualKm),
+    tiles << new DetailMetricTile(u"detailActualKm"_qs, materialIcon::speed, strings(workOrderSharedTexts::actualKm),
         figures.actualKm ? formatKilometres(*figures.actualKm, figures.completed, strings.language()) : actualDistanceStatusText(figures.status, strings.language()),
         false, nullptr, comparison);
-    tiles << new DetailMetricTile(u"detailVariance"_qs, materialIcon::compareArrows, strings(texts::variance), varianceText(figures, strings.language()), false,
+    tiles << new DetailMetricTile(u"detailVariance"_qs, materialIcon::compareArrows, strings(commonTexts::variance), varianceText(figures, strings.language()), false,
         nullptr, comparison);
     QWidget* row = detailMetricRow(tiles, comparison);
     if (tappable)
@@ -1413,7 +1377,7 @@ QWidget* TripDetailPanel::buildPlannedVsActual(const Trip& shown, QWidget* paren
 
     const QList<GpsDetailItem> items = gpsDetailItems(shown, m_setup.gpsActualDistance);
     if (!items.isEmpty()) {
-        const QString title = strings(texts::gpsDetails);
+        const QString title = strings(workOrderSharedTexts::gpsDetails);
         auto* gps = new DetailSectionTile(u"detailGpsDetails"_qs, materialIcon::gpsFixed, title, sectionExpanded(title, false), block);
         gps->setOnToggled([this, title](bool on) { rememberSection(title, on); });
         for (const GpsDetailItem& item : items) {
@@ -1451,30 +1415,30 @@ QWidget* TripDetailPanel::buildPricingPanel(const Trip& shown, QWidget* parent)
     };
     QList<QWidget*> first;
     if (shown.totalDistance || editable)
-        first << tile("detailTile-distance", materialIcon::straighten, strings(texts::distance),
+        first << tile("detailTile-distance", materialIcon::straighten, strings(commonTexts::distance),
             formatDetailDistance(shown.totalDistance, strings.language()),
-            editButton("detailEdit-distance", texts::editDistance, WorkOrderQuickEditSection::distance));
+            editButton("detailEdit-distance", workOrderSharedTexts::editDistance, WorkOrderQuickEditSection::distance));
     if (shown.totalDuration || editable)
-        first << tile("detailTile-duration", materialIcon::accessTime, strings(texts::duration), formatTripDuration(shown.totalDuration, strings.language()), nullptr);
+        first << tile("detailTile-duration", materialIcon::accessTime, strings(commonTexts::duration), formatTripDuration(shown.totalDuration, strings.language()), nullptr);
     if (!first.isEmpty())
         layout->addWidget(detailMetricRow(first, panel));
     if (f.hasAmounts || editable) {
         QList<QWidget*> second;
         QWidget* profitAlone = nullptr;
         if (!f.forwarded) {
-            second << tile("detailTile-price", materialIcon::euro, strings(texts::price), detailAmountText(f, f.total),
-                editButton("detailEdit-price", texts::editPrice, WorkOrderQuickEditSection::price));
+            second << tile("detailTile-price", materialIcon::euro, strings(workOrderSharedTexts::price), detailAmountText(f, f.total),
+                editButton("detailEdit-price", workOrderSharedTexts::editPrice, WorkOrderQuickEditSection::price));
             if (f.hasRatePerKm || editable)
                 second << tile("detailTile-rate", materialIcon::speed, f.currency + strings(sharedTexts::perKm), detailRatePerKmText(f, shown.totalDistance), nullptr);
         } else {
-            second << tile("detailTile-supplierPrice", materialIcon::payment, strings(texts::supplierPrice), detailAmountText(f, f.supplierAmount),
-                editButton("detailEdit-supplierPrice", texts::editPrice, WorkOrderQuickEditSection::price));
+            second << tile("detailTile-supplierPrice", materialIcon::payment, strings(workOrderSharedTexts::supplierPrice), detailAmountText(f, f.supplierAmount),
+                editButton("detailEdit-supplierPrice", workOrderSharedTexts::editPrice, WorkOrderQuickEditSection::price));
             second << tile("detailTile-carrierCost", materialIcon::euro, strings(texts::carrierCost), detailAmountText(f, f.carrierCost),
                 editButton("detailEdit-carrierCost", texts::editCarrierCost, WorkOrderQuickEditSection::price));
             if (!editable)
-                second << tile("detailTile-profit", materialIcon::trendingUp, strings(texts::profit), detailAmountText(f, f.profit), nullptr);
+                second << tile("detailTile-profit", materialIcon::trendingUp, strings(workOrderSharedTexts::profit), detailAmountText(f, f.profit), nullptr);
             else if (f.hasAmounts)
-                profitAlone = tile("detailTile-profit", materialIcon::trendingUp, strings(texts::profit), detailAmountText(f, f.profit), nullptr);
+                profitAlone = tile("detailTile-profit", materialIcon::trendingUp, strings(workOrderSharedTexts::profit), detailAmountText(f, f.profit), nullptr);
         }
         layout->addWidget(detailMetricRow(second, panel));
         if (profitAlone)
@@ -1493,7 +1457,7 @@ QWidget* TripDetailPanel::buildNotes(const Trip& shown, QWidget* parent)
     block->setObjectName(u"detailNotes"_qs);
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(detailSectionHeading(u"detailNotesHeading"_qs, strings(texts::notes), nullptr, block));
+    layout->addWidget(detailSectionHeading(u"detailNotesHeading"_qs, strings(commonTexts::notes), nullptr, block));
     auto* view = new SafeHtmlView(block);
     view->setObjectName(u"detailNotesView"_qs);
     QPointer<TripDetailPanel> self(this);

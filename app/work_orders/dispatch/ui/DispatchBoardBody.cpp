@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/FlowLayout.h"
@@ -25,6 +26,7 @@
 #include "work_orders/dispatch/ui/DispatchDayCellView.h"
 #include "work_orders/dispatch/ui/DispatchPainting.h"
 #include "work_orders/dispatch/ui/DispatchResourceGrid.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -46,21 +48,14 @@ namespace quorvane {
 namespace {
 namespace bodyTexts {
 constexpr TextPair searchHint{"Search truck, driver, work order or customer", "Търсене по камион, шофьор, поръчка или клиент"};
-constexpr TextPair clearSearch{"Clear Search", "Изчисти търсенето"};
-constexpr TextPair trucks{"Trucks", "Камиони"};
-constexpr TextPair drivers{"Drivers", "Шофьори"};
 constexpr TextPair previous{"Previous", "Предишен"};
 constexpr TextPair next{"Next", "Следващ"};
-constexpr TextPair today{"Today", "Днес"};
 constexpr TextPair days3{"3 days", "3 дни"};
 constexpr TextPair days7{"7 days", "7 дни"};
 constexpr TextPair days14{"14 days", "14 дни"};
 constexpr TextPair showCompleted{"Show completed", "Покажи завършените"};
 constexpr TextPair noMatch{"No matching resources or work orders. Try another search.",
     "Няма съвпадащи ресурси или поръчки. Опитайте друго търсене."};
-constexpr TextPair pageTitle{"Dispatch Board", "Диспечерско табло"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair newWorkOrder{"New work order", "Нова заявка"};
 } // namespace bodyTexts
 
 QPushButton* toolbarButton(const QString& name, char16_t glyph, const QString& text, const char* variant, QWidget* parent)
@@ -209,7 +204,7 @@ void DispatchSearchField::retranslate()
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     m_input->setPlaceholderText(strings(bodyTexts::searchHint));
-    m_clear->setToolTip(strings(bodyTexts::clearSearch));
+    m_clear->setToolTip(strings(commonTexts::clearSearch));
     m_input->setStyleSheet(u"QLineEdit { border: 1px solid %1; border-radius: 18px; padding: 8px 4px; background: %2; color: %3; }"
                            "QLineEdit:focus { border-color: %4; }"_qs.arg(cssColor(theme.scheme.outline),
                                cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface), cssColor(theme.scheme.primary)));
@@ -324,8 +319,8 @@ void DispatchBoardBody::rebuildToolbar()
         char16_t icon;
         const TextPair* text;
         DispatchBoardGroupMode mode;
-    } choices[] = {{"dispatch-group-trucks", materialIcon::localShipping, &bodyTexts::trucks, DispatchBoardGroupMode::truck},
-        {"dispatch-group-drivers", materialIcon::personOutline, &bodyTexts::drivers, DispatchBoardGroupMode::driver}};
+    } choices[] = {{"dispatch-group-trucks", materialIcon::localShipping, &commonTexts::trucks, DispatchBoardGroupMode::truck},
+        {"dispatch-group-drivers", materialIcon::personOutline, &commonTexts::drivers, DispatchBoardGroupMode::driver}};
     for (const auto& choice : choices) {
         QPushButton* button = toolbarButton(QString::fromLatin1(choice.name), choice.icon, strings(*choice.text), "outlined", segments);
         button->setCheckable(true);
@@ -359,7 +354,7 @@ void DispatchBoardBody::rebuildToolbar()
                 DispatchBoardViewController(*views).setFirstDay(*picked);
         });
     }, box);
-    QPushButton* today = toolbarButton(u"dispatch-today"_qs, materialIcon::today, strings(bodyTexts::today),
+    QPushButton* today = toolbarButton(u"dispatch-today"_qs, materialIcon::today, strings(commonTexts::today),
         wide ? "outlined" : "text", box);
     connect(today, &QPushButton::clicked, this, [views] { DispatchBoardViewController(*views).goToToday(); });
     auto* days = new QComboBox(box);
@@ -540,14 +535,14 @@ DispatchPage::DispatchPage(PageContext context, QWidget* parent) : QWidget(paren
     m_newNarrow->setAutoRaise(true);
     connect(m_newNarrow, &QToolButton::clicked, this, navigateNew);
     actions.append(m_newNarrow);
-    auto* newWide = toolbarButton(u"dispatch-new"_qs, materialIcon::add, strings(bodyTexts::newWorkOrder), "filled", this);
+    auto* newWide = toolbarButton(u"dispatch-new"_qs, materialIcon::add, strings(workOrderSharedTexts::newWorkOrder), "filled", this);
     connect(newWide, &QPushButton::clicked, this, navigateNew);
     m_newWide = newWide;
     actions.append(m_newWide);
 
     CompactPageScaffold::Options options;
     options.body = scroll;
-    options.title = strings(bodyTexts::pageTitle);
+    options.title = strings(workOrderSharedTexts::dispatchBoard);
     options.actions = actions;
     options.onRefresh = [account]() -> QCoro::Task<> {
         refreshDispatchWindow(*account);
@@ -575,10 +570,10 @@ void DispatchPage::updateActions()
     m_refresh->setEnabled(!loading);
     m_refresh->setVisible(!loading);
     m_refreshing->setVisible(loading);
-    m_refresh->setToolTip(strings(bodyTexts::refresh));
-    m_newNarrow->setToolTip(strings(bodyTexts::newWorkOrder));
-    static_cast<QPushButton*>(m_newWide)->setText(strings(bodyTexts::newWorkOrder));
-    static_cast<CompactPageScaffold*>(m_scaffold)->setTitle(strings(bodyTexts::pageTitle));
+    m_refresh->setToolTip(strings(commonTexts::refresh));
+    m_newNarrow->setToolTip(strings(workOrderSharedTexts::newWorkOrder));
+    static_cast<QPushButton*>(m_newWide)->setText(strings(workOrderSharedTexts::newWorkOrder));
+    static_cast<CompactPageScaffold*>(m_scaffold)->setTitle(strings(workOrderSharedTexts::dispatchBoard));
     const bool wide = width() >= 600;
     m_newWide->setVisible(wide);
     m_newNarrow->setVisible(!wide);

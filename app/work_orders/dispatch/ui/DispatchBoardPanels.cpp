@@ -2,6 +2,7 @@
 
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
@@ -11,6 +12,7 @@
 #include "work_orders/dispatch/ui/DispatchCompactResourceCard.h"
 #include "work_orders/dispatch/ui/DispatchDayCellView.h"
 #include "work_orders/dispatch/ui/DispatchPainting.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QEvent>
 #include <cmath>
@@ -26,22 +28,16 @@ namespace quorvane {
 
 namespace {
 namespace panelTexts {
-constexpr TextPair title{"Dispatch Board", "Диспечерско табло"};
 constexpr TextPair subtitle{"Plan truck and driver work by day.", "Планирайте работата на камиони и шофьори по дни."};
-constexpr TextPair workOrders{"Work Orders", "Заявки"};
 constexpr TextPair resources{"Resources", "Ресурси"};
-constexpr TextPair warnings{"Warnings", "Предупреждения"};
-constexpr TextPair unassigned{"Unassigned", "Неназначени"};
 constexpr TextPair bannerNoData{"The dispatch schedule could not be loaded.", "Диспечерският график не може да бъде зареден."};
 constexpr TextPair bannerWithData{"Showing the last loaded schedule because refresh failed.",
     "Показва се последният зареден график, защото обновяването е неуспешно."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair review{"Review work orders", "Преглед на работните поръчки"};
 constexpr TextPair hint{"Drag an order onto a resource row to assign it.", "Плъзнете заявка върху ред на ресурс, за да я назначите."};
 constexpr TextPair emptyTitle{"No dispatch work in this window", "Няма диспечерска работа в този период"};
 constexpr TextPair emptyText{"Move the board window or create a work order to start planning.",
     "Преместете периода на таблото или създайте заявка, за да започнете планиране."};
-constexpr TextPair newWorkOrder{"New work order", "Нова заявка"};
 constexpr TextPair backToTransport{"Back to transport", "Назад към транспорт"};
 } // namespace panelTexts
 
@@ -117,13 +113,13 @@ DispatchSummaryTiles::DispatchSummaryTiles(const AppStrings& strings, const Disp
 {
     setObjectName(u"dispatch-summary-tiles"_qs);
     m_tiles = {
-        tile(strings(panelTexts::workOrders), model.workOrderCount, materialIcon::assignment, false, false,
+        tile(strings(commonTexts::workOrders), model.workOrderCount, materialIcon::assignment, false, false,
             u"dispatch-tile-work-orders"_qs, this),
         tile(strings(panelTexts::resources), int(model.rows.size()), materialIcon::viewWeek, false, false,
             u"dispatch-tile-resources"_qs, this),
-        tile(strings(panelTexts::warnings), model.warningCount, materialIcon::warning, model.warningCount > 0, false,
+        tile(strings(commonTexts::warnings), model.warningCount, materialIcon::warning, model.warningCount > 0, false,
             u"dispatch-tile-warnings"_qs, this),
-        tile(strings(panelTexts::unassigned), model.unassignedCount, materialIcon::linkOff, false, model.unassignedCount == 0,
+        tile(strings(commonTexts::unassigned), model.unassignedCount, materialIcon::linkOff, false, model.unassignedCount == 0,
             u"dispatch-tile-unassigned"_qs, this),
     };
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -178,7 +174,7 @@ QWidget* dispatchBoardHeader(const AppStrings& strings, const DispatchBoardModel
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QLabel* title = text(strings(panelTexts::title), u"dispatch-board-title"_qs, header);
+    QLabel* title = text(strings(workOrderSharedTexts::dispatchBoard), u"dispatch-board-title"_qs, header);
     weigh(title, QFont::Black, 1.5);
     QLabel* subtitle = text(strings(panelTexts::subtitle), u"dispatch-board-subtitle"_qs, header);
     subtitle->setStyleSheet(u"color: %1;"_qs.arg(cssColor(AppPalette::of(parent).neutral500)));
@@ -227,7 +223,7 @@ QWidget* dispatchErrorBanner(const AppStrings& strings, bool hasData, std::funct
     QLabel* message = text(strings(hasData ? panelTexts::bannerWithData : panelTexts::bannerNoData), u"dispatch-error-text"_qs, banner);
     message->setWordWrap(true);
     row->addWidget(message, 1);
-    auto* button = new QPushButton(strings(panelTexts::retry), banner);
+    auto* button = new QPushButton(strings(commonTexts::retry), banner);
     button->setObjectName(u"dispatch-error-retry"_qs);
     button->setProperty("variant", u"text"_qs);
     QObject::connect(button, &QPushButton::clicked, banner, [retry = std::move(retry)] { retry(); });
@@ -334,7 +330,7 @@ QWidget* dispatchEmptyState(const AppStrings& strings, const DispatchBoardContex
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
-    buttons->addWidget(emptyBoardButton({strings(panelTexts::newWorkOrder), materialIcon::add, theme.scheme.onPrimary,
+    buttons->addWidget(emptyBoardButton({strings(workOrderSharedTexts::newWorkOrder), materialIcon::add, theme.scheme.onPrimary,
         u"dispatch-empty-new"_qs, u"filled"_qs, u"/transport/work-orders/add-trip"_qs, true}, context, card));
     if (context->standalone) {
         buttons->addWidget(emptyBoardButton({strings(panelTexts::backToTransport), materialIcon::arrowBack,

@@ -2,11 +2,13 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/enums/EnumSupport.h"
 #include "work_orders/editor/TariffPricingController.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,22 +20,14 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kBaumitFinalUnloading{"Final unloading: ", "Последно разтоварване: "};
 constexpr TextPair kBaumitUpdating{"Updating the Baumit price for the new unloading order…",
     "Обновяване на цената за Баумит според новия ред на разтоварване…"};
 constexpr TextPair kBaumitUpdated{"Baumit billing price updated. Save the work order to keep the change.",
     "Цената за Баумит е обновена. Запазете заявката, за да запазите промяната."};
 constexpr TextPair kBaumitCurrencyMismatch{"Baumit tariffs are in EUR. Review the work-order currency and price before saving.",
     "Тарифите за Баумит са в EUR. Проверете валутата и цената в заявката преди запазване."};
-constexpr TextPair kBaumitFailed{"The Baumit price could not be updated. Retry or review the entered price before saving.",
-    "Цената за Баумит не беше обновена. Опитайте отново или проверете въведената цена преди запазване."};
-constexpr TextPair kBaumitTariffFor{"Tariff for ", "Тарифа за "};
-constexpr TextPair kBaumitTransport{": transport ", ": транспорт "};
-constexpr TextPair kBaumitToll{" EUR + toll ", " EUR + тол "};
-constexpr TextPair kBaumitExtraStops{" EUR + extra stops ", " EUR + допълнителни разтоварвания "};
 constexpr TextPair kBaumitEquals{" EUR = ", " EUR = "};
 constexpr TextPair kBaumitEnd{" EUR.", " EUR."};
-constexpr TextPair kBaumitRetry{"Retry", "Опитай отново"};
 constexpr TextPair kBaumitKeepEnteredPrice{"Keep entered price", "Запази въведената цена"};
 
 QLabel* baumitPanelLabel(const QString& objectName, QWidget* parent)
@@ -63,9 +57,9 @@ QString baumitTariffBreakdownText(const BaumitQuote& quote, Language language)
     std::optional<qint64> total;
     if (quote.totalCents && quote.surchargeCents)
         total = *quote.totalCents + *quote.surchargeCents;
-    return kBaumitTariffFor.pick(language) + *quote.destinationName + kBaumitTransport.pick(language)
-           + baumitCentsText(quote.baseCents) + kBaumitToll.pick(language) + baumitCentsText(quote.tollCents)
-           + kBaumitExtraStops.pick(language) + baumitCentsText(quote.surchargeCents) + kBaumitEquals.pick(language)
+    return commonTexts::tariffFor.pick(language) + *quote.destinationName + commonTexts::orderImportTransport.pick(language)
+           + baumitCentsText(quote.baseCents) + commonTexts::orderImportToll.pick(language) + baumitCentsText(quote.tollCents)
+           + commonTexts::orderImportExtra.pick(language) + baumitCentsText(quote.surchargeCents) + kBaumitEquals.pick(language)
            + baumitCentsText(total) + kBaumitEnd.pick(language);
 }
 
@@ -115,7 +109,7 @@ BaumitPricePanel::BaumitPricePanel(TariffPricingController& controller, QWidget*
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
     auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, palette().color(QPalette::ButtonText), 18),
-        kBaumitRetry.pick(language), m_actions);
+        commonTexts::retry.pick(language), m_actions);
     retry->setObjectName(u"work-order-baumit-retry"_qs);
     connect(retry, &QPushButton::clicked, this, [this] { m_controller.refresh(); });
     actions->addWidget(retry);
@@ -140,7 +134,7 @@ void BaumitPricePanel::render()
     if (idle)
         return;
     const QString address = state.input ? state.input->stops.lastUnloadingAddress.trimmed() : QString();
-    m_finalUnloading->setText(kBaumitFinalUnloading.pick(language) + address);
+    m_finalUnloading->setText(commonTexts::orderImportFinal.pick(language) + address);
     const bool loading = state.status == BaumitWorkOrderPricingStatus::loading;
     const bool failed = state.status == BaumitWorkOrderPricingStatus::failed;
     m_loadingText->setVisible(loading);
@@ -153,7 +147,7 @@ void BaumitPricePanel::render()
     m_warning->setVisible(!warning.isEmpty());
     m_updated->setVisible(state.status == BaumitWorkOrderPricingStatus::updated);
     m_failed->setVisible(failed);
-    m_failed->setText((state.currencyMismatch ? kBaumitCurrencyMismatch : kBaumitFailed).pick(language));
+    m_failed->setText((state.currencyMismatch ? kBaumitCurrencyMismatch : workOrderSharedTexts::tariffNotSettled).pick(language));
     m_actions->setVisible(failed);
 }
 

@@ -6,12 +6,14 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
 #include "work_orders/api/WorkOrderRoutePlan.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/EditorHeading.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,12 +36,7 @@ constexpr TextPair kUnpublished{"The planned route has not been sent to the driv
 constexpr TextPair kSummaryLabel{"Change summary", "Обобщение на промяната"};
 constexpr TextPair kSummaryHint{"Required operational change for the driver", "Задължителна оперативна промяна за водача"};
 constexpr TextPair kSaveBeforePublishing{"Save work order before publishing", "Запазете заявката преди публикуване"};
-constexpr TextPair kSendToDriver{"Send to Driver", "Изпрати на шофьора"};
-constexpr TextPair kLinkedDriverFirst{"Select a linked driver first", "Първо изберете свързан водач"};
-constexpr TextPair kRetry{"Retry", "Опитай отново"};
-constexpr TextPair kDefaultSummary{"Work order updated by dispatch", "Диспечерът обнови заявката"};
 constexpr TextPair kPublishedTo{"Route published to ", "Маршрутът е публикуван за "};
-constexpr TextPair kNotPublished{"Route was not published.", "Маршрутът не беше публикуван."};
 
 } // namespace
 
@@ -83,7 +80,7 @@ DriverRoutePublishPanel::DriverRoutePublishPanel(ProviderContainer& account, std
     route->addWidget(m_publish, 0, Qt::AlignLeft);
     layout->addWidget(m_routeBlock);
 
-    m_retry = new QPushButton(materialIconOf(materialIcon::refresh, palette().color(QPalette::ButtonText), 18), kRetry.pick(language), m_body);
+    m_retry = new QPushButton(materialIconOf(materialIcon::refresh, palette().color(QPalette::ButtonText), 18), commonTexts::retry.pick(language), m_body);
     m_retry->setObjectName(u"driver-route-retry"_qs);
     m_retry->setFlat(true);
     connect(m_retry, &QPushButton::clicked, this, [this] {
@@ -140,7 +137,7 @@ void DriverRoutePublishPanel::refresh()
 
     m_routeBlock->setVisible(status.legCount > 0);
     m_unpublished->setVisible(status.unpublished);
-    m_publish->setText(!m_tripId ? kSaveBeforePublishing.pick(language) : linked ? kSendToDriver.pick(language) : kLinkedDriverFirst.pick(language));
+    m_publish->setText(!m_tripId ? kSaveBeforePublishing.pick(language) : linked ? workOrderSharedTexts::sendToDriver.pick(language) : workOrderSharedTexts::selectLinkedDriver.pick(language));
     m_publish->setIcon(materialIconOf(status.publishing ? materialIcon::update : materialIcon::send, palette().color(QPalette::ButtonText), 18));
     m_publish->setEnabled(!status.restoring && !status.restoreFailed && !status.legsBusy && !status.publishing
         && m_tripId.has_value() && appEnabled && linked);
@@ -159,7 +156,7 @@ void DriverRoutePublishPanel::publish()
         return;
     const Language language = AppStrings::of(this).language();
     const QString typed = m_summary->toPlainText();
-    const QString summary = typed.trimmed().isEmpty() ? kDefaultSummary.pick(language) : typed;
+    const QString summary = typed.trimmed().isEmpty() ? workOrderSharedTexts::updatedByDispatch.pick(language) : typed;
     m_publish->setEnabled(false);
     startOwnedTask(this, u"publishDriverRoute"_qs,
         [this, route, summary, tripId = *m_tripId, workerId = *m_linkedDriverId,
@@ -169,7 +166,7 @@ void DriverRoutePublishPanel::publish()
             if (!alive)
                 co_return;
             if (MessageHost* host = MessageHost::of(this))
-                host->showMessage(published ? kPublishedTo.pick(language) + name + u'.' : kNotPublished.pick(language),
+                host->showMessage(published ? kPublishedTo.pick(language) + name + u'.' : workOrderSharedTexts::routeNotPublished.pick(language),
                     published ? MessageHost::Tone::floating : MessageHost::Tone::error);
             refresh();
         });

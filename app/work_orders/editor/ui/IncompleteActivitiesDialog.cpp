@@ -1,12 +1,14 @@
 #include "work_orders/editor/ui/IncompleteActivitiesDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FontSizes.h"
 #include "work_orders/ui/DialogCancelSaveRow.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -25,10 +27,7 @@ constexpr TextPair kTitle{"Incomplete activities", "Непълни дейнос�
 constexpr TextPair kIntro{"The following activities have missing fields:", "На следните дейности липсват полета:"};
 constexpr TextPair kQuestion{"Do you want to save anyway? Incomplete activities will be ignored.",
     "Искате ли да запазите въпреки това? Непълните дейности ще бъдат пропуснати."};
-constexpr TextPair kActivity{"Activity ", "Дейност "};
 constexpr TextPair kMissing{"Missing: ", "Липсват: "};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kSaveAnyway{"Save anyway", "Запази въпреки това"};
 
 } // namespace
 
@@ -112,10 +111,10 @@ void IncompleteActivitiesDialog::retranslate()
     m_title->setText(strings(kTitle));
     m_intro->setText(strings(kIntro));
     m_question->setText(strings(kQuestion));
-    m_cancel->setText(strings(kCancel));
-    m_save->setText(strings(kSaveAnyway));
+    m_cancel->setText(strings(commonTexts::cancel));
+    m_save->setText(strings(commonTexts::saveAnyway));
     for (int i = 0; i < m_rows.size(); ++i) {
-        m_rows[i].first->setText(strings(kActivity) + QString::number(m_incomplete[i].index + 1));
+        m_rows[i].first->setText(strings(workOrderSharedTexts::activity) + QString::number(m_incomplete[i].index + 1));
         m_rows[i].second->setText(strings(kMissing) + missingFieldLabels(m_incomplete[i], language).join(u", "_qs));
         m_rows[i].second->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
         QWidget* box = m_rows[i].first->parentWidget();

@@ -3,11 +3,13 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "work_orders/editor/ForwarderSwitch.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/ui/WorkOrderNumberField.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -16,12 +18,10 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kNumberCaption{"Work Order Number", "Номер на заявката"};
 constexpr TextPair kShipperNumberCaption{"Shipper Work Order Number", "Товародател Номер на заявката"};
 constexpr TextPair kNumberDescription{"Leave blank to generate the number automatically when you save.",
     "Оставете празно, за да се генерира номерът автоматично при запис."};
 constexpr TextPair kNumberHint{"Generated on save if left blank", "Генерира се при запис, ако е празно"};
-constexpr TextPair kSupplierOrderNumber{"Supplier Order Number", "Номер на поръчката на доставчика"};
 constexpr TextPair kSupplierOrderHint{"Incoming order reference from supplier", "Входяща референция на поръчката от доставчика"};
 constexpr TextPair kSupplierReference{"Supplier Reference", "Референция на доставчика"};
 constexpr TextPair kSupplierReferenceDescription{"Incoming order number received from the supplier.",
@@ -80,7 +80,7 @@ OrderReferencesSection::OrderReferencesSection(ProviderContainer& account, WorkO
     QVBoxLayout* layout = column(this, 0);
     auto* numberField = new WorkOrderNumberField(number, {}, this);
     if (!account.read(editorIsForwarderProvider)) {
-        layout->addWidget(editorFieldBlock(strings(kNumberCaption), QString(), numberField, this, u"work-order-number-block"_qs));
+        layout->addWidget(editorFieldBlock(strings(commonTexts::workOrderNumber), QString(), numberField, this, u"work-order-number-block"_qs));
         return;
     }
     auto* supplier = new SupplierOrderNumberInput(account, this);
@@ -108,11 +108,11 @@ OrderBasicsCard::OrderBasicsCard(ProviderContainer& account, WorkOrderNumberEntr
     }
     auto* numberField = new WorkOrderNumberField(number, {}, this);
     numberField->setNewOrderHint(kNumberHint);
-    layout->addWidget(editorFieldBlock(strings(forwarder ? kShipperNumberCaption : kNumberCaption), strings(kNumberDescription),
+    layout->addWidget(editorFieldBlock(strings(forwarder ? kShipperNumberCaption : commonTexts::workOrderNumber), strings(kNumberDescription),
         numberField, this, u"work-order-number-block"_qs));
     if (forwarder) {
         auto* supplier = new SupplierOrderNumberInput(account, this);
-        layout->addWidget(editorFieldBlock(strings(kSupplierOrderNumber), QString(), supplier, this,
+        layout->addWidget(editorFieldBlock(strings(workOrderSharedTexts::supplierOrderNumber), QString(), supplier, this,
             u"work-order-supplier-order-number-block"_qs));
     }
 }

@@ -3,6 +3,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -11,6 +12,7 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/editor/ui/EditorHeading.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,15 +27,12 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kTermsTitle{"Payment Terms", "Условия за плащане"};
 constexpr TextPair kPeriod{"Payment period:", "Период на плащане:"};
 constexpr TextPair kCustomDays{"Custom days", "Персонализирани дни"};
-constexpr TextPair kSupplier{"Supplier", "Доставчик"};
 constexpr TextPair kSupplierSubtitle{"Terms from the company giving you the order.",
     "Условия от компанията, която ви е възложила заявката."};
 constexpr TextPair kSupplierTerms{"Supplier payment terms", "Условия за плащане към доставчика"};
 constexpr TextPair kSupplierCustomDays{"Supplier custom days", "Персонализирани дни за доставчика"};
-constexpr TextPair kShipper{"Shipper", "Товародател"};
 constexpr TextPair kShipperSubtitle{"Terms you offer to the shipper.", "Условията, които предлагате на товародателя."};
 constexpr TextPair kShipperTerms{"Shipper payment terms", "Условия за плащане от товародателя"};
 constexpr TextPair kShipperCustomDays{"Shipper custom days", "Персонализирани дни за товародателя"};
@@ -77,7 +76,7 @@ PaymentTermsBlock::PaymentTermsBlock(ProviderContainer& account, QWidget* parent
     auto* icon = plainTextLabel(this);
     icon->setPixmap(materialIconOf(materialIcon::calendarToday, themeOf(parent ? parent : this).scheme.primary, 20).pixmap(20, 20));
     header->addWidget(icon);
-    header->addWidget(editorHeading(strings(kTermsTitle), 1, this), 1);
+    header->addWidget(editorHeading(strings(commonTexts::paymentTerms), 1, this), 1);
     layout->addLayout(header);
 
     const bool forwarder = account.read(editorIsForwarderProvider);
@@ -95,7 +94,7 @@ PaymentTermsBlock::PaymentTermsBlock(ProviderContainer& account, QWidget* parent
         return m_pairs.back().get();
     };
     if (!forwarder) {
-        Pair* own = pair(editorPaymentTermsProvider, editorCustomPaymentTermsProvider, kTermsTitle, kTermsTitle,
+        Pair* own = pair(editorPaymentTermsProvider, editorCustomPaymentTermsProvider, commonTexts::paymentTerms, commonTexts::paymentTerms,
             u"work-order-payment-period-"_qs, u"work-order-custom-payment-days"_qs);
         layout->addWidget(buildPair(*own, this));
     } else {
@@ -108,8 +107,8 @@ PaymentTermsBlock::PaymentTermsBlock(ProviderContainer& account, QWidget* parent
         const auto pane = [&](Pair& p, const TextPair& title, const TextPair& subtitle, const QString& name) {
             return editorFieldBlock(strings(title), strings(subtitle), buildPair(p, this), this, name);
         };
-        QWidget* left = pane(*supplier, kSupplier, kSupplierSubtitle, u"work-order-payment-terms-supplier"_qs);
-        QWidget* right = pane(*shipper, kShipper, kShipperSubtitle, u"work-order-payment-terms-shipper"_qs);
+        QWidget* left = pane(*supplier, workOrderSharedTexts::supplier, kSupplierSubtitle, u"work-order-payment-terms-supplier"_qs);
+        QWidget* right = pane(*shipper, workOrderSharedTexts::shipper, kShipperSubtitle, u"work-order-payment-terms-shipper"_qs);
         layout->addWidget(new EditorSplitLayout(left, right, 12, this));
     }
     for (const auto& p : m_pairs) {

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MultiValueFilterField.h"
@@ -30,12 +31,7 @@ namespace {
 
 constexpr int kRouteOptionSplitWidth = 700;
 
-constexpr TextPair kRoutingMode{"Routing mode", "Режим на маршрута"};
-constexpr TextPair kAvoidCountries{"Avoid countries", "Избягвай държави"};
-constexpr TextPair kSelectCountries{"Select countries to avoid", "Изберете държави за избягване"};
 constexpr TextPair kNoCountryAvoided{"The route may pass through any country.", "Маршрутът може да минава през всяка държава."};
-constexpr TextPair kClearAll{"Clear All", "Изчисти всичко"};
-constexpr TextPair kRouteRestrictions{"Route Restrictions", "Ограничения по маршрута"};
 constexpr TextPair kLowEmissionZones{"Low Emission Zone Approvals", "Разрешения за зони с ниски емисии"};
 constexpr TextPair kTunnelCode{"ADR tunnel code", "ADR код за тунели"};
 
@@ -84,7 +80,7 @@ RoutingModeSelector::RoutingModeSelector(ProviderContainer& account, QWidget* pa
     narrowChoice(m_modes);
     for (const RoutingMode mode : kModeOrder)
         m_modes->addItem(enumLabel(mode, language), int(enumIndex(mode)));
-    layout->addWidget(editorLabelledField(kRoutingMode.pick(language), m_modes, this));
+    layout->addWidget(editorLabelledField(commonTexts::routingMode.pick(language), m_modes, this));
     connect(m_modes, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0 || index >= int(std::size(kModeOrder)))
             return;
@@ -116,8 +112,8 @@ CountryAvoidanceSelector::CountryAvoidanceSelector(ProviderContainer& account, Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* header = new QHBoxLayout();
-    header->addWidget(editorHeading(kAvoidCountries.pick(language), 0, this), 1);
-    m_clear = new QPushButton(kClearAll.pick(language), this);
+    header->addWidget(editorHeading(commonTexts::avoidCountries.pick(language), 0, this), 1);
+    m_clear = new QPushButton(commonTexts::clearAll.pick(language), this);
     m_clear->setObjectName(u"work-order-avoid-countries-clear"_qs);
     m_clear->setFlat(true);
     header->addWidget(m_clear);
@@ -130,7 +126,7 @@ CountryAvoidanceSelector::CountryAvoidanceSelector(ProviderContainer& account, Q
     m_chipFlow = new FlowLayout(m_chips, 8);
     m_chipFlow->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_chips);
-    auto* select = new QPushButton(kSelectCountries.pick(language), this);
+    auto* select = new QPushButton(commonTexts::selectCountriesToAvoid.pick(language), this);
     select->setObjectName(u"work-order-avoid-countries-select"_qs);
     select->setIcon(materialIconOf(materialIcon::add, themeOf(parent ? parent : this).scheme.primary, 18));
     layout->addWidget(select, 0, Qt::AlignLeft);
@@ -148,7 +144,7 @@ CountryAvoidanceSelector::CountryAvoidanceSelector(ProviderContainer& account, Q
         }
         QPointer<CountryAvoidanceSelector> self(this);
         startOwnedTask(this, u"chooseAvoidedCountries"_qs, [self, language, names, chosen]() -> QCoro::Task<void> {
-            auto picker = showMultiValuePicker(self, kSelectCountries.pick(language), names, chosen);
+            auto picker = showMultiValuePicker(self, commonTexts::selectCountriesToAvoid.pick(language), names, chosen);
             const std::optional<QSet<QString>> picked = co_await picker;
             if (!self || !picked)
                 co_return;
@@ -215,7 +211,7 @@ RouteRestrictionsPanel::RouteRestrictionsPanel(ProviderContainer& account, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(editorHeading(kRouteRestrictions.pick(language), 1, this));
+    layout->addWidget(editorHeading(commonTexts::routeRestrictions.pick(language), 1, this));
     layout->addWidget(editorHeading(kLowEmissionZones.pick(language), 0, this));
     auto* approvals = new QWidget(this);
     auto* flow = new FlowLayout(approvals, 12);

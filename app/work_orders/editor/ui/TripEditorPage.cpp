@@ -1,4 +1,5 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "core/shell/CommonTexts.h"
 #include "work_orders/editor/ui/TripEditorPageParts.h"
 #include "work_orders/editor/ui/TripEditorPageServices.h"
 #include "core/auth/AccountProviders.h"
@@ -45,6 +46,7 @@
 #include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/ui/WorkOrderPdfScreenHooks.h"
 #include "work_orders/ui/WorkOrderSendScreenHooks.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QAction>
 #include <QEvent>
@@ -351,7 +353,7 @@ void TripEditorPage::tripStateChanged()
 {
     const TripState& state = m_account.read(tripControllerProvider).state();
     if (const auto* failed = std::get_if<TripStateError>(&state)) {
-        showErrorSnackMessage(this, AppStrings::of(this)(kPageTripError) + failed->message);
+        showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::error) + failed->message);
         return;
     }
 }
@@ -391,7 +393,7 @@ void TripEditorPage::refresh()
         m_strip->setSaving(m_editor->isSaving);
     if (m_saveButton)
         m_saveButton->setText(AppStrings::of(this)(m_editor->isSaving ? kPageSavingChanges
-                : hasWorkOrderId()                                     ? kPageSaveChanges
+                : hasWorkOrderId()                                     ? commonTexts::saveChanges
                                                                        : kPageCreateWorkOrder));
     for (const QPointer<QWidget>& control : std::as_const(m_busyControls)) {
         if (control)
@@ -419,7 +421,7 @@ void TripEditorPage::driverChanged()
     if (m_compactSend) {
         const AppStrings& strings = AppStrings::of(this);
         const std::optional<TextPair> hint = driverAppHint(m_account.read(editorDriverProvider));
-        m_compactSend->setText(hint ? strings(kPageSendToDriver) + u'\n' + strings(*hint) : strings(kPageSendToDriver));
+        m_compactSend->setText(hint ? strings(workOrderSharedTexts::sendToDriver) + u'\n' + strings(*hint) : strings(workOrderSharedTexts::sendToDriver));
         m_compactSend->setEnabled(!hint && !(m_editor->isSaving || m_editor->isInitializing));
     }
 }
@@ -490,7 +492,7 @@ QWidget* TripEditorPage::buildErrorView()
     auto* page = new QWidget(m_content);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildAppBar(strings(m_params.tripId ? kPageEditWorkOrder : kPageAddWorkOrder), [this] { goBack(); }, page));
+    layout->addWidget(buildAppBar(strings(m_params.tripId ? commonTexts::editWorkOrder : workOrderSharedTexts::addWorkOrder), [this] { goBack(); }, page));
     auto* box = new QWidget(page);
     box->setObjectName(u"work-order-load-error"_qs);
     box->setMaximumWidth(440);
@@ -509,8 +511,8 @@ QWidget* TripEditorPage::buildErrorView()
     text->setAlignment(Qt::AlignHCenter);
     boxLayout->addWidget(text);
     auto* row = new QHBoxLayout();
-    QPushButton* retry = variantButton(u"work-order-load-retry"_qs, strings(kPageRetry), "filled", box);
-    QPushButton* back = variantButton(u"work-order-load-back"_qs, strings(kPageBack), "outlined", box);
+    QPushButton* retry = variantButton(u"work-order-load-retry"_qs, strings(commonTexts::retry), "filled", box);
+    QPushButton* back = variantButton(u"work-order-load-back"_qs, strings(commonTexts::back), "outlined", box);
     connect(retry, &QPushButton::clicked, this, [this] { retryLoad(); });
     connect(back, &QPushButton::clicked, this, [this] { goBack(); });
     row->addStretch(1);
@@ -531,7 +533,7 @@ QWidget* TripEditorPage::buildLoadingView()
     page->setObjectName(u"work-order-editor-loading"_qs);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildAppBar(strings(kPageEditWorkOrder), [this] { requestLeave(); }, page));
+    layout->addWidget(buildAppBar(strings(commonTexts::editWorkOrder), [this] { requestLeave(); }, page));
     layout->addStretch(1);
     layout->addWidget(busyBar(u"work-order-editor-spinner"_qs, page), 0, Qt::AlignHCenter);
     layout->addStretch(1);

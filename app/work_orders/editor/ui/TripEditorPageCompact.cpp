@@ -1,4 +1,5 @@
 // The narrow form: its app bar, the five-step stepper and each step's sections.
+#include "core/shell/CommonTexts.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "core/ui/AppBackButton.h"
 #include "core/ui/CompactBlocks.h"
@@ -20,6 +21,7 @@
 #include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/ui/GoodsViews.h"
 #include "work_orders/ui/TripDocumentsPanelView.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -44,21 +46,21 @@ QWidget* TripEditorPage::compactAppBar(QWidget* page)
     auto* back = new AppBackButton([this] { requestLeave(); }, bar);
     back->setObjectName(u"work-order-editor-back"_qs);
     barLayout->addWidget(back);
-    QLabel* title = editorHeading(strings(editing ? kPageEditWorkOrder : kPageNewWorkOrder), 3, bar);
+    QLabel* title = editorHeading(strings(editing ? commonTexts::editWorkOrder : workOrderSharedTexts::newWorkOrder), 3, bar);
     title->setObjectName(u"work-order-editor-title"_qs);
     barLayout->addWidget(title, 1);
-    QToolButton* email = compactIconButton(bar, kIconEmail, strings(kPageEmailWorkOrder), bar);
+    QToolButton* email = compactIconButton(bar, kIconEmail, strings(workOrderSharedTexts::emailWorkOrder), bar);
     email->setObjectName(u"mobile-work-order-email"_qs);
     connect(email, &QToolButton::clicked, this, [this] { emailWorkOrder(); });
     barLayout->addWidget(email);
-    QToolButton* more = compactIconButton(bar, kIconMoreVert, strings(kPageMore), bar);
+    QToolButton* more = compactIconButton(bar, kIconMoreVert, strings(commonTexts::more), bar);
     more->setObjectName(u"mobile-work-order-more"_qs);
     more->setPopupMode(QToolButton::InstantPopup);
     more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_qs);
     auto* menu = new QMenu(more);
     menu->setObjectName(u"mobile-work-order-more-menu"_qs);
     if (editing) {
-        QAction* pdf = menu->addAction(strings(kPageGeneratePdf));
+        QAction* pdf = menu->addAction(strings(commonTexts::generatePdf));
         pdf->setObjectName(u"mobile-work-order-generate-pdf"_qs);
         // A second save must not start while one runs.
         pdf->setEnabled(!m_editor->isSaving && !m_editor->isInitializing);
@@ -69,11 +71,11 @@ QWidget* TripEditorPage::compactAppBar(QWidget* page)
     }
     const bool busy = m_editor->isSaving || m_editor->isInitializing;
     email->setEnabled(!busy);
-    QAction* copy = menu->addAction(strings(kPageCopyInstructions));
+    QAction* copy = menu->addAction(strings(workOrderSharedTexts::copyInstructionsToDriver));
     copy->setEnabled(!busy);
     connect(copy, &QAction::triggered, this, [this] { runAction("copyDriverInstructions", [this] { return copyDriverInstructionsEntry(*m_actions); }); });
     const std::optional<TextPair> hint = driverAppHint(m_account.read(editorDriverProvider));
-    QAction* send = menu->addAction(hint ? strings(kPageSendToDriver) + u'\n' + strings(*hint) : strings(kPageSendToDriver));
+    QAction* send = menu->addAction(hint ? strings(workOrderSharedTexts::sendToDriver) + u'\n' + strings(*hint) : strings(workOrderSharedTexts::sendToDriver));
     send->setObjectName(u"mobile-work-order-send-to-driver"_qs);
     send->setEnabled(!hint && !busy);
     m_compactSend = send;
@@ -158,7 +160,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     QLabel* headingLabel = editorHeading(strings(step.title), 1, header);
     headingLabel->setObjectName(u"mobile-work-order-step-heading"_qs);
     headerRow->addWidget(headingLabel, 1);
-    QLabel* position = plainTextLabel(QString::number(m_step + 1) + strings(kPageOf) + QString::number(count), header);
+    QLabel* position = plainTextLabel(QString::number(m_step + 1) + strings(commonTexts::of) + QString::number(count), header);
     position->setObjectName(u"mobile-work-order-step-position"_qs);
     headerRow->addWidget(position);
     layout->addWidget(header);
@@ -168,7 +170,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     for (int i = 0; i < count; ++i) {
         auto* segment = new QToolButton(page);
         segment->setObjectName(editorStepObjectName(QString::fromLatin1(kSteps[i].key)));
-        segment->setToolTip(strings(kPageStep) + QString::number(i + 1) + strings(kPageOf) + QString::number(count) + u": "_qs + strings(kSteps[i].title));
+        segment->setToolTip(strings(kPageStep) + QString::number(i + 1) + strings(commonTexts::of) + QString::number(count) + u": "_qs + strings(kSteps[i].title));
         segment->setFixedHeight(6);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         segment->setStyleSheet(u"QToolButton { border: none; border-radius: 3px; padding: 0; min-height: 6px; max-height: 6px; background: %1; }"_qs.arg(
@@ -198,9 +200,9 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     buttons->setContentsMargins(16, 8, 16, 12);
     const bool first = m_step == 0;
     const bool last = m_step == count - 1;
-    QPushButton* backButton = variantButton(u"mobile-work-order-back"_qs, strings(first ? kPageCancel : kPageBack), "outlined", page);
+    QPushButton* backButton = variantButton(u"mobile-work-order-back"_qs, strings(first ? commonTexts::cancel : commonTexts::back), "outlined", page);
     QPushButton* forward = variantButton(u"mobile-work-order-continue"_qs,
-        strings(last ? (editing ? kPageSaveChanges : kPageCreateTrip) : kPageContinue), "filled", page);
+        strings(last ? (editing ? commonTexts::saveChanges : kPageCreateTrip) : commonTexts::continueText), "filled", page);
     for (QPushButton* b : {backButton, forward}) {
         b->setProperty("narrowBusy", true);
         m_busyControls.append(b);

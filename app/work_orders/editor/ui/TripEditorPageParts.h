@@ -28,37 +28,16 @@ inline constexpr char16_t kIconExpandMore = 0xe5cf;
 inline constexpr char16_t kIconEmail = 0xe0be;
 inline constexpr char16_t kIconMoreVert = 0xe5d4;
 
-inline constexpr TextPair kPageAddWorkOrder{"Add Work Order", "Добави заявка"};
-inline constexpr TextPair kPageEditWorkOrder{"Edit Work Order", "Редактирай заявка"};
-inline constexpr TextPair kPageNewWorkOrder{"New work order", "Нова заявка"};
 inline constexpr TextPair kPageLoadingWorkOrder{"Loading work order…", "Зареждане на заявката…"};
 inline constexpr TextPair kPagePreparingForm{"Preparing the form before editing is enabled.",
     "Подготовка на формуляра преди разрешаване на редактирането."};
-inline constexpr TextPair kPageRetry{"Retry", "Опитай отново"};
-inline constexpr TextPair kPageBack{"Back", "Назад"};
-inline constexpr TextPair kPageCancel{"Cancel", "Отказ"};
-inline constexpr TextPair kPageContinue{"Continue", "Продължи"};
 inline constexpr TextPair kPageCreateTrip{"Create Trip", "Създай заявка"};
-inline constexpr TextPair kPageSaveChanges{"Save Changes", "Запази промените"};
 inline constexpr TextPair kPageCreateWorkOrder{"Create Work Order", "Създай заявка"};
 inline constexpr TextPair kPageSavingChanges{"Saving changes...", "Запазване на промените..."};
-inline constexpr TextPair kPageGeneratePdf{"Generate PDF", "Генерирай PDF"};
 inline constexpr TextPair kPageGenerateInvoice{"Generate Invoice", "Генерирай фактура"};
-inline constexpr TextPair kPageCopyInstructions{"Copy instructions to driver", "Копирай инструкции за шофьора"};
-inline constexpr TextPair kPageSendToDriver{"Send to Driver", "Изпрати на шофьора"};
-inline constexpr TextPair kPageEmailWorkOrder{"Email Work Order", "Изпрати поръчка по имейл"};
-inline constexpr TextPair kPageMore{"More", "Още"};
-inline constexpr TextPair kPageForwarder{"Forwarder", "Спедитор"};
-inline constexpr TextPair kPageErrorPrefix{"Error: ", "Грешка: "};
 inline constexpr TextPair kPageStep{"Step ", "Стъпка "};
-inline constexpr TextPair kPageOf{" of ", " от "};
-inline constexpr TextPair kPageTruckPlate{"Truck plate number", "Регистрационен номер на камиона"};
-inline constexpr TextPair kPageTrailerPlate{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
-inline constexpr TextPair kPageDriverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
-inline constexpr TextPair kPageTripError{"Error: ", "Грешка: "};
 inline constexpr TextPair kPageTrailerListError{"Error loading trailers: ", "Грешка при зареждане на ремаркетата: "};
 inline constexpr TextPair kPageBrowseTrailers{"Browse trailers", "Преглед на ремаркетата"};
-inline constexpr TextPair kPageDriverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
 inline constexpr TextPair kPageDriverPhoneHint{"Enter driver phone number", "Въведете телефон на шофьора"};
 inline constexpr TextPair kPageNotificationsCard{"Arrival notifications", "Известия при пристигане"};
 inline constexpr TextPair kPageNotificationsCardSubtitle{"Create one-time order geofences for loading, midpoint, and unloading arrivals.",

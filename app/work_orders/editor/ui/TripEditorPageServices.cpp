@@ -28,18 +28,12 @@
 #include "work_orders/pdf/WorkOrderSaveWithPdf.h"
 #include "work_orders/ui/DriverInstructionsSheet.h"
 #include "work_orders/ui/UnassignedGoodsDialog.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QPointer>
 
 namespace quorvane {
 
-namespace {
-
-constexpr TextPair kPageBaumitPriceNotUpdated{
-    "The Baumit price could not be updated. Retry or review the entered price before saving.",
-    "Цената за Баумит не беше обновена. Опитайте отново или проверете въведената цена преди запазване."};
-
-} // namespace
 
 // The page's part of the save actions: its stops, messages and questions, the route area's legs and
 // driver route, the PDF save with a system opener, the invoice editor where finance offers one.
@@ -95,7 +89,7 @@ public:
         if (!page)
             co_return false;
         if (!settled)
-            showErrorSnackMessage(page.data(), kPageBaumitPriceNotUpdated.pick(language));
+            showErrorSnackMessage(page.data(), workOrderSharedTexts::tariffNotSettled.pick(language));
         co_return settled;
     }
     // Polled: the draft tells its listeners of every change, and a wait of a save is rare.

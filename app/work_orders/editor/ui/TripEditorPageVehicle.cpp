@@ -1,5 +1,7 @@
 // The vehicle section: the truck, the trailer (the fleet's field where it offers one), the driver
 // and the driver's phone.
+#include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -22,6 +24,7 @@
 #include "work_orders/editor/ui/TripEditorPageParts.h"
 #include "work_orders/editor/ui/TruckPickerField.h"
 #include "work_orders/editor/ui/VehicleSelectionSheets.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +45,7 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent, bool browse)
     grid->setSpacing(12);
     auto* row1 = new QHBoxLayout();
     auto* truck = new TruckPickerField(m_account, *m_truckPick, body);
-    row1->addWidget(editorLabelledField(strings(kPageTruckPlate), truck, body));
+    row1->addWidget(editorLabelledField(strings(sharedTexts::truckPlateNumber), truck, body));
     QWidget* trailer = trailerField(body);
     auto* driver = new DriverPickerField(m_account, body);
     if (browse && vehicleSelectionSheetsAvailable(m_account)) {
@@ -67,15 +70,15 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent, bool browse)
         line->addWidget(open);
         trailer = box;
     }
-    row1->addWidget(editorLabelledField(strings(kPageTrailerPlate), trailer, body));
+    row1->addWidget(editorLabelledField(strings(commonTexts::trailerPlateNumberOptional), trailer, body));
     auto* row2 = new QHBoxLayout();
     // Top-aligned: the driving-time note under the driver field leaves the phone field in place.
-    row2->addWidget(editorLabelledField(strings(kPageDriverName), driver, body), 1, Qt::AlignTop);
+    row2->addWidget(editorLabelledField(strings(workOrderSharedTexts::pageDriverName), driver, body), 1, Qt::AlignTop);
     QLineEdit* phone = boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, strings(kPageDriverPhoneHint), body, m_keep);
     // Its clear button empties the text as an edit would, so the driver phone becomes none.
     phone->setClearButtonEnabled(true);
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    row2->addWidget(editorLabelledField(strings(kPageDriverPhone), phone, body), 1, Qt::AlignTop);
+    row2->addWidget(editorLabelledField(strings(workOrderSharedTexts::pageDriverPhone), phone, body), 1, Qt::AlignTop);
     grid->addLayout(row1);
     grid->addLayout(row2);
     // The routing profile's axles follow the trailer of a picked truck.

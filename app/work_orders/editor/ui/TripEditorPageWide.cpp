@@ -1,4 +1,5 @@
 // The wide form: the section cards beside the route map, the action bar under them.
+#include "core/shell/CommonTexts.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/ui/MapTileSource.h"
@@ -24,6 +25,7 @@
 #include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/ui/GoodsViews.h"
 #include "work_orders/ui/TripDocumentsPanelView.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -39,7 +41,7 @@ namespace quorvane {
 
 QWidget* TripEditorPage::forwarderSwitch(QWidget* parent)
 {
-    auto* chip = new QCheckBox(AppStrings::of(this)(kPageForwarder), parent);
+    auto* chip = new QCheckBox(AppStrings::of(this)(commonTexts::forwarder), parent);
     chip->setObjectName(u"work-order-forwarder-mode-toggle"_qs);
     chip->setChecked(m_account.read(editorIsForwarderProvider));
     connect(chip, &QCheckBox::toggled, this, [this](bool on) {
@@ -84,20 +86,20 @@ QList<EditorAction> TripEditorPage::secondaryActions()
 {
     const AppStrings& strings = AppStrings::of(this);
     QList<EditorAction> actions;
-    actions.append({u"work-order-generate-pdf"_qs, strings(kPageGeneratePdf), materialIcon::pictureAsPdf,
+    actions.append({u"work-order-generate-pdf"_qs, strings(commonTexts::generatePdf), materialIcon::pictureAsPdf,
         [this] { runAction("saveAndGeneratePdf", [this] { return m_actions->saveAndGeneratePdf(); }); }, QString()});
     if (hasWorkOrderId())
         actions.append({u"work-order-generate-invoice"_qs, strings(kPageGenerateInvoice), materialIcon::receipt,
             [this] { runAction("createInvoiceFromTrip", [this] { return m_actions->createInvoiceFromTrip(); }); }, QString()});
-    actions.append({u"work-order-copy-instructions"_qs, strings(kPageCopyInstructions), materialIcon::contentCopy,
+    actions.append({u"work-order-copy-instructions"_qs, strings(workOrderSharedTexts::copyInstructionsToDriver), materialIcon::contentCopy,
         [this] { runAction("copyDriverInstructions", [this] { return copyDriverInstructionsEntry(*m_actions); }); }, QString()});
-    EditorAction send{u"work-order-send-to-driver"_qs, strings(kPageSendToDriver), materialIcon::send, {}, QString()};
+    EditorAction send{u"work-order-send-to-driver"_qs, strings(workOrderSharedTexts::sendToDriver), materialIcon::send, {}, QString()};
     if (const std::optional<TextPair> hint = driverAppHint(m_account.read(editorDriverProvider)))
         send.tooltip = strings(*hint);
     else
         send.onPressed = [this] { runAction("sendToDriverApp", [this] { return sendToDriverAppEntry(*m_actions); }); };
     actions.append(send);
-    actions.append({u"work-order-email"_qs, strings(kPageEmailWorkOrder), kIconEmail, [this] { emailWorkOrder(); }, QString()});
+    actions.append({u"work-order-email"_qs, strings(workOrderSharedTexts::emailWorkOrder), kIconEmail, [this] { emailWorkOrder(); }, QString()});
     return actions;
 }
 
@@ -115,7 +117,7 @@ QWidget* TripEditorPage::buildActionBar(bool compact, QWidget* parent)
         return b;
     };
     if (!compact) {
-        QPushButton* cancel = variantButton(u"work-order-editor-cancel"_qs, strings(kPageCancel), "text", bar);
+        QPushButton* cancel = variantButton(u"work-order-editor-cancel"_qs, strings(commonTexts::cancel), "text", bar);
         connect(cancel, &QPushButton::clicked, this, [this] { requestLeave(); });
         layout->addWidget(cancel);
         m_busyControls.append(cancel);
@@ -127,7 +129,7 @@ QWidget* TripEditorPage::buildActionBar(bool compact, QWidget* parent)
         m_strip = strip;
         layout->addWidget(strip, 1);
         layout->addSpacing(8);
-        QPushButton* save = button("work-order-save", hasWorkOrderId() ? kPageSaveChanges : kPageCreateWorkOrder, "filled",
+        QPushButton* save = button("work-order-save", hasWorkOrderId() ? commonTexts::saveChanges : kPageCreateWorkOrder, "filled",
             [this] { runAction("saveWorkOrder", [this] { return m_actions->save(); }); });
         save->setIcon(materialIconOf(materialIcon::check, themeOf(this).scheme.onPrimary, 18));
         save->setMaximumWidth(220);
@@ -148,7 +150,7 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildAppBar(strings(m_params.tripId ? kPageEditWorkOrder : kPageAddWorkOrder), [this] { requestLeave(); }, page));
+    layout->addWidget(buildAppBar(strings(m_params.tripId ? commonTexts::editWorkOrder : workOrderSharedTexts::addWorkOrder), [this] { requestLeave(); }, page));
 
     auto* split = new QHBoxLayout();
     split->setContentsMargins(16, 0, 16, 0);

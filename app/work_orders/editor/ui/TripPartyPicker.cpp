@@ -6,6 +6,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -22,6 +23,7 @@
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/ui/PartyListStateFields.h"
 #include "work_orders/ui/PartyPickerParts.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -46,9 +48,7 @@ constexpr int kPartySplitWidth = 700;
 // The first customers by name whose names hold a searched text, offered to choose from.
 constexpr int kShipperSearchMatches = 200;
 
-constexpr TextPair kPartySupplier{"Supplier", "Доставчик"};
 constexpr TextPair kPartySupplierSubtitle{"Company that gives you the transport order.", "Компанията, която ви дава транспортната поръчка."};
-constexpr TextPair kPartyCarrier{"Carrier", "Превозвач"};
 constexpr TextPair kPartyCarrierSubtitle{"Party receiving the final work order from you.", "Страната, която получава от вас крайната заявка."};
 constexpr TextPair kPartySupplierHint{"Search or type supplier", "Търсене или въвеждане на доставчик"};
 constexpr TextPair kPartySearchSuppliers{"Search suppliers", "Търсене на доставчици"};
@@ -61,7 +61,6 @@ constexpr TextPair kPartyEmptySearch{"Please enter a shipper name to search", "�
 constexpr TextPair kPartyNoShippers{"No shippers found with that name", "Няма намерени товародатели с това име"};
 constexpr TextPair kPartySearchFailed{"Error searching shippers: ", "Грешка при търсене на товародатели: "};
 constexpr TextPair kPartySelectShipper{"Select shipper", "Изберете товародател"};
-constexpr TextPair kPartyCancel{"Cancel", "Отказ"};
 constexpr TextPair kPartySheetHint{"Search shippers...", "Търсене на товародатели..."};
 constexpr TextPair kPartySheetError{"Error loading shippers: ", "Грешка при зареждане на товародателите: "};
 
@@ -120,7 +119,7 @@ QCoro::Task<std::optional<Customer>> chooseShipperInDialog(QWidget* context, QLi
     }
     layout->addWidget(list, 1);
     auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(strings(kPartyCancel), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(strings(commonTexts::cancel), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("work-order-shipper-search-cancel"));
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -369,7 +368,7 @@ TripPartyPicker::TripPartyPicker(ProviderContainer& account, QWidget* leading, Q
             s->addSpacing(12);
             s->addWidget(buildContact(*view, content));
             s->addStretch(1);
-            auto* section = new PartyFieldGroup(strings(side == Side::supplier ? kPartySupplier : kPartyCarrier),
+            auto* section = new PartyFieldGroup(strings(side == Side::supplier ? workOrderSharedTexts::supplier : commonTexts::carrier),
                 strings(side == Side::supplier ? kPartySupplierSubtitle : kPartyCarrierSubtitle), content, split);
             section->setObjectName(u"work-order-party-section-"_qs + view->key);
             m_split->addWidget(section, 1);
@@ -401,7 +400,7 @@ TripPartyPicker::TripPartyPicker(ProviderContainer& account, QWidget* leading, Q
         auto* f = new QVBoxLayout(m_ownField);
         f->setContentsMargins(0, 0, 0, 0);
         f->setSpacing(4);
-        QLabel* caption = plainTextLabel(strings(kPartySupplier), m_ownField);
+        QLabel* caption = plainTextLabel(strings(workOrderSharedTexts::supplier), m_ownField);
         caption->setFont(labelFont(this));
         f->addWidget(caption);
         f->addWidget(buildSide(*view, m_ownField));
@@ -460,7 +459,7 @@ QWidget* TripPartyPicker::buildSide(SideView& view, QWidget* parent)
     EditorPartyField::Texts texts{kPartySupplierHint, supplier ? kPartySearchSuppliers : kPartySearchShippers};
     // The supplier side of a forwarded order has its own short hint; the others name the party's kind.
     const QString hint = supplier ? strings(kPartySupplierHint)
-                                  : partySearchHint(m_forwarder ? strings(kPartyCarrier) : kPartySupplier.english(), strings.language());
+                                  : partySearchHint(m_forwarder ? strings(commonTexts::carrier) : workOrderSharedTexts::supplier.english(), strings.language());
     const Side side = view.side;
     if (fields) {
         view.field = fields->partyField(texts, partyNameSuggestions, kPartyTypingPauseMs, box);

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -12,6 +13,7 @@
 #include "work_orders/editor/ui/RouteOptionSelectors.h"
 #include "work_orders/ui/ExcludedCountriesAction.h"
 #include "work_orders/api/RouteDraftController.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -30,9 +32,6 @@ namespace {
 constexpr TextPair kRouteConfigTitle{"Route configuration", "Конфигурация на маршрута"};
 constexpr TextPair kRouteConfigSubtitle{"Toll summary, traffic impact, routing mode, and restrictions.",
     "Обобщение на пътните такси, влиянието на трафика, режима на маршрутизиране и ограниченията."};
-constexpr TextPair kTollUnavailable{"Toll estimate unavailable. Retry the selected route.",
-    "Оценката на тол таксите не е достъпна. Опитайте отново за избрания маршрут."};
-constexpr TextPair kTollCosts{"Toll costs", "Пътни такси"};
 constexpr TextPair kByCountry{"By country", "По държава"};
 constexpr TextPair kDelayDueToTraffic{" delay due to traffic", " закъснение поради трафик"};
 
@@ -111,7 +110,7 @@ TripRouteOptionsSection::TripRouteOptionsSection(ProviderContainer& account, Rou
     toggle->setMinimumHeight(56);
     layout->addWidget(toggle);
     connect(toggle, &QPushButton::clicked, this, [this] { this->toggle(); });
-    m_tollWarning = plainTextLabel(kTollUnavailable.pick(language), this);
+    m_tollWarning = plainTextLabel(commonTexts::resultTollUnavailable.pick(language), this);
     m_tollWarning->setObjectName(u"work-order-route-toll-unavailable"_qs);
     m_tollWarning->setWordWrap(true);
     layout->addWidget(m_tollWarning);
@@ -270,7 +269,7 @@ void TripRouteOptionsSection::refreshCards()
         card->setFrameShape(QFrame::StyledPanel);
         auto* v = new QVBoxLayout(card);
         v->setContentsMargins(16, 16, 16, 16);
-        v->addWidget(routeBoldLabel(kTollCosts.pick(language) + u" · "_qs + kByCountry.pick(language), card));
+        v->addWidget(routeBoldLabel(workOrderSharedTexts::tollCosts.pick(language) + u" · "_qs + kByCountry.pick(language), card));
         auto* chips = new QHBoxLayout();
         chips->setSpacing(8);
         for (const auto& [code, amount] : tolls) {

@@ -1,6 +1,7 @@
 #include "work_orders/editor/ui/TruckPickerField.h"
 
 #include "core/runtime/BackgroundTask.h"
+#include "core/shell/CommonTexts.h"
 
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
@@ -32,8 +33,6 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kBrowseTrucks{"Browse trucks", "Преглед на камионите"};
-constexpr TextPair kTruckHint{"Enter a plate number or search", "Въведете регистрационен номер или потърсете"};
-constexpr TextPair kTruckCustomerSaved{"Customer saved", "Клиентът е запазен"};
 constexpr TextPair kTruckListError{"Error loading trucks: ", "Грешка при зареждане на камионите: "};
 constexpr char16_t kTruckStarGlyph = 0xe838;
 
@@ -49,7 +48,7 @@ TruckPickerField::TruckPickerField(ProviderContainer& account, TruckPickControll
     layout->setSpacing(2);
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("work-order-truck-field"));
-    m_input->setPlaceholderText(strings(kTruckHint));
+    m_input->setPlaceholderText(strings(sharedTexts::plateSearchHint));
     m_input->setStyleSheet(editorInputDecoration(parent ? parent : this));
     m_input->setClearButtonEnabled(true);
     m_input->installEventFilter(this);
@@ -177,7 +176,7 @@ void TruckPickerField::showSuggestions()
         if (!makeModel.isEmpty())
             row.subtitle = makeModel;
         else if (option.customerTruckId && (!option.truckId || option.truckId->isEmpty()))
-            row.subtitle = strings(kTruckCustomerSaved);
+            row.subtitle = strings(commonTexts::customerSaved);
         if (selected && option.truckId == selected->id)
             row.badge = QString(QChar(materialIcon::check));
         row.accent = option.prioritized ? scheme.tertiary : scheme.primary;

@@ -2,6 +2,7 @@
 
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/CommonTexts.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/workers/WorkerProviders.h"
 #include "work_orders/api/WorkOrderEditorFields.h"
@@ -14,9 +15,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kSelectTruck{"Select truck", "Изберете камион"};
-constexpr TextPair kSelectDriver{"Select driver", "Изберете шофьор"};
-constexpr TextPair kSelectTrailer{"Select trailer", "Изберете ремарке"};
 
 // The records behind a sheet's rows, shared between its load and the choice.
 template <typename T>
@@ -57,7 +55,7 @@ bool vehicleSelectionSheetsAvailable(ProviderContainer& account)
 
 QCoro::Task<std::optional<Truck>> browseTrucks(QPointer<QWidget> context, ProviderContainer& account)
 {
-    auto choosing = chooseInSheet<Truck>(context, account, kSelectTruck,
+    auto choosing = chooseInSheet<Truck>(context, account, commonTexts::selectTruck,
         [&account]() { return readFuture(account, fleetTrucksStreamProvider); },
         [](const Truck& vehicle) { return EditorSelectionEntry{vehicle.plateNumber, vehicleSheetSecondLine(vehicle)}; });
     co_return co_await choosing;
@@ -65,7 +63,7 @@ QCoro::Task<std::optional<Truck>> browseTrucks(QPointer<QWidget> context, Provid
 
 QCoro::Task<void> browseDrivers(QPointer<QWidget> context, ProviderContainer& account)
 {
-    auto choosing = chooseInSheet<Worker>(context, account, kSelectDriver,
+    auto choosing = chooseInSheet<Worker>(context, account, commonTexts::selectDriver,
         [&account]() { return readFuture(account, workersListProvider); },
         [](const Worker& worker) { return EditorSelectionEntry{worker.name, worker.phone.value_or(QString())}; });
     const std::optional<Worker> worker = co_await choosing;
@@ -80,7 +78,7 @@ QCoro::Task<void> browseDrivers(QPointer<QWidget> context, ProviderContainer& ac
 
 QCoro::Task<void> browseTrailers(QPointer<QWidget> context, ProviderContainer& account)
 {
-    auto choosing = chooseInSheet<Truck>(context, account, kSelectTrailer,
+    auto choosing = chooseInSheet<Truck>(context, account, commonTexts::selectTrailer,
         [&account]() { return readFuture(account, fleetTrailersStreamProvider); },
         [](const Truck& vehicle) { return EditorSelectionEntry{vehicle.plateNumber, vehicleSheetSecondLine(vehicle)}; });
     const std::optional<Truck> trailer = co_await choosing;

@@ -3,6 +3,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/TextLabels.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
@@ -18,9 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-namespace {
-constexpr TextPair currencyLabel{"Currency", "Валута"};
-} // namespace
 
 const QStringList& WorkOrderCurrencySelector::currencyCodes()
 {
@@ -33,7 +31,7 @@ WorkOrderCurrencySelector::WorkOrderCurrencySelector(ProviderContainer& editor, 
     : QWidget(parent), m_editor(editor), m_inline(inlineForm)
 {
     setObjectName(u"workOrderCurrencySelector"_s);
-    auto* label = plainTextLabel(AppStrings::of(parent ? parent : this)(currencyLabel), this);
+    auto* label = plainTextLabel(AppStrings::of(parent ? parent : this)(commonTexts::currency), this);
     label->setObjectName(u"workOrderCurrencyLabel"_s);
     QFont bold = label->font();
     bold.setWeight(QFont::DemiBold);
@@ -103,7 +101,7 @@ void WorkOrderCurrencySelector::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         if (auto* label = findChild<QLabel*>(u"workOrderCurrencyLabel"_s))
-            label->setText(AppStrings::of(this)(currencyLabel));
+            label->setText(AppStrings::of(this)(commonTexts::currency));
 }
 
 } // namespace quorvane

@@ -12,6 +12,7 @@
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/ui/WorkOrderAttachmentsPanel.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QEvent>
 
@@ -32,7 +33,6 @@ constexpr TextPair kSaveForDocuments{"Save the order to add its PDF and supporti
 constexpr TextPair kAfterSaving{"Available after saving", "Достъпно след запазване"};
 constexpr TextPair kNoDocuments{"No documents yet. Attach a file or generate the work-order PDF.",
     "Все още няма документи. Прикачете файл или генерирайте PDF на поръчката."};
-constexpr TextPair kAttachDocuments{"Attach Documents", "Прикачи документи"};
 
 } // namespace
 
@@ -46,7 +46,7 @@ AttachDocumentsButton::AttachDocumentsButton(QString tripId, QString tripNumber,
     setStyleSheet(u"QPushButton { padding: 12px 16px; }"_qs);
     setIcon(materialIconOf(materialIcon::attachFile, palette().color(QPalette::ButtonText), 18));
     setIconSize(QSize(18, 18));
-    setText(AppStrings::of(parent ? parent : this)(kAttachDocuments));
+    setText(AppStrings::of(parent ? parent : this)(workOrderSharedTexts::attachDocuments));
     connect(this, &QPushButton::clicked, this, [attach = std::move(attach)] {
         if (attach)
             attach();
@@ -57,7 +57,7 @@ void AttachDocumentsButton::changeEvent(QEvent* event)
 {
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
-        setText(AppStrings::of(this)(kAttachDocuments));
+        setText(AppStrings::of(this)(workOrderSharedTexts::attachDocuments));
 }
 
 WorkOrderDocumentsSection::WorkOrderDocumentsSection(ProviderContainer& account, std::optional<Trip> trip,

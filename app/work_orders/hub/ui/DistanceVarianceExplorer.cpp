@@ -3,6 +3,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
@@ -16,6 +17,7 @@
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/hub/ui/WorkOrderVarianceDetail.h"
 #include "work_orders/lists/TripGpsActuals.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -319,7 +321,7 @@ QWidget* DistanceVarianceExplorer::makeHeader()
     truckBox->setObjectName(u"distanceExplorerTruckBox"_s);
     auto* truckColumn = new QVBoxLayout(truckBox);
     truckColumn->setContentsMargins(0, 0, 0, 0);
-    truckColumn->addWidget(plainTextLabel(strings(explorerTexts::linkedTruck), u"distanceExplorerTruckLabel"_s, truckBox));
+    truckColumn->addWidget(plainTextLabel(strings(commonTexts::linkedTruck), u"distanceExplorerTruckLabel"_s, truckBox));
     auto* trucks = new QComboBox(truckBox);
     trucks->setObjectName(u"distanceExplorerTruck"_s);
     trucks->setMaximumWidth(240);
@@ -333,7 +335,7 @@ QWidget* DistanceVarianceExplorer::makeHeader()
         line->addSpacing(8);
     }
     QToolButton* closeButton = iconToolButton(u"distanceExplorerClose"_s, closeGlyph, theme.scheme.onSurface,
-        strings(explorerTexts::close), header);
+        strings(commonTexts::close), header);
     connect(closeButton, &QToolButton::clicked, this, &DistanceVarianceExplorer::closeRequested);
     line->addWidget(closeButton, 0, Qt::AlignTop);
     column->addLayout(line);
@@ -390,7 +392,7 @@ QWidget* DistanceVarianceExplorer::makeSummary(const TruckDistanceVarianceSummar
         u"distanceExplorerTotalActual"_s, std::nullopt);
     tile(explorerTexts::totalVariance, variance, u"distanceExplorerTotalVariance"_s,
         compared ? std::optional(group.varianceKm > 0 ? kOverPlan : kUnderPlan) : std::nullopt);
-    tile(explorerTexts::ordersCompared, u"%1/%2"_s.arg(group.comparableCount).arg(group.rows.size()),
+    tile(workOrderSharedTexts::ordersCompared, u"%1/%2"_s.arg(group.comparableCount).arg(group.rows.size()),
         u"distanceExplorerOrdersCompared"_s, std::nullopt);
     row->addStretch(1);
     return summary;
@@ -419,12 +421,12 @@ QWidget* DistanceVarianceExplorer::makeList(const QList<TripDistanceVariance>& v
         queueRebuild();
     });
     bar->addWidget(search, 1);
-    QToolButton* sort = iconToolButton(u"distanceExplorerSort"_s, sortGlyph, theme.scheme.onSurface, strings(explorerTexts::sortBy), list);
+    QToolButton* sort = iconToolButton(u"distanceExplorerSort"_s, sortGlyph, theme.scheme.onSurface, strings(commonTexts::sortBy), list);
     sort->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(sort);
     menu->setObjectName(u"distanceExplorerSortMenu"_s);
     const std::pair<VarianceOrderSort, TextPair> modes[] = {{VarianceOrderSort::largestVariance, explorerTexts::largestVariance},
-        {VarianceOrderSort::newest, explorerTexts::newest}, {VarianceOrderSort::workOrder, explorerTexts::workOrder}};
+        {VarianceOrderSort::newest, commonTexts::newestFirst}, {VarianceOrderSort::workOrder, explorerTexts::workOrder}};
     for (const auto& [mode, label] : modes) {
         QAction* action = menu->addAction(strings(label));
         action->setCheckable(true);
@@ -605,10 +607,10 @@ void DistanceVarianceExplorerBody::follow()
         m_empty->setObjectName(u"distanceExplorerEmpty"_s);
         auto* column = new QVBoxLayout(m_empty);
         QToolButton* closeButton = iconToolButton(u"distanceExplorerEmptyClose"_s, closeGlyph, themeOf(this).scheme.onSurface,
-            strings(explorerTexts::close), m_empty);
+            strings(commonTexts::close), m_empty);
         connect(closeButton, &QToolButton::clicked, this, &DistanceVarianceExplorerBody::closeRequested);
         column->addWidget(closeButton, 0, Qt::AlignRight);
-        column->addWidget(plainTextLabel(strings(explorerTexts::noneInScope), u"distanceExplorerEmptyText"_s, m_empty));
+        column->addWidget(plainTextLabel(strings(workOrderSharedTexts::empty), u"distanceExplorerEmptyText"_s, m_empty));
         column->addStretch(1);
         m_layout->addWidget(m_empty);
         showChildren(this);

@@ -28,23 +28,16 @@ namespace quorvane {
 
 namespace explorerTexts {
 inline constexpr TextPair title{"Distance variance explorer", "Анализ на отклонението в километри"};
-inline constexpr TextPair linkedTruck{"Linked truck", "Свързан камион"};
 inline constexpr TextPair comparedPlan{"Compared plan", "План за сравнените поръчки"};
 inline constexpr TextPair totalActual{"Total actual", "Общо реални"};
 inline constexpr TextPair totalVariance{"Total variance", "Общо отклонение"};
-inline constexpr TextPair ordersCompared{"Orders compared", "Сравнени поръчки"};
 inline constexpr TextPair search{"Search work orders", "Търси заявки"};
-inline constexpr TextPair sortBy{"Sort By", "Сортиране по"};
 inline constexpr TextPair largestVariance{"Largest variance", "Най-голямо отклонение"};
-inline constexpr TextPair newest{"Newest first", "Най-новите първо"};
 inline constexpr TextPair workOrder{"Work order number", "Номер на заявка"};
 inline constexpr TextPair noMatch{"No work orders match this search.", "Няма заявки, които отговарят на търсенето."};
-inline constexpr TextPair noneInScope{"No work orders found in the selected scope.", "Няма заявки в избрания обхват."};
 inline constexpr TextPair selectOrder{"Select a work order to compare its planned and actual route.",
     "Изберете заявка, за да сравните планирания и реалния маршрут."};
-inline constexpr TextPair gpsDetails{"GPS details", "GPS данни"};
 inline constexpr TextPair workOrderDetails{"Work Order Details", "Детайли на заявката"};
-inline constexpr TextPair close{"Close", "Затвори"};
 inline constexpr TextPair totalPlanned{"Total planned", "Общо планирани"};
 inline constexpr TextPair gpsProvider{"GPS provider", "GPS доставчик"};
 inline constexpr TextPair gpsVehicle{"GPS vehicle", "GPS превозно средство"};

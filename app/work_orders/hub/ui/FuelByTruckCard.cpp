@@ -3,6 +3,7 @@
 #include "core/format/NumberFormat.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
@@ -22,19 +23,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-
-namespace fuelTexts {
-constexpr TextPair title{"Fuel expenditure by truck", "Разход за гориво по камиони"};
-constexpr TextPair subtitle{"Net fuel purchases from finance documents in the selected period.",
-    "Нетни покупки на гориво от финансовите документи за избрания период."};
-constexpr TextPair fleet{"Fleet", "Автопарк"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair totalLitres{"Total litres", "Общо литри"};
-constexpr TextPair spend{"Fuel spend", "Разход за гориво"};
-constexpr TextPair price{"Weighted net price", "Среднопретеглена нетна цена"};
-constexpr TextPair empty{"No litre-based fuel purchases were found for the selected period.",
-    "Няма покупки на гориво в литри за избрания период."};
-} // namespace fuelTexts
 
 // The states without figures keep the card's height.
 constexpr int kStateHeight = 132;
@@ -114,19 +102,19 @@ void FuelByTruckCard::rebuild()
     auto* top = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    QLabel* title = plainTextLabel(strings(fuelTexts::title), u"fuelByTruckTitle"_s, this);
+    QLabel* title = plainTextLabel(strings(commonTexts::fuelExpenditureByTruck), u"fuelByTruckTitle"_s, this);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);
     titles->addWidget(title);
-    QLabel* subtitle = plainTextLabel(strings(fuelTexts::subtitle), u"fuelByTruckSubtitle"_s, this);
+    QLabel* subtitle = plainTextLabel(strings(commonTexts::fuelSubtitle), u"fuelByTruckSubtitle"_s, this);
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(muted);
     // Four lines at most.
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 4);
     titles->addWidget(subtitle);
     top->addLayout(titles, 1);
-    QPushButton* fleetLink = variantButton(u"fuelByTruckFleet"_s, strings(fuelTexts::fleet), "text", this);
+    QPushButton* fleetLink = variantButton(u"fuelByTruckFleet"_s, strings(commonTexts::fleet), "text", this);
     fleetLink->setIcon(materialIconOf(materialIcon::arrowForward, theme.scheme.primary, 16));
     fleetLink->setIconSize(QSize(16, 16));
     // The arrow after the text.
@@ -143,7 +131,7 @@ void FuelByTruckCard::rebuild()
         [](const QList<TruckFuelExpenditure>& value) { return &value; },
         []() -> const QList<TruckFuelExpenditure>* { return nullptr; });
     if (!rows && fuel.hasError()) {
-        auto* retry = variantButton(u"fuelByTruckRetry"_s, strings(fuelTexts::retry), "text", this);
+        auto* retry = variantButton(u"fuelByTruckRetry"_s, strings(commonTexts::retry), "text", this);
         retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
         connect(retry, &QPushButton::clicked, this, [this] {
             if (m_settings.onRetry)
@@ -153,7 +141,7 @@ void FuelByTruckCard::rebuild()
     } else if (!rows) {
         m_layout->addWidget(stateArea(busyBar(u"fuelByTruckProgress"_s, this), this));
     } else if (rows->isEmpty()) {
-        QLabel* none = plainTextLabel(strings(fuelTexts::empty), u"fuelByTruckEmpty"_s, this);
+        QLabel* none = plainTextLabel(strings(commonTexts::noFuel), u"fuelByTruckEmpty"_s, this);
         none->setStyleSheet(muted);
         none->setWordWrap(true);
         none->setAlignment(Qt::AlignCenter);
@@ -172,9 +160,9 @@ void FuelByTruckCard::rebuild()
                                      .arg(cssColor(theme.scheme.outlineVariant)));
             flow->addWidget(label);
         };
-        chip(fuelTexts::totalLitres, litresText(totals.litres), u"fuelByTruckTotalLitres"_s);
-        chip(fuelTexts::spend, formatAmountWithCurrency(totals.spend, currency), u"fuelByTruckTotalSpend"_s);
-        chip(fuelTexts::price, perLitreText(totals.weightedNetPrice, currency), u"fuelByTruckWeightedPrice"_s);
+        chip(commonTexts::totalLitres, litresText(totals.litres), u"fuelByTruckTotalLitres"_s);
+        chip(commonTexts::fuelSpend, formatAmountWithCurrency(totals.spend, currency), u"fuelByTruckTotalSpend"_s);
+        chip(commonTexts::weightedNetPrice, perLitreText(totals.weightedNetPrice, currency), u"fuelByTruckWeightedPrice"_s);
         m_layout->addWidget(chips);
         auto* list = new QVBoxLayout;
         list->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ScreenState.h"
@@ -8,6 +9,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/util/NumberText.h"
 #include "work_orders/hub/DistanceInsights.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,14 +31,8 @@ constexpr TextPair description{"Distances are compared for completed orders with
     "Сравнението включва завършените заявки с отчетен пробег."};
 constexpr TextPair failed{"Distance insights could not be loaded. Please try again.",
     "Данните за разстоянията не можаха да се заредят. Опитайте отново."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair periodTotal{"Period total", "Общо за периода"};
 constexpr TextPair largestByTruck{"Largest variance by truck", "Най-голямо отклонение по камион"};
-constexpr TextPair viewAll{"View all trucks", "Всички камиони"};
-constexpr TextPair empty{"No work orders found in the selected scope.", "Няма заявки в избрания обхват."};
-constexpr TextPair ordersCompared{"Orders compared", "Сравнени поръчки"};
-constexpr TextPair plannedKm{"Planned km", "Планирани км"};
-constexpr TextPair actualKm{"Actual km", "Реални км"};
 constexpr TextPair difference{"Difference (km)", "Разлика (км)"};
 } // namespace distanceTexts
 
@@ -106,7 +102,7 @@ public:
             line->addWidget(actualLabel, 3);
             line->addWidget(differenceLabel, 3);
         } else {
-            labelColumn->addWidget(plainTextLabel(strings(distanceTexts::ordersCompared) + u"  "_s + countPair, name + u"Compared"_s, this));
+            labelColumn->addWidget(plainTextLabel(strings(workOrderSharedTexts::ordersCompared) + u"  "_s + countPair, name + u"Compared"_s, this));
             line->addLayout(labelColumn, 1);
         }
         auto* chevronSlot = plainTextLabel(this);
@@ -127,8 +123,8 @@ public:
                 pair->addWidget(value);
                 blocks->addLayout(pair);
             };
-            block(distanceTexts::plannedKm, plannedLabel);
-            block(distanceTexts::actualKm, actualLabel);
+            block(commonTexts::plannedKm, plannedLabel);
+            block(workOrderSharedTexts::actualKm, actualLabel);
             block(distanceTexts::difference, differenceLabel);
             blocks->addStretch(1);
             column->addLayout(blocks);
@@ -228,7 +224,7 @@ void PlannedVsActualDistanceCard::build()
         QLabel* message = plainTextLabel(strings(distanceTexts::failed), u"distanceCardError"_s, this);
         message->setWordWrap(true);
         errorRow->addWidget(message, 1);
-        auto* retry = new QPushButton(strings(distanceTexts::retry), this);
+        auto* retry = new QPushButton(strings(commonTexts::retry), this);
         retry->setObjectName(u"distanceCardRetry"_s);
         retry->setFlat(true);
         connect(retry, &QPushButton::clicked, this, [this] {
@@ -255,9 +251,9 @@ void PlannedVsActualDistanceCard::build()
                 label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             headings->addWidget(label, stretch);
         };
-        heading(distanceTexts::ordersCompared, 4, false);
-        heading(distanceTexts::plannedKm, 3, true);
-        heading(distanceTexts::actualKm, 3, true);
+        heading(workOrderSharedTexts::ordersCompared, 4, false);
+        heading(commonTexts::plannedKm, 3, true);
+        heading(workOrderSharedTexts::actualKm, 3, true);
         heading(distanceTexts::difference, 3, true);
         headings->addSpacing(20);
         m_layout->addLayout(headings);
@@ -273,7 +269,7 @@ void PlannedVsActualDistanceCard::build()
         QLabel* heading = plainTextLabel(strings(distanceTexts::largestByTruck), u"distanceCardTrucksHeading"_s, this);
         setWeight(heading, QFont::DemiBold);
         headingRow->addWidget(heading, 1);
-        auto* viewAll = new QPushButton(strings(distanceTexts::viewAll), this);
+        auto* viewAll = new QPushButton(strings(workOrderSharedTexts::viewAllTrucks), this);
         viewAll->setObjectName(u"distanceCardViewAll"_s);
         viewAll->setFlat(true);
         const TruckDistanceVarianceSummary first = trucks.first();
@@ -299,7 +295,7 @@ void PlannedVsActualDistanceCard::build()
                 u"distanceCardTruck%1"_s.arg(i), this));
         }
     } else if (!m_settings.loading) {
-        m_layout->addWidget(plainTextLabel(strings(distanceTexts::empty), u"distanceCardEmpty"_s, this));
+        m_layout->addWidget(plainTextLabel(strings(workOrderSharedTexts::empty), u"distanceCardEmpty"_s, this));
     }
 }
 

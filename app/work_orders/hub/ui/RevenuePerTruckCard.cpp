@@ -3,12 +3,14 @@
 #include "core/format/NumberFormat.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -32,19 +34,9 @@ namespace revenueTexts {
 constexpr TextPair title{"Revenue per truck", "Приход по камион"};
 constexpr TextPair subtitle{"Customer revenue by truck for the selected loading-date period.",
                             "Клиентски приход по камион за избрания период според датата на товарене."};
-constexpr TextPair viewAll{"View all trucks", "Всички камиони"};
-constexpr TextPair empty{"No work orders found in the selected scope.", "Няма заявки в избрания обхват."};
-constexpr TextPair truck{"Truck", "Камион"};
-constexpr TextPair revenue{"Revenue", "Приход"};
 constexpr TextPair workOrders{"Work orders", "Заявки"};
 constexpr TextPair average{"Avg / order", "Средно / заявка"};
-constexpr TextPair total{"Total", "Общо"};
-constexpr TextPair totalRevenue{"Total Revenue", "Общи приходи"};
 constexpr TextPair trucksWithRevenue{"Trucks with revenue", "Камиони с приход"};
-constexpr TextPair trucks{"Trucks", "Камиони"};
-constexpr TextPair workOrdersCompact{"Work Orders", "Заявки"};
-constexpr TextPair search{"Search trucks...", "Търсене на камиони..."};
-constexpr TextPair close{"Close", "Затвори"};
 } // namespace revenueTexts
 
 
@@ -97,7 +89,7 @@ QFrame* revenueTable(QWidget* parent, bool compact, const QList<TruckPeriodReven
         lines->addWidget(row);
         return row;
     };
-    line({strings(revenueTexts::truck), strings(revenueTexts::revenue), strings(revenueTexts::workOrders), strings(revenueTexts::average)},
+    line({strings(commonTexts::truck), strings(commonTexts::revenue), strings(revenueTexts::workOrders), strings(revenueTexts::average)},
         Line::heading);
     int index = 0;
     for (const TruckPeriodRevenue& row : visible) {
@@ -105,7 +97,7 @@ QFrame* revenueTable(QWidget* parent, bool compact, const QList<TruckPeriodReven
                  formatAmountWithCurrency(averageRevenuePerOrder(row), currency)},
             Line::truck, {u"revenuePerTruckRow%1"_s.arg(index++)});
     }
-    line({strings(revenueTexts::total), formatAmountWithCurrency(figures.totalRevenue, currency), QString::number(figures.totalWorkOrders),
+    line({strings(commonTexts::total), formatAmountWithCurrency(figures.totalRevenue, currency), QString::number(figures.totalWorkOrders),
              formatAmountWithCurrency(figures.averagePerOrder, currency)},
         Line::total, {u"revenuePerTruckTotalRow"_s, u"revenuePerTruckTotalRevenue"_s, u"revenuePerTruckTotalWorkOrders"_s});
     return table;
@@ -200,11 +192,11 @@ void RevenuePerTruckCard::rebuild()
         label->setStyleSheet(u"padding: 2px 8px; border-radius: 8px; background: %1;"_s.arg(cssColor(theme.scheme.surfaceVariant)));
         chips->addWidget(label);
     };
-    chip(compact ? revenueTexts::total : revenueTexts::totalRevenue, formatAmountWithCurrency(figures.totalRevenue, currency),
+    chip(compact ? commonTexts::total : commonTexts::totalRevenue, formatAmountWithCurrency(figures.totalRevenue, currency),
          u"revenuePerTruckTotalChip"_s);
-    chip(compact ? revenueTexts::trucks : revenueTexts::trucksWithRevenue, QString::number(figures.trucksWithRevenue),
+    chip(compact ? commonTexts::trucks : revenueTexts::trucksWithRevenue, QString::number(figures.trucksWithRevenue),
          u"revenuePerTruckTrucksChip"_s);
-    chip(compact ? revenueTexts::workOrdersCompact : revenueTexts::workOrders, QString::number(figures.totalWorkOrders),
+    chip(compact ? commonTexts::workOrders : revenueTexts::workOrders, QString::number(figures.totalWorkOrders),
          u"revenuePerTruckWorkOrdersChip"_s);
     // A narrow compact card puts the chips on their own line.
     const bool chipsBelow = compact && width() < 700;
@@ -212,7 +204,7 @@ void RevenuePerTruckCard::rebuild()
     if (!chipsBelow)
         headerLine->addWidget(chipBox, 1);
     if (m_settings.onViewAll && shown < rows.size()) {
-        auto* viewAll = variantButton(u"revenuePerTruckViewAll"_s, strings(revenueTexts::viewAll), "text", header);
+        auto* viewAll = variantButton(u"revenuePerTruckViewAll"_s, strings(workOrderSharedTexts::viewAllTrucks), "text", header);
         connect(viewAll, &QPushButton::clicked, this, [this] {
             if (m_settings.onViewAll)
                 m_settings.onViewAll();
@@ -226,7 +218,7 @@ void RevenuePerTruckCard::rebuild()
     }
 
     if (rows.isEmpty()) {
-        QLabel* none = plainTextLabel(strings(revenueTexts::empty), u"revenuePerTruckEmpty"_s, this);
+        QLabel* none = plainTextLabel(strings(workOrderSharedTexts::empty), u"revenuePerTruckEmpty"_s, this);
         none->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
         m_layout->addWidget(none);
         showBuiltChildren(this);
@@ -303,9 +295,9 @@ void RevenuePerTruckDialog::retranslate(const AppStrings& strings)
 {
     setWindowTitle(strings(revenueTexts::title));
     m_title->setText(strings(revenueTexts::title));
-    m_close->setToolTip(strings(revenueTexts::close));
-    m_search->setPlaceholderText(strings(revenueTexts::search));
-    const TextPair sorts[] = {revenueTexts::revenue, revenueTexts::workOrders, revenueTexts::average};
+    m_close->setToolTip(strings(commonTexts::close));
+    m_search->setPlaceholderText(strings(commonTexts::searchTrucks));
+    const TextPair sorts[] = {commonTexts::revenue, revenueTexts::workOrders, revenueTexts::average};
     for (int i = 0; i < 3; ++i)
         m_sort->setItemText(i, strings(sorts[i]));
 }

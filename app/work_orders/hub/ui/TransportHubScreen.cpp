@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/DateRangeControls.h"
 #include "core/ui/ElidedLabel.h"
@@ -55,16 +56,9 @@ namespace quorvane {
 namespace {
 
 namespace hubTexts {
-constexpr TextPair title{"Transport", "Транспорт"};
 constexpr TextPair addTrip{"Add Trip", "Добави курс"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
-constexpr TextPair more{"More", "Още"};
-constexpr TextPair selectDateRange{"Select Date Range", "Изберете период"};
-constexpr TextPair workOrders{"Work Orders", "Заявки"};
 constexpr TextPair workOrdersSubtitle{"Manage and track transport orders", "Управление и проследяване на транспортни поръчки"};
-constexpr TextPair fleet{"Fleet", "Автопарк"};
 constexpr TextPair fleetSubtitle{"Manage your vehicles and equipment", "Управление на превозни средства и оборудване"};
-constexpr TextPair reports{"Reports", "Отчети"};
 constexpr TextPair reportsSubtitle{
     "Work orders, linked operational expenses, and Finance expenses for the truck ledger.",
     "Работни поръчки, свързани оперативни разходи и разходи от „Финанси“ за дневника на камиона."};
@@ -410,7 +404,7 @@ QWidget* TransportHubScreen::buildHeader(QWidget* page, bool compact, bool narro
     header->setObjectName(u"transportHubHeader"_s);
     auto* bar = new QHBoxLayout(header);
     bar->setContentsMargins(16, 12, 16, 8);
-    QLabel* title = hubLabel(strings(hubTexts::title), u"transportHubTitle"_s, header);
+    QLabel* title = hubLabel(strings(commonTexts::transport), u"transportHubTitle"_s, header);
     QFont titleFont = title->font();
     titleFont = scaledBy(titleFont, 1.4);
     titleFont.setBold(true);
@@ -428,7 +422,7 @@ QWidget* TransportHubScreen::buildHeader(QWidget* page, bool compact, bool narro
         button->setObjectName(u"transportHubRefresh"_s);
         button->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 20));
         if (tooltip)
-            button->setToolTip(strings(hubTexts::refresh));
+            button->setToolTip(strings(commonTexts::refresh));
         connect(button, &QToolButton::clicked, this, &TransportHubScreen::refresh);
         bar->addWidget(button);
     };
@@ -450,13 +444,13 @@ QWidget* TransportHubScreen::buildHeader(QWidget* page, bool compact, bool narro
         auto* more = new QToolButton(header);
         more->setObjectName(u"transportHubMore"_s);
         more->setIcon(materialIconOf(moreGlyph, theme.scheme.onSurface, 20));
-        more->setToolTip(strings(hubTexts::more));
+        more->setToolTip(strings(commonTexts::more));
         more->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(more);
         menu->setObjectName(u"transportHubMoreMenu"_s);
-        QAction* dates = menu->addAction(materialIconOf(materialIcon::dateRange, theme.scheme.onSurface, 18), strings(hubTexts::selectDateRange));
+        QAction* dates = menu->addAction(materialIconOf(materialIcon::dateRange, theme.scheme.onSurface, 18), strings(commonTexts::selectDateRange));
         dates->setData(u"date_range"_s);
-        QAction* again = menu->addAction(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 18), strings(hubTexts::refresh));
+        QAction* again = menu->addAction(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 18), strings(commonTexts::refresh));
         again->setData(u"refresh"_s);
         connect(menu, &QMenu::triggered, this, [this](QAction* action) {
             if (action->data().toString() == u"refresh"_s)
@@ -480,11 +474,11 @@ void TransportHubScreen::addSectionCards(QWidget* body, QVBoxLayout* column, boo
         card->setObjectName(name);
         return card;
     };
-    TransportSectionCard* orders = section(hubTexts::workOrders, hubTexts::workOrdersSubtitle, materialIcon::assignment,
+    TransportSectionCard* orders = section(commonTexts::workOrders, hubTexts::workOrdersSubtitle, materialIcon::assignment,
                                            kOrange, u"transportHubWorkOrders"_s, narrow);
-    TransportSectionCard* fleetCard = section(hubTexts::fleet, hubTexts::fleetSubtitle, materialIcon::localShipping, kBlue,
+    TransportSectionCard* fleetCard = section(commonTexts::fleet, hubTexts::fleetSubtitle, materialIcon::localShipping, kBlue,
                                               u"transportHubFleet"_s, narrow);
-    TransportSectionCard* reportsCard = section(hubTexts::reports, hubTexts::reportsSubtitle, analyticsGlyph, kPurple,
+    TransportSectionCard* reportsCard = section(commonTexts::reports, hubTexts::reportsSubtitle, analyticsGlyph, kPurple,
                                                 u"transportHubReports"_s, narrow);
     // The section pages are pushed over the hub, so that Back returns to it.
     connect(orders, &TransportSectionCard::activated, this, [this] {
@@ -657,7 +651,7 @@ QCoro::Task<> TransportHubScreen::chooseFromMenu()
         finishEnclosingSheet(content, QVariant::fromValue(std::pair{range, preset}));
     });
     QCoro::Task<std::optional<QVariant>> sheet =
-        showAppBottomSheet(this, content, {AppStrings::of(this)(hubTexts::selectDateRange)});
+        showAppBottomSheet(this, content, {AppStrings::of(this)(commonTexts::selectDateRange)});
     const std::optional<QVariant> chosen = co_await std::move(sheet);
     if (!self || !chosen || !chosen->canConvert<std::pair<DateTimeRange, DateRangePreset>>())
         co_return;

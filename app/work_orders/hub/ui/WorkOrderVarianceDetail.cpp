@@ -3,6 +3,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
@@ -16,6 +17,7 @@
 #include "work_orders/hub/ui/DistanceVarianceExplorerParts.h"
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/lists/TripGpsActuals.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -87,7 +89,7 @@ private:
     {
         clearLayout(m_column);
         const AppStrings& strings = AppStrings::of(this);
-        setWindowTitle(strings(explorerTexts::gpsDetails));
+        setWindowTitle(strings(workOrderSharedTexts::gpsDetails));
         const QList<VarianceFact> gpsFacts = WorkOrderVarianceDetail::facts(m_row, true, strings.language());
         // Without any fact the status says what is known.
         if (gpsFacts.isEmpty()) {
@@ -102,7 +104,7 @@ private:
             m_column->addWidget(scroll, 1);
         }
         auto* buttons = new QDialogButtonBox(this);
-        QPushButton* closeButton = buttons->addButton(strings(explorerTexts::close), QDialogButtonBox::RejectRole);
+        QPushButton* closeButton = buttons->addButton(strings(commonTexts::close), QDialogButtonBox::RejectRole);
         closeButton->setObjectName(u"varianceGpsDetailsClose"_s);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         m_column->addWidget(buttons);
@@ -142,7 +144,7 @@ WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenV
     route->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     titles->addWidget(route);
     header->addLayout(titles, 1);
-    QToolButton* info = iconToolButton(u"varianceDetailGps"_s, infoGlyph, theme.scheme.onSurface, strings(explorerTexts::gpsDetails), this);
+    QToolButton* info = iconToolButton(u"varianceDetailGps"_s, infoGlyph, theme.scheme.onSurface, strings(workOrderSharedTexts::gpsDetails), this);
     connect(info, &QToolButton::clicked, this, [this] { openGpsDetails(); });
     header->addWidget(info);
     if (onOpen) {

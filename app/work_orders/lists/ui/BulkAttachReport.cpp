@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "work_orders/lists/ui/BulkWorkOrderActions.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <chrono>
 
@@ -13,7 +14,6 @@ namespace quorvane {
 
 namespace {
 constexpr TextPair attachedPrefix{"Attached files to ", "Файловете са прикачени към "};
-constexpr TextPair attachedSuffix{"selected work orders", "избрани заявки"};
 constexpr TextPair bulkAttach{"Bulk Attach Documents", "Групово прикачване на документи"};
 } // namespace
 
@@ -25,7 +25,7 @@ QDialog* reportBulkAttachResult(QWidget* context, ProviderContainer& account, co
     const AppStrings& strings = AppStrings::of(context);
     if (errors.isEmpty()) {
         if (MessageHost* host = MessageHost::of(context))
-            host->showMessage(strings(attachedPrefix) + QString::number(successCount) + u' ' + strings(attachedSuffix),
+            host->showMessage(strings(attachedPrefix) + QString::number(successCount) + u' ' + strings(workOrderSharedTexts::selectedWorkOrders),
                               MessageHost::Tone::success, std::chrono::seconds(4));
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/util/PrivateFiles.h"
 #include "core/spreadsheet/WorkbookFiles.h"
 #include "core/ui/MaterialIcons.h"
@@ -41,6 +42,7 @@
 #include "work_orders/ui/WorkOrderDocumentPicker.h"
 #include "work_orders/lists/ui/BulkAttachReport.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QDialog>
 #include <QFile>
@@ -59,28 +61,14 @@ namespace quorvane {
 namespace {
 
 namespace bulkTexts {
-constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
-constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair resultSuffix{" Result", ""};
 constexpr TextPair resultPrefix{"", "Резултат от "};
-constexpr TextPair total{"Total: ", "Общо: "};
-constexpr TextPair successful{"Successful: ", "Успешни: "};
-constexpr TextPair failed{"Failed: ", "Неуспешни: "};
-constexpr TextPair errors{"Errors:", "Грешки:"};
-constexpr TextPair ok{"OK", "ОК"};
-constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair deleteTitle{"Delete Trips", "Изтрий курсове"};
 constexpr TextPair deleting{"Deleting trips...", "Изтриване на курсове..."};
-constexpr TextPair update{"Update", "Обнови"};
-constexpr TextPair updateStatus{"Update Status", "Обнови статус"};
 constexpr TextPair updatingStatus{"Updating trip status...", "Обновяване на статус на курс..."};
 constexpr TextPair statusUpdate{"Status Update", "Обновяване на статус"};
 constexpr TextPair exportingPdfs{"Exporting trips to PDF...", "Експортиране на курсове в PDF..."};
 constexpr TextPair pdfExport{"PDF Export", "Експорт в PDF"};
-constexpr TextPair exportExcel{"Export Excel", "Експорт в Excel"};
-constexpr TextPair items{"Items", "Артикули"};
-constexpr TextPair noMatches{"No matching results", "Няма съвпадащи резултати"};
-constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
 } // namespace bulkTexts
 
 QString deleteMessage(int count, Language language)
@@ -134,7 +122,7 @@ public:
         icon->setAlignment(Qt::AlignHCenter);
         m_layout->insertWidget(m_layout->indexOf(m_message), icon);
         m_layout->insertSpacing(m_layout->indexOf(m_message), 16);
-        m_message->setText(strings(bulkTexts::operationFailed));
+        m_message->setText(strings(commonTexts::operationFailed));
         QFont title = m_message->font();
         title.setBold(true);
         title = scaledBy(title, 1.25);
@@ -148,7 +136,7 @@ public:
         detail->setAlignment(Qt::AlignHCenter);
         detail->setStyleSheet(u"color: %1;"_s.arg(errorColour.name()));
         m_layout->addWidget(detail);
-        auto* close = variantButton(u"bulkProgressClose"_s, strings(bulkTexts::close), "filled", this);
+        auto* close = variantButton(u"bulkProgressClose"_s, strings(commonTexts::close), "filled", this);
         connect(close, &QPushButton::clicked, this, [this] {
             m_closable = true;
             done(QDialog::Rejected);
@@ -267,13 +255,13 @@ QDialog* BulkWorkOrderActions::showResultDialog(const BulkOperationResult& resul
         column->addWidget(label);
         return label;
     };
-    line(strings(bulkTexts::total) + QString::number(result.total), u"bulkResultTotal"_s, std::nullopt);
-    line(strings(bulkTexts::successful) + QString::number(result.succeeded), u"bulkResultSucceeded"_s, theme.scheme.secondary);
+    line(strings(commonTexts::totalPrefix) + QString::number(result.total), u"bulkResultTotal"_s, std::nullopt);
+    line(strings(commonTexts::successful) + QString::number(result.succeeded), u"bulkResultSucceeded"_s, theme.scheme.secondary);
     if (result.failed > 0)
-        line(strings(bulkTexts::failed) + QString::number(result.failed), u"bulkResultFailed"_s, theme.scheme.error);
+        line(strings(commonTexts::failedPrefix) + QString::number(result.failed), u"bulkResultFailed"_s, theme.scheme.error);
     if (!result.errors.isEmpty()) {
         column->addSpacing(16);
-        QLabel* heading = line(strings(bulkTexts::errors), u"bulkResultErrorsHeading"_s, std::nullopt);
+        QLabel* heading = line(strings(commonTexts::errors), u"bulkResultErrorsHeading"_s, std::nullopt);
         QFont bold = heading->font();
         bold.setWeight(QFont::Bold);
         heading->setFont(bold);
@@ -289,7 +277,7 @@ QDialog* BulkWorkOrderActions::showResultDialog(const BulkOperationResult& resul
             list->addItem(u"- "_s + error);
         column->addWidget(list);
     }
-    auto* okButton = variantButton(u"bulkResultOk"_s, strings(bulkTexts::ok), "filled", dialog);
+    auto* okButton = variantButton(u"bulkResultOk"_s, strings(commonTexts::ok), "filled", dialog);
     QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(okButton, 0, Qt::AlignRight);
     dialog->setMinimumWidth(360);
@@ -342,9 +330,9 @@ QCoro::Task<> BulkWorkOrderActions::confirmBulkWorkOrderStatusUpdate(QList<Trip>
     if (!alive)
         co_return;
     const AppStrings& strings = AppStrings::of(self.m_context);
-    const QString confirmLabel = strings(bulkTexts::update);
+    const QString confirmLabel = strings(commonTexts::update);
     const QString message = bulkStatusConfirmationMessage(newStatus, int(trips.size()), !strings.isEnglish());
-    const QString title = strings(bulkTexts::updateStatus);
+    const QString title = strings(commonTexts::updateStatus);
     // Every argument is a named value: the coroutine's temporaries are never left to the await.
     QCoro::Task<std::optional<bool>> asking = self.confirmAction(confirmLabel, message, title);
     const std::optional<bool> confirmed = co_await std::move(asking);
@@ -374,7 +362,7 @@ QCoro::Task<> BulkWorkOrderActions::deleteTrips(QList<Trip> trips)
     // The deletion starts only while both the screen and the account live once it is confirmed.
     const Lifetimes alive{self.m_context, self.m_account->lifetimeTicket()};
     const AppStrings& strings = AppStrings::of(self.m_context);
-    const QString confirmLabel = strings(bulkTexts::remove);
+    const QString confirmLabel = strings(commonTexts::deleteText);
     const QString message = deleteMessage(int(trips.size()), strings.language());
     const QString title = strings(bulkTexts::deleteTitle);
     QCoro::Task<std::optional<bool>> asking = self.confirmAction(confirmLabel, message, title, true);
@@ -384,7 +372,7 @@ QCoro::Task<> BulkWorkOrderActions::deleteTrips(QList<Trip> trips)
     const AppStrings& now = AppStrings::of(self.m_context);
     ProviderContainer* account = self.m_account;
     const QString progressText = now(bulkTexts::deleting);
-    const QString actionName = now(bulkTexts::remove);
+    const QString actionName = now(commonTexts::deleteText);
     TripsRepository* store = account->read(workOrderStatusServiceProvider).tripsRepository;
     Operation operation = [account, store, trips]() -> QCoro::Task<BulkOperationResult> {
         // The repository is the account's: once the account ended no further work order is
@@ -569,7 +557,7 @@ QCoro::Task<> BulkWorkOrderActions::exportExcel(QList<Trip> trips)
         co_return;
     const AppStrings& strings = AppStrings::of(self.m_context);
     const bool english = strings.isEnglish();
-    QPointer<QDialog> progress = showBlockingProgressDialog(self.m_context, strings(bulkTexts::exportExcel));
+    QPointer<QDialog> progress = showBlockingProgressDialog(self.m_context, strings(commonTexts::exportExcel));
     const QString languageCode = languageCodeOf(self.m_context);
     std::optional<QString> failure;
     try {
@@ -585,7 +573,7 @@ QCoro::Task<> BulkWorkOrderActions::exportExcel(QList<Trip> trips)
     if (!alive)
         co_return;
     if (failure) {
-        self.showMessage(strings(bulkTexts::exportFailed) + *failure, false);
+        self.showMessage(strings(commonTexts::exportFailed) + *failure, false);
         co_return;
     }
     clearSelections(*self.m_account);
@@ -600,7 +588,7 @@ QCoro::Task<> exportWorkOrdersFromList(QWidget* contextWidget, ProviderContainer
     if (!alive)
         co_return;
     const AppStrings& strings = AppStrings::of(contextWidget);
-    QPointer<QDialog> progress = showBlockingProgressDialog(contextWidget, strings(bulkTexts::exportExcel));
+    QPointer<QDialog> progress = showBlockingProgressDialog(contextWidget, strings(commonTexts::exportExcel));
     const QString languageCode = languageCodeOf(contextWidget);
     const auto closeProgress = [&progress] {
         if (progress)
@@ -631,7 +619,7 @@ QCoro::Task<> exportWorkOrdersFromList(QWidget* contextWidget, ProviderContainer
             co_return;
         if (trips.isEmpty()) {
             closeProgress();
-            message(strings(bulkTexts::noMatches), MessageHost::Tone::floating);
+            message(strings(commonTexts::noMatchingResults), MessageHost::Tone::floating);
             co_return;
         }
         WorkbookDestination destination;
@@ -647,21 +635,18 @@ QCoro::Task<> exportWorkOrdersFromList(QWidget* contextWidget, ProviderContainer
         if (!alive)
             co_return;
         closeProgress();
-        message(strings(bulkTexts::exportExcel) + u": "_s + QString::number(trips.size()) + u' ' + strings(bulkTexts::items).toLower(),
+        message(strings(commonTexts::exportExcel) + u": "_s + QString::number(trips.size()) + u' ' + strings(commonTexts::items).toLower(),
                 MessageHost::Tone::success);
     } catch (...) {
         const QString error = failureText(std::current_exception());
         if (!alive)
             co_return;
         closeProgress();
-        message(strings(bulkTexts::exportFailed) + error, MessageHost::Tone::error);
+        message(strings(commonTexts::exportFailed) + error, MessageHost::Tone::error);
     }
 }
 
 namespace {
-constexpr TextPair kAttachNameHint{"Enter a reusable document name", "Въведете име за повторно използване"};
-constexpr TextPair kAttachTarget{"selected work orders", "избрани заявки"};
-constexpr TextPair kAttachTitle{"Attach Documents", "Прикачи документи"};
 
 QString attachingText(int files, int workOrders, bool english)
 {
@@ -680,7 +665,7 @@ QCoro::Task<> BulkWorkOrderActions::attachDocuments(QList<Trip> trips)
     const AppStrings& strings = AppStrings::of(self.m_context);
     const Language language = strings.language();
     QCoro::Task<std::optional<PickedAttachments>> picking = pickWorkOrderDocuments(self.m_context, account, self.m_files.chooser,
-        strings(kAttachNameHint), strings(kAttachTarget), strings(kAttachTitle));
+        strings(workOrderSharedTexts::attachNameHint), strings(workOrderSharedTexts::selectedWorkOrders), strings(workOrderSharedTexts::attachDocuments));
     const std::optional<PickedAttachments> picked = co_await picking;
     if (!picked || !alive)
         co_return;

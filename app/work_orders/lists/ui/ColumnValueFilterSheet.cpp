@@ -3,6 +3,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MultiValueFilterField.h"
 #include "core/ui/ModalDialogs.h"
@@ -29,14 +30,10 @@ namespace quorvane {
 
 namespace {
 namespace valueSheetTexts {
-constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
 constexpr TextPair searchValues{"Search values", "Търсене на стойности"};
 constexpr TextPair failed{"Could not load choices. You can retry or keep your current selection.",
     "Опциите не се заредиха. Опитайте отново или запазете текущия избор."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair loading{"Loading", "Зареждане"};
 constexpr TextPair noMatches{"No matching values", "Няма съвпадащи стойности"};
-constexpr TextPair apply{"Apply", "Приложи"};
 } // namespace valueSheetTexts
 
 using ColumnValues = QList<std::pair<QString, QStringList>>;
@@ -68,7 +65,7 @@ ColumnValueFilterSheet::ColumnValueFilterSheet(ProviderContainer& account, const
     bold.setBold(true);
     title->setFont(bold);
     header->addWidget(title, 1);
-    m_clear = variantButton(u"columnValueFilterClear"_s, strings(valueSheetTexts::clearAll), "text", this);
+    m_clear = variantButton(u"columnValueFilterClear"_s, strings(commonTexts::clearAll), "text", this);
     header->addWidget(m_clear);
     column->addLayout(header);
 
@@ -96,7 +93,7 @@ ColumnValueFilterSheet::ColumnValueFilterSheet(ProviderContainer& account, const
     failureText->setObjectName(u"columnValueFilterFailureText"_s);
     failureText->setWordWrap(true);
     failureRow->addWidget(failureText);
-    QPushButton* retry = variantButton(u"columnValueFilterRetry"_s, strings(valueSheetTexts::retry), "text", m_failure);
+    QPushButton* retry = variantButton(u"columnValueFilterRetry"_s, strings(commonTexts::retry), "text", m_failure);
     retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
     connect(retry, &QPushButton::clicked, this, [this] { m_account.invalidate(columnValuesFamily()(m_valuesQuery)); });
     failureRow->addWidget(retry, 0, Qt::AlignLeft);
@@ -132,7 +129,7 @@ const QStringList& ColumnValueFilterSheet::offered() const { return m_values->sh
 
 QString ColumnValueFilterSheet::applyText() const
 {
-    const QString label = AppStrings::of(this)(valueSheetTexts::apply);
+    const QString label = AppStrings::of(this)(commonTexts::apply);
     return selected().isEmpty() ? label : label + u" ("_s + QString::number(selected().size()) + u")"_s;
 }
 
@@ -154,7 +151,7 @@ void ColumnValueFilterSheet::showEmpty()
     const bool none = offered().isEmpty();
     m_values->list()->setVisible(!none);
     m_empty->setVisible(none);
-    m_empty->setText(loading ? strings(valueSheetTexts::loading)
+    m_empty->setText(loading ? strings(commonTexts::loading)
             : failed         ? strings(valueSheetTexts::failed)
                              : strings(valueSheetTexts::noMatches));
 }
@@ -175,12 +172,12 @@ void ColumnValueFilterSheet::refresh()
     m_failure->setVisible(failed);
     m_values->setOptions(columnValueChoices(loaded, m_inputs.initialSelection, QString()));
     showSelection();
-    m_clear->setText(strings(valueSheetTexts::clearAll));
+    m_clear->setText(strings(commonTexts::clearAll));
     m_values->setSearchHint(strings(valueSheetTexts::searchValues));
     if (auto* text = findChild<QLabel*>(u"columnValueFilterFailureText"_s))
         text->setText(strings(valueSheetTexts::failed));
     if (auto* retry = findChild<QPushButton*>(u"columnValueFilterRetry"_s))
-        retry->setText(strings(valueSheetTexts::retry));
+        retry->setText(strings(commonTexts::retry));
 }
 
 void ColumnValueFilterSheet::changeEvent(QEvent* event)

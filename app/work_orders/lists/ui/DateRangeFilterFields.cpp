@@ -4,6 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -18,14 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-namespace {
-
-namespace filterControlTexts {
-constexpr TextPair from{"From", "От"};
-constexpr TextPair to{"To", "До"};
-} // namespace filterControlTexts
-
-} // namespace
 
 QString dateFilterText(QDate date, Language language)
 {
@@ -108,7 +101,7 @@ DateRangeFilterFields::DateRangeFilterFields(DateFilterRange range, std::functio
                     m_onChanged(next);
             };
         }
-        auto* button = new DateFilterButton(strings(start ? filterControlTexts::from : filterControlTexts::to), date, clear, this);
+        auto* button = new DateFilterButton(strings(start ? commonTexts::from : commonTexts::to), date, clear, this);
         button->setObjectName(start ? u"dateFilterFrom"_s : u"dateFilterTo"_s);
         connect(button, &QPushButton::clicked, this, [this, start] {
             startOwnedTask(this, u"dateFilterPick"_s, [this, start] { return pick(start); });

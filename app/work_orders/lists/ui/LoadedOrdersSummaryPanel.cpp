@@ -4,6 +4,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -27,7 +28,6 @@ namespace {
 
 namespace summaryTexts {
 constexpr TextPair title{"Loaded orders summary", "Обобщение на заредените заявки"};
-constexpr TextPair selected{" selected", " избрани"};
 } // namespace summaryTexts
 
 } // namespace
@@ -76,7 +76,7 @@ void LoadedOrdersSummaryPanel::redraw()
         m_totals->setInputs(localTripTotalsBar(m_loaded));
         return;
     }
-    m_title->setText(QString::number(effective.count) + strings(summaryTexts::selected));
+    m_title->setText(QString::number(effective.count) + strings(commonTexts::selected));
     ProviderContainer* account = &m_account;
     m_totals->setInputs(asyncTotalsBar(m_account.read(workOrderSelectionTotalsProvider), int(effective.count), true,
         [account] { account->invalidate(workOrderSelectionTotalsProvider); }));

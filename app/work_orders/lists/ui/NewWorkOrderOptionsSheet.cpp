@@ -15,6 +15,7 @@
 #include "work_orders/api/WorkOrderCreateWays.h"
 #include "work_orders/lists/ui/ChoiceCard.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,9 +35,6 @@ namespace {
 namespace sheetTexts {
 constexpr TextPair title{"Add New Work Order", "Добави нова заявка"};
 constexpr TextPair subtitle{"Choose how you want to create your work order", "Изберете как искате да създадете заявката"};
-constexpr TextPair importTitle{"Import Work Order", "Импортирай заявка"};
-constexpr TextPair importSubtitle{"Import work order data from external sources", "Импортирайте данни за заявка от външни източници"};
-constexpr TextPair bulkTitle{"Bulk Import Work Orders", "Групов импорт на заявки"};
 constexpr TextPair bulkSubtitle{"Import multiple work orders and create them automatically",
     "Импортирайте няколко заявки и ги създайте автоматично"};
 constexpr TextPair createTitle{"Create New Work Order", "Създай нова заявка"};
@@ -112,7 +110,7 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
     // without it the editor's own intake takes the document.
     const bool extraction = context.account->read(tripDocumentExtractorProvider) != nullptr && context.chooser;
     if (extraction)
-        add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, sheetTexts::importTitle, sheetTexts::importSubtitle,
+        add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, workOrderSharedTexts::importWorkOrder, workOrderSharedTexts::singleChooserMessage,
             [guarded](const PageContext& c) {
                 startOwnedTask(guarded.data(), u"importSingleWorkOrder"_s, [guarded, c]() -> QCoro::Task<void> {
                     QCoro::Task<std::optional<QueuedDocumentImport>> importing = importSingleWorkOrder(guarded, *c.account, c.chooser);
@@ -126,13 +124,13 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
                 });
             });
     else
-        add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, sheetTexts::importTitle, sheetTexts::importSubtitle,
+        add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, workOrderSharedTexts::importWorkOrder, workOrderSharedTexts::singleChooserMessage,
             push("/transport/work-orders/import-trip"));
     if (bulkImport)
-        add(u"newWorkOrderBulkImport"_s, libraryAddGlyph, theme.scheme.tertiary, sheetTexts::bulkTitle, sheetTexts::bulkSubtitle,
+        add(u"newWorkOrderBulkImport"_s, libraryAddGlyph, theme.scheme.tertiary, workOrderSharedTexts::bulkImportWorkOrders, sheetTexts::bulkSubtitle,
             [bulkImport](const PageContext& c) { bulkImport->run(c); });
     else if (extraction)
-        add(u"newWorkOrderBulkImport"_s, libraryAddGlyph, theme.scheme.tertiary, sheetTexts::bulkTitle, sheetTexts::bulkSubtitle,
+        add(u"newWorkOrderBulkImport"_s, libraryAddGlyph, theme.scheme.tertiary, workOrderSharedTexts::bulkImportWorkOrders, sheetTexts::bulkSubtitle,
             [guarded](const PageContext& c) {
                 startOwnedTask(guarded.data(), u"bulkImportWorkOrders"_s, [guarded, c]() -> QCoro::Task<void> {
                     QCoro::Task<void> running = BulkWorkOrderImporter::run(guarded, *c.account, c.chooser);

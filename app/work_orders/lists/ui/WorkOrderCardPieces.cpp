@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ListCard.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
@@ -23,13 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-namespace {
-namespace cardTexts {
-constexpr TextPair expand{"Expand", "Разгъни"};
-constexpr TextPair collapse{"Collapse", "Свий"};
-constexpr TextPair exportPdf{"Export PDF", "Експорт PDF"};
-} // namespace cardTexts
-} // namespace
 
 WorkOrderCardTitle::WorkOrderCardTitle(const QString& title, const QString& status, bool hasPdf, QWidget* parent)
     : QWidget(parent)
@@ -53,7 +47,7 @@ WorkOrderCardTitle::WorkOrderCardTitle(const QString& title, const QString& stat
         auto* pdf = plainTextLabel(this);
         pdf->setObjectName(u"workOrderCardPdf"_s);
         pdf->setPixmap(materialIconOf(materialIcon::pictureAsPdf, QColor(0xD3, 0x2F, 0x2F), 16).pixmap(16, 16));
-        pdf->setToolTip(AppStrings::of(this)(cardTexts::exportPdf));
+        pdf->setToolTip(AppStrings::of(this)(commonTexts::exportPdf));
         flow->addWidget(pdf);
     }
 }
@@ -73,7 +67,7 @@ WorkOrderCardHeader::WorkOrderCardHeader(bool expanded, std::function<void()> on
     m_expand->setMinimumSize(48, 48);
     m_expand->setIcon(materialIconOf(expanded ? char16_t(0xe5ce) /* expand_less */ : char16_t(0xe5cf) /* expand_more */,
         themeOf(this).scheme.onSurfaceVariant, 24));
-    m_expand->setToolTip(AppStrings::of(this)(expanded ? cardTexts::collapse : cardTexts::expand));
+    m_expand->setToolTip(AppStrings::of(this)(expanded ? commonTexts::collapse : commonTexts::expand));
     connect(m_expand, &QToolButton::clicked, this, [onToggleExpanded] {
         if (onToggleExpanded)
             onToggleExpanded();

@@ -1,5 +1,6 @@
 #include "work_orders/lists/ui/WorkOrderDataTable.h"
 #include "work_orders/lists/ui/WorkOrderInvoiceBadge.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -45,7 +46,6 @@ constexpr int kPadding = 8;
 constexpr int kRowHeight = 48;
 constexpr char16_t routeGlyph = 0xe55e; // directions
 constexpr char16_t emailGlyph = 0xe0be;
-constexpr TextPair shipperTag{"Shipper", "Товародател"};
 
 QFont sized(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -161,7 +161,7 @@ private:
             right = badge.left() - 4;
         }
         const int numberHeight = QFontMetrics(number).height();
-        const QString tag = shipperTag.pick(language);
+        const QString tag = workOrderSharedTexts::shipper.pick(language);
         const int tagHeight = QFontMetrics(tagFont).height() + 2;
         const int block = numberHeight + (row.isForwarder ? 2 + tagHeight : 0);
         const int top = area.top() + (area.height() - block) / 2;

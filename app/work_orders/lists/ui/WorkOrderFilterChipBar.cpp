@@ -2,6 +2,7 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -23,7 +24,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr TextPair chipClearAllText{"Clear All", "Изчисти всичко"};
 constexpr char16_t chipCloseGlyph = 0xe5cd;
 constexpr char16_t chipClearAllGlyph = 0xe0b8;
 constexpr int filterChipHeight = 36;
@@ -133,7 +133,7 @@ void WorkOrderFilterChipBar::rebuild()
         row->addWidget(close);
         m_row->addWidget(box);
     }
-    auto* clear = new QPushButton(materialIconOf(chipClearAllGlyph, theme.scheme.primary, 18), strings(chipClearAllText), strip);
+    auto* clear = new QPushButton(materialIconOf(chipClearAllGlyph, theme.scheme.primary, 18), strings(commonTexts::clearAll), strip);
     clear->setObjectName(u"workOrderFilterChipsClearAll"_s);
     clear->setFlat(true);
     clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

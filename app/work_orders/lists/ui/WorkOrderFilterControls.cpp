@@ -4,6 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -20,16 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-namespace {
-
-namespace filterControlTexts {
-constexpr TextPair all{"All", "Всички"};
-constexpr TextPair invoiced{"Invoiced", "Фактурирано"};
-constexpr TextPair uninvoiced{"Uninvoiced", "Нефактурирано"};
-constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
-} // namespace filterControlTexts
-
-} // namespace
 
 InvoiceStatusFilterChips::InvoiceStatusFilterChips(TripInvoiceFilter current, std::function<void(TripInvoiceFilter)> onChanged,
     QWidget* parent)
@@ -62,7 +53,7 @@ InvoiceStatusFilterChips::InvoiceStatusFilterChips(TripInvoiceFilter current, st
 void InvoiceStatusFilterChips::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    const TextPair* texts[] = {&filterControlTexts::all, &filterControlTexts::invoiced, &filterControlTexts::uninvoiced};
+    const TextPair* texts[] = {&commonTexts::all, &commonTexts::invoiced, &commonTexts::uninvoiced};
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setText(strings(*texts[i]));
 }
@@ -109,7 +100,7 @@ ValueFilterRow::ValueFilterRow(QString title, QStringList values, std::function<
         clear->setObjectName(u"valueFilterClear"_s);
         clear->setAutoRaise(true);
         clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18));
-        clear->setToolTip(strings(filterControlTexts::clearAll));
+        clear->setToolTip(strings(commonTexts::clearAll));
         connect(clear, &QToolButton::clicked, this, [onClear] {
             if (onClear)
                 onClear();

@@ -4,6 +4,7 @@
 #include "core/runtime/Instant.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
@@ -20,6 +21,7 @@
 #include "work_orders/lists/ui/WorkOrderFilterControls.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
 #include "work_orders/views/WorkOrderSearch.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -39,29 +41,14 @@ namespace quorvane {
 
 namespace {
 namespace sheetTexts {
-constexpr TextPair filters{"Filters", "Филтри"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair reset{"Reset", "Нулирай"};
 constexpr TextPair showResults{"Show results", "Покажи резултатите"};
 constexpr TextPair intro{"Choose what you need. Filters combine to narrow the list; changes apply when you show results.",
     "Изберете нужните филтри. Те се комбинират и се прилагат с „Покажи резултатите“."};
-constexpr TextPair status{"Status", "Статус"};
-constexpr TextPair all{"All", "Всички"};
-constexpr TextPair invoice{"Invoice", "Фактура"};
 constexpr TextPair companies{"Companies & vehicles", "Фирми и превозни средства"};
 constexpr TextPair dateRange{"Date Range", "Период от дати"};
-constexpr TextPair loading{"Loading", "Товарене"};
-constexpr TextPair delivery{"Delivery", "Доставка"};
-constexpr TextPair createdDate{"Created date", "Дата на създаване"};
 constexpr TextPair moreFilters{"More filters", "Още филтри"};
-constexpr TextPair sortBy{"Sort By", "Сортиране по"};
-constexpr TextPair from{"From", "От"};
-constexpr TextPair to{"To", "До"};
 constexpr TextPair modified{"Modified", "Променено"};
-constexpr TextPair duration{"Duration", "Продължителност"};
 constexpr TextPair byStatus{"By Status", "По статус"};
-constexpr TextPair earliestFirst{"Earliest first", "Най-ранни първо"};
-constexpr TextPair latestFirst{"Latest first", "Най-късни първо"};
 } // namespace sheetTexts
 
 const QStringList kStatuses{u"draft"_s, u"active"_s, u"in_progress"_s, u"completed"_s, u"cancelled"_s};
@@ -148,14 +135,14 @@ WorkOrderFilterSheet::WorkOrderFilterSheet(ProviderContainer& account, QWidget* 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 8, 4);
     QToolButton* close = iconToolButton(u"workOrderFilterSheetClose"_s, materialIcon::close, theme.scheme.onSurface,
-        strings(sheetTexts::cancel), this);
+        strings(commonTexts::cancel), this);
     connect(close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
     bar->addWidget(close);
     m_title = plainTextLabel(QString(), this);
     m_title->setObjectName(u"workOrderFilterSheetTitle"_s);
     m_title->setFont(theme.font(TextStyleRole::titleLarge));
     bar->addWidget(m_title, 1);
-    QPushButton* resetButton = variantButton(u"workOrderFilterSheetReset"_s, strings(sheetTexts::reset), "text", this);
+    QPushButton* resetButton = variantButton(u"workOrderFilterSheetReset"_s, strings(commonTexts::reset), "text", this);
     connect(resetButton, &QPushButton::clicked, this, [this] { reset(); });
     bar->addWidget(resetButton);
     column->addLayout(bar);
@@ -174,7 +161,7 @@ WorkOrderFilterSheet::WorkOrderFilterSheet(ProviderContainer& account, QWidget* 
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
-    QPushButton* cancel = variantButton(u"workOrderFilterSheetCancel"_s, strings(sheetTexts::cancel), "text", this);
+    QPushButton* cancel = variantButton(u"workOrderFilterSheetCancel"_s, strings(commonTexts::cancel), "text", this);
     cancel->setMinimumHeight(48);
     connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     footer->addWidget(cancel);
@@ -223,8 +210,8 @@ void WorkOrderFilterSheet::updateTitle()
 {
     const AppStrings& strings = AppStrings::of(this);
     const int count = countPendingFilters(m_pending);
-    m_title->setText(count > 0 ? strings(sheetTexts::filters) + u" ("_s + QString::number(count) + u")"_s
-                               : strings(sheetTexts::filters));
+    m_title->setText(count > 0 ? strings(commonTexts::filters) + u" ("_s + QString::number(count) + u")"_s
+                               : strings(commonTexts::filters));
 }
 
 void WorkOrderFilterSheet::rebuild()
@@ -246,9 +233,9 @@ void WorkOrderFilterSheet::rebuild()
     intro->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     m_body->addWidget(intro);
 
-    m_body->addWidget(sectionHeading(strings(sheetTexts::status)));
+    m_body->addWidget(sectionHeading(strings(commonTexts::status)));
     m_body->addWidget(statusChips());
-    m_body->addWidget(sectionHeading(strings(sheetTexts::invoice)));
+    m_body->addWidget(sectionHeading(strings(commonTexts::invoice)));
     m_body->addWidget(invoiceChips());
     m_body->addWidget(sectionHeading(strings(sheetTexts::companies)));
     for (const QString& id : kPartyColumns)
@@ -256,11 +243,11 @@ void WorkOrderFilterSheet::rebuild()
 
     m_body->addWidget(collapsibleCard(u"workOrderFilterDates"_s, materialIcon::dateRange, strings(sheetTexts::dateRange),
         m_datesOpen, [this, &strings](QVBoxLayout* inside) {
-            inside->addWidget(plainTextLabel(strings(sheetTexts::loading)));
+            inside->addWidget(plainTextLabel(strings(workOrderSharedTexts::loading)));
             inside->addWidget(datePair(u"loadingDate"_s));
-            inside->addWidget(plainTextLabel(strings(sheetTexts::delivery)));
+            inside->addWidget(plainTextLabel(strings(workOrderSharedTexts::delivery)));
             inside->addWidget(datePair(u"deliveryDate"_s));
-            inside->addWidget(sectionHeading(strings(sheetTexts::createdDate)));
+            inside->addWidget(sectionHeading(strings(workOrderSharedTexts::createdDate)));
             inside->addWidget(datePair(u"created"_s));
         }));
     m_body->addWidget(collapsibleCard(u"workOrderFilterMore"_s, materialIcon::filterList, strings(sheetTexts::moreFilters),
@@ -269,7 +256,7 @@ void WorkOrderFilterSheet::rebuild()
                 inside->addWidget(columnRow(id));
         }));
 
-    m_body->addWidget(sectionHeading(strings(sheetTexts::sortBy)));
+    m_body->addWidget(sectionHeading(strings(commonTexts::sortBy)));
     m_body->addWidget(sortEditor());
     m_body->addStretch(1);
 
@@ -292,7 +279,7 @@ QWidget* WorkOrderFilterSheet::statusChips()
     const Language language = AppStrings::of(this).language();
     const QSet<QString>* chosen = m_pending.filterOf(u"status"_s);
     QList<QPushButton*> chips;
-    QPushButton* allChip = choiceChip(u"workOrderFilterStatus_all"_s, AppStrings::of(this)(sheetTexts::all), !chosen, this);
+    QPushButton* allChip = choiceChip(u"workOrderFilterStatus_all"_s, AppStrings::of(this)(commonTexts::all), !chosen, this);
     connect(allChip, &QPushButton::clicked, this, [this] {
         edit([](WorkOrderPendingFilters& p) { p.setFilter(u"status"_s, {}); });
     });
@@ -382,7 +369,7 @@ QCoro::Task<std::optional<QDate>> WorkOrderFilterSheet::askDate(QPointer<WorkOrd
 {
     if (!self)
         co_return std::nullopt;
-    const QString title = AppStrings::of(self)(start ? sheetTexts::from : sheetTexts::to);
+    const QString title = AppStrings::of(self)(start ? commonTexts::from : commonTexts::to);
     auto picking = self->m_pickDate(self, initial, title);
     std::optional<QDate> picked = co_await std::move(picking);
     if (!self || !self->isVisible())
@@ -449,9 +436,9 @@ QWidget* WorkOrderFilterSheet::sortEditor()
     column->setContentsMargins(0, 0, 0, 0);
     auto* fields = new QComboBox(host);
     fields->setObjectName(u"workOrderFilterSortField"_s);
-    fields->addItem(materialIconOf(materialIcon::filterList, theme.scheme.onSurfaceVariant, 18), strings(sheetTexts::createdDate), u"created"_s);
+    fields->addItem(materialIconOf(materialIcon::filterList, theme.scheme.onSurfaceVariant, 18), strings(workOrderSharedTexts::createdDate), u"created"_s);
     fields->addItem(strings(sheetTexts::modified), u"modified"_s);
-    fields->addItem(strings(sheetTexts::duration), u"duration"_s);
+    fields->addItem(strings(commonTexts::duration), u"duration"_s);
     if (field == u"priority"_s)
         fields->addItem(strings(sheetTexts::byStatus), u"priority"_s);
     for (const QString& id : kSortColumns)
@@ -468,7 +455,7 @@ QWidget* WorkOrderFilterSheet::sortEditor()
         const bool dated = field == u"created"_s || field == u"modified"_s || field == u"loadingDate"_s || field == u"deliveryDate"_s;
         QList<QPushButton*> chips;
         for (bool up : {true, false}) {
-            const QString label = dated ? strings(up ? sheetTexts::earliestFirst : sheetTexts::latestFirst)
+            const QString label = dated ? strings(up ? workOrderSharedTexts::earliestFirst : workOrderSharedTexts::latestFirst)
                                         : workOrderSortDirectionLabel(field, up, language);
             QPushButton* chip = choiceChip(up ? u"workOrderFilterSortAscending"_s : u"workOrderFilterSortDescending"_s, label,
                 up == ascending, host);
@@ -515,11 +502,11 @@ void WorkOrderFilterSheet::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
         const AppTheme& theme = themeOf(this);
         if (auto* close = findChild<QToolButton*>(u"workOrderFilterSheetClose"_s)) {
-            close->setToolTip(AppStrings::of(this)(sheetTexts::cancel));
+            close->setToolTip(AppStrings::of(this)(commonTexts::cancel));
             close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
         }
         if (auto* button = findChild<QPushButton*>(u"workOrderFilterSheetReset"_s))
-            button->setText(AppStrings::of(this)(sheetTexts::reset));
+            button->setText(AppStrings::of(this)(commonTexts::reset));
         if (auto* button = findChild<QPushButton*>(u"workOrderFilterSheetShowResults"_s)) {
             button->setText(AppStrings::of(this)(sheetTexts::showResults));
             button->setIcon(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18));
@@ -536,7 +523,7 @@ QCoro::Task<bool> openWorkOrderFilterSheet(QWidget* context, ProviderContainer& 
     QWidget* window = context->window();
     auto* sheet = new WorkOrderFilterSheet(account, window);
     sheet->setWindowModality(Qt::WindowModal);
-    sheet->setWindowTitle(AppStrings::of(window)(sheetTexts::filters));
+    sheet->setWindowTitle(AppStrings::of(window)(commonTexts::filters));
     // A page over the whole window, as the narrow layout shows its full-screen pages.
     sheet->setGeometry(window->geometry());
     const int result = co_await openAndAwait(sheet);

@@ -4,6 +4,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -14,6 +15,7 @@
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/lists/ui/WorkOrderCardPieces.h"
 #include "core/ui/FontSizes.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -33,18 +35,6 @@ namespace quorvane {
 namespace {
 
 namespace cardTexts {
-constexpr TextPair loading{"Loading", "Товарене"};
-constexpr TextPair start{"Start", "Начало"};
-constexpr TextPair unloading{"Unloading", "Разтоварване"};
-constexpr TextPair destination{"Destination", "Дестинация"};
-constexpr TextPair details{"Details", "Детайли"};
-constexpr TextPair carrier{"Carrier", "Превозвач"};
-constexpr TextPair supplier{"Supplier", "Доставчик"};
-constexpr TextPair supplierOrder{"Supplier Order Number", "Номер на поръчката на доставчика"};
-constexpr TextPair truck{"Truck", "Камион"};
-constexpr TextPair trailer{"Trailer", "Ремарке"};
-constexpr TextPair distance{"Distance", "Разстояние"};
-constexpr TextPair profit{"Profit", "Печалба"};
 constexpr TextPair otherStops{"Other stops", "Други спирки"};
 } // namespace cardTexts
 
@@ -132,23 +122,23 @@ QList<WorkOrderCardDetailRow> workOrderCardDetailRows(const Trip& trip, const st
     const bool hasFirst = names.primaryName != u"-"_s;
     const bool hasSecond = names.secondaryName != u"-"_s;
     if (hasSecond)
-        rows.append({CardDetailKind::carrier, cardTexts::carrier.pick(language), names.secondaryName});
+        rows.append({CardDetailKind::carrier, commonTexts::carrier.pick(language), names.secondaryName});
     if (hasFirst) {
-        rows.append({CardDetailKind::supplier, cardTexts::supplier.pick(language), names.primaryName});
+        rows.append({CardDetailKind::supplier, workOrderSharedTexts::supplier.pick(language), names.primaryName});
         const std::optional<QString> order = cardFilled(trip.supplierOrderNumber) ? trip.supplierOrderNumber
             : trip.pricingConfiguration                                        ? trip.pricingConfiguration->supplierOrderNumber
                                                                                : std::nullopt;
         if (cardFilled(order))
-            rows.append({CardDetailKind::supplierOrder, cardTexts::supplierOrder.pick(language), order->trimmed()});
+            rows.append({CardDetailKind::supplierOrder, workOrderSharedTexts::supplierOrderNumber.pick(language), order->trimmed()});
     }
-    rows.append({CardDetailKind::truck, cardTexts::truck.pick(language), trip.truckPlateNumber, hasFirst || hasSecond});
+    rows.append({CardDetailKind::truck, commonTexts::truck.pick(language), trip.truckPlateNumber, hasFirst || hasSecond});
     if (cardFilled(trip.trailerPlateNumber))
-        rows.append({CardDetailKind::trailer, cardTexts::trailer.pick(language), *trip.trailerPlateNumber});
+        rows.append({CardDetailKind::trailer, commonTexts::trailer.pick(language), *trip.trailerPlateNumber});
     if (trip.totalDistance)
-        rows.append({CardDetailKind::distance, cardTexts::distance.pick(language),
+        rows.append({CardDetailKind::distance, commonTexts::distance.pick(language),
             QString::number(std::llround(*trip.totalDistance / 1000.0)) + sharedTexts::km.pick(language)});
     if (const std::optional<QString> shown = workOrderCardProfit(trip))
-        rows.append({CardDetailKind::profit, cardTexts::profit.pick(language), *shown});
+        rows.append({CardDetailKind::profit, workOrderSharedTexts::profit.pick(language), *shown});
     return rows;
 }
 
@@ -235,8 +225,8 @@ WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool 
         row->addLayout(texts, 1);
         route->addLayout(row);
     };
-    point(origin, hasLoading ? cardTexts::loading : cardTexts::start, theme.scheme.primary, u"workOrderCardOrigin"_s);
-    point(end, hasUnloading ? cardTexts::unloading : cardTexts::destination, theme.scheme.outline, u"workOrderCardDestination"_s);
+    point(origin, hasLoading ? workOrderSharedTexts::loading : commonTexts::start, theme.scheme.primary, u"workOrderCardOrigin"_s);
+    point(end, hasUnloading ? workOrderSharedTexts::unloading : commonTexts::destination, theme.scheme.outline, u"workOrderCardDestination"_s);
 
     // Stop progress.
     const CardStopProgress progress = workOrderCardProgress(trip, language);
@@ -328,7 +318,7 @@ QWidget* WorkOrderListCard::makeDetails(const std::optional<QString>& ownCompany
         column->addWidget(label);
     };
     divider();
-    heading(cardTexts::details);
+    heading(commonTexts::details);
     for (const WorkOrderCardDetailRow& row : workOrderCardDetailRows(m_trip, ownCompany, language)) {
         if (row.dividerBefore)
             divider();

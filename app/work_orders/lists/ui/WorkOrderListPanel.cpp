@@ -1,7 +1,10 @@
 #include "work_orders/lists/ui/WorkOrderListPanel.h"
 
+#include "core/shell/CommonTexts.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -102,23 +105,9 @@ namespace quorvane {
 namespace {
 
 namespace listTexts {
-constexpr TextPair title{"Work Orders", "Заявки"};
-constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair exportFiltered{"Export Filtered Excel", "Експортирай филтрираното в Excel"};
-constexpr TextPair add{"Add", "Добави"};
-constexpr TextPair addWorkOrder{"Add Work Order", "Добави заявка"};
-constexpr TextPair more{"More", "Още"};
 constexpr TextPair selectOrders{"Select orders", "Избери заявки"};
-constexpr TextPair of{" of ", " от "};
 constexpr TextPair orders{" orders", " заявки"};
-constexpr TextPair filters{"Filters", "Филтри"};
-constexpr TextPair loadMore{"Load more", "Зареди още"};
-constexpr TextPair selectAll{"Select all", "Избери всички"};
-constexpr TextPair selected{" selected", " избрани"};
-constexpr TextPair clearSelection{"Clear Selection", "Изчисти избора"};
-constexpr TextPair errorLoading{"Error loading trips", "Грешка при зареждане на курсовете"};
-constexpr TextPair errorPrefix{"Error: ", "Грешка: "};
-constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
 constexpr TextPair loadMoreOrders{"Load more orders", "Зареди още заявки"};
 constexpr TextPair resetFilters{"Reset Filters", "Нулирай филтри"};
 constexpr TextPair noTrips{"No trips yet", "Все още няма курсове"};
@@ -185,13 +174,13 @@ QWidget* listErrorView(const QString& name, const QString& errorText, QWidget* p
     icon->setPixmap(materialIconOf(errorGlyph, theme.scheme.error, 48).pixmap(48, 48));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    auto* heading = plainTextLabel(strings(listTexts::errorLoading), view);
+    auto* heading = plainTextLabel(strings(commonTexts::errorLoadingTrips), view);
     heading->setObjectName(u"workOrderListErrorTitle"_s);
     heading->setFont(theme.font(TextStyleRole::titleLarge));
     heading->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
     column->addWidget(heading, 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    auto* detail = plainTextLabel(strings(listTexts::errorPrefix) + errorText, view);
+    auto* detail = plainTextLabel(strings(commonTexts::error) + errorText, view);
     detail->setObjectName(u"workOrderListErrorDetail"_s);
     detail->setWordWrap(true);
     detail->setAlignment(Qt::AlignCenter);
@@ -199,7 +188,7 @@ QWidget* listErrorView(const QString& name, const QString& errorText, QWidget* p
     detail->setMinimumWidth(std::min(420, std::max(200, parent->width() - 32)));
     column->addWidget(detail, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    auto* button = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.onPrimary, 18), strings(listTexts::tryAgain), view);
+    auto* button = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.onPrimary, 18), strings(commonTexts::tryAgain), view);
     button->setObjectName(u"workOrderListTryAgain"_s);
     button->setProperty("variant", "filled");
     QObject::connect(button, &QPushButton::clicked, view, [retry = std::move(retry)] { retry(); });
@@ -325,7 +314,7 @@ WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, std::shared_p
             const WorkOrderListQuery previous = m_query;
             followQuery();
             const WorkOrderListQuery& next = m_account.read(workOrderListQueryProvider).query();
-            if (previous.search.toJson() != next.search.toJson() || !sameWorkOrderTableFilters(previous.table, next.table))
+            if (records::toJson(previous.search) != records::toJson(next.search) || !sameWorkOrderTableFilters(previous.table, next.table))
                 queryReplaced();
             redraw();
         });
@@ -536,7 +525,7 @@ void WorkOrderListPanel::withSelectedTrips(const QString& operation, std::functi
             qDebug().noquote() << u"Work order selection action failed: "_s + error;
             if (self)
                 if (MessageHost* host = MessageHost::of(self))
-                    host->showMessage(AppStrings::of(self)(listTexts::errorLoading), MessageHost::Tone::error, std::chrono::seconds(4));
+                    host->showMessage(AppStrings::of(self)(commonTexts::errorLoadingTrips), MessageHost::Tone::error, std::chrono::seconds(4));
         }
     });
 }
@@ -990,7 +979,7 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
         delete m_preview;
         m_detailState->show();
         if (records.hasError())
-            m_detailState->setText(strings(listTexts::errorLoading) + u"\n"_s + strings(listTexts::errorPrefix) + failureText(records.error()));
+            m_detailState->setText(strings(commonTexts::errorLoadingTrips) + u"\n"_s + strings(commonTexts::error) + failureText(records.error()));
         else
             m_detailState->setText({});
         m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->setVisible(!records.hasError());
@@ -1111,7 +1100,7 @@ QWidget* WorkOrderListPanel::startForm(const QString& name, QVBoxLayout*& column
     bar = new QHBoxLayout;
     auto* title = plainTextLabel(page);
     title->setObjectName(u"workOrderListTitle"_s);
-    translated(title, listTexts::title);
+    translated(title, commonTexts::workOrders);
     QFont titleFont = title->font();
     titleFont = scaledBy(titleFont, 1.4);
     titleFont.setBold(true);
@@ -1204,9 +1193,9 @@ QWidget* WorkOrderListPanel::makeWide()
     QVBoxLayout* column = nullptr;
     QHBoxLayout* bar = nullptr;
     QWidget* page = startForm(u"workOrderListWide"_s, column, bar);
-    auto* refresh = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.primary, 18), strings(listTexts::refresh), page);
+    auto* refresh = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.primary, 18), strings(commonTexts::refresh), page);
     refresh->setObjectName(u"workOrderListRefresh"_s);
-    translated(refresh, listTexts::refresh);
+    translated(refresh, commonTexts::refresh);
     connect(refresh, &QPushButton::clicked, this, &WorkOrderListPanel::refreshList);
     bar->addWidget(refresh);
     auto* exportButton = new QPushButton(strings(listTexts::exportFiltered), page);
@@ -1214,9 +1203,9 @@ QWidget* WorkOrderListPanel::makeWide()
     translated(exportButton, listTexts::exportFiltered);
     connect(exportButton, &QPushButton::clicked, this, [this] { exportWorkOrders(std::nullopt); });
     bar->addWidget(exportButton);
-    auto* add = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::add), page);
+    auto* add = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(commonTexts::add), page);
     add->setObjectName(u"workOrderListAdd"_s);
-    translated(add, listTexts::add);
+    translated(add, commonTexts::add);
     add->setDefault(true);
     connect(add, &QPushButton::clicked, this, &WorkOrderListPanel::startNewWorkOrder);
     bar->addWidget(add);
@@ -1231,14 +1220,14 @@ QWidget* WorkOrderListPanel::makeWide()
     m_selectionLabel->setObjectName(u"workOrderListSelection"_s);
     m_selectionLabel->setTextFormat(Qt::PlainText);
     status->addWidget(m_selectionLabel);
-    auto* selectAll = new QPushButton(strings(listTexts::selectAll), page);
+    auto* selectAll = new QPushButton(strings(commonTexts::selectAllSentenceCase), page);
     selectAll->setObjectName(u"workOrderListSelectAll"_s);
-    translated(selectAll, listTexts::selectAll);
+    translated(selectAll, commonTexts::selectAllSentenceCase);
     connect(selectAll, &QPushButton::clicked, this, &WorkOrderListPanel::selectAllMatching);
     status->addWidget(selectAll);
-    auto* clear = new QPushButton(strings(listTexts::clearSelection), page);
+    auto* clear = new QPushButton(strings(commonTexts::clearSelection), page);
     clear->setObjectName(u"workOrderListClearSelection"_s);
-    translated(clear, listTexts::clearSelection);
+    translated(clear, commonTexts::clearSelection);
     connect(clear, &QPushButton::clicked, this, [this] {
         m_account.read(tripTableStateProvider).clearSelection();
         m_account.read(tripListSelectionProvider).clear();
@@ -1307,9 +1296,9 @@ QWidget* WorkOrderListPanel::makeWide()
     m_totalsKey.clear();
     column->addWidget(m_totalsBar);
 
-    m_wideLoadMore = new QPushButton(strings(listTexts::loadMore), page);
+    m_wideLoadMore = new QPushButton(strings(commonTexts::loadMore), page);
     m_wideLoadMore->setObjectName(u"workOrderListLoadMore"_s);
-    translated(m_wideLoadMore, listTexts::loadMore);
+    translated(m_wideLoadMore, commonTexts::loadMore);
     connect(m_wideLoadMore, &QPushButton::clicked, this, &WorkOrderListPanel::loadMore);
     column->addWidget(m_wideLoadMore, 0, Qt::AlignHCenter);
 
@@ -1335,9 +1324,9 @@ QWidget* WorkOrderListPanel::makeCompact()
     QWidget* page = startForm(u"workOrderListCompact"_s, column, bar);
     auto* more = new QToolButton(page);
     more->setObjectName(u"workOrderListMore"_s);
-    translated(more, listTexts::more);
-    more->setText(strings(listTexts::more));
-    more->setToolTip(strings(listTexts::more));
+    translated(more, commonTexts::more);
+    more->setText(strings(commonTexts::more));
+    more->setToolTip(strings(commonTexts::more));
     more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
     menu->setObjectName(u"workOrderListMoreMenu"_s);
@@ -1352,9 +1341,9 @@ QWidget* WorkOrderListPanel::makeCompact()
     exportAction->setObjectName(u"moreExport"_s);
     translated(exportAction, listTexts::exportFiltered);
     connect(exportAction, &QAction::triggered, this, [this] { exportWorkOrders(m_account.read(workOrderListQueryProvider).query()); });
-    QAction* refresh = menu->addAction(strings(listTexts::refresh));
+    QAction* refresh = menu->addAction(strings(commonTexts::refresh));
     refresh->setObjectName(u"moreRefresh"_s);
-    translated(refresh, listTexts::refresh);
+    translated(refresh, commonTexts::refresh);
     connect(refresh, &QAction::triggered, this, &WorkOrderListPanel::refreshList);
     more->setMenu(menu);
     bar->addWidget(more);
@@ -1376,9 +1365,9 @@ QWidget* WorkOrderListPanel::makeCompact()
     connect(m_countButton, &QPushButton::clicked, this, &WorkOrderListPanel::openLoadedSummary);
     counts->addWidget(m_countButton, 1);
     counts->addSpacing(8);
-    auto* filtersButton = new QPushButton(materialIconOf(tuneGlyph, theme.scheme.primary, 18), strings(listTexts::filters), page);
+    auto* filtersButton = new QPushButton(materialIconOf(tuneGlyph, theme.scheme.primary, 18), strings(commonTexts::filters), page);
     filtersButton->setObjectName(u"workOrderListFilters"_s);
-    translated(filtersButton, listTexts::filters);
+    translated(filtersButton, commonTexts::filters);
     connect(filtersButton, &QPushButton::clicked, this, [this] {
         m_services->openFilterSheet(this);
     });
@@ -1424,9 +1413,9 @@ QWidget* WorkOrderListPanel::makeCompact()
     connect(m_selectionBar, &WorkOrderSelectionBar::deleteRequested, this, &WorkOrderListPanel::deleteSelection);
     column->addWidget(m_selectionBar);
 
-    m_addButton = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::addWorkOrder), page);
+    m_addButton = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(workOrderSharedTexts::addWorkOrder), page);
     m_addButton->setObjectName(u"workOrderListAddWorkOrder"_s);
-    translated(m_addButton, listTexts::addWorkOrder);
+    translated(m_addButton, workOrderSharedTexts::addWorkOrder);
     m_addButton->setDefault(true);
     connect(m_addButton, &QPushButton::clicked, this, &WorkOrderListPanel::startNewWorkOrder);
     column->addWidget(m_addButton, 0, Qt::AlignRight);
@@ -1490,7 +1479,7 @@ void WorkOrderListPanel::redrawWide()
     // A failed page gives the table's place to the error view; a failed selection read is a line.
     const bool failed = page.hasError();
     if (m_selectionError)
-        m_wideState->setText(strings(listTexts::errorLoading));
+        m_wideState->setText(strings(commonTexts::errorLoadingTrips));
     m_wideState->setVisible(m_selectionError && !failed);
     while (QLayoutItem* item = m_wideErrorHost->layout()->takeAt(0)) {
         delete item->widget();
@@ -1554,7 +1543,7 @@ void WorkOrderListPanel::redrawWide()
     setTotalsBar(std::move(totalsInputs));
     const qint64 selectedCount = effective.count;
     m_selectionLabel->setVisible(selectedCount > 0);
-    m_selectionLabel->setText(QString::number(selectedCount) + strings(listTexts::selected));
+    m_selectionLabel->setText(QString::number(selectedCount) + strings(commonTexts::selected));
     m_wideLoadMore->setVisible(hasMore());
 }
 
@@ -1587,7 +1576,7 @@ void WorkOrderListPanel::redrawCompact()
         value = &records.previous()->value();
     const qsizetype loaded = value ? value->trips.size() : 0;
     const qint64 total = value ? value->totalCount : m_total;
-    m_countButton->setText(QString::number(loaded) + strings(listTexts::of) + QString::number(total) + strings(listTexts::orders));
+    m_countButton->setText(QString::number(loaded) + strings(commonTexts::of) + QString::number(total) + strings(listTexts::orders));
     m_countButton->setEnabled(loaded > 0);
 
     while (QLayoutItem* item = m_cards->takeAt(0)) {

@@ -5,6 +5,7 @@
 #include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
@@ -31,12 +32,8 @@ namespace quorvane {
 
 namespace {
 namespace pdfTexts {
-constexpr TextPair generating{"Generating PDF...", "Генериране на PDF..."};
-constexpr TextPair opening{"Opening PDF...", "Отваряне на PDF..."};
 constexpr TextPair generated{"PDF generated successfully", "PDF е генериран успешно"};
-constexpr TextPair openError{"Error opening PDF: ", "Грешка при отваряне на PDF: "};
 constexpr TextPair downloadFailed{"Failed to download PDF: ", "Неуспешно изтегляне на PDF: "};
-constexpr TextPair generateError{"Error generating PDF: ", "Грешка при генериране на PDF: "};
 constexpr TextPair noPdf{"No PDF available", "Няма наличен PDF"};
 // The detail stays English in both languages, as the storage's own words.
 constexpr TextPair noUrlStored{"Error generating PDF: No PDF URL was stored", "Грешка при генериране на PDF: No PDF URL was stored"};
@@ -128,7 +125,7 @@ QCoro::Task<std::optional<Trip>> WorkOrderPdfActions::regeneratePdf(Trip trip)
         if (!co_await std::move(asking))
             co_return std::nullopt;
         throwIfOwnerGone(alive);
-        showProgress(pdfTexts::generating.pick(language));
+        showProgress(commonTexts::generating.pick(language));
         std::optional<Truck> truck;
         std::optional<Worker> driver;
         std::optional<Customer> customer;
@@ -163,7 +160,7 @@ QCoro::Task<std::optional<Trip>> WorkOrderPdfActions::regeneratePdf(Trip trip)
     } catch (...) {
         closeProgress();
         if (alive)
-            say(pdfTexts::generateError.pick(language) + failureText(std::current_exception()), error);
+            say(commonTexts::errorGeneratingPdf.pick(language) + failureText(std::current_exception()), error);
         co_return std::nullopt;
     }
     // The PDF is stored: what follows is its opening, whose failures say so themselves. Success is
@@ -176,7 +173,7 @@ QCoro::Task<std::optional<Trip>> WorkOrderPdfActions::regeneratePdf(Trip trip)
             say(pdfTexts::generated.pick(language), success);
     } catch (...) {
         closeProgress();
-        say(pdfTexts::openError.pick(language) + failureText(std::current_exception()), error);
+        say(commonTexts::prefix.pick(language) + failureText(std::current_exception()), error);
     }
     if (!alive)
         co_return std::nullopt;
@@ -199,7 +196,7 @@ QCoro::Task<void> WorkOrderPdfActions::openPdf(Trip trip)
     } catch (...) {
         // A failed read is the user's to see, not only the error report's.
         if (alive)
-            say(pdfTexts::openError.pick(language) + failureText(std::current_exception()), error);
+            say(commonTexts::prefix.pick(language) + failureText(std::current_exception()), error);
         co_return;
     }
     if (!alive)
@@ -211,14 +208,14 @@ QCoro::Task<void> WorkOrderPdfActions::openPdf(Trip trip)
         say(pdfTexts::noPdf.pick(language), warning);
         co_return;
     }
-    showProgress(pdfTexts::opening.pick(language));
+    showProgress(commonTexts::opening.pick(language));
     try {
         QCoro::Task<bool> opening = m_seams.openStored(*current.pdfUrl);
         co_await std::move(opening);
         closeProgress();
     } catch (...) {
         closeProgress();
-        say(pdfTexts::openError.pick(language) + failureText(std::current_exception()), error);
+        say(commonTexts::prefix.pick(language) + failureText(std::current_exception()), error);
     }
 }
 

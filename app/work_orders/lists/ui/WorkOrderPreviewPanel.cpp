@@ -3,10 +3,12 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,13 +23,7 @@ namespace quorvane {
 
 namespace {
 namespace previewTexts {
-constexpr TextPair closePanel{"Close panel", "Затвори панел"};
-constexpr TextPair customer{"Customer", "Клиент"};
-constexpr TextPair truck{"Truck", "Камион"};
 constexpr TextPair route{"Route Info", "Информация за маршрут"};
-constexpr TextPair loading{"Loading data...", "Зареждане на данни..."};
-constexpr TextPair failed{"Error loading trips", "Грешка при зареждане на курсовете"};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 } // namespace previewTexts
 } // namespace
 
@@ -93,7 +89,7 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
     close->setObjectName(u"workOrderPreviewClose"_s);
     close->setAutoRaise(true);
     close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
-    close->setToolTip(strings(closePanel));
+    close->setToolTip(strings(workOrderSharedTexts::closePanel));
     connect(close, &QToolButton::clicked, this, [onClose] {
         if (onClose)
             onClose();
@@ -105,9 +101,9 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
     auto* facts = new QVBoxLayout(body);
     facts->setContentsMargins(16, 16, 16, 16);
     facts->setSpacing(0);
-    facts->addWidget(new PreviewFactRow(0xe0af /* business */, strings(customer), row.customerName, body));
+    facts->addWidget(new PreviewFactRow(0xe0af /* business */, strings(commonTexts::customer), row.customerName, body));
     facts->addSpacing(12);
-    facts->addWidget(new PreviewFactRow(0xe558 /* local_shipping */, strings(truck), row.truckPlate.value_or(QString()), body));
+    facts->addWidget(new PreviewFactRow(0xe558 /* local_shipping */, strings(commonTexts::truck), row.truckPlate.value_or(QString()), body));
     facts->addSpacing(12);
     facts->addWidget(new PreviewFactRow(0xe52e /* directions */, strings(route), row.route, body));
     facts->addStretch(1);
@@ -120,7 +116,7 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
         spinner->setFixedSize(32, 32);
         lines->addWidget(spinner, 0, Qt::AlignHCenter);
         lines->addSpacing(12);
-        auto* text = new QLabel(strings(loading), state);
+        auto* text = new QLabel(strings(workOrderSharedTexts::loadingData), state);
         text->setTextFormat(Qt::PlainText);
         text->setAlignment(Qt::AlignCenter);
         lines->addWidget(text);
@@ -130,14 +126,14 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
         lines->addWidget(mark, 0, Qt::AlignHCenter);
         lines->addSpacing(8);
         // The error's own detail stays out: a failed read and a missing order read alike.
-        auto* text = new QLabel(strings(failed), state);
+        auto* text = new QLabel(strings(commonTexts::errorLoadingTrips), state);
         text->setObjectName(u"workOrderPreviewErrorText"_s);
         text->setTextFormat(Qt::PlainText);
         text->setAlignment(Qt::AlignCenter);
         text->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
         lines->addWidget(text);
         lines->addSpacing(12);
-        auto* again = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), strings(retry), state);
+        auto* again = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), strings(commonTexts::retry), state);
         again->setObjectName(u"workOrderPreviewRetry"_s);
         connect(again, &QPushButton::clicked, this, [onRetry] {
             if (onRetry)

@@ -2,6 +2,7 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -16,9 +17,6 @@
 
 namespace quorvane {
 
-namespace {
-constexpr TextPair kClear{"Clear All", "Изчисти всичко"};
-} // namespace
 
 int bindWorkOrderSearchInput(WorkOrderSearchNotifier& search, QLineEdit* input, QToolButton* clear,
     std::function<void()> afterChange)
@@ -75,7 +73,7 @@ void WorkOrderSearchField::retranslate()
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     m_input->setPlaceholderText(strings(kWorkOrderSearchHint));
-    m_clear->setToolTip(strings(kClear));
+    m_clear->setToolTip(strings(commonTexts::clearAll));
     restyle(m_input, u"QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 8px 4px; background: %2; color: %3; }"
                      "QLineEdit:focus { border-color: %4; }"_qs.arg(cssColor(theme.scheme.outline),
                          cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface), cssColor(theme.scheme.primary)));

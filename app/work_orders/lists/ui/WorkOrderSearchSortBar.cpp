@@ -2,6 +2,7 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
@@ -29,10 +30,7 @@ namespace quorvane {
 
 namespace {
 namespace barTexts {
-constexpr TextPair sort{"Sort", "Сортирай"};
-constexpr TextPair invoice{"Invoice", "Фактура"};
 constexpr TextPair activeFilters{"Active filters:", "Активни филтри:"};
-constexpr TextPair clearAllFilters{"Clear All Filters", "Изчисти всички филтри"};
 } // namespace barTexts
 
 constexpr int kSortLabelWidth = 210;
@@ -133,7 +131,7 @@ void WorkOrderSearchSortBar::refresh()
     const QString buttonStyle = u"QToolButton { border: 1px solid %1; border-radius: 8px; padding: 6px 10px; color: %2; }"
                                 "QToolButton::menu-indicator { subcontrol-position: right center; }"_s.arg(
                                     cssColor(theme.scheme.outline), cssColor(theme.scheme.onSurface));
-    m_sort->setToolTip(strings(barTexts::sort));
+    m_sort->setToolTip(strings(commonTexts::sort));
     m_sort->setIcon(materialIconOf(materialIcon::filterList, theme.scheme.onSurfaceVariant, 18));
     setStyleSheetIfChanged(m_sort, buttonStyle);
     setElided(m_sort, tripSortOptionLabel(filters.sortOption, language), kSortLabelWidth);
@@ -145,7 +143,7 @@ void WorkOrderSearchSortBar::refresh()
         action->setChecked(option == filters.sortOption);
         connect(action, &QAction::triggered, this, [this, option] { m_search.setSortOption(option); });
     }
-    m_invoice->setToolTip(strings(barTexts::invoice));
+    m_invoice->setToolTip(strings(commonTexts::invoice));
     m_invoice->setIcon(materialIconOf(materialIcon::receipt, theme.scheme.onSurfaceVariant, 18));
     setStyleSheetIfChanged(m_invoice, buttonStyle);
     setElided(m_invoice, tripInvoiceFilterLabel(filters.invoiceFilter, language), kInvoiceLabelWidth);
@@ -237,7 +235,7 @@ void WorkOrderSearchSortBar::rebuildChips()
     clearAll->setObjectName(u"workOrderSearchClearAll"_s);
     clearAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     clearAll->setIcon(materialIconOf(materialIcon::clearAll, theme.scheme.error, 16));
-    clearAll->setText(strings(barTexts::clearAllFilters));
+    clearAll->setText(strings(commonTexts::clearAllFilters));
     clearAll->setFixedHeight(kChipHeight);
     clearAll->setStyleSheet(u"QToolButton { color: %1; font-weight: 600; border: 1px solid %1; border-radius: 8px; margin: 0; "
                               "padding: 0px 8px; min-height: 0px; }"_s.arg(

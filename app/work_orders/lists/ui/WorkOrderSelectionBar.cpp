@@ -3,9 +3,11 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/lists/ui/WorkOrderTableSelectionBar.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,16 +22,8 @@ namespace quorvane {
 
 namespace {
 namespace listBarTexts {
-constexpr TextPair clear{"Clear Selection", "Изчисти избора"};
-constexpr TextPair selected{" selected", " избрани"};
 constexpr TextPair loaded{"Loaded", "Заредени"};
 constexpr TextPair all{"All ", "Всички "};
-constexpr TextPair invoice{"Invoice", "Фактура"};
-constexpr TextPair updateStatus{"Update Status", "Обнови статус"};
-constexpr TextPair attach{"Attach Documents", "Прикачи документи"};
-constexpr TextPair exportPdf{"Export PDF", "Експорт PDF"};
-constexpr TextPair exportExcel{"Export Excel", "Експорт в Excel"};
-constexpr TextPair remove{"Delete", "Изтрий"};
 } // namespace listBarTexts
 constexpr char16_t listBarReceiptGlyph = 0xef6e;
 constexpr char16_t listBarUpdateGlyph = 0xe923;
@@ -66,12 +60,12 @@ void WorkOrderSelectionBar::build()
     column->setSpacing(6);
 
     auto* top = new QHBoxLayout;
-    auto* clear = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.primary, 18), strings(listBarTexts::clear), this);
+    auto* clear = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.primary, 18), strings(commonTexts::clearSelection), this);
     clear->setObjectName(u"workOrderSelectionBarClose"_s);
     clear->setFlat(true);
     connect(clear, &QPushButton::clicked, this, &WorkOrderSelectionBar::clearRequested);
     top->addWidget(clear);
-    auto* count = new QLabel(QString::number(m_selected) + strings(listBarTexts::selected), this);
+    auto* count = new QLabel(QString::number(m_selected) + strings(commonTexts::selected), this);
     count->setObjectName(u"workOrderSelectionBarText"_s);
     count->setTextFormat(Qt::PlainText);
     QFont bold = count->font();
@@ -120,18 +114,18 @@ void WorkOrderSelectionBar::build()
         return button;
     };
     if (any && m_offers.invoice)
-        action(u"workOrderSelectionInvoice"_s, listBarReceiptGlyph, listBarTexts::invoice, false, true, &WorkOrderSelectionBar::invoiceRequested);
+        action(u"workOrderSelectionInvoice"_s, listBarReceiptGlyph, commonTexts::invoice, false, true, &WorkOrderSelectionBar::invoiceRequested);
     // The status button opens its menu; the menu's choice is what it reports.
-    QPushButton* status = action(u"workOrderSelectionUpdateStatus"_s, listBarUpdateGlyph, listBarTexts::updateStatus, false, true, nullptr);
-    status->setToolTip(strings(listBarTexts::updateStatus));
+    QPushButton* status = action(u"workOrderSelectionUpdateStatus"_s, listBarUpdateGlyph, commonTexts::updateStatus, false, true, nullptr);
+    status->setToolTip(strings(commonTexts::updateStatus));
     attachWorkOrderStatusMenu(status, [this](const QString& value) { Q_EMIT statusSelected(value); });
-    action(u"workOrderSelectionAttach"_s, listBarAttachGlyph, listBarTexts::attach, false, m_offers.attachDocuments,
+    action(u"workOrderSelectionAttach"_s, listBarAttachGlyph, workOrderSharedTexts::attachDocuments, false, m_offers.attachDocuments,
         &WorkOrderSelectionBar::attachDocumentsRequested);
-    action(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, listBarTexts::exportPdf, false, true,
+    action(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, commonTexts::exportPdf, false, true,
         &WorkOrderSelectionBar::exportPdfRequested);
-    action(u"workOrderSelectionExportExcel"_s, materialIcon::tableChart, listBarTexts::exportExcel, false, true,
+    action(u"workOrderSelectionExportExcel"_s, materialIcon::tableChart, commonTexts::exportExcel, false, true,
         &WorkOrderSelectionBar::exportExcelRequested);
-    action(u"workOrderSelectionDelete"_s, materialIcon::deleteOutline, listBarTexts::remove, true, true, &WorkOrderSelectionBar::deleteRequested);
+    action(u"workOrderSelectionDelete"_s, materialIcon::deleteOutline, commonTexts::deleteText, true, true, &WorkOrderSelectionBar::deleteRequested);
     row->addStretch(1);
     scroll->setWidget(strip);
     column->addWidget(scroll);

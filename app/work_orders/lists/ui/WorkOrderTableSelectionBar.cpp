@@ -3,10 +3,12 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -21,15 +23,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-namespace barTexts {
-constexpr TextPair selected{" selected", " избрани"};
-constexpr TextPair updateStatus{"Update Status", "Обнови статус"};
-constexpr TextPair attach{"Attach Documents", "Прикачи документи"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair exportPdf{"Export PDF", "Експорт PDF"};
-constexpr TextPair exportExcel{"Export Excel", "Експорт в Excel"};
-constexpr TextPair clear{"Clear Selection", "Изчисти избора"};
-} // namespace barTexts
 
 struct StatusEntry {
     const char* value;
@@ -101,7 +94,7 @@ WorkOrderTableSelectionBar::WorkOrderTableSelectionBar(qint64 selectedCount, Wor
 QString WorkOrderTableSelectionBar::countText() const
 {
     // No digit grouping: the count reads as the number it is.
-    return QString::number(m_count) + AppStrings::of(this)(barTexts::selected);
+    return QString::number(m_count) + AppStrings::of(this)(commonTexts::selected);
 }
 
 void WorkOrderTableSelectionBar::setSelectedCount(qint64 count)
@@ -143,7 +136,7 @@ void WorkOrderTableSelectionBar::build()
     flow->setContentsMargins(0, 0, 0, 0);
     const QString outline = u"QPushButton, QToolButton { border: 1px solid %1; border-radius: 16px; padding: 4px 12px; color: %2; }"_s;
 
-    auto* status = new QPushButton(materialIconOf(updateGlyph, theme.scheme.primary, 18), strings(barTexts::updateStatus) + u"  ▾"_s, group);
+    auto* status = new QPushButton(materialIconOf(updateGlyph, theme.scheme.primary, 18), strings(commonTexts::updateStatus) + u"  ▾"_s, group);
     status->setObjectName(u"workOrderSelectionUpdateStatus"_s);
     status->setStyleSheet(outline.arg(theme.scheme.outline.name(), theme.scheme.primary.name())
         + u" QPushButton::menu-indicator { image: none; width: 0px; }"_s);
@@ -160,19 +153,19 @@ void WorkOrderTableSelectionBar::build()
         flow->addWidget(b);
         return b;
     };
-    button(u"workOrderSelectionAttach"_s, attachGlyph, barTexts::attach, false, &WorkOrderTableSelectionBar::attachDocumentsRequested)
+    button(u"workOrderSelectionAttach"_s, attachGlyph, workOrderSharedTexts::attachDocuments, false, &WorkOrderTableSelectionBar::attachDocumentsRequested)
         ->setEnabled(m_offers.attachDocuments);
-    button(u"workOrderSelectionDelete"_s, materialIcon::deleteOutline, barTexts::remove, true, &WorkOrderTableSelectionBar::deleteRequested);
-    button(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, barTexts::exportPdf, false,
+    button(u"workOrderSelectionDelete"_s, materialIcon::deleteOutline, commonTexts::deleteText, true, &WorkOrderTableSelectionBar::deleteRequested);
+    button(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, commonTexts::exportPdf, false,
         &WorkOrderTableSelectionBar::exportPdfRequested);
-    button(u"workOrderSelectionExportExcel"_s, materialIcon::tableChart, barTexts::exportExcel, false,
+    button(u"workOrderSelectionExportExcel"_s, materialIcon::tableChart, commonTexts::exportExcel, false,
         &WorkOrderTableSelectionBar::exportExcelRequested);
     row->addWidget(group, 1);
 
     auto* close = new QToolButton(this);
     close->setObjectName(u"workOrderSelectionClear"_s);
     close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onPrimaryContainer, 20));
-    close->setToolTip(strings(barTexts::clear));
+    close->setToolTip(strings(commonTexts::clearSelection));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &WorkOrderTableSelectionBar::clearRequested);
     row->addWidget(close, 0, Qt::AlignTop);

@@ -4,11 +4,13 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderDetailTexts.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -24,17 +26,9 @@ namespace quorvane {
 namespace {
 
 namespace totalsBarTexts {
-constexpr TextPair workOrders{"Work Orders", "Заявки"};
-constexpr TextPair selected{" selected", " избрани"};
-constexpr TextPair distance{"Total Distance", "Общо разстояние"};
-constexpr TextPair supplierPrice{"Supplier price", "Цена на доставчика"};
 constexpr TextPair carrierPrice{"Carrier price", "Цена на превозвача"};
-constexpr TextPair revenue{"Total Revenue", "Общи приходи"};
 constexpr TextPair revenueTip{"Supplier price minus carrier price.", "Цена на доставчика минус цена на превозвача."};
 constexpr TextPair mixed{"Mixed currencies", "Смесени валути"};
-constexpr TextPair failed{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair loadingData{"Loading data...", "Зареждане на данни..."};
 constexpr TextPair filtered{"Totals include all work orders matching the active filters.",
     "Общите суми включват всички транспортни поръчки, отговарящи на активните филтри."};
 } // namespace totalsBarTexts
@@ -82,24 +76,24 @@ WorkOrderTotalsBarTexts workOrderTotalsBarTexts(const WorkOrderTotalsBarInputs& 
     WorkOrderTotalsBarTexts texts;
     const int count = inputs.totals ? inputs.totals->count : inputs.fallbackCount;
     if (inputs.selectionMode) {
-        texts.countLabel = QString::number(count) + selected.pick(language);
+        texts.countLabel = QString::number(count) + commonTexts::selected.pick(language);
     } else {
-        texts.countLabel = workOrders.pick(language);
+        texts.countLabel = commonTexts::workOrders.pick(language);
         texts.countValue = QString::number(count);
     }
     const QString none = inputs.loading ? QString::fromUtf8("…") : QString::fromUtf8("—");
     const std::optional<WorkOrderListTotals>& t = inputs.totals;
     texts.figures = {
-        {distance.pick(language), t ? formatKilometres(t->distanceKm, true, language) : none},
-        {supplierPrice.pick(language), t ? totalsAmountText(t->revenue, t->currency, language) : none},
+        {commonTexts::totalDistance.pick(language), t ? formatKilometres(t->distanceKm, true, language) : none},
+        {workOrderSharedTexts::supplierPrice.pick(language), t ? totalsAmountText(t->revenue, t->currency, language) : none},
         {carrierPrice.pick(language), t ? totalsAmountText(t->carrierCost, t->currency, language) : none},
-        {revenue.pick(language), t ? totalsAmountText(t->revenue - t->carrierCost, t->currency, language) : none},
+        {commonTexts::totalRevenue.pick(language), t ? totalsAmountText(t->revenue - t->carrierCost, t->currency, language) : none},
     };
     texts.revenueTooltip = revenueTip.pick(language);
     if (inputs.coversFilteredList)
         texts.stripTooltip = filtered.pick(language);
     if (!inputs.loading && !t)
-        texts.failure = failed.pick(language);
+        texts.failure = commonTexts::totalsFailed.pick(language);
     return texts;
 }
 
@@ -178,7 +172,7 @@ void WorkOrderTotalsBar::rebuild()
         row->addSpacing(12);
         QProgressBar* spinner = busyBar(u"workOrderTotalsSpinner"_s, strip);
         spinner->setFixedSize(14, 14);
-        spinner->setAccessibleName(strings(totalsBarTexts::loadingData));
+        spinner->setAccessibleName(strings(workOrderSharedTexts::loadingData));
         row->addWidget(spinner);
     } else if (!texts.failure.isEmpty()) {
         row->addSpacing(12);
@@ -187,7 +181,7 @@ void WorkOrderTotalsBar::rebuild()
         failure->setTextFormat(Qt::PlainText);
         row->addWidget(failure);
         if (m_inputs.onRetry) {
-            auto* again = new QPushButton(strings(totalsBarTexts::retry), strip);
+            auto* again = new QPushButton(strings(commonTexts::retry), strip);
             again->setObjectName(u"workOrderTotalsRetry"_s);
             again->setFlat(true);
             connect(again, &QPushButton::clicked, this, [this] {

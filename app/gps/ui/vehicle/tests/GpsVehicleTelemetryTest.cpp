@@ -81,6 +81,12 @@ QWidget* hostIn(QWidget* window, QWidget* view)
     return view;
 }
 
+// The value as a person reads it: without the break chances and no-break spaces a long value gets.
+QString readValue(const QLabel* value)
+{
+    return value->text().remove(QChar(0x200B)).replace(QChar(0x00A0), u' ');
+}
+
 QString rowValue(QWidget* root, const QString& label)
 {
     QCoreApplication::processEvents();
@@ -90,7 +96,7 @@ QString rowValue(QWidget* root, const QString& label)
         const QList<QLabel*> siblings = l->parentWidget()->findChildren<QLabel*>(u"gpsTelemetryLineValue"_s);
         for (QLabel* value : siblings)
             if (value->isVisible() && value->geometry().center().y() == l->geometry().center().y())
-                return value->text();
+                return readValue(value);
     }
     return u"<none>"_s;
 }
@@ -278,6 +284,63 @@ TEST(VehicleTelemetryDialog, WithoutAccountOrReadsBatteryAndConsumptionReadDashA
     EXPECT_EQ(rowValue(&failed, u"Ср. разход"_s), u"-"_s);
     EXPECT_EQ(rowValue(&failed, u"Батерия"_s), u"12.2 V"_s);
     EXPECT_EQ(failed.shownVehicle().name, advanceGpsTruck().name);
+}
+
+// A vehicle whose provider sends values without a break chance: a run-together address, a list of
+// codes, a long account label, and numbers too large for their column.
+GpsVehicle vehicleWithLongValues()
+{
+    GpsVehicle v = rangeGpsTruck();
+    v.address = u"ul.Tsarigradsko-shose-115,Mladost-1,Sofia-1784,Bulgaria|Sofia|BG"_s;
+    v.obdError3 = u"P0401,P0420,P0171,P0300,P0455,P0128,P0442"_s;
+    v.accountLabel = u"RangeGPS-main-account-Sofia-depot-2026"_s;
+    v.telemetry->fuelLevelLitres = 123456789.5;
+    v.telemetry->odometerKm = 9876543210.0;
+    return v;
+}
+
+// In a 1,000-px window the dialog (at most 400 px wide) never scrolls sideways: a long value wraps
+// within its row, shown whole, and wraps only between the numbers it holds, never inside one.
+TEST(VehicleTelemetryDialog, LongValuesWrapWithinTheDialogAndKeepTheirNumbersWhole)
+{
+    ensureFonts();
+    for (Language language : {Language::english, Language::bulgarian}) {
+        SCOPED_TRACE(language == Language::english ? "en" : "bg");
+        auto window = makeWindow(QSize(1000, 900), language);
+        window->show();
+        ManualClock clock(vehicleTestNow());
+        const GpsVehicle vehicle = vehicleWithLongValues();
+        VehicleTelemetryDialog dialog(vehicle, nullptr, clock, window.get());
+        dialog.show();
+        auto* body = shown<QScrollArea>(&dialog, "gpsTelemetryDialogBody");
+        ASSERT_NE(body, nullptr);
+        ASSERT_TRUE(eventually([&] { return body->widget() && body->widget()->isVisible() && body->verticalScrollBar()->maximum() > 0; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
+        EXPECT_LE(body->widget()->minimumSizeHint().width(), body->viewport()->width());
+
+        QStringList values;
+        for (QLabel* value : allShown<QLabel>(&dialog, "gpsTelemetryLineValue")) {
+            const QString text = readValue(value);
+            values << text;
+            // Shown whole: inside its box, and as high as its wrapped lines need.
+            QWidget* box = value->parentWidget();
+            EXPECT_LE(value->geometry().right(), box->contentsRect().right()) << text.toStdString();
+            EXPECT_GE(value->height(), value->heightForWidth(value->width())) << text.toStdString();
+            // No break chance between two digits of a number or its groups.
+            const QString raw = value->text();
+            for (qsizetype i = 1; i + 1 < raw.size(); ++i)
+                if ((raw.at(i) == QChar(0x200B) || raw.at(i) == u' ') && raw.at(i - 1).isDigit() && raw.at(i + 1).isDigit())
+                    ADD_FAILURE() << "a break chance inside a number: " << text.toStdString();
+        }
+        const QString litres = language == Language::english ? u" L"_s : u" л"_s;
+        const QString km = language == Language::english ? u" km"_s : u" км"_s;
+        for (const QString& expected : {*vehicle.address, *vehicle.obdError3, *vehicle.accountLabel, u"123 456 789.5"_s + litres,
+                 u"9 876 543 210"_s + km})
+            EXPECT_TRUE(values.contains(expected)) << expected.toStdString() << " in " << values.join(u" | "_s).toStdString();
+        if (language == Language::english)
+            saveThemedPictures(&dialog, u"gps-vehicle-details-dialog-long-values"_s);
+    }
 }
 
 QCoro::Task<void> showThenMark(QWidget* parent, Clock& clock, bool* done)
