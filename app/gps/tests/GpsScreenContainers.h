@@ -1,9 +1,9 @@
 #pragma once
 
-// The containers a GPS screen test shows a member's pages in, as the application builds them: the
-// registered modules' own overrides with the member's backend client, the test encryption, the
-// preferences in memory and the test's secure store; over them the member's account, read until
-// its session is there (the auth controller reads it as it starts).
+// The containers a GPS test shows a member's pages in or reads the module through, as the
+// application builds them: the registered modules' own overrides with the member's backend client,
+// the test encryption, the preferences in memory and the test's secure store; over them the
+// member's account, read until its session is there (the auth controller reads it as it starts).
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
