@@ -1,4 +1,5 @@
 #include "core/runtime/AsyncGuard.h"
+#include "core/runtime/OwnerGone.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
@@ -175,6 +176,33 @@ TEST(AsyncGuard, GuardedYieldsValuesAndFailuresOnlyWhileValid)
             EXPECT_THROW(runTask(std::move(task)), std::runtime_error);
         } else {
             EXPECT_EQ(runTask(std::move(task)), c.expire ? std::nullopt : std::optional<int>(42));
+        }
+    }
+}
+
+// A controller's step: its failure kept for the controller to show, and the owner's end thrown in
+// place of whatever the step did, so that nothing of a gone owner is touched.
+TEST(AsyncGuard, AStepsOutcomeKeepsItsFailureWhileTheOwnerLives)
+{
+    ManualClock clock;
+    struct Case {
+        bool expire;
+        bool fail;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        AsyncGuard guard;
+        const bool fail = c.fail;
+        auto task = quorvane::outcomeOfStep(guard.ticket(), [&clock, fail]() -> QCoro::Task<void> {
+            co_await answerLater(clock, 1, fail);
+        });
+        if (c.expire)
+            guard.advance();
+        clock.advance(1s);
+        if (c.expire) {
+            EXPECT_THROW(runTask(std::move(task)), quorvane::OwnerGoneError) << c.fail;
+        } else {
+            const quorvane::StepOutcome outcome = runTask(std::move(task));
+            EXPECT_EQ(bool(outcome.failure), c.fail);
         }
     }
 }
