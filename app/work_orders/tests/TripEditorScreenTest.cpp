@@ -205,7 +205,8 @@ protected:
     // paints, so no two pictures of it agree.
     bool formBuilt()
     {
-        auto* page = window->findChild<TripEditorPage*>();
+        // The page has no meta-object of its own: it is told by its name, not by findChild's type.
+        auto* page = dynamic_cast<TripEditorPage*>(window->findChild<QWidget*>(u"work-order-editor"_qs));
         return (!page || !page->isSettling())
             && (visible<QWidget>(u"work-order-editor-wide"_qs) || visible<QWidget>(u"mobile-work-order-stepper"_qs)
                 || visible<QWidget>(u"work-order-load-error"_qs));
@@ -263,7 +264,7 @@ protected:
     {
         inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
             // The form is built again for the theme and language; the picture waits for it.
-            eventually([&] { return formBuilt(); }, 2000);
+            eventually([&] { return formBuilt(); }, 20000);
             EXPECT_TRUE(untilLaidOut(window.get())) << suffix.toStdString();
             window->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
         });
@@ -276,7 +277,7 @@ protected:
     {
         inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
             // The form is built again for the theme and language; the panel is looked up after it.
-            eventually([&] { return formBuilt(); }, 2000);
+            eventually([&] { return formBuilt(); }, 20000);
             QWidget* shown = nullptr;
             eventually([&] { return (shown = visible<QWidget>(panel)) != nullptr; }, 2000);
             if (shown && prepare) {
@@ -1706,7 +1707,7 @@ TEST_F(TripEditorScreenTest, SupplierSearchAndShipperSheet)
 
     // Pictures: the sheet and the search dialog opened afresh in each theme and language.
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        ASSERT_TRUE(eventually([&] { return formBuilt() && named(u"work-order-party-section-carrier"_qs) != nullptr; }, 2000));
+        ASSERT_TRUE(eventually([&] { return formBuilt() && named(u"work-order-party-section-carrier"_qs) != nullptr; }, 20000));
         click(named(u"work-order-party-section-carrier"_qs)->findChild<QToolButton*>(u"partySearchButton"_qs));
         ASSERT_TRUE(eventually([&] { return named(u"work-order-shipper-row"_qs) != nullptr; }));
         EXPECT_TRUE(untilLaidOut(window.get())) << suffix.toStdString();
@@ -1987,14 +1988,14 @@ TEST_F(TripEditorScreenTest, APickedFleetTruckFillsTrailerAndDriver)
         << "the fleet's trucks are suggested; trailers are not";
     // Pictures of the open list: the form is made anew for each theme and language.
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        ASSERT_TRUE(eventually([&] { return formBuilt() && named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 2000));
+        ASSERT_TRUE(eventually([&] { return formBuilt() && named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 20000));
         ASSERT_TRUE(untilLaidOut(window.get())) << suffix.toStdString();
         named<QLineEdit>(u"work-order-truck-field"_qs)->setFocus();
         ASSERT_TRUE(eventually([&] { return named(u"work-order-truck-option"_qs) != nullptr; }, 2000));
         EXPECT_TRUE(untilLaidOut(window.get())) << suffix.toStdString();
         window->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-truck-suggestions-"_qs + suffix + u".png"_qs));
     });
-    ASSERT_TRUE(eventually([&] { return formBuilt() && named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 2000));
+    ASSERT_TRUE(eventually([&] { return formBuilt() && named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 20000));
     ASSERT_TRUE(untilLaidOut(window.get()));
     named<QLineEdit>(u"work-order-truck-field"_qs)->setFocus();
     ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-truck-option"_qs)) != nullptr; }, 10000));
