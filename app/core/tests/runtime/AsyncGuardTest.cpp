@@ -45,6 +45,13 @@ private:
     AsyncGuard m_guard;
 };
 
+// Whether the owner went while the work waited, and whether the work failed: every pairing.
+struct ExpiryCase {
+    bool expire;
+    bool fail;
+};
+constexpr ExpiryCase kExpiryCases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+
 } // namespace
 
 TEST(AsyncGuard, ResultIsDroppedWhenTheOwnerDiedOrTheGenerationMovedOn)
@@ -162,11 +169,7 @@ TEST(AsyncGuard, AWatchHearsOfTheFirstExpiryOnceAndOnlyWhileItLives)
 TEST(AsyncGuard, GuardedYieldsValuesAndFailuresOnlyWhileValid)
 {
     ManualClock clock;
-    struct Case {
-        bool expire;
-        bool fail;
-    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    for (const auto& c : cases) {
+    for (const ExpiryCase& c : kExpiryCases) {
         AsyncGuard guard;
         auto task = quorvane::guarded(guard.ticket(), answerLater(clock, 42, c.fail));
         if (c.expire)
@@ -185,11 +188,7 @@ TEST(AsyncGuard, GuardedYieldsValuesAndFailuresOnlyWhileValid)
 TEST(AsyncGuard, AStepsOutcomeKeepsItsFailureWhileTheOwnerLives)
 {
     ManualClock clock;
-    struct Case {
-        bool expire;
-        bool fail;
-    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    for (const auto& c : cases) {
+    for (const ExpiryCase& c : kExpiryCases) {
         AsyncGuard guard;
         const bool fail = c.fail;
         auto task = quorvane::outcomeOfStep(guard.ticket(), [&clock, fail]() -> QCoro::Task<void> {
