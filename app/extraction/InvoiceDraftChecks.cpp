@@ -1,26 +1,24 @@
 #include "extraction/api/InvoiceDraftChecks.h"
 
+#include "core/shell/CommonTexts.h"
+
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
 QStringList validateInvoiceDraft(const Invoice& invoice, Language language)
 {
-    static constexpr TextPair number{"Invoice number is required", "Номерът на фактурата е задължителен"};
-    static constexpr TextPair client{"Client name is required", "Името на клиента е задължително"};
-    static constexpr TextPair items{"Invoice must contain at least one item",
-        "Фактурата трябва да съдържа поне един артикул"};
     // "%1" is the line's number, from 1.
     static constexpr TextPair description{"Line item %1: Description is required", "Ред %1: Описанието е задължително"};
     static constexpr TextPair quantity{"Line item %1: Quantity must be greater than zero",
         "Ред %1: Количеството трябва да е по-голямо от нула"};
     QStringList problems;
     if (invoice.invoiceNumber.isEmpty())
-        problems << number.pick(language);
+        problems << commonTexts::invoiceNumberIsRequired.pick(language);
     if (invoice.clientName.isEmpty())
-        problems << client.pick(language);
+        problems << commonTexts::clientNameIsRequired.pick(language);
     if (invoice.items.isEmpty())
-        problems << items.pick(language);
+        problems << commonTexts::invoiceMustContainAtLeast.pick(language);
     for (qsizetype i = 0; i < invoice.items.size(); ++i) {
         const InvoiceLineItem& line = invoice.items[i];
         if (line.description.isEmpty())

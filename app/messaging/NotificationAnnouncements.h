@@ -22,10 +22,6 @@ class Clock;
 class NotificationFeed;
 class NotificationTapRouter;
 
-namespace notificationAnnounceTexts {
-inline constexpr TextPair open{"Open", "Отвори"};
-} // namespace notificationAnnounceTexts
-
 // Which items of a new feed state to announce.
 class NotificationAnnouncementLog {
 public:

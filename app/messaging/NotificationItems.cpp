@@ -1,6 +1,7 @@
 #include "messaging/NotificationItems.h"
 
 #include "core/format/DateTimeFormat.h"
+#include "core/shell/CommonTexts.h"
 #include "core/util/SofiaTime.h"
 
 #include <QStringList>
@@ -79,8 +80,8 @@ NotificationItem syncItem(const Json& data, Language language)
 {
     NotificationItem item;
     item.title = textOf(data, "status") == QLatin1String("failed") ? notificationTexts::syncFailed.pick(language)
-                                                                   : notificationTexts::syncPartial.pick(language);
-    item.body = readableSyncError(data.value("error_message", Json()), notificationTexts::syncFallback.pick(language));
+                                                                   : commonTexts::tachographSyncPartiallyCompleted.pick(language);
+    item.body = readableSyncError(data.value("error_message", Json()), commonTexts::syncFallback.pick(language));
     item.data = Json{{"sync_run_id", data.value("sync_run_id", Json())},
         {"status", data.value("status", Json())},
         {"api_calls", data.value("api_calls", Json())},

@@ -43,9 +43,6 @@ inline constexpr TextPair finding{"finding", "констатация"};
 inline constexpr TextPair complianceAlert{"Tachograph compliance alert", "Сигнал за съответствие на тахографа"};
 inline constexpr TextPair findingNeedsReview{"Tachograph finding needs review", "Констатация от тахографа изисква преглед"};
 inline constexpr TextPair syncFailed{"Tachograph sync failed", "Синхронизирането на тахографа не бе успешно"};
-inline constexpr TextPair syncPartial{"Tachograph sync partially completed", "Синхронизирането на тахографа завърши частично"};
-inline constexpr TextPair syncFallback{"Some tachograph sources could not be refreshed.",
-    "Някои източници на тахографски данни не можаха да бъдат обновени."};
 inline constexpr TextPair geofence{"geofence", "геозона"};
 inline constexpr TextPair truck{"truck", "камион"};
 inline constexpr TextPair entered{"entered", "влезе"};

@@ -1,6 +1,7 @@
 #include "messaging/NotificationTapRouter.h"
 
 #include "core/runtime/FailureText.h"
+#include "core/shell/AppStrings.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -87,7 +88,7 @@ QCoro::Task<bool> NotificationTapRouter::open(NotificationItem item, bool activa
             co_return false;
         }
         if (!target) {
-            say(notificationRouterTexts::unavailable);
+            say(sharedTexts::notificationUnavailable);
             m_busy = false;
             co_return false;
         }
@@ -107,7 +108,7 @@ QCoro::Task<bool> NotificationTapRouter::open(NotificationItem item, bool activa
         qDebug().noquote() << QStringLiteral("Notification navigation failed (%1)")
                                   .arg(failureTypeName(std::current_exception()));
         if (sameAccount(account))
-            say(notificationRouterTexts::failed);
+            say(sharedTexts::notificationOpenFailed);
         m_busy = false;
         co_return false;
     }

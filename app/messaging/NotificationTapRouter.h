@@ -26,13 +26,6 @@ struct NotificationAccount {
     bool operator==(const NotificationAccount&) const = default;
 };
 
-namespace notificationRouterTexts {
-inline constexpr TextPair unavailable{"This notification is no longer available or you do not have access to it.",
-    "Това известие вече не е налично или нямате достъп до него."};
-inline constexpr TextPair failed{"Could not open this notification. Please try again.",
-    "Известието не може да се отвори. Опитайте отново."};
-} // namespace notificationRouterTexts
-
 class NotificationTapRouter {
 public:
     // What the router works with: the application's services, or a test's.

@@ -6,7 +6,7 @@
 namespace quorvane::commonTexts {
 
 inline constexpr TextPair active{"Active", "Активен"};
-inline constexpr TextPair activeSentenceCase{"Active", "Активни"};
+inline constexpr TextPair activePlural{"Active", "Активни"};
 inline constexpr TextPair add{"Add", "Добави"};
 inline constexpr TextPair addDocument{"Add Document", "Добави документ"};
 inline constexpr TextPair address{"Address", "Адрес"};
@@ -77,11 +77,11 @@ inline constexpr TextPair details{"Details", "Детайли"};
 inline constexpr TextPair direction{"Direction", "Посока"};
 inline constexpr TextPair distance{"Distance", "Разстояние"};
 inline constexpr TextPair documentDeleted{"Document deleted", "Документът е изтрит"};
+inline constexpr TextPair documentKind{"Document Type", "Вид документ"};
 inline constexpr TextPair documentName{"Document name", "Име на документа"};
 inline constexpr TextPair documents{"Documents", "Документи"};
 inline constexpr TextPair documentsSuffix{" documents", " документа"};
 inline constexpr TextPair documentType{"Document Type", "Тип документ"};
-inline constexpr TextPair documentTypeTitleCase{"Document Type", "Вид документ"};
 inline constexpr TextPair done{"Done", "Готово"};
 inline constexpr TextPair download{"Download", "Изтегли"};
 inline constexpr TextPair driver{"Driver", "Шофьор"};
@@ -94,19 +94,20 @@ inline constexpr TextPair editWorkOrder{"Edit Work Order", "Редактирай
 inline constexpr TextPair email{"Email", "Имейл"};
 inline constexpr TextPair emailAddress{"Email Address", "Имейл адрес"};
 inline constexpr TextPair emailInvalid{"Please enter a valid email", "Моля, въведете валиден имейл"};
+inline constexpr TextPair end{"End", "Край"};
 inline constexpr TextPair endDate{"End Date", "Крайна дата"};
 inline constexpr TextPair english{"English", "Английски"};
 inline constexpr TextPair enterEmailAddress{"Enter email address", "Въведете имейл адрес"};
 inline constexpr TextPair enterPhoneNumber{"Enter phone number", "Въведете телефонен номер"};
-inline constexpr TextPair error{"Error: ", "Грешка: "};
+inline constexpr TextPair error{"Error", "Грешка"};
 inline constexpr TextPair errorGeneratingPdf{"Error generating PDF: ", "Грешка при генериране на PDF: "};
 inline constexpr TextPair errorLoadingData{"Error loading data", "Грешка при зареждане на данни"};
 inline constexpr TextPair errorLoadingTrailers{"Error loading trailers", "Грешка при зареждане на ремаркета"};
 inline constexpr TextPair errorLoadingTrips{"Error loading trips", "Грешка при зареждане на курсовете"};
 inline constexpr TextPair errorLoadingTrucks{"Error loading trucks", "Грешка при зареждане на камиони"};
 inline constexpr TextPair errorOpeningDocument{"Error opening document: ", "Грешка при отваряне на документ: "};
+inline constexpr TextPair errorPrefix{"Error: ", "Грешка: "};
 inline constexpr TextPair errors{"Errors:", "Грешки:"};
-inline constexpr TextPair errorSentenceCase{"Error", "Грешка"};
 inline constexpr TextPair errorValidatingVatNumber{"Error validating VAT number: ",
                                                    "Грешка при проверка на ДДС номер: "};
 inline constexpr TextPair expand{"Expand", "Разгъни"};
@@ -258,7 +259,7 @@ inline constexpr TextPair resultTollUnavailable{
     "Оценката на тол таксите не е достъпна. Опитайте отново за избрания маршрут."};
 inline constexpr TextPair retry{"Retry", "Опитай отново"};
 inline constexpr TextPair revenue{"Revenue", "Приход"};
-inline constexpr TextPair revenueSentenceCase{"Revenue", "Приходи"};
+inline constexpr TextPair revenues{"Revenue", "Приходи"};
 inline constexpr TextPair route{"Route", "Маршрут"};
 inline constexpr TextPair routeRestrictions{"Route Restrictions", "Ограничения по маршрута"};
 inline constexpr TextPair routingMode{"Routing mode", "Режим на маршрута"};
@@ -283,6 +284,7 @@ inline constexpr TextPair selectWorker{"Select Worker", "Изберете слу
 inline constexpr TextPair sendingWithPdf{"Downloading PDF and sending email...",
                                          "Изтегляне на PDF и изпращане на имейл..."};
 inline constexpr TextPair showPassword{"Show password", "Покажи паролата"};
+inline constexpr TextPair signOut{"Sign Out", "Изход"};
 inline constexpr TextPair skip{"Skip", "Пропусни"};
 inline constexpr TextPair sort{"Sort", "Сортирай"};
 inline constexpr TextPair sortBy{"Sort By", "Сортиране по"};
@@ -335,6 +337,7 @@ inline constexpr TextPair undo{"Undo", "Отмени"};
 inline constexpr TextPair uninvoiced{"Uninvoiced", "Нефактурирано"};
 inline constexpr TextPair unknown{"Unknown", "Неизвестно"};
 inline constexpr TextPair unknownAddress{"Unknown Address", "Неизвестен адрес"};
+inline constexpr TextPair unknownMasculine{"Unknown", "Неизвестен"};
 inline constexpr TextPair upcomingPayments{"Upcoming Payments", "Предстоящи плащания"};
 inline constexpr TextPair update{"Update", "Обнови"};
 inline constexpr TextPair updateAvailable{"Update Available", "Налична актуализация"};

@@ -1,5 +1,6 @@
 #include "core/ui/SystemOpener.h"
 
+#include "core/runtime/FailureText.h"
 #include "core/format/DocumentFileNames.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
@@ -41,17 +42,6 @@ constexpr TextPair mapsNothing{"No address or coordinates provided", "Не са 
 constexpr TextPair mapsFailed{"Could not open the maps app", "Приложението за карти не може да се отвори"};
 constexpr TextPair mapsError{"Failed to open maps: ", "Картите не могат да се отворят: "};
 } // namespace systemOpenerTexts
-
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 } // namespace
 
@@ -166,9 +156,9 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
     closeIndicator();
     if (failure) {
         if (current && errorPrefix)
-            showErrorSnackMessage(screen, strings(*errorPrefix) + errorText(failure));
+            showErrorSnackMessage(screen, strings(*errorPrefix) + failureText(failure, u"unknown error"));
         else if (current)
-            showSnackMessage(screen, strings(commonTexts::errorOpeningDocument) + errorText(failure));
+            showSnackMessage(screen, strings(commonTexts::errorOpeningDocument) + failureText(failure, u"unknown error"));
         co_return;
     }
     if (!current)

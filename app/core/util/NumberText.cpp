@@ -180,14 +180,14 @@ QString formatTruncatedDecimal(double x, int decimals)
     return trimFractionZeros(formatRounded(x, decimals));
 }
 
-QString trimFractionZeros(QString numberText)
+QString trimFractionZeros(QString numberText, QStringView point)
 {
-    if (!numberText.contains(u'.'))
+    if (!numberText.contains(point))
         return numberText;
     while (numberText.endsWith(u'0'))
         numberText.chop(1);
-    if (numberText.endsWith(u'.'))
-        numberText.chop(1);
+    if (numberText.endsWith(point))
+        numberText.chop(point.size());
     return numberText;
 }
 

@@ -36,7 +36,8 @@ QString formatTruncatedDecimal(double x, int decimals = 2);
 
 // Drops the trailing zeros of a number text's decimals, then a trailing point: "12.50" -> "12.5",
 // "100.00" -> "100". A text without a point is returned as it is (its zeros are integer digits).
-QString trimFractionZeros(QString numberText);
+// `point` is the decimal point of the text's locale ("," in Bulgarian).
+QString trimFractionZeros(QString numberText, QStringView point = u".");
 
 // `x` with exactly `decimals` decimals, rounded on its exact binary value with halves away from
 // zero (1.005 -> "1.00" because its binary value lies below 1.005; 0.125 -> "0.13"). NaN and the

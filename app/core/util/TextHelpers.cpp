@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -170,6 +171,19 @@ QString replaceCharacters(QStringView text, const QHash<QChar, QString>& table)
             out += c;
     }
     return out;
+}
+
+QString joinDistinctNonEmpty(const QStringList& values)
+{
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString& value : values) {
+        if (value.isEmpty() || seen.contains(value))
+            continue;
+        seen.insert(value);
+        kept.append(value);
+    }
+    return kept.join(QStringLiteral(", "));
 }
 
 } // namespace quorvane

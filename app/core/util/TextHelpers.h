@@ -36,6 +36,8 @@ bool looseNameMatch(QStringView a, QStringView b);
 int levenshteinDistance(QStringView a, QStringView b);
 // The text of an HTML fragment on one line: line breaks and tags become blanks.
 QString stripHtmlToText(QStringView html);
+// The non-empty values, each once in the order first met, joined by ", ".
+QString joinDistinctNonEmpty(const QStringList& values);
 // Each character replaced by its text in `table` (a transliteration), the others kept.
 QString replaceCharacters(QStringView text, const QHash<QChar, QString>& table);
 

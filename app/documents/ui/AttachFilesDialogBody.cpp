@@ -4,6 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -24,11 +25,9 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr TextPair kDefaultTitle{"Attach Files", "Прикачи файлове"};
 constexpr TextPair kExplain{"Choose one or more files to attach to %1, or open your scanner app first.",
     "Изберете един или повече файла за прикачване към %1, или първо отворете приложението за сканиране."};
 constexpr TextPair kLabel{"Label (Optional)", "Етикет (незадължително)"};
-constexpr TextPair kDocumentName{"Document name", "Име на документа"};
 constexpr TextPair kUseFileName{"Use file name", "Използвай името на файла"};
 constexpr TextPair kCustomName{"Custom name…", "Друго име…"};
 constexpr TextPair kShare{"Share on live tracking", "Сподели в проследяването"};
@@ -37,11 +36,6 @@ constexpr TextPair kShareExplain{"Make these documents available to recipients o
 constexpr TextPair kSupportedFormats{"Supported formats", "Поддържани формати"};
 constexpr TextPair kDefaultFormats{"Documents: PDF, DOC, DOCX, TXT\nImages: JPG, PNG, GIF\nMultiple files supported\nMax size: 10 MB per file",
     "Документи: PDF, DOC, DOCX, TXT\nИзображения: JPG, PNG, GIF\nПоддържат се множество файлове\nМакс. размер: 10 MB на файл"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kChooseFiles{"Choose Files", "Избери файлове"};
-constexpr TextPair kTakePhoto{"Take photo", "Снимай"};
-constexpr TextPair kChoosePhotos{"Choose from gallery", "Изберете от галерията"};
-constexpr TextPair kSelectError{"Error selecting files: ", "Грешка при избиране на файлове: "};
 
 constexpr char16_t kCameraGlyph = 0xe412;
 constexpr char16_t kPhotosGlyph = 0xe413;
@@ -55,7 +49,7 @@ AttachFilesDialogBody::AttachFilesDialogBody(AttachFilesOptions options, QWidget
 {
     setObjectName(u"workOrderAttachDialog"_s);
     const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
-    const QString title = m_options.title.isEmpty() ? strings(kDefaultTitle) : m_options.title;
+    const QString title = m_options.title.isEmpty() ? strings(commonTexts::attachFiles) : m_options.title;
     setWindowTitle(title);
     setMinimumWidth(440);
     auto* column = new QVBoxLayout(this);
@@ -74,7 +68,7 @@ AttachFilesDialogBody::AttachFilesDialogBody(AttachFilesOptions options, QWidget
         m_options.explanation.value_or(strings(kExplain).arg(m_options.targetName))));
 
     if (m_options.labelChoices) {
-        column->addWidget(plain(u"workOrderAttachNameTitle"_s, strings(kDocumentName)));
+        column->addWidget(plain(u"workOrderAttachNameTitle"_s, strings(commonTexts::documentName)));
         m_choice = new QComboBox(this);
         m_choice->setObjectName(u"workOrderAttachName"_s);
         m_choice->addItem(strings(kUseFileName), kUseFileNameValue);
@@ -133,9 +127,9 @@ AttachFilesDialogBody::AttachFilesDialogBody(AttachFilesOptions options, QWidget
     // The other sources: the camera and the photos.
     auto* sources = new QHBoxLayout;
     const QColor accent = themeOf(parent ? parent : this).scheme.primary;
-    m_takePhoto = variantButton(u"workOrderAttachTakePhoto"_s, strings(kTakePhoto), "outlined", this);
+    m_takePhoto = variantButton(u"workOrderAttachTakePhoto"_s, strings(commonTexts::takePhoto), "outlined", this);
     m_takePhoto->setIcon(materialIconOf(kCameraGlyph, accent, 18));
-    m_photos = variantButton(u"workOrderAttachPhotos"_s, strings(kChoosePhotos), "outlined", this);
+    m_photos = variantButton(u"workOrderAttachPhotos"_s, strings(commonTexts::chooseFromGallery), "outlined", this);
     m_photos->setIcon(materialIconOf(kPhotosGlyph, accent, 18));
     sources->addWidget(m_takePhoto);
     sources->addWidget(m_photos);
@@ -150,7 +144,7 @@ AttachFilesDialogBody::AttachFilesDialogBody(AttachFilesOptions options, QWidget
         accept();
     });
 
-    addDialogFooter(this, column, u"workOrderAttachCancel"_s, strings(kCancel), u"workOrderAttachChoose"_s, strings(kChooseFiles));
+    addDialogFooter(this, column, u"workOrderAttachCancel"_s, strings(commonTexts::cancel), u"workOrderAttachChoose"_s, strings(commonTexts::chooseFiles));
     m_choose = findChild<QPushButton*>(u"workOrderAttachChoose"_s);
     if (m_choice)
         connect(m_choice, &QComboBox::currentIndexChanged, this, [this] { labelChoiceChanged(); });
@@ -198,7 +192,7 @@ void AttachFilesDialogBody::readDrop(const QList<QUrl>& urls)
         m_dropped = droppedAttachmentFiles(urls, m_options.pick);
     } catch (...) {
         m_dropped.clear();
-        showError(AppStrings::of(this)(kSelectError) + attachmentFailureText(failureText(std::current_exception()), AppStrings::of(this).language()));
+        showError(AppStrings::of(this)(commonTexts::selectError) + attachmentFailureText(failureText(std::current_exception()), AppStrings::of(this).language()));
     }
     m_reading = false;
     m_dropZone->setReading(false);

@@ -4,6 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "documents/api/AttachmentFiles.h"
@@ -17,9 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-namespace {
-constexpr TextPair kChoiceFailed{"Error selecting files: ", "Грешка при избиране на файлове: "};
-} // namespace
 
 QCoro::Task<std::optional<AttachFilesResult>> showAttachFilesDialog(QWidget* context, AttachmentChooser chooser,
     AttachFilesOptions options)
@@ -67,7 +65,7 @@ QCoro::Task<std::optional<AttachFilesResult>> showAttachFilesDialog(QWidget* con
         co_return std::nullopt;
     if (failure) {
         if (MessageHost* host = MessageHost::of(alive))
-            host->showMessage(kChoiceFailed.pick(language) + attachmentFailureText(*failure, language), MessageHost::Tone::error,
+            host->showMessage(commonTexts::selectError.pick(language) + attachmentFailureText(*failure, language), MessageHost::Tone::error,
                 std::chrono::seconds(4));
         co_return std::nullopt;
     }
@@ -92,7 +90,7 @@ QCoro::Task<QList<PickedAttachmentFile>> pickFilesOrShowError(QWidget* context, 
         co_return files;
     if (alive) {
         if (MessageHost* host = MessageHost::of(alive))
-            host->showMessage(AppStrings::of(alive)(kChoiceFailed) + attachmentFailureText(*failure, AppStrings::of(alive).language()),
+            host->showMessage(AppStrings::of(alive)(commonTexts::selectError) + attachmentFailureText(*failure, AppStrings::of(alive).language()),
                 MessageHost::Tone::floating, std::chrono::seconds(4));
     }
     co_return QList<PickedAttachmentFile>();

@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
@@ -47,7 +48,6 @@ Q_LOGGING_CATEGORY(cmrScanLog, "quorvane.documents.scan")
 namespace {
 constexpr TextPair kScreenStandaloneTitle{"CMR Crop & PDF", "Изрязване на CMR и PDF"};
 constexpr TextPair kScreenAttachTitle{"Crop document & attach", "Изрязване и прикачване на документ"};
-constexpr TextPair kScreenCancel{"Cancel", "Отказ"};
 constexpr TextPair kScreenAddImages{"Add images", "Добавяне на изображения"};
 constexpr TextPair kScreenClearAll{"Clear all", "Изчистване на всички"};
 constexpr TextPair kScreenDropOverlay{"Drop images to add them", "Пуснете изображения, за да ги добавите"};
@@ -211,7 +211,7 @@ void CmrScanScreen::buildFrame()
     titleBar->addWidget(m_addImages);
     titleBar->addWidget(m_clearAll);
     if (attach) {
-        m_cancel = variantButton(u"cmrScanCancel"_s, strings(kScreenCancel), "text", this);
+        m_cancel = variantButton(u"cmrScanCancel"_s, strings(commonTexts::cancel), "text", this);
         titleBar->addWidget(m_cancel);
         connect(m_cancel, &QPushButton::clicked, this, [this] {
             if (canLeave())

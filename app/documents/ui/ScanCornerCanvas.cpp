@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/ui/PointerDrag.h"
@@ -24,9 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr TextPair kCanvasCorner{"Document corner %1", "Ъгъл на документа %1"};
-constexpr TextPair kCanvasZoomOut{"Zoom out", "Отдалечаване"};
-constexpr TextPair kCanvasZoomReset{"Reset", "Нулирай"};
-constexpr TextPair kCanvasZoomIn{"Zoom in", "Приближаване"};
 constexpr int kCanvasMargin = 24;
 constexpr int kCanvasHandle = 48;
 constexpr int kCanvasZoomStrip = 56;
@@ -165,9 +163,9 @@ ScanCornerCanvas::ScanCornerCanvas(const QByteArray& previewPng, int pageWidth, 
     bar->setContentsMargins(4, 4, 4, 4);
     const AppStrings& strings = AppStrings::of(parent);
     const QColor ink = themeOf(parent).scheme.onSurface;
-    m_zoomOut = iconToolButton(u"scanZoomOut"_s, materialIcon::zoomOut, ink, strings(kCanvasZoomOut), m_zoomBar);
-    m_zoomReset = iconToolButton(u"scanZoomReset"_s, kCanvasFitScreen, ink, strings(kCanvasZoomReset), m_zoomBar);
-    m_zoomIn = iconToolButton(u"scanZoomIn"_s, materialIcon::zoomIn, ink, strings(kCanvasZoomIn), m_zoomBar);
+    m_zoomOut = iconToolButton(u"scanZoomOut"_s, materialIcon::zoomOut, ink, strings(commonTexts::zoomOut), m_zoomBar);
+    m_zoomReset = iconToolButton(u"scanZoomReset"_s, kCanvasFitScreen, ink, strings(commonTexts::reset), m_zoomBar);
+    m_zoomIn = iconToolButton(u"scanZoomIn"_s, materialIcon::zoomIn, ink, strings(commonTexts::zoomIn), m_zoomBar);
     for (QToolButton* button : {m_zoomOut, m_zoomReset, m_zoomIn})
         bar->addWidget(button);
     connect(m_zoomOut, &QToolButton::clicked, this, [this] { zoomBy(0.8); });

@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
@@ -16,11 +17,6 @@
 namespace quorvane {
 
 namespace {
-namespace dashboardFiltersButtonTexts {
-constexpr TextPair filters{"Filters", "Филтри"};
-constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
-constexpr TextPair apply{"Apply", "Приложи"};
-} // namespace dashboardFiltersButtonTexts
 constexpr int kIconSize = 18;
 } // namespace
 
@@ -52,7 +48,7 @@ void DashboardFiltersButton::refresh()
                                  "color: %2; padding: 8px 14px; }")
                       .arg(cssColor(border), cssColor(foreground)));
     setIcon(materialIconOf(materialIcon::filterList, foreground, kIconSize));
-    setText(AppStrings::of(this)(dashboardFiltersButtonTexts::filters));
+    setText(AppStrings::of(this)(commonTexts::filters));
     update();
 }
 
@@ -96,13 +92,13 @@ QCoro::Task<> openDashboardFiltersSheet(QWidget* over, DashboardFiltersNotifier&
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(strings(dashboardFiltersButtonTexts::filters), content);
+    auto* title = new QLabel(strings(commonTexts::filters), content);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     title->setWordWrap(true);
     header->addWidget(title, 1);
     QPointer<DashboardFiltersNotifier> guarded = &filters;
     if (activeFilterCount(filters.state()) > 0) {
-        auto* clear = new QPushButton(strings(dashboardFiltersButtonTexts::clearAll), content);
+        auto* clear = new QPushButton(strings(commonTexts::clearAll), content);
         clear->setObjectName(QStringLiteral("dashboardFiltersClearAll"));
         clear->setProperty("variant", "text");
         header->addWidget(clear);
@@ -121,7 +117,7 @@ QCoro::Task<> openDashboardFiltersSheet(QWidget* over, DashboardFiltersNotifier&
         }));
         column->addSpacing(12);
     }
-    auto* apply = new QPushButton(strings(dashboardFiltersButtonTexts::apply), content);
+    auto* apply = new QPushButton(strings(commonTexts::apply), content);
     apply->setObjectName(QStringLiteral("dashboardFiltersApply"));
     apply->setProperty("variant", "filled");
     column->addWidget(apply);

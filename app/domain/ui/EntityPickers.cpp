@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -20,17 +21,6 @@
 
 namespace quorvane {
 
-namespace {
-namespace pickersAndTilesTexts {
-constexpr TextPair selectTrucks{"Select Trucks", "Избор на камиони"};
-constexpr TextPair searchTrucks{"Search trucks...", "Търсене на камиони..."};
-constexpr TextPair selectAll{"Select All", "Избиране на всички"};
-constexpr TextPair clearSelection{"Clear Selection", "Изчисти избора"};
-constexpr TextPair noTrucks{"No trucks found", "Няма намерени камиони"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
-constexpr TextPair apply{"Apply", "Приложи"};
-} // namespace pickersAndTilesTexts
-} // namespace
 
 QList<Truck> visibleTrucks(const QList<Truck>& trucks, const QString& search)
 {
@@ -58,18 +48,18 @@ QCoro::Task<std::optional<QSet<QString>>> showTruckMultiPickerDialog(QWidget* co
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(strings(pickersAndTilesTexts::selectTrucks), dialog);
+    auto* title = new QLabel(strings(commonTexts::selectTrucks), dialog);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     layout->addWidget(title);
     auto* search = new QLineEdit(dialog);
     search->setObjectName(QStringLiteral("truckPickerSearch"));
-    search->setPlaceholderText(strings(pickersAndTilesTexts::searchTrucks));
+    search->setPlaceholderText(strings(commonTexts::searchTrucks));
     search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     layout->addWidget(search);
     auto* row = new QHBoxLayout;
-    auto* all = variantButton(QStringLiteral("truckPickerSelectAll"), strings(pickersAndTilesTexts::selectAll), "text", dialog);
+    auto* all = variantButton(QStringLiteral("truckPickerSelectAll"), strings(commonTexts::selectAll), "text", dialog);
     all->setIcon(materialIconOf(materialIcon::selectAll, theme.scheme.primary, 18));
-    auto* clear = variantButton(QStringLiteral("truckPickerClear"), strings(pickersAndTilesTexts::clearSelection), "text", dialog);
+    auto* clear = variantButton(QStringLiteral("truckPickerClear"), strings(commonTexts::clearSelection), "text", dialog);
     clear->setIcon(materialIconOf(materialIcon::clearAll, theme.scheme.primary, 18));
     row->addWidget(all);
     row->addStretch(1);
@@ -78,7 +68,7 @@ QCoro::Task<std::optional<QSet<QString>>> showTruckMultiPickerDialog(QWidget* co
     auto* list = new QListWidget(dialog);
     list->setObjectName(QStringLiteral("truckPickerList"));
     list->setFixedSize(350, 400);
-    auto* empty = new QLabel(strings(pickersAndTilesTexts::noTrucks), dialog);
+    auto* empty = new QLabel(strings(commonTexts::noTrucksFound), dialog);
     empty->setObjectName(QStringLiteral("truckPickerEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     layout->addWidget(list);
@@ -127,8 +117,8 @@ QCoro::Task<std::optional<QSet<QString>>> showTruckMultiPickerDialog(QWidget* co
             selection->remove(id);
         QTimer::singleShot(0, dialog, refresh); // the icon colour follows the tick
     });
-    addDialogFooter(dialog, layout, QStringLiteral("truckPickerCancel"), strings(pickersAndTilesTexts::cancel),
-                    QStringLiteral("truckPickerApply"), strings(pickersAndTilesTexts::apply));
+    addDialogFooter(dialog, layout, QStringLiteral("truckPickerCancel"), strings(commonTexts::cancel),
+                    QStringLiteral("truckPickerApply"), strings(commonTexts::apply));
     refresh();
     const int result = co_await openAndAwait(dialog);
     if (result != QDialog::Accepted)

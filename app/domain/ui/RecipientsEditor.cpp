@@ -1,6 +1,7 @@
 #include "domain/ui/RecipientsEditor.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -21,7 +22,6 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kRecipientsTitle{"Recipient emails", "Имейли на получатели"};
-constexpr TextPair kRecipientLabel{"Recipient Email", "Имейл на получател"};
 // An example of a client's address.
 constexpr char kRecipientExample[] = "dispatch@client.com";
 constexpr char16_t kAtIcon = 0xe0e6;
@@ -94,7 +94,7 @@ RecipientsEditor::RecipientsEditor(QList<QString> list, std::function<void(const
     m_input = new QLineEdit(entry);
     m_input->setObjectName(u"recipient-input"_qs);
     m_input->setPlaceholderText(QString::fromLatin1(kRecipientExample));
-    m_input->setAccessibleName(strings(kRecipientLabel));
+    m_input->setAccessibleName(strings(commonTexts::recipientEmail));
     m_input->setFixedHeight(48);
     m_input->addAction(materialIconOf(kAtIcon, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     m_input->setStyleSheet(

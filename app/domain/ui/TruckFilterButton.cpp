@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/ui/EntityPickers.h"
@@ -12,7 +13,6 @@ namespace quorvane {
 
 namespace {
 namespace truckFilterTexts {
-constexpr TextPair allTrucks{"All Trucks", "Всички камиони"};
 constexpr TextPair oneTruck{"1 Truck", "1 камион"};
 constexpr TextPair manyTrucks{" Trucks", " камиона"};
 } // namespace truckFilterTexts
@@ -22,7 +22,7 @@ constexpr int kTruckIconSize = 18;
 QString truckFilterLabel(qsizetype count, Language language)
 {
     if (count <= 0)
-        return truckFilterTexts::allTrucks.pick(language);
+        return commonTexts::allTrucks.pick(language);
     if (count == 1)
         return truckFilterTexts::oneTruck.pick(language);
     return QString::number(count) + truckFilterTexts::manyTrucks.pick(language);

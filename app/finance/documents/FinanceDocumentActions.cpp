@@ -10,19 +10,6 @@
 
 namespace quorvane {
 
-QString financeErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"Unknown error"_qs;
-    }
-}
-
 // Tasks are named before they are awaited throughout: GCC 12 destroys the temporaries of an
 // awaited full expression twice.
 

@@ -8,6 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/editor/FinanceErrorText.h"
 
 #include <QString>
 
@@ -26,9 +27,6 @@ namespace quorvane {
 class CreditNotesRepository;
 class DebitNotesRepository;
 class InvoiceRepository;
-
-// The error's own text: an application error's message, else what() as UTF-8.
-QString financeErrorText(std::exception_ptr error);
 
 // A state without data: every request raises the revision before and after it, so watchers hear
 // of each one.

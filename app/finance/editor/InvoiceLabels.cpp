@@ -3,11 +3,11 @@
 #include "core/util/SofiaTime.h"
 #include "core/enums/EnumSupport.h"
 #include "core/util/PlateNumbers.h"
+#include "core/util/TextHelpers.h"
 #include "domain/catalogue/CostCategoryLabels.h"
 #include "finance/api/FinanceDocuments.h"
 
 #include <QLocale>
-#include <QSet>
 
 namespace quorvane {
 
@@ -16,19 +16,6 @@ namespace {
 QString pick(Language language, const char* english, const char* bulgarian)
 {
     return QString::fromUtf8(language == Language::bulgarian ? bulgarian : english);
-}
-
-QString joinedWithoutRepeats(const QStringList& values)
-{
-    QStringList kept;
-    QSet<QString> seen;
-    for (const QString& value : values) {
-        if (value.isEmpty() || seen.contains(value))
-            continue;
-        seen.insert(value);
-        kept.append(value);
-    }
-    return kept.join(u", "_qs);
 }
 
 } // namespace
@@ -71,7 +58,7 @@ QString invoiceCategoryText(const Invoice& invoice, Language language)
         if (!category.isEmpty())
             labels.append(localizeCostCategoryName(language, category));
     }
-    return joinedWithoutRepeats(labels);
+    return joinDistinctNonEmpty(labels);
 }
 
 QString invoiceVehicleText(const Invoice& invoice)
@@ -83,7 +70,7 @@ QString invoiceVehicleText(const Invoice& invoice)
             vehicle.reset();
         plates.append(extractPlatesWithFallback(line.description, vehicle));
     }
-    return joinedWithoutRepeats(plates);
+    return joinDistinctNonEmpty(plates);
 }
 
 QList<InvoiceTableColumn> invoiceTableColumnLabel(Language language)

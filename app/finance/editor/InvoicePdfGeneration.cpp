@@ -1,5 +1,6 @@
 #include "finance/editor/InvoicePdfGeneration.h"
 
+#include "finance/editor/FinanceErrorText.h"
 #include "core/auth/CompanySessionScope.h"
 #include "core/runtime/AppErrors.h"
 #include "core/shell/CommonTexts.h"
@@ -133,7 +134,7 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
     hideProgress();
     if (failure) {
         if (mounted())
-            surface.showFailure(commonTexts::errorGeneratingPdf.pick(language) + invoiceSaveErrorText(failure));
+            surface.showFailure(commonTexts::errorGeneratingPdf.pick(language) + financeErrorText(failure));
         co_return std::nullopt;
     }
     if (stored && mounted())

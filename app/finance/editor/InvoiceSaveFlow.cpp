@@ -1,5 +1,6 @@
 #include "finance/editor/InvoiceSaveFlow.h"
 
+#include "finance/editor/FinanceErrorText.h"
 #include "core/auth/CompanySessionScope.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
@@ -74,7 +75,7 @@ public:
             failure = std::current_exception();
         }
         if (failure) {
-            show(saveTexts::errorSaving.pick(m_language) + invoiceSaveErrorText(failure), true);
+            show(saveTexts::errorSaving.pick(m_language) + financeErrorText(failure), true);
             co_return std::nullopt;
         }
         co_return saved;
@@ -289,7 +290,7 @@ public:
             QCoro::Task<void> refreshing = m_aftermath.refreshViews(saved);
             co_await refreshing;
         } catch (...) {
-            failedStep = invoiceSaveErrorText(std::current_exception());
+            failedStep = financeErrorText(std::current_exception());
             qWarning().noquote() << u"Invoice saved; optional follow-up failed: "_s + *failedStep;
         }
         try {
@@ -357,7 +358,7 @@ QString workOrderCheckFailedText(Language language)
     return saveTexts::checkFailed.pick(language);
 }
 
-QString invoiceSaveErrorText(std::exception_ptr error)
+QString financeErrorText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);

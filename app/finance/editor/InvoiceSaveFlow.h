@@ -135,9 +135,6 @@ private:
 // "Could not verify whether the selected work orders are already invoiced. Try again before saving."
 QString workOrderCheckFailedText(Language language);
 
-// The error's own text, as the messages after "Error saving invoice: " show it.
-QString invoiceSaveErrorText(std::exception_ptr error);
-
 // What a write is for: Save, or Generate PDF (the document's line checks, no payment-term question,
 // no pending-document checks).
 enum class InvoiceWriteKind { save, pdf };

@@ -1,4 +1,5 @@
 #include "finance/import/InvoiceImport.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/CommonTexts.h"
 #include "finance/import/InvoiceDocumentService.h"
 #include "finance/logic/FinanceSharedTexts.h"
@@ -150,17 +151,6 @@ constexpr int kMessageSeconds = 4;
 constexpr int kWarningSeconds = 8;
 constexpr int kCreditNoteMessageSeconds = 5;
 
-QString errorText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return u"Unknown error"_s;
-    }
-}
-
 // The tracker is read at each use: a switch of user or company replaces it.
 InvoiceImportJob trackJob(ProviderContainer& account, InvoiceImportJob job, std::optional<quint64> replaced = std::nullopt)
 {
@@ -278,7 +268,7 @@ QCoro::Task<std::optional<CompanyProfile>> loadImportCompanyHints(ProviderContai
         std::optional<CompanyProfile> profile = co_await std::move(fetching);
         co_return profile;
     } catch (...) {
-        qWarning().noquote() << u"Invoice import company hints unavailable: "_s + errorText(std::current_exception());
+        qWarning().noquote() << u"Invoice import company hints unavailable: "_s + failureText(std::current_exception());
     }
     co_return std::nullopt;
 }
@@ -435,7 +425,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         } catch (const SessionScopeChangedError&) {
             throw;
         } catch (...) {
-            const QString text = errorText(std::current_exception());
+            const QString text = failureText(std::current_exception());
             qWarning().noquote() << u"Invoice import matching/check failed; original draft retained: "_s + text;
             if (mounted(screen))
                 screen.showMessage(text, ImportMessageTone::error, kMessageSeconds);
@@ -458,7 +448,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
             co_await std::move(refreshing);
         }
     } catch (...) {
-        const QString text = errorText(std::current_exception());
+        const QString text = failureText(std::current_exception());
         qWarning().noquote() << u"Invoice import failed: "_s + text;
         if (mounted(screen))
             screen.showMessage(invoiceImportTexts::failed.pick(language) + text, ImportMessageTone::error, kMessageSeconds);
@@ -638,7 +628,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             } catch (const SessionScopeChangedError&) {
                 throw;
             } catch (...) {
-                const QString text = errorText(std::current_exception());
+                const QString text = failureText(std::current_exception());
                 if (job) {
                     // What was read is kept for review, with the reason it was not stored.
                     InvoiceImportJob kept = *job;
@@ -680,7 +670,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
         if (mounted(screen))
             screen.showMessage(bulkImportTexts::accountChanged.pick(language), ImportMessageTone::error, kMessageSeconds);
     } catch (...) {
-        const QString text = errorText(std::current_exception());
+        const QString text = failureText(std::current_exception());
         qWarning().noquote() << u"Bulk invoice import failed: "_s + text;
         closeProgressDialogOnce();
         if (mounted(screen))
@@ -755,7 +745,7 @@ QCoro::Task<void> completeOverviewRow(ProviderContainer& account, std::shared_pt
         }
     } catch (...) {
         if (mounted(screen))
-            screen.showMessage(errorText(std::current_exception()), ImportMessageTone::error, kMessageSeconds);
+            screen.showMessage(failureText(std::current_exception()), ImportMessageTone::error, kMessageSeconds);
     }
     if (mounted(screen)) {
         overview.busy.remove(job.id);
@@ -829,7 +819,7 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<F
     } catch (...) {
         screen.setOverlay(std::nullopt);
         if (mounted(screen)) {
-            screen.showMessage(creditNoteImportTexts::failed.pick(language) + errorText(std::current_exception()),
+            screen.showMessage(creditNoteImportTexts::failed.pick(language) + failureText(std::current_exception()),
                 ImportMessageTone::error, kCreditNoteMessageSeconds);
         }
     }

@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "finance/editor/EditorSnapshotWriter.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/logic/FinanceSharedTexts.h"
 #include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
 
@@ -499,12 +500,11 @@ NoteActionAvailability noteActionAvailability(NoteKind kind, int windowWidth, co
 
 QString noteEditorTitle(NoteKind kind, bool hasId, Language language)
 {
-    static constexpr TextPair createCredit{"Create Credit Note", "Създай кредитно известие"};
     static constexpr TextPair editCredit{"Edit Credit Note", "Редактирай кредитно известие"};
     static constexpr TextPair createDebit{"Create Debit Note", "Създай дебитно известие"};
     static constexpr TextPair editDebit{"Edit Debit Note", "Редактирай дебитно известие"};
     if (kind == NoteKind::credit)
-        return (hasId ? editCredit : createCredit).pick(language);
+        return (hasId ? editCredit : financeSharedTexts::createCreditNote).pick(language);
     return (hasId ? editDebit : createDebit).pick(language);
 }
 

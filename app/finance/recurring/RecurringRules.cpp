@@ -146,7 +146,7 @@ RecurringEmailTexts defaultRecurringEmailTexts(const Invoice& source, bool isPro
     const QString& companyName)
 {
     const Language lang = language == u"bg" ? Language::bulgarian : Language::english;
-    const QString word = (isProforma ? commonTexts::proforma : invoiceWord).pick(lang);
+    const QString word = (isProforma ? commonTexts::proforma : commonTexts::invoice).pick(lang);
     const QString amount = recurringAmountText(sourceInvoiceTotal(source)) + u' ' + source.currency;
     RecurringEmailTexts texts;
     texts.subject = word + QStringLiteral(" {{number}}");

@@ -7,7 +7,6 @@
 namespace quorvane::recurringTexts {
 
 inline constexpr TextPair loadFailed{"Could not load recurring invoices.", "Периодичните фактури не можаха да се заредят."};
-inline constexpr TextPair invoiceWord{"Invoice", "Фактура"};
 
 // Generated-document states.
 inline constexpr TextPair statusWaiting{"Waiting", "В изчакване"};

@@ -37,14 +37,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace drilldownTexts {
-inline constexpr TextPair netProfit{"Net Profit", "Нетна печалба"};
-inline constexpr TextPair status{"Invoice Status Distribution", "Разпределение по статус на фактури"};
-inline constexpr TextPair upcoming{"Upcoming Payments", "Предстоящи плащания"};
-inline constexpr TextPair fuel{"Fuel expenditure by truck", "Разход за гориво по камиони"};
-inline constexpr TextPair revenue{"Revenue", "Приходи"};
-inline constexpr TextPair toPay{"To pay", "За плащане"};
-inline constexpr TextPair dueDate{"Due Date", "Краен срок"};
-inline constexpr TextPair type{"Type", "Тип"};
 inline constexpr TextPair amount{"Dashboard amount: ", "Сума от таблото: "};
 inline constexpr TextPair documents{" documents", " документа"};
 inline constexpr TextPair clear{"Clear dashboard filters", "Изчисти филтрите от таблото"};
@@ -93,28 +85,28 @@ QString financeDrilldownSummary(const FinanceDashboardDrilldown& r, const AppStr
     QStringList parts;
     switch (r.kind) {
     case Kind::netProfit:
-        parts << strings(netProfit);
+        parts << strings(commonTexts::netProfit);
         break;
     case Kind::status:
-        parts << strings(status);
+        parts << strings(commonTexts::invoiceStatusDistribution);
         break;
     case Kind::upcoming:
-        parts << strings(upcoming);
+        parts << strings(commonTexts::upcomingPayments);
         break;
     case Kind::fuel:
-        parts << strings(fuel);
+        parts << strings(commonTexts::fuelExpenditureByTruck);
         break;
     case Kind::amount:
-        parts << strings(r.direction == PaymentType::credit ? commonTexts::expenses : revenue);
+        parts << strings(r.direction == PaymentType::credit ? commonTexts::expenses : commonTexts::revenues);
         break;
     }
     const bool truck = !r.truck.value_or(QString()).isEmpty();
     if (r.kind == Kind::upcoming && r.incoming)
-        parts << strings(*r.incoming ? commonTexts::toReceive : toPay);
+        parts << strings(*r.incoming ? commonTexts::toReceive : commonTexts::toPay);
     if (r.kind != Kind::upcoming || truck)
         parts << dateText(r.range.start, strings.language()) + u" – "_s + dateText(r.range.end, strings.language());
     if (r.kind == Kind::upcoming && r.dueBefore)
-        parts << strings(dueDate) + u" ≤ "_s + dateText(*r.dueBefore, strings.language());
+        parts << strings(financeSharedTexts::dueDate) + u" ≤ "_s + dateText(*r.dueBefore, strings.language());
     if (r.status) {
         const auto known = enumFromName<InvoiceStatus>(*r.status);
         parts << (known ? invoiceStatusLabel(*known, strings.language()) : *r.status);
@@ -122,7 +114,7 @@ QString financeDrilldownSummary(const FinanceDashboardDrilldown& r, const AppStr
     if (r.fuelTruck)
         parts << *r.fuelTruck;
     if (r.type)
-        parts << strings(type) + u": "_s + *r.type;
+        parts << strings(commonTexts::type) + u": "_s + *r.type;
     if (r.entity)
         parts << *r.entity;
     if (r.kind != Kind::fuel && truck)

@@ -77,7 +77,7 @@ public:
             column->addWidget(busy);
             height = 40;
         } else if (const auto* error = std::get_if<InvoiceCategoriesController::Error>(&state)) {
-            column->addWidget(financeLabel(strings(commonTexts::error) + failureText(error->failure), content,
+            column->addWidget(financeLabel(strings(commonTexts::errorPrefix) + failureText(error->failure), content,
                 u"invoiceCategoriesError"_s, false));
             height = 40;
         } else {

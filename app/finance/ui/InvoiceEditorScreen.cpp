@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceEditorScreen.h"
 
+#include "finance/editor/FinanceErrorText.h"
 #include "core/shell/CommonTexts.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/editor/DocumentNumberSuggestions.h"
@@ -478,7 +479,7 @@ QCoro::Task<void> openStoredEditorPdf(std::shared_ptr<ScreenState> state, QStrin
 QCoro::Task<void> reportRegistrationFailure(
     std::shared_ptr<ScreenState> state, AsyncGuard::Ticket alive, std::exception_ptr failure)
 {
-    qWarning().noquote() << u"Invoice customer registration failed: "_s + invoiceSaveErrorText(failure);
+    qWarning().noquote() << u"Invoice customer registration failed: "_s + financeErrorText(failure);
     if (!alive)
         co_return;
     QCoro::Task<void> reporting = reportAppError(state->account->read(appErrorReporterProvider), failure,
@@ -927,7 +928,7 @@ QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, Invoice
             copies->original, copies->copy);
         co_await printed;
     } catch (...) {
-        state->message(screenTexts::printFailed.pick(language) + invoiceSaveErrorText(std::current_exception()), true);
+        state->message(screenTexts::printFailed.pick(language) + financeErrorText(std::current_exception()), true);
     }
     closeLoadingDialogOf(progress);
 }

@@ -148,7 +148,7 @@ QWidget* RecurringInvoicesDialog::card(const RecurringInvoiceSchedule& schedule)
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(plainLabel(schedule.name, QStringLiteral("scheduleName"), frame));
     layout->addWidget(plainLabel(schedule.clientName + QStringLiteral(" · ") + paymentTypeLabel(schedule.paymentType, language)
-            + QStringLiteral(" · ") + t(schedule.isProforma ? commonTexts::proforma : rt::invoiceWord),
+            + QStringLiteral(" · ") + t(schedule.isProforma ? commonTexts::proforma : commonTexts::invoice),
         QStringLiteral("scheduleParties"), frame));
     layout->addWidget(plainLabel(t(rt::everyMonthOnDay) + QString::number(schedule.billingDay) + QStringLiteral("   ")
             + recurringAmountText(schedule.totalAmount) + u' ' + schedule.currency,

@@ -178,7 +178,7 @@ void RecurringScheduleFormDialog::buildScheduleFields(QWidget* content, QVBoxLay
     m_type->addItem(QString(), false);
     m_type->addItem(QString(), true);
     translated([this](const AppStrings& s) {
-        m_type->setItemText(0, s(rt::invoiceWord));
+        m_type->setItemText(0, s(commonTexts::invoice));
         m_type->setItemText(1, s(commonTexts::proforma));
     });
     connect(m_type, &QComboBox::activated, this, [this](int index) { m_form->setProforma(index == 1); });

@@ -12,7 +12,6 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kTrailer{"Trailer", "Ремарке"};
 constexpr TextPair kMake{"Make/Brand", "Марка/Бранд"};
 const QString kSummaryDash = QStringLiteral("—");
 
@@ -60,7 +59,7 @@ QString vehicleMakeModelYear(const Truck& vehicle)
 QString vehicleSummarySubtitle(const Truck& vehicle, Language language)
 {
     const QString facts = joinPresent(vehicle);
-    const QString kind = (isTruck(vehicle) ? commonTexts::truck : kTrailer).pick(language);
+    const QString kind = (isTruck(vehicle) ? commonTexts::truck : commonTexts::trailer).pick(language);
     return facts.isEmpty() ? kind : facts + u" · "_qs + kind;
 }
 
@@ -94,7 +93,7 @@ QList<std::pair<QString, QString>> vehicleFactPairs(const Truck& vehicle, Langua
         {commonTexts::year.pick(language), vehicle.year ? QString::number(*vehicle.year) : kSummaryDash},
         {fleetSharedTexts::operatorText.pick(language), vehicle.workerName && !vehicle.workerName->isEmpty() ? *vehicle.workerName
                                                                                          : commonTexts::unassigned.pick(language)},
-        {kTrailer.pick(language), orDash(vehicle.trailerPlateNumber)},
+        {commonTexts::trailer.pick(language), orDash(vehicle.trailerPlateNumber)},
     };
 }
 

@@ -60,7 +60,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kSearchLabel{"Search", "Търсене"};
 
 enum ContentPage { overviewPage, loadingPage, errorPage, emptyPage, noResultsPage, listPage, pairsPage };
 
@@ -152,7 +151,7 @@ QHBoxLayout* CompactFleetScreen::makeSectionButtons()
 QStackedWidget* CompactFleetScreen::makeHeaderStack()
 {
     m_header = new QStackedWidget(this);
-    m_search = new FleetSearchField(m_account, kSearchLabel);
+    m_search = new FleetSearchField(m_account, commonTexts::search);
     auto* searchPage = new QWidget;
     auto* searchLayout = new QHBoxLayout(searchPage);
     searchLayout->setContentsMargins(16, 8, 16, 0);
@@ -434,7 +433,7 @@ QCoro::Task<void> CompactFleetScreen::deleteOne(QString id)
     auto task = m_account->read(truckActionsControllerProvider).deleteTruck(id);
     const TruckState outcome = co_await std::move(task);
     if (self && outcome.kind == TruckState::Kind::error)
-        showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::error) + outcome.message);
+        showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::errorPrefix) + outcome.message);
     if (alive)
         m_account->invalidate(fleetTrucksStreamProvider);
 }
@@ -455,7 +454,7 @@ QCoro::Task<void> CompactFleetScreen::deleteSelected()
         if (!alive)
             co_return;
         if (outcome.kind == TruckState::Kind::error)
-            showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::error) + truck.plateNumber + QStringLiteral(": ") + outcome.message);
+            showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::errorPrefix) + truck.plateNumber + QStringLiteral(": ") + outcome.message);
     }
     clearSelection();
     m_account->invalidate(fleetTrucksStreamProvider);

@@ -14,7 +14,6 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kLoading{"Loading", "Зареждане"};
 constexpr TextPair kPrevious{"Showing previous data", "Показват се предишни данни"};
 } // namespace
 
@@ -56,7 +55,7 @@ void DataSourceStatusLine::refresh()
 {
     const AppStrings& strings = AppStrings::of(this);
     setVisible(m_loading || m_failed);
-    QString line = strings(m_label) + u" · "_qs + strings(m_failed ? fleetSharedTexts::unavailable : kLoading);
+    QString line = strings(m_label) + u" · "_qs + strings(m_failed ? fleetSharedTexts::unavailable : commonTexts::loading);
     if (m_previous)
         line += u" · "_qs + strings(kPrevious);
     m_text->setText(line);

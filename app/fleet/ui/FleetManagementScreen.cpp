@@ -355,7 +355,7 @@ void FleetManagementScreen::refresh()
         } catch (const std::exception& error) {
             message = QString::fromUtf8(error.what());
         }
-        showState(QString(strings(commonTexts::errorLoadingTrucks) + u'\n' + strings(commonTexts::error) + message), true);
+        showState(QString(strings(commonTexts::errorLoadingTrucks) + u'\n' + strings(commonTexts::errorPrefix) + message), true);
     } else if (all.isEmpty()) {
         showState(RichText::fromHtml(QStringLiteral("<b>%1</b><br>%2")).arg(strings(fleetSharedTexts::noTrucksYet)).arg(strings(fleetTexts::addFirst)),
                   false);
@@ -419,7 +419,7 @@ QCoro::Task<void> FleetManagementScreen::deleteOne(QString id)
     auto task = m_account->read(truckActionsControllerProvider).deleteTruck(id);
     const TruckState outcome = co_await std::move(task);
     if (self && outcome.kind == TruckState::Kind::error)
-        showFleetSnackBar(this, strings(commonTexts::error) + outcome.message, true);
+        showFleetSnackBar(this, strings(commonTexts::errorPrefix) + outcome.message, true);
 }
 
 QCoro::Task<void> FleetManagementScreen::deleteSelected()

@@ -131,7 +131,7 @@ QCoro::Task<void> FleetSavedViewsMenu::choose(QString value)
         }
     } catch (const std::exception& error) {
         if (self)
-            showErrorSnackMessage(self.data(), strings(commonTexts::error) + QString::fromUtf8(error.what()));
+            showErrorSnackMessage(self.data(), strings(commonTexts::errorPrefix) + QString::fromUtf8(error.what()));
         co_return;
     }
     // A view, or a built-in one (an id no longer listed reads as "all").

@@ -28,7 +28,6 @@ namespace quorvane {
 namespace {
 constexpr TextPair kSectionTitle{"Technical Specifications", "Технически спецификации"};
 constexpr TextPair kUsing{"Using: ", "Използва се: "};
-constexpr TextPair kVehicleType{"Vehicle Type", "Тип превозно средство"};
 constexpr TextPair kPresetNote{"Pre-configured values loaded. You can customize them below if needed.",
     "Заредени са предварително зададени стойности. Можете да ги промените по-долу при нужда."};
 struct SpecNumberField {
@@ -217,7 +216,7 @@ void TechnicalSpecificationsSection::refresh()
     m_tile->setTitle(strings(kSectionTitle));
     m_tile->setSubtitle(m_tile->isExpanded() ? QString() : strings(kUsing) + vehicleProfileUsingName(m_profile, m_trailer, language));
     m_tile->restyle();
-    m_typeLabel->setText(strings(m_trailer ? commonTexts::trailerType : kVehicleType));
+    m_typeLabel->setText(strings(m_trailer ? commonTexts::trailerType : fleetSharedTexts::vehicleType));
     QFont heading = theme.font(TextStyleRole::titleSmall);
     heading.setWeight(QFont::DemiBold);
     for (QLabel* label : {m_typeLabel, m_dimensionsTitle, m_weightsTitle, m_otherTitle})

@@ -253,7 +253,7 @@ QCoro::Task<void> TruckAssignmentPanel::saveChanges()
             co_return;
         const auto* app = dynamic_cast<const AppError*>(&error);
         showErrorSnackMessage(parentWidget() ? parentWidget() : this,
-            strings(commonTexts::error) + (app ? app->message() : QString::fromUtf8(error.what())));
+            strings(commonTexts::errorPrefix) + (app ? app->message() : QString::fromUtf8(error.what())));
         m_saving = false;
         updateState();
         co_return;

@@ -200,7 +200,7 @@ private:
         if (!turned)
             return;
         if (MessageHost* host = MessageHost::of(this))
-            host->showMessage(AppStrings::of(this)(commonTexts::error) + state.message, MessageHost::Tone::error);
+            host->showMessage(AppStrings::of(this)(commonTexts::errorPrefix) + state.message, MessageHost::Tone::error);
     }
 
     // The truck's driver-and-trailer panel; nothing when the truck is not in the loaded list.

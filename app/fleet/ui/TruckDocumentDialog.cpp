@@ -35,18 +35,11 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kKind{"Document Type", "Вид документ"};
-constexpr TextPair kCustomName{"Custom Document Name", "Име на документа"};
 constexpr TextPair kCustomNameRequired{"Please enter a custom document name", "Моля въведете име на документа"};
 constexpr TextPair kDocumentTitle{"Document Title", "Заглавие на документ"};
 constexpr TextPair kTitleHint{"e.g., Insurance Policy 2024", "напр. Застрахователна полица 2024"};
-constexpr TextPair kRequired{"Required", "Задължително"};
-constexpr TextPair kExpiry{"Expiry Date (Optional)", "Дата на изтичане (незадължително)"};
 constexpr TextPair kReminder{"Reminder Days Before", "Дни за напомняне преди"};
 constexpr TextPair kReminderHelp{"Days before expiration to show reminder", "Дни преди изтичане за напомняне"};
-constexpr TextPair kDays{"days", "Дни"};
-constexpr TextPair kNotes{"Notes", "Бележки"};
-constexpr TextPair kChooseFiles{"Choose Files", "Избери файлове"};
 constexpr TextPair kDocumentAttachFile{"Attach File", "Прикачи файл"};
 constexpr char16_t kAttachIcon = 0xe226;
 constexpr char16_t kCalendarIcon = 0xe935;
@@ -127,7 +120,7 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     });
     text([this](const AppStrings& s) {
         m_title->setPlaceholderText(s(kTitleHint));
-        m_pick->setText(s(m_document ? kDocumentAttachFile : kChooseFiles));
+        m_pick->setText(s(m_document ? kDocumentAttachFile : commonTexts::chooseFiles));
         m_cancel->setText(s(commonTexts::cancel));
         m_save->setText(s(commonTexts::save));
     });
@@ -167,7 +160,7 @@ void TruckDocumentDialog::textOf(QLabel* label, const TextPair& pair)
 void TruckDocumentDialog::addKindAndTitleFields(QVBoxLayout* form, QWidget* body)
 {
     const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
-    form->addWidget(captionFor(body, kKind));
+    form->addWidget(captionFor(body, commonTexts::documentKind));
     m_kind = new QComboBox(body);
     m_kind->setObjectName(QStringLiteral("documentKind"));
     const TruckDocumentType kinds[] = {TruckDocumentType::insurance, TruckDocumentType::technicalInspection, TruckDocumentType::custom};
@@ -178,7 +171,7 @@ void TruckDocumentDialog::addKindAndTitleFields(QVBoxLayout* form, QWidget* body
     m_customRow = new QWidget(body);
     auto* customLayout = new QVBoxLayout(m_customRow);
     customLayout->setContentsMargins(0, 6, 0, 0);
-    customLayout->addWidget(captionFor(m_customRow, kCustomName));
+    customLayout->addWidget(captionFor(m_customRow, commonTexts::customDocumentName));
     m_customName = new QLineEdit(m_customRow);
     m_customName->setObjectName(QStringLiteral("documentCustomName"));
     customLayout->addWidget(m_customName);
@@ -192,7 +185,7 @@ void TruckDocumentDialog::addKindAndTitleFields(QVBoxLayout* form, QWidget* body
     m_title->setObjectName(QStringLiteral("documentTitle"));
     form->addWidget(m_title);
     m_titleError = fieldError(QStringLiteral("documentTitleError"), theme.scheme.error, body);
-    textOf(m_titleError, kRequired);
+    textOf(m_titleError, commonTexts::required);
     form->addWidget(m_titleError);
     // A message is about the text it was given: a change of the text takes it away.
     connect(m_customName, &QLineEdit::textChanged, m_customNameError, &QLabel::hide);
@@ -203,7 +196,7 @@ void TruckDocumentDialog::addKindAndTitleFields(QVBoxLayout* form, QWidget* body
 void TruckDocumentDialog::addExpiryFields(QVBoxLayout* form, QWidget* body)
 {
     const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
-    form->addWidget(captionFor(body, kExpiry));
+    form->addWidget(captionFor(body, commonTexts::expiry));
     auto* expiryRow = new QHBoxLayout;
     m_expiry = variantButton(QStringLiteral("documentExpiry"), QString(), "outlined", body);
     m_expiry->setStyleSheet(QStringLiteral("text-align: left; padding-left: 10px;"));
@@ -232,7 +225,7 @@ void TruckDocumentDialog::addExpiryFields(QVBoxLayout* form, QWidget* body)
     m_reminder->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_reminder));
     reminderField->addWidget(m_reminder, 1);
     auto* days = plainTextLabel(m_reminderRow);
-    textOf(days, kDays);
+    textOf(days, commonTexts::days);
     reminderField->addWidget(days);
     reminderLayout->addLayout(reminderField);
     auto* help = plainTextLabel(m_reminderRow);
@@ -246,7 +239,7 @@ void TruckDocumentDialog::addExpiryFields(QVBoxLayout* form, QWidget* body)
 void TruckDocumentDialog::addNotesAndFiles(QVBoxLayout* form, QWidget* body)
 {
     const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
-    form->addWidget(captionFor(body, kNotes));
+    form->addWidget(captionFor(body, commonTexts::notes));
     m_notes = new QPlainTextEdit(body);
     m_notes->setObjectName(QStringLiteral("documentNotes"));
     m_notes->setFixedHeight(2 * m_notes->fontMetrics().lineSpacing() + 16);
@@ -328,7 +321,7 @@ QCoro::Task<void> TruckDocumentDialog::chooseExpiryDate()
     const std::optional<QDate> initial = m_expiryDate ? m_expiryDate : std::optional(today.addDays(365));
     // The picker's window, a year back and ten years ahead, is the grid's own: a day outside it
     // cannot be picked, so the day stored is always the day picked.
-    auto task = showSingleDateDialog(this, initial, AppStrings::of(this)(kExpiry), m_account.clock(), today.addDays(-365),
+    auto task = showSingleDateDialog(this, initial, AppStrings::of(this)(commonTexts::expiry), m_account.clock(), today.addDays(-365),
         today.addDays(3650));
     const std::optional<QDate> chosen = co_await std::move(task);
     if (!self || !chosen)

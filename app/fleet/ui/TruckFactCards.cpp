@@ -29,6 +29,21 @@ using truckFactCardsParts::kShuttle;
 using truckFactCardsParts::kSpecifications;
 using truckFactCardsParts::mutedLabel;
 
+// The fleet's driver button at the end of a card's head, hidden until the card knows its truck;
+// none without an account or without the fleet's extensions.
+TruckDriverButton headDriverButton(ProviderContainer* account, QHBoxLayout* head, QWidget* card)
+{
+    TruckDriverButton button;
+    if (!account)
+        return button;
+    if (const std::shared_ptr<FleetExtensions> fleet = account->read(fleetExtensionsPoint)) {
+        button = fleet->driverButton(*account, std::nullopt, card);
+        button.widget->hide();
+        head->addWidget(button.widget);
+    }
+    return button;
+}
+
 } // namespace
 
 VehicleSpecificationsCard::VehicleSpecificationsCard(ProviderContainer* account, QWidget* parent)
@@ -47,13 +62,7 @@ VehicleSpecificationsCard::VehicleSpecificationsCard(ProviderContainer* account,
     m_title = plainTextLabel(this);
     m_title->setObjectName(QStringLiteral("vehicleSpecificationsTitle"));
     head->addWidget(m_title, 1);
-    if (m_account) {
-        if (const std::shared_ptr<FleetExtensions> fleet = m_account->read(fleetExtensionsPoint)) {
-            m_driver = fleet->driverButton(*m_account, std::nullopt, this);
-            m_driver.widget->hide();
-            head->addWidget(m_driver.widget);
-        }
-    }
+    m_driver = headDriverButton(m_account, head, this);
     layout->addLayout(head);
     m_pairsArea = new FlowGrid(factColumns, kAcross, kDown, this);
     m_pairsArea->setObjectName(QStringLiteral("vehicleSpecificationsPairs"));
@@ -144,13 +153,7 @@ MobileTruckSummaryCard::MobileTruckSummaryCard(ProviderContainer* account, QWidg
     names->addWidget(m_plate);
     names->addWidget(m_subtitle);
     head->addLayout(names, 1);
-    if (m_account) {
-        if (const std::shared_ptr<FleetExtensions> fleet = m_account->read(fleetExtensionsPoint)) {
-            m_driver = fleet->driverButton(*m_account, std::nullopt, this);
-            m_driver.widget->hide();
-            head->addWidget(m_driver.widget);
-        }
-    }
+    m_driver = headDriverButton(m_account, head, this);
     layout->addLayout(head);
     m_line = mutedLabel(QStringLiteral("mobileTruckLine"), this);
     layout->addWidget(m_line);

@@ -49,7 +49,6 @@ constexpr TextPair kTruckPlateHint{"Enter the truck's plate number", "Въвед
 constexpr TextPair kPlateRequired{"Please enter a plate number", "Моля, въведете регистрационен номер"};
 constexpr TextPair kCategory{"Vehicle category", "Категория превозно средство"};
 constexpr TextPair kCategoryHint{"Select the vehicle category", "Изберете категория превозно средство"};
-constexpr TextPair kAddButton{"Add truck", "Добави камион"};
 constexpr TextPair kTruckAdded{"Truck added successfully", "Камионът е добавен успешно"};
 constexpr TextPair kTruckUpdated{"Truck updated successfully", "Камионът е обновен успешно"};
 
@@ -479,7 +478,7 @@ void TruckFormScreen::retranslate()
     if (m_operator->count() > 0)
         m_operator->setItemText(0, strings(commonTexts::unassigned));
     m_trailerLabel->setText(strings(TrailerPickerField::label));
-    m_save->setText(strings(m_truckId ? commonTexts::saveChanges : kAddButton));
+    m_save->setText(strings(m_truckId ? commonTexts::saveChanges : commonTexts::addTruck));
     m_technical->setProfile(m_state.profileKey, m_state.isTrailer());
 }
 

@@ -129,7 +129,7 @@ void TruckGpsLinkPanel::setRow(const FleetVehicleRow* row)
 void TruckGpsLinkPanel::failed(const std::exception& error)
 {
     const QString text = QString::fromUtf8(error.what());
-    showFleetSnackBar(this, m_mobile ? text : AppStrings::of(this)(commonTexts::error) + text, true);
+    showFleetSnackBar(this, m_mobile ? text : AppStrings::of(this)(commonTexts::errorPrefix) + text, true);
 }
 
 QCoro::Task<void> TruckGpsLinkPanel::assign()

@@ -284,7 +284,7 @@ QCoro::Task<void> VehicleEditorStepper::save()
         // said here, and the wizard is usable again.
         if (self) {
             self->setBusy(false);
-            showErrorSnackMessage(self.data(), strings(commonTexts::error) + QString::fromUtf8(error.what()));
+            showErrorSnackMessage(self.data(), strings(commonTexts::errorPrefix) + QString::fromUtf8(error.what()));
         }
         co_return;
     }
@@ -292,7 +292,7 @@ QCoro::Task<void> VehicleEditorStepper::save()
         co_return;
     setBusy(false);
     if (outcome.kind == TruckState::Kind::error) {
-        showErrorSnackMessage(this, strings(commonTexts::error) + outcome.message);
+        showErrorSnackMessage(this, strings(commonTexts::errorPrefix) + outcome.message);
         co_return;
     }
     leaveVehicleForm(this, m_context.router, m_options, outcome.truck, strings(editing ? kVehicleUpdated : kVehicleAdded));

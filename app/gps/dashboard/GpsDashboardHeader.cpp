@@ -38,7 +38,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr TextPair kTitle{"GPS Dashboard", "GPS табло"};
-constexpr TextPair kPaused{"Paused", "На пауза"};
 constexpr TextPair kWaiting{"Waiting for first update", "Очаква се първо обновяване"};
 constexpr TextPair kRefreshNow{"Refresh now", "Обнови сега"};
 constexpr TextPair kPause{"Pause live updates", "Пауза на живите данни"};
@@ -46,7 +45,6 @@ constexpr TextPair kResume{"Resume live updates", "Продължи живите
 constexpr TextPair kNewGeofence{"New Geofence", "Нова геозона"};
 constexpr char16_t kAddLocationGlyph = 0xe567; // add_location
 constexpr char16_t kHealthAndSafetyGlyph = 0xe1d5; // health_and_safety
-constexpr TextPair kIntegrations{"Geofencing Integrations", "Интеграции за геозони"};
 
 } // namespace
 
@@ -59,7 +57,7 @@ DashboardHeaderDensity dashboardHeaderDensityFor(int windowWidth)
 
 QString gpsLiveStatusLine(bool live, const std::optional<Instant>& lastUpdated, Instant now, Language language)
 {
-    const QString word = (live ? gpsSharedTexts::live : kPaused).pick(language);
+    const QString word = (live ? gpsSharedTexts::live : commonTexts::paused).pick(language);
     const QString age = lastUpdated ? formatGpsUpdateAge(*lastUpdated, now, language) : kWaiting.pick(language);
     return word + u" · "_s + age;
 }
@@ -242,7 +240,7 @@ void GpsDashboardHeader::refreshMoreMenu(const GpsLiveState* live)
             action->setText(s(gpsSharedTexts::importToFleet));
             action->setVisible(!m_compact);
         } else if (name == u"connections"_s) {
-            action->setText(s(m_compact ? gpsSharedTexts::integrations : kIntegrations));
+            action->setText(s(m_compact ? gpsSharedTexts::integrations : gpsSharedTexts::geofencingIntegrations));
         } else if (name == u"logout"_s) {
             action->setText(s(gpsSharedTexts::logout));
             action->setIcon(materialIconOf(materialIcon::close, theme.scheme.error, 18));
@@ -260,7 +258,7 @@ void GpsDashboardHeader::refresh()
     const bool isLive = live && live->liveUpdatesActive;
     const std::optional<Instant> lastUpdated = live ? live->lastUpdated : std::nullopt;
     const QString line = gpsLiveStatusLine(isLive, lastUpdated, m_account.clock().now(), s.language());
-    m_status->setText(s(isLive ? gpsSharedTexts::live : kPaused));
+    m_status->setText(s(isLive ? gpsSharedTexts::live : commonTexts::paused));
     m_status->setToolTip(line);
     const QColor green(0x4C, 0xAF, 0x50);
     m_status->setIcon(materialIconOf(isLive ? materialIcon::gpsFixed : materialIcon::timerOff,

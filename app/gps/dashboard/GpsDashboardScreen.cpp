@@ -79,7 +79,6 @@ namespace {
 // edge), with as much room again.
 constexpr int kDockedPanelRightGap = 8 + 32 + 8;
 
-constexpr TextPair kVehiclesTab{"Vehicles", "Превозни средства"};
 constexpr TextPair kDashboardLoadError{"Error loading vehicles", "Грешка при зареждане на превозните средства"};
 constexpr TextPair kNotifiedVehicleMissing{"The notified vehicle is not available in your connected GPS accounts.",
     "Автомобилът от известието не е наличен в свързаните Ви GPS профили."};
@@ -363,7 +362,7 @@ void GpsDashboardScreen::refresh()
     if (!live) {
         if (state.hasError()) {
             const AppStrings& s = AppStrings::of(this);
-            setLabelText(m_errorText, s(kDashboardLoadError) + u"\n"_s + s(commonTexts::error) + failureText(state.error()));
+            setLabelText(m_errorText, s(kDashboardLoadError) + u"\n"_s + s(commonTexts::errorPrefix) + failureText(state.error()));
             m_body->setCurrentWidget(m_error);
         } else {
             m_body->setCurrentWidget(m_loading);
@@ -484,7 +483,7 @@ void GpsDashboardScreen::retranslate()
     // theme they were laid out in).
     for (int i = 0; i < m_tabs->count(); ++i) {
         const bool map = m_tabs->widget(i) == m_mapArea;
-        m_tabs->setTabText(i, s(map ? commonTexts::map : kVehiclesTab));
+        m_tabs->setTabText(i, s(map ? commonTexts::map : commonTexts::vehicles));
         m_tabs->setTabIcon(i, materialIconOf(map ? materialIcon::map : materialIcon::list, theme.scheme.onSurface, 18));
     }
 }
@@ -582,7 +581,7 @@ void GpsDashboardScreen::applyLayout()
         m_cards->hide();
         m_cards->setParent(m_content);
         m_tabs->addTab(m_mapArea, materialIconOf(materialIcon::map, themeOf(this).scheme.onSurface, 18), s(commonTexts::map));
-        m_tabs->addTab(m_browser, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
+        m_tabs->addTab(m_browser, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(commonTexts::vehicles));
         m_tabs->setCurrentIndex(current);
         m_content->setCurrentWidget(m_tabs);
     }

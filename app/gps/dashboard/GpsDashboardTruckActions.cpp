@@ -31,7 +31,7 @@ void say(QWidget* host, const std::exception_ptr& failure, const TextPair& done,
     const AppStrings& s = AppStrings::of(host);
     if (MessageHost* messages = MessageHost::of(host)) {
         if (failure)
-            messages->showMessage(s(commonTexts::error) + failureText(failure), MessageHost::Tone::error);
+            messages->showMessage(s(commonTexts::errorPrefix) + failureText(failure), MessageHost::Tone::error);
         else
             messages->showMessage(s(done) + plate, MessageHost::Tone::success);
     }

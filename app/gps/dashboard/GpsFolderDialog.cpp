@@ -34,7 +34,6 @@ constexpr TextPair kFolderName{"Folder Name", "Име на папката"};
 constexpr TextPair kFolderNameHint{"Enter folder name", "Въведете име на папката"};
 constexpr TextPair kFolderNameMissing{"Please enter a folder name", "Моля, въведете име на папката"};
 constexpr TextPair kFolderColor{"Folder Color", "Цвят на папката"};
-constexpr TextPair kCreate{"Create", "Създай"};
 
 } // namespace
 
@@ -81,7 +80,7 @@ GpsFolderDialog::GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     m_cancel = variantButton(u"gpsFolderCancel"_s, s(commonTexts::cancel), "text", this);
-    m_save = variantButton(u"gpsFolderSave"_s, s(m_folder ? commonTexts::save : kCreate), "filled", this);
+    m_save = variantButton(u"gpsFolderSave"_s, s(m_folder ? commonTexts::save : commonTexts::create), "filled", this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
@@ -161,7 +160,7 @@ QCoro::Task<void> GpsFolderDialog::saveBody(QString name)
         co_return;
     }
     if (MessageHost* host = MessageHost::of(this))
-        host->showMessage(AppStrings::of(this)(commonTexts::error) + failureText(failure), MessageHost::Tone::error);
+        host->showMessage(AppStrings::of(this)(commonTexts::errorPrefix) + failureText(failure), MessageHost::Tone::error);
 }
 
 } // namespace quorvane

@@ -436,7 +436,7 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
         co_return;
     if (failure || !geofence) {
         m_creating = false;
-        fail(failure ? s(commonTexts::error) + *failure : s(kWsNoFleetTruck));
+        fail(failure ? s(commonTexts::errorPrefix) + *failure : s(kWsNoFleetTruck));
         co_return;
     }
     auto creating = createDashboardGeofence(*geofence);

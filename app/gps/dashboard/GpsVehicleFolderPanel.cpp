@@ -61,8 +61,6 @@ constexpr TextPair kCouldNotMoveMany{"Could not move ", "Не могат да б
 constexpr TextPair kCouldNotMoveManyEnd{" vehicles.", " превозни средства."};
 constexpr TextPair kCouldNotMoveOne{"Could not move ", ""};
 constexpr TextPair kCouldNotMoveOneEnd{". Please try again.", " не може да бъде преместено. Опитайте отново."};
-constexpr TextPair kSelect{"Select", "Избери"};
-constexpr TextPair kSelectTooltip{"Select vehicles", "Избери превозни средства"};
 constexpr TextPair kDoneTooltip{"Exit vehicle selection", "Изход от избора на превозни средства"};
 constexpr TextPair kSelectedCount{" selected", ""};
 constexpr TextPair kSelectedCountLead{"", "Избрани: "};
@@ -356,8 +354,8 @@ void GpsVehicleFolderPanel::rebuildHeader()
     m_create->setIcon(materialIconOf(materialIcon::libraryAdd, theme.scheme.primary, 20));
     m_search->setPlaceholderText(GpsVehicleSearchFieldState::hint(s.language()));
     m_searchIcon->setIcon(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18));
-    m_selectToggle->setText(s(m_selectionMode ? commonTexts::done : kSelect));
-    m_selectToggle->setToolTip(s(m_selectionMode ? kDoneTooltip : kSelectTooltip));
+    m_selectToggle->setText(s(m_selectionMode ? commonTexts::done : gpsSharedTexts::select));
+    m_selectToggle->setToolTip(s(m_selectionMode ? kDoneTooltip : gpsSharedTexts::selectVehicles));
     m_selectToggle->setIcon(materialIconOf(m_selectionMode ? materialIcon::doneAll : materialIcon::selectAll, theme.scheme.primary, 16));
     m_selectionBar->setVisible(m_selectionMode);
     QPalette tint = m_selectionBar->palette();
@@ -817,7 +815,7 @@ void GpsVehicleFolderPanel::confirmDeleteFolder(const GpsFolder& folder)
         if (!failure || !self)
             co_return;
         if (MessageHost* host = MessageHost::of(self.data()))
-            host->showMessage(AppStrings::of(self.data())(commonTexts::error) + failureText(failure), MessageHost::Tone::error);
+            host->showMessage(AppStrings::of(self.data())(commonTexts::errorPrefix) + failureText(failure), MessageHost::Tone::error);
         auto reloading = notifier->reload();
         co_await std::move(reloading);
     });

@@ -5,6 +5,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
+#include "core/shell/CommonTexts.h"
 #include "gps/api/GpsSharedTexts.h"
 #include "gps/sharing/SharedTrackingSessions.h"
 #include "settings/api/EmailHtml.h"
@@ -125,10 +126,8 @@ Json newSharedTrackingRow(const NewSharedTrackingLink& share, const QString& com
 
 TextPair describeShareCreationError(const std::optional<QString>& failure)
 {
-    static constexpr TextPair unavailable{"Share Location is temporarily unavailable. Please try again in a moment.",
-        "Споделянето на местоположение временно не е достъпно. Опитайте отново след малко."};
     if (!failure)
-        return unavailable;
+        return commonTexts::unavailable;
     if (failure->contains(u"PGRST202"_s))
         return gpsSharedTexts::backendUpdate;
     const QString lower = failure->toLower();
@@ -136,7 +135,7 @@ TextPair describeShareCreationError(const std::optional<QString>& failure)
         return gpsSharedTexts::linkTruck;
     if (lower.contains(u"connect gmail"_s))
         return gpsSharedTexts::connectGmail;
-    return unavailable;
+    return commonTexts::unavailable;
 }
 
 std::optional<QString> validEmailOrNull(const std::optional<QString>& text)

@@ -15,6 +15,7 @@
 #include "core/shell/AppModules.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "gps/GpsModule.h"
+#include "gps/tests/GpsScreenContainers.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/TestSupport.h"
 
@@ -84,13 +85,8 @@ struct GpsModuleContainers {
     {
         AppModules modules;
         registerGpsModule(modules);
-        std::vector<ProviderOverride> overrides = modules.appOverrides();
-        overrides.push_back(overrideBackendClient(client));
-        overrides.push_back(encryption.override());
         // The GPS registry's preferences and secure store, in memory.
-        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(
-            std::shared_ptr<SecureKeyValueStore>(&secrets, [](SecureKeyValueStore*) {})));
+        std::vector<ProviderOverride> overrides = gpsScreenAppOverrides(modules, client, encryption, preferences, secrets);
         app = std::make_unique<ProviderContainer>(std::move(overrides), systemClock());
         std::vector<ProviderOverride> accountOverrides{accountUserIdProvider.overrideWithValue(userId)};
         if (companyId)

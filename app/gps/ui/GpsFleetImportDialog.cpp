@@ -29,12 +29,10 @@ namespace {
 constexpr TextPair kFleetCheckError{"Error checking existing trucks: ", "Грешка при проверка на съществуващите камиони: "};
 constexpr TextPair kFleetImported{"Trucks created: ", "Създадени камиони: "};
 constexpr TextPair kFleetNotImported{"Not imported:", "Не са импортирани:"};
-constexpr TextPair kFleetCancel{"Cancel", "Отказ"};
 constexpr TextPair kFleetFound{" GPS vehicles found", "Намерени GPS превозни средства: "};
 constexpr TextPair kFleetSelected{" selected for import", "Избрани за импортиране: "};
 constexpr TextPair kFleetAlreadyCount{" already in Fleet", "Вече в автопарка: "};
 constexpr TextPair kFleetBadge{"Already in Fleet", "Вече в автопарка"};
-constexpr TextPair kFleetSelectAll{"Select All", "Избиране на всички"};
 constexpr TextPair kFleetModel{"Model: ", "Модел: "};
 constexpr TextPair kFleetOdometer{"Odometer: ", "Одометър: "};
 constexpr TextPair kFleetAccount{"Account: ", "Акаунт: "};
@@ -75,7 +73,7 @@ GpsFleetImportDialog::GpsFleetImportDialog(QList<GpsVehicle> vehicles, PlateExis
     outer->addWidget(scroll, 1);
     auto* actions = new QHBoxLayout();
     actions->addStretch(1);
-    m_close = new QPushButton(s(kFleetCancel), this);
+    m_close = new QPushButton(s(commonTexts::cancel), this);
     m_close->setObjectName(u"gpsFleetImportClose"_s);
     m_close->setFlat(true);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
@@ -211,7 +209,7 @@ void GpsFleetImportDialog::rebuild()
         countLine->setContentsMargins(0, 0, 0, 0);
         countLine->addWidget(plainTextLabel(counted(s, kFleetFound, int(m_vehicles.size())), u"gpsFleetImportFound"_s, countRow), 1);
         const bool all = importable > 0 && m_selection.size() == importable;
-        auto* toggle = new QPushButton(s(all ? gpsSharedTexts::deselectAll : kFleetSelectAll), countRow);
+        auto* toggle = new QPushButton(s(all ? gpsSharedTexts::deselectAll : commonTexts::selectAll), countRow);
         toggle->setObjectName(u"gpsFleetImportSelectAll"_s);
         toggle->setFlat(true);
         toggle->setEnabled(importable > 0 && !m_busy);
@@ -291,7 +289,7 @@ void GpsFleetImportDialog::rebuild()
     m_import->setText(m_importing ? s(commonTexts::fleetImporting)
                                   : s(gpsSharedTexts::import) + QString::number(m_selection.size()) + s(commonTexts::vehiclesCount));
     m_import->setEnabled(!m_busy && !m_selection.isEmpty());
-    m_close->setText(s(m_result ? commonTexts::close : kFleetCancel));
+    m_close->setText(s(m_result ? commonTexts::close : commonTexts::cancel));
     m_close->setEnabled(!m_busy || !m_result);
 }
 

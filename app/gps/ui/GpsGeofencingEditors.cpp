@@ -48,7 +48,6 @@ namespace {
 
 constexpr TextPair kAddAccount{"Add Backend Account", "Добави backend акаунт"};
 constexpr TextPair kBackendAccount{"Backend Account", "Backend акаунт"};
-constexpr TextPair kCreate{"Create", "Създай"};
 constexpr TextPair kEditAccount{"Edit Backend Account", "Редактирай backend акаунт"};
 constexpr TextPair kEditLink{"Edit Truck Link", "Редактирай връзка на камион"};
 constexpr TextPair kPasswordOptional{"Password (optional, only for update)", "Парола (по избор, само при редакция)"};
@@ -161,7 +160,7 @@ void GeofenceAccountEditorDialog::retranslate()
     const bool eurowag = kProviders.value(m_provider->currentIndex()) == GpsProvider::eurowag;
     setWindowTitle(s(m_login ? kEditAccount : kAddAccount));
     setLabelText(m_passwordCaption, s(m_login || eurowag ? kPasswordOptional : commonTexts::password));
-    m_save->setText(m_saving ? u"…"_s : s(m_login ? commonTexts::save : kCreate));
+    m_save->setText(m_saving ? u"…"_s : s(m_login ? commonTexts::save : commonTexts::create));
     m_save->setEnabled(!m_saving);
     m_cancel->setEnabled(!m_saving);
 }
@@ -270,7 +269,7 @@ TruckGpsLinkEditorDialog::TruckGpsLinkEditorDialog(ProviderContainer& account, s
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(m_cancel);
-    m_save = new QPushButton(s(m_link ? commonTexts::save : kCreate), this);
+    m_save = new QPushButton(s(m_link ? commonTexts::save : commonTexts::create), this);
     m_save->setObjectName(u"truckLinkSave"_s);
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -306,7 +305,7 @@ void TruckGpsLinkEditorDialog::loadVehicles()
                 co_return;
             const AppStrings& s = AppStrings::of(self.data());
             if (failure) {
-                setLabelText(self->m_vehicleState, s(geofencingParts::error) + *failure);
+                setLabelText(self->m_vehicleState, s(commonTexts::errorPrefix) + *failure);
                 self->m_vehicleState->setStyleSheet(u"color: %1;"_s.arg(themeOf(self.data()).scheme.error.name()));
                 co_return;
             }

@@ -52,7 +52,6 @@ constexpr TextPair kUseActive{"Use active GPS login", "Използване на
 constexpr TextPair kUseActiveText{
     "Geofencing runs on the server, so it needs a server-side copy of a GPS login. You can import one of your already connected GPS accounts here without typing it again.",
     "Геозоните работят на сървъра и изискват сървърно копие на GPS вход. Тук можете да импортирате вече свързан GPS акаунт, без да въвеждате данните отново."};
-constexpr TextPair kImport{"Import ", "Импортиране на "};
 constexpr TextPair kSync{"Sync ", "Синхронизиране на "};
 constexpr TextPair kAccountsHeader{"Store provider credentials securely for server-side geofence polling.",
     "Запазете безопасно данни за достъп до доставчиците за сървърни проверки на геозони."};
@@ -167,7 +166,7 @@ QLabel* listState(const AsyncValue<QList<T>>& state, const TextPair& empty, QWid
     if (state.isLoading() && !state.valueOrNull())
         text = u"…"_s;
     else if (state.hasError())
-        text = s(geofencingParts::error) + failureText(state.error());
+        text = s(commonTexts::errorPrefix) + failureText(state.error());
     else if (state.valueOrNull() && state.valueOrNull()->isEmpty())
         text = s(empty);
     if (text.isEmpty())
@@ -231,7 +230,7 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
             std::optional<QString> match;
             if (const std::optional<GeofenceAccount> stored = canonicalGeofenceLogin(logins, login.provider, login.username))
                 match = stored->id;
-            auto* button = new QPushButton(s(match ? kSync : kImport) + login.label, box);
+            auto* button = new QPushButton(s(match ? kSync : gpsSharedTexts::import) + login.label, box);
             button->setObjectName(u"geofencing-sync-"_s + login.id);
             button->setIcon(materialIconOf(0xe627, themeOf(this).scheme.primary, 18));
             connect(button, &QPushButton::clicked, this, [this, login, match] { syncLogin(login, match); });

@@ -4,6 +4,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 
 #include <QString>
@@ -11,14 +12,13 @@
 
 namespace quorvane::geofencingParts {
 
-inline constexpr TextPair error{"Error: ", "Грешка: "};
 inline constexpr TextPair linkTruck{"Link Truck", "Свържи камион"};
 
 // "Error: " and `text` in the message host of `context`.
 inline void showError(QWidget* context, const QString& text)
 {
     if (MessageHost* host = MessageHost::of(context))
-        host->showMessage(AppStrings::of(context)(error) + text, MessageHost::Tone::error);
+        host->showMessage(AppStrings::of(context)(commonTexts::errorPrefix) + text, MessageHost::Tone::error);
 }
 
 } // namespace quorvane::geofencingParts

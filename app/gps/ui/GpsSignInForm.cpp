@@ -51,7 +51,6 @@ constexpr TextPair kEurowagHint{"Use your EW Telematics sign-in and Customer API
     "Използвайте данните си за вход в EW Telematics и ключа за Customer API."};
 constexpr TextPair kHint{"Use the same sign-in details as your GPS provider.", "Използвайте данните си за вход при GPS доставчика."};
 constexpr TextPair kUsernameRequired{"Please enter your username", "Моля, въведете потребителското си име"};
-constexpr TextPair kHidePassword{"Hide password", "Скрий паролата"};
 constexpr TextPair kPasswordRequired{"Please enter your password", "Моля, въведете паролата си"};
 constexpr TextPair kApiKey{"Customer API key", "Клиентски API ключ"};
 constexpr TextPair kApiKeyHelp{"Generate once in EW Office > System connections > Customer API.",
@@ -398,7 +397,7 @@ void GpsSignInForm::retranslate()
         fields.name->setEnabled(!m_busy);
         fields.name->setPlaceholderText(s(kNameHint));
         const bool passwordHidden = fields.password->echoMode() == QLineEdit::Password;
-        fields.showPassword->setToolTip(s(passwordHidden ? commonTexts::showPassword : kHidePassword));
+        fields.showPassword->setToolTip(s(passwordHidden ? commonTexts::showPassword : commonTexts::hidePassword));
         fields.showPassword->setIcon(materialIconOf(passwordHidden ? materialIcon::visibility : materialIcon::visibilityOff,
             theme.scheme.onSurfaceVariant, 18));
         if (fields.apiKey) {

@@ -242,8 +242,7 @@ QString fuelLitresText(double litres)
 
 QString fuelDocumentsText(int count, const AppStrings& strings)
 {
-    static constexpr TextPair one{"1 document", "1 документ"};
-    return count == 1 ? strings(one) : QString::number(count) + strings(commonTexts::documentsSuffix);
+    return count == 1 ? strings(commonTexts::oneDocument) : QString::number(count) + strings(commonTexts::documentsSuffix);
 }
 
 } // namespace quorvane

@@ -1,4 +1,5 @@
 #include "insights/reports/FinanceReport.h"
+#include "core/shell/CommonTexts.h"
 #include "insights/reports/ReportLabels.h"
 
 #include "core/util/DateHelpers.h"
@@ -21,16 +22,9 @@ namespace {
 using Align = ReportCellAlignment;
 using namespace report_labels;
 
-constexpr TextPair kUnknown{"Unknown", "Неизвестен"};
-constexpr TextPair kRevenue{"Revenue", "Приход"};
-constexpr TextPair kExpense{"Expense", "Разход"};
-constexpr TextPair kDocuments{"Documents", "Документи"};
 constexpr TextPair kParty{"Party", "Контрагент"};
 constexpr TextPair kDocument{"Document", "Документ"};
-constexpr TextPair kDirection{"Direction", "Посока"};
-constexpr TextPair kType{"Type", "Тип"};
 constexpr TextPair kBucket{"Bucket", "Група"};
-constexpr TextPair kAmount{"Amount", "Сума"};
 
 QString tx(const FinanceReportInput& input, TextPair text)
 {
@@ -98,8 +92,8 @@ ReportTable turnoverTable(const FinanceReportInput& input, TextPair title, const
 {
     ReportTable table;
     table.title = tx(input, title);
-    table.columns = {column(input, kParty, 2.5, Align::left), column(input, kDocuments, 1, Align::right),
-        column(input, kNet, 1, Align::right), column(input, kVat, 1, Align::right), column(input, kGross, 1, Align::right),
+    table.columns = {column(input, kParty, 2.5, Align::left), column(input, commonTexts::documents, 1, Align::right),
+        column(input, kNet, 1, Align::right), column(input, commonTexts::vat, 1, Align::right), column(input, kGross, 1, Align::right),
         column(input, {"Share", "Дял"}, 1, Align::right), column(input, {"Open", "Отворени"}, 1, Align::right),
         column(input, {"Overdue", "Просрочени"}, 1, Align::right)};
     QList<QString> keys = parties.keys;
@@ -159,7 +153,7 @@ ReportTable vatTable(const FinanceReportInput& input, TextPair title, const Orde
     table.title = tx(input, title);
     table.columns = {column(input, kGroup, 2, Align::left), column(input, {"Output VAT", "Начислен ДДС"}, 1, Align::right),
         column(input, {"Input VAT", "Данъчен кредит"}, 1, Align::right), column(input, {"VAT position", "ДДС позиция"}, 1, Align::right),
-        column(input, kDocuments, 1, Align::right)};
+        column(input, commonTexts::documents, 1, Align::right)};
     QList<QString> keys = groups.keys;
     // UTF-16 code units: 10.00% before 20.00% before 9.00%.
     std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
@@ -210,7 +204,7 @@ ReportTable agingTable(const FinanceReportInput& input, TextPair title, const st
 {
     ReportTable table;
     table.title = tx(input, title);
-    table.columns = {column(input, kBucket, 2, Align::left), column(input, kDocuments, 1, Align::right), column(input, kAmount, 2, Align::right)};
+    table.columns = {column(input, kBucket, 2, Align::left), column(input, commonTexts::documents, 1, Align::right), column(input, commonTexts::amount, 2, Align::right)};
     for (std::size_t i = 0; i < buckets.size(); ++i)
         table.rows.append(ReportRow{{tx(input, kBuckets[i]), QString::number(buckets[i].documents), money(input, buckets[i].amount)}});
     return table;
@@ -242,15 +236,15 @@ QString statusLabel(const FinanceReportInput& input, const QString& status)
     text.replace(u'_', u' ');
     text = text.trimmed();
     if (text.isEmpty())
-        return tx(input, kUnknown);
+        return tx(input, commonTexts::unknownMasculine);
     return text.left(1).toUpper() + text.mid(1);
 }
 
 QList<ReportColumn> registerColumns(const FinanceReportInput& input, bool truck)
 {
-    QList<ReportColumn> columns{column(input, kDate, 1, Align::left), column(input, kDocument, 1.3, Align::left),
-        column(input, kType, 1, Align::left), column(input, kParty, 2.2, Align::left), column(input, kDirection, 1, Align::left),
-        column(input, kStatus, 1, Align::left), column(input, kNet, 1, Align::right), column(input, kVat, 1, Align::right),
+    QList<ReportColumn> columns{column(input, commonTexts::date, 1, Align::left), column(input, kDocument, 1.3, Align::left),
+        column(input, commonTexts::type, 1, Align::left), column(input, kParty, 2.2, Align::left), column(input, commonTexts::direction, 1, Align::left),
+        column(input, commonTexts::status, 1, Align::left), column(input, kNet, 1, Align::right), column(input, commonTexts::vat, 1, Align::right),
         truck ? column(input, {"Allocated gross", "Разпределено общо"}, 1, Align::right) : column(input, kGross, 1, Align::right)};
     if (truck)
         columns.append(column(input, {"Document gross", "Общо по документ"}, 1, Align::right));
@@ -272,7 +266,7 @@ QList<QString> registerRowCells(const FinanceReportInput& input, const FinanceRe
 {
     const FinanceAnalyticsDocument& d = line.document;
     QList<QString> cells{formatDateDotted(companyCalendarDay(d.issueDate)), d.number, kindLabel(input, d), d.clientName,
-        isFinanceRevenueDirection(line) ? tx(input, kRevenue) : tx(input, kExpense), statusLabel(input, d.status),
+        isFinanceRevenueDirection(line) ? tx(input, commonTexts::revenue) : tx(input, commonTexts::expense), statusLabel(input, d.status),
         money(input, line.amounts.net), money(input, line.amounts.vat), money(input, line.amounts.gross)};
     if (truck) {
         cells.append(money(input, line.amounts.allocation ? line.amounts.allocation->documentGross : line.amounts.gross));
@@ -337,7 +331,7 @@ ReportTable movementTable(const FinanceReportInput& input, TextPair title, const
     table.title = tx(input, title);
     table.columns = {column(input, kGroup, 2.5, Align::left), column(input, {"Revenue", "Приходи"}, 1, Align::right),
         column(input, {"Expenses", "Разходи"}, 1, Align::right), column(input, kNet, 1, Align::right),
-        column(input, kDocuments, 1, Align::right)};
+        column(input, commonTexts::documents, 1, Align::right)};
     QList<QString> keys = groups.keys;
     std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
     for (const QString& key : keys) {
@@ -357,7 +351,7 @@ QList<ReportTable> buildTurnoverTables(const FinanceReportInput& input, const QL
     for (const FinanceReportLine& line : lines) {
         QString party = line.document.clientName.trimmed();
         if (party.isEmpty())
-            party = tx(input, kUnknown);
+            party = tx(input, commonTexts::unknownMasculine);
         PartyTurnover& p = isFinanceRevenueDirection(line) ? customers[party] : vendors[party];
         p.documents += 1;
         p.net += line.amounts.net;
@@ -400,7 +394,7 @@ QList<ReportTable> buildVatTables(const FinanceReportInput& input, const QList<F
         }
         addVatToGroup(byMonth, monthKey(d.issueDate), line, line.amounts.vat);
         if (d.kind != FinancialDocumentType::invoice) {
-            const QString key = kindLabel(input, d) + u" · "_qs + (isFinanceRevenueDirection(line) ? tx(input, kRevenue) : tx(input, kExpense));
+            const QString key = kindLabel(input, d) + u" · "_qs + (isFinanceRevenueDirection(line) ? tx(input, commonTexts::revenue) : tx(input, commonTexts::expense));
             addVatToGroup(notes, key, line, line.amounts.vat);
         }
     }
@@ -416,8 +410,8 @@ QList<ReportTable> buildAgingTables(const FinanceReportInput& input, const QList
     ReportTable detail;
     detail.title = tx(input, {"Open document detail", "Детайли за отворени документи"});
     detail.columns = {column(input, kDocument, 1.3, Align::left), column(input, kParty, 2.5, Align::left),
-        column(input, kDirection, 1.2, Align::left), column(input, {"Due date", "Падеж"}, 1, Align::left),
-        column(input, kBucket, 1.3, Align::left), column(input, kAmount, 1.3, Align::right)};
+        column(input, commonTexts::direction, 1.2, Align::left), column(input, {"Due date", "Падеж"}, 1, Align::left),
+        column(input, kBucket, 1.3, Align::left), column(input, commonTexts::amount, 1.3, Align::right)};
     for (const FinanceReportLine& line : lines) {
         const QString status = lowerStatus(line.document);
         if (status == u"cancelled"_qs || status == u"canceled"_qs)
@@ -493,7 +487,7 @@ QList<ReportTable> buildStatementTables(const FinanceReportInput& input, const Q
     const Language language = reportTextLanguage(input.language);
     ReportTable statusTable;
     statusTable.title = tx(input, {"Status mix", "Разбивка по статус"});
-    statusTable.columns = {column(input, kStatus, 2, Align::left), column(input, kDocuments, 1, Align::right),
+    statusTable.columns = {column(input, commonTexts::status, 2, Align::left), column(input, commonTexts::documents, 1, Align::right),
         column(input, {"Net movement", "Нетно движение"}, 2, Align::right)};
     for (const QString& key : statuses.keys) {
         const auto& [amount, documents] = statuses.values[key];
@@ -565,7 +559,7 @@ ReportDocument buildFinanceReportDocument(const FinanceReportInput& input)
         {tx(input, {"VAT balance", "ДДС баланс"}), money(input, revenueVat - expenseVat), ReportMetricTone::neutral},
     };
     document.summaryMetrics = {
-        {tx(input, kDocuments), QString::number(lines.size())},
+        {tx(input, commonTexts::documents), QString::number(lines.size())},
         {tx(input, {"Revenue documents", "Приходни документи"}), QString::number(revenueDocuments)},
         {tx(input, {"Expense documents", "Разходни документи"}), QString::number(expenseDocuments)},
         {tx(input, {"Adjustments", "Известия"}), QString::number(adjustments)},

@@ -1,6 +1,7 @@
 #include "insights/reports/FinanceReportLines.h"
 
 #include "core/format/CompactDate.h"
+#include "core/shell/CommonTexts.h"
 #include "core/util/PlateNumbers.h"
 #include "domain/catalogue/CompanyCalendar.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
@@ -50,7 +51,6 @@ constexpr TextPair kDocumentShare{"Document-level work-order share", "Дял п�
 constexpr TextPair kDetectedTruck{"Detected truck allocation", "Разпределение по разпознат камион"};
 constexpr TextPair kExcludedFromAnalytics{"Excluded from analytics", "Изключен от анализите"};
 constexpr TextPair kCancelled{"Cancelled", "Анулиран"};
-constexpr TextPair kProforma{"Proforma", "Проформа"};
 
 bool lineHasVehicleLink(const InvoiceLineItem& line)
 {
@@ -80,7 +80,7 @@ QString exclusionReasonLabel(const FinanceReportInput& input, const FinanceAnaly
         return financeReportText(input, kExcludedFromAnalytics);
     if (!invoice || !invoice->isProforma)
         return financeReportText(input, kCancelled);
-    return financeReportText(input, kProforma);
+    return financeReportText(input, commonTexts::proforma);
 }
 
 double toReportingCurrency(const FinanceReportInput& input, const FinanceAnalyticsDocument& document, double amount)

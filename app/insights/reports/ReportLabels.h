@@ -6,11 +6,8 @@
 
 namespace quorvane::report_labels {
 
-inline constexpr TextPair kDate{"Date", "Дата"};
 inline constexpr TextPair kGross{"Gross", "Общо"};
 inline constexpr TextPair kGroup{"Group", "Група"};
 inline constexpr TextPair kNet{"Net", "Нетно"};
-inline constexpr TextPair kStatus{"Status", "Статус"};
-inline constexpr TextPair kVat{"VAT", "ДДС"};
 
 } // namespace quorvane::report_labels

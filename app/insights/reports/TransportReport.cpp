@@ -30,7 +30,6 @@ constexpr TextPair kEntries{"Entries", "Записи"};
 constexpr TextPair kWorkOrders{"Work orders", "Работни поръчки"};
 constexpr TextPair kReportingCurrency{"Reporting currency", "Отчетна валута"};
 constexpr TextPair kExcludedTitle{"Excluded from analytics (informational)", "Изключени от анализите (информационно)"};
-constexpr TextPair kExpenseDirection{"Expense", "Разход"};
 constexpr TextPair kOperatingExpense{"Operating expense", "Оперативен разход"};
 constexpr TextPair kFinancialDocument{"Financial document", "Финансов документ"};
 
@@ -168,7 +167,7 @@ ReportTable registerTable(const TransportReportInput& input, const Texts& t)
     table.countLabel = transportRowCountLabel(input.dataset.rows.size(), input.language);
     table.columns = {t.column({"Date / basis", "Дата / основа"}, 1.3, Align::left), t.column(kOrder, 1, Align::left),
         t.column(commonTexts::truck, 1, Align::left), t.column(commonTexts::driver, 1.4, Align::left), t.column(commonTexts::customer, 1.5, Align::left),
-        t.column(commonTexts::route, 2.5, Align::left), t.column(kStatus, 1, Align::left), t.column(kKm, 1.5, Align::right),
+        t.column(commonTexts::route, 2.5, Align::left), t.column(commonTexts::status, 1, Align::left), t.column(kKm, 1.5, Align::right),
         t.column({"Revenue", "Приход"}, 1, Align::right), t.column({"Exceptions", "Изключения"}, 2.2, Align::left)};
     for (const TransportReportRow& row : input.dataset.rows) {
         table.rows.append(ReportRow{{Texts::date(row.reportDate) + u" / "_qs + transportDateBasisLetter(row.dateBasis, input.language),
@@ -225,9 +224,9 @@ QList<ReportTable> profitabilityTables(const TransportReportInput& input, const 
     table.note = t.tx({"Recorded and projected margins are separate. Truck overhead is excluded from individual work-order margins.",
         "Маржовете по записани и прогнозни разходи са отделни. Общите разходи за камиона не участват в маржа на отделна поръчка."});
     table.countLabel = transportRowCountLabel(input.dataset.rows.size(), input.language);
-    table.columns = {t.column(kDate, 1, Align::left), t.column(kOrder, 1, Align::left), t.column(commonTexts::truck, 1, Align::left),
+    table.columns = {t.column(commonTexts::date, 1, Align::left), t.column(kOrder, 1, Align::left), t.column(commonTexts::truck, 1, Align::left),
         t.column(commonTexts::driver, 1.4, Align::left), t.column(commonTexts::customer, 1.5, Align::left), t.column(commonTexts::route, 2.4, Align::left),
-        t.column(kStatus, 1, Align::left), t.column({"Revenue", "Приход"}, 1.3, Align::right), t.column(kKm, 1.5, Align::right),
+        t.column(commonTexts::status, 1, Align::left), t.column({"Revenue", "Приход"}, 1.3, Align::right), t.column(kKm, 1.5, Align::right),
         t.column({"Recorded cost", "Записан разход"}, 1.4, Align::right), t.column({"Estimated cost", "Прогнозен разход"}, 1.4, Align::right),
         t.column({"Recorded profit / margin", "Записана печалба / марж"}, 1.6, Align::right),
         t.column({"Projected profit / margin", "Прогнозна печалба / марж"}, 1.6, Align::right)};
@@ -280,7 +279,7 @@ ReportTable activityTable(const TransportReportInput& input, const Texts& t, boo
         "Реалните километри включват само покритите поръчки; покритието показва покритите допустими поръчки."});
     table.countLabel = transportRowCountLabel(keys.size(), input.language);
     table.columns = {t.column({"Assignment", "Назначение"}, 2.2, Align::left), t.column(kOrders, 1, Align::right),
-        t.column(commonTexts::completed, 1, Align::right), t.column(commonTexts::activeSentenceCase, 1, Align::right), t.column({"Cancelled", "Анулирани"}, 1, Align::right),
+        t.column(commonTexts::completed, 1, Align::right), t.column(commonTexts::activePlural, 1, Align::right), t.column({"Cancelled", "Анулирани"}, 1, Align::right),
         t.column(commonTexts::plannedKm, 1.4, Align::right), t.column({"Actual km", "Реални км"}, 1.4, Align::right),
         t.column({"Coverage", "Покритие"}, 1, Align::right), t.column({"Variance", "Отклонение"}, 1, Align::right),
         t.column({"Avg km/order", "Ср. км/поръчка"}, 1.3, Align::right)};
@@ -338,12 +337,12 @@ ReportTable excludedDocumentsTable(const TransportReportInput& input, const Text
         : u"These documents match the selected truck and period but were manually excluded from analytics. They are shown for transparency and do not affect income, expenses, profit, margin, or any totals above. Informational totals — income: "_qs
             + t.money(income) + u"; expenses: "_qs + t.money(expenses) + u'.';
     table.countLabel = transportRowCountLabel(input.dataset.excludedDocuments.size(), input.language);
-    table.columns = {t.column(kDate, 1, Align::left), t.column({"Document", "Документ"}, 1, Align::left),
+    table.columns = {t.column(commonTexts::date, 1, Align::left), t.column({"Document", "Документ"}, 1, Align::left),
         t.column({"Direction", "Посока"}, 1, Align::left), t.column({"Customer / vendor", "Клиент / доставчик"}, 2, Align::left),
-        t.column(commonTexts::category, 1.5, Align::left), t.column(kNet, 1, Align::right), t.column(kVat, 1, Align::right),
+        t.column(commonTexts::category, 1.5, Align::left), t.column(kNet, 1, Align::right), t.column(commonTexts::vat, 1, Align::right),
         t.column(kGross, 1, Align::right)};
     for (const TransportExcludedDocument& d : input.dataset.excludedDocuments)
-        table.rows.append(ReportRow{{formatDateDotted(d.date), d.number, t.tx(d.isIncome ? insightsSharedTexts::income : kExpenseDirection),
+        table.rows.append(ReportRow{{formatDateDotted(d.date), d.number, t.tx(d.isIncome ? insightsSharedTexts::income : commonTexts::expense),
                                         d.counterparty, t.category(d.categories), t.money(d.net), t.money(d.vat), t.money(d.gross)},
             false, true});
     return table;
@@ -358,7 +357,7 @@ QList<ReportTable> truckLedgerTables(const TransportReportInput& input, const Te
     income.countLabel = transportRowCountLabel(input.dataset.rows.size(), input.language);
     income.columns = {t.column({"Loading date", "Дата на товарене"}, 1, Align::left),
         t.column({"Unloading date", "Дата на разтоварване"}, 1, Align::left), t.column(kOrder, 1, Align::left),
-        t.column(commonTexts::customer, 1.7, Align::left), t.column(commonTexts::route, 2.5, Align::left), t.column(kStatus, 1, Align::left),
+        t.column(commonTexts::customer, 1.7, Align::left), t.column(commonTexts::route, 2.5, Align::left), t.column(commonTexts::status, 1, Align::left),
         t.column({"Invoice status", "Статус на фактура"}, 1, Align::left), t.column(kKm, 1.5, Align::right),
         t.column({"Income", "Приход"}, 1.4, Align::right)};
     for (const TransportReportRow& row : input.dataset.rows)
@@ -371,9 +370,9 @@ QList<ReportTable> truckLedgerTables(const TransportReportInput& input, const Te
     expenses.note = t.tx({"Finance expense documents include credit/debit-note adjustments. Operational expenses linked to the truck or its work orders are included once.",
         "Разходните документи от „Финанси“ включват корекциите с кредитни/дебитни известия. Оперативните разходи, свързани с камиона или поръчките му, се включват еднократно."});
     expenses.countLabel = transportRowCountLabel(input.dataset.expenses.size(), input.language);
-    expenses.columns = {t.column(kDate, 1, Align::left), t.column({"Type", "Тип"}, 1.4, Align::left),
+    expenses.columns = {t.column(commonTexts::date, 1, Align::left), t.column({"Type", "Тип"}, 1.4, Align::left),
         t.column({"Reference / description", "Референция / описание"}, 2.2, Align::left), t.column({"Vendor", "Доставчик"}, 2, Align::left),
-        t.column(commonTexts::category, 1.5, Align::left), t.column(kNet, 1, Align::right), t.column(kVat, 1, Align::right),
+        t.column(commonTexts::category, 1.5, Align::left), t.column(kNet, 1, Align::right), t.column(commonTexts::vat, 1, Align::right),
         t.column(kGross, 1.3, Align::right)};
     QList<QString> keys;
     QHash<QString, std::pair<int, double>> categories;
@@ -591,7 +590,7 @@ ReportDocument buildTransportReportDocument(const TransportReportInput& input)
         }
         document.headlineMetrics = {{t.tx({"Registered orders", "Регистрирани поръчки"}), Texts::count(allRows), ReportMetricTone::neutral},
             {t.tx(commonTexts::completed), Texts::count(f.completed), ReportMetricTone::positive},
-            {t.tx(commonTexts::activeSentenceCase), Texts::count(f.active), ReportMetricTone::accent},
+            {t.tx(commonTexts::activePlural), Texts::count(f.active), ReportMetricTone::accent},
             {t.tx({"Exceptions", "Изключения"}), Texts::count(exceptions), ReportMetricTone::warning}};
         break;
     }

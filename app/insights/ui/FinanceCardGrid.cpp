@@ -1,5 +1,6 @@
 #include "insights/ui/FinanceCardGrid.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -61,19 +62,19 @@ FinanceDashboardCardEntry financeDashboardCardEntry(FinanceDashboardCardId id, c
     using namespace cardGridTexts;
     switch (id) {
     case FinanceDashboardCardId::revenueExpenses:
-        return {id, strings(revenueExpenses), kLineChart, true};
+        return {id, strings(insightsSharedTexts::revenueVsExpenses), kLineChart, true};
     case FinanceDashboardCardId::invoiceStatus:
-        return {id, strings(invoiceStatus), kPieChart, true};
+        return {id, strings(commonTexts::invoiceStatusDistribution), kPieChart, true};
     case FinanceDashboardCardId::financeTypes:
-        return {id, strings(financeTypes), kCategory, true};
+        return {id, strings(commonTexts::type), kCategory, true};
     case FinanceDashboardCardId::paymentCalendar:
-        return {id, strings(paymentCalendar), materialIcon::dateRange, false};
+        return {id, strings(commonTexts::upcomingPayments), materialIcon::dateRange, false};
     case FinanceDashboardCardId::expenseBreakdown:
-        return {id, strings(expenseBreakdown), materialIcon::receipt, false};
+        return {id, strings(insightsSharedTexts::expensesByVendor), materialIcon::receipt, false};
     case FinanceDashboardCardId::topCustomers:
-        return {id, strings(topCustomers), kGroup, false};
+        return {id, strings(insightsSharedTexts::topCustomersByRevenue), kGroup, false};
     case FinanceDashboardCardId::fuelExpenditureByTruck:
-        return {id, strings(fuel), materialIcon::localGasStation, false};
+        return {id, strings(commonTexts::fuelExpenditureByTruck), materialIcon::localGasStation, false};
     case FinanceDashboardCardId::uninvoicedTripAging:
         return {id, strings(insightsSharedTexts::aging), materialIcon::schedule, true};
     }

@@ -16,13 +16,6 @@
 namespace quorvane {
 
 namespace cardGridTexts {
-inline constexpr TextPair revenueExpenses{"Revenue vs Expenses", "Приходи срещу Разходи"};
-inline constexpr TextPair invoiceStatus{"Invoice Status Distribution", "Разпределение по статус на фактури"};
-inline constexpr TextPair financeTypes{"Type", "Тип"};
-inline constexpr TextPair paymentCalendar{"Upcoming Payments", "Предстоящи плащания"};
-inline constexpr TextPair expenseBreakdown{"Expenses by Vendor", "Разходи по доставчик"};
-inline constexpr TextPair topCustomers{"Top Customers by Revenue", "Топ клиенти по приходи"};
-inline constexpr TextPair fuel{"Fuel expenditure by truck", "Разход за гориво по камиони"};
 inline constexpr TextPair dragHandle{"Drag handle to reorder", "Дръжка за пренареждане"};
 inline constexpr TextPair switchView{"Switch view", "Смяна на изгледа"};
 inline constexpr TextPair cardOptions{"Card options", "Опции на картата"};

@@ -6,6 +6,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/util/SofiaTime.h"
 #include "finance/api/FinanceReportEntry.h"
@@ -23,9 +24,6 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kPickerTitle{"Finance reports", "Финансови отчети"};
-constexpr TextPair kPickerNotice{
-    "Finance reports use invoices, debit notes, and credit notes. They do not use work-order revenue.",
-    "Финансовите отчети използват фактури, дебитни и кредитни известия. Не използват приходи от работни поръчки."};
 constexpr TextPair kGenerating{"Generating financial report...", "Генериране на финансов отчет..."};
 constexpr TextPair kReady{"Financial report is ready", "Финансовият отчет е готов"};
 constexpr TextPair kFailed{"Failed to generate financial report: ", "Неуспешно генериране на финансов отчет: "};
@@ -63,7 +61,7 @@ QList<PickerOption> financeReportKindOptions(Language language)
 
 QCoro::Task<std::optional<FinanceReportType>> pickFinanceReportKind(QWidget* context)
 {
-    return pickReportKindAs<FinanceReportType>(context, kPickerTitle, kPickerNotice, materialIcon::receiptLong, financeReportKindOptions(reportFlowLanguage(context)));
+    return pickReportKindAs<FinanceReportType>(context, kPickerTitle, commonTexts::banner, materialIcon::receiptLong, financeReportKindOptions(reportFlowLanguage(context)));
 }
 
 QCoro::Task<void> openFinanceReports(QWidget* context, ReportFlowContext flow, const FinanceReportEntry& entry,

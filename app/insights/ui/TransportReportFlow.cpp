@@ -16,6 +16,7 @@
 #include "gps/api/ReportDieselPrices.h"
 #include "insights/reports/AccountTransportReportSources.h"
 #include "insights/reports/FinanceReportLines.h"
+#include "insights/reports/InsightsSharedTexts.h"
 #include "insights/reports/TransportReport.h"
 
 #include <QDateTime>
@@ -33,11 +34,6 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kTransportPickerTitle{"Transport reports", "Транспортни отчети"};
-constexpr TextPair kTransportPickerNotice{
-    "Transport reports use work orders and linked operational expenses. The truck income and cost ledger also reconciles "
-    "Finance expenses and note adjustments.",
-    "Транспортните отчети използват работни поръчки и свързани оперативни разходи. Дневникът за приходи и разходи по "
-    "камион включва и разходите от „Финанси“ и корекциите с известия."};
 constexpr TextPair kTransportGenerating{"Generating transport report...", "Генериране на транспортен отчет..."};
 constexpr TextPair kTransportReady{"Transport report is ready.", "Транспортният отчет е готов."};
 constexpr TextPair kTransportFailed{"Failed to generate transport report: ", "Транспортният отчет не може да бъде генериран: "};
@@ -125,7 +121,7 @@ QList<PickerOption> transportReportKindOptions(Language language)
 
 QCoro::Task<std::optional<TransportReportType>> pickTransportReportKind(QWidget* context)
 {
-    return pickReportKindAs<TransportReportType>(context, kTransportPickerTitle, kTransportPickerNotice, materialIcon::route, transportReportKindOptions(reportFlowLanguage(context)));
+    return pickReportKindAs<TransportReportType>(context, kTransportPickerTitle, insightsSharedTexts::transportPickerNotice, materialIcon::route, transportReportKindOptions(reportFlowLanguage(context)));
 }
 
 QCoro::Task<std::optional<ReportPeriod>> pickTransportReportRange(QWidget* context, const Clock& clock, ReportPeriod current)

@@ -2,6 +2,7 @@
 
 #include "core/format/RichText.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/DesktopRuntime.h"
 #include "core/ui/MessageHost.h"
 
@@ -43,7 +44,7 @@ void AppNotificationAnnouncer::showBanner(const QString& title, const QString& b
         text = text + RichText::fromHtml(QStringLiteral("<br>")) + RichText::escaped(body);
     m_bannerText = text.html();
     MessageExtras extras;
-    extras.actionText = notificationAnnounceTexts::open.pick(m_language());
+    extras.actionText = commonTexts::open.pick(m_language());
     extras.action = std::move(open);
     host->showMessage(text, MessageHost::Tone::floating, kBannerTime, std::move(extras));
 }
@@ -61,7 +62,7 @@ void AppNotificationAnnouncer::showDesktop(const QString& id, const QString& tit
         m_openableOrder.pop_front();
     }
     DesktopRuntime* desktop = m_desktop;
-    const QString label = notificationAnnounceTexts::open.pick(m_language());
+    const QString label = commonTexts::open.pick(m_language());
     startOwnedTask(this, QStringLiteral("desktopNotification"), [desktop, id, title, body, label] {
         return desktop->showDesktopNotification(id, title, body, label);
     });

@@ -438,7 +438,7 @@ QCoro::Task<void> AddSavedAssetDialog::save()
     m_add->setEnabled(true);
     m_cancel->setEnabled(true);
     if (!failure.isEmpty()) {
-        showFloatingSnackMessage(this, AppStrings::of(this)(commonTexts::error) + failure);
+        showFloatingSnackMessage(this, AppStrings::of(this)(commonTexts::errorPrefix) + failure);
         co_return;
     }
     accept();

@@ -154,7 +154,7 @@ QCoro::Task<bool> ContractorContactPicker::runAction(QCoro::Task<void> action)
     ++m_finishedActions;
     if (!failure.isEmpty()) {
         // The form or list stays as it was.
-        showFloatingSnackMessage(this, AppStrings::of(this)(commonTexts::error) + failure);
+        showFloatingSnackMessage(this, AppStrings::of(this)(commonTexts::errorPrefix) + failure);
         co_return false;
     }
     co_return true;

@@ -196,7 +196,7 @@ QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
         co_return;
     enable();
     if (!failure.isEmpty() || !stored) {
-        m_error->setText(AppStrings::of(this)(commonTexts::error) + failure);
+        m_error->setText(AppStrings::of(this)(commonTexts::errorPrefix) + failure);
         m_error->show();
         co_return;
     }

@@ -253,7 +253,7 @@ QCoro::Task<void> CreateCustomerLabelDialog::saveNewLabel()
         co_return;
     const AppStrings& strings = AppStrings::of(this);
     if (!failure.isEmpty()) {
-        showErrorSnackMessage(this, strings(commonTexts::errorSentenceCase) + u": "_qs + failure);
+        showErrorSnackMessage(this, strings(commonTexts::error) + u": "_qs + failure);
         co_return;
     }
     QPointer<QWidget> host = parentWidget();

@@ -284,7 +284,7 @@ void CustomerTripsSection::showAnalytics()
         return;
     }
     if (value.hasError()) {
-        m_analytics->addWidget(plainLabel(strings(commonTexts::error) + failureText(value.error()), "customerAnalyticsError", host));
+        m_analytics->addWidget(plainLabel(strings(commonTexts::errorPrefix) + failureText(value.error()), "customerAnalyticsError", host));
         return;
     }
     const std::optional<CustomerStats>& stats = value.value();
@@ -310,7 +310,7 @@ void CustomerTripsSection::showAnalytics()
     auto* counts = new QHBoxLayout;
     counts->addWidget(figure(tripsIcon, QString::number(stats->totalTrips), strings(customerTripsSectionTexts::totalTrips), "customerTotalTrips", host), 1);
     counts->addWidget(figure(doneIcon, QString::number(stats->completedTrips), strings(commonTexts::completed), "customerCompletedTrips", host), 1);
-    counts->addWidget(figure(activeIcon, QString::number(stats->activeTrips), strings(commonTexts::activeSentenceCase), "customerActiveTrips", host), 1);
+    counts->addWidget(figure(activeIcon, QString::number(stats->activeTrips), strings(commonTexts::activePlural), "customerActiveTrips", host), 1);
     m_analytics->addLayout(counts);
     auto* money = new QHBoxLayout;
     money->addWidget(figure(moneyIcon, formatFixed(stats->totalRevenue, 2) + QStringLiteral(" EUR"), strings(customerTripsSectionTexts::lifetime),

@@ -329,25 +329,22 @@ QCoro::Task<void> DriverAttentionDialog::resolveDriverProblem(DriverAttentionRow
     if (!alive || !resolution)
         co_return;
     BackendClient& client = m_context.account->read(backendClientProvider);
-    try {
-        auto task = quorvane::resolveDriverProblem(client, row.id(), *resolution);
-        co_await std::move(task);
-    } catch (...) {
-        if (alive)
-            reportFailure();
-        co_return;
-    }
-    if (alive)
-        reload();
+    auto changing = changeThenReload(quorvane::resolveDriverProblem(client, row.id(), *resolution));
+    co_await std::move(changing);
 }
 
 QCoro::Task<void> DriverAttentionDialog::retryDriverFinanceFollowup(DriverAttentionRow row)
 {
-    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     BackendClient& client = m_context.account->read(backendClientProvider);
+    auto changing = changeThenReload(quorvane::retryDriverFinanceFollowup(client, row.id()));
+    co_await std::move(changing);
+}
+
+QCoro::Task<void> DriverAttentionDialog::changeThenReload(QCoro::Task<void> change)
+{
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     try {
-        auto task = quorvane::retryDriverFinanceFollowup(client, row.id());
-        co_await std::move(task);
+        co_await std::move(change);
     } catch (...) {
         if (alive)
             reportFailure();

@@ -70,6 +70,9 @@ private:
     QWidget* card(const DriverAttentionRow& row, QWidget* parent);
     void reload();
     void reportFailure();
+    // A row's change: the list read again after it, its failure said, while the dialog and the
+    // account live.
+    QCoro::Task<void> changeThenReload(QCoro::Task<void> change);
 
     PageContext m_context;
     std::unique_ptr<ProviderSubscription> m_subscription;

@@ -52,7 +52,7 @@ WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* par
     auto* title = plainTextLabel(strings(workerDocumentsSectionTexts::upload), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
-    layout->addWidget(plainTextLabel(strings(commonTexts::documentTypeTitleCase), this));
+    layout->addWidget(plainTextLabel(strings(commonTexts::documentKind), this));
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("documentTypePicker"));
     for (const WorkerDocumentType type : enumValues<WorkerDocumentType>())

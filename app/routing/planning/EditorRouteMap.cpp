@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "routing/planning/RouteErrorTexts.h"
+#include "routing/planning/RoutingSharedTexts.h"
 
 #include <algorithm>
 
@@ -13,7 +14,6 @@ namespace {
 
 namespace providerTexts {
 constexpr TextPair ptvExclusions{"PTV · country exclusions", "PTV · изключени държави"};
-constexpr TextPair hybridExclusions{"PTV + TomTom · country exclusions", "PTV + TomTom · изключени държави"};
 constexpr TextPair tomTomExcluded{"PTV calculates routes that avoid all selected countries. Clear the excluded countries to resume TomTom or comparison routing.",
     "PTV изчислява маршрути, които избягват всички избрани държави. Изчистете изключените държави, за да използвате отново TomTom или сравнението на маршрути."};
 constexpr TextPair hybridExcluded{"PTV finds a route around the excluded countries first. TomTom then compares a guided route in the background. Only verified truck routes outside the excluded countries are offered.",
@@ -119,7 +119,7 @@ RoutingProviderPanelTexts routingProviderPanelTexts(WorkOrderRoutingEngine engin
         texts.explanation = strings(countriesExcluded ? providerTexts::tomTomExcluded : providerTexts::tomTom);
         break;
     case WorkOrderRoutingEngine::hybrid:
-        texts.engineName = countriesExcluded ? strings(providerTexts::hybridExclusions) : u"PTV + TomTom"_s;
+        texts.engineName = countriesExcluded ? strings(routingSharedTexts::hybridExclusions) : u"PTV + TomTom"_s;
         texts.explanation = strings(countriesExcluded ? providerTexts::hybridExcluded : providerTexts::hybrid);
         break;
     }

@@ -1,6 +1,7 @@
 #include "routing/planning/RouteMapModel.h"
 
 #include "core/util/GeoMath.h"
+#include "routing/planning/RoutingSharedTexts.h"
 
 #include "core/shell/AppStrings.h"
 #include "routing/planning/RouteErrorTexts.h"
@@ -20,7 +21,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 namespace texts {
-constexpr TextPair leg{"Leg ", "Участък "};
 constexpr TextPair fastest{"Fastest estimate", "Най-бърза прогноза"};
 constexpr TextPair traffic{" min traffic", " мин трафик"};
 constexpr TextPair incompleteStart{"Comparison incomplete: ", "Непълно сравнение: "};
@@ -322,7 +322,7 @@ QString routeOptionChipLabel(const RouteMapOption& option, Language language)
 {
     const RouteResult& route = option.route;
     const RouteDetails& details = route.details;
-    QString label = texts::leg.pick(language) + QString::number(option.legIndex + 1) + u" · "_s
+    QString label = routingSharedTexts::leg.pick(language) + QString::number(option.legIndex + 1) + u" · "_s
         + QChar(char16_t(65 + option.alternativeIndex)) + u" · "_s;
     if (route.verified) {
         label += route.provider == u"tomtom" ? QStringLiteral("TomTom") : QStringLiteral("PTV");

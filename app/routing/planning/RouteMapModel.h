@@ -116,9 +116,6 @@ RouteStopRole routeStopRole(const RouteMapMarker& stop, qsizetype index, qsizety
 int routeStopNumber(const RouteMapMarker& stop, qsizetype index);
 
 namespace routeMapPinTexts {
-inline constexpr TextPair start{"Start", "Начало"};
-inline constexpr TextPair end{"End", "Край"};
-inline constexpr TextPair stop{"Stop", "Спирка"};
 inline constexpr TextPair planStart{"Plan start", "Начало на плана"};
 inline constexpr TextPair planEnd{"Plan end", "Край на плана"};
 inline constexpr TextPair actualStart{"Actual start", "Фактическо начало"};
@@ -270,21 +267,15 @@ namespace routeMapTexts {
 inline constexpr TextPair restrictions{
     "Selected route has restrictions. Tap to review before driving; this is not clearance to enter restricted roads.",
     "Избраният маршрут има ограничения. Натиснете за преглед преди пътуване; това не е разрешение за навлизане в ограничени пътища."};
-inline constexpr TextPair close{"Close", "Затвори"};
-inline constexpr TextPair retry{"Retry", "Опитай отново"};
 inline constexpr TextPair discard{"Discard pending route edits", "Отхвърли чакащите промени"};
 inline constexpr TextPair reset{"Reset route shaping", "Нулиране на оформянето на маршрута"};
 inline constexpr TextPair noAlternatives{"No alternative routes were returned.", "PTV не върна алтернативни маршрути."};
 inline constexpr TextPair loadingMap{"Loading map...", "Зареждане на картата..."};
-inline constexpr TextPair layers{"Layers", "Слоеве"};
 inline constexpr TextPair satellite{"Satellite View", "Сателитен изглед"};
-inline constexpr TextPair map{"Map", "Карта"};
 inline constexpr TextPair streetView{"Open Street View in Google Maps", "Отвори Street View в Google Maps"};
 inline constexpr TextPair cancelStreetView{"Cancel Street View", "Затвори Street View"};
 inline constexpr TextPair removePointTitle{"Remove route shaping point?", "Премахване на направляващата точка?"};
 inline constexpr TextPair removePointText{"The route will be recalculated without this point.", "Маршрутът ще бъде преизчислен без тази точка."};
-inline constexpr TextPair remove{"Remove", "Премахни"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
 inline constexpr TextPair viaTitle{"Route via here?", "Маршрут през тази точка?"};
 inline constexpr TextPair viaText{
     "PTV will recalculate a valid route that passes near this point. This does not add a work-order stop.",

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -43,17 +44,8 @@ namespace {
 using routeOptionWidgetsParts::kTwoColumnListWidth;
 using routeOptionWidgetsParts::semiBold;
 
-constexpr TextPair kAvoidCountries{"Avoid countries", "Избягвай държави"};
-constexpr TextPair kSelectCountries{"Select countries to avoid", "Изберете държави за избягване"};
 constexpr TextPair kCountriesHint{"Countries where the route will not pass through", "Държави, през които маршрутът няма да преминава"};
-constexpr TextPair kClearAll{"Clear All", "Изчисти всичко"};
 constexpr TextPair kSearchCountries{"Search countries...", "Търсене на държави..."};
-constexpr TextPair kNoResults{"No results found", "Няма намерени резултати"};
-constexpr TextPair kSelected{" selected", " избрани"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kApply{"Apply", "Приложи"};
-constexpr TextPair kClose{"Close", "Затвори"};
-constexpr TextPair kClear{"Clear", "Изчисти"};
 
 QString countryLabel(const QString& code)
 {
@@ -73,18 +65,18 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
             m_selection.append(code);
     const AppStrings& s = AppStrings::of(parent ? parent : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
-    setWindowTitle(s(kSelectCountries));
+    setWindowTitle(s(commonTexts::selectCountriesToAvoid));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(10);
     auto* header = new QHBoxLayout();
-    QLabel* title = plainTextLabel(s(kSelectCountries), this);
+    QLabel* title = plainTextLabel(s(commonTexts::selectCountriesToAvoid), this);
     title->setObjectName(u"avoidCountriesTitle"_s);
     title->setFont(semiBold(title->font()));
     header->addWidget(title, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(u"avoidCountriesClose"_s);
     close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
-    close->setToolTip(s(kClose));
+    close->setToolTip(s(commonTexts::close));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
@@ -98,7 +90,7 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
     m_search->setPlaceholderText(s(kSearchCountries));
     m_search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     QAction* clear = m_search->addAction(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
-    clear->setToolTip(s(kClear));
+    clear->setToolTip(s(commonTexts::clear));
     clear->setVisible(false);
     connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
     connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
@@ -114,7 +106,7 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_scroll, 1);
-    m_none = plainTextLabel(s(kNoResults), this);
+    m_none = plainTextLabel(s(commonTexts::noResultsFound), this);
     m_none->setObjectName(u"avoidCountriesNoResults"_s);
     m_none->setAlignment(Qt::AlignCenter);
     column->addWidget(m_none);
@@ -126,7 +118,7 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
     m_count = plainTextLabel(QString(), this);
     m_count->setObjectName(u"avoidCountriesCount"_s);
     footer->addWidget(m_count, 1);
-    m_clearAll = new QPushButton(s(kClearAll), this);
+    m_clearAll = new QPushButton(s(commonTexts::clearAll), this);
     m_clearAll->setObjectName(u"avoidCountriesClearAll"_s);
     m_clearAll->setFlat(true);
     connect(m_clearAll, &QPushButton::clicked, this, [this] {
@@ -134,12 +126,12 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
         refill();
     });
     footer->addWidget(m_clearAll);
-    auto* cancel = new QPushButton(s(kCancel), this);
+    auto* cancel = new QPushButton(s(commonTexts::cancel), this);
     cancel->setObjectName(u"avoidCountriesCancel"_s);
     cancel->setFlat(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel);
-    auto* apply = new QPushButton(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18), s(kApply), this);
+    auto* apply = new QPushButton(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18), s(commonTexts::apply), this);
     apply->setObjectName(u"country-exclusion-apply"_s);
     apply->setDefault(true);
     connect(apply, &QPushButton::clicked, this, &QDialog::accept);
@@ -227,7 +219,7 @@ void AvoidCountriesDialog::toggle(const QString& code, bool on)
 void AvoidCountriesDialog::updateFooter()
 {
     const AppStrings& s = AppStrings::of(this);
-    setLabelText(m_count, QString::number(m_selection.size()) + s(kSelected));
+    setLabelText(m_count, QString::number(m_selection.size()) + s(commonTexts::selected));
     m_clearAll->setEnabled(!m_selection.isEmpty());
 }
 
@@ -314,9 +306,9 @@ void AvoidCountriesField::rebuild()
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const QList<QString> codes = m_account.read(editorVehicleProfileProvider).excludeCountries;
-    setLabelText(m_label, s(kAvoidCountries));
+    setLabelText(m_label, s(commonTexts::avoidCountries));
     auto* text = m_field->findChild<QLabel*>(u"avoidCountriesText"_s);
-    setLabelText(text, codes.isEmpty() ? s(kSelectCountries) : summary(codes.size(), s.language()));
+    setLabelText(text, codes.isEmpty() ? s(commonTexts::selectCountriesToAvoid) : summary(codes.size(), s.language()));
     text->setStyleSheet(u"color: %1;"_s.arg((codes.isEmpty() ? theme.scheme.onSurfaceVariant : theme.scheme.onSurface).name(QColor::HexArgb)));
     m_field->findChild<QLabel*>(u"avoidCountriesGlobe"_s)->setPixmap(materialIconOf(materialIcon::language, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
     m_field->findChild<QLabel*>(u"avoidCountriesExpand"_s)->setPixmap(materialIconOf(materialIcon::expandMore, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
@@ -337,7 +329,7 @@ void AvoidCountriesField::rebuild()
         chip->show();
     }
     if (!codes.isEmpty()) {
-        auto* clear = new QPushButton(s(kClearAll), m_chips);
+        auto* clear = new QPushButton(s(commonTexts::clearAll), m_chips);
         clear->setObjectName(u"avoidCountriesClearAll"_s);
         clear->setFlat(true);
         connect(clear, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { store({}); }); });

@@ -26,12 +26,9 @@ namespace quorvane {
 namespace editorRoutePanelTexts {
 inline constexpr TextPair provider{"Routing provider", "Доставчик на маршрути"};
 inline constexpr TextPair change{"Change in company settings", "Промяна в настройките на компанията"};
-inline constexpr TextPair retry{"Retry", "Опитай отново"};
 inline constexpr TextPair accessTitle{"Truck access details", "Подробности за достъпа на камиона"};
 inline constexpr TextPair accessNote{"Distance, travel time and tolls cover the calculated truck route only. No drivable connection to the requested address is assumed.",
     "Разстоянието, времето и тол таксите обхващат само изчисления маршрут за камион. Не се приема, че има проходима връзка до заявения адрес."};
-inline constexpr TextPair chooseEntrance{"Choose delivery address / truck entrance", "Изберете адрес за доставка / вход за камион"};
-inline constexpr TextPair passThrough{"Pass through a place", "Преминаване през място"};
 inline constexpr TextPair stopsChanged{"The stops changed. Choose the pass-through place again.",
     "Спирките са променени. Изберете мястото за преминаване отново."};
 } // namespace editorRoutePanelTexts

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -101,7 +102,7 @@ void PassThroughPlacesSection::rebuild()
     const bool placed = std::all_of(draft.rows.cbegin(), draft.rows.cend(), [](const ActivityFormRow& row) {
         return row.location && row.location->isValid() && !activityNeedsAddressResolution(row);
     });
-    auto* add = new QPushButton(materialIconOf(kAltRouteIcon, theme.scheme.primary, 18), s(editorRoutePanelTexts::passThrough), this);
+    auto* add = new QPushButton(materialIconOf(kAltRouteIcon, theme.scheme.primary, 18), s(commonTexts::passThroughAPlace), this);
     add->setObjectName(u"routePassThroughAdd"_s);
     add->setProperty("variant", u"outlined"_s);
     add->setEnabled(!locked && placed);

@@ -1,12 +1,14 @@
 #include "routing/ui/RouteComparisonCard.h"
 
 #include "core/runtime/BackgroundTask.h"
+#include "core/shell/CommonTexts.h"
 #include "routing/planning/RouteComparisonProviders.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FontSizes.h"
+#include "routing/planning/RoutingSharedTexts.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -89,7 +91,7 @@ QWidget* sectionCard(const OffRouteSection& section, int number, const AppString
     line(s(routeComparisonTexts::sectionTitle) + QString::number(number), "offRouteSectionTitle", true, colour);
     line(s(routeComparisonTexts::sectionText), "offRouteSectionText", false);
     line(s(routeComparisonTexts::marker) + QString::number(number), "offRouteSectionMarker", true);
-    line(s(routeComparisonTexts::gap) + QString::number(section.worstGapKm, 'f', 1) + s(routeComparisonTexts::km), "offRouteSectionGap", false);
+    line(s(routeComparisonTexts::gap) + QString::number(section.worstGapKm, 'f', 1) + s(sharedTexts::km), "offRouteSectionGap", false);
     line(s(routeComparisonTexts::period) + offRouteSectionPeriod(section, language), "offRouteSectionPeriod", false);
     line(s(routeComparisonTexts::duration) + offRouteSectionDuration(section, language), "offRouteSectionDuration", false);
     row->addLayout(lines, 1);
@@ -140,7 +142,7 @@ QDialog* showOffRouteSectionsDialog(QWidget* context, const QList<OffRouteSectio
     scroll->setWidget(content);
     scroll->setMinimumWidth(430 + 24);
     outer->addWidget(scroll, 1);
-    auto* close = new QPushButton(s(routeComparisonTexts::close), dialog);
+    auto* close = new QPushButton(s(commonTexts::close), dialog);
     close->setObjectName(u"offRouteSectionsClose"_s);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     outer->addWidget(close, 0, Qt::AlignRight);
@@ -406,14 +408,14 @@ void RouteComparisonCard::retranslate()
     m_title->setToolTip(title);
     elideTitle();
     m_fullscreenButton->setVisible(bool(m_toggleFullscreen));
-    m_fullscreenButton->setToolTip(s(m_fullscreen ? routeComparisonTexts::exitFullscreen : routeComparisonTexts::viewFullscreen));
+    m_fullscreenButton->setToolTip(s(m_fullscreen ? routeComparisonTexts::exitFullscreen : routingSharedTexts::viewFullscreen));
     m_fullscreenButton->setIcon(materialIconOf(m_fullscreen ? materialIcon::fullscreenExit : materialIcon::fullscreen, theme.scheme.onSurface, 20));
     m_refresh->setToolTip(s(routeComparisonTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 20));
     m_loadingText->setText(s(routeComparisonTexts::loading));
     m_errorText->setText(s(routeComparisonTexts::error));
-    m_retry->setText(s(routeComparisonTexts::retry));
-    m_noneTitle->setText(s(routeComparisonTexts::noGeometry));
+    m_retry->setText(s(commonTexts::retry));
+    m_noneTitle->setText(s(routingSharedTexts::noRouteGeometryAvailable));
     m_noneText->setText(s(m_gps && m_gps->actual_distance_meters ? routeComparisonTexts::odometerOnly : routeComparisonTexts::historyRequired));
     // A new sheet is itself a palette change: set it only when it differs.
     const QString sheet = u"QFrame#routeComparisonCard { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(

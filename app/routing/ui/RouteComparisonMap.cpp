@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MapBaseTileChoice.h"
 #include "core/ui/MapLayerTiles.h"
@@ -12,6 +13,7 @@
 #include "core/ui/SystemOpener.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "routing/planning/RoutingSharedTexts.h"
 #include "routing/ui/RouteMapView.h"
 #include "routing/ui/RouteMapViewParts.h"
 
@@ -194,7 +196,7 @@ void RouteComparisonMap::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_empty->setText(m_message.trimmed().isEmpty() ? s(texts::noGeometry) : m_message);
+    m_empty->setText(m_message.trimmed().isEmpty() ? s(routingSharedTexts::noRouteGeometryAvailable) : m_message);
     // The scheme's own pair, so the text stays readable in the dark theme as in the light one.
     m_empty->setStyleSheet(u"background: %1; color: %2; border-radius: 8px;"_s.arg(theme.scheme.surfaceVariant.name(),
         theme.scheme.onSurfaceVariant.name()));
@@ -203,7 +205,7 @@ void RouteComparisonMap::retranslate()
     m_messageBox->setStyleSheet(u"background: %1; border-radius: 6px; color: %2;"_s.arg(
         theme.scheme.outline.lighter(175).name(), theme.scheme.outline.darker(160).name()));
     if (auto* planned = m_legendRow->findChild<QWidget*>(u"routeComparisonLegendPlanned"_s))
-        static_cast<RouteComparisonLegendItem*>(planned)->set(s(texts::planned), m_hasPlanned);
+        static_cast<RouteComparisonLegendItem*>(planned)->set(s(commonTexts::plannedRoute), m_hasPlanned);
     if (auto* actual = m_legendRow->findChild<QWidget*>(u"routeComparisonLegendActual"_s))
         static_cast<RouteComparisonLegendItem*>(actual)->set(s(texts::actual), m_hasActual);
     m_legendRow->layout()->invalidate();

@@ -232,9 +232,9 @@ QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs, Language language
             MapMarker marker;
             marker.id = u"stop:"_s + QString::number(i);
             marker.position = geo(stop.position);
-            const TextPair& roleText = role == RouteStopRole::start ? routeMapPinTexts::start
-                : role == RouteStopRole::end                        ? routeMapPinTexts::end
-                                                                    : routeMapPinTexts::stop;
+            const TextPair& roleText = role == RouteStopRole::start ? commonTexts::start
+                : role == RouteStopRole::end                        ? commonTexts::end
+                                                                    : commonTexts::stop;
             marker.label = QString::number(routeStopNumber(stop, i)) + u" · "_s + roleText.pick(language);
             marker.color = stop.highlighted                  ? routeMapColors::streetViewOn
                 : role == RouteStopRole::start               ? QColor(0x4C, 0xAF, 0x50)
@@ -697,7 +697,7 @@ QLayout* RouteMapView::panelActions(const RouteOptionsPanelModel& model)
         connect(discard, &QPushButton::clicked, this, &RouteMapView::discardPendingEditsRequested);
         actions->addWidget(discard);
     }
-    auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 18), s(routeMapTexts::retry), m_panel);
+    auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 18), s(commonTexts::retry), m_panel);
     retry->setObjectName(u"routeOptionsRetry"_s);
     retry->setFlat(true);
     retry->setEnabled(model.actionsEnabled);
@@ -722,10 +722,10 @@ void RouteMapView::syncControls()
     const AppTheme& theme = themeOf(this);
     const bool satellite = m_deps.overlays && m_deps.overlays->state().satelliteView;
     const QString card = u"background: %1; border-radius: 10px; border: none; padding: 0 12px;"_s;
-    m_layers->setText(s(routeMapTexts::layers));
+    m_layers->setText(s(commonTexts::layers));
     m_layers->setIcon(materialIconOf(materialIcon::layers, theme.scheme.primary, 20));
     m_layers->setStyleSheet(card.arg(theme.scheme.surface.name()));
-    m_satellite->setToolTip(s(satellite ? routeMapTexts::map : routeMapTexts::satellite));
+    m_satellite->setToolTip(s(satellite ? commonTexts::map : routeMapTexts::satellite));
     m_satellite->setIcon(materialIconOf(materialIcon::satellite, satellite ? Qt::white : theme.scheme.primary, 22));
     m_satellite->setStyleSheet(u"background: %1; border-radius: 10px; border: none;"_s.arg(
         satellite ? theme.scheme.primary.name() : theme.scheme.surface.name()));
@@ -982,7 +982,7 @@ void RouteMapView::handleShapePointSelected(const QJsonObject& event)
     startOwnedTask(this, u"routeShapeRemoveConfirm"_s, [self, leg, index]() -> QCoro::Task<void> {
         const AppStrings& s = AppStrings::of(self);
         const std::optional<bool> confirmed = co_await showConfirmDialog(
-            self, s(routeMapTexts::removePointTitle), s(routeMapTexts::removePointText), s(routeMapTexts::remove));
+            self, s(routeMapTexts::removePointTitle), s(routeMapTexts::removePointText), s(commonTexts::remove));
         if (self && confirmed == true)
             emit self->shapePointRemoved(leg, index);
     });
@@ -1042,7 +1042,7 @@ void RouteMapView::showTextDialog(const QString& name, const QString& title, con
     text->setMaximumHeight(200);
     column->addWidget(text);
     auto* buttons = new QDialogButtonBox(dialog);
-    auto* close = buttons->addButton(s(routeMapTexts::close), QDialogButtonBox::AcceptRole);
+    auto* close = buttons->addButton(s(commonTexts::close), QDialogButtonBox::AcceptRole);
     close->setObjectName(u"routeDialogClose"_s);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     column->addWidget(buttons);

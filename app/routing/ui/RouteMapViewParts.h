@@ -25,8 +25,6 @@ namespace quorvane {
 using webMercator::GeoPoint;
 
 namespace texts {
-inline constexpr TextPair noGeometry{"No route geometry available", "Няма налична геометрия на маршрута"};
-inline constexpr TextPair planned{"Planned route", "Планиран маршрут"};
 inline constexpr TextPair actual{"Actual GPS path", "Действителен GPS маршрут"};
 } // namespace texts
 

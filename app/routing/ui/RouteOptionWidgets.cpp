@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -14,6 +15,7 @@
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/planning/RouteLegs.h"
+#include "routing/planning/RoutingSharedTexts.h"
 #include "routing/ui/AvoidCountriesField.h"
 #include "routing/ui/EditorRoutePanels.h"
 #include "routing/ui/RouteOptionWidgetsParts.h"
@@ -39,8 +41,6 @@ namespace {
 using routeOptionWidgetsParts::kTwoByTwoWidth;
 using routeOptionWidgetsParts::semiBold;
 
-constexpr TextPair kRoutingMode{"Routing mode", "Режим на маршрута"};
-constexpr TextPair kHybridExcluded{"PTV + TomTom · country exclusions", "PTV + TomTom · изключени държави"};
 constexpr TextPair kHybridFastest{"Fastest estimated route · PTV + TomTom", "Най-бърз прогнозен маршрут · PTV + TomTom"};
 constexpr TextPair kAvailableWithPtv{"Available with PTV", "Достъпно с PTV"};
 
@@ -63,7 +63,6 @@ constexpr ModeTexts kModes[] = {
             "Изчислява маршрута с абсолютно минимално географско разстояние"}},
 };
 
-constexpr TextPair kRouteRestrictions{"Route Restrictions", "Ограничения по маршрута"};
 constexpr TextPair kTunnelCode{"ADR tunnel code", "Тунелен код ADR"};
 constexpr TextPair kNoRestriction{"No Restriction", "Без ограничение"};
 constexpr TextPair kCategory{"Category ", "Категория "};
@@ -158,8 +157,8 @@ void RoutingModeCards::rebuild()
     m_heading->setVisible(!hybrid);
     m_cardBox->setVisible(!hybrid);
     m_description->setVisible(!hybrid);
-    setLabelText(m_line, s(excluded ? kHybridExcluded : kHybridFastest));
-    setLabelText(m_heading, s(kRoutingMode));
+    setLabelText(m_line, s(excluded ? routingSharedTexts::hybridExclusions : kHybridFastest));
+    setLabelText(m_heading, s(commonTexts::routingMode));
     for (int i = 0; i < int(std::size(kModes)); ++i) {
         const ModeTexts& m = kModes[i];
         RadioOptionCard* card = m_cards[i];
@@ -239,7 +238,7 @@ void RouteRestrictionsSection::rebuild()
     auto* icon = plainTextLabel(body);
     icon->setPixmap(materialIconOf(kTuneGlyph, theme.scheme.primary, 20).pixmap(20, 20));
     header->addWidget(icon);
-    QLabel* title = plainTextLabel(s(kRouteRestrictions), body);
+    QLabel* title = plainTextLabel(s(commonTexts::routeRestrictions), body);
     title->setObjectName(u"routeRestrictionsTitle"_s);
     title->setFont(semiBold(title->font()));
     header->addWidget(title, 1);

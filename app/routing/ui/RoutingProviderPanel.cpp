@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -112,7 +113,7 @@ void RoutingProviderPanel::rebuild()
     QPalette errorPalette = m_error->palette();
     errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
     m_error->setPalette(errorPalette);
-    m_retry->setText(s(editorRoutePanelTexts::retry));
+    m_retry->setText(s(commonTexts::retry));
     m_retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
     m_retry->setVisible(texts.retry);
 }
@@ -240,7 +241,7 @@ void TruckAccessPanel::rebuild()
         endpoint->setObjectName(u"truckAccessEndpoint"_s);
         endpoint->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(endpoint);
-        auto* button = new QPushButton(s(editorRoutePanelTexts::chooseEntrance), item);
+        auto* button = new QPushButton(s(commonTexts::chooseEntrance), item);
         button->setObjectName(u"truckAccessChooseEntrance"_s);
         button->setProperty("variant", u"outlined"_s);
         connect(button, &QPushButton::clicked, this, [this, i] { chooseEntrance(i); });

@@ -2,9 +2,11 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FontSizes.h"
+#include "routing/planning/RoutingSharedTexts.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -22,14 +24,7 @@ namespace {
 
 namespace savedRouteTexts {
 constexpr TextPair noLine{"No route line was saved for this order.", "За тази заявка няма запазена линия на маршрута."};
-constexpr TextPair map{"Map", "Карта"};
 constexpr TextPair stops{"Stops", "Престои"};
-constexpr TextPair title{"Planned route", "Планиран маршрут"};
-constexpr TextPair distance{"Total Distance", "Общо разстояние"};
-constexpr TextPair driving{"Driving time", "Време за шофиране"};
-constexpr TextPair tolls{"Total Tolls", "Общо тол такси"};
-constexpr TextPair noStops{"No route stops", "Няма спирки по маршрута"};
-constexpr TextPair leg{"Leg ", "Участък "};
 } // namespace savedRouteTexts
 
 QLabel* selectable(const QString& text, QWidget* parent)
@@ -109,7 +104,7 @@ void SavedRouteSidePanel::rebuild()
     const Language language = s.language();
     const AppTheme& theme = themeOf(this);
 
-    m_column->addWidget(heading(s(savedRouteTexts::title), 1.2, content));
+    m_column->addWidget(heading(s(commonTexts::plannedRoute), 1.2, content));
     const auto figure = [&](const TextPair& label, const QString& value, const char* name) {
         auto* line = new QWidget(content);
         auto* row = new QHBoxLayout(line);
@@ -125,9 +120,9 @@ void SavedRouteSidePanel::rebuild()
         row->addWidget(shown);
         m_column->addWidget(line);
     };
-    figure(savedRouteTexts::distance, formatLegDistance(m_summary.distanceMeters, language), "savedRouteDistance");
-    figure(savedRouteTexts::driving, formatLegDuration(m_summary.durationSeconds, language), "savedRouteDuration");
-    figure(savedRouteTexts::tolls, formatEuro(m_summary.tollEuro, language), "savedRouteTolls");
+    figure(commonTexts::totalDistance, formatLegDistance(m_summary.distanceMeters, language), "savedRouteDistance");
+    figure(commonTexts::drivingTime, formatLegDuration(m_summary.durationSeconds, language), "savedRouteDuration");
+    figure(commonTexts::totalTolls, formatEuro(m_summary.tollEuro, language), "savedRouteTolls");
 
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
@@ -135,7 +130,7 @@ void SavedRouteSidePanel::rebuild()
     m_column->addWidget(divider);
     m_column->addWidget(heading(s(savedRouteTexts::stops), 1.05, content));
     if (m_trip.activities.isEmpty()) {
-        QLabel* none = selectable(s(savedRouteTexts::noStops), content);
+        QLabel* none = selectable(s(commonTexts::noRouteStops), content);
         none->setObjectName(u"savedRouteNoStops"_s);
         m_column->addWidget(none);
     }
@@ -177,7 +172,7 @@ void SavedRouteSidePanel::rebuild()
         if (i + 1 < m_trip.activities.size()) {
             const RouteLegSummary& leg = m_summary.legs[i];
             const QString figures = legSummaryText(leg, language);
-            QLabel* line = selectable(s(savedRouteTexts::leg) + QString::number(i + 1) + u" · "_s + (figures.isEmpty() ? u"—"_s : figures), content);
+            QLabel* line = selectable(s(routingSharedTexts::leg) + QString::number(i + 1) + u" · "_s + (figures.isEmpty() ? u"—"_s : figures), content);
             line->setObjectName(u"savedRouteLeg-%1"_s.arg(i));
             line->setContentsMargins(36, 0, 0, 0);
             QPalette muted = line->palette();
@@ -253,7 +248,7 @@ void SavedRouteMapView::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
     m_noLine->setText(s(savedRouteTexts::noLine));
-    m_tabs->setTabText(0, s(savedRouteTexts::map));
+    m_tabs->setTabText(0, s(commonTexts::map));
     m_tabs->setTabText(1, s(savedRouteTexts::stops));
     QPalette palette = m_divider->palette();
     palette.setColor(QPalette::Window, themeOf(this).scheme.outlineVariant);

@@ -4,11 +4,13 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
+#include "routing/planning/RoutingSharedTexts.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/traffic_bans/TrafficBanViews.h"
 #include "routing/ui/TrafficBanFlag.h"
@@ -32,17 +34,9 @@
 namespace quorvane {
 
 namespace trafficBanOutlookTexts {
-constexpr TextPair title{"Traffic bans", "Забрани за движение"};
-constexpr TextPair cached{"Cached data", "Кеширани данни"};
-constexpr TextPair viewAll{"View All", "Виж всички"};
-constexpr TextPair failed{"Could not load Traffic Ban restrictions.", "Ограниченията от Traffic Ban не можаха да се заредят."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair today{"Today", "Днес"};
 constexpr TextPair next{"Next", "Следваща"};
 constexpr TextPair orders{"Orders", "Заявки"};
 constexpr TextPair noUpcoming{"No upcoming restrictions", "Няма предстоящи ограничения"};
-constexpr TextPair warningsTitle{"Work-order warnings", "Предупреждения за заявки"};
-constexpr TextPair close{"Close", "Затвори"};
 } // namespace trafficBanOutlookTexts
 
 namespace {
@@ -71,20 +65,20 @@ QWidget* outlookHeader(bool stale, const std::function<void()>& onViewAll, QWidg
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* title = trafficBanLabel(s(trafficBanOutlookTexts::title), QStringLiteral("trafficBanOutlookTitle"), header);
+    auto* title = trafficBanLabel(s(routingSharedTexts::trafficBans), QStringLiteral("trafficBanOutlookTitle"), header);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     texts->addWidget(title);
     if (stale) {
-        auto* cached = trafficBanLabel(s(trafficBanOutlookTexts::cached), QStringLiteral("trafficBanOutlookCached"), header);
+        auto* cached = trafficBanLabel(s(routingSharedTexts::cachedData), QStringLiteral("trafficBanOutlookCached"), header);
         QPalette warn = cached->palette();
         warn.setColor(QPalette::WindowText, p.warning);
         cached->setPalette(warn);
         texts->addWidget(cached);
     }
     row->addLayout(texts, 1);
-    auto* viewAll = variantButton(QStringLiteral("trafficBanOutlookViewAll"), s(trafficBanOutlookTexts::viewAll), "text", header);
+    auto* viewAll = variantButton(QStringLiteral("trafficBanOutlookViewAll"), s(commonTexts::viewAll), "text", header);
     viewAll->setIcon(materialIconOf(materialIcon::arrowForward, p.accent, 18));
     viewAll->setLayoutDirection(Qt::RightToLeft);
     QObject::connect(viewAll, &QPushButton::clicked, header, [onViewAll] {
@@ -194,7 +188,7 @@ TrafficBanOutlookCard::TrafficBanOutlookCard(Inputs inputs, Actions actions, QWi
     stats->setObjectName(QStringLiteral("trafficBanOutlookStats"));
     auto* flow = new FlowLayout(stats, 24);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(outlookStat(s(trafficBanOutlookTexts::today), trafficBanCountriesText(figures.countriesToday, language),
+    flow->addWidget(outlookStat(s(commonTexts::today), trafficBanCountriesText(figures.countriesToday, language),
         QStringLiteral("trafficBanOutlookToday"), QColor(), stats));
     flow->addWidget(outlookStat(s(trafficBanOutlookTexts::next),
         trafficBanDayLabel(figures.shownDay ? std::optional(figures.shownDay->date) : std::nullopt, m_inputs.today, language),
@@ -206,7 +200,7 @@ TrafficBanOutlookCard::TrafficBanOutlookCard(Inputs inputs, Actions actions, QWi
     flow->addWidget(outlookStat(s(trafficBanOutlookTexts::orders), orders, QStringLiteral("trafficBanOutlookOrders"),
         highlighted ? p.warning : QColor(), stats));
     if (m_inputs.warningsFailed) {
-        auto* retry = variantButton(QStringLiteral("trafficBanOutlookRetryWarnings"), s(trafficBanOutlookTexts::failed), "text", stats);
+        auto* retry = variantButton(QStringLiteral("trafficBanOutlookRetryWarnings"), s(routingSharedTexts::failed), "text", stats);
         retry->setIcon(materialIconOf(materialIcon::refresh, p.accent, 18));
         connect(retry, &QPushButton::clicked, this, [this] {
             if (m_actions.retryWarnings)
@@ -286,9 +280,9 @@ QDialog* TrafficBanOutlookCard::openWarningsDialog()
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("trafficBanWarningsDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(s(trafficBanOutlookTexts::warningsTitle));
+    dialog->setWindowTitle(s(routingSharedTexts::warningsTitle));
     auto* column = new QVBoxLayout(dialog);
-    auto* title = trafficBanLabel(s(trafficBanOutlookTexts::warningsTitle), QStringLiteral("trafficBanWarningsDialogTitle"), dialog);
+    auto* title = trafficBanLabel(s(routingSharedTexts::warningsTitle), QStringLiteral("trafficBanWarningsDialogTitle"), dialog);
     title->setFont(themeOf(this).font(TextStyleRole::titleLarge));
     column->addWidget(title);
     auto* list = new QListWidget(dialog);
@@ -306,7 +300,7 @@ QDialog* TrafficBanOutlookCard::openWarningsDialog()
     }
     column->addWidget(list);
     auto* buttons = new QDialogButtonBox(dialog);
-    auto* close = buttons->addButton(s(trafficBanOutlookTexts::close), QDialogButtonBox::RejectRole);
+    auto* close = buttons->addButton(s(commonTexts::close), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("trafficBanWarningsDialogClose"));
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
@@ -369,10 +363,10 @@ void TrafficBanOutlookSection::rebuild()
         auto* icon = new MaterialIconLabel(materialIcon::errorOutline, 20, row);
         icon->setColor(themeOf(this).scheme.error);
         line->addWidget(icon);
-        auto* message = trafficBanLabel(s(trafficBanOutlookTexts::failed), QStringLiteral("trafficBanOutlookErrorText"), row);
+        auto* message = trafficBanLabel(s(routingSharedTexts::failed), QStringLiteral("trafficBanOutlookErrorText"), row);
         message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(message, 1);
-        auto* retry = iconToolButton(QStringLiteral("trafficBanOutlookRetry"), materialIcon::refresh, QColor(), s(trafficBanOutlookTexts::retry), row);
+        auto* retry = iconToolButton(QStringLiteral("trafficBanOutlookRetry"), materialIcon::refresh, QColor(), s(commonTexts::retry), row);
         ProviderContainer* account = &m_account;
         connect(retry, &QToolButton::clicked, this, [account] {
             account->invalidate(trafficBanCalendarProvider);

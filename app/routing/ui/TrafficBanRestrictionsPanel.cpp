@@ -4,7 +4,9 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ThemeAccess.h"
+#include "routing/planning/RoutingSharedTexts.h"
 #include "routing/traffic_bans/TrafficBanViews.h"
 #include "routing/ui/TrafficBanCalendarView.h"
 #include "routing/ui/TrafficBanPanelPieces.h"
@@ -26,9 +28,6 @@ constexpr TextPair subtitle{"Truck traffic restrictions by country and day.", "�
 constexpr TextPair open{"Open Traffic Ban", "Отвори забраните за движение"};
 constexpr TextPair loading{"Loading traffic restrictions...", "Зареждане на ограниченията..."};
 constexpr TextPair updated{"Updated ", "Обновено "};
-constexpr TextPair cached{"Cached data", "Кеширани данни"};
-constexpr TextPair failed{"Could not load Traffic Ban restrictions.", "Ограниченията от Traffic Ban не можаха да се заредят."};
-constexpr TextPair retry{"Retry", "Опитай отново"};
 } // namespace trafficBanPanelTexts
 
 namespace {
@@ -132,14 +131,14 @@ void TrafficBanRestrictionsPanel::showBody()
         body = new TrafficBanPanelLoading(s(trafficBanPanelTexts::loading), m_bodyHost);
     } else if (m_stage == Stage::ready && m_calendar) {
         const std::optional<QString> cached = isTrafficBanCalendarStale(*m_calendar, m_today())
-            ? std::optional(s(trafficBanPanelTexts::cached))
+            ? std::optional(s(routingSharedTexts::cachedData))
             : std::nullopt;
         auto* view = new TrafficBanCalendarView(*m_calendar,
             s(trafficBanPanelTexts::updated) + m_calendar->fetchedAt.toString(QStringLiteral("dd.MM HH:mm")), cached, m_bodyHost);
         connect(view, &TrafficBanCalendarView::openLink, this, [this](const QUrl& link) { m_openLink(link); });
         body = view;
     } else {
-        auto* error = new TrafficBanPanelError(s(trafficBanPanelTexts::failed), m_error, s(trafficBanPanelTexts::retry),
+        auto* error = new TrafficBanPanelError(s(routingSharedTexts::failed), m_error, s(commonTexts::retry),
             s(trafficBanPanelTexts::open), m_bodyHost);
         connect(error, &TrafficBanPanelError::retryRequested, this, &TrafficBanRestrictionsPanel::retry);
         connect(error, &TrafficBanPanelError::openRequested, this, [this] { m_openLink(std::nullopt); });

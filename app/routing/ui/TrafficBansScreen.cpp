@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -13,6 +14,7 @@
 #include "core/ui/RefreshablePage.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
+#include "routing/planning/RoutingSharedTexts.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/traffic_bans/TrafficBanViews.h"
 #include "routing/ui/TrafficBanPanelPieces.h"
@@ -37,7 +39,6 @@
 namespace quorvane {
 
 namespace trafficBansTexts {
-constexpr TextPair title{"Traffic bans", "Забрани за движение"};
 constexpr TextPair refresh{"Refresh", "Опресняване"};
 constexpr TextPair countriesFailed{"Could not load countries: ", "Държавите не можаха да се заредят: "};
 constexpr TextPair filterTitle{"Filter and alerts", "Филтри и известия"};
@@ -46,7 +47,6 @@ constexpr TextPair allCountries{"All countries", "Всички държави"};
 constexpr TextPair saveFailed{"Could not save notification preferences. Please try again.",
     "Настройките за известия не бяха запазени. Моля, опитайте отново."};
 constexpr TextPair warningsFailed{"Could not calculate warnings: ", "Предупрежденията не можаха да се изчислят: "};
-constexpr TextPair warningsTitle{"Work-order warnings", "Предупреждения за заявки"};
 constexpr TextPair nightSwitch{"Show routine night bans (", "Показване на редовните нощни забрани ("};
 constexpr TextPair onlyNight{"Only routine night bans match the current filter. Turn on the toggle above to show them.",
     "На текущия филтър отговарят само редовни нощни забрани. Включете превключвателя по-горе, за да ги видите."};
@@ -54,7 +54,6 @@ constexpr TextPair noWarnings{"No work orders currently match traffic-ban countr
     "В момента няма заявки за държави с ограничения за движение."};
 constexpr TextPair on{" on ", " на "};
 constexpr TextPair openOrder{"Open the work order", "Отвори заявката"};
-constexpr TextPair open{"Open", "Отвори"};
 } // namespace trafficBansTexts
 
 namespace {
@@ -139,7 +138,7 @@ public:
             rowTexts->addWidget(plain(periods.isEmpty() ? s(trafficBansTexts::openOrder) : periods,
                 QStringLiteral("trafficBanWarningPeriods"), row));
             line->addLayout(rowTexts, 1);
-            auto* openButton = variantButton(QStringLiteral("trafficBanWarningOpen"), s(trafficBansTexts::open), "text", row);
+            auto* openButton = variantButton(QStringLiteral("trafficBanWarningOpen"), s(commonTexts::open), "text", row);
             const QString id = warning.trip ? warning.trip->id : QString();
             connect(openButton, &QPushButton::clicked, this, [openTrip, id] { openTrip(id); });
             line->addWidget(openButton);
@@ -166,7 +165,7 @@ TrafficBansScreen::TrafficBansScreen(Dependencies deps, QWidget* parent) : QWidg
     m_titleBar->setObjectName(QStringLiteral("trafficBansTitleBar"));
     auto* bar = new QHBoxLayout(m_titleBar);
     bar->setContentsMargins(16, 12, 8, 4);
-    auto* title = plain(s(trafficBansTexts::title), QStringLiteral("trafficBansTitle"), m_titleBar);
+    auto* title = plain(s(routingSharedTexts::trafficBans), QStringLiteral("trafficBansTitle"), m_titleBar);
     title->setFont(themeOf(this).font(TextStyleRole::titleLarge));
     bar->addWidget(title, 1);
     m_refresh = iconToolButton(QStringLiteral("trafficBansRefresh"), materialIcon::refresh, QColor(), s(trafficBansTexts::refresh), m_titleBar);
@@ -398,7 +397,7 @@ void TrafficBansScreen::rebuildWarnings()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    auto* title = plain(s(trafficBansTexts::warningsTitle), QStringLiteral("trafficBanWarningsTitle"), box);
+    auto* title = plain(s(routingSharedTexts::warningsTitle), QStringLiteral("trafficBanWarningsTitle"), box);
     title->setFont(themeOf(this).font(TextStyleRole::titleMedium));
     column->addWidget(title);
     auto* toggle = new QCheckBox(s(trafficBansTexts::nightSwitch) + QString::number(view.nightCount) + u')', box);
@@ -427,7 +426,7 @@ void TrafficBansScreen::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         const AppStrings& s = AppStrings::of(this);
         if (auto* title = findChild<QLabel*>(QStringLiteral("trafficBansTitle")))
-            title->setText(s(trafficBansTexts::title));
+            title->setText(s(routingSharedTexts::trafficBans));
         m_refresh->setToolTip(s(trafficBansTexts::refresh));
     }
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {

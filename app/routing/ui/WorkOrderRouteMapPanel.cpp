@@ -1,6 +1,8 @@
 #include "routing/ui/WorkOrderRouteMapPanel.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MapLayerTiles.h"
+#include "routing/planning/RoutingSharedTexts.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
@@ -36,11 +38,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 namespace workOrderRouteMapTexts {
-constexpr TextPair viewFullscreen{"View fullscreen", "Преглед на цял екран"};
 constexpr TextPair title{"Route Map", "Карта на маршрута"};
 constexpr TextPair pending{"Route map unavailable until stop locations are resolved.",
     "Картата на маршрута е недостъпна, докато местата на спирките не бъдат разрешени."};
-constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair railPreparing{"Preparing route map…", "Подготовка на картата на маршрута…"};
 constexpr TextPair railAddPoints{"Add route points to initialize the map preview.",
     "Добавете точки на маршрута, за да инициализирате визуализацията."};
@@ -143,7 +143,7 @@ void WorkOrderRouteMapPanel::retranslate()
     if (!m_fullscreen)
         return;
     const AppTheme& theme = themeOf(this);
-    m_fullscreen->setToolTip(AppStrings::of(this)(workOrderRouteMapTexts::viewFullscreen));
+    m_fullscreen->setToolTip(AppStrings::of(this)(routingSharedTexts::viewFullscreen));
     m_fullscreen->setIcon(materialIconOf(materialIcon::fullscreen, theme.scheme.primary, 22));
     m_fullscreen->setIconSize(QSize(22, 22));
     m_fullscreen->setStyleSheet(u"QToolButton { background: %1; border-radius: 8px; border: none; }"_s.arg(theme.scheme.surface.name()));
@@ -357,7 +357,7 @@ QDialog* showRouteMapFullscreen(QWidget* context, ProviderContainer& account, Ro
     barLayout->addWidget(title, 1);
     auto* close = new QToolButton(bar);
     close->setObjectName(u"routeMapFullscreenClose"_s);
-    close->setToolTip(strings(workOrderRouteMapTexts::close));
+    close->setToolTip(strings(commonTexts::close));
     close->setIcon(materialIconOf(materialIcon::close, themeOf(context).scheme.onSurface, 22));
     close->setIconSize(QSize(22, 22));
     close->setAutoRaise(true);

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "routing/planning/RouteComparisonProviders.h"
@@ -23,12 +24,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-
-namespace pageTexts {
-constexpr TextPair workOrder{"Work Order", "Заявка"};
-constexpr TextPair plannedRoute{"Planned route", "Планиран маршрут"};
-constexpr TextPair variance{"Variance", "Отклонение"};
-} // namespace pageTexts
 
 constexpr char16_t kVarianceSegmentIcon = 0xf184;
 
@@ -105,12 +100,12 @@ void WorkOrderRoutePageDialog::changeEvent(QEvent* event)
 void WorkOrderRoutePageDialog::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    const QString title = strings(pageTexts::workOrder) + u' ' + m_trip.tripNumber;
+    const QString title = strings(commonTexts::workOrder) + u' ' + m_trip.tripNumber;
     setWindowTitle(title);
     m_title->setText(title);
     if (m_plannedSegment) {
-        m_plannedSegment->setText(strings(pageTexts::plannedRoute));
-        m_varianceSegment->setText(strings(pageTexts::variance));
+        m_plannedSegment->setText(strings(commonTexts::plannedRoute));
+        m_varianceSegment->setText(strings(commonTexts::variance));
     }
 }
 

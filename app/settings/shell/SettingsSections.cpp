@@ -1,5 +1,7 @@
 #include "settings/api/SettingsSections.h"
 
+#include "core/shell/CommonTexts.h"
+
 #include <QLocale>
 #include <QUrlQuery>
 
@@ -128,7 +130,6 @@ const std::vector<RowEntry>& rowEntries()
     return rows;
 }
 
-constexpr TextPair kLoading{"Loading", "Зареждане"};
 constexpr TextPair kUnavailable{"Unavailable", "Недостъпно"};
 
 } // namespace
@@ -244,13 +245,13 @@ QString companySummary(const CompanyProfileState& state, const std::optional<Com
         return TextPair{"Not configured", "Не е настроено"}.pick(language);
     if (std::holds_alternative<CompanyProfileStateError>(state))
         return kUnavailable.pick(language);
-    return kLoading.pick(language);
+    return commonTexts::loading.pick(language);
 }
 
 QString bankAccountsSummary(const BankAccountsState& state, Language language)
 {
     if (state.isLoading)
-        return kLoading.pick(language);
+        return commonTexts::loading.pick(language);
     if (state.errorMessage)
         return kUnavailable.pick(language);
     if (state.isEmpty)
@@ -259,13 +260,13 @@ QString bankAccountsSummary(const BankAccountsState& state, Language language)
         const QString n = QString::number(state.accounts->size());
         return language == Language::english ? n + QStringLiteral(" bank account(s)") : QStringLiteral("Банкови сметки: ") + n;
     }
-    return kLoading.pick(language);
+    return commonTexts::loading.pick(language);
 }
 
 QString personalSummary(const ProfileState& state, Language language)
 {
     return matchOrElse(
-        state, [&] { return kLoading.pick(language); },
+        state, [&] { return commonTexts::loading.pick(language); },
         [](const ProfileStateSuccess& success) { return success.profile.name; },
         [&](const ProfileStateError&) { return kUnavailable.pick(language); });
 }

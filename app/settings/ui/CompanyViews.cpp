@@ -7,6 +7,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/MessageHost.h"
@@ -530,9 +531,6 @@ namespace bankTexts {
 constexpr TextPair addAccount{"Add Bank Account", "Добави банкова сметка"};
 constexpr TextPair editAccount{"Edit Bank Account", "Редактирай банкова сметка"};
 constexpr TextPair swiftLabel{"BIC/SWIFT Code", "BIC/SWIFT код"};
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair error{"Error: ", "Грешка: "};
 } // namespace bankTexts
 
 QLabel* fieldLabel(const QString& text, QWidget* parent)
@@ -669,7 +667,7 @@ QCoro::Task<void> editBankAccountInDialog(QPointer<QWidget> panel, BankAccountsC
                 false);
     } catch (...) {
         if (panel)
-            showMessage(panel, AppStrings::of(panel)(bankTexts::error) + failureText(std::current_exception()), true);
+            showMessage(panel, AppStrings::of(panel)(commonTexts::errorPrefix) + failureText(std::current_exception()), true);
     }
 }
 
@@ -678,7 +676,7 @@ QCoro::Task<void> deleteBankAccountAfterConfirm(QPointer<QWidget> panel, BankAcc
     const AppStrings& strings = AppStrings::of(panel);
     auto ask = showConfirmDialog(panel, strings({"Delete Bank Account", "Изтрий банкова сметка"}),
         strings({"Are you sure you want to delete this bank account?", "Сигурни ли сте, че искате да изтриете тази банкова сметка?"}),
-        strings(bankTexts::remove));
+        strings(commonTexts::deleteText));
     const std::optional<bool> confirmed = co_await std::move(ask);
     if (!panel || confirmed != true)
         co_return;
@@ -689,7 +687,7 @@ QCoro::Task<void> deleteBankAccountAfterConfirm(QPointer<QWidget> panel, BankAcc
             showMessage(panel, AppStrings::of(panel)({"Bank account deleted successfully", "Банковата сметка е изтрита успешно"}), false);
     } catch (...) {
         if (panel)
-            showMessage(panel, AppStrings::of(panel)(bankTexts::error) + failureText(std::current_exception()), true);
+            showMessage(panel, AppStrings::of(panel)(commonTexts::errorPrefix) + failureText(std::current_exception()), true);
     }
 }
 
@@ -809,11 +807,11 @@ void BankAccountsView::rebuild()
             }
             if (owner) {
                 QToolButton* change = iconToolButton(QStringLiteral("editBankAccount"), materialIcon::edit, theme.scheme.primary,
-                    strings(bankTexts::edit), head);
+                    strings(commonTexts::edit), head);
                 connect(change, &QToolButton::clicked, this, [edit, account] { edit(account); });
                 headRow->addWidget(change);
                 QToolButton* drop = iconToolButton(QStringLiteral("deleteBankAccount"), materialIcon::deleteOutline,
-                    theme.scheme.error, strings(bankTexts::remove), head);
+                    theme.scheme.error, strings(commonTexts::deleteText), head);
                 const QString id = account.id;
                 connect(drop, &QToolButton::clicked, this, [self, &controller, id] {
                     startOwnedTask(self.data(), QStringLiteral("bankAccountDelete"),

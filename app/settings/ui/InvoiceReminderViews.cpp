@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -27,7 +28,6 @@ namespace quorvane {
 
 namespace {
 constexpr int kDebounceMs = 500;
-constexpr TextPair kInvalidNumber{"Please enter a valid number", "Моля въведете валидно число"};
 constexpr TextPair kInvalidDays{"Enter 1–365 days", "Въведете 1–365 дни"};
 constexpr TextPair kRemindersTitle{"Send overdue invoice reminders", "Изпращане на напомняния за просрочени фактури"};
 constexpr char16_t kNotificationsIcon = 0xe7f4;
@@ -129,7 +129,7 @@ void NumberPreferenceRow::onEdited()
 {
     m_debounce.stop();
     const bool valid = parsed(m_field->text()).has_value();
-    setError(m_error, valid ? QString() : AppStrings::of(this)(kInvalidNumber));
+    setError(m_error, valid ? QString() : AppStrings::of(this)(commonTexts::invalidNumber));
     if (valid)
         m_debounce.start();
 }
@@ -138,7 +138,7 @@ void NumberPreferenceRow::commit()
 {
     m_debounce.stop();
     const std::optional<QString> value = parsed(m_field->text());
-    setError(m_error, value ? QString() : AppStrings::of(this)(kInvalidNumber));
+    setError(m_error, value ? QString() : AppStrings::of(this)(commonTexts::invalidNumber));
     if (value)
         save(*value);
 }

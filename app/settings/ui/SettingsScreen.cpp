@@ -8,6 +8,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/ReleaseVersion.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/MaterialIcons.h"
@@ -54,9 +55,6 @@ namespace {
 
 constexpr char16_t kBugIcon = 0xe868;
 constexpr TextPair kSearchSettings{"Search settings", "Търсене в настройките"};
-constexpr TextPair kSignOut{"Sign Out", "Изход"};
-// Followed by the build's version, the one the navigation shows.
-constexpr TextPair kVersion{"Version ", "Версия "};
 
 QPushButton* searchButton(QWidget* parent, const AppStrings& strings, bool fullWidth)
 {
@@ -291,13 +289,13 @@ QWidget* SettingsScreen::buildSidebar()
             layout->addSpacing(12);
     }
     layout->addStretch(1);
-    auto* signOutButton = new QPushButton(strings(kSignOut), sidebar);
+    auto* signOutButton = new QPushButton(strings(commonTexts::signOut), sidebar);
     signOutButton->setObjectName(QStringLiteral("settingsSignOut"));
     signOutButton->setProperty("variant", "text");
     signOutButton->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     connect(signOutButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("settingsSignOut"), [this] { return signOut(); }); });
     layout->addWidget(signOutButton);
-    QLabel* version = settingsMutedLabel(strings(kVersion) + currentAppVersion(), sidebar);
+    QLabel* version = settingsMutedLabel(strings(commonTexts::version) + currentAppVersion(), sidebar);
     version->setObjectName(QStringLiteral("settingsVersion"));
     layout->addWidget(version);
     return sidebar;
@@ -599,9 +597,9 @@ QCoro::Task<void> SettingsScreen::signOut()
 {
     const AppStrings& strings = AppStrings::of(this);
     QPointer<SettingsScreen> self(this);
-    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(kSignOut),
+    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(commonTexts::signOut),
         strings({"Are you sure you want to sign out of your account?", "Сигурни ли сте, че искате да излезете от акаунта си?"}),
-        strings(kSignOut));
+        strings(commonTexts::signOut));
     if (!self || confirmed != true)
         co_return;
     if (m_context.navigate)

@@ -2,8 +2,9 @@
 
 #include "tachograph/data/TachoRangeFiles.h"
 
+#include "core/util/TextHelpers.h"
+
 #include <QHash>
-#include <QSet>
 
 #include <cstring>
 #include <optional>
@@ -166,19 +167,6 @@ QStringList recordHeaders(const TachoExportLabels& l, const char* second, const 
             l("Availability minutes"), l("Distance (km)"), l("Start Odometer"), l("End Odometer")};
 }
 
-QString joinedUnique(const QStringList& values)
-{
-    QStringList kept;
-    QSet<QString> seen;
-    for (const QString& value : values) {
-        if (value.isEmpty() || seen.contains(value))
-            continue;
-        seen.insert(value);
-        kept.append(value);
-    }
-    return kept.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 QString TachoExportLabels::operator()(const char* english) const
@@ -243,8 +231,8 @@ SpreadsheetWorkbook buildTachoRangeWorkbook(const QList<TachoFile>& files, const
             plates.append(vehicleUsageLabel(usage));
             vins.append(usage.vin.value_or(QString()));
         }
-        const QString plateText = joinedUnique(plates);
-        const QString vinText = joinedUnique(vins);
+        const QString plateText = joinDistinctNonEmpty(plates);
+        const QString vinText = joinDistinctNonEmpty(vins);
         for (const TachoDailyRecord& record : tachoRecordsInRange(file, range)) {
             trucks.setText(row, 0, file.fileName);
             trucks.setText(row, 1, plateText);

@@ -2,6 +2,7 @@
 
 #include "core/shell/CommonTexts.h"
 #include "tachograph/api/TachoSyncRunNotice.h"
+#include "tachograph/data/TachoSnapshots.h"
 #include "tachograph/data/TachographSharedTexts.h"
 
 #include "core/backend/BackendClient.h"
@@ -37,17 +38,6 @@ constexpr TextPair nextUpdate{"Next update", "Следващо обновява�
 } // namespace tachoSyncTexts
 
 namespace {
-
-QString providerName(const QString& provider)
-{
-    if (provider == u"range_gps")
-        return QStringLiteral("RangeGPS");
-    if (provider == u"advance_gps")
-        return QStringLiteral("AdvanceGPS");
-    if (provider == u"eurowag")
-        return QStringLiteral("Eurowag");
-    return QStringLiteral("GPS");
-}
 
 QString shortLocalTime(Instant instant, Language language)
 {
@@ -139,7 +129,7 @@ QString tachoSyncHealthLine(const TachoSyncHealthRow& row, Instant now, Language
         capability = liveOnly;
     else if (row.historicalCapability == u"not_entitled")
         capability = notEntitled;
-    QString line = providerName(row.provider) + QStringLiteral(" · ") + state.pick(language) + QStringLiteral(" · ")
+    QString line = tachoSnapshotProviderLabel(row.provider) + QStringLiteral(" · ") + state.pick(language) + QStringLiteral(" · ")
                    + capability.pick(language);
     if (finished)
         line += QStringLiteral(" · ") + shortLocalTime(*finished, language);
@@ -206,7 +196,7 @@ QCoro::Task<std::optional<TachoSyncRunNotice>> loadSyncRunById(BackendClient& cl
             accountLabel = JsonReader(accounts.front()).textOr("label").trimmed();
         }
     }
-    QString label = providerName(provider);
+    QString label = tachoSnapshotProviderLabel(provider);
     if (!accountLabel.isEmpty())
         label += QStringLiteral(" · ") + accountLabel;
     const auto instantOf = [&run](const char* key) -> std::optional<Instant> {

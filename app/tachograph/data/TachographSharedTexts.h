@@ -13,9 +13,13 @@ inline constexpr TextPair drive{"Drive", "Шофиране"};
 inline constexpr TextPair driving{"Driving", "Шофиране"};
 inline constexpr TextPair exportExcel{"Export Excel", "Експортирай в Excel"};
 inline constexpr TextPair linkExisting{"Link existing", "Свържи съществуващ"};
+inline constexpr TextPair linkTruck{"Link truck", "Свържи камион"};
 inline constexpr TextPair rest{"Rest", "Почивка"};
 inline constexpr TextPair stale{"STALE", "СТАРО"};
 inline constexpr TextPair syncError{"SYNC ERROR", "ГРЕШКА ПРИ СИНХРОНИЗАЦИЯ"};
+inline constexpr TextPair unavailable{
+    "Data health is unavailable until the tachograph database upgrade is applied.",
+    "Състоянието на данните не е налично, докато не бъде приложена актуализацията на базата данни за тахографа."};
 inline constexpr TextPair unknownDriver{"Unknown driver", "Неизвестен шофьор"};
 inline constexpr TextPair weekLeft{"Week left", "Остава за седмицата"};
 inline constexpr TextPair work{"Work", "Работа"};

@@ -1,5 +1,6 @@
 #include "tachograph/ui/GpsTachoSnapshotsCard.h"
 
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
@@ -33,8 +34,6 @@ constexpr TextPair note{"Provider observations are archived once a day at 04:00 
                         "they are not complete driver activity records or DDD files.",
     "Данните от доставчика се архивират всеки ден в 04:00 ч. (Europe/Sofia). Снимките показват отчетените броячи и не са пълен "
     "дневник на дейностите или DDD файлове."};
-constexpr TextPair unavailable{"Data health is unavailable until the tachograph database upgrade is applied.",
-    "Състоянието на данните не е налично, докато не бъде приложена актуализацията на базата данни за тахографа."};
 constexpr TextPair empty{"No saved GPS snapshots in this period. Connect a provider and link the Fleet vehicles to start collecting data.",
     "Няма запазени GPS данни за периода. Свържете доставчик и обвържете превозните средства в Автопарк, за да започне събирането."};
 constexpr TextPair full{"Showing the latest 100 observations. Narrow the dates to browse earlier data.",
@@ -146,7 +145,7 @@ void GpsTachoSnapshotsCard::rebuild()
         return;
     }
     if (m_load == Load::failed || m_snapshots.empty()) {
-        QLabel* text = plainTextLabel(s(m_load == Load::failed ? unavailable : empty), QStringLiteral("gpsTachoSnapshotsMessage"), m_rowsHost);
+        QLabel* text = plainTextLabel(s(m_load == Load::failed ? tachographSharedTexts::unavailable : empty), QStringLiteral("gpsTachoSnapshotsMessage"), m_rowsHost);
         text->setWordWrap(true);
         m_rows->addWidget(text);
         return;

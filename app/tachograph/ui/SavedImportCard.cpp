@@ -26,12 +26,8 @@ namespace savedImportCardTexts {
 constexpr TextPair totalsLoading{"Loading period totals...", "Зареждане на обобщенията за периода..."};
 constexpr TextPair totalsNone{"No period totals available yet.", "Все още няма налични обобщения за периода."};
 constexpr TextPair day{" day", " ден"};
-constexpr TextPair days{" days", " дни"};
-constexpr TextPair distance{"Distance", "Разстояние"};
-constexpr TextPair truck{"Truck", "Камион"};
 constexpr TextPair noTruck{"No truck linked", "Няма свързан камион"};
 constexpr TextPair truckLinked{"Truck linked", "Има свързан камион"};
-constexpr TextPair worker{"Worker", "Служител"};
 constexpr TextPair noWorker{"No worker linked", "Няма свързан служител"};
 constexpr TextPair workerLinked{"Worker linked", "Има свързан служител"};
 } // namespace savedImportCardTexts
@@ -179,7 +175,7 @@ void addSavedImportTotals(QVBoxLayout* column, const SavedImportCardInput& input
         const QString format = QStringLiteral("dd MMM yyyy");
         QLabel* period = cutLabel(QStringLiteral("%1 - %2 • %3")
                                       .arg(locale.toString(*summary.firstDay, format), locale.toString(*summary.lastDay, format),
-                                          countText(summary.dayCount, day, days, s.language())),
+                                          countText(summary.dayCount, day, commonTexts::daysSuffix, s.language())),
             QStringLiteral("savedImportPeriod"), card);
         period->setStyleSheet(QStringLiteral("font-weight: 500;"));
         column->addWidget(period);
@@ -193,7 +189,7 @@ void addSavedImportTotals(QVBoxLayout* column, const SavedImportCardInput& input
         chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(tachographSharedTexts::work), formatTachoMinutes(summary.workMinutes, s.language()), tint, chipsHost));
         chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(tachographSharedTexts::avail), formatTachoMinutes(summary.availabilityMinutes, s.language()), tint, chipsHost));
         if (summary.distanceKm)
-            chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(distance), formatDistanceKm(*summary.distanceKm, s.language()), tint, chipsHost));
+            chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(commonTexts::distance), formatDistanceKm(*summary.distanceKm, s.language()), tint, chipsHost));
         column->addWidget(chipsHost);
     } else {
         const TextPair line = input.totals == SavedImportCardInput::Totals::loading ? totalsLoading
@@ -215,11 +211,11 @@ QFrame* savedImportLink(const SavedImportCardInput& input, const AppStrings& s, 
     bool found = false;
     if (unit) {
         found = input.linkedTruck.has_value();
-        linkText = found ? s(truck) + QStringLiteral(": ") + input.linkedTruck->plateNumber : s(record.truckId ? truckLinked : noTruck);
+        linkText = found ? s(commonTexts::truck) + QStringLiteral(": ") + input.linkedTruck->plateNumber : s(record.truckId ? truckLinked : noTruck);
         linkGlyph = found ? materialIcon::localShipping : record.truckId ? tachoGlyph::link : materialIcon::linkOff;
     } else {
         found = input.linkedWorker.has_value();
-        linkText = found ? s(worker) + QStringLiteral(": ") + input.linkedWorker->name : s(record.workerId ? workerLinked : noWorker);
+        linkText = found ? s(commonTexts::worker) + QStringLiteral(": ") + input.linkedWorker->name : s(record.workerId ? workerLinked : noWorker);
         linkGlyph = found ? tachoGlyph::badge : record.workerId ? tachoGlyph::link : materialIcon::linkOff;
     }
     auto* link = new QFrame(card);

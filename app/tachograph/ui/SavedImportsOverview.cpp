@@ -30,7 +30,6 @@ namespace savedImportsOverviewTexts {
 constexpr TextPair title{"Saved imports overview", "Преглед на запазените импорти"};
 constexpr TextPair noRange{"No date range available", "Няма наличен период"};
 constexpr TextPair noActivity{"No dated activity available yet", "Все още няма дейност с дата"};
-constexpr TextPair drivers{"Drivers", "Шофьори"};
 constexpr TextPair savedImports{"Saved imports", "Запазени импорти"};
 constexpr TextPair driverRange{"Driver-card range", "Период на картите на шофьорите"};
 constexpr TextPair truckRange{"Truck / VU range", "Период на камионите / VU"};
@@ -151,7 +150,7 @@ SavedImportsOverview::SavedImportsOverview(Inputs in, Actions actions, const Clo
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
-    cards->addWidget(makeTachoStatCard(QStringLiteral("savedImportsDrivers"), s(drivers), QString::number(in.driverImports), s(savedImports),
+    cards->addWidget(makeTachoStatCard(QStringLiteral("savedImportsDrivers"), s(commonTexts::drivers), QString::number(in.driverImports), s(savedImports),
                                        kPersonGlyph, QColor(0x3E7DDC), in.compact, this), 1);
     cards->addWidget(makeTachoStatCard(QStringLiteral("savedImportsTrucks"), s(commonTexts::trucks), QString::number(in.truckImports), s(savedImports),
                                        kTruckGlyph, QColor(0x7ACFD6), in.compact, this), 1);

@@ -44,8 +44,6 @@ constexpr TextPair title{"Tachograph data health", "Състояние на да
 constexpr TextPair subtitle{"Coverage, provider errors, identity links and raw DDD retention",
     "Покритие, грешки на доставчика, свързани самоличности и съхранение на оригиналните DDD файлове"};
 constexpr TextPair refresh{"Refresh data health", "Обнови състоянието на данните"};
-constexpr TextPair unavailable{"Data health is unavailable until the tachograph database upgrade is applied.",
-    "Състоянието на данните не е налично, докато не бъде приложена актуализацията на базата данни за тахографа."};
 constexpr TextPair none{"No tachograph identities have been discovered yet.", "Все още не са открити самоличности от тахографа."};
 constexpr TextPair connectProvider{
     "Connect a GPS provider and link its vehicles in Fleet. Supported tachograph information will be saved daily.",
@@ -56,9 +54,7 @@ constexpr TextPair archive{"Raw DDD archive", "Оригинален DDD архи
 constexpr TextPair notRetained{"Not retained yet", "Все още не е съхранен"};
 constexpr TextPair odometer{"Latest odometer", "Последен одометър"};
 constexpr TextPair cardAbsent{"Card-absent intervals (14d)", "Интервали без карта (14 дни)"};
-constexpr TextPair current{"CURRENT", "АКТУАЛНО"};
 constexpr TextPair check{"CHECK", "ПРОВЕРКА"};
-constexpr TextPair stale{"STALE", "СТАРО"};
 constexpr TextPair noData{"NO DATA", "НЯМА ДАННИ"};
 constexpr TextPair selectedRun{"Selected synchronization", "Избрана синхронизация"};
 } // namespace dataHealthTexts
@@ -72,9 +68,9 @@ std::pair<TextPair, QColor> badgeOf(TachoDataHealthStatus status, const AppPalet
 {
     using namespace dataHealthTexts;
     switch (status) {
-    case TachoDataHealthStatus::healthy: return {current, palette.success};
+    case TachoDataHealthStatus::healthy: return {tachographSharedTexts::current, palette.success};
     case TachoDataHealthStatus::attention: return {check, palette.warning};
-    case TachoDataHealthStatus::stale: return {stale, palette.statusOverdue};
+    case TachoDataHealthStatus::stale: return {tachographSharedTexts::stale, palette.statusOverdue};
     case TachoDataHealthStatus::failed: return {tachographSharedTexts::syncError, palette.statusOverdue};
     case TachoDataHealthStatus::noData: break;
     }
@@ -403,7 +399,7 @@ void TachoDataHealthCard::rebuild()
     m_refresh->setToolTip(s(refresh));
     switch (m_syncLoad) {
     case Load::loading: m_syncLines->clear(); break;
-    case Load::failed: m_syncLines->setText(s(unavailable)); break;
+    case Load::failed: m_syncLines->setText(s(tachographSharedTexts::unavailable)); break;
     case Load::loaded: {
         if (m_syncRows.isEmpty()) {
             m_syncLines->setText(s(connectProvider));
@@ -431,7 +427,7 @@ void TachoDataHealthCard::rebuild()
         return;
     }
     if (m_subjectsLoad == Load::failed || m_subjects.isEmpty()) {
-        QLabel* text = plainTextLabel(s(m_subjectsLoad == Load::failed ? unavailable : none), QStringLiteral("tachoDataHealthMessage"), m_body);
+        QLabel* text = plainTextLabel(s(m_subjectsLoad == Load::failed ? tachographSharedTexts::unavailable : none), QStringLiteral("tachoDataHealthMessage"), m_body);
         text->setWordWrap(true);
         if (m_subjectsLoad == Load::failed)
             text->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::of(this).statusOverdue.name()));

@@ -155,8 +155,8 @@ void ActivityRecordsView::build(bool table)
             row->addWidget(label, width > 0 ? 0 : 2);
             return label;
         };
-        cell(s(start).toUpper(), 100, Qt::AlignLeft);
-        cell(s(end).toUpper(), 100, Qt::AlignLeft);
+        cell(s(commonTexts::start).toUpper(), 100, Qt::AlignLeft);
+        cell(s(commonTexts::end).toUpper(), 100, Qt::AlignLeft);
         cell(s(activity), 0, Qt::AlignLeft);
         durationWidth = cell(s(commonTexts::duration).toUpper(), durationWidth, Qt::AlignRight)->width();
         column->addWidget(header);

@@ -23,8 +23,6 @@ namespace quorvane {
 namespace tachoDayTexts {
 inline constexpr TextPair noActivityData{"No activity data for this day", "Няма данни за активност за този ден"};
 inline constexpr TextPair noActivityRecords{"No activity records for this day", "Няма записи за активност за този ден"};
-inline constexpr TextPair start{"Start", "Начало"};
-inline constexpr TextPair end{"End", "Край"};
 inline constexpr TextPair activity{"ACTIVITY", "АКТИВНОСТ"};
 inline constexpr TextPair available{"Available", "На разположение"};
 inline constexpr TextPair limit{"Limit", "Лимит"};

@@ -41,7 +41,6 @@ namespace quorvane {
 namespace tachoImportDetailPageTexts {
 constexpr TextPair loading{"Loading tachograph data...", "Зареждане на данните от тахографа..."};
 constexpr TextPair noIdentity{"Tachograph Data", "Данни от тахографа"};
-constexpr TextPair error{"Error", "Грешка"};
 constexpr TextPair backToList{"Back to Tachograph", "Назад към тахографа"};
 constexpr TextPair confirmMessage{"The import and all its tachograph data will be removed.",
     "Импортът и всички негови тахографски данни ще бъдат премахнати."};
@@ -205,7 +204,7 @@ void TachoImportDetailPage::rebuild()
     m_retry->setText(s(commonTexts::retry));
     m_backToList->setText(s(backToList));
     m_back->setToolTip(s(commonTexts::back));
-    m_errorTitle->setText(s(error));
+    m_errorTitle->setText(s(commonTexts::error));
     m_delete->setText(s(commonTexts::deleteText));
     const bool manager = m_context.account && isTachoManager(*m_context.account);
     const TachoState state = m_controller ? m_controller->state() : TachoState(TachoStateInitial{});

@@ -19,6 +19,7 @@
 #include "tachograph/api/TachoLinkForms.h"
 #include "tachograph/data/TachoLinks.h"
 #include "tachograph/data/TachoRepository.h"
+#include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/live/TachoImportsLive.h"
 #include "tachograph/ui/TachoLinkPickers.h"
 #include "tachograph/ui/TachoPageParts.h"
@@ -50,15 +51,11 @@ constexpr TextPair workerLinkedText{"This tachograph import is connected to a wo
     "Този тахографски импорт е свързан със служител и може да се използва за изчисляване на километри във ведомостта."};
 constexpr TextPair noTruck{"No truck linked yet", "Все още няма свързан камион"};
 constexpr TextPair noWorker{"No worker linked yet", "Все още няма свързан служител"};
-constexpr TextPair linkTruckLabel{"Link truck", "Свържи камион"};
 constexpr TextPair changeTruck{"Change truck", "Промени камиона"};
 constexpr TextPair unlinkTruckLabel{"Unlink truck", "Премахни камиона"};
 constexpr TextPair createWorkerLabel{"Create worker", "Създай служител"};
-constexpr TextPair createNew{"Create new", "Създай нов"};
-constexpr TextPair linkExistingLabel{"Link existing", "Свържи съществуващ"};
 constexpr TextPair changeLink{"Change link", "Промени връзката"};
 constexpr TextPair unlinkLabel{"Unlink", "Премахни връзката"};
-constexpr TextPair driver{"Driver", "Шофьор"};
 constexpr TextPair linkedWorkerMessage{"Linked %1 to tachograph import.", "%1 беше свързан към тахографския импорт."};
 constexpr TextPair linkWorkerFailed{"Failed to link worker: %1", "Неуспешно свързване на служител: %1"};
 constexpr TextPair workerUnlinked{"Worker link removed from tachograph import.", "Връзката със служителя беше премахната от тахографския импорт."};
@@ -251,14 +248,14 @@ void TachoImportLinkPanel::rebuild()
     };
     const std::shared_ptr<TachoWorkerForm> workerForm = m_account.read(tachoWorkerFormPoint);
     if (m_vehicleUnit) {
-        addButton(QStringLiteral("tachoLinkTruck"), s(linked ? changeTruck : linkTruckLabel), materialIcon::localShipping, &TachoImportLinkPanel::linkTruck);
+        addButton(QStringLiteral("tachoLinkTruck"), s(linked ? changeTruck : tachographSharedTexts::linkTruck), materialIcon::localShipping, &TachoImportLinkPanel::linkTruck);
         if (linked)
             addButton(QStringLiteral("tachoUnlinkTruck"), s(unlinkTruckLabel), materialIcon::linkOff, &TachoImportLinkPanel::unlinkTruck);
     } else {
         if (workerForm)
-            addButton(QStringLiteral("tachoCreateWorker"), s(linked ? createNew : createWorkerLabel), materialIcon::personAdd,
+            addButton(QStringLiteral("tachoCreateWorker"), s(linked ? tachographSharedTexts::createNew : createWorkerLabel), materialIcon::personAdd,
                 &TachoImportLinkPanel::createWorker);
-        addButton(QStringLiteral("tachoLinkExisting"), s(linked ? changeLink : linkExistingLabel), tachoGlyph::link,
+        addButton(QStringLiteral("tachoLinkExisting"), s(linked ? changeLink : tachographSharedTexts::linkExisting), tachoGlyph::link,
             &TachoImportLinkPanel::linkExistingWorker);
         if (linked)
             addButton(QStringLiteral("tachoUnlinkWorker"), s(unlinkLabel), materialIcon::linkOff, &TachoImportLinkPanel::unlinkWorker);
@@ -280,8 +277,8 @@ QCoro::Task<void> TachoImportLinkPanel::createWorker()
     const AppStrings& s = AppStrings::of(this);
     std::optional<Worker> created;
     try {
-        const QString name = tachoNewWorkerName(m_identity, s(driver));
-        const QString jobTitle = s(driver);
+        const QString name = tachoNewWorkerName(m_identity, s(commonTexts::driver));
+        const QString jobTitle = s(commonTexts::driver);
         created = co_await workerForm->createWorker(this, m_account, name, jobTitle);
         if (!accountAlive)
             co_return;
@@ -424,7 +421,7 @@ void TachoSubjectLinkControl::rebuild()
     m_content = new QWidget(this);
     auto* row = new FlowLayout(m_content, 8);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* link = new QPushButton(materialIconOf(tachoGlyph::link, palette.accent, 16), s(m_workerId ? changeLink : linkExistingLabel), m_content);
+    auto* link = new QPushButton(materialIconOf(tachoGlyph::link, palette.accent, 16), s(m_workerId ? changeLink : tachographSharedTexts::linkExisting), m_content);
     link->setObjectName(QStringLiteral("tachoSubjectLink"));
     link->setEnabled(!m_busy);
     connect(link, &QPushButton::clicked, this, [this] {
@@ -456,7 +453,7 @@ QCoro::Task<void> TachoSubjectLinkControl::linkExisting()
     const QString query = cleanTachoDisplayName(m_displayName);
     const AppStrings& s = AppStrings::of(this);
     const QString failed = s(linkWorkerFailed);
-    const QString driverWord = s(driver);
+    const QString driverWord = s(commonTexts::driver);
     std::optional<Worker> worker;
     setBusy(true);
     try {

@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -24,10 +25,6 @@ namespace tachoLinkPickerTexts {
 constexpr TextPair workerSearch{"Search workers", "Търси служители"};
 constexpr TextPair workerEmpty{"No workers match this search.", "Няма служители, които да съвпадат с това търсене."};
 constexpr TextPair truckTitle{"Link truck", "Свържи камион"};
-constexpr TextPair truckSearch{"Search trucks...", "Търсене на камиони..."};
-constexpr TextPair truckEmpty{"No trucks match this search.", "Няма камиони, които да съвпадат с това търсене."};
-constexpr TextPair truckCreate{"Add truck", "Добави камион"};
-constexpr TextPair cancel{"Cancel", "Отказ"};
 } // namespace tachoLinkPickerTexts
 
 TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, Entry>>(const QString&)> entriesFor, const QString& query,
@@ -55,7 +52,7 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
     layout->addWidget(title);
     m_search = new QLineEdit(query, this);
     m_search->setObjectName(QStringLiteral("tachoLinkPickerSearch"));
-    m_search->setPlaceholderText(s(workers ? workerSearch : truckSearch));
+    m_search->setPlaceholderText(s(workers ? workerSearch : commonTexts::searchTrucks));
     m_search->addAction(materialIconOf(materialIcon::search, palette.neutral500, 18), QLineEdit::LeadingPosition);
     m_search->setFixedWidth(420);
     layout->addWidget(m_search);
@@ -74,7 +71,7 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
     actions->addStretch(1);
     if (canCreate) {
         auto* create = new QPushButton(materialIconOf(workers ? materialIcon::personAdd : tachoGlyph::addRoad, palette.accent, 18),
-            s(workers ? tachographSharedTexts::createNew : truckCreate), this);
+            s(workers ? tachographSharedTexts::createNew : commonTexts::addTruck), this);
         create->setObjectName(QStringLiteral("tachoLinkPickerCreate"));
         connect(create, &QPushButton::clicked, this, [this] {
             m_createNew = true;
@@ -82,7 +79,7 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
         });
         actions->addWidget(create);
     }
-    auto* close = new QPushButton(s(cancel), this);
+    auto* close = new QPushButton(s(commonTexts::cancel), this);
     close->setObjectName(QStringLiteral("tachoLinkPickerCancel"));
     close->setFlat(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -106,7 +103,7 @@ void TachoLinkPicker::showEntries()
     }
     const QList<std::pair<int, Entry>> entries = m_entriesFor(m_search->text());
     if (entries.isEmpty()) {
-        QLabel* empty = plainTextLabel(s(m_kind == Kind::workers ? workerEmpty : truckEmpty), QStringLiteral("tachoLinkPickerEmpty"), m_listHost);
+        QLabel* empty = plainTextLabel(s(m_kind == Kind::workers ? workerEmpty : commonTexts::noTrucksMatch), QStringLiteral("tachoLinkPickerEmpty"), m_listHost);
         empty->setStyleSheet(QStringLiteral("color: %1; padding: 12px 0;").arg(palette.neutral500.name()));
         m_list->addWidget(empty);
     }

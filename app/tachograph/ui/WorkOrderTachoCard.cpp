@@ -1,5 +1,6 @@
 #include "tachograph/ui/WorkOrderTachoCard.h"
 
+#include "core/shell/CommonTexts.h"
 #include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
@@ -37,7 +38,6 @@ namespace workOrderTachoTexts {
 constexpr TextPair unavailable{"Tachograph actuals are unavailable.", "Действителните данни от тахографа не са налични."};
 constexpr TextPair none{"No linked tachograph timeline covers this work order.", "Няма свързана времева линия от тахографа за тази заявка."};
 constexpr TextPair otherWork{"Other work", "Друга работа"};
-constexpr TextPair distance{"Distance", "Разстояние"};
 } // namespace workOrderTachoTexts
 
 namespace {
@@ -167,7 +167,7 @@ void WorkOrderTachoCard::rebuild()
         };
         figure(tachographSharedTexts::driving, durationHmText(summary.drivingMinutes, s.language()));
         figure(otherWork, durationHmText(summary.workMinutes, s.language()));
-        figure(distance,
+        figure(commonTexts::distance,
             summary.distanceKm ? QString::number(std::llround(*summary.distanceKm)) + s(sharedTexts::km) : QStringLiteral("—"));
         column->addWidget(figures);
         column->addSpacing(12);

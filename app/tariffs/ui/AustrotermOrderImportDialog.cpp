@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -21,6 +22,7 @@
 #include "tariffs/ui/SourceRowEditDialogs.h"
 #include "tariffs/ui/TariffScreenParts.h"
 #include "tariffs/data/TariffProviders.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "core/ui/FontSizes.h"
@@ -49,7 +51,6 @@ constexpr TextPair kAustrotermImportIntro{
     "Поставете оригиналната таблица от имейла (колони с табулация или HTML) или качете PNG/JPG снимка. Проверете "
     "адресите, обема и общия брой палети преди запис."};
 constexpr TextPair kAustrotermImportCombine{"Combine selected orders", "Обедини избраните поръчки"};
-constexpr TextPair kAustrotermImportFactory{"Loading factory", "Завод / тарифа"};
 constexpr TextPair kAustrotermImportSofia{"Sofia", "София"};
 constexpr TextPair kAustrotermImportAytos{"Aytos", "Айтос"};
 constexpr TextPair kAustrotermImportUnreadable{
@@ -58,22 +59,9 @@ constexpr TextPair kAustrotermImportUnreadable{
 constexpr TextPair kAustrotermImportCannotCombine{"Select at least two unsaved orders with the same loading date and factory.",
     "Изберете поне две незаписани поръчки с еднаква дата и завод за товарене."};
 constexpr TextPair kAustrotermImportUndo{"Undo combination", "Раздели обединените поръчки"};
-constexpr TextPair kAustrotermImportNoTariff{
-    "No applicable tariff. Select a tariff destination or enter the agreed net price. Trips with more than two addresses "
-    "need a manual price.",
-    "Няма приложима тарифа. Изберете дестинация по тарифа или въведете договорената цена без ДДС. За повече от два "
-    "адреса въведете цена ръчно."};
-constexpr TextPair kAustrotermImportInvalidRow{
-    "Review recipients, unreadable values, mixed volume units, total mismatches or fractional pallet counts. Save "
-    "corrected source values to continue.",
-    "Проверете получателите, нечетливите стойности, смесените единици за обем, разликите в сборовете или дробния брой "
-    "палети. Запазете коригираните данни, за да продължите."};
 constexpr TextPair kAustrotermImportPallets{"Pallets", "Палети"};
 constexpr TextPair kAustrotermImportDelivery{"Delivery window and instructions", "Период за доставка и указания"};
 constexpr TextPair kAustrotermImportSaved{"Saved", "Записана"};
-constexpr TextPair kAustrotermImportComplete{
-    "Complete the factory, loading date, source values and price. Review any duplicate orders.",
-    "Попълнете завода, датата на товарене, данните от източника и цената. Проверете дублиращите се поръчки."};
 constexpr TextPair kAustrotermImportUncertain{"The save outcome is uncertain. Retry with these same reviewed values.",
     "Резултатът от записа е неясен. Опитайте отново със същите проверени данни."};
 constexpr TextPair kAustrotermImportUnresolved{"Some stops need a date or address review in the work order.",
@@ -83,9 +71,6 @@ constexpr TextPair kAustrotermImportForwarding{"Forwarding — Austroterm is the
 constexpr TextPair kAustrotermImportOwnTransport{
     "TORLEK transport — Austroterm is the customer", "Транспорт на TORLEK — Аустротерм е клиент"};
 constexpr TextPair kAustrotermImportRevenue{"Net revenue (EUR)", "Приход без ДДС (EUR)"};
-constexpr TextPair kAustrotermImportOverride{"Tariff destination (optional override)", "Дестинация по тарифа (по избор)"};
-constexpr TextPair kAustrotermImportAutomatic{"Automatic", "Автоматично"};
-constexpr TextPair kAustrotermImportApply{"Apply tariff", "Приложи тарифата"};
 constexpr TextPair kAustrotermImportDeliveryDate{"Delivery date", "Дата на разтоварване"};
 
 
@@ -98,7 +83,7 @@ TariffOrderImportProfile austrotermImportProfile()
         .size = QSize(1000, 700),
         .title = kAustrotermImportTitle,
         .intro = kAustrotermImportIntro,
-        .close = kTariffClose,
+        .close = commonTexts::close,
         .unreadable = kAustrotermImportUnreadable,
         .noPicture = kAustrotermImportUnreadable,
         .duplicatesFailed = kAustrotermFailure,
@@ -242,7 +227,7 @@ void AustrotermOrderImportDialog::splitOrder(int index)
 void AustrotermOrderImportDialog::saveEnded(bool saved)
 {
     if (saved && std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedAustrotermOrder& o) { return o.selected && !o.savedId; }))
-        m_error = kAustrotermImportComplete;
+        m_error = tariffsSharedTexts::austrotermImportComplete;
     present();
 }
 
@@ -288,9 +273,9 @@ void AustrotermOrderImportDialog::addCardState(const ImportedOrderCard& card)
     if (order.savedId)
         summary.append(s(kAustrotermImportSaved) + u": "_s + order.savedNumber.value_or(QString()));
     if (order.carrierHistoryFailed)
-        summary.append(s(kImportedCarrierHistoryFailed));
+        summary.append(s(commonTexts::importedCarrierHistoryFailed));
     if (order.reviewIssue)
-        summary.append(s(kAustrotermImportComplete));
+        summary.append(s(tariffsSharedTexts::austrotermImportComplete));
     if (order.unresolvedRows > 0)
         summary.append(s(kAustrotermImportUnresolved));
     auto* subtitle = plainTextLabel(summary.join(u'\n'), u"austrotermOrderSummary_"_s + id, card.frame);
@@ -332,7 +317,7 @@ void AustrotermOrderImportDialog::addCardLoading(const ImportedOrderCard& card)
     auto* factory = new QComboBox(card.frame);
     factory->setObjectName(u"austrotermOrderFactory_"_s + id);
     factory->setFixedWidth(260);
-    factory->setPlaceholderText(s(kAustrotermImportFactory));
+    factory->setPlaceholderText(s(tariffsSharedTexts::loadingFactory));
     factory->addItems({s(kAustrotermImportSofia), s(kAustrotermImportAytos)});
     factory->setCurrentIndex(!order.factory ? -1 : *order.factory == AustrotermOrigin::sofia ? 0 : 1);
     factory->setEnabled(editable);
@@ -436,11 +421,11 @@ void AustrotermOrderImportDialog::addCardTariff(const ImportedOrderCard& card)
     const QString& id = card.id;
     const bool editable = card.editable;
     const ImportedAustrotermOrder& order = m_orders.at(index);
-    card.layout->addWidget(plainTextLabel(s(kAustrotermImportOverride), card.frame));
+    card.layout->addWidget(plainTextLabel(s(tariffsSharedTexts::austrotermImportOverride), card.frame));
     auto* override = new QComboBox(card.frame);
     override->setObjectName(u"austrotermOrderOverride_"_s + id);
     override->setMinimumWidth(260);
-    override->addItem(s(kAustrotermImportAutomatic), QString());
+    override->addItem(s(tariffsSharedTexts::automatic), QString());
     for (const AustrotermDestination& destination : m_catalogue)
         if (order.factory && destination.origin == *order.factory)
             override->addItem(destination.name, destination.name);
@@ -457,7 +442,7 @@ void AustrotermOrderImportDialog::addCardTariff(const ImportedOrderCard& card)
     card.layout->addWidget(override, 0, Qt::AlignLeft);
 
     const AustrotermTariffMatch match = index < m_matches.size() ? m_matches.at(index) : AustrotermTariffMatch{};
-    QString tariff = s(kAustrotermImportNoTariff);
+    QString tariff = s(tariffsSharedTexts::austrotermImportNoTariff);
     if (match.priceCents && match.column)
         tariff = match.destinationName.value_or(QString()) + u" · "_s + s(kAustrotermPriceLabels[*match.column]) + u" · "_s
             + QString::number(double(*match.priceCents) / 100.0, 'f', 2) + u" EUR"_s;
@@ -465,7 +450,7 @@ void AustrotermOrderImportDialog::addCardTariff(const ImportedOrderCard& card)
     auto* tariffLine = plainTextLabel(tariff, u"austrotermOrderTariff_"_s + id, card.frame);
     tariffLine->setWordWrap(true);
     tariffRow->addWidget(tariffLine, 1);
-    auto* apply = new QPushButton(s(kAustrotermImportApply), card.frame);
+    auto* apply = new QPushButton(s(tariffsSharedTexts::applyTariff), card.frame);
     apply->setObjectName(u"austrotermOrderApplyTariff_"_s + id);
     apply->setFlat(true);
     apply->setEnabled(editable && match.priceCents.has_value());
@@ -517,7 +502,7 @@ QWidget* AustrotermOrderImportDialog::makeRowBlock(int index, qsizetype position
         layout->addWidget(delivery);
     }
     if (!isAustrotermSourceRowValid(row)) {
-        auto* invalid = plainTextLabel(s(kAustrotermImportInvalidRow), u"austrotermRowInvalid_"_s + id, block);
+        auto* invalid = plainTextLabel(s(tariffsSharedTexts::austrotermImportInvalidRow), u"austrotermRowInvalid_"_s + id, block);
         invalid->setWordWrap(true);
         invalid->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
         layout->addWidget(invalid);
@@ -525,7 +510,7 @@ QWidget* AustrotermOrderImportDialog::makeRowBlock(int index, qsizetype position
     auto* controls = new QHBoxLayout;
     controls->setSpacing(8);
     const QColor iconColour = theme.scheme.primary;
-    auto* edit = new QPushButton(materialIconOf(materialIcon::edit, iconColour, 18), s(kImportedEditSourceRow), block);
+    auto* edit = new QPushButton(materialIconOf(materialIcon::edit, iconColour, 18), s(tariffsSharedTexts::editSourceRow), block);
     edit->setObjectName(u"austrotermRowEdit_"_s + id);
     edit->setFlat(true);
     edit->setEnabled(editable);
@@ -655,7 +640,7 @@ void AustrotermOrderImportDialog::presentControls(const AppStrings& s)
     m_paste->setEnabled(!m_locked);
     m_date->setText(m_loadingDate.toString(u"dd.MM.yyyy"_s));
     m_factoryBox->clear();
-    m_factoryBox->addItems({s(kAustrotermImportFactory), s(kAustrotermImportSofia), s(kAustrotermImportAytos)});
+    m_factoryBox->addItems({s(tariffsSharedTexts::loadingFactory), s(kAustrotermImportSofia), s(kAustrotermImportAytos)});
     m_factoryBox->setCurrentIndex(!m_factory ? 0 : *m_factory == AustrotermOrigin::sofia ? 1 : 2);
     const bool reviewing = !m_orders.isEmpty();
     m_factoryBox->setVisible(reviewing);

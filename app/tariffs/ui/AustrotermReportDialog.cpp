@@ -2,21 +2,20 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/ui/TariffScreenParts.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
 namespace {
-constexpr TextPair kAustrotermReportTitle{"Austroterm Excel", "Аустротерм Excel"};
 constexpr TextPair kAustrotermReportExplanation{"Export saved Austroterm work orders for an inclusive loading-date period. Prices come from "
                                 "the saved work orders, including uninvoiced orders.",
     "Експорт на записаните заявки за Аустротерм за включителен период по дата на товарене. Цените са от записаните заявки, "
     "включително нефактурираните."};
-constexpr TextPair kAustrotermReportExport{"Export Excel", "Експорт в Excel"};
-constexpr TextPair kAustrotermReportItems{"Items", "Артикули"};
 constexpr TextPair kAustrotermReportNoWorkOrders{"No Austroterm work orders in this period.", "Няма заявки за Аустротерм в този период."};
 constexpr TextPair kAustrotermReportWarning{"Missing or invalid work-order data is blank and highlighted in the workbook. Non-EUR prices are "
                             "not converted.",
@@ -29,9 +28,9 @@ TariffReportProfile austrotermReportProfile()
         .introName = u"explanation"_s,
         .runName = u"export"_s,
         .warningsName = u"warning-text"_s,
-        .title = kAustrotermReportTitle,
+        .title = tariffsSharedTexts::austrotermExcel,
         .intro = kAustrotermReportExplanation,
-        .run = kAustrotermReportExport,
+        .run = commonTexts::exportExcel,
         .warnings = kAustrotermReportWarning,
         .failure = kAustrotermFailure,
         .taskName = u"austrotermReport"_s,
@@ -71,7 +70,7 @@ std::optional<TariffReportDialog::ShownReport> AustrotermReportDialog::shownRepo
     if (!m_report)
         return std::nullopt;
     return ShownReport{.summary = m_report->rows.isEmpty() ? s(kAustrotermReportNoWorkOrders)
-                                                           : QString::number(m_report->rows.size()) + u' ' + s(kAustrotermReportItems),
+                                                           : QString::number(m_report->rows.size()) + u' ' + s(commonTexts::items),
         .warnings = m_report->warnings};
 }
 

@@ -5,11 +5,13 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/TextLabels.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/logic/BaumitTariffs.h"
 #include "tariffs/ui/TariffScreenParts.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -26,12 +28,7 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr TextPair kDestination{"Destination", "Дестинация"};
 constexpr TextPair kValidFrom{"Valid from", "Валидна от"};
-constexpr TextPair kInvalidAmount{"Enter a valid non-negative amount or leave it blank.",
-    "Въведете валидна неотрицателна сума или оставете празно."};
-constexpr TextPair kIncomplete{"Complete the factory, loading date, source values and price. Review any duplicate orders.",
-    "Попълнете завода, датата на товарене, данните от източника и цената. Проверете дублиращите се поръчки."};
 constexpr TextPair kConflict{"This tariff changed. Close the editor, refresh and review the current version before saving.",
     "Тази тарифа е променена. Затворете редактора, обновете и проверете текущата версия преди запис."};
 
@@ -105,12 +102,12 @@ std::optional<TariffEditor::SaveCall> AustrotermTariffEditor::prepareSave()
         for (int i = 0; i < 3; ++i)
             prices[i] = parseAustrotermPriceText(m_prices[i]->text().trimmed());
     } catch (const FormatError&) {
-        m_error = AppStrings::of(this)(kInvalidAmount);
+        m_error = AppStrings::of(this)(tariffsSharedTexts::invalidAmount);
         return std::nullopt;
     }
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        m_error = AppStrings::of(this)(kIncomplete);
+        m_error = AppStrings::of(this)(tariffsSharedTexts::austrotermImportComplete);
         return std::nullopt;
     }
     return [&account = m_account, destination = m_destination, name, origin = m_origin, user = m_screenUser, prices,
@@ -139,7 +136,7 @@ std::optional<TariffEditor::SaveCall> AustrotermTariffEditor::prepareSave()
 
 TariffEditor::FrameTexts AustrotermTariffEditor::frameTexts(const AppStrings& s) const
 {
-    return {.title = s(kAustrotermTitle), .note = s(kAustrotermExplanation), .nameLabel = s(kDestination), .save = s(kTariffSave)};
+    return {.title = s(tariffsSharedTexts::austrotermTariffs), .note = s(kAustrotermExplanation), .nameLabel = s(commonTexts::destination), .save = s(commonTexts::save)};
 }
 
 void AustrotermTariffEditor::presentFields(const AppStrings& s, bool editable)

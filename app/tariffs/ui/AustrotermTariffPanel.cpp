@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
@@ -12,6 +13,7 @@
 #include "tariffs/data/AustrotermOrderImport.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/ui/TariffScreenParts.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 #include "work_orders/api/RouteDraftController.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderEditorTariffPanels.h"
@@ -35,13 +37,6 @@ constexpr TextPair kSuggestionText{"Volume and delivery addresses determine the 
                                    "revenue; carrier cost is preserved.",
     "Обемът и адресите за доставка определят предложението. Приложете го изрично, за да обновите прихода; цената на "
     "превозвача се запазва."};
-constexpr TextPair kOverrideLabel{"Tariff destination (optional override)", "Дестинация по тарифа (по избор)"};
-constexpr TextPair kAutomatic{"Automatic", "Автоматично"};
-constexpr TextPair kApplyTariff{"Apply tariff", "Приложи тарифата"};
-constexpr TextPair kNoTariff{"No applicable tariff. Select a tariff destination or enter the agreed net price. Trips with "
-                             "more than two addresses need a manual price.",
-    "Няма приложима тарифа. Изберете дестинация по тарифа или въведете договорената цена без ДДС. За повече от два адреса "
-    "въведете цена ръчно."};
 constexpr char16_t kPriceCheckGlyph = 0xf04b;
 
 // The party of the current mode: the supplier of a forwarded order, else the customer.
@@ -175,7 +170,7 @@ void AustrotermTariffPanel::render()
     m_progress->setVisible(catalogue.isLoading());
     m_failure->setVisible(catalogue.hasError() && !catalogue.isLoading());
     m_failureText->setText(s(kAustrotermFailure));
-    m_refresh->setText(s(kTariffRefresh));
+    m_refresh->setText(s(commonTexts::refresh));
     for (QWidget* part : {static_cast<QWidget*>(m_overrideLabel), static_cast<QWidget*>(m_destinations),
              static_cast<QWidget*>(m_summary), static_cast<QWidget*>(m_apply)})
         part->setVisible(loaded);
@@ -192,9 +187,9 @@ void AustrotermTariffPanel::render()
     m_match = lookupAustrotermTariff(index, int(unloadings.size()), place, loadingDay, origin, m_override, volume);
     const bool euro = m_account.read(editorPricingProvider).currency.trimmed().toUpper() == u"EUR";
     m_rendering = true;
-    m_overrideLabel->setText(s(kOverrideLabel));
+    m_overrideLabel->setText(s(tariffsSharedTexts::austrotermImportOverride));
     m_destinations->clear();
-    m_destinations->addItem(s(kAutomatic), QString());
+    m_destinations->addItem(s(tariffsSharedTexts::automatic), QString());
     for (const AustrotermDestination& destination : catalogue.value())
         if (origin && destination.origin == *origin)
             m_destinations->addItem(destination.name, destination.name);
@@ -206,8 +201,8 @@ void AustrotermTariffPanel::render()
                            + u" m³ · "_s + QString::number(unloadings.size()) + u" · "_s
                            + QString::number(double(*m_match->priceCents) / 100, 'f', 2) + u" EUR"_s);
     else
-        m_summary->setText(s(kNoTariff));
-    m_apply->setText(s(kApplyTariff));
+        m_summary->setText(s(tariffsSharedTexts::austrotermImportNoTariff));
+    m_apply->setText(s(tariffsSharedTexts::applyTariff));
     m_apply->setIcon(materialIconOf(kPriceCheckGlyph, themeOf(this).scheme.primary, 18));
     m_apply->setEnabled(priced);
 }

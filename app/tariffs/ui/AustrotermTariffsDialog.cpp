@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -15,6 +16,7 @@
 #include "tariffs/ui/AustrotermTariffEditor.h"
 #include "tariffs/ui/TariffPriceCard.h"
 #include "tariffs/ui/TariffScreenParts.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -34,9 +36,7 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr TextPair kLoadingFactory{"Loading factory", "Завод / тарифа"};
 constexpr TextPair kOriginNames[] = {{"Sofia", "София"}, {"Aytos", "Айтос"}};
-constexpr TextPair kSearch{"Search", "Търсене"};
 constexpr TextPair kAddDestination{"Add destination", "Добави дестинация"};
 constexpr TextPair kRatesDate{"Rates date", "Дата на цените"};
 } // namespace
@@ -177,24 +177,24 @@ void AustrotermTariffsDialog::changeEvent(QEvent* event)
 void AustrotermTariffsDialog::present()
 {
     const AppStrings& s = AppStrings::of(this);
-    setWindowTitle(s(kAustrotermTitle));
+    setWindowTitle(s(tariffsSharedTexts::austrotermTariffs));
     m_content->setVisible(!m_accountChanged);
     m_lock->setVisible(m_accountChanged);
     m_lock->setText(s(kAccountChangedText));
-    m_close->setText(s(kTariffClose));
+    m_close->setText(s(commonTexts::close));
     m_add->setText(s(kAddDestination));
     m_add->setVisible(!m_accountChanged && m_screenUser.has_value());
     if (m_accountChanged)
         return;
     m_explanation->setText(s(kAustrotermExplanation));
-    m_originLabel->setText(s(kLoadingFactory));
+    m_originLabel->setText(s(tariffsSharedTexts::loadingFactory));
     for (int i = 0; i < 2; ++i)
         m_originBox->setItemText(i, s(kOriginNames[i]));
     m_originBox->setCurrentIndex(m_origin == AustrotermOrigin::aytos ? 1 : 0);
     m_dateButton->setText(tariffDayText(m_ratesDate));
-    m_refresh->setToolTip(s(kTariffRefresh));
+    m_refresh->setToolTip(s(commonTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.onSurface, 20));
-    m_search->setPlaceholderText(s(kSearch));
+    m_search->setPlaceholderText(s(commonTexts::search));
     m_add->setEnabled(m_account.read(austrotermCatalogueProvider).hasValue());
     presentList();
 }
@@ -238,7 +238,7 @@ void AustrotermTariffsDialog::presentList()
             row->addLayout(texts, 1);
             auto* edit = new QToolButton(card);
             edit->setObjectName(u"austroterm-edit:"_s + destination.id);
-            edit->setToolTip(s(kTariffEdit));
+            edit->setToolTip(s(commonTexts::edit));
             edit->setIcon(materialIconOf(kTariffEditGlyph, iconColour, 20));
             connect(edit, &QToolButton::clicked, this, [this, destination] { openEditor(destination); });
             row->addWidget(edit, 0, Qt::AlignTop);

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/data/TariffProviders.h"
@@ -12,6 +13,7 @@
 #include "tariffs/ui/BaumitTariffsDialog.h"
 #include "tariffs/ui/TariffPriceCard.h"
 #include "tariffs/ui/TariffScreenParts.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -39,8 +41,6 @@ constexpr TextPair kDuplicate{"This destination already exists for this origin. 
     "Тази дестинация вече съществува за този начален град. Редактирайте тарифата ѝ."};
 constexpr TextPair kBaumitInvalidAmount{"Enter a nonnegative EUR amount with up to two decimal places, or leave it blank.",
     "Въведете неотрицателна сума в EUR с до два знака след запетаята или оставете празно."};
-constexpr TextPair kChanged{"Another user changed this tariff. Close this form, refresh the list and review the latest rate before saving.",
-    "Друг потребител е променил тарифата. Затворете формата, обновете списъка и прегледайте последната цена преди запазване."};
 constexpr TextPair kNotConfirmed{"The save was not confirmed. Close this form and refresh the list to check the result before trying again.",
     "Запазването не е потвърдено. Затворете формата и обновете списъка, за да проверите резултата преди нов опит."};
 
@@ -173,7 +173,7 @@ std::optional<TariffEditor::SaveCall> BaumitDestinationEditor::prepareSave()
         } else if (refused == BaumitTariffSaveFailure::duplicate) {
             result.error = kDuplicate;
         } else if (refused) {
-            result.error = kChanged;
+            result.error = tariffsSharedTexts::changed;
             result.stale = true;
         } else {
             result.error = kNotConfirmed;
@@ -193,7 +193,7 @@ TariffEditor::FrameTexts BaumitDestinationEditor::frameTexts(const AppStrings& s
     return {.title = s(m_destination ? kEditTariff : kBaumitAddDestination),
         .note = s(baumitPlantName(m_plant)),
         .nameLabel = s(kBaumitDestinationLabel),
-        .save = s(versionStartsOnValidFrom() ? kUpdateExisting : kTariffSave)};
+        .save = s(versionStartsOnValidFrom() ? kUpdateExisting : commonTexts::save)};
 }
 
 void BaumitDestinationEditor::presentFields(const AppStrings& s, bool editable)
@@ -212,7 +212,7 @@ void BaumitDestinationEditor::presentFields(const AppStrings& s, bool editable)
                 ? u"QLineEdit { background: %1; }"_s.arg(theme.scheme.errorContainer.name())
                 : QString());
     }
-    m_total->setText(s(kBaumitTotalLabel) + u" (EUR): "_s + tariffPriceText(totalOf(m_base, m_toll), s.language()));
+    m_total->setText(s(commonTexts::total) + u" (EUR): "_s + tariffPriceText(totalOf(m_base, m_toll), s.language()));
     m_blankNote->setText(s(kBlankNote));
 }
 

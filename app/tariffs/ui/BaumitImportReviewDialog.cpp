@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -14,6 +15,7 @@
 #include "tariffs/ui/BaumitTariffsDialog.h"
 #include "tariffs/ui/TariffPriceCard.h"
 #include "tariffs/ui/TariffScreenParts.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -55,16 +57,11 @@ constexpr TextPair kImportedPrice{"Imported price", "Цена от файла"};
 constexpr TextPair kUnknown{"Unknown", "Неизвестна"};
 constexpr TextPair kRow{", row ", ", ред "};
 constexpr TextPair kApply{"Apply tariffs", "Запиши тарифите"};
-constexpr TextPair kImportChanged{"Another user changed this tariff. Close this form, refresh the list and review the latest "
-                                  "rate before saving.",
-    "Друг потребител е променил тарифата. Затворете формата, обновете списъка и прегледайте последната цена преди запазване."};
 constexpr TextPair kImportNotConfirmed{"The save was not confirmed. Refresh this review to check the current prices before "
                                        "trying again.",
     "Записването не е потвърдено. Обновете този преглед, за да проверите текущите цени, преди да опитате отново."};
 constexpr TextPair kSaved{"Saved ", "Записани са "};
 constexpr TextPair kSavedRows{" tariff rows.", " реда с тарифи."};
-constexpr TextPair kImportLoadFailed{"Tariffs could not be loaded. Check the connection and retry.",
-    "Тарифите не могат да се заредят. Проверете връзката и опитайте отново."};
 
 constexpr BaumitTariffImportAction kActionOrder[] = {BaumitTariffImportAction::newDestination,
     BaumitTariffImportAction::newVersion, BaumitTariffImportAction::correction, BaumitTariffImportAction::unchanged};
@@ -108,7 +105,7 @@ QWidget* amountRow(std::optional<qint64> base, std::optional<qint64> toll, QWidg
     line->setSpacing(8);
     line->addWidget(amountTile(s(kBaumitBaseLabel), base, row));
     line->addWidget(amountTile(s(kBaumitTollLabel), toll, row));
-    line->addWidget(amountTile(s(kBaumitTotalLabel), total, row));
+    line->addWidget(amountTile(s(commonTexts::total), total, row));
     line->addStretch(1);
     return row;
 }
@@ -276,7 +273,7 @@ QCoro::Task<void> BaumitImportReviewDialog::build(QPointer<BaumitImportReviewDia
         co_return;
     if (!failure.isEmpty()) {
         qDebug().noquote() << "Baumit tariff import review failed: " + failure;
-        self->m_error = AppStrings::of(self.data())(kImportLoadFailed);
+        self->m_error = AppStrings::of(self.data())(tariffsSharedTexts::importLoadFailed);
     }
     self->m_review = std::move(review);
     self->m_loading = false;
@@ -327,7 +324,7 @@ void BaumitImportReviewDialog::apply()
                 self->m_review.reset();
                 self->m_replacementsConfirmed = false;
                 self->m_clearingConfirmed = false;
-                self->m_error = refused ? s(kImportChanged) + u' ' + s(kImportNotConfirmed) : s(kImportNotConfirmed);
+                self->m_error = refused ? s(tariffsSharedTexts::changed) + u' ' + s(kImportNotConfirmed) : s(kImportNotConfirmed);
             }
             self->present();
         });
@@ -496,11 +493,11 @@ void BaumitImportReviewDialog::present()
         }
     }
     m_column->addStretch(1);
-    m_refresh->setText(s(kTariffRefresh));
+    m_refresh->setText(s(commonTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 18));
     m_refresh->setVisible(reviewable);
     m_refresh->setEnabled(!m_loading && forCurrentUser());
-    m_close->setText(s(kTariffClose));
+    m_close->setText(s(commonTexts::close));
     m_close->setEnabled(!m_loading);
     m_apply->setText(s(kApply));
     m_apply->setEnabled(canApply());

@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -24,6 +25,7 @@
 #include "tariffs/logic/PlaceNames.h"
 #include "tariffs/ui/TariffScreenParts.h"
 #include "tariffs/data/TariffProviders.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
@@ -69,9 +71,6 @@ constexpr TextPair kOrderImportUnresolved{
     " cities need address resolution. Open the order to complete them.",
     " града изискват уточняване на адреса. Отворете заявката, за да ги завършите."};
 constexpr TextPair kOrderImportComment{"Comment", "Коментар"};
-constexpr TextPair kOrderImportAdditionalComments{"Additional Comments (Terms and Conditions)",
-    "Допълнителни коментари (общи условия)"};
-constexpr TextPair kOrderImportCommentsFailed{"Error loading data", "Грешка при зареждане на данни"};
 constexpr TextPair kOrderImportSubmitted{
     "Submitted orders keep their reviewed values when retried. Retry to recover the save result.",
     "При повторен опит изпратените заявки запазват проверените стойности. Опитайте отново, за да получите резултата от "
@@ -79,9 +78,6 @@ constexpr TextPair kOrderImportSubmitted{
 constexpr TextPair kOrderImportRowProblem{"Not saved. Source row ", "Не е записана. Изходен ред "};
 constexpr TextPair kOrderImportRowCheck{": check ", ": проверете "};
 constexpr TextPair kOrderImportOwnMode{"Non-forwarder mode (TORLEK transport)", "Без спедиция (транспорт на TORLEK)"};
-constexpr TextPair kOrderImportForwarder{"Forwarder", "Спедитор"};
-constexpr TextPair kOrderImportCarrierLine{"Carrier", "Превозвач"};
-constexpr TextPair kOrderImportFinal{"Final unloading: ", "Последно разтоварване: "};
 constexpr TextPair kOrderImportOwnSubtitle{"TORLEK transport — Baumit is the customer", "Транспорт на TORLEK — Баумит е клиент"};
 constexpr TextPair kOrderImportForwarderSubtitle{"Forwarding — Baumit is the supplier", "Спедиция — Баумит е възложител"};
 constexpr TextPair kOrderImportRowsDiffer{
@@ -89,14 +85,6 @@ constexpr TextPair kOrderImportRowsDiffer{
 constexpr TextPair kOrderImportRowsDifferHint{"Review the source rows and confirm the vehicle and driver fields above.",
     "Прегледайте редовете и потвърдете данните за автомобила и шофьора по-горе."};
 constexpr TextPair kOrderImportBaumitAmount{"Baumit price (optional)", "Цена от Баумит (по избор)"};
-constexpr TextPair kOrderImportBadAmount{
-    "Enter a valid non-negative amount or leave it blank.", "Въведете валидна неотрицателна сума или оставете празно."};
-constexpr TextPair kOrderImportTariffFor{"Tariff for ", "Тарифа за "};
-constexpr TextPair kOrderImportTransport{": transport ", ": транспорт "};
-constexpr TextPair kOrderImportToll{" EUR + toll ", " EUR + тол "};
-constexpr TextPair kOrderImportExtra{" EUR + extra stops ", " EUR + допълнителни разтоварвания "};
-constexpr TextPair kOrderImportTariffsFailed{
-    "Tariffs could not be loaded. Check the connection and retry.", "Тарифите не могат да се заредят. Проверете връзката и опитайте отново."};
 
 QString baumitCentsOrDash(const std::optional<qint64>& cents)
 {
@@ -123,11 +111,11 @@ TariffOrderImportProfile baumitImportProfile()
         .title = kOrderImportTitle,
         .intro = kOrderImportIntro,
         .pasteHint = kOrderImportHint,
-        .close = kTariffCancel,
+        .close = commonTexts::cancel,
         .unreadable = kOrderImportPrepareFailed,
         .noPicture = kOrderImportNoPicture,
         .duplicatesFailed = kOrderImportPrepareFailed,
-        .commentsFailed = kOrderImportCommentsFailed,
+        .commentsFailed = commonTexts::errorLoadingData,
         .unavailable = kOrderImportUnavailable,
         .preparationLog = u"Baumit import preparation failed: "_s,
         .commentsLog = u"Baumit import preparation failed: "_s,
@@ -246,7 +234,7 @@ void BaumitOrderImportDialog::closeWhenAllSaved(const QSet<QString>& pending)
         ? s(kOrderImportImportedOne)
         : s(kOrderImportImported) + QString::number(pending.size()) + s(kOrderImportImportedMany);
     if (historyFailed)
-        text += u'\n' + s(kImportedCarrierHistoryFailed);
+        text += u'\n' + s(commonTexts::importedCarrierHistoryFailed);
     // Told on the screen that opened the import, once the dialog has gone.
     const QPointer<QWidget> opener = parentWidget();
     accept();
@@ -267,8 +255,8 @@ static QString baumitTariffBreakdown(const BaumitDestinationQuote& quote, const 
     const std::optional<qint64> total = quote.price->totalCents && quote.extraStopsCents
         ? std::optional(*quote.price->totalCents + *quote.extraStopsCents)
         : std::nullopt;
-    return s(kOrderImportTariffFor) + quote.price->name + s(kOrderImportTransport) + baumitCentsOrDash(quote.price->baseCents)
-        + s(kOrderImportToll) + baumitCentsOrDash(quote.price->tollCents) + s(kOrderImportExtra) + baumitCentsOrDash(quote.extraStopsCents)
+    return s(commonTexts::tariffFor) + quote.price->name + s(commonTexts::orderImportTransport) + baumitCentsOrDash(quote.price->baseCents)
+        + s(commonTexts::orderImportToll) + baumitCentsOrDash(quote.price->tollCents) + s(commonTexts::orderImportExtra) + baumitCentsOrDash(quote.extraStopsCents)
         + u" EUR = "_s + baumitCentsOrDash(total) + u" EUR."_s;
 }
 
@@ -302,10 +290,10 @@ void BaumitOrderImportDialog::addCardState(const ImportedOrderCard& card, const 
         card.line(s(kOrderImportRowProblem) + QString::number(row.index + 1) + s(kOrderImportRowCheck) + labels.join(u", "_s) + u"."_s,
             u"baumitOrderRowProblem_%1_%2"_s.arg(number).arg(row.index), true);
     }
-    card.line(s(order.forwarder ? kOrderImportForwarder : kOrderImportOwnMode), u"baumitOrderMode_"_s + id);
+    card.line(s(order.forwarder ? commonTexts::forwarder : kOrderImportOwnMode), u"baumitOrderMode_"_s + id);
     if (order.forwarder)
-        card.line(s(kOrderImportCarrierLine) + u": "_s + order.carrierName.value_or(u"—"_s), u"baumitOrderCarrierLine_"_s + id);
-    card.line(s(kOrderImportFinal) + order.sourceRows.last().city, u"baumitOrderFinal_"_s + id);
+        card.line(s(commonTexts::carrier) + u": "_s + order.carrierName.value_or(u"—"_s), u"baumitOrderCarrierLine_"_s + id);
+    card.line(s(commonTexts::orderImportFinal) + order.sourceRows.last().city, u"baumitOrderFinal_"_s + id);
     auto* price = plainTextLabel(card.frame);
     price->setObjectName(u"baumitOrderPrice_"_s + id);
     price->setText(s(kOrderImportBaumitPrice) + (order.baumitPriceText.isEmpty() ? s(kOrderImportNoPrice) : order.baumitPriceText + u" EUR"_s));
@@ -324,7 +312,7 @@ void BaumitOrderImportDialog::addCardState(const ImportedOrderCard& card, const 
         if (order.saveOutcome->workOrderId)
             card.line(s(kOrderImportSaved) + order.saveOutcome->tripNumber.value_or(QString()), u"baumitOrderOutcome_"_s + id);
         if (order.saveOutcome->historyFailed)
-            card.line(s(kImportedCarrierHistoryFailed));
+            card.line(s(commonTexts::importedCarrierHistoryFailed));
         if (order.saveOutcome->error)
             card.line(s(kOrderImportNotConfirmed), u"baumitOrderOutcome_"_s + id)->setStyleSheet(card.errorStyle);
     }
@@ -366,7 +354,7 @@ void BaumitOrderImportDialog::addCardComments(const ImportedOrderCard& card, con
     };
     comment(order.sourceRows.first().plant.trimmed() + u" · "_s + s(kOrderImportComment), order.loadingComment,
         u"baumitOrderLoadingComment"_s);
-    comment(s(kOrderImportAdditionalComments), order.additionalComments, u"baumitOrderAdditionalComments"_s);
+    comment(s(commonTexts::orderImportAdditionalComments), order.additionalComments, u"baumitOrderAdditionalComments"_s);
 }
 
 void BaumitOrderImportDialog::addCardChoices(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
@@ -380,7 +368,7 @@ void BaumitOrderImportDialog::addCardChoices(const ImportedOrderCard& card, cons
     if (!order.duplicates.isEmpty())
         addAllowDuplicate(card);
 
-    auto* mode = new QCheckBox(s(order.forwarder ? kOrderImportForwarder : kOrderImportOwnMode), card.frame);
+    auto* mode = new QCheckBox(s(order.forwarder ? commonTexts::forwarder : kOrderImportOwnMode), card.frame);
     mode->setObjectName(u"baumitOrderForwarder_"_s + id);
     mode->setChecked(order.forwarder);
     mode->setEnabled(editable);
@@ -426,7 +414,7 @@ void BaumitOrderImportDialog::addCardAmounts(const ImportedOrderCard& card, cons
         field->setEnabled(editable);
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         column->addWidget(field);
-        auto* message = plainTextLabel(s(kOrderImportBadAmount), name + u"Error_"_s + id, card.frame);
+        auto* message = plainTextLabel(s(tariffsSharedTexts::invalidAmount), name + u"Error_"_s + id, card.frame);
         message->setStyleSheet(card.errorStyle);
         message->setWordWrap(true);
         const auto invalid = [textField, centsField](const ImportedBaumitOrder& o) {
@@ -484,7 +472,7 @@ void BaumitOrderImportDialog::addCardStops(const ImportedOrderCard& card, const 
             [this, number, i] { moveStop(number, i, -1); });
         connect(button(u"baumitStopDown_"_s, materialIcon::arrowDownward, kImportedStopDown, i + 1 < order.sourceRows.size()),
             &QToolButton::clicked, this, [this, number, i] { moveStop(number, i, 1); });
-        connect(button(u"baumitStopEdit_"_s, materialIcon::edit, kImportedEditSourceRow, true), &QToolButton::clicked, this,
+        connect(button(u"baumitStopEdit_"_s, materialIcon::edit, tariffsSharedTexts::editSourceRow, true), &QToolButton::clicked, this,
             [this, index = row.index] { editSourceRow(index); });
         card.layout->addLayout(stop);
     }
@@ -514,7 +502,7 @@ void BaumitOrderImportDialog::moveStop(int number, qsizetype position, int step)
                 co_return;
             self->m_busy = false;
             if (!matcher)
-                self->m_error = kOrderImportTariffsFailed;
+                self->m_error = tariffsSharedTexts::importLoadFailed;
             else
                 moveBaumitStop(self->m_rows, self->m_orders, number, position, step, &*matcher);
             self->present();

@@ -3,6 +3,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "tariffs/data/TariffProviders.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 
 #include <array>
 
@@ -11,7 +12,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr TextPair kBaumitReportTitle{"Baumit Excel", "Баумит Excel"};
 constexpr TextPair kBaumitReportIntro{"Invoiced Baumit loads by loading date, using the saved work-order prices and 20% VAT.",
     "Фактурирани превози за Баумит по дата на товарене със запазените цени от заявките и 20% ДДС."};
 constexpr TextPair kBaumitReportInvoicedLoads{" invoiced loads", " фактурирани превоза"};
@@ -46,7 +46,7 @@ TariffReportProfile baumitReportProfile()
         .introName = u"intro"_s,
         .runName = u"generate"_s,
         .warningsName = u"warnings-heading"_s,
-        .title = kBaumitReportTitle,
+        .title = tariffsSharedTexts::baumitExcel,
         .intro = kBaumitReportIntro,
         .run = kBaumitReportGenerate,
         .warnings = kBaumitReportWarningsHeading,

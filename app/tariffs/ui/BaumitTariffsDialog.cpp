@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -24,6 +25,7 @@
 #include "tariffs/ui/BaumitDestinationEditor.h"
 #include "tariffs/ui/TariffPriceCard.h"
 #include "tariffs/ui/TariffScreenParts.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -51,7 +53,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr TextPair kTitle{"Baumit tariffs", "Тарифи Баумит"};
 constexpr TextPair kIntro{"Prices are shared with the TORLEK team. Each load uses the rate valid on its loading date.",
     "Цените са общи за екипа на TORLEK. Всеки превоз използва тарифата към датата на товарене."};
 constexpr TextPair kRatesValidOn{"Rates valid on", "Тарифи към"};
@@ -92,13 +93,10 @@ constexpr TextPair kSuggestionsText{
     "Detected from existing Baumit work orders. Add a city to enter prices; the form starts with its first loading date.",
     "Открити в съществуващи работни поръчки за Баумит. Добавете град, за да въведете цени; формата започва с първата дата на "
     "товарене."};
-constexpr TextPair kAddSuggestion{"Add", "Добави"};
 constexpr TextPair kSourceAddress{"Source address: ", "Адрес от поръчката: "};
 constexpr TextPair kAffectedWorkOrders{"Affected work orders (", "Засегнати работни поръчки ("};
 constexpr TextPair kDiscoveryFailed{"Destinations could not be checked. Refresh to retry.",
     "Дестинациите не могат да бъдат проверени. Обновете, за да опитате отново."};
-constexpr TextPair kLoadFailed{"Tariffs could not be loaded. Check the connection and retry.",
-    "Тарифите не могат да се заредят. Проверете връзката и опитайте отново."};
 
 // The three tiles of a price: base, toll and total.
 QWidget* priceTiles(const BaumitDestinationPrice& price, QWidget* parent)
@@ -110,7 +108,7 @@ QWidget* priceTiles(const BaumitDestinationPrice& price, QWidget* parent)
     line->setSpacing(16);
     line->addWidget(new TariffPriceCard(s(kBaumitBaseLabel), price.baseCents, row));
     line->addWidget(new TariffPriceCard(s(kBaumitTollLabel), price.tollCents, row));
-    line->addWidget(new TariffPriceCard(s(kBaumitTotalLabel), price.totalCents, row));
+    line->addWidget(new TariffPriceCard(s(commonTexts::total), price.totalCents, row));
     line->addStretch(1);
     return row;
 }
@@ -150,7 +148,7 @@ void showPriceHistory(ProviderContainer& account, const BaumitDestination& desti
     cards->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
-    auto* close = new QPushButton(s(kTariffClose), dialog);
+    auto* close = new QPushButton(s(commonTexts::close), dialog);
     close->setObjectName(u"baumit-history-close"_s);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(close, 0, Qt::AlignRight);
@@ -357,7 +355,7 @@ QCoro::Task<bool> BaumitTariffsDialog::load(QPointer<BaumitTariffsDialog> self, 
         self->m_destinationSearch.reset();
         self->m_discovery.reset();
         self->m_suggestions.clear();
-        self->m_error = AppStrings::of(self.data())(kLoadFailed);
+        self->m_error = AppStrings::of(self.data())(tariffsSharedTexts::importLoadFailed);
     } else {
         self->m_destinationSearch.emplace(*loaded);
         self->m_suggestions = self->m_discovery ? buildDestinationSuggestions(*loaded, *self->m_discovery)
@@ -555,7 +553,7 @@ void BaumitTariffsDialog::present()
     const AppStrings& s = AppStrings::of(this);
     const bool signedIn = m_screenUser.has_value();
     const bool ready = !m_busy && m_catalogue && signedIn;
-    setWindowTitle(s(kTitle));
+    setWindowTitle(s(tariffsSharedTexts::baumitTariffs));
     m_intro->setText(s(kIntro));
     m_tabs->setTabText(0, s(baumitPlantName(BaumitPlant::yambol)));
     m_tabs->setTabText(1, s(baumitPlantName(BaumitPlant::elinPelin)));
@@ -568,7 +566,7 @@ void BaumitTariffsDialog::present()
     m_import->setEnabled(ready);
     m_template->setText(s(kDownloadTemplate));
     m_template->setEnabled(ready);
-    m_refresh->setToolTip(s(kTariffRefresh));
+    m_refresh->setToolTip(s(commonTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.onSurface, 20));
     m_refresh->setEnabled(!m_busy && signedIn);
     m_search->setPlaceholderText(s(kBaumitSearch));
@@ -580,7 +578,7 @@ void BaumitTariffsDialog::present()
     m_noticeLabel->setText(m_notice);
     m_noticeLabel->setVisible(!m_notice.isEmpty());
     paintAsError(m_noticeLabel);
-    m_close->setText(s(kTariffClose));
+    m_close->setText(s(commonTexts::close));
     presentList();
 }
 
@@ -646,7 +644,7 @@ void BaumitTariffsDialog::presentList()
         head->addWidget(history);
         auto* edit = new QToolButton(card);
         edit->setObjectName(u"baumit-edit:"_s + destination.id);
-        edit->setToolTip(s(kTariffEdit));
+        edit->setToolTip(s(commonTexts::edit));
         edit->setIcon(materialIconOf(kTariffEditGlyph, iconColour, 20));
         edit->setEnabled(actionable);
         connect(edit, &QToolButton::clicked, this, [this, destination] { openEditor(destination); });
@@ -674,7 +672,7 @@ QWidget* BaumitTariffsDialog::suggestionCard(const BaumitDestinationSuggestion& 
     name->setFont(bold);
     head->addWidget(name, 1);
     if (suggestion.canAdd) {
-        auto* add = new QPushButton(s(kAddSuggestion), card);
+        auto* add = new QPushButton(s(commonTexts::add), card);
         add->setObjectName(u"baumit-add-suggestion:"_s + key);
         add->setFlat(true);
         add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));

@@ -45,7 +45,6 @@ inline constexpr TextPair kBaumitAddDestination{"Add destination", "Добавя
 inline constexpr TextPair kBaumitDestinationLabel{"Destination (include region for villages)", "Дестинация (с район за селата)"};
 inline constexpr TextPair kBaumitBaseLabel{"Base transport price", "Основна транспортна цена"};
 inline constexpr TextPair kBaumitTollLabel{"Toll charge", "Тол такса"};
-inline constexpr TextPair kBaumitTotalLabel{"Total", "Общо"};
 TextPair baumitPlantName(BaumitPlant plant);
 
 // Where the dialog's files come from and go: the workbook to import, and the path the template is

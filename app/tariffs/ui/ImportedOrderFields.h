@@ -98,16 +98,11 @@ enum class ImportedVehicleField { truckPlate, trailerPlate, driverName, driverPh
 QWidget* importedVehicleFields(const QString& prefix, const QString (&values)[4], bool editable,
     std::function<void(ImportedVehicleField field, const QString& text)> edited, QWidget* parent);
 
-// What the cards show when a save could not teach the carrier the order's vehicle.
-inline constexpr TextPair kImportedCarrierHistoryFailed{
-    "The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
-    "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
 
 // The texts both customers' order cards show alike.
 inline constexpr TextPair kImportedOrderExists{"An order already exists for this date, plant and transport group.",
     "Вече има заявка за тази дата, завод и транспортна група."};
 inline constexpr TextPair kImportedCarrierPrice{"Carrier price (optional)", "Цена за превозвача (по избор)"};
-inline constexpr TextPair kImportedEditSourceRow{"Edit source row", "Редакция на реда"};
 inline constexpr TextPair kImportedStopUp{"Move unloading stop up", "Премести разтоварването нагоре"};
 inline constexpr TextPair kImportedStopDown{"Move unloading stop down", "Премести разтоварването надолу"};
 

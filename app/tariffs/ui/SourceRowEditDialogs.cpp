@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -10,6 +11,7 @@
 #include "tariffs/logic/AustrotermImportOrders.h"
 #include "tariffs/logic/AustrotermTariffs.h"
 #include "tariffs/logic/PlaceNames.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -25,18 +27,10 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr TextPair kRowEditTitle{"Edit source row", "Редакция на реда"};
-constexpr TextPair kRowEditCancel{"Cancel", "Отказ"};
-constexpr TextPair kRowEditSave{"Save", "Запази"};
 constexpr TextPair kAustrotermLabels[8]{{"Order number", "Номер на поръчка"}, {"Unloading city", "Град на разтоварване"},
     {"Street / delivery address", "Улица / адрес за разтоварване"}, {"Unloading company", "Фирма получател"},
     {"Phone", "Телефон"}, {"Delivery window and instructions", "Период за доставка и указания"},
     {"Volume (m³)", "Обем (м³)"}, {"Pallets", "Палети"}};
-constexpr TextPair kAustrotermReview{
-    "Review recipients, unreadable values, mixed volume units, total mismatches or fractional pallet counts. Save "
-    "corrected source values to continue.",
-    "Проверете получателите, нечетливите стойности, смесените единици за обем, разликите в сборовете или дробния брой "
-    "палети. Запазете коригираните данни, за да продължите."};
 constexpr TextPair kBaumitLabels[8]{{"Loading date (YYYY-MM-DD)", "Дата на товарене (ГГГГ-ММ-ДД)"},
     {"Transport Group", "Транспортна група"}, {"Plant (ЯМБОЛ or ЕЛИН ПЕЛИН)", "Завод (ЯМБОЛ или ЕЛИН ПЕЛИН)"},
     {"Client / unloading site name", "Клиент / име на мястото за разтоварване"},
@@ -80,7 +74,7 @@ AustrotermSourceRowEditDialog::AustrotermSourceRowEditDialog(AustrotermSourceRow
 {
     const AppStrings& s = AppStrings::of(parent != nullptr ? parent : this);
     setObjectName(u"austrotermSourceRowEditDialog"_s);
-    setWindowTitle(s(kRowEditTitle));
+    setWindowTitle(s(tariffsSharedTexts::editSourceRow));
     setModal(true);
     auto* outer = new QVBoxLayout(this);
     QVBoxLayout* layout = scrollableContent(this, outer, 560);
@@ -100,13 +94,13 @@ AustrotermSourceRowEditDialog::AustrotermSourceRowEditDialog(AustrotermSourceRow
         m_row.volume ? shortestNumberText(*m_row.volume) : QString(), m_labels));
     m_fields.append(labelledField(layout, u"austrotermRowPallets"_s, s(kAustrotermLabels[7]),
         m_row.pallets ? shortestNumberText(*m_row.pallets) : QString(), m_labels));
-    m_warning = plainTextLabel(s(kAustrotermReview), u"austrotermRowWarning"_s, this);
+    m_warning = plainTextLabel(s(tariffsSharedTexts::austrotermImportInvalidRow), u"austrotermRowWarning"_s, this);
     m_warning->setWordWrap(true);
     m_warning->setStyleSheet(u"color: %1;"_s.arg(themeOf(parent != nullptr ? parent : this).scheme.error.name()));
     m_warning->hide();
     layout->addWidget(m_warning);
     layout->addStretch();
-    addDialogFooter(this, outer, u"austrotermRowCancel"_s, s(kRowEditCancel), u"austrotermRowSave"_s, s(kRowEditSave));
+    addDialogFooter(this, outer, u"austrotermRowCancel"_s, s(commonTexts::cancel), u"austrotermRowSave"_s, s(commonTexts::save));
 }
 
 void AustrotermSourceRowEditDialog::changeEvent(QEvent* event)
@@ -119,12 +113,12 @@ void AustrotermSourceRowEditDialog::changeEvent(QEvent* event)
 void AustrotermSourceRowEditDialog::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
-    setWindowTitle(s(kRowEditTitle));
+    setWindowTitle(s(tariffsSharedTexts::editSourceRow));
     for (qsizetype i = 0; i < m_labels.size(); ++i)
         m_labels.at(i)->setText(s(kAustrotermLabels[i]));
-    m_warning->setText(s(kAustrotermReview));
-    findChild<QPushButton*>(u"austrotermRowCancel"_s)->setText(s(kRowEditCancel));
-    findChild<QPushButton*>(u"austrotermRowSave"_s)->setText(s(kRowEditSave));
+    m_warning->setText(s(tariffsSharedTexts::austrotermImportInvalidRow));
+    findChild<QPushButton*>(u"austrotermRowCancel"_s)->setText(s(commonTexts::cancel));
+    findChild<QPushButton*>(u"austrotermRowSave"_s)->setText(s(commonTexts::save));
 }
 
 AustrotermSourceRow AustrotermSourceRowEditDialog::typedRow() const
@@ -160,7 +154,7 @@ BaumitSourceRowEditDialog::BaumitSourceRowEditDialog(BaumitSourceRow row, QWidge
 {
     const AppStrings& s = AppStrings::of(parent != nullptr ? parent : this);
     setObjectName(u"baumitSourceRowEditDialog"_s);
-    setWindowTitle(s(kRowEditTitle));
+    setWindowTitle(s(tariffsSharedTexts::editSourceRow));
     setModal(true);
     auto* outer = new QVBoxLayout(this);
     QVBoxLayout* layout = scrollableContent(this, outer, 520);
@@ -181,7 +175,7 @@ BaumitSourceRowEditDialog::BaumitSourceRowEditDialog(BaumitSourceRow row, QWidge
         }
     }
     layout->addStretch();
-    addDialogFooter(this, outer, u"baumitRowCancel"_s, s(kRowEditCancel), u"baumitRowSave"_s, s(kRowEditSave));
+    addDialogFooter(this, outer, u"baumitRowCancel"_s, s(commonTexts::cancel), u"baumitRowSave"_s, s(commonTexts::save));
 }
 
 void BaumitSourceRowEditDialog::changeEvent(QEvent* event)
@@ -194,13 +188,13 @@ void BaumitSourceRowEditDialog::changeEvent(QEvent* event)
 void BaumitSourceRowEditDialog::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
-    setWindowTitle(s(kRowEditTitle));
+    setWindowTitle(s(tariffsSharedTexts::editSourceRow));
     for (qsizetype i = 0; i < m_labels.size(); ++i)
         m_labels.at(i)->setText(s(kBaumitLabels[i]));
     for (QLabel* error : std::as_const(m_errors))
         error->setText(s(kBaumitFieldError));
-    findChild<QPushButton*>(u"baumitRowCancel"_s)->setText(s(kRowEditCancel));
-    findChild<QPushButton*>(u"baumitRowSave"_s)->setText(s(kRowEditSave));
+    findChild<QPushButton*>(u"baumitRowCancel"_s)->setText(s(commonTexts::cancel));
+    findChild<QPushButton*>(u"baumitRowSave"_s)->setText(s(commonTexts::save));
 }
 
 bool BaumitSourceRowEditDialog::validate()

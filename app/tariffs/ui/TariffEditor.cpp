@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
@@ -174,7 +175,7 @@ void TariffEditor::present()
     m_errorLabel->setText(error);
     m_errorLabel->setVisible(!error.isEmpty());
     paintAsError(m_errorLabel);
-    m_cancel->setText(s(kTariffCancel));
+    m_cancel->setText(s(commonTexts::cancel));
     m_cancel->setEnabled(!m_saving);
     m_save->setText(texts.save);
     m_save->setEnabled(editable && !m_stale);

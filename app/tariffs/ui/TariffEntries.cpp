@@ -12,6 +12,7 @@
 #include "tariffs/ui/TariffScreenParts.h"
 #include "tariffs/ui/BaumitReportDialog.h"
 #include "tariffs/ui/BaumitTariffsDialog.h"
+#include "tariffs/ui/TariffsSharedTexts.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -22,11 +23,7 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr TextPair kBaumitExcel{"Baumit Excel", "Баумит Excel"};
-constexpr TextPair kBaumitTariffs{"Baumit tariffs", "Тарифи Баумит"};
 constexpr TextPair kAustroterm{"Austroterm", "Аустротерм"};
-constexpr TextPair kAustrotermExcel{"Austroterm Excel", "Аустротерм Excel"};
-constexpr TextPair kAustrotermTariffs{"Austroterm tariffs", "Тарифи Аустротерм"};
 constexpr char16_t kTableViewGlyph = 0xf1be;
 constexpr char16_t kPriceChangeGlyph = 0xf04a;
 constexpr char16_t kTableChartGlyph = 0xe265;
@@ -87,7 +84,7 @@ void TariffEntry::present()
 
 QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWidget* parent)
 {
-    auto* report = new TariffEntry(kBaumitExcel, kTableViewGlyph, compact,
+    auto* report = new TariffEntry(tariffsSharedTexts::baumitExcel, kTableViewGlyph, compact,
         [&account] { return holdsConfig(account.read(baumitImportConfigProvider)); }, parent);
     report->setObjectName(compact ? u"baumitReportCompactEntry"_s : u"baumitReportEntry"_s);
     report->follow(account.listen(baumitImportConfigProvider, [entry = QPointer<TariffEntry>(report)] {
@@ -98,7 +95,7 @@ QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWid
         showTariffDialog(new BaumitReportDialog(account, systemTariffReportDestination(account, false), report->window()));
     });
 
-    auto* baumit = new TariffEntry(kBaumitTariffs, kPriceChangeGlyph, compact,
+    auto* baumit = new TariffEntry(tariffsSharedTexts::baumitTariffs, kPriceChangeGlyph, compact,
         [&account] { return holdsConfig(account.read(baumitImportConfigProvider)); }, parent);
     baumit->setObjectName(compact ? u"baumitTariffsCompactEntry"_s : u"baumitTariffsEntry"_s);
     baumit->follow(account.listen(baumitImportConfigProvider, [entry = QPointer<TariffEntry>(baumit)] {
@@ -121,8 +118,8 @@ QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWid
     tariffs->setObjectName(u"austrotermMenu_tariffs"_s);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, excel, tariffs] {
         const AppStrings& s = AppStrings::of(menu->parentWidget());
-        excel->setText(s(kAustrotermExcel));
-        tariffs->setText(s(kAustrotermTariffs));
+        excel->setText(s(tariffsSharedTexts::austrotermExcel));
+        tariffs->setText(s(tariffsSharedTexts::austrotermTariffs));
     });
     QObject::connect(excel, &QAction::triggered, austroterm, [austroterm, &account] {
         showTariffDialog(new AustrotermReportDialog(account, systemTariffReportDestination(account, true), austroterm->window()));

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
@@ -275,7 +276,7 @@ void TariffReportDialog::present()
             m_warningLines->addWidget(line);
         }
     }
-    m_close->setText(s(kTariffClose));
+    m_close->setText(s(commonTexts::close));
     m_close->setEnabled(!m_running);
     m_run->setText(s(m_profile.run));
     m_run->setIcon(materialIconOf(kTariffReportDownloadGlyph, m_running || locked() ? scheme.onSurfaceVariant : scheme.primary, 18));

@@ -32,7 +32,6 @@ class ProviderSubscription;
 inline constexpr TextPair kAccountChangedText{"The signed-in account changed. Close and reopen this dialog.",
     "Потребителският профил е променен. Затворете и отворете отново този прозорец."};
 
-inline constexpr TextPair kAustrotermTitle{"Austroterm tariffs", "Тарифи Аустротерм"};
 inline constexpr TextPair kAustrotermExplanation{"Prices are net EUR. Blank means unknown. A new effective date adds a "
                                                  "version; saving an existing date updates that version. Saved work-order "
                                                  "prices remain unchanged.",
@@ -46,11 +45,6 @@ inline constexpr TextPair kAustrotermPriceLabels[3] = {
     {"80 m³ (one address, 70 m³ or more)", "80 м³ (един адрес, 70 м³ и повече)"},
     {"80 m³ / two addresses", "80 м³ / два адреса"},
 };
-inline constexpr TextPair kTariffClose{"Close", "Затвори"};
-inline constexpr TextPair kTariffCancel{"Cancel", "Отказ"};
-inline constexpr TextPair kTariffSave{"Save", "Запази"};
-inline constexpr TextPair kTariffRefresh{"Refresh", "Обнови"};
-inline constexpr TextPair kTariffEdit{"Edit", "Редактирай"};
 inline constexpr char16_t kTariffEditGlyph = 0xe3c9;
 
 // The user signed in to the account's backend client now, none when nobody is.

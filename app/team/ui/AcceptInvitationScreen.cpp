@@ -5,6 +5,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
@@ -13,6 +14,7 @@
 #include "core/ui/auth/BusyButton.h"
 #include "team/logic/TeamFormat.h"
 #include "team/ui/RoleBadge.h"
+#include "team/ui/TeamSharedTexts.h"
 #include "team/ui/TeamWidgets.h"
 
 #include <QEvent>
@@ -31,13 +33,9 @@ namespace {
 constexpr TextPair kTitle{"Join Company", "Присъединяване към компания"};
 constexpr TextPair kHeading{"Enter Invitation Code", "Въведете код за покана"};
 constexpr TextPair kSubtitle{"Enter the 8-character code from your invitation email", "Въведете 8-символния код от имейла с поканата"};
-constexpr TextPair kCodeHint{"e.g., ABCD1234", "напр. ABCD1234"};
-constexpr TextPair kInvitationCodeLabel{"Invitation Code", "Код за покана"};
 constexpr TextPair kDetails{"Invitation Details", "Данни за поканата"};
 constexpr TextPair kCompany{"Company", "Фирма"};
-constexpr TextPair kRole{"Role", "Роля"};
 constexpr TextPair kInvitationExpires{"Expires", "Изтича"};
-constexpr TextPair kInvitationUnknown{"Unknown", "Неизвестно"};
 constexpr TextPair kAccept{"Accept Invitation", "Приеми поканата"};
 constexpr TextPair kJoining{"Joining...", "Присъединяване..."};
 constexpr TextPair kSignInText{"Sign in or create an account to accept this invitation.",
@@ -284,8 +282,8 @@ void AcceptInvitationScreen::refresh()
     m_frame->setTitle(s(kTitle));
     m_title->setText(s(kHeading));
     m_subtitle->setText(s(kSubtitle));
-    m_code->setPlaceholderText(s(kCodeHint));
-    m_codeLabel->setText(s(kInvitationCodeLabel));
+    m_code->setPlaceholderText(s(teamSharedTexts::codeHint));
+    m_codeLabel->setText(s(teamSharedTexts::invitationCode));
     m_search->setVisible(!m_lookingUp);
     m_searching->setVisible(m_lookingUp);
     m_error->setVisible(m_errorMessage.has_value());
@@ -293,8 +291,8 @@ void AcceptInvitationScreen::refresh()
     m_details->setVisible(m_invitation.has_value());
     m_detailsTitle->setText(s(kDetails));
     if (m_invitation) {
-        m_company->setText(s(kCompany) + QStringLiteral(": ") + m_invitation->companyName.value_or(s(kInvitationUnknown)));
-        m_role->setText(s(kRole) + QStringLiteral(": ") + joinedRoleLabel(m_invitation->role, s.language()));
+        m_company->setText(s(kCompany) + QStringLiteral(": ") + m_invitation->companyName.value_or(s(commonTexts::unknown)));
+        m_role->setText(s(teamSharedTexts::role) + QStringLiteral(": ") + joinedRoleLabel(m_invitation->role, s.language()));
         m_expires->setText(s(kInvitationExpires) + QStringLiteral(": ")
             + formatInvitationExpiry(m_invitation->expiresAt, m_ports->now(), s.language()));
     }

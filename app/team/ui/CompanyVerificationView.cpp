@@ -5,6 +5,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -31,21 +32,16 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kRefresh{"Refresh", "Обнови"};
 constexpr TextPair kNotAdmin{"Only platform admins can review company claims.",
     "Само платформени администратори могат да преглеждат заявките за компании."};
 constexpr TextPair kEmpty{"No pending company verification claims", "Няма чакащи заявки за проверка на компании"};
 constexpr TextPair kVatClaim{"VAT claim: ", "Заявка за ДДС: "};
 constexpr TextPair kRequester{"Requester", "Заявител"};
-constexpr TextPair kAddress{"Address", "Адрес"};
 constexpr TextPair kCreated{"Created", "Създадена"};
-constexpr TextPair kApprove{"Approve", "Одобри"};
-constexpr TextPair kReject{"Reject", "Отхвърли"};
 constexpr TextPair kApproveTitle{"Approve VAT claim", "Одобри заявката за ДДС"};
 constexpr TextPair kRejectTitle{"Reject VAT claim", "Отхвърли заявката за ДДС"};
 constexpr TextPair kReason{"Reason (optional)", "Причина (незадължително)"};
 constexpr TextPair kReasonHint{"Duplicate company, invalid requester, etc.", "Дублирана фирма, невалиден заявител и др."};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kApproved{"Company approved", "Компанията е одобрена"};
 constexpr TextPair kRejected{"Company rejected", "Компанията е отхвърлена"};
 constexpr char16_t kPersonGlyph = 0xe7fd;
@@ -99,7 +95,7 @@ CompanyVerificationView::Prompts CompanyVerificationView::defaultPrompts()
         const QString message = s.isEnglish()
             ? QStringLiteral("Approve %1 and set %2 as the verified VAT number?").arg(claim.companyName, claim.claimedVatNumber)
             : QStringLiteral("Да се одобри ли %1 и да се зададе ли %2 като проверен номер по ДДС?").arg(claim.companyName, claim.claimedVatNumber);
-        return askAlertConfirmation(context, s(kApproveTitle), message, s(kApprove));
+        return askAlertConfirmation(context, s(kApproveTitle), message, s(commonTexts::approve));
     };
     prompts.askRejectionReason = [](QWidget* context) -> QCoro::Task<std::optional<QString>> {
         const AppStrings& s = AppStrings::of(context);
@@ -115,7 +111,7 @@ CompanyVerificationView::Prompts CompanyVerificationView::defaultPrompts()
         reason->setPlaceholderText(s(kReasonHint));
         reason->setFixedHeight(reason->fontMetrics().lineSpacing() * 4 + 12);
         layout->addWidget(reason);
-        addDialogFooter(dialog, layout, QStringLiteral("rejectCancel"), s(kCancel), QStringLiteral("rejectConfirm"), s(kReject));
+        addDialogFooter(dialog, layout, QStringLiteral("rejectCancel"), s(commonTexts::cancel), QStringLiteral("rejectConfirm"), s(commonTexts::reject));
         QPointer<QDialog> guard(dialog);
         const int code = co_await openAndAwait(dialog);
         std::optional<QString> result;
@@ -169,7 +165,7 @@ void CompanyVerificationView::changeEvent(QEvent* event)
 void CompanyVerificationView::rebuild()
 {
     const AppStrings& s = AppStrings::of(this);
-    m_refresh->setText(s(kRefresh));
+    m_refresh->setText(s(commonTexts::refresh));
     while (QLayoutItem* item = m_list->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();
@@ -250,14 +246,14 @@ QWidget* CompanyVerificationView::claimCard(const CompanyVerificationClaim& clai
             requester << *part;
     layout->addWidget(infoRow(kPersonGlyph, s(kRequester), requester.join(QStringLiteral(" • ")), card));
     if (claim.address && !claim.address->trimmed().isEmpty())
-        layout->addWidget(infoRow(materialIcon::locationOn, s(kAddress), *claim.address, card));
+        layout->addWidget(infoRow(materialIcon::locationOn, s(commonTexts::address), *claim.address, card));
     layout->addWidget(infoRow(materialIcon::schedule, s(kCreated), createdText(claim.createdAt), card));
     auto* buttons = new QHBoxLayout;
-    auto* approve = variantButton(QStringLiteral("approveClaim"), s(kApprove), "filled", card);
+    auto* approve = variantButton(QStringLiteral("approveClaim"), s(commonTexts::approve), "filled", card);
     approve->setIcon(materialIconOf(materialIcon::check, scheme.onPrimary, 18));
     connect(approve, &QPushButton::clicked, this, [this, claim] { confirmAndApproveClaim(claim); });
     buttons->addWidget(approve);
-    auto* reject = variantButton(QStringLiteral("rejectClaim"), s(kReject), "outlined", card);
+    auto* reject = variantButton(QStringLiteral("rejectClaim"), s(commonTexts::reject), "outlined", card);
     reject->setIcon(materialIconOf(materialIcon::close, scheme.error, 18));
     reject->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(scheme.error)));
     connect(reject, &QPushButton::clicked, this, [this, claim] { askReasonAndRejectClaim(claim); });

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
@@ -12,6 +13,7 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "team/logic/TeamFormat.h"
 #include "team/ui/RoleBadge.h"
+#include "team/ui/TeamSharedTexts.h"
 #include "team/ui/TeamWidgets.h"
 
 #include <QEvent>
@@ -30,28 +32,21 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kOnboardingTitle{"Set up your company", "Настройте компанията си"};
-constexpr TextPair kSignOut{"Sign Out", "Изход"};
 constexpr TextPair kChecking{"Checking your company access...", "Проверка на достъпа до компанията..."};
 constexpr TextPair kCheckingNote{"This can take a little longer while the service is starting.",
     "Това може да отнеме малко повече време, докато услугата стартира."};
 constexpr TextPair kFailedTitle{"Company access could not be checked", "Достъпът до компанията не може да бъде проверен"};
-constexpr TextPair kTryAgain{"Try Again", "Опитай отново"};
 constexpr TextPair kOnboardingHeading{"How do you want to continue?", "Как искате да продължите?"};
 constexpr TextPair kIntro{"Every account must belong to a company before using Quorvane.",
     "Всеки акаунт трябва да принадлежи към компания, преди да използва Quorvane."};
 constexpr TextPair kJoinTitle{"Join with invitation", "Присъединяване с покана"};
 constexpr TextPair kJoinSubtitle{"Use the invitation code from your company owner or admin.",
     "Използвайте кода за покана от собственика или администратора на компанията."};
-constexpr TextPair kCodeLabel{"Invitation Code", "Код за покана"};
-constexpr TextPair kOnboardingCodeHint{"e.g., ABCD1234", "напр. ABCD1234"};
 constexpr TextPair kJoin{"Join company", "Присъедини се към компанията"};
 constexpr TextPair kCreateTitle{"Create a new company", "Създайте нова компания"};
 constexpr TextPair kCreateSubtitle{"Validate the VAT details and create a workspace pending verification.",
     "Потвърдете данните по ДДС и създайте работно пространство в очакване на проверка."};
 constexpr TextPair kVatLabel{"EU VAT number", "Номер по ДДС в ЕС"};
-constexpr TextPair kVatHint{"e.g. BG123456789", "напр. BG123456789"};
-constexpr TextPair kCompanyName{"Company Name", "Име на компанията"};
-constexpr TextPair kOnboardingAddress{"Address", "Адрес"};
 constexpr TextPair kViesNote{
     "Company details are loaded from VIES. New self-service companies are created as pending verification so an "
     "unverified account cannot claim a legal company permanently.",
@@ -60,17 +55,6 @@ constexpr TextPair kViesNote{
 constexpr TextPair kCreate{"Validate and create", "Провери и създай"};
 constexpr TextPair kVerifying{"Verifying...", "Проверка..."};
 constexpr TextPair kEnterVat{"Enter a valid EU VAT number to continue.", "Въведете валиден номер по ДДС в ЕС, за да продължите."};
-constexpr TextPair kManual{
-    "VAT number is valid. Some company details are unavailable from VIES. Please enter or review the company name "
-    "and address manually.",
-    "ДДС номерът е валиден. Част от фирмените данни не са налични във VIES. Моля, въведете или проверете ръчно "
-    "името и адреса на фирмата."};
-constexpr TextPair kBusy{
-    "The VAT validation service is busy. Please try again later. This does not mean the VAT number is invalid or "
-    "too long. You can enter the company details manually.",
-    "Услугата за проверка на ДДС номера е претоварена. Опитайте отново по-късно. Това не означава, че ДДС номерът е "
-    "невалиден или твърде дълъг. Можете да въведете данните на фирмата ръчно."};
-constexpr TextPair kVatError{"Error validating VAT number: ", "Грешка при проверка на ДДС номер: "};
 constexpr TextPair kCreateFailed{"We could not create the company. Please try again.",
     "Фирмата не може да бъде създадена. Моля, опитайте отново."};
 
@@ -389,7 +373,7 @@ QCoro::Task<void> OnboardingScreen::runCreate()
             m_address->setText(address.value_or(QString()));
             m_manualFields->setVisible(true);
             setCreating(false);
-            m_gate->setErrorMessage(strings(kManual));
+            m_gate->setErrorMessage(strings(commonTexts::partial));
             co_return;
         }
         const QString companyId = co_await m_ports->createCompanyFromVat(*address, name, vat);
@@ -409,9 +393,9 @@ QCoro::Task<void> OnboardingScreen::runCreate()
         m_ports->navigate(QStringLiteral("/dashboard"));
         co_return;
     } catch (const VatServiceBusyException&) {
-        failure = strings(kBusy);
+        failure = strings(commonTexts::busy);
     } catch (const VatCheckException& error) {
-        failure = strings(kVatError) + error.message(strings.language());
+        failure = strings(commonTexts::errorValidatingVatNumber) + error.message(strings.language());
     } catch (...) {
         failure = strings(kCreateFailed);
     }
@@ -435,25 +419,25 @@ void OnboardingScreen::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
     m_frame->setTitle(s(kOnboardingTitle));
-    m_signOut->setText(s(kSignOut));
+    m_signOut->setText(s(commonTexts::signOut));
     m_checkingTitle->setText(s(kChecking));
     m_checkingNote->setText(s(kCheckingNote));
     m_failedTitle->setText(s(kFailedTitle));
-    m_tryAgain->setText(s(kTryAgain));
+    m_tryAgain->setText(s(commonTexts::tryAgain));
     m_heading->setText(s(kOnboardingHeading));
     m_intro->setText(s(kIntro));
     m_joinCard->setTexts(s(kJoinTitle), s(kJoinSubtitle));
     m_createCard->setTexts(s(kCreateTitle), s(kCreateSubtitle));
-    m_code->setPlaceholderText(s(kOnboardingCodeHint));
+    m_code->setPlaceholderText(s(teamSharedTexts::codeHint));
     if (auto* label = findChild<QLabel*>(QStringLiteral("onboardingInviteCodeLabel")))
-        label->setText(s(kCodeLabel));
+        label->setText(s(teamSharedTexts::invitationCode));
     if (auto* label = findChild<QLabel*>(QStringLiteral("onboardingVatLabel")))
         label->setText(s(kVatLabel));
     if (auto* label = findChild<QLabel*>(QStringLiteral("onboardingCompanyNameLabel")))
-        label->setText(s(kCompanyName));
+        label->setText(s(commonTexts::companyName));
     if (auto* label = findChild<QLabel*>(QStringLiteral("onboardingAddressLabel")))
-        label->setText(s(kOnboardingAddress));
-    m_vat->setPlaceholderText(s(kVatHint));
+        label->setText(s(commonTexts::address));
+    m_vat->setPlaceholderText(s(commonTexts::vatHint));
     m_join->setText(s(kJoin));
     m_viesNote->setText(s(kViesNote));
     m_create->setText(s(kCreate));

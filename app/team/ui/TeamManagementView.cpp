@@ -8,6 +8,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MaterialIcons.h"
@@ -22,6 +23,7 @@
 #include "team/ui/TeamDialogs.h"
 #include "team/ui/TeamMemberDelegate.h"
 #include "team/ui/TeamMemberListModel.h"
+#include "team/ui/TeamSharedTexts.h"
 #include "team/ui/TeamWidgets.h"
 
 #include <QEvent>
@@ -40,14 +42,9 @@ namespace quorvane {
 
 namespace {
 constexpr TextPair kMembers{"Team Members", "Членове на екипа"};
-constexpr TextPair kInvite{"Invite Team Member", "Покани член на екипа"};
 constexpr TextPair kNoMembers{"No team members yet", "Все още няма членове на екипа"};
 constexpr TextPair kPending{"Pending Invitations", "Чакащи покани"};
 constexpr TextPair kNoPending{"No pending invitations", "Няма чакащи покани"};
-constexpr TextPair kUser{"User", "Потребител"};
-constexpr TextPair kPromote{"Promote to Admin", "Повиши до администратор"};
-constexpr TextPair kDemote{"Demote to Member", "Понижи до член"};
-constexpr TextPair kRemove{"Remove", "Премахни"};
 constexpr TextPair kRemoveQuestionStart{"Are you sure you want to remove ", "Сигурни ли сте, че искате да премахнете "};
 constexpr TextPair kRemoveQuestionEnd{" from the team?", " от екипа?"};
 constexpr TextPair kRevoke{"Revoke Invitation", "Отмени поканата"};
@@ -62,7 +59,7 @@ constexpr TextPair kCode{"Code: ", "Код: "};
 
 QString displayName(const CompanyMember& member, const AppStrings& s)
 {
-    return member.name && !member.name->isEmpty() ? *member.name : s(kUser);
+    return member.name && !member.name->isEmpty() ? *member.name : s(commonTexts::user);
 }
 
 QFrame* card(QWidget* parent)
@@ -324,7 +321,7 @@ void TeamManagementView::rebuild()
 {
     const AppStrings& s = AppStrings::of(this);
     m_membersTitle->setText(s(kMembers));
-    m_invite->setText(s(kInvite));
+    m_invite->setText(s(teamSharedTexts::inviteTeamMember));
     m_refresh->setToolTip(s(TextPair{"Refresh", "Обнови"}));
     m_pendingTitle->setText(s(kPending));
 
@@ -375,17 +372,17 @@ void TeamManagementView::showMemberMenu(const CompanyMember& member, const QRect
     menu->setObjectName(QStringLiteral("memberMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (member.role == u"member") {
-        QAction* promote = menu->addAction(s(kPromote));
+        QAction* promote = menu->addAction(s(teamSharedTexts::promoteToAdmin));
         promote->setObjectName(QStringLiteral("promoteToAdmin"));
         connect(promote, &QAction::triggered, this, [this, member] { changeMemberRole(member, QStringLiteral("admin")); });
     }
     if (member.role == u"admin") {
-        QAction* demote = menu->addAction(s(kDemote));
+        QAction* demote = menu->addAction(s(teamSharedTexts::demoteToMember));
         demote->setObjectName(QStringLiteral("demoteToMember"));
         connect(demote, &QAction::triggered, this, [this, member] { changeMemberRole(member, QStringLiteral("member")); });
     }
     menu->addSeparator();
-    QAction* remove = menu->addAction(s(kRemove));
+    QAction* remove = menu->addAction(s(commonTexts::remove));
     remove->setObjectName(QStringLiteral("removeMember"));
     connect(remove, &QAction::triggered, this, [this, member] { confirmAndRemoveMember(member); });
     menu->popup(m_memberList->viewport()->mapToGlobal(button.bottomLeft()));
@@ -556,7 +553,7 @@ void TeamManagementView::confirmAndRemoveMember(const CompanyMember& member)
         const AppStrings& s = AppStrings::of(this);
         const QString name = displayName(member, s);
         // Named, not temporaries of the co_await expression: g++ 12 may destroy those twice.
-        const QString title = s(kRemove);
+        const QString title = s(commonTexts::remove);
         const QString question = s(kRemoveQuestionStart) + name + s(kRemoveQuestionEnd);
         const bool yes = co_await m_prompts->confirm(this, title, question, title);
         if (!ticket || !yes)

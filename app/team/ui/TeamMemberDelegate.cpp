@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ItemPainting.h"
 #include "core/ui/ThemeAccess.h"
 #include "team/logic/TeamFormat.h"
@@ -16,7 +17,6 @@ namespace quorvane {
 
 namespace {
 namespace teamMemberDelegateTexts {
-constexpr TextPair unknown{"Unknown", "Неизвестно"};
 constexpr TextPair you{"You", "Вие"};
 constexpr TextPair joined{"Joined ", "Присъединяване: "};
 } // namespace teamMemberDelegateTexts
@@ -120,7 +120,7 @@ void TeamMemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int half = (inner.height() - kMemberSpacing) / 2;
     const QFontMetrics metrics(option.font);
     const int nameTop = inner.top() + (half - metrics.height()) / 2;
-    const QString shownName = name.isEmpty() ? strings(teamMemberDelegateTexts::unknown) : name;
+    const QString shownName = name.isEmpty() ? strings(commonTexts::unknown) : name;
     const bool self = index.data(TeamMemberListModel::isSelfRole).toBool();
     const QString you = strings(teamMemberDelegateTexts::you);
     const QSize youSize = itemPainting::chipSize(you, memberYouFont(option.font), QMargins(9, 2, 9, 2));

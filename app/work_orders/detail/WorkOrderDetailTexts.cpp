@@ -71,15 +71,8 @@ QString formatDetailDistance(std::optional<double> meters, Language language)
     QLocale locale = componentLocale(language);
     locale.setNumberOptions(QLocale::DefaultNumberOptions);
     // "#,##0.##": grouped, up to two decimals; the rounding is the locale's, on the kilometres.
-    QString text = locale.toString(*meters / 1000.0, 'f', 2);
-    const QString point = locale.decimalPoint();
-    if (text.contains(point)) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(point.size());
-    }
-    return text + sharedTexts::km.pick(language);
+    return trimFractionZeros(locale.toString(*meters / 1000.0, 'f', 2), locale.decimalPoint())
+        + sharedTexts::km.pick(language);
 }
 
 QString formatTripDuration(std::optional<qint64> seconds, Language language)

@@ -1,5 +1,6 @@
 #include "work_orders/pdf/DriverInstructionsDocument.h"
 
+#include "core/util/NumberText.h"
 #include "work_orders/pdf/DocumentLabels.h"
 #include "work_orders/pdf/WorkOrderPdfText.h"
 
@@ -283,12 +284,7 @@ QString DriverInstructionsDocument::formatNumber(double value)
 {
     if (std::isfinite(value) && value == std::floor(value))
         return QString::number(value, 'f', 0);
-    QString text = QString::number(value, 'f', 2);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
+    return trimFractionZeros(QString::number(value, 'f', 2));
 }
 
 QString DriverInstructionsDocument::dimensionsText(const Goods& goods)

@@ -177,11 +177,7 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(Wo
             co_return page;
         if (!alive)
             throw OwnerGoneError();
-        const auto error = asBackendError(failure);
-        if (!error || !isMissingProcedureError(*error, procedure))
-            std::rethrow_exception(failure);
-        // A procedure does not appear during the repository's life: the next loads skip it.
-        m_missingListProcedures.insert(procedure);
+        rethrowUnlessMissing(failure, procedure);
     }
     // A backend without the list procedures cannot page the table: the load fails rather than
     // reading the company's every work order from `trips`.
@@ -271,6 +267,11 @@ void WorkOrderListRepository::rethrowUnlessUnanswerable(const std::exception_ptr
 {
     if (isCellTokensUnavailable(failure))
         return;
+    rethrowUnlessMissing(failure, procedure);
+}
+
+void WorkOrderListRepository::rethrowUnlessMissing(const std::exception_ptr& failure, const QString& procedure)
+{
     const auto error = asBackendError(failure);
     if (!error || !isMissingProcedureError(*error, procedure))
         std::rethrow_exception(failure);

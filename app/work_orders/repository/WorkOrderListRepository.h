@@ -93,6 +93,9 @@ private:
     // Returns when the procedure cannot answer (cells compared by tokens not ready, or the
     // procedure missing, which is noted); rethrows every other failure.
     void rethrowUnlessUnanswerable(const std::exception_ptr& failure, const QString& procedure);
+    // Returns when the failure says the procedure is missing, which is noted (a procedure does not
+    // appear during the repository's life: the next loads skip it); rethrows every other failure.
+    void rethrowUnlessMissing(const std::exception_ptr& failure, const QString& procedure);
     QCoro::Task<WorkOrderListTotals> loadWorkOrderListTotals(WorkOrderListQuery query);
     QCoro::Task<WorkOrderListTotals> sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure);
     // Every row at once: several chunks in flight, read at offsets; empty when the list changed

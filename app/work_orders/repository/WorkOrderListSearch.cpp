@@ -192,10 +192,7 @@ QCoro::Task<bool> WorkOrderListRepository::readInOrderUnlessMissing(QString proc
     if (!alive)
         throw OwnerGoneError();
     // The requests still out end on their own: they touch nothing here once dropped.
-    const auto error = asBackendError(failure);
-    if (!error || !isMissingProcedureError(*error, procedure))
-        std::rethrow_exception(failure);
-    m_missingListProcedures.insert(procedure);
+    rethrowUnlessMissing(failure, procedure);
     co_return false;
 }
 

@@ -84,10 +84,7 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::loadWorkOrderListTotal
             // Until every work order has its cell tokens the rows are summed here.
             if (isCellTokensUnavailable(failure))
                 break;
-            const auto error = asBackendError(failure);
-            if (!error || !isMissingProcedureError(*error, procedure))
-                std::rethrow_exception(failure);
-            m_missingListProcedures.insert(procedure);
+            rethrowUnlessMissing(failure, procedure);
         }
     }
     if (!alive)

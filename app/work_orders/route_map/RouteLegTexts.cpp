@@ -1,5 +1,6 @@
 #include "work_orders/api/RouteLegTexts.h"
 
+#include "core/util/NumberText.h"
 #include "work_orders/api/RouteViolationTexts.h"
 #include "work_orders/api/EditorScreenRules.h"
 
@@ -28,15 +29,7 @@ QString kmUnit(Language language)
 QString trimmedNumber(double value, int decimals, Language language)
 {
     const QLocale locale = localeOf(language);
-    QString text = locale.toString(value, 'f', decimals);
-    const QChar point = locale.decimalPoint().at(0);
-    if (text.contains(point)) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(1);
-    }
-    return text;
+    return trimFractionZeros(locale.toString(value, 'f', decimals), locale.decimalPoint());
 }
 
 } // namespace

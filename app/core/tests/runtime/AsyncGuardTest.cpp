@@ -1,4 +1,5 @@
 #include "core/runtime/AsyncGuard.h"
+#include "core/runtime/OwnerGone.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
@@ -43,6 +44,13 @@ private:
     int m_value = 0;
     AsyncGuard m_guard;
 };
+
+// Whether the owner went while the work waited, and whether the work failed: every pairing.
+struct ExpiryCase {
+    bool expire;
+    bool fail;
+};
+constexpr ExpiryCase kExpiryCases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
 
 } // namespace
 
@@ -161,11 +169,7 @@ TEST(AsyncGuard, AWatchHearsOfTheFirstExpiryOnceAndOnlyWhileItLives)
 TEST(AsyncGuard, GuardedYieldsValuesAndFailuresOnlyWhileValid)
 {
     ManualClock clock;
-    struct Case {
-        bool expire;
-        bool fail;
-    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    for (const auto& c : cases) {
+    for (const ExpiryCase& c : kExpiryCases) {
         AsyncGuard guard;
         auto task = quorvane::guarded(guard.ticket(), answerLater(clock, 42, c.fail));
         if (c.expire)
@@ -175,6 +179,29 @@ TEST(AsyncGuard, GuardedYieldsValuesAndFailuresOnlyWhileValid)
             EXPECT_THROW(runTask(std::move(task)), std::runtime_error);
         } else {
             EXPECT_EQ(runTask(std::move(task)), c.expire ? std::nullopt : std::optional<int>(42));
+        }
+    }
+}
+
+// A controller's step: its failure kept for the controller to show, and the owner's end thrown in
+// place of whatever the step did, so that nothing of a gone owner is touched.
+TEST(AsyncGuard, AStepsOutcomeKeepsItsFailureWhileTheOwnerLives)
+{
+    ManualClock clock;
+    for (const ExpiryCase& c : kExpiryCases) {
+        AsyncGuard guard;
+        const bool fail = c.fail;
+        auto task = quorvane::outcomeOfStep(guard.ticket(), [&clock, fail]() -> QCoro::Task<void> {
+            co_await answerLater(clock, 1, fail);
+        });
+        if (c.expire)
+            guard.advance();
+        clock.advance(1s);
+        if (c.expire) {
+            EXPECT_THROW(runTask(std::move(task)), quorvane::OwnerGoneError) << c.fail;
+        } else {
+            const quorvane::StepOutcome outcome = runTask(std::move(task));
+            EXPECT_EQ(bool(outcome.failure), c.fail);
         }
     }
 }

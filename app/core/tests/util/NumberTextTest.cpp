@@ -100,6 +100,25 @@ TEST(NumberText, TruncationCutsTowardZero)
     }
 }
 
+TEST(NumberText, FractionZerosGoOnlyAfterTheLocalesPoint)
+{
+    const struct {
+        const char* text;
+        const char16_t* point;
+        const char* trimmed;
+    } cases[] = {
+        {"12.50", u".", "12.5"},
+        {"100.00", u".", "100"},
+        {"1,000", u".", "1,000"},   // grouping, no point: its zeros are integer digits
+        {"100", u".", "100"},
+        {"12,50", u",", "12,5"},    // Bulgarian
+        {"1 000,00", u",", "1 000"},
+        {"1 000", u",", "1 000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trimFractionZeros(QString::fromUtf8(c.text), c.point), QString::fromUtf8(c.trimmed)) << c.text;
+}
+
 TEST(NumberText, FixedPointRoundsTheExactBinaryValueHalfAwayFromZero)
 {
     const struct {

@@ -121,3 +121,13 @@ TEST(TextHelpers, LevenshteinCountsSingleCharacterEdits)
         EXPECT_EQ(levenshteinDistance(utf8(c.b), utf8(c.a)), c.distance) << c.b << " / " << c.a;
     }
 }
+
+TEST(TextHelpers, ListsJoinEachValueOnceAndCharactersFollowTheirTable)
+{
+    EXPECT_EQ(joinDistinctNonEmpty({utf8("CA1234AB"), utf8(""), utf8("CB5678BB"), utf8("CA1234AB")}), utf8("CA1234AB, CB5678BB"));
+    EXPECT_EQ(joinDistinctNonEmpty({utf8(""), utf8("")}), QString());
+    EXPECT_EQ(joinDistinctNonEmpty({}), QString());
+    const QHash<QChar, QString> table{{QChar(u'ж'), utf8("zh")}, {QChar(u'ь'), QString()}, {QChar(u'а'), utf8("a")}};
+    EXPECT_EQ(replaceCharacters(utf8("жаба, ь!"), table), utf8("zhaбa, !"));
+    EXPECT_EQ(replaceCharacters(QString(), table), QString());
+}

@@ -1,5 +1,6 @@
 #include "finance/ui/notes/CreditNoteEditorPage.h"
 
+#include "core/runtime/FailureText.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
@@ -52,10 +53,8 @@ QCoro::Task<void> runNotePdfSave(Page* page, NoteSaveAction<Note>& action, NoteP
     try {
         auto running = actions.saveAndGenerate(*built, storedHasId);
         saved = co_await std::move(running);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
     } catch (...) {
-        error = u"unknown error"_s;
+        error = failureText(std::current_exception(), u"unknown error");
     }
     if (!self)
         co_return;
@@ -102,10 +101,8 @@ QCoro::Task<void> runNotePrint(Page* page, bool stored, NotePdfActionServices se
         NotePdfActions<Note> actions(std::move(services));
         auto printing = actions.printCopies(build(), choice->copy, choice->original);
         co_await std::move(printing);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
     } catch (...) {
-        error = u"unknown error"_s;
+        error = failureText(std::current_exception(), u"unknown error");
     }
     if (!self)
         co_return;

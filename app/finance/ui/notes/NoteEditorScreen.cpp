@@ -1,5 +1,6 @@
 #include "finance/ui/notes/NoteEditorScreen.h"
 
+#include "core/runtime/FailureText.h"
 #include "core/shell/ShellProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/runtime/AppErrors.h"
@@ -101,10 +102,8 @@ QCoro::Task<void> emailFromNoteEditor(ProviderContainer& account, Page* page, st
     try {
         auto sending = actions.send(*built, true, std::move(sourcePdf));
         co_await std::move(sending);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
     } catch (...) {
-        error = u"unknown error"_s;
+        error = failureText(std::current_exception(), u"unknown error");
     }
     if (!self)
         co_return;

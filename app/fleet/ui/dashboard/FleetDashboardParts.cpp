@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/ui/RefreshablePage.h"
+#include "domain/gps/TripGpsActualsRules.h"
 
 #include <QFrame>
 #include <QScrollArea>
@@ -35,16 +36,10 @@ QString fleetCostMoney(double amount, const QString& currency)
 
 QString plannedDistanceText(const Trip& trip)
 {
-    double metres = 0;
-    if (trip.totalDistance) {
-        metres = *trip.totalDistance;
-    } else {
-        for (const TripActivity& stop : trip.activities)
-            metres += stop.distanceToNext;
-    }
-    if (!std::isfinite(metres) || metres <= 0)
+    const double km = plannedDistanceKm(trip);
+    if (!std::isfinite(km) || km <= 0)
         return QStringLiteral("—");
-    return formatFixed(metres / 1000.0, 1) + QStringLiteral(" km");
+    return formatFixed(km, 1) + QStringLiteral(" km");
 }
 
 QString workOrderValueText(const Trip& trip)

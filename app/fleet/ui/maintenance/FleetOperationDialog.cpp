@@ -694,7 +694,7 @@ QCoro::Task<void> FleetOperationDialog::submit()
         accept();
         co_return;
     }
-    m_error->setText(commonTexts::errorSentenceCase.pick(m_language) + u": "_qs + failure);
+    m_error->setText(commonTexts::error.pick(m_language) + u": "_qs + failure);
     m_error->show();
 }
 

@@ -76,7 +76,7 @@ Language maintenancePageLanguage(const QPointer<QWidget>& page)
 
 QString maintenanceErrorText(Language language, const QString& text)
 {
-    return commonTexts::errorSentenceCase.pick(language) + u": "_qs + text;
+    return commonTexts::error.pick(language) + u": "_qs + text;
 }
 
 // The signed-in user's company, the profile read again once when it is missing; none when the

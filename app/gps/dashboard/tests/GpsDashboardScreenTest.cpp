@@ -66,6 +66,7 @@
 #include "gps/planner/GpsTruckImport.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/tests/GpsProviderWorld.h"
+#include "gps/tests/GpsScreenContainers.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -133,12 +134,7 @@ struct Owner {
         registerGpsModule(modules);
         registerGpsDashboardModule(modules);
         registerGpsPlannerAddressInput(modules);
-        std::vector<ProviderOverride> overrides = modules.appOverrides();
-        overrides.push_back(overrideBackendClient(*client));
-        overrides.push_back(encryption.override());
-        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(
-            std::shared_ptr<SecureKeyValueStore>(&secrets, [](SecureKeyValueStore*) {})));
+        std::vector<ProviderOverride> overrides = testing::gpsScreenAppOverrides(modules, *client, encryption, preferences, secrets);
         RoutingServiceSettings routes;
         routes.ptvHost = ptv.host();
         routes.ptvKey = QString::fromLatin1(testing::PtvRoutingFake::kKey);
@@ -150,10 +146,7 @@ struct Owner {
         overrides.push_back(gpsServiceSettingsProvider.overrideWithValue(
             GpsServiceSettings{providers.range.host(), std::nullopt, providers.advance.host(), std::nullopt}));
         app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(ownerId),
-                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(company))});
-        EXPECT_TRUE(testing::eventually([this] { return account->read(signedInUserIdProvider).has_value(); }, 10000));
+        account = testing::gpsScreenAccount(*app, ownerId, company);
         testing::ensureFonts();
         window = testing::makeWindow(QSize(1400, 860), Language::english);
         messages = new MessageHost(window.get(), testing::systemClock());

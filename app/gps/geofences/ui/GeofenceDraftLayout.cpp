@@ -305,7 +305,7 @@ QCoro::Task<void> GeofenceDraftLayout::runChange(std::function<QCoro::Task<void>
     account->invalidate(activeGeofencesProvider);
     if (!failure)
         co_return;
-    showGeofenceSnack(AppStrings::of(this)(commonTexts::error) + *failure, true);
+    showGeofenceSnack(AppStrings::of(this)(commonTexts::errorPrefix) + *failure, true);
     auto refreshing = account->read(geofenceListNotifierProvider).refresh();
     co_await std::move(refreshing);
 }

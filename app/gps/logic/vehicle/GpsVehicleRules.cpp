@@ -1,5 +1,6 @@
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 
+#include "core/shell/CommonTexts.h"
 #include "core/util/SofiaTime.h"
 #include "gps/eta/EtaPrediction.h"
 
@@ -16,7 +17,6 @@ namespace {
 constexpr TextPair kDriving{"Driving", "В движение"};
 constexpr TextPair kIdle{"Idle", "Неактивен"};
 constexpr TextPair kParked{"Parked", "Паркиран"};
-constexpr TextPair kUnknown{"Unknown", "Неизвестен"};
 constexpr TextPair kOn{"ON", "ВКЛ"};
 constexpr TextPair kOff{"OFF", "ИЗКЛ"};
 
@@ -72,7 +72,7 @@ QString gpsVehicleStatusLabel(Language language, const GpsVehicle& vehicle)
         return pick(language, kIdle);
     if (key == u"parked"_s)
         return pick(language, kParked);
-    return pick(language, kUnknown);
+    return pick(language, commonTexts::unknownMasculine);
 }
 
 QColor gpsVehicleStatusColor(const GpsVehicle& vehicle)
@@ -98,7 +98,7 @@ QColor gpsProviderBadgeColor(GpsProvider provider)
 QString gpsMotionStateLabel(Language language, const GpsVehicle& vehicle)
 {
     if (!vehicle.ignition)
-        return pick(language, kUnknown);
+        return pick(language, commonTexts::unknownMasculine);
     if (!*vehicle.ignition)
         return pick(language, kParked);
     if (vehicle.speed && *vehicle.speed > 0.1)

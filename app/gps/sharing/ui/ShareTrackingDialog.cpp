@@ -1,5 +1,6 @@
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 
+#include "core/ui/AcceptedResult.h"
 #include "core/shell/CommonTexts.h"
 #include "gps/api/GpsSharedTexts.h"
 #include "gps/sharing/ui/ShareTrackingDialogParts.h"
@@ -10,7 +11,6 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MessageHost.h"
-#include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -51,8 +51,6 @@ namespace {
 constexpr int kShareWidth = 520;
 constexpr TextPair kCopied{"Link copied to clipboard", "Линкът е копиран"};
 constexpr TextPair kSharingStopped{"Location sharing stopped", "Споделянето е спряно"};
-constexpr TextPair kUnavailable{"Share Location is temporarily unavailable. Please try again in a moment.",
-    "Споделянето на местоположение временно не е достъпно. Опитайте отново след малко."};
 
 QString shareErrorType(const std::exception& e)
 {
@@ -657,7 +655,7 @@ void ShareTrackingDialog::stopShare(const SharedTrackingSession& link)
         [this, id = link.id](bool stopped) {
             if (stopped && m_state.createdLink && m_state.createdLink->id == id)
                 m_state.createdLink.reset();
-            showMessage(AppStrings::of(this)(stopped ? kSharingStopped : kUnavailable));
+            showMessage(AppStrings::of(this)(stopped ? kSharingStopped : commonTexts::unavailable));
         });
 }
 
@@ -717,13 +715,8 @@ QCoro::Task<std::optional<SharedTrackingSession>> showShareTrackingDialog(QWidge
 {
     QPointer<ShareTrackingDialog> dialog = new ShareTrackingDialog(std::move(vehicle), std::move(services), context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto result = std::make_shared<std::optional<SharedTrackingSession>>();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->result(); });
-    auto waiting = openAndAwait(dialog);
-    const int code = co_await std::move(waiting);
-    if (code != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return *result;
+    auto asking = acceptedResultOf(dialog.data());
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::optional<SharedTrackingSession>> showShareTrackingDialog(QWidget* context, ProviderContainer& account, GpsVehicle vehicle)

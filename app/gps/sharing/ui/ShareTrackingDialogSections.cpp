@@ -63,7 +63,6 @@ constexpr TextPair kClientContact{"Client contact email", "Имейл на кл�
 constexpr TextPair kSupplierContact{"Supplier contact email", "Имейл на доставчика"};
 constexpr TextPair kNotificationsVia{"Document notifications will be sent via ", "Известията за документи ще се изпращат чрез "};
 constexpr TextPair kLinkExpiration{"Link Expiration", "Валидност на линка"};
-constexpr TextPair kDuration{"Duration", "Продължителност"};
 constexpr TextPair kCustomDate{"Custom Date", "Избрана дата"};
 constexpr TextPair kNever{"Never", "Никога"};
 constexpr TextPair kStaysActive{"This link stays active until you stop it. Anyone with the link can keep viewing it.",
@@ -391,7 +390,7 @@ QWidget* ShareTrackingDialog::expirySection()
         ShareExpirationType type;
         TextPair text;
         const char* name;
-    } choices[] = {{ShareExpirationType::duration, kDuration, "shareExpiryDuration"},
+    } choices[] = {{ShareExpirationType::duration, commonTexts::duration, "shareExpiryDuration"},
         {ShareExpirationType::custom, kCustomDate, "shareExpiryCustom"}, {ShareExpirationType::never, kNever, "shareExpiryNever"}};
     for (const auto& c : choices) {
         QPushButton* button = chip(s(c.text), QString::fromLatin1(c.name), m_state.expirationType == c.type, types);

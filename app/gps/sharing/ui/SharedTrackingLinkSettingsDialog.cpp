@@ -1,12 +1,12 @@
 #include "gps/sharing/ui/SharedTrackingLinkSettingsDialog.h"
 
+#include "core/ui/AcceptedResult.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
-#include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -332,13 +332,8 @@ QCoro::Task<std::optional<SharedTrackingLinkSettingsResult>> showSharedTrackingL
 {
     QPointer<SharedTrackingLinkSettingsDialog> dialog = new SharedTrackingLinkSettingsDialog(std::move(link), std::move(repository), context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto result = std::make_shared<std::optional<SharedTrackingLinkSettingsResult>>();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->result(); });
-    auto waiting = openAndAwait(dialog);
-    const int code = co_await std::move(waiting);
-    if (code != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return *result;
+    auto asking = acceptedResultOf(dialog.data());
+    co_return co_await std::move(asking);
 }
 
 } // namespace quorvane

@@ -25,6 +25,7 @@
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/SheetToggleHandle.h"
+#include "gps/tests/GpsScreenContainers.h"
 #include "gps/tests/GpsTestCompanies.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -74,21 +75,12 @@ struct Dispatcher {
     explicit Dispatcher(bool asDriver = false, std::vector<ProviderOverride> accountOverrides = {})
     {
         registerGpsModule(modules);
-        std::vector<ProviderOverride> overrides = modules.appOverrides();
-        overrides.push_back(overrideBackendClient(asDriver ? *companies.driver : *companies.owner));
-        overrides.push_back(encryption.override());
-        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(
-            std::shared_ptr<SecureKeyValueStore>(&secrets, [](SecureKeyValueStore*) {})));
+        std::vector<ProviderOverride> overrides = testing::gpsScreenAppOverrides(modules,
+            asDriver ? *companies.driver : *companies.owner, encryption, preferences, secrets);
         overrides.push_back(mapTileSettingsProvider.overrideWithValue(MapTileSettings{.host = tiles.host()}));
         app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            [&] {
-                accountOverrides.push_back(accountUserIdProvider.overrideWithValue(asDriver ? companies.driverId : companies.ownerId));
-                accountOverrides.push_back(profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companies.companyA)));
-                return std::move(accountOverrides);
-            }());
-        EXPECT_TRUE(testing::eventually([this] { return account->read(signedInUserIdProvider).has_value(); }, 10000));
+        account = testing::gpsScreenAccount(*app, asDriver ? companies.driverId : companies.ownerId, companies.companyA,
+            std::move(accountOverrides));
         testing::ensureFonts();
         window = testing::makeWindow(QSize(1200, 820));
         messages = new MessageHost(window.get(), testing::systemClock());

@@ -37,6 +37,7 @@
 #include "fleet/ui/TruckGpsLinkPanel.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "gps/tests/GpsProviderWorld.h"
+#include "gps/tests/GpsScreenContainers.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -124,20 +125,11 @@ struct Owner {
     {
         secrets.refuse = false;
         registerGpsModule(modules);
-        std::vector<ProviderOverride> overrides = modules.appOverrides();
-        overrides.push_back(overrideBackendClient(*client));
-        overrides.push_back(encryption.override());
-        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(
-            std::shared_ptr<SecureKeyValueStore>(&secrets, [](SecureKeyValueStore*) {})));
+        std::vector<ProviderOverride> overrides = testing::gpsScreenAppOverrides(modules, *client, encryption, preferences, secrets);
         overrides.push_back(gpsServiceSettingsProvider.overrideWithValue(
             GpsServiceSettings{providers.range.host(), std::nullopt, providers.advance.host(), std::nullopt}));
         app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(ownerId),
-                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(company))});
-        // The session is read once the auth controller has started.
-        EXPECT_TRUE(testing::eventually([this] { return account->read(signedInUserIdProvider).has_value(); }, 10000));
+        account = testing::gpsScreenAccount(*app, ownerId, company);
         testing::ensureFonts();
         window = testing::makeWindow(QSize(1100, 900), language);
         messages = new MessageHost(window.get(), testing::systemClock());

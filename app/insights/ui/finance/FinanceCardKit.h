@@ -122,7 +122,7 @@ bool showFigureState(const State* state, const QString& name, QVBoxLayout* colum
     if (!state || state->isLoading()) {
         column->addWidget(loadingBar(name + u"Loading"_qs, body), stretch, loadingAlignment);
     } else {
-        QLabel* text = centredText(AppStrings::of(body)(commonTexts::error) + failureText(state->error()), name + u"Error"_qs, body);
+        QLabel* text = centredText(AppStrings::of(body)(commonTexts::errorPrefix) + failureText(state->error()), name + u"Error"_qs, body);
         text->setWordWrap(true);
         column->addWidget(text, stretch);
     }

@@ -78,7 +78,7 @@ void FinanceKpiSection::rebuild()
     };
     m_cards.append(summaryCard(u"financeRevenueBreakdown"_qs, [&](const FinanceSummary& v) {
         return financeCard::breakdownCard(u"financeRevenueBreakdown"_qs, strings(financeTexts::revenueBreakdown), materialIcon::trendingUp,
-            financeCard::success(this), strings(commonTexts::revenueSentenceCase), v.totalRevenue, v.totalRevenueWithoutVat, v.totalRevenueVat, PaymentType::debit, m_view, this);
+            financeCard::success(this), strings(commonTexts::revenues), v.totalRevenue, v.totalRevenueWithoutVat, v.totalRevenueVat, PaymentType::debit, m_view, this);
     }));
     m_cards.append(summaryCard(u"financeExpenseBreakdown"_qs, [&](const FinanceSummary& v) {
         return financeCard::breakdownCard(u"financeExpenseBreakdown"_qs, strings(financeTexts::expenseBreakdown), materialIcon::trendingDown,
@@ -87,11 +87,11 @@ void FinanceKpiSection::rebuild()
     m_cards.append(summaryCard(u"financeNetProfit"_qs, [&](const FinanceSummary& v) { return financeCard::netProfitCard(v, m_view, this); }));
     m_cards.append(summaryCard(u"financeCollections"_qs, [&](const FinanceSummary& v) { return financeCard::collectionsCard(v, m_view, this); }));
     const TripInvoicingSummary* c = coverage ? coverage->valueOrNull() : nullptr;
-    m_cards.append(c ? financeCard::orderStatusCard(*c, m_view, this) : financeCard::stateCard(u"financeOrderStatus"_qs, coverage, commonTexts::error, this));
+    m_cards.append(c ? financeCard::orderStatusCard(*c, m_view, this) : financeCard::stateCard(u"financeOrderStatus"_qs, coverage, commonTexts::errorPrefix, this));
     const AsyncValue<QList<TruckFinance>>* trucks =
         readable ? &m_account->read(m_view.sources->truckFinance()(m_view.scope)) : nullptr;
     const QList<TruckFinance>* t = trucks ? trucks->valueOrNull() : nullptr;
-    m_cards.append(t ? financeCard::truckFinanceCard(*t, m_view, this) : financeCard::stateCard(u"financeTruckFinance"_qs, trucks, commonTexts::error, this));
+    m_cards.append(t ? financeCard::truckFinanceCard(*t, m_view, this) : financeCard::stateCard(u"financeTruckFinance"_qs, trucks, commonTexts::errorPrefix, this));
     const int columns = m_wide ? 3 : 1;
     for (int i = 0; i < m_cards.size(); ++i)
         m_grid->addWidget(m_cards[i], i / columns, i % columns);

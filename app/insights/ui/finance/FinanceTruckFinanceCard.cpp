@@ -48,7 +48,7 @@ QWidget* truckFinanceTile(const QString& name, const TruckFinance& row, const Fi
     line->addWidget(result, 0, Qt::AlignTop);
     column->addLayout(line);
     const QString figures = view.amountsHidden ? kMasked
-        : strings(commonTexts::revenueSentenceCase) + u": "_qs + formatAmountWithCurrency(row.revenue, view.currency) + u" • "_qs
+        : strings(commonTexts::revenues) + u": "_qs + formatAmountWithCurrency(row.revenue, view.currency) + u" • "_qs
             + strings(commonTexts::expenses) + u": "_qs + formatAmountWithCurrency(row.expenses, view.currency);
     column->addWidget(mutedLabel(figures, name + u"Figures"_qs, box));
     return box;

@@ -53,7 +53,7 @@ void FinanceTypesCard::rebuild()
         };
     };
     if (m_variant == FinanceDashboardCardVariant::list) {
-        column->addWidget(new FinanceTypeRankedPanel(u"financeTypesIncome"_qs, strings(commonTexts::revenueSentenceCase),
+        column->addWidget(new FinanceTypeRankedPanel(u"financeTypesIncome"_qs, strings(commonTexts::revenues),
             breakdown.incomeTypes, financeCard::success(this), strings(financeTexts::noIncomeTypes), view, tap(PaymentType::debit), body));
         column->addSpacing(12);
         column->addWidget(new FinanceTypeRankedPanel(u"financeTypesExpense"_qs, strings(commonTexts::expenses),
@@ -82,7 +82,7 @@ void FinanceTypesCard::rebuild()
                 openFinanceDrilldown(m_view, {.paymentType = direction, .type = row.label});
             };
         };
-        m_income = new FinanceTypeDonutPanel(u"financeTypesIncome"_qs, strings(commonTexts::revenueSentenceCase), breakdown.incomeTypes,
+        m_income = new FinanceTypeDonutPanel(u"financeTypesIncome"_qs, strings(commonTexts::revenues), breakdown.incomeTypes,
             income, strings(financeTexts::noIncomeTypes), view, tapNow(PaymentType::debit), m_chart);
         m_expense = new FinanceTypeDonutPanel(u"financeTypesExpense"_qs, strings(commonTexts::expenses),
             breakdown.expenseTypes, expense, strings(financeTexts::noExpenseTypes), view, tapNow(PaymentType::credit), m_chart);

@@ -39,7 +39,7 @@ MonthlyFinanceRow::MonthlyFinanceRow(const MonthlyFinancial& month, const Financ
         lines->addWidget(value);
     };
     financeCard::onTap(this, financeCard::drilldownTap(view, {.kind = FinanceDashboardDrilldownKind::netProfit, .month = month.month}));
-    line(u"Revenue"_qs, commonTexts::revenueSentenceCase, month.revenue);
+    line(u"Revenue"_qs, commonTexts::revenues, month.revenue);
     line(u"Expenses"_qs, commonTexts::expenses, month.expenses);
     row->addLayout(lines, 1);
     const double net = month.revenue - month.expenses;

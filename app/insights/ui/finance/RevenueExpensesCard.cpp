@@ -58,7 +58,7 @@ void RevenueExpensesCard::rebuild()
     // The legend, whatever the state.
     auto* legend = new QHBoxLayout;
     legend->addStretch(1);
-    for (const auto& [name, text, colour] : {std::tuple{u"financeLegendRevenue"_qs, strings(commonTexts::revenueSentenceCase), financeCard::kRevenueColour},
+    for (const auto& [name, text, colour] : {std::tuple{u"financeLegendRevenue"_qs, strings(commonTexts::revenues), financeCard::kRevenueColour},
              std::tuple{u"financeLegendExpenses"_qs, strings(commonTexts::expenses), financeCard::kExpensesColour}}) {
         legend->addWidget(financeCard::colourSquare(colour, body));
         QLabel* entry = financeCard::mutedLabel(text, name, body);

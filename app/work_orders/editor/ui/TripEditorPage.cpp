@@ -353,7 +353,7 @@ void TripEditorPage::tripStateChanged()
 {
     const TripState& state = m_account.read(tripControllerProvider).state();
     if (const auto* failed = std::get_if<TripStateError>(&state)) {
-        showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::error) + failed->message);
+        showErrorSnackMessage(this, AppStrings::of(this)(commonTexts::errorPrefix) + failed->message);
         return;
     }
 }

@@ -149,15 +149,8 @@ QString formatCardKilometres(double km, Language language, bool signedValue)
 {
     const QLocale locale(language == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
     const double cut = truncateDecimals(km, 2);
-    QString text = locale.toString(cut, 'f', 2);
     // At most two fraction digits: the trailing zeros and a bare decimal point go.
-    const QChar point = locale.decimalPoint().at(0);
-    if (text.contains(point)) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(1);
-    }
+    QString text = trimFractionZeros(locale.toString(cut, 'f', 2), locale.decimalPoint());
     if (text == u"-0"_s)
         text = u"0"_s;
     return (signedValue && cut > 0 ? u"+"_s : QString()) + text;

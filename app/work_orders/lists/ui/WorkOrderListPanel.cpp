@@ -198,7 +198,7 @@ QWidget* listErrorView(const QString& name, const QString& errorText, QWidget* p
     heading->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
     column->addWidget(heading, 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    auto* detail = plainTextLabel(strings(commonTexts::error) + errorText, view);
+    auto* detail = plainTextLabel(strings(commonTexts::errorPrefix) + errorText, view);
     detail->setObjectName(u"workOrderListErrorDetail"_s);
     detail->setWordWrap(true);
     detail->setAlignment(Qt::AlignCenter);
@@ -992,7 +992,7 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
         delete m_preview;
         m_detailState->show();
         if (records.hasError())
-            m_detailState->setText(strings(commonTexts::errorLoadingTrips) + u"\n"_s + strings(commonTexts::error) + failureText(records.error()));
+            m_detailState->setText(strings(commonTexts::errorLoadingTrips) + u"\n"_s + strings(commonTexts::errorPrefix) + failureText(records.error()));
         else
             m_detailState->setText({});
         m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->setVisible(!records.hasError());
