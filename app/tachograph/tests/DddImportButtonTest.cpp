@@ -709,7 +709,8 @@ TEST_F(DddImportButtonTest, theOverviewSumsEachKindOverItsRangeAndExportsIt)
     EXPECT_FALSE(visibleLabel(screen, u"tachoPeriodEmpty"_qs, u"activity in this range."_qs)) << "both kinds have days";
     // The list's kind chips count the whole list; a search narrows it and the badge says so.
     const auto chipText = [&](const char* name) { return screen->findChild<QPushButton*>(QString::fromLatin1(name))->text(); };
-    EXPECT_EQ(chipText("tachoImportFilterAll"), u"All (2)"_qs);
+    // The range line follows the days read; the list of imports follows its own read of them.
+    ASSERT_TRUE(waitUntil([&] { return chipText("tachoImportFilterAll") == u"All (2)"_qs; }, 15000)) << chipText("tachoImportFilterAll").toStdString();
     EXPECT_EQ(chipText("tachoImportFilterDrivers"), u"Drivers (1)"_qs);
     EXPECT_EQ(chipText("tachoImportFilterTrucks"), u"Trucks (1)"_qs);
     EXPECT_EQ(screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text(), u"2 total"_qs);
