@@ -313,6 +313,9 @@ QString AppTheme::styleSheet() const
     out += QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }\n")
                .arg(css(s.surface), css(withAlpha(s.outlineVariant, 0.2)));
     out += QStringLiteral("QDialog { background: %1; border-radius: 12px; }\n").arg(css(s.surface));
+    // A dialog laid into the window as a page fills it edge to edge: square corners, or the page
+    // under it would show in the rounded ones.
+    out += QStringLiteral("QDialog[inWindow=\"true\"] { border-radius: 0px; }\n");
     out += QStringLiteral("[chip=\"true\"] { border: none; border-radius: 4px; background: %1; color: %2; padding: 4px 8px; }\n")
                .arg(css(s.surfaceVariant), css(s.onSurfaceVariant));
     out += QStringLiteral("QFrame[snack=\"true\"] { background: %1; border: none; border-radius: 6px; }\n"

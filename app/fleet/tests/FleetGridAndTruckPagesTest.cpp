@@ -186,6 +186,47 @@ TEST_F(FleetScreensTest, MaintenanceAlertsOpenFromBothScreensAndPullToRefreshRea
     EXPECT_FALSE(account().read(fleetTrucksStreamProvider).isLoading()) << "it ends with the next vehicle list";
 }
 
+// The narrow screen's alerts page is a dialog laid into the window over the whole page: it fills
+// it to its corners, which are not the rounded ones of a floating dialog with the page under it
+// showing through, in both themes (the pictures are the "fleet-alerts-page" ones above).
+TEST_F(FleetScreensTest, TheAlertsPageLaidIntoTheWindowShowsNothingOfThePageUnderItInItsCorners)
+{
+    truckAt(trucks(), u"BB 2"_qs, 30000);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto* host = show(new FleetScreenHost(context()), dark, Language::english, QSize(420, 760));
+        ASSERT_TRUE(eventually([&] { return qobject_cast<CompactFleetScreen*>(host->current()) != nullptr; }));
+        // The page under it in a colour of its own, so that what shows through is seen.
+        const QColor under(0xff, 0x00, 0x00);
+        host->setStyleSheet(u"* { background: %1; }"_qs.arg(under.name()));
+        QTest::mouseClick(child<QAbstractButton>(host->current(), "fleetCompactAlerts"), Qt::LeftButton);
+        QPointer<QDialog> page;
+        ASSERT_TRUE(eventually([&] {
+            page = window->findChild<QDialog*>(u"fleetAlertsPage"_qs);
+            return page && page->isVisible() && page->findChild<QWidget*>(u"fleetAlertTruck_BB_2"_qs);
+        }));
+        ASSERT_EQ(page->geometry(), window->rect());
+        const QImage shown = window->grab().toImage();
+        const QColor surface = (dark ? buildDarkTheme() : buildLightTheme()).scheme.surface;
+        const int w = shown.width() - 1;
+        const int h = shown.height() - 1;
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        // The top corners are the page's title bar, the bottom ones the alerts card's frame.
+        for (const QPoint& corner : {QPoint(0, 0), QPoint(2, 2), QPoint(w, 0), QPoint(w - 2, 2), QPoint(0, h), QPoint(2, h - 2),
+                 QPoint(w, h), QPoint(w - 2, h - 2)}) {
+            const QColor at = shown.pixelColor(corner);
+            EXPECT_GT(distance(at, under), 60) << "(" << corner.x() << ", " << corner.y() << ") shows the page under it";
+            if (corner.y() < 10)
+                EXPECT_LE(distance(at, surface), 6) << "(" << corner.x() << ", " << corner.y() << ") shows " << at.name().toStdString()
+                                                    << " on the page's " << surface.name().toStdString();
+        }
+        page->reject();
+        ASSERT_TRUE(eventually([&] { return page.isNull() || !page->isVisible(); }));
+    }
+}
+
 TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRepairs)
 {
     const Truck broken = runTask(trucks().createTruck(vehicle(u"CB 7001 AB"_qs)));

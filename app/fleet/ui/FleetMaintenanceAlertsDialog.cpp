@@ -33,6 +33,7 @@ void openFleetMaintenanceAlerts(QWidget* context, ProviderContainer& account, Ap
     const QWidget* window = context->window();
     if (compact) {
         dialog->setWindowFlags(Qt::Widget);
+        dialog->setProperty("inWindow", true);
         dialog->setGeometry(window->rect());
     } else {
         dialog->resize(440, std::max(240, int(window->height() * 0.75)));
