@@ -97,7 +97,11 @@ void FleetPhotosAndDocuments::rebuild()
         auto* open = variantButton(QStringLiteral("fleetEvidenceDocument_") + document.id, document.title, "text", m_line);
         open->setIcon(materialIconOf(kEvidenceAttachIcon, themeOf(this).scheme.primary, 16));
         connect(open, &QPushButton::clicked, this,
-            [this, document] { startOwnedTask(this, QStringLiteral("fleetEvidenceOpen"), [this, document] { return this->open(document); }); });
+            [this, document] {
+                // Tied to the account, not to this line: the panel builds its lines again whenever the
+                // fleet's state changes, and a file asked for must still open after that.
+                startOwnedTask(m_account->lifetimeTicket(), QStringLiteral("fleetEvidenceOpen"), [this, document] { return this->open(document); });
+            });
         row->addWidget(open);
     }
     if (kept < wanted.size()) {
@@ -111,11 +115,13 @@ void FleetPhotosAndDocuments::rebuild()
 
 QCoro::Task<void> FleetPhotosAndDocuments::open(TruckDocument document)
 {
-    QPointer<QWidget> page(this);
+    // The message of a failure goes to the window: this line may be built anew while the file is
+    // fetched.
+    QPointer<QWidget> page(window());
     ProviderContainer& account = *m_account;
     // The account may end (a sign-out) while the file is fetched: it is read afterwards only while
-    // both this line and the account live.
-    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & account.lifetimeTicket();
+    // the account lives.
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
     // Only the signed-in company's documents (one without a company opens for any: the storage
     // still authorises the read); others, or a profile without a company, are left alone.
     const std::optional<QString> company = account.read(profileCompanyIdProvider);
