@@ -1,6 +1,6 @@
 #include "core/util/DateHelpers.h"
 
-#include "core/util/CivilTime.h"
+#include "core/runtime/CivilTime.h"
 
 #include <QDateTime>
 

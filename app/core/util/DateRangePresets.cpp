@@ -1,6 +1,6 @@
 #include "core/util/DateRangePresets.h"
 
-#include "core/util/CivilTime.h"
+#include "core/runtime/CivilTime.h"
 #include "core/util/SofiaTime.h"
 
 #include <algorithm>

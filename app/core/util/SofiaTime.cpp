@@ -1,6 +1,6 @@
 #include "core/util/SofiaTime.h"
 
-#include "core/util/CivilTime.h"
+#include "core/runtime/CivilTime.h"
 
 #include <QByteArray>
 #include <QSet>

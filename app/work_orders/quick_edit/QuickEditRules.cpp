@@ -1,6 +1,6 @@
 #include "work_orders/quick_edit/QuickEditRules.h"
 
-#include "core/util/CivilTime.h"
+#include "core/runtime/CivilTime.h"
 #include "core/util/DateHelpers.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"

@@ -1,8 +1,8 @@
 #include "work_orders/api/TripTableRow.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/runtime/CivilTime.h"
 #include "core/runtime/JsonReader.h"
-#include "core/util/CivilTime.h"
 #include "core/util/NumberText.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripDerivedValues.h"

@@ -1,4 +1,4 @@
-#include "core/util/CivilTime.h"
+#include "core/runtime/CivilTime.h"
 #include "core/util/DateRangePresets.h"
 #include "testing/TestSupport.h"
 
