@@ -1,5 +1,7 @@
 #include "core/runtime/Instant.h"
 
+#include "core/runtime/CivilTime.h"
+
 #include <cstring>
 #include <limits>
 
@@ -273,10 +275,7 @@ int formatMicrosInto(char* buffer, std::int64_t micros, char dateTimeSeparator, 
     const auto ofDay = std::uint32_t(secs - days * 86400);
     thread_local DayText last;
     if (last.day != days) {
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        civilFromDays(days, year, month, day);
+        const auto [year, month, day] = civil::civilFromDays(days);
         last.day = days;
         last.year = year;
         if (year >= 0 && year <= 9999) {

@@ -61,21 +61,6 @@ private:
 
 std::size_t qHash(const Instant& i, std::size_t seed = 0) noexcept;
 
-// Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's civil_from_days). Inline:
-// the writers of long runs of instants call it once per day they meet.
-inline void civilFromDays(std::int64_t days, int& year, int& month, int& day)
-{
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t doe = days - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
 namespace detail {
 // parseIso's full grammar without its shortcut for the common shape; the two must agree on every
 // text, which the tests check by comparing them.

@@ -3,6 +3,7 @@
 #include "tachograph/api/TachoFileModel.h"
 
 #include "core/encryption/ContentDigest.h"
+#include "core/runtime/CivilTime.h"
 #include "core/runtime/Instant.h"
 
 #include <QDate>
@@ -67,10 +68,7 @@ public:
         std::int64_t micro = micros - m_dayStart;
         if (micro < 0 || micro >= kMicrosPerDay) {
             const std::int64_t day = micros >= 0 ? micros / kMicrosPerDay : -((-micros + kMicrosPerDay - 1) / kMicrosPerDay);
-            int year = 0;
-            int month = 0;
-            int dayOfMonth = 0;
-            civilFromDays(day, year, month, dayOfMonth);
+            const auto [year, month, dayOfMonth] = civil::civilFromDays(day);
             if (year < 0 || year > 9999)
                 return nullptr;
             m_dayStart = day * kMicrosPerDay;
@@ -163,10 +161,7 @@ std::string recordDateText(Instant day)
     const std::int64_t micros = day.microsSinceEpoch();
     const std::int64_t perDay = 86400LL * 1000000;
     const std::int64_t days = micros >= 0 ? micros / perDay : -((-micros + perDay - 1) / perDay);
-    int year = 0;
-    int month = 0;
-    int dayOfMonth = 0;
-    civilFromDays(days, year, month, dayOfMonth);
+    const auto [year, month, dayOfMonth] = civil::civilFromDays(days);
     if (!day.isUtc() || year < 0 || year > 9999)
         return tachoDateKey(day).toStdString();
     char text[11];
