@@ -116,12 +116,16 @@ QDialog* chooserDialog(QWidget* context, const char* name, const char* cancelNam
     return dialog;
 }
 
+namespace {
+
 QFrame* chooserDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     return line;
 }
+
+} // namespace
 
 QCoro::Task<bool> openChooserWithTiles(QDialog* dialog, QVBoxLayout* options, QList<QPushButton*> tiles)
 {

@@ -13,7 +13,6 @@
 #include <qcoro/qcorotask.h>
 
 class QDialog;
-class QFrame;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -26,7 +25,6 @@ QPushButton* optionTile(QWidget* parent, const char* name, char16_t glyph, const
 // Deleted on close; `options` receives the column the tiles go in. Cancel rejects.
 QDialog* chooserDialog(QWidget* context, const char* name, const char* cancelName, const QString& cancelText,
     const QString& title, const QString& question, QVBoxLayout*& options);
-QFrame* chooserDivider(QWidget* parent);
 // Lays `tiles` into `options`, a divider between each two, and opens `dialog` until it ends:
 // whether a tile accepted it.
 QCoro::Task<bool> openChooserWithTiles(QDialog* dialog, QVBoxLayout* options, QList<QPushButton*> tiles);
