@@ -2,6 +2,7 @@
 
 #include "core/pdf/PdfProviders.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
@@ -171,7 +172,7 @@ QCoro::Task<EmailPackageOutcome> sendEmailPackage(ProviderContainer& account, st
                 }
                 }
             } catch (const std::exception&) {
-                outcome.statusErrors.insert(keyOf(row), financeErrorText(std::current_exception()));
+                outcome.statusErrors.insert(keyOf(row), failureText(std::current_exception()));
             }
         }
     } catch (const std::exception& error) {
@@ -411,7 +412,7 @@ QCoro::Task<void> sendBulkDocumentEmail(ProviderContainer& account, BulkEmailSur
         closeProgress();
         showFinanceMessage(screen,
             TextPair{"Failed to send emails: ", "Грешка при изпращане на имейли: "}.pick(language) +
-                financeErrorText(std::current_exception()),
+                failureText(std::current_exception()),
             Tone::error);
     }
 }

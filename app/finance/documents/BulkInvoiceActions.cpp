@@ -2,6 +2,7 @@
 #include "finance/documents/InvoiceAttachmentFlows.h"
 #include "finance/logic/FinanceSharedTexts.h"
 
+#include "core/runtime/FailureText.h"
 #include "core/util/SofiaTime.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/PlateNumbers.h"
@@ -72,7 +73,7 @@ bool guardRefuses(ProviderContainer& container, const BulkActionSurface& surface
 
 QString invoiceErrorLine(const Invoice& invoice, std::exception_ptr error)
 {
-    return u"Invoice "_qs + invoice.invoiceNumber + u": "_qs + financeErrorText(error);
+    return u"Invoice "_qs + invoice.invoiceNumber + u": "_qs + failureText(error);
 }
 
 // The failed rows stay ticked, and so do those a cancellation left untouched; the rest is done.
@@ -173,7 +174,7 @@ QCoro::Task<std::optional<QList<Invoice>>> invoiceTargets(ProviderContainer& con
     } catch (...) {
         failure = std::current_exception();
     }
-    showFinanceMessage(surface.screen, failedText.pick(surface.screen.language) + financeErrorText(failure), Tone::error);
+    showFinanceMessage(surface.screen, failedText.pick(surface.screen.language) + failureText(failure), Tone::error);
     co_return std::nullopt;
 }
 
@@ -233,7 +234,7 @@ QCoro::Task<BulkRunOutcome> bulkExportInvoicePdfs(ProviderContainer& container, 
         failure = std::current_exception();
     }
     if (failure) {
-        showFinanceMessage(surface.screen, failed.pick(language) + financeErrorText(failure), Tone::error);
+        showFinanceMessage(surface.screen, failed.pick(language) + failureText(failure), Tone::error);
         co_return BulkRunOutcome{};
     }
     QList<DocumentCounterparty> counterparties;

@@ -1,6 +1,7 @@
 #include "finance/documents/DocumentBundleRun.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "finance/api/FinanceDocuments.h"
@@ -43,7 +44,7 @@ QString outcomeMessage(std::exception_ptr error, Language language)
                                               : u"Неуспешно изтегляне на файловете: %1. Този документ не е изпратен."_qs)
             .arg(e.fileNames.join(u", "_qs));
     } catch (...) {
-        return financeErrorText(std::current_exception());
+        return failureText(std::current_exception());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendHttp.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "finance/api/InvoicePdfRenderer.h"
@@ -53,7 +54,7 @@ void openChecked(const FinanceRowActionSurface& surface, const QString& path)
 
 QString errorTextOf(std::exception_ptr error)
 {
-    return financeErrorText(error);
+    return failureText(error);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "finance/documents/FinanceDocumentActions.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
@@ -108,7 +109,7 @@ QCoro::Task<std::optional<QString>> InvoiceActionsController::deleteInvoice(QStr
     }
     if (alive)
         publish();
-    co_return financeErrorText(failure);
+    co_return failureText(failure);
 }
 
 // --- NoteMutationController ---
@@ -161,7 +162,7 @@ QCoro::Task<void> NoteMutationController<Repository>::run(std::function<QCoro::T
         co_return;
     if (failure) {
         m_state = NoteMutationState::error;
-        m_error = financeErrorText(failure);
+        m_error = failureText(failure);
         publish();
         std::rethrow_exception(failure);
     }
@@ -296,7 +297,7 @@ QCoro::Task<bool> deleteNoteConfirmed(Controller& controller, FinanceRowActionSu
         failure = std::current_exception();
     }
     if (failure) {
-        showFinanceMessage(surface, financeSharedTexts::failedToDeleteInvoices.pick(surface.language) + financeErrorText(failure), Tone::error);
+        showFinanceMessage(surface, financeSharedTexts::failedToDeleteInvoices.pick(surface.language) + failureText(failure), Tone::error);
         co_return false;
     }
     if (!surface.mounted())
@@ -341,7 +342,7 @@ QCoro::Task<bool> changeDocumentRowStatus(ProviderContainer& container, FinanceR
         failure = std::current_exception();
     }
     if (failure) {
-        showFinanceMessage(surface, kFailedToUpdateInvoices.pick(surface.language) + financeErrorText(failure), Tone::error);
+        showFinanceMessage(surface, kFailedToUpdateInvoices.pick(surface.language) + failureText(failure), Tone::error);
         co_return false;
     }
     co_return true;
@@ -357,7 +358,7 @@ QCoro::Task<bool> markInvoicePaid(ProviderContainer& container, FinanceRowAction
         failure = std::current_exception();
     }
     if (failure) {
-        showFinanceMessage(surface, kFailedToUpdateInvoices.pick(surface.language) + financeErrorText(failure), Tone::error);
+        showFinanceMessage(surface, kFailedToUpdateInvoices.pick(surface.language) + failureText(failure), Tone::error);
         co_return false;
     }
     const TextPair paid{"Invoice %1 marked as paid", "Фактура %1 е маркирана като платена"};

@@ -8,7 +8,6 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
-#include "finance/editor/FinanceErrorText.h"
 
 #include <QString>
 

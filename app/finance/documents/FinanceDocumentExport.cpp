@@ -1,6 +1,7 @@
 #include "finance/documents/FinanceDocumentExport.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/runtime/FailureText.h"
 #include "core/util/NumberText.h"
 #include "finance/api/FinanceDocuments.h"
 
@@ -187,7 +188,7 @@ QCoro::Task<bool> exportFinanceDocumentsToExcel(FinanceRowActionSurface surface,
     close();
     if (failure) {
         showFinanceMessage(surface,
-            TextPair{"Failed to export Excel: ", "Неуспешен експорт в Excel: "}.pick(language) + financeErrorText(failure),
+            TextPair{"Failed to export Excel: ", "Неуспешен експорт в Excel: "}.pick(language) + failureText(failure),
             FinanceRowActionSurface::Tone::error);
         co_return false;
     }

@@ -3,6 +3,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/CommonTexts.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
@@ -298,7 +299,7 @@ QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface 
                 co_await std::move(marking);
                 invalidateFinanceViews(account);
             } catch (const std::exception&) {
-                statusError = financeErrorText(std::current_exception());
+                statusError = failureText(std::current_exception());
             }
         }
         // The mail went out: a status that could not be stored is only logged, the send is still a success.
@@ -407,7 +408,7 @@ QCoro::Task<bool> emailStoredNote(ProviderContainer& account, DocumentEmailSurfa
                 auto writing = repository.updateStatus(id, DocumentStatus::sent);
                 co_await std::move(writing);
             } catch (const std::exception&) {
-                statusError = financeErrorText(std::current_exception());
+                statusError = failureText(std::current_exception());
             }
             account.invalidate(creditNoteListProvider);
             account.invalidate(debitNoteListProvider);

@@ -1,8 +1,8 @@
 #include "finance/editor/InvoicePdfGeneration.h"
 
-#include "finance/editor/FinanceErrorText.h"
 #include "core/auth/CompanySessionScope.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/CommonTexts.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceService.h"
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
     hideProgress();
     if (failure) {
         if (mounted())
-            surface.showFailure(commonTexts::errorGeneratingPdf.pick(language) + financeErrorText(failure));
+            surface.showFailure(commonTexts::errorGeneratingPdf.pick(language) + failureText(failure));
         co_return std::nullopt;
     }
     if (stored && mounted())

@@ -1,9 +1,9 @@
 #include "finance/editor/InvoiceSaveFlow.h"
 
-#include "finance/editor/FinanceErrorText.h"
 #include "core/auth/CompanySessionScope.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/CommonTexts.h"
 #include "core/util/NumberText.h"
 #include "finance/api/FinanceDocuments.h"
@@ -75,7 +75,7 @@ public:
             failure = std::current_exception();
         }
         if (failure) {
-            show(saveTexts::errorSaving.pick(m_language) + financeErrorText(failure), true);
+            show(saveTexts::errorSaving.pick(m_language) + failureText(failure), true);
             co_return std::nullopt;
         }
         co_return saved;
@@ -290,7 +290,7 @@ public:
             QCoro::Task<void> refreshing = m_aftermath.refreshViews(saved);
             co_await refreshing;
         } catch (...) {
-            failedStep = financeErrorText(std::current_exception());
+            failedStep = failureText(std::current_exception());
             qWarning().noquote() << u"Invoice saved; optional follow-up failed: "_s + *failedStep;
         }
         try {
@@ -356,19 +356,6 @@ std::optional<QString> WorkOrderCompletionWatch::warning(Language language) cons
 QString workOrderCheckFailedText(Language language)
 {
     return saveTexts::checkFailed.pick(language);
-}
-
-QString financeErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"Unknown error"_s;
-    }
 }
 
 QCoro::Task<std::optional<Instant>> newestWorkOrderAttachmentUpload(BackendClient& client, QList<QString> tripIds)

@@ -1,5 +1,7 @@
 #include "finance/ui/FullServiceReminderFollowUp.h"
 
+#include "core/runtime/FailureText.h"
+
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
@@ -23,7 +25,7 @@ QCoro::Task<void> followStoredInvoicesWithFullServiceReminders(ProviderContainer
         failure = std::current_exception();
     }
     if (failure && screen && showError)
-        showError(financeErrorText(failure));
+        showError(failureText(failure));
 }
 
 } // namespace quorvane

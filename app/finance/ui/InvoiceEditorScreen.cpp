@@ -1,6 +1,5 @@
 #include "finance/ui/InvoiceEditorScreen.h"
 
-#include "finance/editor/FinanceErrorText.h"
 #include "core/shell/CommonTexts.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/editor/DocumentNumberSuggestions.h"
@@ -479,7 +478,7 @@ QCoro::Task<void> openStoredEditorPdf(std::shared_ptr<ScreenState> state, QStrin
 QCoro::Task<void> reportRegistrationFailure(
     std::shared_ptr<ScreenState> state, AsyncGuard::Ticket alive, std::exception_ptr failure)
 {
-    qWarning().noquote() << u"Invoice customer registration failed: "_s + financeErrorText(failure);
+    qWarning().noquote() << u"Invoice customer registration failed: "_s + failureText(failure);
     if (!alive)
         co_return;
     QCoro::Task<void> reporting = reportAppError(state->account->read(appErrorReporterProvider), failure,
@@ -928,7 +927,7 @@ QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, Invoice
             copies->original, copies->copy);
         co_await printed;
     } catch (...) {
-        state->message(screenTexts::printFailed.pick(language) + financeErrorText(std::current_exception()), true);
+        state->message(screenTexts::printFailed.pick(language) + failureText(std::current_exception()), true);
     }
     closeLoadingDialogOf(progress);
 }
@@ -1180,7 +1179,7 @@ WorkOrderAttachmentsRead readWorkOrderAttachments(const std::shared_ptr<ScreenSt
     if (list.state().hasValue())
         read.files = list.state().value();
     else if (list.state().hasError())
-        read.error = financeErrorText(list.state().error());
+        read.error = failureText(list.state().error());
     else
         read.loading = true;
     return read;

@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceRowFlows.h"
 
+#include "core/runtime/FailureText.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
@@ -106,7 +107,7 @@ QCoro::Task<bool> duplicateFinanceDocument(FinanceRowActionSurface surface, Fina
         }
     } catch (...) {
         close();
-        showFinanceMessage(surface, financeSharedTexts::errorLoadingInvoices.pick(language) + u": "_s + financeErrorText(std::current_exception()),
+        showFinanceMessage(surface, financeSharedTexts::errorLoadingInvoices.pick(language) + u": "_s + failureText(std::current_exception()),
             Tone::error);
     }
     co_return false;
