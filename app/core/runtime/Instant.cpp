@@ -12,12 +12,8 @@ namespace quorvane {
 
 namespace {
 constexpr std::int64_t kMicrosPerMilli = 1000;
-constexpr std::int64_t kMicrosPerSecond = 1000000;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
+using civil::floorDiv;
+using civil::kMicrosPerSecond;
 } // namespace
 
 Instant Instant::fromDateTime(const QDateTime& dt)
@@ -37,23 +33,8 @@ Instant Instant::nowUtc()
 
 namespace {
 
-// Days from 1970-01-01 to a proleptic Gregorian date (the count QDate uses).
-constexpr std::int64_t daysFromCivil(std::int64_t year, int month, int day)
-{
-    year -= month <= 2;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-constexpr int daysInMonth(int year, int month)
-{
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
+using civil::daysFromCivil;
+using civil::daysInMonth;
 
 template<typename Ch>
 constexpr int digitAt(const Ch* s, std::size_t i)
