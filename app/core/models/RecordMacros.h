@@ -36,14 +36,13 @@
 // nothing is left once they are dropped.
 #define QUORVANE_RECORD_CAT_(a, b) QUORVANE_RECORD_CAT_I_(a, b)
 #define QUORVANE_RECORD_CAT_I_(a, b) a##b
-#define QUORVANE_RECORD_SECOND_(...) QUORVANE_RECORD_SECOND_I_(__VA_ARGS__)
-#define QUORVANE_RECORD_SECOND_I_(a, b, ...) b
-#define QUORVANE_RECORD_NONEMPTY_(...) QUORVANE_RECORD_NONEMPTY_I_(__VA_ARGS__)
-#define QUORVANE_RECORD_NONEMPTY_I_(...) QUORVANE_RECORD_SECOND_(~ __VA_OPT__(, 1), 0, ~)
-#define QUORVANE_RECORD_IS_PLAIN_(field) QUORVANE_RECORD_NONEMPTY_(QUORVANE_PP_EAT field)
-#define QUORVANE_RECORD_IF_PLAIN_(field) QUORVANE_RECORD_CAT_(QUORVANE_RECORD_IF_PLAIN_, QUORVANE_RECORD_IS_PLAIN_(field))
-#define QUORVANE_RECORD_IF_PLAIN_1(plain, defaulted) plain
-#define QUORVANE_RECORD_IF_PLAIN_0(plain, defaulted) defaulted
+// QUORVANE_RECORD_IF_PLAIN_(field)(plain, defaulted) picks by what is left: a name picks
+// QUORVANE_RECORD_PICK_1, nothing QUORVANE_RECORD_PICK_. (It runs four times for every field of
+// every record a file includes, so it takes the fewest steps.)
+#define QUORVANE_RECORD_IF_PLAIN_(field) QUORVANE_RECORD_IF_PLAIN_I_(QUORVANE_PP_EAT field)
+#define QUORVANE_RECORD_IF_PLAIN_I_(...) QUORVANE_RECORD_CAT_(QUORVANE_RECORD_PICK_, __VA_OPT__(1))
+#define QUORVANE_RECORD_PICK_1(plain, defaulted) plain
+#define QUORVANE_RECORD_PICK_(plain, defaulted) defaulted
 #define QUORVANE_RECORD_SAME_(field) field
 #define QUORVANE_RECORD_DEFAULTED_FIELD_(field) QUORVANE_RECORD_FIRST_(QUORVANE_PP_REM field)
 #define QUORVANE_RECORD_FIRST_(...) QUORVANE_RECORD_FIRST_I_(__VA_ARGS__)

@@ -30,16 +30,6 @@ const Json& noRows()
 
 } // namespace quorvane
 
-// A text read as an ISO-8601 time; one that is no time is none.
-template <typename Dependent>
-struct quorvane::records::JsonForm<quorvane::DriverAssignmentStatus::TimeOrNoneForm, Dependent> {
-    static quorvane::Json write(const std::optional<quorvane::Instant>& value) { return records::valueToJson(value); }
-    static void read(const quorvane::Json& value, std::optional<quorvane::Instant>& out)
-    {
-        out = quorvane::Instant::parseIso(records::detail::jsonToText(value));
-    }
-};
-
 // A JSON integer; a real, even a whole one, is of another kind.
 template <typename Dependent>
 struct quorvane::records::JsonForm<quorvane::DriverAssignmentStatus::IntegerOrNoneForm, Dependent> {

@@ -71,7 +71,6 @@ struct DriverAssignmentStatus {
         (QList<DriverStopConfirmation>) stops,
         (int) pendingUnlockRequests)
 
-    struct TimeOrNoneForm;
     struct IntegerOrNoneForm;
     struct CurrentStopsForm;
     struct PendingUnlocksForm;
@@ -80,7 +79,7 @@ struct DriverAssignmentStatus {
     {
         return std::array{QUORVANE_JSON_LENIENT(id), QUORVANE_JSON_LENIENT(currentRouteVersionId),
             QUORVANE_JSON_LENIENT(acknowledgedRouteVersionId), QUORVANE_JSON_LENIENT(fetchedRouteVersionId),
-            QUORVANE_JSON_FORM(lastSyncedAt, TimeOrNoneForm), QUORVANE_JSON_LENIENT(lastSyncedAt),
+            QUORVANE_JSON_LENIENT(lastSyncedAt),
             QUORVANE_JSON_EMBEDDED(driverName, "workers", "name"), QUORVANE_JSON_FORM(driverName, records::JsonTextForm),
             QUORVANE_JSON_EMBEDDED(versionNumber, "driver_route_versions", "version_number"),
             QUORVANE_JSON_FORM(versionNumber, IntegerOrNoneForm), QUORVANE_JSON_LENIENT(versionNumber),

@@ -70,7 +70,7 @@ struct quorvane::records::JsonForm<quorvane::AuditEvent::TimeOrEpochForm, Depend
     {
         if (!value.is_string())
             records::detail::throwJsonType(value, "a text");
-        if (const std::optional<Instant> parsed = Instant::parseIso(QString::fromStdString(value.get<std::string>())))
+        if (const std::optional<Instant> parsed = Instant::parseIsoUtf8(value.get_ref<const std::string&>()))
             out = *parsed;
     }
 };

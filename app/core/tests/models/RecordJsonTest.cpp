@@ -164,12 +164,7 @@ struct JsonForm<Filtered::QueryAndFixedKeysForm, Dependent> {
         row["driver"] = nullptr;
     }
 };
-} // namespace quorvane::records
 
-namespace {
-} // namespace
-
-namespace quorvane::records {
 template <typename Dependent>
 struct JsonForm<ReversedForm, Dependent> {
     static void read(const nlohmann::ordered_json& value, QList<qint64>& out)
