@@ -14,6 +14,7 @@
 #include "gps/providers/GpsProviderFactory.h"
 #include "gps/providers/eurowag/EurowagClient.h"
 #include "gps/tests/GpsTestDrive.h"
+#include "gps/tests/GpsTwoCompanies.h"
 #include "harness/BackendClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -116,20 +117,9 @@ QString textAt(const Json& body, const char* key)
     return found != body.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
 }
 
-// Two companies: A with an owner, a member and a driver and its stored accounts, B with an owner
-// and one account of its own.
-struct Companies {
-    AccountSeed seed;
-    QString companyA = seed.createCompany(u"Relay A"_s);
-    QString companyB = seed.createCompany(u"Relay B"_s);
-    std::unique_ptr<BackendClient> owner = testing::newBackendClient();
-    std::unique_ptr<BackendClient> member = testing::newBackendClient();
-    std::unique_ptr<BackendClient> driver = testing::newBackendClient();
-    std::unique_ptr<BackendClient> ownerB = testing::newBackendClient();
-    QString ownerId = seed.signInMember(*owner, companyA, u"ew-owner"_s);
-    QString memberId = seed.signInMember(*member, companyA, u"ew-member"_s, u"Member"_s, u"member"_s);
-    QString driverId = seed.signInMember(*driver, companyA, u"ew-driver"_s, u"Driver"_s, u"driver"_s);
-    QString ownerBId = seed.signInMember(*ownerB, companyB, u"ew-owner-b"_s);
+// The two companies (GpsTwoCompanies), each with a stored account of its own.
+struct Companies : testing::GpsTwoCompanies {
+    Companies() : GpsTwoCompanies(u"Relay"_s, u"ew"_s) {}
     QString account = seedAccount(seed, companyA);
     QString accountB = seedAccount(seed, companyB);
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-// Two companies on the real local backend for the GPS area's backend tests: A with an owner, a
-// member and a driver, B with an owner; A with two trucks, B with one. `tag` names the users.
+// Two companies on the real local backend for the GPS area's backend tests (GpsTwoCompanies),
+// A with two trucks, B with one. `tag` names the companies and the users.
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
@@ -14,6 +14,7 @@
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "gps/tests/GpsTwoCompanies.h"
 #include "gps/GpsModule.h"
 #include "gps/tests/GpsScreenContainers.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -42,37 +43,14 @@ inline nlohmann::json run(const RestQuery& query)
     return runTask(query.execute(), std::chrono::seconds(20));
 }
 
-struct GpsTestCompanies {
-    explicit GpsTestCompanies(const QString& tag)
-        : companyA(seed.createCompany(tag + QStringLiteral(" A"))), companyB(seed.createCompany(tag + QStringLiteral(" B")))
+struct GpsTestCompanies : GpsTwoCompanies {
+    explicit GpsTestCompanies(const QString& tag) : GpsTwoCompanies(tag, tag)
     {
-        ownerId = seed.signInMember(*owner, companyA, tag + QStringLiteral("-owner"));
-        memberId = seed.signInMember(*member, companyA, tag + QStringLiteral("-member"), QStringLiteral("Member"), QStringLiteral("member"));
-        driverId = seed.signInMember(*driver, companyA, tag + QStringLiteral("-driver"), QStringLiteral("Driver"), QStringLiteral("driver"));
-        ownerBId = seed.signInMember(*ownerB, companyB, tag + QStringLiteral("-owner-b"));
         truckA = truck(companyA, QStringLiteral("CA1234AB"));
         truckA2 = truck(companyA, QStringLiteral("CA5555AB"));
         truckB = truck(companyB, QStringLiteral("CB1111BB"));
     }
 
-    QString truck(const QString& company, const QString& plate)
-    {
-        return *seed.value(QStringLiteral("insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck') "
-                                          "returning id::text"),
-            nlohmann::json::array({company.toStdString(), plate.toStdString()}));
-    }
-
-    AccountSeed seed;
-    QString companyA;
-    QString companyB;
-    std::unique_ptr<BackendClient> owner = newBackendClient();
-    std::unique_ptr<BackendClient> member = newBackendClient();
-    std::unique_ptr<BackendClient> driver = newBackendClient();
-    std::unique_ptr<BackendClient> ownerB = newBackendClient();
-    QString ownerId;
-    QString memberId;
-    QString driverId;
-    QString ownerBId;
     QString truckA;
     QString truckA2;
     QString truckB;

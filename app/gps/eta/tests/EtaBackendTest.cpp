@@ -17,6 +17,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
+#include "gps/tests/GpsTwoCompanies.h"
 #include "gps/tests/SealedGmailSeed.h"
 #include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/GoogleOAuthFake.h"
@@ -104,25 +105,18 @@ QString refusal(const RestQuery& query)
 // Sofia, where the fake's vehicle 1001 stands, and stops around it.
 const Json kPlovdiv{{"lat", 42.1354}, {"lng", 24.7453}};
 
-// Two companies: A with an owner, a member and a driver, a RangeGPS login and its vehicle 1001
-// linked to a truck; B with an owner.
-struct EtaCompanies {
+// The fakes first: the shared backend starts on their hosts.
+struct EtaWorldFirst {
     EtaWorld& fakes = world();
-    AccountSeed seed;
-    QString companyA = seed.createCompany(u"Eta A"_s);
-    QString companyB = seed.createCompany(u"Eta B"_s);
-    std::unique_ptr<BackendClient> owner = testing::newBackendClient();
-    std::unique_ptr<BackendClient> member = testing::newBackendClient();
-    std::unique_ptr<BackendClient> driver = testing::newBackendClient();
-    std::unique_ptr<BackendClient> ownerB = testing::newBackendClient();
-    QString ownerId = seed.signInMember(*owner, companyA, u"eta-owner"_s);
-    QString memberId = seed.signInMember(*member, companyA, u"eta-member"_s, u"Member"_s, u"member"_s);
-    QString driverId = seed.signInMember(*driver, companyA, u"eta-driver"_s, u"Driver"_s, u"driver"_s);
-    QString ownerBId = seed.signInMember(*ownerB, companyB, u"eta-owner-b"_s);
+};
+
+// The two companies (GpsTwoCompanies), A with a RangeGPS login and its vehicle 1001 linked to a
+// truck, B with a truck.
+struct EtaCompanies : EtaWorldFirst, testing::GpsTwoCompanies {
     QString truckA = truck(companyA, u"CA1234AB"_s);
     QString truckB = truck(companyB, u"CB1111BB"_s);
 
-    EtaCompanies()
+    EtaCompanies() : GpsTwoCompanies(u"Eta"_s, u"eta"_s)
     {
         setClock("2025-03-04T08:00:00Z");
         const FunctionResponse login = testing::runTask(owner->functions().invoke(u"manage-geofence-account"_s,
@@ -141,12 +135,6 @@ struct EtaCompanies {
     void setClock(const char* instant)
     {
         ASSERT_EQ(seed.hooks().service().post("/_standin/clock", Json{{"now", instant}}).status, 200);
-    }
-    QString truck(const QString& company, const QString& plate)
-    {
-        return *seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck') "
-                           u"returning id::text"_s,
-            Json::array({company.toStdString(), plate.toStdString()}));
     }
     // A work order of `company` on `truck`: a loading in Sofia (done) and an unloading.
     QString trip(const QString& company, const QString& truck, Json unloading, Json settings = nullptr,
