@@ -21,6 +21,7 @@
 #include "routing/planning/RouteStatusTexts.h"
 #include "routing/planning/RouteErrorTexts.h"
 #include "routing/planning/RouteTimes.h"
+#include "routing/tests/RouteTestRows.h"
 #include "work_orders/editor/LoadedWorkOrder.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -44,13 +45,7 @@ using testing::RoutingFakeFailure;
 
 ActivityFormRow stop(const char* address, double lat, double lng)
 {
-    ActivityFormRow row;
-    row.stopId = QString::fromLatin1(address);
-    row.activity = ActivityType::unloading;
-    row.address = QString::fromLatin1(address);
-    row.location = LatLng{lat, lng};
-    row.addressResolutionState = ActivityAddressResolutionState::resolved;
-    return row;
+    return testing::resolvedStop(address, ActivityType::unloading, lat, lng);
 }
 
 struct CalculationFixture {

@@ -35,6 +35,7 @@
 #include "routing/ui/RoutingUiModule.h"
 #include "routing/ui/RouteMapView.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
+#include "routing/tests/RouteTestRows.h"
 #include "routing/tests/RoutingTestServices.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -69,12 +70,7 @@ using namespace Qt::Literals::StringLiterals;
 
 ActivityFormRow stop(const char* id, ActivityType type, double lat, double lng)
 {
-    ActivityFormRow row;
-    row.stopId = QString::fromLatin1(id);
-    row.activity = type;
-    row.address = QString::fromLatin1(id);
-    row.location = LatLng{lat, lng};
-    row.addressResolutionState = ActivityAddressResolutionState::resolved;
+    ActivityFormRow row = testing::resolvedStop(id, type, lat, lng);
     row.timeZone = u"Europe/Sofia"_s;
     row.dateTime = Instant::fromLocalMicros(1766131200LL * 1000000);
     return row;

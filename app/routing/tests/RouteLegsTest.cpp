@@ -13,6 +13,7 @@
 #include "routing/planning/RouteAlternativesService.h"
 #include "routing/planning/RouteLegs.h"
 #include "routing/planning/RouteTimes.h"
+#include "routing/tests/RouteTestRows.h"
 #include "routing/tests/ScriptedLegServices.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -34,12 +35,7 @@ using testing::runTask;
 
 ActivityFormRow legStop(const char* address, double lat, double lng)
 {
-    ActivityFormRow row;
-    row.stopId = QString::fromLatin1(address);
-    row.activity = ActivityType::loading;
-    row.address = QString::fromLatin1(address);
-    row.location = LatLng{lat, lng};
-    row.addressResolutionState = ActivityAddressResolutionState::resolved;
+    ActivityFormRow row = testing::resolvedStop(address, ActivityType::loading, lat, lng);
     row.timeZone = u"Europe/Sofia"_s;
     return row;
 }
