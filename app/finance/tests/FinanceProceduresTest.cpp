@@ -7,6 +7,7 @@
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/backend/RestQuery.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/BackendErrorCode.h"
 #include "db/PgError.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -21,6 +22,7 @@
 namespace quorvane {
 namespace {
 
+using testing::backendErrorCode;
 using testing::runTask;
 using testing::waitUntil;
 
@@ -49,18 +51,6 @@ Json line(double quantity, double price, const char* tripId = nullptr, int posit
     if (tripId)
         item["trip_id"] = tripId;
     return item;
-}
-
-// The backend's error code of a failed task.
-template <typename T>
-QString errorCode(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const BackendException& error) {
-        return error.code();
-    }
-    return u"no error"_qs;
 }
 
 class FinanceProceduresTest : public ::testing::Test {
@@ -117,17 +107,17 @@ TEST_F(FinanceProceduresTest, SaveStoresHeaderAndLinesAndStampsTheServerFields)
     EXPECT_EQ(count(u"select count(*)::text from public.invoice_line_items where company_id = $1"_qs), u"1"_qs);
 
     // Stale revision, another expected user, unknown header keys and direct inserts are refused.
-    EXPECT_EQ(errorCode(save(*client, userId, "invoice", invoiceHeader(u"2025030001"_qs), Json::array(),
+    EXPECT_EQ(backendErrorCode(save(*client, userId, "invoice", invoiceHeader(u"2025030001"_qs), Json::array(),
                   QString::fromStdString(saved["id"]), QString::fromStdString(saved["updated_at"]))),
         u"40001"_qs);
-    EXPECT_EQ(errorCode(save(*client, QUuid::createUuid().toString(QUuid::WithoutBraces), "invoice",
+    EXPECT_EQ(backendErrorCode(save(*client, QUuid::createUuid().toString(QUuid::WithoutBraces), "invoice",
                   invoiceHeader(u"X-1"_qs), Json::array())),
         u"40001"_qs);
     Json foreignKey = invoiceHeader(u"X-2"_qs);
     foreignKey["company_id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    EXPECT_EQ(errorCode(save(*client, userId, "invoice", foreignKey, Json::array())), u"22023"_qs);
-    EXPECT_EQ(errorCode(client->from(u"invoices"_qs).insert(invoiceHeader(u"X-3"_qs)).execute()), u"42501"_qs);
-    EXPECT_EQ(errorCode(client->from(u"invoice_line_items"_qs)
+    EXPECT_EQ(backendErrorCode(save(*client, userId, "invoice", foreignKey, Json::array())), u"22023"_qs);
+    EXPECT_EQ(backendErrorCode(client->from(u"invoices"_qs).insert(invoiceHeader(u"X-3"_qs)).execute()), u"42501"_qs);
+    EXPECT_EQ(backendErrorCode(client->from(u"invoice_line_items"_qs)
                             .update(Json{{"description", "x"}})
                             .eq(u"invoice_id"_qs, QString::fromStdString(saved["id"]))
                             .execute()),
@@ -135,7 +125,7 @@ TEST_F(FinanceProceduresTest, SaveStoresHeaderAndLinesAndStampsTheServerFields)
     // A text rate is refused where it is stored.
     Json textRates = invoiceHeader(u"X-4"_qs);
     textRates["exchange_rates"] = Json{{"USD", "1.1"}};
-    EXPECT_EQ(errorCode(save(*client, userId, "invoice", textRates, Json::array())), u"23514"_qs);
+    EXPECT_EQ(backendErrorCode(save(*client, userId, "invoice", textRates, Json::array())), u"23514"_qs);
 }
 
 TEST_F(FinanceProceduresTest, RepeatedRequestIdAnswersTheStoredDocument)
@@ -149,7 +139,7 @@ TEST_F(FinanceProceduresTest, RepeatedRequestIdAnswersTheStoredDocument)
     EXPECT_EQ(count(u"select count(*)::text from public.invoices where company_id = $1"_qs), u"1"_qs);
     EXPECT_EQ(count(u"select count(*)::text from public.finance_document_requests where company_id = $1"_qs), u"1"_qs);
     // Closed to clients.
-    EXPECT_EQ(errorCode(client->from(u"finance_document_requests"_qs).select().execute()), u"42501"_qs);
+    EXPECT_EQ(backendErrorCode(client->from(u"finance_document_requests"_qs).select().execute()), u"42501"_qs);
 }
 
 // Outgoing invoices and both notes share one space; incoming invoices are per supplier.
@@ -163,7 +153,7 @@ TEST_F(FinanceProceduresTest, OutgoingNumbersAreUniqueAcrossKindsAndIncomingAreN
         EXPECT_EQ(error.code(), u"23505"_qs);
         EXPECT_TRUE(error.message().contains(u"invoices_company_invoice_number_unique"_qs)) << error.message().toStdString();
     }
-    EXPECT_EQ(errorCode(save(*client, userId, "credit_note", noteHeader("credit_note_number", u"N-1"_qs), Json::array())),
+    EXPECT_EQ(backendErrorCode(save(*client, userId, "credit_note", noteHeader("credit_note_number", u"N-1"_qs), Json::array())),
         u"23505"_qs);
     runTask(save(*client, userId, "invoice", invoiceHeader(u"N-1"_qs, u"credit"_qs), Json::array()));
     runTask(save(*client, userId, "invoice", invoiceHeader(u"N-1"_qs, u"credit"_qs), Json::array()));
@@ -217,7 +207,7 @@ TEST_F(FinanceProceduresTest, NumberingPeeksInBothModes)
 
     auto other = testing::newBackendClient();
     seed.signInMember(*other, seed.createCompany(u"Other"_qs), u"other"_qs);
-    EXPECT_EQ(errorCode(other->rpc(u"get_next_finance_document_number"_qs,
+    EXPECT_EQ(backendErrorCode(other->rpc(u"get_next_finance_document_number"_qs,
                                    Json{{"p_company_id", companyId.toStdString()}, {"p_issue_date", "2025-03-01"}})
                             .execute()),
         u"42501"_qs);
@@ -269,7 +259,7 @@ TEST_F(FinanceProceduresTest, AnotherCompanyAndADriverSeeCountAndHearNothing)
         EXPECT_TRUE(changed.empty());
         runTask(c->from(u"invoices"_qs).remove().eq(u"id"_qs, id).execute());
     }
-    EXPECT_EQ(errorCode(driver->rpc(u"get_next_finance_document_number"_qs,
+    EXPECT_EQ(backendErrorCode(driver->rpc(u"get_next_finance_document_number"_qs,
                                     Json{{"p_company_id", companyId.toStdString()}, {"p_issue_date", "2025-03-01"}})
                              .execute()),
         u"42501"_qs);
@@ -280,7 +270,7 @@ TEST_F(FinanceProceduresTest, AnotherCompanyAndADriverSeeCountAndHearNothing)
                                      .update(Json{{"status", "paid"}, {"exclude_from_analytics", true}})
                                      .eq(u"id"_qs, id).select(u"status"_qs).execute());
     ASSERT_EQ(changed.size(), 1u);
-    EXPECT_EQ(errorCode(client->from(u"invoices"_qs).update(Json{{"client_name", "x"}}).eq(u"id"_qs, id).execute()),
+    EXPECT_EQ(backendErrorCode(client->from(u"invoices"_qs).update(Json{{"client_name", "x"}}).eq(u"id"_qs, id).execute()),
         u"42501"_qs);
 }
 
@@ -399,8 +389,8 @@ TEST_F(FinanceProceduresTest, PaymentsAreRecordedRepeatedVoidedAndSummarised)
     const QString request = newRequestId();
     const Json first = runTask(record(request, 100));
     EXPECT_EQ(runTask(record(request, 100))["id"], first["id"]) << "a repeat records nothing new";
-    EXPECT_EQ(errorCode(record(newRequestId(), 8, "USD")), u"22023"_qs);
-    EXPECT_EQ(errorCode(record(newRequestId(), 0)), u"22023"_qs);
+    EXPECT_EQ(backendErrorCode(record(newRequestId(), 8, "USD")), u"22023"_qs);
+    EXPECT_EQ(backendErrorCode(record(newRequestId(), 0)), u"22023"_qs);
     runTask(record(newRequestId(), 8));
     s = summary();
     EXPECT_EQ(s["paidTotal"], 108);
@@ -415,12 +405,12 @@ TEST_F(FinanceProceduresTest, PaymentsAreRecordedRepeatedVoidedAndSummarised)
         u"sent"_qs);
 
     // Not written directly, not seen by another company, not on a pro forma.
-    EXPECT_EQ(errorCode(client->from(u"invoice_payments"_qs).update(Json{{"amount", 1}}).eq(u"invoice_id"_qs, id).execute()),
+    EXPECT_EQ(backendErrorCode(client->from(u"invoice_payments"_qs).update(Json{{"amount", 1}}).eq(u"invoice_id"_qs, id).execute()),
         u"42501"_qs);
     auto other = testing::newBackendClient();
     seed.signInMember(*other, seed.createCompany(u"Other"_qs), u"other"_qs);
     EXPECT_EQ(runTask(other->from(u"invoice_payments"_qs).select().countRows()), 0);
-    EXPECT_EQ(errorCode(other->rpc(u"invoice_payment_summary"_qs, Json{{"p_invoice_id", id.toStdString()}}).execute()),
+    EXPECT_EQ(backendErrorCode(other->rpc(u"invoice_payment_summary"_qs, Json{{"p_invoice_id", id.toStdString()}}).execute()),
         u"P0002"_qs);
     // Many invoices' balances at once read as each one's summary does, and never another company's.
     const Json open = runTask(save(*client, userId, "invoice", invoiceHeader(u"B-1"_qs), Json::array({line(1, 50)})));
@@ -439,7 +429,7 @@ TEST_F(FinanceProceduresTest, PaymentsAreRecordedRepeatedVoidedAndSummarised)
     Json proforma = invoiceHeader(u"PF-1"_qs);
     proforma["is_proforma"] = true;
     const Json pf = runTask(save(*client, userId, "invoice", proforma, Json::array({line(1, 1)})));
-    EXPECT_EQ(errorCode(client->rpc(u"record_invoice_payment"_qs,
+    EXPECT_EQ(backendErrorCode(client->rpc(u"record_invoice_payment"_qs,
                                     Json{{"p_invoice_id", pf["id"]}, {"p_request_id", "x"}, {"p_paid_on", "2025-03-05"},
                                         {"p_amount", 1}, {"p_currency", "EUR"}, {"p_method", "cash"},
                                         {"p_reference", nullptr}, {"p_note", nullptr}})
@@ -458,7 +448,7 @@ TEST_F(FinanceProceduresTest, NonFiniteAndOutOfRangeAmountsAreRefusedEverywhere)
         {"near the float limit", 1e300}};
     for (const auto& [what, amount] : unsound) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(errorCode(client->rpc(u"record_invoice_payment"_qs,
+        EXPECT_EQ(backendErrorCode(client->rpc(u"record_invoice_payment"_qs,
                                 Json{{"p_invoice_id", id.toStdString()}, {"p_request_id", newRequestId().toStdString()},
                                     {"p_paid_on", "2025-03-05"}, {"p_amount", amount}, {"p_currency", "EUR"},
                                     {"p_method", "cash"}, {"p_reference", nullptr}, {"p_note", nullptr}})
@@ -466,10 +456,10 @@ TEST_F(FinanceProceduresTest, NonFiniteAndOutOfRangeAmountsAreRefusedEverywhere)
             u"22023"_qs);
         Json header = invoiceHeader(u"NF-H-"_qs + newRequestId().left(6));
         header["total_amount_override"] = amount;
-        EXPECT_EQ(errorCode(save(*client, userId, "invoice", header, Json::array({line(1, 1)}))), u"22023"_qs) << "header";
+        EXPECT_EQ(backendErrorCode(save(*client, userId, "invoice", header, Json::array({line(1, 1)}))), u"22023"_qs) << "header";
         Json item = line(1, 1);
         item["unit_price"] = amount;
-        EXPECT_EQ(errorCode(save(*client, userId, "credit_note", noteHeader("credit_note_number", u"NF-C-"_qs + newRequestId().left(6)),
+        EXPECT_EQ(backendErrorCode(save(*client, userId, "credit_note", noteHeader("credit_note_number", u"NF-C-"_qs + newRequestId().left(6)),
                       Json::array({item}))),
             u"22023"_qs) << "line";
         // Clients change no amount directly; every other writer (the server's own jobs) meets the
@@ -501,7 +491,7 @@ TEST_F(FinanceProceduresTest, ADocumentOfMoreLinesThanTheServerAllowsIsRefused)
         lines.push_back(line(1, 1, nullptr, i));
     EXPECT_NO_THROW(runTask(save(*client, userId, "invoice", invoiceHeader(u"L-2000"_qs), lines)));
     lines.push_back(line(1, 1, nullptr, 2000));
-    EXPECT_EQ(errorCode(save(*client, userId, "invoice", invoiceHeader(u"L-2001"_qs), lines)), u"22023"_qs);
+    EXPECT_EQ(backendErrorCode(save(*client, userId, "invoice", invoiceHeader(u"L-2001"_qs), lines)), u"22023"_qs);
     EXPECT_EQ(count(u"select count(*)::text from public.invoices where company_id = $1 and invoice_number = 'L-2001'"_qs), u"0"_qs);
 }
 
@@ -540,7 +530,7 @@ TEST_F(FinanceProceduresTest, AHeaderMayNameTheSignedInUserAsAuthorAndNoOtherUse
                 QString::fromStdString(saved["id"]), QString::fromStdString(saved["updated_at"])));
             EXPECT_EQ(updated["user_id"], userId.toStdString());
         } else {
-            EXPECT_EQ(errorCode(save(*client, userId, c.kind, header, Json::array({line(1, 10)}))), QString::fromLatin1(c.code));
+            EXPECT_EQ(backendErrorCode(save(*client, userId, c.kind, header, Json::array({line(1, 10)}))), QString::fromLatin1(c.code));
         }
     }
     EXPECT_EQ(count(u"select count(*)::text from (select user_id from public.invoices where company_id = $1 "

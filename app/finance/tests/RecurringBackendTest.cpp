@@ -9,6 +9,7 @@
 #include "core/encryption/BackendSeal.h"
 #include "core/pdf/PdfResources.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/BackendErrorCode.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "finance/tests/RecurringTemplatePdf.h"
 #include "testing/FakeHttpServer.h"
@@ -40,6 +41,7 @@
 namespace quorvane {
 namespace {
 
+using testing::backendErrorCode;
 using testing::runTask;
 using Fake = testing::GoogleOAuthFake;
 
@@ -66,17 +68,6 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new Recurrin
 QString newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-template <typename T>
-QString errorCode(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const BackendException& error) {
-        return error.code();
-    }
-    return u"no error"_qs;
 }
 
 // Every reply of the job hook started at once, each answered while the event loop (and so the
@@ -432,7 +423,7 @@ TEST_F(RecurringBackendTest, TheBillingDayIssuesOneNumberedInvoiceWithItsFilledP
                                      .eq(u"recurring_invoice_id"_qs, id)
                                      .execute());
     EXPECT_EQ(visible.size(), 1u);
-    EXPECT_EQ(errorCode(client->from(u"recurring_invoices"_qs).update(Json{{"is_active", false}}).eq(u"id"_qs, id).execute()),
+    EXPECT_EQ(backendErrorCode(client->from(u"recurring_invoices"_qs).update(Json{{"is_active", false}}).eq(u"id"_qs, id).execute()),
         u"42501"_qs);
 }
 
@@ -530,13 +521,13 @@ TEST_F(RecurringBackendTest, SavesAreCheckedAndAStaleSourceOrScheduleGives40001)
     for (const Case& c : cases) {
         Json arguments = scheduleArguments(source, path);
         arguments[c.key] = c.value;
-        EXPECT_EQ(errorCode(client->rpc(u"save_recurring_invoice"_qs, arguments).execute()), QLatin1String(c.code)) << c.what;
+        EXPECT_EQ(backendErrorCode(client->rpc(u"save_recurring_invoice"_qs, arguments).execute()), QLatin1String(c.code)) << c.what;
     }
     // With automatic e-mail the schedule and the sealed copy of its delivery go together, or nothing.
     Json unsealed = scheduleArguments(source, path);
     unsealed["p_auto_email"] = true;
     unsealed["p_delivery_sealed"] = nullptr;
-    EXPECT_EQ(errorCode(client->rpc(u"save_recurring_invoice_sealed"_qs, unsealed).execute()), u"22023"_qs);
+    EXPECT_EQ(backendErrorCode(client->rpc(u"save_recurring_invoice_sealed"_qs, unsealed).execute()), u"22023"_qs);
 
     const Json saved = saveSchedule(*client, scheduleArguments(source, path));
     Json edit = scheduleArguments(source, path, 31);
@@ -544,7 +535,7 @@ TEST_F(RecurringBackendTest, SavesAreCheckedAndAStaleSourceOrScheduleGives40001)
     edit["p_source_updated_at"] = nullptr;
     edit["p_id"] = saved["id"];
     edit["p_expected_updated_at"] = "2020-01-01T00:00:00Z";
-    EXPECT_EQ(errorCode(client->rpc(u"save_recurring_invoice"_qs, edit).execute()), u"40001"_qs) << "stale schedule";
+    EXPECT_EQ(backendErrorCode(client->rpc(u"save_recurring_invoice"_qs, edit).execute()), u"40001"_qs) << "stale schedule";
     edit["p_expected_updated_at"] = saved["updated_at"];
     const Json edited = saveSchedule(*client, edit);
     EXPECT_EQ(edited["billing_day"], 31);
@@ -562,7 +553,7 @@ TEST_F(RecurringBackendTest, SavesAreCheckedAndAStaleSourceOrScheduleGives40001)
     Json resource = scheduleArguments(source, path);
     resource["p_id"] = edited["id"];
     resource["p_expected_updated_at"] = edited["updated_at"];
-    EXPECT_EQ(errorCode(client->rpc(u"save_recurring_invoice"_qs, resource).execute()), u"40001"_qs);
+    EXPECT_EQ(backendErrorCode(client->rpc(u"save_recurring_invoice"_qs, resource).execute()), u"40001"_qs);
 }
 
 TEST_F(RecurringBackendTest, AnotherCompanySeesNothingAndCannotUseAnotherCompanysInvoiceOrTemplate)
@@ -585,31 +576,31 @@ TEST_F(RecurringBackendTest, AnotherCompanySeesNothingAndCannotUseAnotherCompany
     const QString ownTemplate = uploadTemplate(*other, otherCompany, otherUser);
     Json withForeignSource = scheduleArguments(foreignSource, ownTemplate);
     withForeignSource["p_source_updated_at"] = nullptr;
-    EXPECT_EQ(errorCode(other->rpc(u"save_recurring_invoice"_qs, withForeignSource).execute()), u"22023"_qs);
+    EXPECT_EQ(backendErrorCode(other->rpc(u"save_recurring_invoice"_qs, withForeignSource).execute()), u"22023"_qs);
     const QString ownSource = saveSource(*other, otherUser, u"OTHER-1"_qs);
     Json withForeignTemplate = scheduleArguments(ownSource, QString::fromStdString(schedule["pdf_template_path"].get<std::string>()));
-    EXPECT_EQ(errorCode(other->rpc(u"save_recurring_invoice"_qs, withForeignTemplate).execute()), u"22023"_qs);
+    EXPECT_EQ(backendErrorCode(other->rpc(u"save_recurring_invoice"_qs, withForeignTemplate).execute()), u"22023"_qs);
     Json editForeign = scheduleArguments(ownSource, ownTemplate);
     editForeign["p_id"] = id.toStdString();
     editForeign["p_expected_updated_at"] = schedule["updated_at"];
-    EXPECT_EQ(errorCode(other->rpc(u"save_recurring_invoice"_qs, editForeign).execute()), u"P0002"_qs);
-    EXPECT_EQ(errorCode(other->rpc(u"set_recurring_invoice_active"_qs, Json{{"p_id", id.toStdString()}, {"p_active", false}}).execute()),
+    EXPECT_EQ(backendErrorCode(other->rpc(u"save_recurring_invoice"_qs, editForeign).execute()), u"P0002"_qs);
+    EXPECT_EQ(backendErrorCode(other->rpc(u"set_recurring_invoice_active"_qs, Json{{"p_id", id.toStdString()}, {"p_active", false}}).execute()),
         u"P0002"_qs);
-    EXPECT_EQ(errorCode(other->rpc(u"resolve_recurring_invoice_run"_qs,
+    EXPECT_EQ(backendErrorCode(other->rpc(u"resolve_recurring_invoice_run"_qs,
                             Json{{"p_id", runId.toStdString()}, {"p_action", "confirm_sent"}}).execute()),
         u"P0002"_qs);
-    EXPECT_EQ(errorCode(other->rpc(u"store_recurring_invoice_delivery_seal"_qs,
+    EXPECT_EQ(backendErrorCode(other->rpc(u"store_recurring_invoice_delivery_seal"_qs,
                             Json{{"p_id", id.toStdString()}, {"p_sealed", "x"}}).execute()),
         u"P0002"_qs);
     EXPECT_EQ(QString::fromStdString(runTask(other->rpc(u"get_user_company_id"_qs).execute()).get<std::string>()), otherCompany);
-    EXPECT_NE(errorCode(other->rpc(u"issue_due_recurring_invoices"_qs, Json{{"p_limit", 10}}).execute()), u"no error"_qs)
+    EXPECT_NE(backendErrorCode(other->rpc(u"issue_due_recurring_invoices"_qs, Json{{"p_limit", 10}}).execute()), u"no error"_qs)
         << "the issuing procedure is not in the client's schema";
 
     // A driver of the company reads none of it.
     auto driver = testing::newBackendClient();
     seed.signInMember(*driver, companyId, u"driver"_qs, u"Driver"_qs, u"driver"_qs);
     EXPECT_EQ(runTask(driver->from(u"recurring_invoices"_qs).select(u"id"_qs).execute()).size(), 0u);
-    EXPECT_EQ(errorCode(driver->rpc(u"get_user_company_id"_qs).execute()), u"42501"_qs);
+    EXPECT_EQ(backendErrorCode(driver->rpc(u"get_user_company_id"_qs).execute()), u"42501"_qs);
 }
 
 TEST_F(RecurringBackendTest, AutoEmailIsDeliveredThroughGmailWithNoApplicationRunning)
@@ -889,10 +880,10 @@ TEST_F(RecurringBackendTest, RetriedAndConfirmedDeliveriesKeepTheirInvoice)
     const Json confirmed = runs(lost)[0];
     EXPECT_EQ(confirmed["status"], "completed");
     EXPECT_FALSE(confirmed["emailed_at"].is_null());
-    EXPECT_EQ(errorCode(client->rpc(u"resolve_recurring_invoice_run"_qs,
+    EXPECT_EQ(backendErrorCode(client->rpc(u"resolve_recurring_invoice_run"_qs,
                             Json{{"p_id", unknown["id"]}, {"p_action", "confirm_sent"}}).execute()),
         u"55000"_qs);
-    EXPECT_EQ(errorCode(client->rpc(u"resolve_recurring_invoice_run"_qs,
+    EXPECT_EQ(backendErrorCode(client->rpc(u"resolve_recurring_invoice_run"_qs,
                             Json{{"p_id", unknown["id"]}, {"p_action", "resend"}}).execute()),
         u"22023"_qs);
 }
@@ -924,7 +915,7 @@ TEST_F(RecurringBackendTest, AnEditedInvoiceAMissingSenderAndABadTemplateFailThe
     EXPECT_EQ(run["status"], "failed");
     EXPECT_EQ(run["error_code"], "invoice_changed");
     EXPECT_EQ(google->sendAttempts(), attempts) << "an edited invoice is not sent";
-    EXPECT_EQ(errorCode(client->rpc(u"resolve_recurring_invoice_run"_qs, Json{{"p_id", run["id"]}, {"p_action", "retry"}}).execute()),
+    EXPECT_EQ(backendErrorCode(client->rpc(u"resolve_recurring_invoice_run"_qs, Json{{"p_id", run["id"]}, {"p_action", "retry"}}).execute()),
         u"55000"_qs);
 
     // A template that is not a PDF.

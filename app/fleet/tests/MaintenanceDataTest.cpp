@@ -3,6 +3,7 @@
 // backend (also for two saves at once), and nothing of another company's.
 
 #include "core/backend/BackendErrors.h"
+#include "core/tests/auth/BackendErrorCode.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/MaintenanceRepository.h"
@@ -18,6 +19,7 @@ namespace fleettest {
 namespace {
 
 using namespace Qt::StringLiterals;
+using testing::backendErrorCode;
 
 class MaintenanceDataTest : public FleetScreensTest {
 protected:
@@ -67,17 +69,6 @@ protected:
             counts.append(filter.isEmpty() ? 0 : int(filter.count(u',') + 1));
         }
         return counts;
-    }
-
-    template<typename T>
-    static QString errorCode(QCoro::Task<T> task)
-    {
-        try {
-            runTask(std::move(task));
-        } catch (const BackendException& error) {
-            return error.code();
-        }
-        return u"no error"_s;
     }
 };
 
@@ -251,7 +242,7 @@ TEST_F(MaintenanceDataTest, EveryWriteIsReportedOnceAndARefusedOneNotAtAll)
     MaintenanceRecord intruder = record(foreign, MaintenanceType::oilChange, 1);
     intruder.companyId = otherCompany;
     before = revision();
-    EXPECT_NE(errorCode(repository().insertRecord(intruder)), u"no error"_s);
+    EXPECT_NE(backendErrorCode(repository().insertRecord(intruder)), u"no error"_s);
     EXPECT_EQ(revision(), before);
     EXPECT_TRUE(runTask(repository().fetchRecordsPageForTruck(foreign, {}, 10)).records.isEmpty())
         << "another company's records are not seen";
@@ -319,9 +310,9 @@ TEST_F(MaintenanceDataTest, TheScheduleOfAServiceIsFoundOrMadeOnceByTheBackend)
     // Another company's vehicle and an unknown kind are refused.
     const QString foreign = seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'ZZ 0002') returning id::text"_s,
         nlohmann::json::array({seed.createCompany(u"Other Plans"_s).toStdString()})).value_or(QString());
-    EXPECT_EQ(errorCode(service().ensureSchedule(foreign, MaintenanceType::service)), u"42501"_s);
+    EXPECT_EQ(backendErrorCode(service().ensureSchedule(foreign, MaintenanceType::service)), u"42501"_s);
     const std::string tooLong(121, 'x');
-    EXPECT_EQ(errorCode(service().ensureSchedule(trucks[0], MaintenanceType::custom, QString::fromStdString(tooLong))), u"22001"_s);
+    EXPECT_EQ(backendErrorCode(service().ensureSchedule(trucks[0], MaintenanceType::custom, QString::fromStdString(tooLong))), u"22001"_s);
 }
 
 // A vehicle's history: its records and the lines of its incoming, not cancelled invoices, newest
