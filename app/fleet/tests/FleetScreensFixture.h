@@ -23,6 +23,7 @@
 #include "core/tests/auth/EndedWhileWaiting.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/StillPicture.h"
+#include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/GenericTable.h"
@@ -90,18 +91,11 @@ inline QByteArray encodedPicture(const char* format, QSize size = QSize(8, 8))
 }
 namespace fleettest {
 
+using testing::child;
 using testing::kTestPassword;
 using testing::runTask;
 using testing::untilStill;
 using testing::waitUntil;
-
-template<typename T = QWidget>
-T* child(const QObject* root, const char* name)
-{
-    T* found = root->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << "no child named " << name;
-    return found;
-}
 
 // The limit is a safety net; it stretches by the time factor the sanitized build sets for its
 // tests, which run several times slower (a realtime change reached the narrow screen some 11 s
