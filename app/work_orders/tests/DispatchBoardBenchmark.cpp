@@ -250,13 +250,3 @@ BENCHMARK(BM_LayoutAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollVertical)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScrollHorizontal)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainPaintBaseline)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

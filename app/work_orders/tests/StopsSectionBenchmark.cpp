@@ -133,13 +133,3 @@ BENCHMARK(BM_RowEditSection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowEditBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoScrollTickSection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutoScrollTickBaseline)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -22,8 +22,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 using namespace quorvane;
 
 namespace {
@@ -244,12 +242,3 @@ BENCHMARK(BM_SnapshotAndUnsavedCheck100Stops50Goods)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_BareJsonEncoding100Stops50Goods)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadSaved30StopWorkOrder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareReadsOfThe30StopWorkOrder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

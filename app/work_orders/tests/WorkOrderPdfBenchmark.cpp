@@ -12,7 +12,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -143,12 +142,3 @@ void driverPair(benchmark::State& state)
 BENCHMARK(workOrderPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareWriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(driverPair)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
