@@ -46,23 +46,37 @@ Instant utc(const char* iso)
     return *Instant::parseIso(QString::fromLatin1(iso));
 }
 
-struct RangeFixture {
-    testing::FakeHttpServer server;
-    RangeGpsFake fake{server};
-    testing::ManualClock clock{utc("2025-01-05T00:00:00Z")};
-    RangeGpsClient client{makeGpsServiceClient(fake.host(), std::nullopt, clock), clock};
-
-    RangeFixture() { client.bindAccount(u"acc-r"_s, u"Range main"_s); }
-    bool signIn(const char* password = RangeGpsFake::kPassword)
+// A provider's client on its fake, on the manual clock from `start`, bound to one account.
+template<typename Fake, typename Client>
+struct ProviderFixture {
+    ProviderFixture(const char* start, const QString& account, const QString& label) : clock{utc(start)}
     {
-        return drive(clock, client.login(QString::fromLatin1(RangeGpsFake::kUser), QString::fromLatin1(password)));
+        client.bindAccount(account, label);
     }
-    GpsHistoryProgress history(Instant from, Instant to, QList<GpsHistoryProgress>* events = nullptr)
+    bool signIn(const char* password = Fake::kPassword)
+    {
+        return drive(clock, client.login(QString::fromLatin1(Fake::kUser), QString::fromLatin1(password)));
+    }
+    // The history's end, each step of it into `events` when given.
+    GpsHistoryProgress streamHistory(const GpsHistoryQuery& query, QList<GpsHistoryProgress>* events)
     {
         GpsHistoryListening listening;
         if (events)
             listening.onProgress = [events](const GpsHistoryProgress& e) { events->append(e); };
-        return drive(clock, client.streamHistory(GpsHistoryQuery{u"1001"_s, from, to, std::nullopt, false}, listening));
+        return drive(clock, client.streamHistory(query, listening));
+    }
+
+    testing::FakeHttpServer server;
+    Fake fake{server};
+    testing::ManualClock clock;
+    Client client{makeGpsServiceClient(fake.host(), std::nullopt, clock), clock};
+};
+
+struct RangeFixture : ProviderFixture<RangeGpsFake, RangeGpsClient> {
+    RangeFixture() : ProviderFixture("2025-01-05T00:00:00Z", u"acc-r"_s, u"Range main"_s) {}
+    GpsHistoryProgress history(Instant from, Instant to, QList<GpsHistoryProgress>* events = nullptr)
+    {
+        return streamHistory(GpsHistoryQuery{u"1001"_s, from, to, std::nullopt, false}, events);
     }
 };
 
@@ -198,25 +212,12 @@ TEST(RangeGpsClient, AStalledWindowTimesOutThreeTimesWithoutTheAddress)
     EXPECT_FALSE(text.contains(u"fleet-range"_s));
 }
 
-struct AdvanceFixture {
-    testing::FakeHttpServer server;
-    AdvanceGpsFake fake{server};
-    testing::ManualClock clock{utc("2025-01-20T00:00:00Z")};
-    AdvanceGpsClient client{makeGpsServiceClient(fake.host(), std::nullopt, clock), clock};
-
-    AdvanceFixture() { client.bindAccount(u"acc-a"_s, u"Advance main"_s); }
-    bool signIn(const char* password = AdvanceGpsFake::kPassword)
-    {
-        return drive(clock, client.login(QString::fromLatin1(AdvanceGpsFake::kUser), QString::fromLatin1(password)));
-    }
+struct AdvanceFixture : ProviderFixture<AdvanceGpsFake, AdvanceGpsClient> {
+    AdvanceFixture() : ProviderFixture("2025-01-20T00:00:00Z", u"acc-a"_s, u"Advance main"_s) {}
     GpsHistoryProgress history(const char* vehicle, Instant from, Instant to, QList<GpsHistoryProgress>* events = nullptr,
         std::optional<QString> fields = std::nullopt)
     {
-        GpsHistoryListening listening;
-        if (events)
-            listening.onProgress = [events](const GpsHistoryProgress& e) { events->append(e); };
-        return drive(clock,
-            client.streamHistory(GpsHistoryQuery{QString::fromLatin1(vehicle), from, to, fields, false}, listening));
+        return streamHistory(GpsHistoryQuery{QString::fromLatin1(vehicle), from, to, fields, false}, events);
     }
 };
 
