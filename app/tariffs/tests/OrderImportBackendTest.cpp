@@ -6,6 +6,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "tariffs/tests/TariffBackendMember.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -18,10 +19,7 @@ namespace {
 
 using testing::runTask;
 
-struct ImportMember {
-    QString id;
-    std::unique_ptr<BackendClient> client;
-};
+using ImportMember = testing::TariffMember;
 
 class OrderImportBackendTest : public ::testing::Test {
 protected:
@@ -38,10 +36,7 @@ protected:
 
     ImportMember member(const QString& company, const QString& role)
     {
-        ImportMember m;
-        m.client = testing::newBackendClient();
-        m.id = seed.signInMember(*m.client, company, u"imports"_qs, u"Dispatcher"_qs, role);
-        return m;
+        return testing::signInTariffMember(seed, company, u"imports"_qs, role);
     }
 
     // "" when the procedure answered, else its code.

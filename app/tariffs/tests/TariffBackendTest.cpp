@@ -13,6 +13,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RestQuery.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "tariffs/tests/TariffBackendMember.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/customers/CustomersRepository.h"
@@ -42,10 +43,7 @@ namespace {
 
 using testing::runTask;
 
-struct Member {
-    QString id;
-    std::unique_ptr<BackendClient> client;
-};
+using Member = testing::TariffMember;
 
 class TariffBackendTest : public ::testing::Test {
 protected:
@@ -71,10 +69,7 @@ protected:
 
     Member member(const QString& company, const QString& role)
     {
-        Member m;
-        m.client = testing::newBackendClient();
-        m.id = seed.signInMember(*m.client, company, u"tariff"_qs, u"Dispatcher"_qs, role);
-        return m;
+        return testing::signInTariffMember(seed, company, u"tariff"_qs, role);
     }
 
     // "" when the procedure answered, else its code (or its message for a code-less refusal).
