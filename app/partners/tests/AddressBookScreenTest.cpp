@@ -218,10 +218,7 @@ TEST_F(AddressBookScreenTest, SearchSelectEditAndDeleteInTheWideLayout)
                 auto* chip = screen->findChild<QLabel*>(u"loadingChip"_qs);
                 return account->read(addressListProvider).hasValue() && chip && chip->isVisible();
             }));
-            EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir())
-                                                .filePath(QStringLiteral("address-book-wide-%1-%2.png")
-                                                              .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                                   language == Language::english ? u"en"_qs : u"bg"_qs))));
+            EXPECT_TRUE(testing::saveThemedPicture(window.get(), u"address-book-wide"_qs, dark, language));
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());
@@ -540,10 +537,7 @@ TEST_F(AddressBookScreenTest, CompactPageListsCardsByUseAndShowsNoResults)
             }));
             refreshFromScope(window.get());
             EXPECT_TRUE(testing::untilStill(window.get()));
-            EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir())
-                                                .filePath(QStringLiteral("address-book-compact-%1-%2.png")
-                                                              .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                                   language == Language::english ? u"en"_qs : u"bg"_qs))));
+            EXPECT_TRUE(testing::saveThemedPicture(window.get(), u"address-book-compact"_qs, dark, language));
             if (dark || language != Language::english)
                 continue;
             auto* search = child<QLineEdit>(screen, "addressSearchField");
@@ -712,10 +706,7 @@ TEST_F(AddressBookScreenTest, EditorPicturesInBothThemesAndLanguages)
             AddressEditorDialog* editor = nullptr;
             ASSERT_TRUE(eventually([&] { return (editor = window->findChild<AddressEditorDialog*>()) && editor->isVisible(); }));
             EXPECT_TRUE(testing::untilStill(editor));
-            EXPECT_TRUE(editor->grab().save(QDir(testing::screenshotDir())
-                                                .filePath(QStringLiteral("address-editor-%1-%2.png")
-                                                              .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                                   language == Language::english ? u"en"_qs : u"bg"_qs))));
+            EXPECT_TRUE(testing::saveThemedPicture(editor, u"address-editor"_qs, dark, language));
             editor->reject();
         }
     }

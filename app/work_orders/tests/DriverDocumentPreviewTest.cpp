@@ -72,10 +72,7 @@ TEST(DriverDocumentPreviewTest, ShowsTheRenderedPagesOfARealPdf)
             AppStrings::setScope(&dialog, language);
             dialog.resize(800, 600);
             QCoreApplication::processEvents();
-            EXPECT_TRUE(dialog.grab().save(QDir(testing::screenshotDir())
-                                               .filePath(QStringLiteral("driver-document-preview-%1-%2.png")
-                                                             .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                                 language == Language::english ? u"en"_qs : u"bg"_qs))));
+            EXPECT_TRUE(testing::saveThemedPicture(&dialog, u"driver-document-preview"_qs, dark, language));
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());

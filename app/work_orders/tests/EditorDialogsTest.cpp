@@ -128,10 +128,7 @@ TEST(GoodsDialogTest, Screenshots)
             type(&dialog, "goods-height", u"150"_qs);
             namedChild<QPushButton>(&dialog, "goods-save")->click();
             QCoreApplication::processEvents();
-            EXPECT_TRUE(dialog.grab().save(QDir(testing::screenshotDir())
-                                               .filePath(QStringLiteral("goods-dialog-%1-%2.png")
-                                                             .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                                 language == Language::english ? u"en"_qs : u"bg"_qs))));
+            EXPECT_TRUE(testing::saveThemedPicture(&dialog, u"goods-dialog"_qs, dark, language));
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());
@@ -180,10 +177,7 @@ TEST(StopAppointmentDialogTest, SavesAWindowAndRefusesAnEndBeforeTheStart)
             picture.resize(780, 520);
             picture.show();
             QCoreApplication::processEvents();
-            EXPECT_TRUE(picture.grab().save(QDir(testing::screenshotDir())
-                                                .filePath(QStringLiteral("appointment-dialog-%1-%2.png")
-                                                              .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                                  language == Language::english ? u"en"_qs : u"bg"_qs))));
+            EXPECT_TRUE(testing::saveThemedPicture(&picture, u"appointment-dialog"_qs, dark, language));
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());
@@ -313,10 +307,7 @@ TEST(StopNoteDialogTest, SaveGivesTheTrimmedNoteAndCancelNothing)
             AppStrings::setScope(&dialog, language);
             dialog.show();
             QCoreApplication::processEvents();
-            EXPECT_TRUE(dialog.grab().save(QDir(testing::screenshotDir())
-                                               .filePath(QStringLiteral("stop-note-dialog-%1-%2.png")
-                                                             .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                                 language == Language::english ? u"en"_qs : u"bg"_qs))));
+            EXPECT_TRUE(testing::saveThemedPicture(&dialog, u"stop-note-dialog"_qs, dark, language));
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());
@@ -389,10 +380,7 @@ TEST(StopNoteRowTest, DeleteClearsAtOnceEditSavesAndCancelKeeps)
             QCoreApplication::processEvents();
             EXPECT_EQ(shown->findChild<QToolButton*>(u"activity-note-delete"_qs)->toolTip(),
                 language == Language::english ? u"Delete"_qs : u"Изтрий"_qs);
-            EXPECT_TRUE(host.grab().save(QDir(testing::screenshotDir())
-                                             .filePath(QStringLiteral("stop-note-row-%1-%2.png")
-                                                           .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                               language == Language::english ? u"en"_qs : u"bg"_qs))));
+            EXPECT_TRUE(testing::saveThemedPicture(&host, u"stop-note-row"_qs, dark, language));
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());

@@ -153,10 +153,7 @@ TEST(ReorderableStopListTest, MovesReachTheRouteDraftAndScreenshots)
             sendMouse(shot.handle(1), QEvent::MouseButtonPress, shot.handle(1)->mapToGlobal(QPoint(5, 5)));
             sendMouse(shot.handle(1), QEvent::MouseMove, shot.card(3)->mapToGlobal(QPoint(20, 60)));
             QCoreApplication::processEvents();
-            EXPECT_TRUE(shot.window->grab().save(QDir(testing::screenshotDir())
-                                                     .filePath(QStringLiteral("stop-list-drag-%1-%2.png")
-                                                                   .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                                       language == Language::english ? u"en"_qs : u"bg"_qs))));
+            EXPECT_TRUE(testing::saveThemedPicture(shot.window.get(), u"stop-list-drag"_qs, dark, language));
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());

@@ -91,10 +91,7 @@ TEST(UnassignedGoodsDialogTest, Screenshots)
             QCoreApplication::processEvents();
             EXPECT_EQ(dialog.findChild<QLabel*>(u"unassigned-goods-title"_qs)->text(),
                 language == Language::english ? u"No assigned goods"_qs : u"Няма разпределени стоки"_qs);
-            EXPECT_TRUE(dialog.grab().save(QDir(testing::screenshotDir())
-                                               .filePath(QStringLiteral("unassigned-goods-dialog-%1-%2.png")
-                                                             .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                                 language == Language::english ? u"en"_qs : u"bg"_qs))));
+            EXPECT_TRUE(testing::saveThemedPicture(&dialog, u"unassigned-goods-dialog"_qs, dark, language));
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());
@@ -129,10 +126,7 @@ TEST(DriverInstructionsSheetTest, EachEntryGivesItsChoiceAndPictures)
             sheet->show();
             QCoreApplication::processEvents();
             EXPECT_NE(host.findChild<QPushButton*>(u"driver-copy-english"_qs), nullptr);
-            EXPECT_TRUE(host.grab().save(QDir(testing::screenshotDir())
-                                             .filePath(QStringLiteral("driver-instructions-sheet-%1-%2.png")
-                                                           .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                               language == Language::english ? u"en"_qs : u"bg"_qs))));
+            EXPECT_TRUE(testing::saveThemedPicture(&host, u"driver-instructions-sheet"_qs, dark, language));
             sheet->dismiss();
         }
     }

@@ -137,6 +137,19 @@ inline QString screenshotDir()
     return dir;
 }
 
+// What the pictures of one theme and language end in: "light-en", "light-bg", "dark-en", "dark-bg".
+inline QString themeAndLanguageSuffix(bool dark, Language language)
+{
+    return QString::fromLatin1(dark ? "dark-" : "light-") + QString::fromLatin1(language == Language::english ? "en" : "bg");
+}
+
+// Saves `widget` as <name>-<theme>-<language>.png in the screenshot folder.
+inline bool saveThemedPicture(QWidget* widget, const QString& name, bool dark, Language language)
+{
+    return widget->grab().save(
+        QDir(screenshotDir()).filePath(name + u'-' + themeAndLanguageSuffix(dark, language) + QStringLiteral(".png")));
+}
+
 // The application's fonts, so that pictures look as the application does.
 inline void ensureFonts()
 {
@@ -299,7 +312,7 @@ void inEveryThemeAndLanguage(QWidget* window, Shoot shoot)
             QApplication::setPalette(theme.qpalette());
             applyTheme(theme, window);
             AppStrings::setScope(window, language);
-            shoot(QString::fromLatin1(dark ? "dark-" : "light-") + QString::fromLatin1(language == Language::english ? "en" : "bg"));
+            shoot(themeAndLanguageSuffix(dark, language));
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());
