@@ -11,6 +11,7 @@
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/tests/backend/BareKeysetPages.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
@@ -80,20 +81,9 @@ void seedInvoices(const FieldEncryption& encryption, backend::PgConnection& db, 
 
 qsizetype bareRead(BackendClient& client)
 {
-    qsizetype count = 0;
-    std::optional<QString> last;
-    for (;;) {
-        RestQuery query = client.from(u"invoices"_qs);
-        query.select(u"*, invoice_line_items(*)"_qs);
-        if (last)
-            query.gt(u"id"_qs, *last);
-        query.order(u"id"_qs).limit(500);
-        const Json rows = runTask(query.execute());
-        if (rows.empty())
-            return count;
-        count += qsizetype(rows.size());
-        last = QString::fromStdString(rows.back()["id"].get<std::string>());
-    }
+    testing::BareKeysetRead read;
+    read.query = [&client] { return client.from(u"invoices"_qs).select(u"*, invoice_line_items(*)"_qs); };
+    return runTask(testing::bareKeysetPages(std::move(read)), std::chrono::minutes(10));
 }
 
 Invoice lineItemInvoice(int items)

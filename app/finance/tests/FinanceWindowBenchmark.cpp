@@ -12,6 +12,7 @@
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/tests/backend/BareKeysetPages.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
@@ -168,25 +169,18 @@ void seedNotes(const FieldEncryption& encryption, backend::PgConnection& db, con
 QCoro::Task<qsizetype> bareKeysetRows(BackendClient& client, QString table, QString select, int pageSize,
     std::optional<std::pair<QDate, QDate>> issued)
 {
-    qsizetype count = 0;
-    std::optional<QString> last;
-    for (;;) {
+    testing::BareKeysetRead read;
+    read.query = [&client, table, select, issued] {
         RestQuery query = client.from(table).select(select);
         if (issued) {
             query.gte(u"issue_date"_qs, RestValue(issued->first));
             query.lt(u"issue_date"_qs, RestValue(issued->second.addDays(1)));
         }
-        if (last)
-            query.gt(u"id"_qs, *last);
-        query.order(u"id"_qs).limit(pageSize);
-        const Json rows = co_await query.execute();
-        if (!rows.is_array() || rows.empty())
-            co_return count;
-        count += qsizetype(rows.size());
-        last = QString::fromStdString(rows.back()["id"].get<std::string>());
-        if (qsizetype(rows.size()) < pageSize && !issued)
-            co_return count;
-    }
+        return query;
+    };
+    read.pageSize = pageSize;
+    read.endAtShortPage = !issued;
+    return testing::bareKeysetPages(std::move(read));
 }
 
 // The six reads of a window load side by side, as the load runs them.

@@ -11,6 +11,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/models/RecordJson.h"
 #include "core/tests/auth/BenchAccounts.h"
+#include "core/tests/backend/BareKeysetPages.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "domain/fleet/FleetRows.h"
@@ -90,21 +91,17 @@ int main(int argc, char** argv)
             QList<RestValue> chunk;
             for (const QString& id : ids.mid(from, 100))
                 chunk.append(RestValue(id));
-            std::optional<QString> after;
-            for (;;) {
+            testing::BareKeysetRead pages;
+            pages.query = [&] {
                 RestQuery query = a.client->from(u"maintenance_records"_qs);
                 query.select(u"*"_qs).in(u"truck_id"_qs, chunk);
-                if (after)
-                    query.gt(u"id"_qs, *after);
-                query.order(u"id"_qs).limit(500);
-                const Json page = testing::runTask(query.execute());
-                if (!page.is_array() || page.empty())
-                    break;
+                return query;
+            };
+            pages.onPage = [](Json& page) {
                 for (const Json& row : page)
                     records::fromJson<MaintenanceRecord>(row);
-                read += qsizetype(page.size());
-                after = QString::fromStdString(page.back()["id"].get<std::string>());
-            }
+            };
+            read += testing::runTask(testing::bareKeysetPages(std::move(pages)), std::chrono::minutes(10));
         }
     });
     testing::reportTimes("  bare libpq, the same rows in one statement", rounds, [&] { bareRun("SELECT * FROM public.maintenance_records ORDER BY id"); });

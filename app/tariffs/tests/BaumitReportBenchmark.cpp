@@ -15,6 +15,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/models/RecordJson.h"
+#include "core/tests/backend/BareKeysetPages.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "db/PgConnection.h"
@@ -62,22 +63,21 @@ QList<Json> barePages(BackendClient& client, const QString& table, const QString
     std::optional<std::pair<QString, QString>> days = std::nullopt)
 {
     QList<Json> rows;
-    std::optional<QString> cursor;
-    for (;;) {
+    testing::BareKeysetRead read;
+    read.query = [&] {
         RestQuery query = client.from(table);
         query.select(columns).eq(QStringLiteral("company_id"), companyId);
         if (days)
             query.gte(QStringLiteral("dispatch_start_day"), days->first).lte(QStringLiteral("dispatch_start_day"), days->second);
-        if (cursor)
-            query.gt(QStringLiteral("id"), *cursor);
-        query.order(QStringLiteral("id")).limit(page);
-        Json answer = runTask(query.execute());
-        if (answer.empty())
-            return rows;
-        cursor = QString::fromStdString(answer.back().at("id").get<std::string>());
+        return query;
+    };
+    read.pageSize = page;
+    read.onPage = [&rows](Json& answer) {
         for (Json& row : answer)
             rows.append(std::move(row));
-    }
+    };
+    runTask(testing::bareKeysetPages(std::move(read)), std::chrono::minutes(10));
+    return rows;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/tests/backend/BareKeysetPages.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/auth/BenchAccounts.h"
 #include "finance/api/FinanceEncryption.h"
@@ -112,20 +113,9 @@ void seedNotesAndInvoices(testing::AccountSeed& seed, const FieldEncryption& enc
 // The repository's page reads without decryption or parsing.
 qsizetype bareRead(BackendClient& client)
 {
-    qsizetype count = 0;
-    QString last;
-    for (;;) {
-        RestQuery query = client.from(u"credit_notes"_qs);
-        query.select(u"*, credit_note_line_items(*)"_qs);
-        if (!last.isEmpty())
-            query.gt(u"id"_qs, last);
-        query.order(u"id"_qs).limit(500);
-        const Json rows = runTask(query.execute(), std::chrono::seconds(120));
-        if (rows.empty())
-            return count;
-        count += qsizetype(rows.size());
-        last = QString::fromStdString(rows.back()["id"].get<std::string>());
-    }
+    testing::BareKeysetRead read;
+    read.query = [&client] { return client.from(u"credit_notes"_qs).select(u"*, credit_note_line_items(*)"_qs); };
+    return runTask(testing::bareKeysetPages(std::move(read)), std::chrono::minutes(10));
 }
 
 } // namespace
