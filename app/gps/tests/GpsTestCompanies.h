@@ -14,6 +14,7 @@
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "gps/tests/GpsBackendCalls.h"
 #include "gps/tests/GpsTwoCompanies.h"
 #include "gps/GpsModule.h"
 #include "gps/tests/GpsScreenContainers.h"
@@ -26,22 +27,6 @@
 #include <optional>
 
 namespace quorvane::testing {
-
-// The error code of a REST call, "" when it succeeds.
-inline QString refusal(const RestQuery& query)
-{
-    try {
-        runTask(query.execute(), std::chrono::seconds(20));
-        return {};
-    } catch (const BackendException& error) {
-        return error.code();
-    }
-}
-
-inline nlohmann::json run(const RestQuery& query)
-{
-    return runTask(query.execute(), std::chrono::seconds(20));
-}
 
 struct GpsTestCompanies : GpsTwoCompanies {
     explicit GpsTestCompanies(const QString& tag) : GpsTwoCompanies(tag, tag)

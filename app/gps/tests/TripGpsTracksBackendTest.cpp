@@ -17,6 +17,7 @@
 #include "domain/gps/TripGpsActualsRules.h"
 #include "gps/GpsModule.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
+#include "gps/tests/GpsBackendCalls.h"
 #include "gps/tests/TripGpsTestBackend.h"
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "routing/api/TripActualTrack.h"
@@ -36,21 +37,12 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using testing::AccountSeed;
+using testing::refusal;
 using testing::runTask;
 
 Instant at(const char* iso)
 {
     return *Instant::parseIso(QString::fromLatin1(iso));
-}
-
-QString refusal(const RestQuery& query)
-{
-    try {
-        runTask(query.execute(), 20s);
-        return {};
-    } catch (const BackendException& error) {
-        return error.code();
-    }
 }
 
 // Sofia to Plovdiv in `count` samples a minute apart from 08:00 UTC, the odometer rising 1 km each.

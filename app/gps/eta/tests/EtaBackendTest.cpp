@@ -17,6 +17,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
+#include "gps/tests/GpsBackendCalls.h"
 #include "gps/tests/GpsTwoCompanies.h"
 #include "gps/tests/SealedGmailSeed.h"
 #include "testing/fakes/AdvanceGpsFake.h"
@@ -43,6 +44,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using testing::AccountSeed;
+using testing::refusal;
 
 // The fakes answer on the test's event loop; the backend reaches them from its process.
 struct EtaWorld {
@@ -89,16 +91,6 @@ Answer refresh(BackendClient& client, Json body)
         return {response.status, response.data};
     } catch (const FunctionException& refused) {
         return {refused.httpStatus(), refused.body()};
-    }
-}
-
-QString refusal(const RestQuery& query)
-{
-    try {
-        testing::runTask(query.execute(), 20s);
-        return {};
-    } catch (const BackendException& error) {
-        return error.code();
     }
 }
 
