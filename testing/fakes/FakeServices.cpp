@@ -4,18 +4,8 @@
 
 namespace quorvane::testing {
 
-namespace {
-FakeServerOptions tlsOptions(quint16 port)
-{
-    FakeServerOptions options;
-    options.port = port;
-    options.tls = fakeServerTls();
-    return options;
-}
-} // namespace
-
 FakeServices::FakeServices(quint16 port)
-    : m_server(tlsOptions(port)), m_vies(m_server), m_exchangeRates(m_server), m_gemini(m_server), m_places(m_plainServer),
+    : m_server(fakeTlsServerOptions(port)), m_vies(m_server), m_exchangeRates(m_server), m_gemini(m_server), m_places(m_plainServer),
       m_tiles(m_plainServer), m_documentAssets(m_plainServer), m_vehicleReference(m_plainServer),
       m_google(m_plainServer), m_here(m_plainServer), m_tomTom(m_plainServer), m_ptv(m_plainServer),
       m_trafficBans(m_plainServer), m_rangeGps(m_plainServer), m_advanceGps(m_plainServer), m_eurowag(m_plainServer)

@@ -32,4 +32,12 @@ QByteArray fakeCaPem()
     return resource(QStringLiteral("test-ca.pem"));
 }
 
+FakeServerOptions fakeTlsServerOptions(quint16 port)
+{
+    FakeServerOptions options;
+    options.port = port;
+    options.tls = fakeServerTls();
+    return options;
+}
+
 } // namespace quorvane::testing

@@ -11,5 +11,7 @@ namespace quorvane::testing {
 // issuing, so nothing else chains to that root.
 FakeServerOptions::Tls fakeServerTls();
 QByteArray fakeCaPem();
+// A fake server's options for TLS with that identity, on `port` (0: a free one).
+FakeServerOptions fakeTlsServerOptions(quint16 port = 0);
 
 } // namespace quorvane::testing

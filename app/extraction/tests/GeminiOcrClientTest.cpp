@@ -85,11 +85,7 @@ protected:
     }
 
     testing::ManualClock clock;
-    testing::FakeHttpServer server{[] {
-        testing::FakeServerOptions options;
-        options.tls = testing::fakeServerTls();
-        return options;
-    }()};
+    testing::FakeHttpServer server{testing::fakeTlsServerOptions()};
     GeminiFake fake{server};
     QList<Instant> receivedAt;
 };

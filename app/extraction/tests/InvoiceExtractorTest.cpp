@@ -103,11 +103,7 @@ protected:
     }
 
     testing::ManualClock clock;
-    testing::FakeHttpServer server{[] {
-        testing::FakeServerOptions options;
-        options.tls = testing::fakeServerTls();
-        return options;
-    }()};
+    testing::FakeHttpServer server{testing::fakeTlsServerOptions()};
     GeminiFake fake{server};
     QList<QString> userCategories{u"Ферибот"_qs};
     const QByteArray pdf = testing::writeTextPdf({{u"Invoice 0000004512"_qs, u"Alpha Logistik GmbH"_qs}});

@@ -2243,12 +2243,6 @@ TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
 
 class InvoiceEditorClientBlockTest : public InvoiceEditorScreenTest {
 protected:
-    static testing::FakeServerOptions tlsOptions()
-    {
-        testing::FakeServerOptions options;
-        options.tls = testing::fakeServerTls();
-        return options;
-    }
     void registerMoreModules(AppModules& more) override { registerPartnersModule(more); }
     void addAppOverrides(std::vector<ProviderOverride>& overrides) override
     {
@@ -2280,7 +2274,7 @@ protected:
         testing::click(button);
     }
 
-    testing::FakeHttpServer viesServer{tlsOptions()};
+    testing::FakeHttpServer viesServer{testing::fakeTlsServerOptions()};
     testing::ViesFake vies{viesServer};
 };
 

@@ -51,14 +51,8 @@ struct ViesLookupHarness {
         settings.retryDelay = std::chrono::milliseconds(0);
         return settings;
     }
-    static testing::FakeServerOptions tlsOptions()
-    {
-        testing::FakeServerOptions options;
-        options.tls = testing::fakeServerTls();
-        return options;
-    }
 
-    testing::FakeHttpServer server{tlsOptions()};
+    testing::FakeHttpServer server{testing::fakeTlsServerOptions()};
     testing::ViesFake fake{server};
     ViesClient vies{settingsFor(server), testing::systemClock()};
     VatLookupService service{vies};

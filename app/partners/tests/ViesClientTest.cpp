@@ -196,20 +196,13 @@ TEST(ViesAddress, SplitsStreetPostalCodeAndCity)
 
 class ViesClientTest : public ::testing::Test {
 protected:
-    ViesClientTest() : server(tlsOptions()), fake(server)
+    ViesClientTest() : server(fakeTlsServerOptions()), fake(server)
     {
         settings.host = server.baseUrl();
         settings.trustRootPem = fakeCaPem();
         settings.timeout = 20s;
         settings.retryDelay = 2s;
         fake.setSlowDelay(1h);
-    }
-
-    static FakeServerOptions tlsOptions()
-    {
-        FakeServerOptions options;
-        options.tls = fakeServerTls();
-        return options;
     }
 
     std::unique_ptr<ViesClient> makeClient()

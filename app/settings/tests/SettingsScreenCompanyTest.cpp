@@ -424,9 +424,7 @@ TEST_F(SettingsScreenTest, ASavedCompanyFieldKeepsThePageWhereItWasScrolled)
 // the currency): the stored set-up is still reported as done, not left without a word.
 TEST_F(SettingsScreenTest, ACompanySetUpThatCannotBeReadBackStillSaysItSucceeded)
 {
-    testing::FakeServerOptions options;
-    options.tls = testing::fakeServerTls();
-    testing::FakeHttpServer viesServer(options);
+    testing::FakeHttpServer viesServer(testing::fakeTlsServerOptions());
     testing::ViesFake viesFake(viesServer);
     ViesSettings vies;
     vies.host = viesServer.baseUrl();

@@ -65,11 +65,7 @@ protected:
         return settings;
     }
 
-    testing::FakeHttpServer server{[] {
-        testing::FakeServerOptions options;
-        options.tls = testing::fakeServerTls();
-        return options;
-    }()};
+    testing::FakeHttpServer server{testing::fakeTlsServerOptions()};
     GeminiFake fake{server};
     GeminiOcrClient model{settings(), testing::systemClock()};
 };

@@ -416,20 +416,13 @@ struct Account {
 
 class TeamFlowTest : public ::testing::Test {
 protected:
-    TeamFlowTest() : vies(tlsOptions()), viesFake(vies)
+    TeamFlowTest() : vies(testing::fakeTlsServerOptions()), viesFake(vies)
     {
         testing::ensureFonts();
         ViesSettings settings;
         settings.host = vies.baseUrl();
         settings.trustRootPem = testing::fakeCaPem();
         viesClient = std::make_unique<ViesClient>(settings, clock);
-    }
-
-    static testing::FakeServerOptions tlsOptions()
-    {
-        testing::FakeServerOptions options;
-        options.tls = testing::fakeServerTls();
-        return options;
     }
 
     Account signUp(const QString& email = {})

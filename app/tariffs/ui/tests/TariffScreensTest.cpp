@@ -1790,11 +1790,7 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
 
 TEST_F(TariffScreensTest, TheTableImportsReadScreenshotsThroughTheModel)
 {
-    FakeHttpServer server{[] {
-        FakeServerOptions options;
-        options.tls = fakeServerTls();
-        return options;
-    }()};
+    FakeHttpServer server{fakeTlsServerOptions()};
     GeminiFake fake{server};
     GeminiSettings settings;
     settings.host = server.baseUrl();
