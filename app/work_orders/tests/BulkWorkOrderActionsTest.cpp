@@ -22,7 +22,7 @@
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/tests/RecordingOpener.h"
-#include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/WorkOrderListWindowFixture.h"
 #include "work_orders/tests/CompanyTrips.h"
 #include "work_orders/lists/ui/BulkWorkOrderActions.h"
 #include "work_orders/views/WorkOrderSearch.h"
@@ -45,7 +45,7 @@
 namespace quorvane::testing {
 namespace {
 
-class BulkWorkOrderActionsTest : public WorkOrderListPagesTest {
+class BulkWorkOrderActionsTest : public testing::WorkOrderListWindowTest {
 protected:
     void SetUp() override
     {
@@ -60,14 +60,6 @@ protected:
         files.opener = &opener;
         files.documentsFolder = [this] { return documents.path(); };
         files.tempFolder = [this] { return temp.path(); };
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            closeOpenSurfaces(window.get());
-        window.reset();
-        WorkOrderListPagesTest::TearDown();
     }
 
     BulkWorkOrderActions actions() { return BulkWorkOrderActions(window.get(), *account, files); }
@@ -164,7 +156,6 @@ protected:
         return readSpreadsheet(documents.read(files.first()));
     }
 
-    std::unique_ptr<QWidget> window;
     MessageHost* host = nullptr;
     RecordingOpener opener;
     TempDir documents;

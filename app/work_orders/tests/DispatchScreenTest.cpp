@@ -13,7 +13,7 @@
 #include "work_orders/dispatch/DispatchAssignment.h"
 #include "work_orders/dispatch/DispatchBoardProviders.h"
 #include "work_orders/lists/DispatchWindowProviders.h"
-#include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/WorkOrderListWindowFixture.h"
 #include "work_orders/dispatch/ui/DispatchBoardBody.h"
 #include "core/shell/AppPalette.h"
 #include "work_orders/dispatch/ui/DispatchBoardPanels.h"
@@ -36,7 +36,7 @@
 namespace quorvane::testing {
 namespace {
 
-class DispatchScreenTest : public WorkOrderListPagesTest {
+class DispatchScreenTest : public testing::WorkOrderListWindowTest {
 protected:
     void SetUp() override
     {
@@ -53,14 +53,6 @@ protected:
         openAccount();
         DispatchBoardViewController(*app).setFirstDay(QDate(2026, 12, 14));
         boardClock.setNow(*Instant::parseIso(u"2026-12-15T09:00:00Z"_qs));
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            closeOpenSurfaces(window.get());
-        window.reset();
-        WorkOrderListPagesTest::TearDown();
     }
 
     QString insert(const char* sql)
@@ -139,7 +131,6 @@ protected:
     void pictures(const QString& name) { saveThemedPictures(window.get(), name); }
 
     ManualClock boardClock{Instant::fromUtcMicros(0)};
-    std::unique_ptr<QWidget> window;
     MessageHost* host = nullptr;
     QList<std::pair<QString, bool>> navigations;
     QString truck1, truck2, trailer;

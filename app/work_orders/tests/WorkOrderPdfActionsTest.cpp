@@ -14,7 +14,7 @@
 #include "testing/WaitUntil.h"
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "work_orders/tests/RecordingOpener.h"
-#include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/WorkOrderListWindowFixture.h"
 #include "work_orders/tests/CompanyTrips.h"
 #include "work_orders/lists/ui/WorkOrderPdfActions.h"
 
@@ -27,7 +27,7 @@
 namespace quorvane::testing {
 namespace {
 
-class WorkOrderPdfActionsTest : public WorkOrderListPagesTest {
+class WorkOrderPdfActionsTest : public testing::WorkOrderListWindowTest {
 protected:
     void SetUp() override
     {
@@ -56,14 +56,6 @@ protected:
         window->show();
     }
 
-    void TearDown() override
-    {
-        if (window)
-            closeOpenSurfaces(window.get());
-        window.reset();
-        WorkOrderListPagesTest::TearDown();
-    }
-
     Trip numbered(const char* number)
     {
         for (const Trip& trip : testing::companyTrips(*repository))
@@ -78,7 +70,6 @@ protected:
             .value_or(QString());
     }
 
-    std::unique_ptr<QWidget> window;
     MessageHost* host = nullptr;
     RecordingOpener opener;
 };
