@@ -47,12 +47,6 @@ private:
 
 class FleetDashboardTest : public FleetScreensTest {
 protected:
-    Truck truckAt(const QString& plate, double km)
-    {
-        VehicleValues values = vehicle(plate);
-        values.mileage = km;
-        return runTask(trucks().createTruck(values));
-    }
     void addDocument(const Truck& truck, const char* title, int daysAhead)
     {
         seed.exec(u"insert into public.truck_documents (truck_id, company_id, document_type, title, expiration_date, "
@@ -85,8 +79,8 @@ protected:
 
 TEST_F(FleetDashboardTest, CurrentHealthCountsVehiclesFiltersAndOpensTheRightSection)
 {
-    const Truck overdue = truckAt(u"CB 3000 KX"_qs, 30000); // full service every 25,000 km
-    const Truck papers = truckAt(u"CB 1000 KX"_qs, 1000);
+    const Truck overdue = storedTruck(u"CB 3000 KX"_qs, 30000); // full service every 25,000 km
+    const Truck papers = storedTruck(u"CB 1000 KX"_qs, 1000);
     addDocument(papers, "Insurance", -3);
     addDocument(papers, "Vignette", 90); // outside its reminder window
     requests->urls.clear();
@@ -163,8 +157,8 @@ TEST_F(FleetDashboardTest, CurrentHealthCountsVehiclesFiltersAndOpensTheRightSec
 // company's key is refused, and a refresh whose reads fail still ends and logs each failure.
 TEST_F(FleetDashboardTest, TheHealthSourcesAreTheCompanysOwnAndARefreshLogsWhatFailed)
 {
-    const Truck truck = truckAt(u"CB 4000 KX"_qs, 1000);
-    const Truck linked = truckAt(u"CB 4001 KX"_qs, 1000);
+    const Truck truck = storedTruck(u"CB 4000 KX"_qs, 1000);
+    const Truck linked = storedTruck(u"CB 4001 KX"_qs, 1000);
     const QString trailer = *seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) "
                                         "values ($1, 'CB 4002 KX', 'trailer') returning id::text"_qs,
         nlohmann::json::array({companyId.toStdString()}));
@@ -256,8 +250,8 @@ TEST_F(FleetDashboardTest, TheOverviewHostWaitsForTheCompanyThenShowsTheDashboar
 
 TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTransport)
 {
-    const Truck truck = truckAt(u"CB 7000 KX"_qs, 1000);
-    truckAt(u"CB 7001 KX"_qs, 1000);
+    const Truck truck = storedTruck(u"CB 7000 KX"_qs, 1000);
+    storedTruck(u"CB 7001 KX"_qs, 1000);
     // 3,650 a year: 10 a day over the 30 days of the default period.
     seed.exec(u"insert into public.truck_costs (truck_id, company_id, cost_type, annual_cost, effective_from) "
               "values ($1, $2, 'insurance', 3650, '2020-01-01T00:00:00Z')"_qs,
@@ -440,7 +434,7 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
 // way the row is as tall as its lines. In Bulgarian, whose label here is the longest.
 TEST_F(FleetDashboardTest, ABreakdownTotalStandsUnderItsLabelBelow360Pixels)
 {
-    const Truck truck = truckAt(u"CB 7100 KX"_qs, 1000);
+    const Truck truck = storedTruck(u"CB 7100 KX"_qs, 1000);
     seed.exec(u"insert into public.truck_costs (truck_id, company_id, cost_type, annual_cost, effective_from) "
               "values ($1, $2, 'insurance', 3650, '2020-01-01T00:00:00Z')"_qs,
         nlohmann::json::array({truck.id.toStdString(), companyId.toStdString()}));
@@ -493,7 +487,7 @@ TEST_F(FleetDashboardTest, ABreakdownTotalStandsUnderItsLabelBelow360Pixels)
 // fuel as the truck's estimate, the price as the order's value in the truck's breakdown.
 TEST_F(FleetDashboardTest, AWorkOrdersSavedFuelAndPriceShowAsItsEstimateAndValue)
 {
-    const Truck truck = truckAt(u"CB 7200 KX"_qs, 1000);
+    const Truck truck = storedTruck(u"CB 7200 KX"_qs, 1000);
     const QString day = QDate::currentDate().addDays(-2).toString(Qt::ISODate) + u"T09:00:00"_qs;
     seed.exec(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, client_price, "
               "fuel_cost, activities) values ($1, 'P-1', $2, 'CB 7200 KX', 'completed', 1500, 80, "
@@ -518,7 +512,7 @@ TEST_F(FleetDashboardTest, AWorkOrdersSavedFuelAndPriceShowAsItsEstimateAndValue
 
 TEST_F(FleetDashboardTest, AWorkOrderWithoutSavedFuelLeavesTheEstimateUnknownAndItsDistanceUnvalidated)
 {
-    const Truck truck = truckAt(u"CB 7100 KX"_qs, 1000);
+    const Truck truck = storedTruck(u"CB 7100 KX"_qs, 1000);
     const QString day = QDate::currentDate().addDays(-2).toString(Qt::ISODate) + u"T09:00:00"_qs;
     seed.exec(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, activities) "
               "values ($1, 'E-1', $2, 'CB 7100 KX', 'completed', jsonb_build_array(jsonb_build_object('stop_id', 'a', "

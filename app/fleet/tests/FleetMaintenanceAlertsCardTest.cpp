@@ -15,14 +15,9 @@ namespace {
 TEST_F(FleetScreensTest, TheAlertsCardTotalsTheFleetAndHandsBackATappedTruck)
 {
     // The default full-service plan falls due every 25,000 km.
-    const auto truckAt = [&](const QString& plate, double km) {
-        VehicleValues values = vehicle(plate);
-        values.mileage = km;
-        return runTask(trucks().createTruck(values));
-    };
-    const Truck overdue = truckAt(u"CB 3000 KX"_qs, 30000);
-    truckAt(u"CB 2480 KX"_qs, 24800);
-    truckAt(u"CB 1000 KX"_qs, 1000);
+    const Truck overdue = storedTruck(u"CB 3000 KX"_qs, 30000);
+    storedTruck(u"CB 2480 KX"_qs, 24800);
+    storedTruck(u"CB 1000 KX"_qs, 1000);
     std::optional<Truck> tapped;
     const auto cardsShown = [](QWidget* page) { return page->findChildren<QFrame*>(QRegularExpression(u"^fleetAlertTruck_"_qs)).size() == 2; };
     picture(u"fleet-maintenance-alerts"_qs,

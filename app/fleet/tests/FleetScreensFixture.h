@@ -189,6 +189,14 @@ protected:
         return values;
     }
 
+    // A stored vehicle() of `plate` with `km` on its odometer.
+    Truck storedTruck(const QString& plate, double km)
+    {
+        VehicleValues values = vehicle(plate);
+        values.mileage = km;
+        return runTask(trucks().createTruck(values));
+    }
+
     // Shows `page` alone in a fresh window of the theme and language.
     template<typename W>
     W* show(W* page, bool dark = false, Language language = Language::english, QSize size = QSize(1100, 720))

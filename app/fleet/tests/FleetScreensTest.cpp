@@ -77,15 +77,10 @@ TEST_F(FleetScreensTest, TheListSearchesSelectsAndDeletesInBulk)
 TEST_F(FleetScreensTest, TheListPutsUnavailableAndOverdueVehiclesFirstAndFiltersByMaintenance)
 {
     // The default full-service plan falls due every 25,000 km: 30,000 km is overdue, 24,800 km due.
-    const auto truckAt = [&](const QString& plate, double km) {
-        VehicleValues values = vehicle(plate);
-        values.mileage = km;
-        return runTask(trucks().createTruck(values));
-    };
-    truckAt(u"AA 1"_qs, 1000);
-    truckAt(u"BB 2"_qs, 30000);
-    truckAt(u"CC 3"_qs, 24800);
-    const Truck broken = truckAt(u"DD 4"_qs, 1000);
+    storedTruck(u"AA 1"_qs, 1000);
+    storedTruck(u"BB 2"_qs, 30000);
+    storedTruck(u"CC 3"_qs, 24800);
+    const Truck broken = storedTruck(u"DD 4"_qs, 1000);
     runTask(trucks().createTruck(vehicle(u"EE 5"_qs, u"trailer"_qs)));
     seed.exec(u"insert into public.fleet_vehicle_states (company_id, truck_id, state) values ($1, $2, 'out_of_service')"_qs,
         nlohmann::json::array({companyId.toStdString(), broken.id.toStdString()}));

@@ -28,12 +28,6 @@ QString text(const QObject* root, const char* name)
 
 class TruckDetailsPagesTest : public FleetScreensTest {
 protected:
-    Truck seedTruck(const QString& plate, double mileage)
-    {
-        VehicleValues values = vehicle(plate);
-        values.mileage = mileage;
-        return runTask(trucks().createTruck(values));
-    }
     static TruckDetailsSectionView* sections(QWidget* page) { return page->findChild<TruckDetailsSectionView*>(); }
     static bool showsTruck(QWidget* page, const QString& plate)
     {
@@ -44,8 +38,8 @@ protected:
 
 TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectionPerTruck)
 {
-    const Truck truck = seedTruck(u"CB 8100 KX"_qs, 120000);
-    const Truck other = seedTruck(u"CB 8200 KX"_qs, 1000);
+    const Truck truck = storedTruck(u"CB 8100 KX"_qs, 120000);
+    const Truck other = storedTruck(u"CB 8200 KX"_qs, 1000);
     seed.exec(u"update public.trucks set worker_name = 'Ivan Petrov' where id = $1"_qs, nlohmann::json::array({truck.id.toStdString()}));
     account().invalidate(fleetTrucksStreamProvider);
 
@@ -120,7 +114,7 @@ TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectio
 
 TEST_F(TruckDetailsPagesTest, TheWidePageSharesItsVehiclesAndTellsAFailedVehicleAction)
 {
-    const Truck truck = seedTruck(u"CB 8300 KX"_qs, 5000);
+    const Truck truck = storedTruck(u"CB 8300 KX"_qs, 5000);
     TrucksNotifier& shared = account().read(trucksNotifierProvider);
     auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(1100, 760));
     ASSERT_TRUE(eventually([&] { return showsTruck(page, u"CB 8300 KX"_qs); }));
@@ -144,7 +138,7 @@ TEST_F(TruckDetailsPagesTest, TheWidePageSharesItsVehiclesAndTellsAFailedVehicle
 
 TEST_F(TruckDetailsPagesTest, BelowSixHundredPixelsTheNarrowPageShowsTheTruckOrWhyItCannot)
 {
-    const Truck truck = seedTruck(u"CB 8300 KX"_qs, 54321);
+    const Truck truck = storedTruck(u"CB 8300 KX"_qs, 54321);
     const auto narrow = [](QWidget* page) { return page->findChild<QWidget*>(u"mobileTruckDetailsPage"_qs); };
     picture(u"truck-details-mobile"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
         [&](QWidget* page) { return narrow(page) && text(page, "mobileTruckPlate") == u"CB 8300 KX"_qs; }, QSize(420, 760));

@@ -124,12 +124,6 @@ TEST(MaintenanceHistoryViewTest, RowIconsFollowTheCategoryFirstMatchFirst)
 
 class TruckMaintenanceScreensTest : public FleetScreensTest {
 protected:
-    Truck seedTruck(const QString& plate, double mileage)
-    {
-        VehicleValues values = vehicle(plate);
-        values.mileage = mileage;
-        return runTask(trucks().createTruck(values));
-    }
     // `count` records of the truck, a day apart, the newest on 1 December 2026.
     void seedRecords(const Truck& truck, int count)
     {
@@ -205,7 +199,7 @@ protected:
 
 TEST_F(TruckMaintenanceScreensTest, RecordingFromTheCardLinksTheFullServiceAndTheHistoryShowsIt)
 {
-    const Truck truck = seedTruck(u"CB 7100 KX"_qs, 120000);
+    const Truck truck = storedTruck(u"CB 7100 KX"_qs, 120000);
     auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
     ASSERT_TRUE(eventually([&] { return history(page) && history(page)->findChild<QWidget*>(u"maintenanceHistoryEmpty"_qs); }));
 
@@ -282,7 +276,7 @@ TEST_F(TruckMaintenanceScreensTest, RecordingFromTheCardLinksTheFullServiceAndTh
 
 TEST_F(TruckMaintenanceScreensTest, EditAndDeleteKeepTheStoredKindAndPageTheHistoryAgain)
 {
-    const Truck truck = seedTruck(u"CB 7200 KX"_qs, 130000);
+    const Truck truck = storedTruck(u"CB 7200 KX"_qs, 130000);
     seedRecords(truck, 52);
     const QString service = insertRecord(truck, u"service"_qs, std::nullopt, u"2026-12-20T09:00:00Z"_qs);
     const QString frontAxle = insertRecord(truck, u"oil_change"_qs, u"Front axle"_qs, u"2026-12-19T09:00:00Z"_qs);
@@ -378,7 +372,7 @@ TEST_F(TruckMaintenanceScreensTest, EditAndDeleteKeepTheStoredKindAndPageTheHist
 
 TEST_F(TruckMaintenanceScreensTest, TheSchedulesDialogAddsEditsAndDeletesSchedules)
 {
-    const Truck truck = seedTruck(u"CB 7300 KX"_qs, 50000);
+    const Truck truck = storedTruck(u"CB 7300 KX"_qs, 50000);
     seed.exec(u"update public.maintenance_schedules set is_active = false where truck_id = $1"_qs,
         nlohmann::json::array({truck.id.toStdString()}));
     account().invalidate(truckMaintenanceSchedulesProvider(truck.id));
@@ -516,7 +510,7 @@ TEST_F(TruckMaintenanceScreensTest, TheSchedulesDialogWritesNothingOnceTheAccoun
             session->follow(userId);
             ASSERT_TRUE(eventually([&] { return session->container() && account().read(profileCompanyIdProvider) == companyId; }));
         }
-        const Truck truck = seedTruck(QStringLiteral("CB 75%1 KX").arg(int(&c - cases)), 50000);
+        const Truck truck = storedTruck(QStringLiteral("CB 75%1 KX").arg(int(&c - cases)), 50000);
         const auto schedules = [&] {
             return seed.value(u"select count(*)::text || ' ' || count(*) filter (where is_active)::text "
                               "from public.maintenance_schedules where truck_id = $1"_qs,
@@ -552,7 +546,7 @@ TEST_F(TruckMaintenanceScreensTest, TheSchedulesDialogWritesNothingOnceTheAccoun
 
 TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepairWithABookedExpense)
 {
-    const Truck truck = seedTruck(u"CB 7400 KX"_qs, 99000);
+    const Truck truck = storedTruck(u"CB 7400 KX"_qs, 99000);
     const QString booked = *seed.value(u"insert into public.maintenance_records (truck_id, company_id, maintenance_type, "
                                        "service_date, odometer_at_service, cost, currency, service_provider, source_invoice_id, "
                                        "parts_replaced) values ($1, $2, 'brake_inspection', '2026-12-01T10:00:00Z', 120399.6, 100, "
@@ -666,7 +660,7 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
 
 TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCallKeepsWhatWasTyped)
 {
-    const Truck truck = seedTruck(u"CB 7500 KX"_qs, 50000);
+    const Truck truck = storedTruck(u"CB 7500 KX"_qs, 50000);
     const nlohmann::json ids = nlohmann::json::array({companyId.toStdString(), truck.id.toStdString()});
     seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, requires_approval, estimated_cost) "
               "values ($1, $2, 'Gearbox overhaul', true, 1250)"_qs, ids);
@@ -738,7 +732,7 @@ TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCal
 
 TEST_F(TruckMaintenanceScreensTest, TheNarrowPageRecordsFromItsMoreSheetAndShowsTheHistory)
 {
-    const Truck truck = seedTruck(u"CB 7600 KX"_qs, 64000);
+    const Truck truck = storedTruck(u"CB 7600 KX"_qs, 64000);
     account().set(mobileTruckDetailsTabProvider(truck.id), MobileTruckDetailsTab::history);
     auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(420, 800));
     ASSERT_TRUE(eventually([&] { return page->findChild<QWidget*>(u"mobileTruckDetailsPage"_qs) && history(page)
@@ -792,7 +786,7 @@ TEST_F(TruckMaintenanceScreensTest, TheNarrowPageRecordsFromItsMoreSheetAndShows
 
 TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderTheirSummary)
 {
-    const Truck truck = seedTruck(u"CB 7700 KX"_qs, 70000);
+    const Truck truck = storedTruck(u"CB 7700 KX"_qs, 70000);
     const std::string identity = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     const std::string company = companyId.toStdString();
     seed.exec(u"update public.trucks set vehicle_identity_id = $2 where id = $1"_qs,
@@ -848,7 +842,7 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
 // beside another vehicle is left for review, and the history says so.
 TEST_F(TruckMaintenanceScreensTest, OlderLinesNamingTheTruckAreTiedAndOnesNamingOthersTooAreLeftForReview)
 {
-    const Truck truck = seedTruck(u"CB 7800 KX"_qs, 70000);
+    const Truck truck = storedTruck(u"CB 7800 KX"_qs, 70000);
     const std::string company = companyId.toStdString();
     seed.exec(u"update public.trucks set vehicle_identity_id = gen_random_uuid() where id = $1"_qs,
         nlohmann::json::array({truck.id.toStdString()}));
@@ -899,7 +893,7 @@ TEST_F(TruckMaintenanceScreensTest, AListThatCannotBeReadDisablesOnlyItsChoiceAn
 
 TEST_F(TruckMaintenanceScreensTest, ThePageShowsTheTrucksOwnServiceDueItems)
 {
-    const Truck truck = seedTruck(u"CB 7300 KX"_qs, 120000);
+    const Truck truck = storedTruck(u"CB 7300 KX"_qs, 120000);
     auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
     ASSERT_TRUE(eventually([&] { return account().read(truckMaintenanceWarningsProvider(truck.id)).hasValue(); }));
     const TruckViewModel model = account().read(truckMaintenanceWarningsProvider(truck.id)).value();
