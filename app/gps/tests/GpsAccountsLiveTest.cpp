@@ -9,6 +9,7 @@
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/tests/GpsStandInClients.h"
+#include "gps/tests/GpsTestAccounts.h"
 #include "gps/tests/GpsTestDrive.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -29,13 +30,8 @@ const QString kEurowagId = u"4f6f3f3e-1c2d-4a5b-9c8d-0123456789ab"_s;
 
 GpsAccount makeAccount(const QString& id, GpsProvider provider, bool isDefault = false)
 {
-    GpsAccount a;
-    a.id = id;
-    a.provider = provider;
-    a.username = u"user-"_s + id;
-    a.label = u"Label "_s + id;
+    GpsAccount a = testing::enabledGpsAccount(id, provider, u"user-"_s + id, u"Label "_s + id);
     a.isDefault = isDefault;
-    a.isEnabled = true;
     return a;
 }
 

@@ -13,6 +13,7 @@
 #include "gps/providers/AdvanceGpsFormat.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/providers/RangeGpsClient.h"
+#include "gps/tests/GpsTestAccounts.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -414,13 +415,7 @@ TEST(AdvanceGpsClient, DailyStatisticsAskTheProvidersCalendarDays)
 
 GpsAccount fakeAccount(const char* id, GpsProvider provider, const char* username)
 {
-    GpsAccount a;
-    a.id = QString::fromLatin1(id);
-    a.provider = provider;
-    a.username = QString::fromLatin1(username);
-    a.label = a.id;
-    a.isEnabled = true;
-    return a;
+    return testing::enabledGpsAccount(QString::fromLatin1(id), provider, QString::fromLatin1(username), QString::fromLatin1(id));
 }
 
 TEST(GpsAccountsOverFakes, BothProvidersConnectRememberAndSignInAgainAtTheNextStart)

@@ -7,6 +7,7 @@
 #include "core/runtime/WorkerThread.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "gps/accounts/GpsCredentialStore.h"
+#include "gps/tests/GpsTestAccounts.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -77,13 +78,7 @@ struct StoreFixture {
 
 GpsAccount account(const char* id, GpsProvider provider = GpsProvider::rangeGps, const char* username = "driver")
 {
-    GpsAccount a;
-    a.id = QString::fromLatin1(id);
-    a.provider = provider;
-    a.username = QString::fromLatin1(username);
-    a.label = u"Main"_s;
-    a.isEnabled = true;
-    return a;
+    return testing::enabledGpsAccount(QString::fromLatin1(id), provider, QString::fromLatin1(username), u"Main"_s);
 }
 
 GpsCredentials credentials(const char* id, const char* username, const char* password)

@@ -37,6 +37,7 @@
 #include "testing/fakes/EurowagFake.h"
 #include "testing/fakes/RangeGpsFake.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
+#include "gps/tests/GpsTestAccounts.h"
 #include "gps/tests/GpsTestCompanies.h"
 
 #include <gtest/gtest.h>
@@ -475,13 +476,8 @@ public:
 
 GpsAccount localAccount(const char* id, const char* username, GpsProvider provider = GpsProvider::rangeGps)
 {
-    GpsAccount account;
-    account.id = QString::fromLatin1(id);
-    account.provider = provider;
-    account.username = QString::fromLatin1(username);
-    account.label = u"Label of "_s + account.id;
-    account.isEnabled = true;
-    return account;
+    return testing::enabledGpsAccount(QString::fromLatin1(id), provider, QString::fromLatin1(username),
+        u"Label of "_s + QString::fromLatin1(id));
 }
 
 // Linking a live vehicle to a truck, as rows before and after on the real backend: the vehicle's

@@ -13,6 +13,7 @@
 #include "gps/links/GpsFleetLinkRecords.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/planner/GpsTruckImport.h"
+#include "gps/tests/GpsTestAccounts.h"
 
 #include <gtest/gtest.h>
 
@@ -304,12 +305,7 @@ TEST(GpsFleetLinkRecords, LoginRowsReadEachColumnWithItsDefault)
 
 GpsAccount account(const QString& id, GpsProvider provider, const QString& username)
 {
-    GpsAccount a;
-    a.id = id;
-    a.provider = provider;
-    a.username = username;
-    a.isEnabled = true;
-    return a;
+    return testing::enabledGpsAccount(id, provider, username);
 }
 
 GeofenceAccount login(const QString& id, GpsProvider provider, const QString& username, bool active = true)

@@ -21,6 +21,7 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "core/util/SofiaTime.h"
+#include "gps/tests/GpsTestAccounts.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -255,11 +256,7 @@ public:
 
 GpsAccount account(const QString& id, GpsProvider provider)
 {
-    GpsAccount a;
-    a.id = id;
-    a.provider = provider;
-    a.isEnabled = true;
-    return a;
+    return testing::enabledGpsAccount(id, provider);
 }
 
 // Whose track the week's kilometres come from, and the figure read again every 300 s.

@@ -7,6 +7,7 @@
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/providers/GpsProviderFactory.h"
 #include "gps/providers/GpsServiceSettings.h"
+#include "gps/tests/GpsTestAccounts.h"
 #include "gps/tests/GpsTestDrive.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -25,13 +26,7 @@ using testing::RangeGpsFake;
 
 GpsAccount account(const char* id, GpsProvider provider, const char* username)
 {
-    GpsAccount a;
-    a.id = QString::fromLatin1(id);
-    a.provider = provider;
-    a.username = QString::fromLatin1(username);
-    a.label = a.id;
-    a.isEnabled = true;
-    return a;
+    return testing::enabledGpsAccount(QString::fromLatin1(id), provider, QString::fromLatin1(username), QString::fromLatin1(id));
 }
 
 struct ReadsWorld {
