@@ -2,6 +2,8 @@
 
 #include "paths/BuildPaths.h"
 
+#include <QFile>
+
 #include <stdexcept>
 
 namespace quorvane::testing {
@@ -13,6 +15,14 @@ QString sourceDir()
     if (dir.isEmpty())
         throw std::runtime_error(QStringLiteral("the checkout's folder is unknown: %1; set QUORVANE_SOURCE_DIR").arg(error).toStdString());
     return dir;
+}
+
+QString sourceFileText(const QString& relative)
+{
+    QFile file(sourceDir() + u'/' + relative);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + relative.toStdString());
+    return QString::fromUtf8(file.readAll());
 }
 
 Instant utc(const char* iso)

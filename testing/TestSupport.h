@@ -11,6 +11,9 @@ namespace quorvane::testing {
 // The source tree's root, for fixtures kept beside the tests ($QUORVANE_SOURCE_DIR, otherwise the
 // checkout the build folder records); throws std::runtime_error when neither is known.
 QString sourceDir();
+// The UTF-8 text of the file at `relative` below the source tree's root; throws
+// std::runtime_error when it cannot be read.
+QString sourceFileText(const QString& relative);
 
 // The instant an ISO-8601 text names; the text is the test's own and must be valid.
 Instant utc(const char* iso);

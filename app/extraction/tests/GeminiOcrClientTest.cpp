@@ -13,8 +13,6 @@
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/GeminiFake.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -25,14 +23,6 @@ using testing::GeminiFake;
 using Failure = GeminiFake::Failure;
 
 constexpr auto kAttemptLimit = 10min;
-
-QString readSource(const QString& relative)
-{
-    QFile file(testing::sourceDir() + u"/"_qs + relative);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + relative.toStdString());
-    return QString::fromUtf8(file.readAll());
-}
 
 Json smallSchema()
 {
@@ -98,7 +88,7 @@ TEST_F(GeminiOcrClientTest, RequestCarriesInstructionPromptDocumentConfigAndSafe
         document += QByteArray::number(i * 7919) + ' ';
     const Json request = buildGeminiRequest(u"Prompt with \"quotes\" and ⚠️"_qs, u"application/pdf"_qs,
         document.toBase64(), 8192, smallSchema());
-    const QString golden = readSource(u"app/extraction/tests/data/gemini-request.json"_qs);
+    const QString golden = testing::sourceFileText(u"app/extraction/tests/data/gemini-request.json"_qs);
     EXPECT_EQ(QString::fromStdString(request.dump(2)) + u"\n"_qs, golden);
 
     GeminiOcrClient client(settings(), clock);

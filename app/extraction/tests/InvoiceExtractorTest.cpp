@@ -18,7 +18,6 @@
 #include "testing/fakes/GeminiFake.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -32,14 +31,6 @@ using Failure = GeminiFake::Failure;
 
 const QString kCompany = u"Quorvane Sample Transport EOOD"_qs;
 const QString kVat = u"BG204567890"_qs;
-
-QString readSourceFile(const QString& relative)
-{
-    QFile file(testing::sourceDir() + u"/"_qs + relative);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + relative.toStdString());
-    return QString::fromUtf8(file.readAll());
-}
 
 QByteArray imageBytes(const char* format)
 {
@@ -271,13 +262,13 @@ TEST_F(InvoiceExtractorTest, PromptAndSchemaAreSentByteForByte)
     const QList<QString> incoming = allowedInvoiceCategories({u"Ферибот"_qs}, PaymentType::credit);
     EXPECT_EQ(invoiceExtractionPrompt(u"Трансбалкан ЕООД"_qs, incoming, PaymentType::credit,
                   u"\n[Page 1]\nФактура № 0000004512\n"_qs, u"204567890"_qs, u"BG204567890"_qs),
-        readSourceFile(u"app/extraction/tests/data/invoice-prompt-incoming.txt"_qs));
+        testing::sourceFileText(u"app/extraction/tests/data/invoice-prompt-incoming.txt"_qs));
     EXPECT_EQ(invoiceExtractionPrompt(u"Transbalkan EOOD"_qs, allowedInvoiceCategories({}, PaymentType::debit),
                   PaymentType::debit, std::nullopt, QString(), std::nullopt),
-        readSourceFile(u"app/extraction/tests/data/invoice-prompt-outgoing.txt"_qs));
+        testing::sourceFileText(u"app/extraction/tests/data/invoice-prompt-outgoing.txt"_qs));
     EXPECT_EQ(QString::fromStdString(invoiceExtractionSchema(incoming).dump(2)) + u"\n"_qs,
-        readSourceFile(u"app/extraction/tests/data/invoice-schema-incoming.json"_qs));
-    EXPECT_TRUE(readSourceFile(u"app/extraction/tests/data/invoice-prompt-outgoing.txt"_qs)
+        testing::sourceFileText(u"app/extraction/tests/data/invoice-schema-incoming.json"_qs));
+    EXPECT_TRUE(testing::sourceFileText(u"app/extraction/tests/data/invoice-prompt-outgoing.txt"_qs)
                     .contains(u"\u26A0\uFE0F COMPANY IDENTIFICATION - CRITICAL \u26A0\uFE0F"_qs));
 }
 
