@@ -46,15 +46,6 @@ struct PtvRoutingFake::State {
 
 namespace {
 
-bool insideAny(const QList<std::pair<LatLng, double>>& zones, LatLng p)
-{
-    for (const auto& [centre, radius] : zones) {
-        if (haversineMeters(centre, p) <= radius)
-            return true;
-    }
-    return false;
-}
-
 Json routeJson(const QList<LatLng>& waypoints, const QString& results, PtvRoutingFake::State& state, bool batch = false)
 {
     const QList<LatLng> line = densifiedLine(waypoints, 1000);
@@ -95,7 +86,7 @@ Json routeJson(const QList<LatLng>& waypoints, const QString& results, PtvRoutin
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (i > 0)
             travelled += haversineMeters(line[i - 1], line[i]);
-        const bool now = insideAny(state.restricted, line[i]) || (batch && insideAny(state.batchRestricted, line[i]));
+        const bool now = insideAnyZone(state.restricted, line[i]) || (batch && insideAnyZone(state.batchRestricted, line[i]));
         if (now != in) {
             Json event{{"latitude", line[i].latitude}, {"longitude", line[i].longitude}, {"countryCode", fakeCountryAt(line[i]).toStdString()},
                 {"distanceFromStart", qint64(std::llround(travelled))},
@@ -249,7 +240,7 @@ PtvRoutingFake::PtvRoutingFake(FakeHttpServer& server) : m_state(std::make_share
                 const LatLng p{parts.value(0).toDouble(&a), parts.value(1).toDouble(&b)};
                 if (!a || !b || !p.isValid())
                     return HttpAnswer::json(Json{{"errorCode", "GENERAL_VALIDATION_ERROR"}, {"description", "Bad waypoint"}}, 400);
-                if (insideAny(state->unreachable, p))
+                if (insideAnyZone(state->unreachable, p))
                     return HttpAnswer::json(Json{{"errorCode", "ROUTING_ERROR"}, {"description", "No route"},
                         {"causes", Json::array({{{"errorCode", "ROUTING_WAYPOINT_CANNOT_BE_MATCHED"},
                             {"parameter", QStringLiteral("$.waypoints[%1]").arg(i).toStdString()}}})}}, 400);

@@ -88,4 +88,13 @@ QString fakeCountryIso3At(LatLng point)
     return code == QLatin1String("XX") ? code : toIso3CountryCode(code);
 }
 
+bool insideAnyZone(const QList<std::pair<LatLng, double>>& zones, LatLng point)
+{
+    for (const auto& [centre, radius] : zones) {
+        if (haversineMeters(centre, point) <= radius)
+            return true;
+    }
+    return false;
+}
+
 } // namespace quorvane::testing

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <chrono>
+#include <utility>
 
 namespace quorvane::testing {
 
@@ -36,5 +37,7 @@ double lineLengthMetres(const QList<LatLng>& line);
 // outside them. Boxes are checked in a fixed order, so a point near a border gets the first box.
 QString fakeCountryAt(LatLng point);
 QString fakeCountryIso3At(LatLng point);
+// Whether the point lies within one of the circles (a centre and a radius in metres).
+bool insideAnyZone(const QList<std::pair<LatLng, double>>& zones, LatLng point);
 
 } // namespace quorvane::testing

@@ -51,15 +51,6 @@ std::optional<QList<Location>> parseLocations(const QString& text)
     return out;
 }
 
-bool inside(const QList<std::pair<LatLng, double>>& zones, LatLng p)
-{
-    for (const auto& [centre, radius] : zones) {
-        if (haversineMeters(centre, p) <= radius)
-            return true;
-    }
-    return false;
-}
-
 // Runs of intervals with equal values as sections over the point indices (an interval takes the
 // value at its middle).
 Json sectionsOf(const QList<LatLng>& points, const char* type, QString (*valueOf)(LatLng, const void*), const void* context,
@@ -84,7 +75,7 @@ Json sectionsOf(const QList<LatLng>& points, const char* type, QString (*valueOf
 
 QString travelModeAt(LatLng p, const void* state)
 {
-    return inside(static_cast<const TomTomRoutingFake::State*>(state)->restricted, p) ? QStringLiteral("other")
+    return insideAnyZone(static_cast<const TomTomRoutingFake::State*>(state)->restricted, p) ? QStringLiteral("other")
                                                                                       : QStringLiteral("truck");
 }
 
@@ -143,7 +134,7 @@ HttpAnswer snapAnswer(const HttpRequest& request, TomTomRoutingFake::State& stat
         const Json& c = feature["geometry"]["coordinates"];
         const LatLng p{c[1].get<double>(), c[0].get<double>()};
         projected.push_back(Json{{"type", "Feature"}, {"geometry", {{"type", "Point"}, {"coordinates", c}}},
-            {"properties", {{"snapResult", inside(state.snapUnmatched, p) ? "Unmatched" : "Matched"}}}});
+            {"properties", {{"snapResult", insideAnyZone(state.snapUnmatched, p) ? "Unmatched" : "Matched"}}}});
         const LatLng shifted{p.latitude + state.snapShiftMetres / 111320.0, p.longitude};
         line.push_back(Json::array({shifted.longitude, shifted.latitude}));
         line.push_back(Json::array({shifted.longitude, shifted.latitude}));
@@ -185,7 +176,7 @@ TomTomRoutingFake::TomTomRoutingFake(FakeHttpServer& server) : m_state(std::make
             return HttpAnswer::json(Json{{"detailedError", {{"code", "INVALID_REQUEST"},
                 {"message", "departAt parameter: date cannot be in the past"}}}}, 400);
         for (const Location& location : *locations) {
-            if (!location.circle && inside(state->unreachable, location.point))
+            if (!location.circle && insideAnyZone(state->unreachable, location.point))
                 return HttpAnswer::json(Json{{"formatVersion", "0.0.12"},
                     {"detailedError", {{"code", "NO_ROUTE_FOUND"}, {"message", "Unable to find a route"}}}}, 400);
         }
