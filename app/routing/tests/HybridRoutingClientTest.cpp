@@ -13,6 +13,7 @@
 #include "routing/clients/HybridRoutingClient.h"
 #include "routing/api/PtvRoutingClient.h"
 #include "routing/clients/TomTomRoutingClient.h"
+#include "routing/tests/RouteTestLines.h"
 #include "routing/tests/StepGate.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -32,6 +33,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using testing::RoutingFakeFailure;
 using testing::runTask;
+using testing::walkOn;
 
 const LatLng kHybridStart{42.6977, 23.3219};
 const LatLng kHybridEnd{42.1354, 24.7453};
@@ -448,10 +450,7 @@ RouteResult lineThrough(const QList<LatLng>& points, const QString& provider)
 
 QList<LatLng> roadEast(LatLng from, int points, double spacing)
 {
-    QList<LatLng> out{from};
-    for (int i = 1; i < points; ++i)
-        out.append(vincentyDestination(out.last(), 90, spacing));
-    return out;
+    return walkOn({from}, 90, points - 1, spacing);
 }
 
 // The company's setting as a test lets it be read: held at "setting".

@@ -6,6 +6,7 @@
 #include "core/backend/NetworkHttpClient.h"
 #include "core/util/GeoMath.h"
 #include "routing/api/PtvRoutingClient.h"
+#include "routing/tests/RouteTestLines.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -20,6 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 using testing::PtvRoutingFake;
 using testing::RoutingFakeFailure;
 using testing::runTask;
+using testing::walkOn;
 
 const LatLng kWest{42.0, 23.0};
 const LatLng kEast{42.0, 24.0};
@@ -135,13 +137,6 @@ RouteResult routeThrough(const QList<LatLng>& points)
     return route;
 }
 
-QList<LatLng> walk(QList<LatLng> line, double bearing, int km)
-{
-    for (int i = 0; i < km; ++i)
-        line.append(vincentyDestination(line.last(), bearing, 1000));
-    return line;
-}
-
 TEST(PtvDetourChecks, ALoopIsCutAndARoundaboutRouteFollowsTheCarsCorridor)
 {
     const TruckVehicleProfile profile = TruckVehicleProfile::standard();
@@ -152,7 +147,7 @@ TEST(PtvDetourChecks, ALoopIsCutAndARoundaboutRouteFollowsTheCarsCorridor)
 
     // 10 km east, a 10 km excursion north and back, 10 km east.
     ChecksFixture f;
-    const QList<LatLng> looping = walk(walk(walk(walk(walk({kWest}, 90, 10), 0, 10), 90, 4), 180, 10), 90, 10);
+    const QList<LatLng> looping = walkOn(walkOn(walkOn(walkOn(walkOn({kWest}, 90, 10), 0, 10), 90, 4), 180, 10), 90, 10);
     const RouteResult loop = routeThrough(looping);
     const RouteResult cut = runTask(f.client.applyDetourChecks(loop, addressFor(looping.first(), looping.last(), f.clock.now()), profile));
     EXPECT_LT(cut.details.distance, loop.details.distance - 15000);

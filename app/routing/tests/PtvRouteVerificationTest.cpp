@@ -3,6 +3,7 @@
 
 #include "core/util/GeoMath.h"
 #include "routing/clients/PtvRouteVerification.h"
+#include "routing/tests/RouteTestLines.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,12 @@ namespace quorvane {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+using testing::walkOn;
 
 // `km` + 1 points a kilometre apart going east.
 QList<LatLng> eastwardPath(LatLng from, int km)
 {
-    QList<LatLng> out{from};
-    for (int i = 0; i < km; ++i)
-        out.append(vincentyDestination(out.last(), 90, 1000));
-    return out;
-}
-
-QList<LatLng> heading(QList<LatLng> line, double bearing, int km)
-{
-    for (int i = 0; i < km; ++i)
-        line.append(vincentyDestination(line.last(), bearing, 1000));
-    return line;
+    return walkOn({from}, 90, km);
 }
 
 TEST(PtvRouteVerification, CorridorViaPoints)
@@ -70,7 +62,7 @@ TEST(PtvRouteVerification, CorridorViaPoints)
 TEST(PtvRouteVerification, LoopEnds)
 {
     // 10 km east, a 10 km excursion north and back 4 km further on, then 10 km east.
-    QList<LatLng> loop = heading(heading(heading(heading(eastwardPath({42.0, 23.0}, 10), 0, 10), 90, 4), 180, 10), 90, 10);
+    QList<LatLng> loop = walkOn(walkOn(walkOn(walkOn(eastwardPath({42.0, 23.0}, 10), 0, 10), 90, 4), 180, 10), 90, 10);
     const std::optional<LatLng> end = findDetourLoopPoint({loop});
     ASSERT_TRUE(end);
     // The loop's end lies on the way back down, near where the excursion rejoins the road.
@@ -82,8 +74,8 @@ TEST(PtvRouteVerification, LoopEnds)
         QList<LatLng> line;
     } none[] = {
         {"straight", eastwardPath({42.0, 23.0}, 60)},
-        {"too short a loop", heading(heading(heading(heading(eastwardPath({42.0, 23.0}, 10), 0, 3), 90, 4), 180, 3), 90, 10)},
-        {"an excursion saving under 15 km", heading(heading(heading(heading(eastwardPath({42.0, 23.0}, 10), 0, 5), 90, 4), 180, 5), 90, 10)},
+        {"too short a loop", walkOn(walkOn(walkOn(walkOn(eastwardPath({42.0, 23.0}, 10), 0, 3), 90, 4), 180, 3), 90, 10)},
+        {"an excursion saving under 15 km", walkOn(walkOn(walkOn(walkOn(eastwardPath({42.0, 23.0}, 10), 0, 5), 90, 4), 180, 5), 90, 10)},
         {"two points", {{42.0, 23.0}, {42.5, 23.0}}},
     };
     for (const auto& c : none)
