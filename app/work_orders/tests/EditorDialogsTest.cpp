@@ -28,17 +28,11 @@
 namespace quorvane {
 namespace {
 
-template<typename T>
-T* namedChild(QWidget* root, const char* name)
-{
-    T* found = root->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
+using testing::child;
 
 void type(QWidget* root, const char* name, const QString& text)
 {
-    auto* edit = namedChild<QLineEdit>(root, name);
+    auto* edit = child<QLineEdit>(root, name);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
@@ -61,32 +55,32 @@ TEST(GoodsDialogTest, AddsALineWithTheVolumeFollowingTheDimensions)
     std::optional<Goods> saved;
     GoodsDialog dialog(std::nullopt, [&saved](const Goods& g) { saved = g; });
     show(dialog, false, Language::english);
-    EXPECT_EQ(namedChild<QLabel>(&dialog, "goods-dialog-title")->text(), u"Add Goods"_qs);
-    EXPECT_EQ(namedChild<QLineEdit>(&dialog, "goods-length")->text(), u"120.0"_qs);
-    EXPECT_FALSE(namedChild<QPushButton>(&dialog, "goods-use-calculated")->isEnabled());
+    EXPECT_EQ(child<QLabel>(&dialog, "goods-dialog-title")->text(), u"Add Goods"_qs);
+    EXPECT_EQ(child<QLineEdit>(&dialog, "goods-length")->text(), u"120.0"_qs);
+    EXPECT_FALSE(child<QPushButton>(&dialog, "goods-use-calculated")->isEnabled());
 
-    namedChild<QPushButton>(&dialog, "goods-dimensions-capacity")->click();
+    child<QPushButton>(&dialog, "goods-dimensions-capacity")->click();
     type(&dialog, "goods-quantity", u"10"_qs);
     type(&dialog, "goods-height", u"150"_qs);
-    EXPECT_EQ(namedChild<QLineEdit>(&dialog, "goods-volume")->text(), u"14.400"_qs);
-    QTest::keyClicks(namedChild<QLineEdit>(&dialog, "goods-weight"), u"1a2,5"_qs);
-    EXPECT_EQ(namedChild<QLineEdit>(&dialog, "goods-weight")->text(), u"12,5"_qs) << "letters are refused";
+    EXPECT_EQ(child<QLineEdit>(&dialog, "goods-volume")->text(), u"14.400"_qs);
+    QTest::keyClicks(child<QLineEdit>(&dialog, "goods-weight"), u"1a2,5"_qs);
+    EXPECT_EQ(child<QLineEdit>(&dialog, "goods-weight")->text(), u"12,5"_qs) << "letters are refused";
 
     // A pasted quantity keeps its digits.
-    auto* quantity = namedChild<QLineEdit>(&dialog, "goods-quantity");
+    auto* quantity = child<QLineEdit>(&dialog, "goods-quantity");
     quantity->clear();
     QGuiApplication::clipboard()->setText(u"12 pallets"_qs);
     quantity->paste();
     EXPECT_EQ(quantity->text(), u"12"_qs);
 
     type(&dialog, "goods-quantity", u"0"_qs);
-    namedChild<QPushButton>(&dialog, "goods-save")->click();
+    child<QPushButton>(&dialog, "goods-save")->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(namedChild<QLabel>(&dialog, "goods-quantity-error")->text(), u"Invalid"_qs);
+    EXPECT_EQ(child<QLabel>(&dialog, "goods-quantity-error")->text(), u"Invalid"_qs);
     EXPECT_FALSE(saved);
 
     type(&dialog, "goods-quantity", u"10"_qs);
-    namedChild<QPushButton>(&dialog, "goods-save")->click();
+    child<QPushButton>(&dialog, "goods-save")->click();
     ASSERT_TRUE(saved);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(saved->quantity, 10);
@@ -106,11 +100,11 @@ TEST(GoodsDialogTest, OtherGoodsKeepTheDescriptionInTheAdditionalInformation)
     std::optional<Goods> saved;
     GoodsDialog dialog(line, [&saved](const Goods& g) { saved = g; });
     show(dialog, false, Language::english);
-    EXPECT_EQ(namedChild<QLabel>(&dialog, "goods-dialog-title")->text(), u"Edit Goods"_qs);
-    EXPECT_EQ(namedChild<QLineEdit>(&dialog, "goods-description")->text(), u"Spare parts"_qs);
-    EXPECT_EQ(namedChild<QPlainTextEdit>(&dialog, "goods-additional-info")->toPlainText(), u"Ref 7"_qs);
+    EXPECT_EQ(child<QLabel>(&dialog, "goods-dialog-title")->text(), u"Edit Goods"_qs);
+    EXPECT_EQ(child<QLineEdit>(&dialog, "goods-description")->text(), u"Spare parts"_qs);
+    EXPECT_EQ(child<QPlainTextEdit>(&dialog, "goods-additional-info")->toPlainText(), u"Ref 7"_qs);
     type(&dialog, "goods-description", u"Tyres"_qs);
-    namedChild<QPushButton>(&dialog, "goods-save")->click();
+    child<QPushButton>(&dialog, "goods-save")->click();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->id, u"g1"_qs);
     EXPECT_EQ(saved->additionalInfo, u"Goods: Tyres\nRef 7"_qs);
@@ -123,10 +117,10 @@ TEST(GoodsDialogTest, Screenshots)
         for (Language language : {Language::english, Language::bulgarian}) {
             GoodsDialog dialog(std::nullopt, [](const Goods&) {});
             show(dialog, dark, language);
-            namedChild<QPushButton>(&dialog, "goods-dimensions-capacity")->click();
+            child<QPushButton>(&dialog, "goods-dimensions-capacity")->click();
             type(&dialog, "goods-quantity", u"0"_qs);
             type(&dialog, "goods-height", u"150"_qs);
-            namedChild<QPushButton>(&dialog, "goods-save")->click();
+            child<QPushButton>(&dialog, "goods-save")->click();
             QCoreApplication::processEvents();
             EXPECT_TRUE(testing::saveThemedPicture(&dialog, u"goods-dialog"_qs, dark, language));
         }
@@ -142,18 +136,18 @@ TEST(StopAppointmentDialogTest, SavesAWindowAndRefusesAnEndBeforeTheStart)
     row.activity = ActivityType::loading;
     StopAppointmentDialog dialog(row, now);
     dialog.show();
-    EXPECT_FALSE(namedChild<QPushButton>(&dialog, "appointment-clear")->isVisible()) << "no date yet, nothing to clear";
-    namedChild<QPushButton>(&dialog, "appointment-type-slot")->click();
+    EXPECT_FALSE(child<QPushButton>(&dialog, "appointment-clear")->isVisible()) << "no date yet, nothing to clear";
+    child<QPushButton>(&dialog, "appointment-type-slot")->click();
     type(&dialog, "appointment-start", u"1400"_qs);
     type(&dialog, "appointment-end", u"13:00"_qs);
-    EXPECT_TRUE(namedChild<QLabel>(&dialog, "appointment-window-error")->isVisible());
-    namedChild<QPushButton>(&dialog, "appointment-save")->click();
+    EXPECT_TRUE(child<QLabel>(&dialog, "appointment-window-error")->isVisible());
+    child<QPushButton>(&dialog, "appointment-save")->click();
     EXPECT_TRUE(dialog.isVisible());
-    namedChild<QPushButton>(&dialog, "appointment-duration-4")->click();
-    EXPECT_EQ(namedChild<QLineEdit>(&dialog, "appointment-end")->text(), u"18:00"_qs);
-    EXPECT_FALSE(namedChild<QLabel>(&dialog, "appointment-window-error")->isVisible());
-    EXPECT_TRUE(namedChild<QLabel>(&dialog, "appointment-preview")->text().contains(u"Window duration: 4 h"_qs));
-    namedChild<QPushButton>(&dialog, "appointment-save")->click();
+    child<QPushButton>(&dialog, "appointment-duration-4")->click();
+    EXPECT_EQ(child<QLineEdit>(&dialog, "appointment-end")->text(), u"18:00"_qs);
+    EXPECT_FALSE(child<QLabel>(&dialog, "appointment-window-error")->isVisible());
+    EXPECT_TRUE(child<QLabel>(&dialog, "appointment-preview")->text().contains(u"Window duration: 4 h"_qs));
+    child<QPushButton>(&dialog, "appointment-save")->click();
     ASSERT_TRUE(dialog.result());
     EXPECT_EQ(dialog.result()->dateTime->toDateTime(), QDateTime(QDate(2026, 12, 17), QTime(14, 0)));
     EXPECT_EQ(dialog.result()->timeType, ActivityTimeType::slot);
@@ -161,7 +155,7 @@ TEST(StopAppointmentDialogTest, SavesAWindowAndRefusesAnEndBeforeTheStart)
 
     StopAppointmentDialog again(*dialog.result(), now);
     again.show();
-    namedChild<QPushButton>(&again, "appointment-clear")->click();
+    child<QPushButton>(&again, "appointment-clear")->click();
     ASSERT_TRUE(again.result());
     EXPECT_FALSE(again.result()->dateTime);
 
@@ -206,7 +200,7 @@ TEST(StopAppointmentDialogTest, EnterInATimeBoxSavesTheAppointment)
     StopAppointmentDialog dialog(row, now);
     dialog.show();
     type(&dialog, "appointment-start", u"09:30"_qs);
-    QTest::keyClick(namedChild<QLineEdit>(&dialog, "appointment-start"), Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(&dialog, "appointment-start"), Qt::Key_Return);
     ASSERT_TRUE(dialog.result());
     ASSERT_TRUE(dialog.result()->dateTime);
     EXPECT_EQ(dialog.result()->dateTime->toDateTime(), QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
@@ -219,7 +213,7 @@ TEST(GoodsDialogTest, TheDimensionsTitleShowsItsAmpersand)
     for (Language language : {Language::english, Language::bulgarian}) {
         GoodsDialog dialog(std::nullopt, [](const Goods&) {});
         show(dialog, false, language);
-        auto* toggle = namedChild<QPushButton>(&dialog, "goods-dimensions-capacity");
+        auto* toggle = child<QPushButton>(&dialog, "goods-dimensions-capacity");
         const QString title = drawnText(toggle->text()).section(u'\n', 0, 0);
         EXPECT_EQ(title, language == Language::english ? u"▸ Dimensions & capacity"_qs : u"▸ Размери и капацитет"_qs);
         EXPECT_TRUE(QKeySequence::mnemonic(toggle->text()).isEmpty()) << "no Alt shortcut taken from the title";
@@ -256,20 +250,20 @@ TEST(StopAppointmentDialogTest, TheChosenTypeIsDrawnAndTheDateFollowsTheLanguage
         dialog.resize(780, 520);
         dialog.show();
         QCoreApplication::processEvents();
-        namedChild<QPushButton>(&dialog, (std::string("appointment-type-") + c.tile).c_str())->click();
+        child<QPushButton>(&dialog, (std::string("appointment-type-") + c.tile).c_str())->click();
         QCoreApplication::processEvents();
-        auto* chosen = namedChild<QPushButton>(&dialog, (std::string("appointment-type-") + c.tile).c_str());
+        auto* chosen = child<QPushButton>(&dialog, (std::string("appointment-type-") + c.tile).c_str());
         const QImage chosenImage = chosen->grab().toImage();
         const QColor chosenFill = chosenImage.pixelColor(4, chosenImage.height() / 2);
         for (const char* other : tiles) {
-            auto* button = namedChild<QPushButton>(&dialog, (std::string("appointment-type-") + other).c_str());
+            auto* button = child<QPushButton>(&dialog, (std::string("appointment-type-") + other).c_str());
             EXPECT_EQ(button->isChecked(), qstrcmp(other, c.tile) == 0) << c.tile << " " << other;
             if (qstrcmp(other, c.tile) == 0)
                 continue;
             const QImage image = button->grab().toImage();
             EXPECT_NE(image.pixelColor(4, image.height() / 2), chosenFill) << c.tile << " is drawn unlike " << other;
         }
-        EXPECT_EQ(namedChild<QLabel>(&dialog, "appointment-preview")->text().section(u'\n', 0, 0),
+        EXPECT_EQ(child<QLabel>(&dialog, "appointment-preview")->text().section(u'\n', 0, 0),
             QString::fromUtf8(c.firstLine)) << c.tile;
     }
 }
@@ -279,23 +273,23 @@ TEST(StopNoteDialogTest, SaveGivesTheTrimmedNoteAndCancelNothing)
     testing::ensureFonts();
     StopNoteDialog saving(u"Old"_qs, u"Sofia, Bulgaria"_qs);
     saving.show();
-    auto* input = namedChild<QPlainTextEdit>(&saving, "stop-note-input");
+    auto* input = child<QPlainTextEdit>(&saving, "stop-note-input");
     EXPECT_EQ(input->toPlainText(), u"Old"_qs);
     input->setPlainText(u"  Ring the bell\n\n"_qs);
-    namedChild<QPushButton>(&saving, "stop-note-save")->click();
+    child<QPushButton>(&saving, "stop-note-save")->click();
     EXPECT_EQ(saving.result(), u"Ring the bell"_qs);
 
     StopNoteDialog clearing(u"Old"_qs, u"  "_qs);
     clearing.show();
-    EXPECT_FALSE(namedChild<QLabel>(&clearing, "stop-note-context")->isVisible());
-    namedChild<QPlainTextEdit>(&clearing, "stop-note-input")->clear();
-    namedChild<QPushButton>(&clearing, "stop-note-save")->click();
+    EXPECT_FALSE(child<QLabel>(&clearing, "stop-note-context")->isVisible());
+    child<QPlainTextEdit>(&clearing, "stop-note-input")->clear();
+    child<QPushButton>(&clearing, "stop-note-save")->click();
     EXPECT_EQ(clearing.result(), QString());
 
     StopNoteDialog cancelled(std::nullopt, u"Varna"_qs);
     cancelled.show();
-    QTest::keyClicks(namedChild<QPlainTextEdit>(&cancelled, "stop-note-input"), u"x"_qs);
-    namedChild<QPushButton>(&cancelled, "stop-note-cancel")->click();
+    QTest::keyClicks(child<QPlainTextEdit>(&cancelled, "stop-note-input"), u"x"_qs);
+    child<QPushButton>(&cancelled, "stop-note-cancel")->click();
     EXPECT_FALSE(cancelled.result());
 
     for (bool dark : {false, true}) {

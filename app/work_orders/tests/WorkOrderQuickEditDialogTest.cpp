@@ -23,13 +23,7 @@
 namespace quorvane {
 namespace {
 
-template <typename T>
-T* child(QWidget* root, const char* name)
-{
-    T* found = root->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
+using testing::child;
 
 Trip forwardedOrder()
 {
