@@ -49,9 +49,7 @@ using testing::click;
 
 void settle()
 {
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testing::settleEvents(8);
 }
 
 // What the page was given, with the answers the test sets.

@@ -23,9 +23,7 @@ using testing::click;
 
 void settlePanel()
 {
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testing::settleEvents(8);
 }
 
 // The invoice's payments in memory, as the section reads and writes them.

@@ -27,9 +27,7 @@ using testing::child;
 
 void settleTotalsPanel()
 {
-    for (int i = 0; i < 6; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testing::settleEvents(6);
 }
 
 InvoiceEditorOpening opening()

@@ -137,6 +137,15 @@ inline QString screenshotDir()
     return dir;
 }
 
+// Lets the event loop run `rounds` times, then deletes the objects that asked for a later delete
+// (closed dialogs and replaced parts), so that a lay-out read next sees only what stays.
+inline void settleEvents(int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // What the pictures of one theme and language end in: "light-en", "light-bg", "dark-en", "dark-bg".
 inline QString themeAndLanguageSuffix(bool dark, Language language)
 {
