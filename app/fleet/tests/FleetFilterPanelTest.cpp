@@ -17,21 +17,14 @@ namespace quorvane {
 namespace fleettest {
 namespace {
 
-QDialog* openDialog(QWidget* window, const char* name)
-{
-    for (QDialog* dialog : window->findChildren<QDialog*>(QString::fromLatin1(name))) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
+using testing::visibleDialog;
 
 // Ticks `values` in the picker of `row`, after searching for `search`, and applies.
 void pickValues(QWidget* window, MultiValueFilterField* row, const QString& search, const QStringList& values)
 {
     QTest::mouseClick(row, Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return openDialog(window, "multiValuePicker") != nullptr; }));
-    QDialog* picker = openDialog(window, "multiValuePicker");
+    ASSERT_TRUE(eventually([&] { return visibleDialog(window, "multiValuePicker") != nullptr; }));
+    QDialog* picker = visibleDialog(window, "multiValuePicker");
     QTest::keyClicks(child<QLineEdit>(picker, "multiValuePickerSearch"), search);
     auto* list = child<QListWidget>(picker, "multiValuePickerList");
     for (const QString& value : values) {
@@ -40,7 +33,7 @@ void pickValues(QWidget* window, MultiValueFilterField* row, const QString& sear
         found.first()->setCheckState(Qt::Checked);
     }
     QTest::mouseClick(child<QAbstractButton>(picker, "multiValuePickerApply"), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return openDialog(window, "multiValuePicker") == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return visibleDialog(window, "multiValuePicker") == nullptr; }));
 }
 
 QStringList pickerItems(QDialog* picker)
@@ -73,8 +66,8 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
             auto* screen = show(new FleetManagementScreen(context()), dark, language);
             ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));
             QTest::mouseClick(child<QAbstractButton>(screen, "fleetFilterButton"), Qt::LeftButton);
-            ASSERT_TRUE(eventually([&] { return openDialog(window.get(), "fleetFilterDialog") != nullptr; }));
-            QDialog* dialog = openDialog(window.get(), "fleetFilterDialog");
+            ASSERT_TRUE(eventually([&] { return visibleDialog(window.get(), "fleetFilterDialog") != nullptr; }));
+            QDialog* dialog = visibleDialog(window.get(), "fleetFilterDialog");
             EXPECT_TRUE(untilStill(dialog));
             const QString file = QStringLiteral("fleet-filter-panel-%1-%2.png")
                                      .arg(dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs);
@@ -87,8 +80,8 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
     ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));
     const auto openPanel = [&]() -> QDialog* {
         QTest::mouseClick(child<QAbstractButton>(screen, "fleetFilterButton"), Qt::LeftButton);
-        EXPECT_TRUE(eventually([&] { return openDialog(window.get(), "fleetFilterDialog") != nullptr; }));
-        return openDialog(window.get(), "fleetFilterDialog");
+        EXPECT_TRUE(eventually([&] { return visibleDialog(window.get(), "fleetFilterDialog") != nullptr; }));
+        return visibleDialog(window.get(), "fleetFilterDialog");
     };
 
     // It opens on what is applied; Clear All and closing without Apply leave that as it was.
@@ -109,14 +102,14 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
     auto* makes = child<MultiValueFilterField>(dialog, "fleetFilterMakes");
     EXPECT_EQ(makes->valuesText(), u"Any value"_qs);
     QTest::mouseClick(makes, Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return openDialog(window.get(), "multiValuePicker") != nullptr; }));
-    QDialog* picker = openDialog(window.get(), "multiValuePicker");
+    ASSERT_TRUE(eventually([&] { return visibleDialog(window.get(), "multiValuePicker") != nullptr; }));
+    QDialog* picker = visibleDialog(window.get(), "multiValuePicker");
     EXPECT_EQ(pickerItems(picker), (QStringList{u"DAF"_qs, u"Volvo"_qs}));
     QTest::keyClicks(child<QLineEdit>(picker, "multiValuePickerSearch"), u" VOL "_qs);
     EXPECT_EQ(pickerItems(picker), QStringList{u"Volvo"_qs});
     child<QListWidget>(picker, "multiValuePickerList")->item(0)->setCheckState(Qt::Checked);
     QTest::mouseClick(child<QAbstractButton>(picker, "multiValuePickerClose"), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return openDialog(window.get(), "multiValuePicker") == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return visibleDialog(window.get(), "multiValuePicker") == nullptr; }));
     EXPECT_TRUE(makes->chosen().isEmpty());
 
     pickValues(window.get(), makes, u"vol"_qs, {u"Volvo"_qs});
@@ -130,7 +123,7 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
     EXPECT_EQ(controller.filters(), applied) << "nothing reaches the list before Apply";
 
     QTest::mouseClick(child<QAbstractButton>(dialog, "fleetFilterApply"), Qt::LeftButton);
-    EXPECT_TRUE(eventually([&] { return openDialog(window.get(), "fleetFilterDialog") == nullptr; }));
+    EXPECT_TRUE(eventually([&] { return visibleDialog(window.get(), "fleetFilterDialog") == nullptr; }));
     FleetFilters expected;
     expected.makes = {u"Volvo"_qs};
     expected.trailers = {u"PB 3000 AA"_qs};

@@ -183,16 +183,6 @@ private:
     std::shared_ptr<HeldFetch> m_fetch;
 };
 
-// The open dialog of that name (a closed one may wait for its deferred delete).
-QDialog* visibleDialog(QWidget* window, const char* name)
-{
-    for (QDialog* dialog : window->findChildren<QDialog*>(QString::fromLatin1(name))) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
 void clearMessages(MessageHost* host)
 {
     while (!host->currentText().isEmpty())

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -135,6 +136,17 @@ inline QString screenshotDir()
     const QString dir = QDir(build).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(dir);
     return dir;
+}
+
+// The shown dialog of that name under `window` (a closed one may wait for its deferred delete);
+// none when none is shown.
+inline QDialog* visibleDialog(QWidget* window, const char* name)
+{
+    for (QDialog* dialog : window->findChildren<QDialog*>(QString::fromLatin1(name))) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
 }
 
 // Lets the event loop run `rounds` times, then deletes the objects that asked for a later delete

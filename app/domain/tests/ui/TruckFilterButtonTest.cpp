@@ -12,19 +12,6 @@ using namespace quorvane;
 using namespace quorvane::testing;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// The open dialog of that name (a closed one may wait for its deferred delete).
-QDialog* visibleDialog(QWidget* window, const char* name)
-{
-    for (QDialog* dialog : window->findChildren<QDialog*>(QString::fromLatin1(name)))
-        if (dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
-} // namespace
-
 TEST(TruckFilterButton, TheLabelCountsTheTrucksInBothLanguages)
 {
     const struct {
