@@ -14,6 +14,7 @@
 #include "finance/preview/DebitNotePreview.h"
 #include "finance/preview/DebitNotePreviewService.h"
 #include "finance/preview/PreviewCompanyProfile.h"
+#include "finance/tests/FinanceBenchmarkDocuments.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
@@ -59,14 +60,8 @@ DebitNote threePageNote()
 
 CompanyProfile profile()
 {
-    CompanyProfile p;
+    CompanyProfile p = benchmarks::issuingCompany();
     p.id = u"p"_s;
-    p.companyName = u"Превоз ЕООД"_s;
-    p.vatNumber = u"BG123456789"_s;
-    p.address = u"ул. Витоша 1"_s;
-    p.city = u"София"_s;
-    p.postalCode = u"1000"_s;
-    p.countryCode = u"BG"_s;
     return p;
 }
 

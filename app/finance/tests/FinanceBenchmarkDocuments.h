@@ -1,8 +1,10 @@
 #pragma once
 
 // The documents the invoicing benchmarks run over: 10,000 invoices of three lines on five plates,
-// spread over a year in six statuses, and 500 debit and 500 credit notes.
+// spread over a year in six statuses, and 500 debit and 500 credit notes; and the company the PDF
+// benchmarks issue their documents as.
 
+#include "core/models/CompanyRecords.h"
 #include "domain/catalogue/FinanceRecords.h"
 
 #include <QList>
@@ -67,6 +69,18 @@ inline const Documents& documents()
         return d;
     }();
     return made;
+}
+
+inline CompanyProfile issuingCompany()
+{
+    CompanyProfile p;
+    p.companyName = u"Превоз ЕООД"_s;
+    p.vatNumber = u"BG123456789"_s;
+    p.address = u"ул. Витоша 1"_s;
+    p.city = u"София"_s;
+    p.postalCode = u"1000"_s;
+    p.countryCode = u"BG"_s;
+    return p;
 }
 
 } // namespace quorvane::benchmarks

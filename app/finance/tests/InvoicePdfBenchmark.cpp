@@ -7,6 +7,7 @@
 #include "core/runtime/Clock.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "finance/preview/InvoicePreview.h"
+#include "finance/tests/FinanceBenchmarkDocuments.h"
 #include "testing/BarePdfWriter.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/DocumentAssetsFake.h"
@@ -69,14 +70,7 @@ Invoice sixtyLines()
 
 CompanyProfile profile()
 {
-    CompanyProfile p;
-    p.companyName = u"Превоз ЕООД"_s;
-    p.vatNumber = u"BG123456789"_s;
-    p.address = u"ул. Витоша 1"_s;
-    p.city = u"София"_s;
-    p.postalCode = u"1000"_s;
-    p.countryCode = u"BG"_s;
-    return p;
+    return benchmarks::issuingCompany();
 }
 
 void invoicePdf(benchmark::State& state)
