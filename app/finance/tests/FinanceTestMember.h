@@ -6,9 +6,9 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/DocumentProviders.h"
 #include "finance/api/FinanceExtensions.h"
@@ -31,9 +31,7 @@ struct FinanceTestMember {
         std::shared_ptr<BackendHttpClient> http = nullptr)
         : client(newBackendClient(std::move(http)))
     {
-        userId = seed.signInMember(*client, companyId, u"finance"_qs, u"Finance"_qs, role);
-        CompanyKeyLoader loader(*client, encryption.service);
-        runTask(ensureCompanyKeyLoaded(loader));
+        signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"finance"_qs, userId, u"Finance"_qs, role);
         keeper.start(*client);
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);

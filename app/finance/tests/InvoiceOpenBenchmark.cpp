@@ -4,8 +4,8 @@
 // Prints the figures; run by hand:
 //   QT_QPA_PLATFORM=offscreen build/app/finance/tests/finance_invoice_open_benchmark
 
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/api/InvoiceRepository.h"
@@ -56,9 +56,9 @@ int main(int argc, char** argv)
     quorvane::testing::TestEncryption encryption;
     auto client = quorvane::testing::newBackendClient();
     const QString companyId = seed.createCompany(u"Open Benchmark"_s);
-    seed.signInMember(*client, companyId, u"opener"_s, u"Opener"_s, u"owner"_s);
-    CompanyKeyLoader loader(*client, encryption.service);
-    if (!runTask(ensureCompanyKeyLoaded(loader))) {
+    QString userId;
+    if (!quorvane::testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"opener"_s, userId,
+            u"Opener"_s, u"owner"_s)) {
         std::fprintf(stderr, "no company key\n");
         return 1;
     }

@@ -1,10 +1,10 @@
 // The payment records' readers and amount rule, and the payment repository on the local backend,
 // also when its account ends while it waits.
 
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
@@ -151,9 +151,8 @@ protected:
     void SetUp() override
     {
         companyId = seed.createCompany(u"Payments Transport"_qs);
-        seed.signInMember(*client, companyId, u"payments"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        QString userId;
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"payments"_qs, userId));
     }
 
     testing::AccountSeed seed;

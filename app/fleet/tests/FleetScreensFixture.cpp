@@ -5,6 +5,7 @@
 
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/catalogue/InvoiceCategoryNames.h"
 #include "documents/ui/AttachFilesDialogs.h"
@@ -42,9 +43,8 @@ void FleetScreensTest::SetUp()
     if (!build.isEmpty())
         loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
     companyId = seed.createCompany(u"Screens Transport"_qs);
-    userId = seed.signInMember(*client, companyId, u"fleet-ui"_qs, u"Fleet"_qs);
-    CompanyKeyLoader loader(*client, encryption.service);
-    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"fleet-ui"_qs, userId,
+        u"Fleet"_qs));
     keeper.start(*client);
 
     // The fleet's cards and table show the people area's driver links.

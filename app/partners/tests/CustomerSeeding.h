@@ -4,9 +4,9 @@
 // per insert, for the benchmarks that need a full customer list.
 
 #include "core/backend/BackendClient.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
 #include "domain/customers/CustomerRows.h"
@@ -21,9 +21,8 @@ namespace quorvane::testing {
 inline bool signInWithCompanyKey(AccountSeed& seed, BackendClient& client, EncryptionService& service,
     const QString& companyId, const QString& emailTag)
 {
-    seed.signInMember(client, companyId, emailTag, QStringLiteral("Bench"));
-    CompanyKeyLoader loader(client, service);
-    return runTask(ensureCompanyKeyLoaded(loader));
+    QString userId;
+    return signInMemberWithCompanyKey(seed, client, service, companyId, emailTag, userId, QStringLiteral("Bench"));
 }
 
 // Customer i is "Транс Логистик i ЕООД" with VAT BG(100000000 + i) and EIK (100000000 + i).

@@ -14,10 +14,10 @@
 #include "people/ui/WorkerSelectionPlaceholder.h"
 
 #include "core/backend/AuthClient.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "domain/fleet/FleetLiveLists.h"
@@ -91,9 +91,7 @@ protected:
     {
         testing::ensureFonts();
         companyId = seed.createCompany(u"Assignment Transport"_qs);
-        userId = seed.signInMember(*client, companyId, u"assign"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"assign"_qs, userId));
         openAccount();
     }
 

@@ -29,10 +29,10 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
@@ -115,9 +115,7 @@ protected:
     {
         testing::ensureFonts();
         companyId = seed.createCompany(u"Workers Screens"_qs);
-        userId = seed.signInMember(*client, companyId, u"workers-ui"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"workers-ui"_qs, userId));
         keeper.start(*client);
         session.begin(userId, companyId);
         std::vector<ProviderOverride> accountOverrides;

@@ -5,9 +5,9 @@
 //   build/app/settings/tests/settings_gmail_send_benchmark [attachment KiB, default 900]
 
 #include "core/backend/NetworkHttpClient.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "settings/api/GmailService.h"
 #include "settings/tests/GmailBrowserFollower.h"
@@ -42,9 +42,8 @@ int main(int argc, char** argv)
     testing::TestEncryption encryption;
     auto client = testing::newBackendClient();
     const QString companyId = seed.createCompany(u"Gmail Benchmark"_qs);
-    seed.signInMember(*client, companyId, u"gmailbench"_qs, u"Bench"_qs);
-    CompanyKeyLoader loader(*client, encryption.service);
-    if (!runTask(ensureCompanyKeyLoaded(loader))) {
+    QString userId;
+    if (!testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"gmailbench"_qs, userId, u"Bench"_qs)) {
         std::fprintf(stderr, "company key not loaded\n");
         return 1;
     }
