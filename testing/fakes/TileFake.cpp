@@ -1,3 +1,4 @@
+#include "testing/PngBytes.h"
 #include "testing/fakes/TileFake.h"
 
 #include "testing/fakes/HereRoutingFake.h"
@@ -31,11 +32,7 @@ namespace {
 
 QByteArray pngOf(const QImage& image)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngBytes(image);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "testing/TempDir.h"
 #include "work_orders/api/WorkOrderFollowUps.h"
 #include "core/runtime/SignalWait.h"
+#include "testing/PngBytes.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -224,11 +225,7 @@ TEST_F(CmrScanScreenTest, AOnePixelPhotoGetsItsErrorAtOnce)
     open();
     QImage pixel(1, 1, QImage::Format_RGB32);
     pixel.fill(Qt::white);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    pixel.save(&buffer, "PNG");
-    testing::dropLocalFiles(screen, {temp.write("drop/pixel.png", png)});
+    testing::dropLocalFiles(screen, {temp.write("drop/pixel.png", testing::pngBytes(pixel))});
     ASSERT_TRUE(importsEnded(1));
     const auto& pages = screen->notifier().state().pages;
     ASSERT_EQ(pages.size(), 1);

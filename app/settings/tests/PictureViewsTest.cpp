@@ -14,6 +14,7 @@
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/PictureViews.h"
 #include "testing/AppComposition.h"
+#include "testing/PngBytes.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
@@ -34,11 +35,7 @@ using testing::SettingsScreenTest;
 
 QByteArray pngOf(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testing::pngBytes(image);
 }
 
 QImage samplePicture(QSize size, QColor color)

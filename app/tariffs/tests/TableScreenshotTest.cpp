@@ -7,6 +7,7 @@
 #include "tariffs/logic/TableScreenshots.h"
 #include "tariffs/tests/TariffTestSupport.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/PngBytes.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "testing/fakes/FakeTls.h"
@@ -47,11 +48,7 @@ QByteArray tablePicture(int rows, bool crossing, QSize size = QSize(400, 300))
         painter.drawLine(20, y, crossing && i == 1 ? right : noteLeft, y);
     }
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testing::pngBytes(image);
 }
 
 class TableScreenshotTest : public ::testing::Test {

@@ -43,6 +43,7 @@
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/ViesFake.h"
 #include "core/runtime/SignalWait.h"
+#include "testing/PngBytes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -524,13 +525,9 @@ TEST_F(TeamFlowTest, AMembersStoredPictureShowsInTheirAvatar)
     testing::FakeHttpServer pictures;
     QImage green(64, 64, QImage::Format_ARGB32);
     green.fill(QColor(20, 200, 60));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    green.save(&buffer, "PNG");
     testing::HttpAnswer answer;
     answer.headers = {{"Content-Type", "image/png"}};
-    answer.body = png;
+    answer.body = testing::pngBytes(green);
     pictures.on("GET", u"/avatars/owner.png"_qs, answer);
     const auto avatarPixel = [&](TeamManagementView* team) {
         auto* list = testing::child<ItemListView>(team, "membersList");

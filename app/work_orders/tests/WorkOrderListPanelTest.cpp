@@ -81,6 +81,7 @@
 #include "core/ui/CompactPageScaffold.h"
 #include <QScrollArea>
 #include "core/runtime/BackgroundTask.h"
+#include "testing/PngBytes.h"
 #include <QListWidget>
 #include <QWidgetAction>
 #include <QCryptographicHash>
@@ -2523,11 +2524,7 @@ QByteArray pngOf(int width, int height, QColor colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngBytes(image);
 }
 
 class WorkOrderAttachTest : public WorkOrderSelectionWorkTest {

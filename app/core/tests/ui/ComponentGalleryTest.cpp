@@ -27,6 +27,7 @@
 
 #include "UiTestSupport.h"
 #include "testing/ManualClock.h"
+#include "testing/PngBytes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -74,11 +75,7 @@ QByteArray sampleImage()
     QPainter p(&image);
     p.fillRect(20, 20, 60, 60, QColor(0x7A, 0xCF, 0xD6));
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return quorvane::testing::pngBytes(image);
 }
 
 struct Variant {

@@ -21,6 +21,7 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/FileSizeLimit.h"
+#include "testing/PngBytes.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
@@ -610,11 +611,7 @@ QByteArray borderedPicture()
     QPainter painter(&image);
     painter.fillRect(20, 20, 160, 160, QColor(200, 40, 40));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 QImage shownCrop(QDialog* dialog)
