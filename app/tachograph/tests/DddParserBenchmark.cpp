@@ -62,6 +62,15 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
+// Every card file's bytes, read before a timed loop that works in memory.
+QList<QByteArray> cardContents(const CardFiles& files)
+{
+    QList<QByteArray> contents;
+    for (const QString& path : files.paths)
+        contents.append(readFile(path));
+    return contents;
+}
+
 void BM_ReadCardFiles(benchmark::State& state)
 {
     const CardFiles& files = cardFiles();
@@ -79,9 +88,7 @@ void BM_ReadCardFiles(benchmark::State& state)
 void BM_ImportCardFiles(benchmark::State& state)
 {
     const CardFiles& files = cardFiles();
-    QList<QByteArray> contents;
-    for (const QString& path : files.paths)
-        contents.append(readFile(path));
+    const QList<QByteArray> contents = cardContents(files);
     for (auto _ : state) {
         qsizetype days = 0;
         for (qsizetype i = 0; i < contents.size(); ++i) {
@@ -108,9 +115,7 @@ std::uint64_t plainPass(const QByteArray& bytes)
 void BM_PlainPassCardFiles(benchmark::State& state)
 {
     const CardFiles& files = cardFiles();
-    QList<QByteArray> contents;
-    for (const QString& path : files.paths)
-        contents.append(readFile(path));
+    const QList<QByteArray> contents = cardContents(files);
     for (auto _ : state) {
         std::uint64_t sum = 0;
         for (const QByteArray& bytes : contents)
@@ -124,9 +129,7 @@ void BM_PlainPassCardFiles(benchmark::State& state)
 void BM_ParseCardFiles(benchmark::State& state)
 {
     const CardFiles& files = cardFiles();
-    QList<QByteArray> contents;
-    for (const QString& path : files.paths)
-        contents.append(readFile(path));
+    const QList<QByteArray> contents = cardContents(files);
     for (auto _ : state) {
         qsizetype days = 0;
         for (const QByteArray& bytes : contents)
