@@ -7,6 +7,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
@@ -35,8 +36,7 @@ protected:
         held = std::make_unique<testing::HeldRequests>();
         own = testing::newBackendClient(held->http());
         signIn(*own, companyId);
-        CompanyKeyLoader loader(*own, ownEncryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::loadCompanyKey(*own, ownEncryption.service));
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*own), ownEncryption.override()}, testing::systemClock());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,

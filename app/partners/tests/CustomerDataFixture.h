@@ -5,10 +5,10 @@
 // and the text of a call's failure.
 
 #include "core/backend/BackendClient.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/Json.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "testing/RunTask.h"
@@ -27,8 +27,7 @@ protected:
     {
         companyId = seed.createCompany(u"Register Transport"_qs);
         userId = signIn(*client, companyId);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
     }
 
     QString signIn(BackendClient& c, const QString& company)

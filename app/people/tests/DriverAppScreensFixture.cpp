@@ -3,9 +3,9 @@
 #include "people/tests/DriverAppScreensFixture.h"
 
 #include "core/auth/AccountProviders.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/shell/AppModules.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
@@ -31,8 +31,7 @@ void DriverAppScreensTest::SetUp()
     testing::ensureFonts();
     companyId = seed.createCompany(u"Screens Transport"_qs);
     userId = signIn(*client, companyId);
-    CompanyKeyLoader loader(*client, encryption.service);
-    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
     session.begin(userId, companyId);
     keeper.start(*client);
     rows = testing::DriverAppSeed::create(seed, companyId, u"202612-00077"_qs);

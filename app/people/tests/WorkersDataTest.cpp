@@ -16,10 +16,10 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -43,8 +43,7 @@ protected:
     {
         companyId = seed.createCompany(u"People Transport"_qs);
         userId = signIn(*client, companyId);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
         session.begin(userId, companyId);
     }
 
@@ -221,8 +220,7 @@ TEST_F(WorkersDataTest, ACallWhoseAccountEndedWhileItWaitedAnswersOrEndsWithOwne
         auto held = std::make_unique<HeldAccount>();
         held->client = testing::newBackendClient(held->http.http());
         const QString user = signIn(*held->client, companyId);
-        CompanyKeyLoader loader(*held->client, held->encryption.service);
-        EXPECT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        EXPECT_TRUE(testing::loadCompanyKey(*held->client, held->encryption.service));
         held->session.begin(user, companyId);
         held->app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*held->client), held->encryption.override(),

@@ -6,7 +6,6 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -34,6 +33,7 @@
 #include "testing/TestSupport.h"
 
 #include "core/shell/AppModules.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "messaging/api/TrafficBanWarnings.h"
 #include "routing/RoutingModule.h"
 
@@ -354,8 +354,7 @@ TEST_F(RoutePlanRepositoryTest, DieselPricesWhoseRepositoryEndedWhileTheyWereRea
 TEST_F(RoutePlanRepositoryTest, GpsVehiclesBecomeTrucksAndFailuresAreNamed)
 {
     testing::TestEncryption encryption;
-    CompanyKeyLoader loader(*client, encryption.service);
-    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
     TrucksRepository trucks(*client, encryption.fields);
     VehicleValues existing;
     existing.plateNumber = u"CB1234AB"_s;
@@ -407,8 +406,7 @@ TEST_F(RoutePlanRepositoryTest, GpsVehiclesBecomeTrucksAndFailuresAreNamed)
 TEST_F(RoutePlanRepositoryTest, AlertsOfSeededActiveWorkOrders)
 {
     testing::TestEncryption encryption;
-    CompanyKeyLoader loader(*client, encryption.service);
-    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
     const QString truckId = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'CB 7000 KT') returning id::text"_s,
         Json::array({companyId.toStdString()}));
     const auto stops = [](const char* first, const char* firstCountry, const char* last, const char* lastCountry) {

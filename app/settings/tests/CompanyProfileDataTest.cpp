@@ -6,11 +6,11 @@
 #include "core/auth/AccountError.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "settings/data/BankAccountRepository.h"
 #include "settings/api/CompanyProfileControllers.h"
@@ -33,8 +33,7 @@ protected:
         seed.clearFaults();
         companyId = seed.createCompany(u"Profile Transport"_qs);
         userId = signIn(*client, companyId, u"owner"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
     }
 
     QString signIn(BackendClient& c, const QString& company, const QString& role)

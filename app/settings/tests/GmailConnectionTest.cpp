@@ -8,10 +8,10 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/NetworkHttpClient.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "settings/api/GmailConnectionController.h"
@@ -99,8 +99,7 @@ protected:
         seed.clearFaults();
         companyId = seed.createCompany(u"Mail Haulage"_qs);
         userId = signIn(*client, companyId, u"owner"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
         settings = testing::fakeGmailSettings(server);
         settings.signInWait = std::chrono::seconds(30);
     }

@@ -6,11 +6,11 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/NetworkHttpClient.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/auth/HeldHttpClient.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "settings/api/EmailHtml.h"
@@ -133,8 +133,7 @@ protected:
         seed.clearFaults();
         companyId = seed.createCompany(u"Send Haulage"_qs);
         userId = signIn(u"owner"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
         settings = testing::fakeGmailSettings(server);
         settings.uploadWait = std::chrono::seconds(2);
         gmail = std::make_unique<GmailService>(*client, encryption.fields, settings, std::make_shared<NetworkHttpClient>(),

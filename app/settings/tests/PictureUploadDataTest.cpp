@@ -11,10 +11,10 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/StorageClient.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/auth/HeldHttpClient.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "settings/api/CompanyProfileControllers.h"
@@ -49,8 +49,7 @@ protected:
         seed.clearFaults();
         companyId = seed.createCompany(u"Picture Haulage"_qs);
         userId = signIn(*client, u"owner"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
     }
 
     QString signIn(BackendClient& c, const QString& role)

@@ -7,6 +7,7 @@
 #include "core/auth/CompanyController.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "team/TeamModule.h"
 
 namespace quorvane::testing {
@@ -21,8 +22,7 @@ void SettingsScreenTest::SetUp()
     seed.clearFaults();
     companyId = seed.createCompany(u"Balkan Freight"_qs);
     userId = signIn(*client, u"owner"_qs, u"Olga Petrova"_qs);
-    CompanyKeyLoader loader(*client, encryption.service);
-    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
 }
 
 QString SettingsScreenTest::signIn(BackendClient& c, const QString& role, const QString& name)

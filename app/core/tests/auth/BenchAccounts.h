@@ -14,6 +14,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "db/PgConnection.h"
 #include "harness/BackendHarness.h"
 #include "standin/StandinHooks.h"
@@ -62,8 +63,7 @@ struct BenchCompany : private LineBufferedOutput {
     bool start(const QString& companyName, const QString& emailTag, const QString& name)
     {
         join(companyName, emailTag, name);
-        CompanyKeyLoader loader(*client, service);
-        if (runTask(ensureCompanyKeyLoaded(loader)))
+        if (loadCompanyKey(*client, service))
             return true;
         std::fprintf(stderr, "no company key\n");
         return false;

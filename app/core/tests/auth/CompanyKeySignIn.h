@@ -13,6 +13,14 @@
 
 namespace quorvane::testing {
 
+// The company key of the user signed in on `client` loaded into `keys`, as the application loads
+// it after signing in; false when no key could be loaded.
+inline bool loadCompanyKey(BackendClient& client, EncryptionService& keys)
+{
+    CompanyKeyLoader loader(client, keys);
+    return runTask(ensureCompanyKeyLoaded(loader));
+}
+
 // A new `role` of `companyId` signed in on `client` (AccountSeed::signInMember), their id in
 // `userId`, with the company key loaded into `keys`; false when no key could be loaded.
 inline bool signInMemberWithCompanyKey(AccountSeed& seed, BackendClient& client, EncryptionService& keys,
@@ -20,8 +28,7 @@ inline bool signInMemberWithCompanyKey(AccountSeed& seed, BackendClient& client,
     const QString& profileName = QStringLiteral("Dispatcher"), const QString& role = QStringLiteral("owner"))
 {
     userId = seed.signInMember(client, companyId, emailTag, profileName, role);
-    CompanyKeyLoader loader(client, keys);
-    return runTask(ensureCompanyKeyLoaded(loader));
+    return loadCompanyKey(client, keys);
 }
 
 } // namespace quorvane::testing

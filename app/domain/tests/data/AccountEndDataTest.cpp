@@ -6,8 +6,8 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/MaintenanceRepository.h"
@@ -42,8 +42,7 @@ protected:
         held = std::make_unique<testing::HeldRequests>();
         own = testing::newBackendClient(held->http());
         const QString ownUser = signIn(*own, companyId, u"owner"_qs);
-        CompanyKeyLoader loader(*own, ownEncryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::loadCompanyKey(*own, ownEncryption.service));
         heldApp = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*own), ownEncryption.override(),
                 localPreferenceStoreProvider.overrideWithValue(preferences.factory())},

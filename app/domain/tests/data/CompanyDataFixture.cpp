@@ -5,8 +5,8 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -25,8 +25,7 @@ void CompanyDataTest::SetUp()
     seed.clearFaults();
     companyId = seed.createCompany(u"Data Transport"_qs);
     userId = signIn(*client, companyId, u"owner"_qs);
-    CompanyKeyLoader loader(*client, encryption.service);
-    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
 }
 
 void CompanyDataTest::TearDown()

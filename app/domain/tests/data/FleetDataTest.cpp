@@ -8,7 +8,6 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
@@ -23,6 +22,7 @@
 #include "testing/TestSupport.h"
 
 #include "core/runtime/LocalPreferences.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,7 @@ protected:
     {
         companyId = seed.createCompany(u"Fleet Transport"_qs);
         userId = signIn(*client, companyId);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        ASSERT_TRUE(testing::loadCompanyKey(*client, encryption.service));
     }
 
     QString signIn(BackendClient& c, const QString& company)

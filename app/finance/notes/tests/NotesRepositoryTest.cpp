@@ -958,8 +958,7 @@ TEST_F(NotesRepositoryTest, AnotherCompanyReadsAndChangesNothing)
     auto other = otherCompanyClient();
 
     testing::TestEncryption otherEncryption;
-    CompanyKeyLoader loader(*other, otherEncryption.service);
-    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    ASSERT_TRUE(testing::loadCompanyKey(*other, otherEncryption.service));
     CreditNotesRepository otherCredits(*other, otherEncryption.fields);
     DebitNotesRepository otherDebits(*other, otherEncryption.fields);
     EXPECT_TRUE(runTask(otherCredits.getCreditNotes()).isEmpty());
@@ -1092,8 +1091,7 @@ TEST_F(NotesRepositoryTest, EditorsSaveNewAndStoredNotesAndCloseWithTheStoredOne
     // Another company's look-up never finds this company's invoice.
     auto other = otherCompanyClient();
     testing::TestEncryption otherEncryption;
-    CompanyKeyLoader loader(*other, otherEncryption.service);
-    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    ASSERT_TRUE(testing::loadCompanyKey(*other, otherEncryption.service));
     InvoiceRepository otherInvoices(*other, otherEncryption.fields);
     OriginalInvoiceLookup otherLookup(otherInvoices, otherEncryption.fields);
     EditorScreen otherScreen;
