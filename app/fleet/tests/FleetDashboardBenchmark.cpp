@@ -10,8 +10,8 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "fleet/api/FleetCostProviders.h"
 #include "fleet/logic/FleetHealth.h"
@@ -136,8 +136,7 @@ int main(int argc, char** argv)
     testing::TestEncryption encryption;
     BackendClient client(config, buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
     testing::runTask(client.auth().signInWithPassword(email, kPassword));
-    CompanyKeyLoader loader(client, encryption.service);
-    testing::runTask(ensureCompanyKeyLoaded(loader));
+    testing::loadCompanyKey(client, encryption.service);
     testing::MemoryPreferenceStore preferences;
     std::vector<ProviderOverride> list;
     list.push_back(overrideBackendClient(client));

@@ -11,8 +11,8 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/MaintenanceRepository.h"
@@ -106,8 +106,7 @@ int main(int argc, char** argv)
     testing::TestEncryption encryption;
     BackendClient client(config, buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
     testing::runTask(client.auth().signInWithPassword(email, kPassword));
-    CompanyKeyLoader loader(client, encryption.service);
-    testing::runTask(ensureCompanyKeyLoaded(loader));
+    testing::loadCompanyKey(client, encryption.service);
 
     // The page's reads, bare: all started at once; the clock stops when the slowest ends.
     HomeRecordsRepository records(client);

@@ -10,7 +10,6 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/runtime/Clock.h"
 #include "core/tests/auth/BenchAccounts.h"
@@ -29,6 +28,7 @@
 #include "testing/WaitUntil.h"
 
 #include "core/runtime/LocalPreferences.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "domain/workers/WorkersRepository.h"
 
 #include <QCoreApplication>
@@ -58,8 +58,7 @@ int main(int argc, char** argv)
         nlohmann::json::array({userId.toStdString(), owner.companyId.toStdString()}));
     BackendClient& client = *owner.client;
     testing::TestEncryption encryption;
-    CompanyKeyLoader loader(client, encryption.service);
-    if (!testing::runTask(ensureCompanyKeyLoaded(loader))) {
+    if (!testing::loadCompanyKey(client, encryption.service)) {
         std::printf("the company key could not be loaded\n");
         return 1;
     }

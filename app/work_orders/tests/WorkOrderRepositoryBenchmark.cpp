@@ -12,7 +12,6 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/backend/ConnectionProbe.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
@@ -34,6 +33,7 @@
 #include "testing/TestSupport.h"
 #include "core/encryption/SearchTokenKey.h"
 #include "core/enums/EnumSupport.h"
+#include "core/tests/auth/CompanyKeySignIn.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderSearchTokenBackfill.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
@@ -125,8 +125,7 @@ Account signIn(StandinHooks& hooks, const BackendHarness& backend, ConnectionMon
     BackendConfig config{QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey())};
     a.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor, testing::systemClock()), testing::systemClock());
     testing::runTask(a.client->auth().signInWithPassword(email, kPassword));
-    CompanyKeyLoader loader(*a.client, service);
-    if (!testing::runTask(ensureCompanyKeyLoaded(loader)))
+    if (!testing::loadCompanyKey(*a.client, service))
         throw std::runtime_error("no company key");
     return a;
 }
