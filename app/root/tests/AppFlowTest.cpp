@@ -773,11 +773,7 @@ SeededOwner seedOwner(quorvane::testing::AccountSeed& seed, const QString& compa
 {
     SeededOwner owner;
     owner.companyId = seed.createCompany(company);
-    owner.email = quorvane::testing::uniqueEmail(tag);
-    const QString userId = seed.createUser(owner.email, quorvane::testing::kTestPassword);
-    seed.addMember(owner.companyId, userId, QStringLiteral("owner"));
-    seed.exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, $2, $3)"),
-        nlohmann::json::array({userId.toStdString(), name.toStdString(), owner.companyId.toStdString()}));
+    owner.email = seed.createMember(owner.companyId, tag, name).email;
     return owner;
 }
 

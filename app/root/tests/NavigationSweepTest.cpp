@@ -117,11 +117,8 @@ public:
     {
         quorvane::testing::AccountSeed seed;
         const QString companyId = seed.createCompany(QStringLiteral("Sweep Haulage"));
-        const QString email = quorvane::testing::uniqueEmail(QStringLiteral("sweep"));
-        const QString userId = seed.createUser(email, quorvane::testing::kTestPassword);
-        seed.addMember(companyId, userId, QStringLiteral("owner"));
-        seed.exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, 'Sweep Owner', $2)"),
-            nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
+        const quorvane::testing::SeededMember owner = seed.createMember(companyId, QStringLiteral("sweep"), QStringLiteral("Sweep Owner"));
+        const QString& email = owner.email;
         if (seedMore)
             seedMore(seed, companyId);
         // Every message the window shows, however short, is seen.

@@ -103,11 +103,9 @@ struct SignedInApp {
         qputenv("GMAIL_DESKTOP_CLIENT_ID", quorvane::testing::GoogleOAuthFake::kClientId);
         qputenv("GMAIL_DESKTOP_CLIENT_SECRET", quorvane::testing::GoogleOAuthFake::kClientSecret);
         companyId = seed.createCompany(QStringLiteral("Reconnect Freight"));
-        const QString email = quorvane::testing::uniqueEmail(QStringLiteral("reconnect"));
-        userId = seed.createUser(email, quorvane::testing::kTestPassword);
-        seed.addMember(companyId, userId, QStringLiteral("owner"));
-        seed.exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, 'Rada', $2)"),
-            nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
+        const quorvane::testing::SeededMember owner = seed.createMember(companyId, QStringLiteral("reconnect"), QStringLiteral("Rada"));
+        userId = owner.userId;
+        const QString& email = owner.email;
         auto& backend = quorvane::testing::accountBackend();
         StartupSettings settings;
         settings.backendUrl = QUrl(backend.baseUrl());

@@ -131,16 +131,24 @@ nlohmann::json AccountSeed::rows(const QString& sql, const nlohmann::json& param
     return m_hooks.sql(sql, params);
 }
 
+SeededMember AccountSeed::createMember(const QString& companyId, const QString& emailTag, const QString& profileName,
+    const QString& role)
+{
+    SeededMember member;
+    member.email = uniqueEmail(emailTag);
+    member.userId = createUser(member.email, kTestPassword);
+    addMember(companyId, member.userId, role);
+    exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, $2, $3)"),
+        nlohmann::json::array({member.userId.toStdString(), profileName.toStdString(), companyId.toStdString()}));
+    return member;
+}
+
 QString AccountSeed::signInMember(BackendClient& client, const QString& companyId, const QString& emailTag,
     const QString& profileName, const QString& role)
 {
-    const QString email = uniqueEmail(emailTag);
-    const QString id = createUser(email, kTestPassword);
-    addMember(companyId, id, role);
-    exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, $2, $3)"),
-        nlohmann::json::array({id.toStdString(), profileName.toStdString(), companyId.toStdString()}));
-    runTask(client.auth().signInWithPassword(email, kTestPassword));
-    return id;
+    const SeededMember member = createMember(companyId, emailTag, profileName, role);
+    runTask(client.auth().signInWithPassword(member.email, kTestPassword));
+    return member.userId;
 }
 
 QString AccountSeed::signInUser(BackendClient& client, const QString& companyId, const QString& emailTag,

@@ -23,6 +23,13 @@ namespace quorvane::testing {
 
 backend::testing::BackendHarness& accountBackend();
 
+// A user made by AccountSeed::createMember: their id and the address they sign in with (the
+// tests' password).
+struct SeededMember {
+    QString userId;
+    QString email;
+};
+
 // The test hooks of the shared backend, with the seeding the account tests repeat.
 class AccountSeed {
 public:
@@ -34,6 +41,10 @@ public:
         const nlohmann::json& extra = nlohmann::json::object());
     QString createCompany(const QString& name);
     void addMember(const QString& companyId, const QString& userId, const QString& role = QStringLiteral("owner"));
+    // A new confirmed user (an address made from `emailTag`) who is a `role` of `companyId` with a
+    // profile named `profileName` there, not signed in anywhere.
+    SeededMember createMember(const QString& companyId, const QString& emailTag,
+        const QString& profileName = QStringLiteral("Dispatcher"), const QString& role = QStringLiteral("owner"));
     // Signs `client` in as a new user (an address made from `emailTag`) who is a `role` of
     // `companyId` with a profile named `profileName` there; returns the user's id.
     QString signInMember(BackendClient& client, const QString& companyId, const QString& emailTag,

@@ -45,11 +45,9 @@ protected:
     Member member(const QString& companyId, const QString& role, std::shared_ptr<BackendHttpClient> http = nullptr)
     {
         Member m;
-        m.email = testing::uniqueEmail(u"key"_qs);
-        m.userId = seed.createUser(m.email, kTestPassword);
-        seed.addMember(companyId, m.userId, role);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Member', $2)"_qs,
-            nlohmann::json::array({m.userId.toStdString(), companyId.toStdString()}));
+        const testing::SeededMember seeded = seed.createMember(companyId, u"key"_qs, u"Member"_qs, role);
+        m.email = seeded.email;
+        m.userId = seeded.userId;
         m.client = testing::newBackendClient(std::move(http));
         runTask(m.client->auth().signInWithPassword(m.email, kTestPassword));
         return m;
