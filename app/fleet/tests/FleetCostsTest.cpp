@@ -15,6 +15,7 @@
 #include "partners/api/GpsLoadingVisitService.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "testing/CapturedLog.h"
 
 #include <QUrlQuery>
 #include <QUuid>
@@ -604,13 +605,10 @@ TEST_F(TruckCostStoreTest, RecordedCostsAreTheCompanysSupplierInvoicesAndMainten
     } catch (const StateError& error) {
         EXPECT_STREQ(error.what(), "Company profile is not ready");
     }
-    static QStringList logged;
-    logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        logged << text;
-    });
+    testing::CapturedLog capture;
+    const QStringList& logged = capture.lines();
     runTask(refreshFleetCosts(account(), foreign));
-    qInstallMessageHandler(previous);
+    capture.stop();
     EXPECT_TRUE(logged.contains(u"Fleet cost refresh failed: Company profile is not ready"_s)) << logged.join(u'|').toStdString();
 }
 

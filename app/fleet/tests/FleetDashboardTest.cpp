@@ -21,6 +21,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "finance/api/VehicleReportRows.h"
+#include "testing/CapturedLog.h"
 
 #include <QTableWidget>
 
@@ -199,13 +200,10 @@ TEST_F(FleetDashboardTest, TheHealthSourcesAreTheCompanysOwnAndARefreshLogsWhatF
     } catch (const StateError& error) {
         EXPECT_STREQ(error.what(), "Company profile is not ready");
     }
-    static QStringList logged;
-    logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        logged << text;
-    });
+    testing::CapturedLog capture;
+    const QStringList& logged = capture.lines();
     runTask(refreshFleetHealth(account(), other));
-    qInstallMessageHandler(previous);
+    capture.stop();
     EXPECT_EQ(logged.filter(u"Fleet health refresh failed: "_qs).size(), 4) << logged.join(u'|').toStdString();
     EXPECT_TRUE(logged.contains(u"Fleet health refresh failed: documents: Company profile is not ready"_qs));
 }

@@ -8,6 +8,7 @@
 #include "routing/tests/TripGpsStandIns.h"
 
 #include "core/runtime/AppErrors.h"
+#include "testing/CapturedLog.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/ExpectedWarnings.h"
@@ -309,15 +310,12 @@ TEST_F(TripGpsRepositoryTest, AFetchedRouteIsKeptInAllThreePlacesAndItsFailedWri
     EXPECT_EQ(route.fingerprint, tripGpsInputFingerprint(workOrder(), {link})) << "the inputs it belongs to";
     EXPECT_EQ(written.value(u"t1"_s), route.polyline) << "the work order's own route";
 
-    static QStringList logged;
-    logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        logged << text;
-    });
+    testing::CapturedLog capture;
+    const QStringList& logged = capture.lines();
     stored.failStores = true;
     failWrites = true;
     const qsizetype answered = fetch().size();
-    qInstallMessageHandler(previous);
+    capture.stop();
     EXPECT_EQ(answered, 41) << "the writes' failures lose no route";
     EXPECT_TRUE(logged.contains(u"Could not store GPS route snapshot for t1: snapshot not writable"_s)) << logged.join(u'|').toStdString();
     EXPECT_TRUE(logged.contains(u"Could not store work order GPS route for t1: work order not writable"_s));

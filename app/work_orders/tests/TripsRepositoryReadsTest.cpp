@@ -6,6 +6,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/HeldHttpClient.h"
+#include "testing/CapturedLog.h"
 #include "testing/TestSupport.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -410,11 +411,8 @@ TEST_F(TripsRepositoryTest, AnActiveWorkOrderThatDoesNotReadHidesNoOther)
                                        "'in_progress', '[{\"stop_id\": \"a\", \"type\": \"loading\", \"timeType\": \"fixed\", "
                                        "\"address\": \"Sofia\"}]'::jsonb) returning id::text"_qs,
         nlohmann::json::array({companyId.toStdString()}));
-    static QStringList logged;
-    logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        logged << text;
-    });
+    testing::CapturedLog capture;
+    const QStringList& logged = capture.lines();
     QList<Trip> first;
     QList<Trip> second;
     try {
@@ -423,7 +421,7 @@ TEST_F(TripsRepositoryTest, AnActiveWorkOrderThatDoesNotReadHidesNoOther)
     } catch (const std::exception& error) {
         ADD_FAILURE() << "the running work orders did not read: " << error.what();
     }
-    qInstallMessageHandler(previous);
+    capture.stop();
     for (const QList<Trip>& read : {first, second}) {
         ASSERT_EQ(read.size(), 1);
         EXPECT_EQ(read.first().id, good.id);
