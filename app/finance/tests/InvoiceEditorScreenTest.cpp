@@ -1805,9 +1805,10 @@ TEST_F(InvoiceEditorScreenTest, TemplatesAreSavedLoadedAndManagedFromTheNotes)
 TEST_F(InvoiceEditorScreenTest, NewInvoiceTakesTheAutoLoadTemplate)
 {
     InvoiceTemplateRepository& repository = account->read(invoiceTemplateRepositoryProvider);
-    runTask(repository.createTemplate(u"Older terms"_s, u"Older text"_s, true));
-    // The two templates are stored at different instants, so that one of them is the one updated last.
-    QTest::qWait(20);
+    const InvoiceTemplate older = runTask(repository.createTemplate(u"Older terms"_s, u"Older text"_s, true));
+    // The two templates are stored at different instants, so that one of them is the one updated
+    // last: the second is stored once the clock reads a later millisecond than the first's stamp.
+    ASSERT_TRUE(waitUntil([&] { return testing::systemClock().now().microsSinceEpoch() / 1000 > older.updatedAt.microsSinceEpoch() / 1000; }));
     const InvoiceTemplate latest = runTask(repository.createTemplate(u"Bank terms"_s, u"Pay to IBAN BG80 BNBG 9661"_s, true));
 
     InvoiceEditorPage* page = openThroughRoute({});

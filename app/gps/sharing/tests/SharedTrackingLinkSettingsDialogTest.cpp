@@ -97,6 +97,11 @@ public:
     {
         return std::any_of(calls.begin(), calls.end(), [&](const Call& c) { return c.what == what && c.gate->property("open").toBool(); });
     }
+    // Every released call has answered: its caller resumed, up to its next wait, when its gate fired.
+    bool answered() const
+    {
+        return std::none_of(calls.begin(), calls.end(), [](const Call& c) { return c.gate->isActive(); });
+    }
 
 private:
     Call& open(QString what, QString argument)
@@ -303,8 +308,8 @@ TEST(SharedTrackingLinkSettingsDialog, AnOvertakenLoadAndOneEndingAfterCloseChan
     f.repository->release(u"choices"_s);
     ASSERT_TRUE(eventually([&] { return f.repository->waiting(u"ids"_s); }));
     f.repository->release(u"ids"_s);
-    // Time for the older answer, released last, to be handled: it must be dropped.
-    QTest::qWait(50);
+    // The older answer, released last, is handled: it must have been dropped.
+    ASSERT_TRUE(eventually([&] { return f.repository->answered(); }));
     ASSERT_EQ(f.dialog->state().documentChoices.size(), 1);
     EXPECT_EQ(f.dialog->state().documentChoices[0].id, u"d2"_s) << "the older answer came last and was dropped";
     EXPECT_EQ(f.dialog->state().selectedDocumentIds, QList<QString>{u"d2"_s});
