@@ -37,6 +37,7 @@
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/preview/LivePreviewPaneModel.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/fakes/GoogleOAuthFake.h"
@@ -76,6 +77,7 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QPushButton>
 
@@ -696,9 +698,12 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
     ASSERT_NE(stack, nullptr);
     EXPECT_EQ(stack->currentWidget(), shown) << "the shown PDF stays while the next one renders";
     EXPECT_TRUE(text().contains(u"Contoso Freight Ltd"_s));
+    const QList<PreviewPaneModel*> models = page->window()->findChildren<PreviewPaneModel*>();
+    ASSERT_EQ(models.size(), 1) << "one preview follows the note";
+    QSignalSpy landed(models.front(), &PreviewPaneModel::changed);
     *hold = false;
-    // Time for the released render to land: the viewer stays the shown page.
-    QTest::qWait(300);
+    // The released render lands (its result changes the pane): the viewer stays the shown page.
+    ASSERT_TRUE(testing::eventually([&] { return !landed.isEmpty(); }, 20000)) << "the released render never landed";
     EXPECT_EQ(stack->currentWidget(), shown);
 
     // The page is drawn again in each theme and language; its new pane shows the note again.
