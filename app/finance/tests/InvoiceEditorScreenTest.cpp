@@ -577,7 +577,8 @@ TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALangua
     ASSERT_NE(viewer, nullptr);
     const auto text = [&] { return viewer->document()->getAllText(0).text(); };
     EXPECT_TRUE(text().contains(u"INVOICE"_s));
-    // The renders the opening started are done: a quiet period with no keystroke.
+    // 400 ms with no keystroke, past the preview's 300 ms pause: every render the opening asked
+    // for has started, so the count below holds them all.
     QTest::qWait(400);
     const int opened = *loads;
 
@@ -586,7 +587,7 @@ TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALangua
     notes->setFocus();
     QTest::keyClicks(notes, u"abc"_s);
     ASSERT_TRUE(waitUntil([&] { return *loads == opened + 1; }));
-    // Longer than the quiet period: a second render would have started by now.
+    // Over twice the preview's 300 ms pause: a second render would have started by now.
     QTest::qWait(700);
     EXPECT_EQ(*loads, opened + 1) << "three keystrokes inside one quiet period render once";
 
@@ -2441,7 +2442,8 @@ TEST_F(InvoiceEditorClientBlockTest, LateViesAnswerForAChangedNumberIsDropped)
     pressLookup(page, u"BG999999999"_s);
     ASSERT_TRUE(waitUntil([&] { return vies.requestCount() > before; }, 5000));
     f.clientVatNumber.setText(u"DE811907980"_s);
-    // Past the lookup's answer for the number that was changed: it fills nothing.
+    // Past the fake's answer (held 700 ms) for the number that was changed and its handling: it
+    // fills nothing.
     QTest::qWait(1500);
     EXPECT_EQ(f.clientName.text(), u"Typed Client"_s);
     EXPECT_TRUE(f.clientAddress.text().isEmpty());

@@ -671,14 +671,15 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
     ASSERT_NE(banner, nullptr) << "the notice sits in the preview card";
     EXPECT_TRUE(testing::eventually([&] { return banner->isVisible(); })) << "the client has neither VAT number nor EIK";
 
-    // The renders the opening started are done: a quiet period with no keystroke.
+    // 500 ms with no keystroke, past the preview's 300 ms pause: every render the opening asked
+    // for has started, so the count below holds them all.
     QTest::qWait(500);
     const int opened = *loads;
     auto* name = testing::child<QLineEdit>(page, "noteClientNameField");
     name->setFocus();
     QTest::keyClicks(name, u" Ltd"_s);
     ASSERT_TRUE(testing::eventually([&] { return *loads == opened + 1; }));
-    // Longer than the quiet period: a second render would have started by now.
+    // Over twice the preview's 300 ms pause: a second render would have started by now.
     QTest::qWait(700);
     EXPECT_EQ(*loads, opened + 1) << "a burst of keystrokes renders once";
     ASSERT_TRUE(testing::eventually([&] { return text().contains(u"Contoso Freight Ltd"_s); }, 20000));
@@ -686,7 +687,8 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
     QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientEikField"), u"204567890"_s);
     EXPECT_TRUE(testing::eventually([&] { return !banner->isVisible(); })) << "the notice goes once nothing is missing";
 
-    // The renders the typing started are done: a quiet period with no keystroke.
+    // 500 ms with no keystroke, past the preview's 300 ms pause: every render the typing asked
+    // for has started, so the count below holds them all.
     QTest::qWait(500);
     const int typed = *loads;
     *hold = true;

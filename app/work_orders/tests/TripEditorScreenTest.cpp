@@ -1971,7 +1971,8 @@ TEST_F(TripEditorScreenTest, PartyFieldsOfferWhatTheBackendsSearchFinds)
         EXPECT_FALSE(suggestions().contains(u"Filler 0001"_qs)) << "a page, not every match";
         // Two letters narrow nothing: the search reads its first page only, where nothing matches.
         type(field, u"aa"_qs);
-        // Past the search's pause after typing: two letters search nothing.
+        // Past the field's 150 ms typing pause and the read of the first page: two letters find
+        // nothing.
         QTest::qWait(1500);
         EXPECT_EQ(suggestions(), QStringList());
         // Three letters: the search reads on past the candidates that do not match.

@@ -177,7 +177,7 @@ struct Owner {
                            Json::array({company.toStdString()})) == u"2"_s;
             }, 20000));
             // Time for the hand-over's last requests to end: the rows above are the last thing of it
-            // the test can see.
+            // the test can see, and 300 ms outlasts a request to the local backend.
             QTest::qWait(300);
         }
         // What still awaits the backend (a company key being made, say) ends while the encryption

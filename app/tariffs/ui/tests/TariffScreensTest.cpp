@@ -126,7 +126,8 @@ protected:
         if (window)
             closeOpenSurfaces(window.get());
         window.reset();
-        // The reads the dialogs started end while their repositories are still there.
+        // The reads the dialogs started end while their repositories are still there: nothing tells
+        // when the last of them has ended, and 300 ms outlasts a read of the local backend.
         QTest::qWait(300);
         account.reset();
         app.reset();
@@ -340,7 +341,8 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
             EXPECT_FALSE(child<QPlainTextEdit>(&gated, "baumitImportPaste")->isEnabled()) << c.role;
         }
         bar.reset();
-        // The reads the dialogs started end while their repositories are still there.
+        // The reads the dialogs started end while their repositories are still there: nothing tells
+        // when the last of them has ended, and 300 ms outlasts a read of the local backend.
         QTest::qWait(300);
         account.reset();
         app.reset();
