@@ -126,9 +126,8 @@ protected:
         if (window)
             closeOpenSurfaces(window.get());
         window.reset();
-        // The reads the dialogs started end while their repositories are still there: nothing tells
-        // when the last of them has ended, and 300 ms outlasts a read of the local backend.
-        QTest::qWait(300);
+        // The reads the dialogs started end while their repositories are still there.
+        EXPECT_TRUE(untilRequestsEnded(*sent)) << "a read of the closed dialogs never ended";
         account.reset();
         app.reset();
     }
@@ -220,7 +219,9 @@ protected:
     AppErrorReporter reporter{systemClock()};
     TestEncryption encryption;
     MemoryPreferenceStore preferences;
-    std::unique_ptr<BackendClient> client = newBackendClient();
+    // What the client has sent, so that the end can wait until it has all ended.
+    std::shared_ptr<CountingHttpClient> sent = std::make_shared<CountingHttpClient>(buildBackendHttpClient(nullptr, systemClock()));
+    std::unique_ptr<BackendClient> client = newBackendClient(sent);
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<QWidget> window;
@@ -341,9 +342,8 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
             EXPECT_FALSE(child<QPlainTextEdit>(&gated, "baumitImportPaste")->isEnabled()) << c.role;
         }
         bar.reset();
-        // The reads the dialogs started end while their repositories are still there: nothing tells
-        // when the last of them has ended, and 300 ms outlasts a read of the local backend.
-        QTest::qWait(300);
+        // The reads the dialogs started end while their repositories are still there.
+        EXPECT_TRUE(untilRequestsEnded(*sent)) << "a read of the closed dialogs never ended";
         account.reset();
         app.reset();
     }
