@@ -39,6 +39,8 @@ public:
         QString argument;
         std::unique_ptr<QTimer> gate = std::make_unique<QTimer>();
         bool fails = false;
+        // Released and handed back to the caller, which then ran on to its next wait.
+        bool given = false;
         SharedTrackingAudienceSave sent;
     };
     QList<SharedTrackingDocumentChoice> choices;
@@ -97,10 +99,10 @@ public:
     {
         return std::any_of(calls.begin(), calls.end(), [&](const Call& c) { return c.what == what && c.gate->property("open").toBool(); });
     }
-    // Every released call has answered: its caller resumed, up to its next wait, when its gate fired.
+    // Every released call has been given back to its caller.
     bool answered() const
     {
-        return std::none_of(calls.begin(), calls.end(), [](const Call& c) { return c.gate->isActive(); });
+        return std::none_of(calls.begin(), calls.end(), [](const Call& c) { return !c.gate->property("open").toBool() && !c.given; });
     }
 
 private:
@@ -116,6 +118,7 @@ private:
     {
         QTimer* gate = call.gate.get();
         co_await nextSignal(gate, &QTimer::timeout);
+        call.given = true;
         if (call.fails)
             throw std::runtime_error("store unavailable");
     }
