@@ -1308,8 +1308,8 @@ TEST(ColumnFilterValueListKeys, TheKeyboardMovesTicksAndAppliesTheValues)
     const QRect last = longList->visualItemRect(longList->item(11));
     EXPECT_EQ(last.bottom() + 1, longList->viewport()->height()) << "its bottom at the bottom edge";
     QTest::keyClick(longList, Qt::Key_Up);
-    // Time for a scroll the key would start: none may.
-    QTest::qWait(150);
+    // A glide the key started runs to its end before the menu stands still: none may have moved it.
+    EXPECT_TRUE(testing::untilStill(longMenu));
     EXPECT_EQ(bar->value(), bar->maximum()) << "a row already in view does not scroll";
     QTest::keyClick(longList, Qt::Key_Home);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, 1000));

@@ -127,7 +127,7 @@ protected:
             closeOpenSurfaces(window.get());
         window.reset();
         // The reads the dialogs started end while their repositories are still there.
-        QTest::qWait(300);
+        EXPECT_TRUE(untilRequestsEnded(*sent)) << "a read of the closed dialogs never ended";
         account.reset();
         app.reset();
     }
@@ -219,7 +219,9 @@ protected:
     AppErrorReporter reporter{systemClock()};
     TestEncryption encryption;
     MemoryPreferenceStore preferences;
-    std::unique_ptr<BackendClient> client = newBackendClient();
+    // What the client has sent, so that the end can wait until it has all ended.
+    std::shared_ptr<CountingHttpClient> sent = std::make_shared<CountingHttpClient>(buildBackendHttpClient(nullptr, systemClock()));
+    std::unique_ptr<BackendClient> client = newBackendClient(sent);
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<QWidget> window;
@@ -341,7 +343,7 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
         }
         bar.reset();
         // The reads the dialogs started end while their repositories are still there.
-        QTest::qWait(300);
+        EXPECT_TRUE(untilRequestsEnded(*sent)) << "a read of the closed dialogs never ended";
         account.reset();
         app.reset();
     }
