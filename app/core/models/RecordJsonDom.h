@@ -271,6 +271,12 @@ R readRecordFromElement(JsonElement e, std::span<const nlohmann::ordered_json* c
 template <Record R>
 R fromElement(JsonElement e, std::span<const nlohmann::ordered_json* const> given, std::span<const OtherDocument> others)
 {
+    if constexpr (detail::upgradesRows<R>) {
+        // Rows of older shapes are brought into the current one as documents; a caller that
+        // hands in the parts the upgrade touches, already in shape, has the rest read from here.
+        if (given.empty())
+            return fromJson<R>(detail::elementToJson(e));
+    }
     if constexpr (requires(const nlohmann::ordered_json& j) { { R::fromJson(j) } -> std::same_as<R>; }) {
         // A record with a form of its own reads its document.
         return R::fromJson(detail::elementToJson(e));

@@ -961,3 +961,123 @@ TEST(RecordJsonOptions, KeyedListsKeepTheirOrderAndFieldsWrittenIntoTheRowAddThe
     for (const auto& item : failures)
         EXPECT_EQ(readFailureOf<Filtered>(parsed(item.row)), item.failure) << item.row;
 }
+
+namespace {
+
+// A table whose older rows held the count as a text under another key; a stamp a row without one
+// takes from the moment of the read; a note where null says something a missing key does not.
+struct StampForm;
+struct NullNoteForm;
+
+struct Upgraded {
+    QUORVANE_RECORD(Upgraded,
+        (QString) id,
+        (qint64) count,
+        (Instant) stamp,
+        (QString) note)
+
+    static void jsonUpgrade(nlohmann::ordered_json& row)
+    {
+        if (const auto old = row.find("amount"); old != row.end()) {
+            const qint64 count = std::stoll(old->get<std::string>());
+            row.erase("amount");
+            row["count"] = count;
+        }
+        ++upgrades;
+    }
+    template <typename Self = Upgraded>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(stamp, StampForm), QUORVANE_JSON_FORM(note, NullNoteForm)};
+    }
+    // A note left for later says when it was read.
+    static void jsonAfterRead(Upgraded& u, const records::JsonReadContext& context)
+    {
+        if (u.note == u"later" && context.now)
+            u.note = u"read "_qs + context.now->toIsoUtc();
+    }
+    static inline int upgrades = 0;
+};
+
+} // namespace
+
+namespace quorvane::records {
+template <typename Dependent>
+struct JsonForm<StampForm, Dependent> {
+    static nlohmann::ordered_json write(const Instant& value) { return value.toIsoUtc().toStdString(); }
+    static void read(const nlohmann::ordered_json& value, Instant& out) { out = detail::jsonToInstant(value); }
+    static void absent(Instant& out, const Upgraded& soFar, const JsonReadContext& context)
+    {
+        if (!context.now)
+            throw RecordJsonException({}, "is missing");
+        out = context.now->addSecs(soFar.count);
+    }
+};
+template <typename Dependent>
+struct JsonForm<NullNoteForm, Dependent> {
+    static constexpr bool readsNull = true;
+    static nlohmann::ordered_json write(const QString& value) { return value.toStdString(); }
+    static void read(const nlohmann::ordered_json& value, QString& out)
+    {
+        out = value.is_null() ? u"cleared"_qs : detail::jsonToText(value);
+    }
+    static void absent(QString& out) { out = u"never set"_qs; }
+};
+} // namespace quorvane::records
+
+// A row of an older shape is brought into the current one before it is read: a copy of a row that
+// is still needed, the row itself when it is handed over, the document of an element; a stamp the
+// row lacks comes from the moment of the read, and a form that reads null tells it from a missing
+// key.
+TEST(RecordJsonOptions, OlderRowsAreUpgradedFirstAndAReadAtAMomentFillsWhatTheRowLacks)
+{
+    using J = nlohmann::ordered_json;
+    const Instant now = Instant::fromUtcMicros(1'700'000'000'000'000);
+    const struct {
+        J row;
+        const char* read; // count|stamp|note, or the failure's text
+    } cases[] = {
+        {J{{"id", "a"}, {"count", 2}, {"stamp", "2024-01-01T00:00:00Z"}, {"note", "n"}}, "2|2024-01-01T00:00:00.000000Z|n"},
+        {J{{"id", "a"}, {"amount", "7"}, {"stamp", "2024-01-01T00:00:00Z"}, {"note", "n"}}, "7|2024-01-01T00:00:00.000000Z|n"},
+        {J{{"id", "a"}, {"count", 60}, {"note", nullptr}}, "60|2023-11-14T22:14:20.000000Z|cleared"},
+        {J{{"id", "a"}, {"count", 60}, {"stamp", nullptr}}, "60|2023-11-14T22:14:20.000000Z|never set"},
+        {J{{"id", "a"}, {"count", 1}, {"stamp", "2024-01-01T00:00:00Z"}, {"note", "later"}},
+            "1|2024-01-01T00:00:00.000000Z|read 2023-11-14T22:13:20.000000Z"},
+        {J{{"id", "a"}, {"amount", "x"}}, "upgrade failed"},
+        {J{{"id", "a"}}, "count: is missing"},
+    };
+    const auto readOf = [](auto read) -> std::string {
+        try {
+            const Upgraded u = read();
+            return QString(QString::number(u.count) + u'|' + u.stamp.toIsoUtc() + u'|' + u.note).toStdString();
+        } catch (const records::RecordJsonException& e) {
+            return e.what();
+        } catch (const std::invalid_argument&) {
+            return "upgrade failed";
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row.dump());
+        const std::string expected = c.read;
+        EXPECT_EQ(readOf([&] { return records::fromJsonAt<Upgraded>(c.row, now); }), expected);
+        J handed = c.row;
+        EXPECT_EQ(readOf([&] { return records::fromJsonAs<Upgraded, Upgraded>(std::move(handed), {now}); }), expected);
+    }
+
+    const J old{{"id", "a"}, {"amount", "3"}, {"stamp", "2024-01-01T00:00:00Z"}};
+    Upgraded::upgrades = 0;
+    EXPECT_EQ(records::fromJson<Upgraded>(old).count, 3);
+    EXPECT_EQ(old.count("amount"), 1u) << "a row that is still needed is upgraded as a copy";
+    J handed = old;
+    EXPECT_EQ(records::fromJson<Upgraded>(std::move(handed)).count, 3);
+    EXPECT_EQ(Upgraded::upgrades, 2);
+    EXPECT_EQ(readFailureOf<Upgraded>(J{{"id", "a"}, {"count", 1}}), "stamp: is missing") << "no moment, no stamp";
+    EXPECT_EQ(records::fromJson<Upgraded>(J{{"id", "a"}, {"count", 1}, {"stamp", "2024-01-01T00:00:00Z"}, {"note", "later"}}).note,
+        u"later"_qs);
+
+    simdjson::dom::parser parser;
+    const std::string text = old.dump();
+    const Upgraded fromElement = records::fromElement<Upgraded>(parser.parse(text));
+    EXPECT_EQ(fromElement, records::fromJson<Upgraded>(old)) << "an element is upgraded as its document";
+    EXPECT_EQ(records::toJson(fromElement).dump(), R"({"id":"a","count":3,"stamp":"2024-01-01T00:00:00.000000Z","note":"never set"})");
+}
