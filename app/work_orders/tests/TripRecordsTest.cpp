@@ -252,6 +252,56 @@ TEST(TripRowsTest, LegacyGoodsLinesTakeTheCurrentShape)
     EXPECT_EQ(tripFromRow(baseRow({{"activities", nullptr}})).activities.size(), 0);
 }
 
+// A row of an older shape reads as the current shape, whether it is still needed (read from a copy,
+// left as it was) or handed over: stops that are no list read as none, goods lines take the keys,
+// counts, numbers and kinds of today; a goods kind that is no text fails the read.
+TEST(TripRowsTest, OlderRowShapesReadAsTheCurrentShapeHandedOverOrNot)
+{
+    const auto read = [](auto readTrip) -> std::string {
+        try {
+            const Trip trip = readTrip();
+            QString out = QString::number(trip.activities.size());
+            for (const Goods& g : trip.goods.value_or(QList<Goods>{}))
+                out += u'|' + storedValue(g.type) + u',' + storedValue(g.subType) + u',' + QString::number(g.quantity.value_or(-1))
+                    + u',' + g.additionalInfo.value_or(u"-"_qs) + u',' + QString::number(g.loadingMeters) + u','
+                    + QString::number(g.weight) + u',' + QString::number(g.length);
+            return out.toStdString();
+        } catch (const records::RecordJsonException& e) {
+            return e.what();
+        }
+    };
+    Json withoutStops = baseRow();
+    withoutStops.erase("activities");
+    const Json old = {{"id", "g"}, {"type", "bulk"}, {"subType", "grain"}, {"weightUnit", "kg"}, {"quantity", "12 pallets"},
+        {"reference", "R"}, {"meters", "2.5"}, {"weight", "15.5"}};
+    const Json current = {{"id", "g"}, {"quantity", 3}, {"type", "palletized"}, {"subType", "euro_pallet"}, {"weight", 1.0},
+        {"weightUnit", "t"}, {"length", 100.0}, {"width", 80.0}, {"height", 100.0}, {"cbm", 0.0}, {"loadingMeters", 0.4},
+        {"isCustomCbm", false}, {"additionalInfo", "A"}};
+    const struct {
+        const char* name;
+        Json row;
+        const char* read;
+    } cases[] = {
+        {"current", baseRow({{"goods", Json::array({current})}}), "1|palletized,euro_pallet,3,A,0.4,1,100"},
+        {"stops missing", withoutStops, "0"},
+        {"stops null", baseRow({{"activities", nullptr}}), "0"},
+        {"stops an object", baseRow({{"activities", Json::object()}}), "0"},
+        {"a legacy goods line", baseRow({{"goods", Json::array({old, "not a line"})}}), "goods[1]: expected an object, found string"},
+        {"legacy goods lines", baseRow({{"goods", Json::array({old, current})}}),
+            "1|loose_cargo,boxes_crates,12,R,2.5,15.5,120|palletized,euro_pallet,3,A,0.4,1,100"},
+        {"a goods kind that is no text", baseRow({{"goods", Json::array({{{"id", "g"}, {"type", 5}}})}}),
+            "goods.type: expected a text, found number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json row = c.row;
+        EXPECT_EQ(read([&] { return tripFromRow(row); }), c.read);
+        EXPECT_EQ(row, c.row) << "a row still needed is left as it was";
+        Json handed = c.row;
+        EXPECT_EQ(read([&] { return tripFromRow(std::move(handed)); }), c.read);
+    }
+}
+
 TEST(TripRowsTest, AnAnswerCutIntoPartsDecodesAsTheWhole)
 {
     // Texts that hold what the cut looks for: brackets, commas, quotes, backslashes.
