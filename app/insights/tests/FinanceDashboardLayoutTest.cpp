@@ -77,6 +77,64 @@ TEST(FinanceDashboardLayout, TheStoredFormReadBack)
                    R"("revenueExpenses":"list","uninvoicedTripAging":"list"}})"));
 }
 
+// The stored text as the store reads it (none when it does not read) and writes it.
+std::optional<FinanceDashboardLayout> readStoredText(const QByteArray& text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    if (!document.isObject())
+        return std::nullopt;
+    return FinanceDashboardLayout::fromJson(document.object());
+}
+QByteArray storedTextOf(const FinanceDashboardLayout& layout)
+{
+    return QJsonDocument(layout.toJson()).toJson(QJsonDocument::Compact);
+}
+
+// Each stored text read and written again: what a null or missing key, a value of another kind,
+// unknown and repeated names read as, and the text the same layout is always written as.
+TEST(FinanceDashboardLayout, StoredTextsReadAndAreWrittenAgain)
+{
+    const QByteArray standard = R"({"hidden":[],"order":["revenueExpenses","invoiceStatus","financeTypes","paymentCalendar",)"
+                                R"("expenseBreakdown","topCustomers","fuelExpenditureByTruck","uninvoicedTripAging"],)"
+                                R"("variants":{"financeTypes":"list","invoiceStatus":"chart","revenueExpenses":"chart",)"
+                                R"("uninvoicedTripAging":"list"}})";
+    const struct {
+        const char* stored;
+        QByteArray written; // empty: not read
+    } cases[] = {
+        {"{}", standard},
+        {R"({"order": null, "hidden": null, "extra": 1})", standard},
+        {R"({"order": {"a": 1}, "hidden": "topCustomers"})", standard},
+        {R"({"order": [1, "topCustomers", null, "topCustomers", "ghost"]})",
+            R"({"hidden":[],"order":["topCustomers","revenueExpenses","invoiceStatus","financeTypes","paymentCalendar",)"
+            R"("expenseBreakdown","fuelExpenditureByTruck","uninvoicedTripAging"],)"
+            R"("variants":{"financeTypes":"list","invoiceStatus":"chart","revenueExpenses":"chart","uninvoicedTripAging":"list"}})"},
+        {R"({"hidden": ["uninvoicedTripAging", "topCustomers", "topCustomers", "ghost", 5, null]})",
+            R"({"hidden":["topCustomers","uninvoicedTripAging"],"order":["revenueExpenses","invoiceStatus","financeTypes",)"
+            R"("paymentCalendar","expenseBreakdown","topCustomers","fuelExpenditureByTruck","uninvoicedTripAging"],)"
+            R"("variants":{"financeTypes":"list","invoiceStatus":"chart","revenueExpenses":"chart","uninvoicedTripAging":"list"}})"},
+        {R"({"variants": {"topCustomers": "list", "financeTypes": null, "invoiceStatus": "List", "ghost": "chart",
+            "paymentCalendar": "chart"}})",
+            R"({"hidden":[],"order":["revenueExpenses","invoiceStatus","financeTypes","paymentCalendar",)"
+            R"("expenseBreakdown","topCustomers","fuelExpenditureByTruck","uninvoicedTripAging"],)"
+            R"("variants":{"financeTypes":"list","invoiceStatus":"chart","paymentCalendar":"chart","revenueExpenses":"chart",)"
+            R"("topCustomers":"list","uninvoicedTripAging":"list"}})"},
+        {R"({"variants": {}})", standard},
+        {R"({"variants": null})", {}},
+        {R"({"variants": "list"})", {}},
+        {R"({"variants": ["list"]})", {}},
+        {R"([{"order": []}])", {}},
+        {R"("text")", {}},
+        {"not json", {}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<FinanceDashboardLayout> layout = readStoredText(QByteArray(c.stored));
+        EXPECT_EQ(layout ? storedTextOf(*layout) : QByteArray(), c.written) << c.stored;
+        if (layout)
+            EXPECT_EQ(readStoredText(storedTextOf(*layout)), layout) << c.stored;
+    }
+}
+
 TEST(FinanceDashboardLayout, SwapsAndTheStorageKey)
 {
     const FinanceDashboardLayout standard = defaultFinanceDashboardLayout();
