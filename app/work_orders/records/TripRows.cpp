@@ -126,20 +126,14 @@ Json normalizeTripRow(const Json& row)
     return copy;
 }
 
-Trip tripFromRow(const Json& row)
-{
-    return records::fromJson<Trip>(normalizeTripRow(row));
-}
-
-Trip tripFromRow(Json&& row)
+void Trip::jsonUpgrade(Json& row)
 {
     normalizeTripRowInPlace(row);
-    return records::fromJson<Trip>(row);
 }
 
 Trip readTripRow(const FieldEncryption& encryption, Json row)
 {
-    return tripFromRow(decryptTripRowNow(encryption, std::move(row)));
+    return records::fromJson<Trip>(decryptTripRowNow(encryption, std::move(row)));
 }
 
 QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& rows)
@@ -149,7 +143,7 @@ QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& 
         return trips;
     trips.reserve(qsizetype(rows.size()));
     for (const Json& row : rows)
-        trips.append(tripFromRow(decryptTripRowNow(encryption, row)));
+        trips.append(records::fromJson<Trip>(decryptTripRowNow(encryption, row)));
     return trips;
 }
 
@@ -160,7 +154,7 @@ QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows)
         return trips;
     trips.reserve(qsizetype(rows.size()));
     for (Json& row : rows) {
-        trips.append(tripFromRow(decryptTripRowNow(encryption, std::move(row))));
+        trips.append(records::fromJson<Trip>(decryptTripRowNow(encryption, std::move(row))));
         row = Json();
     }
     return trips;
@@ -175,7 +169,7 @@ QList<Trip> decryptAndParseReadableTrips(const FieldEncryption& encryption, cons
     trips.reserve(qsizetype(rows.size()));
     for (const Json& row : rows) {
         try {
-            trips.append(tripFromRow(decryptTripRowNow(encryption, row)));
+            trips.append(records::fromJson<Trip>(decryptTripRowNow(encryption, row)));
         } catch (const std::exception& error) {
             unreadable(row, error);
         }

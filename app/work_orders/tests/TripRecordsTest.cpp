@@ -35,7 +35,7 @@ Json baseRow(Json extra = Json::object())
 
 TEST(TripJsonTest, ReaderDefaultsAndRoundTrip)
 {
-    const Trip trip = tripFromRow(baseRow({{"status", nullptr}, {"tags", nullptr}, {"total_duration", 3600.9},
+    const Trip trip = records::fromJson<Trip>(baseRow({{"status", nullptr}, {"tags", nullptr}, {"total_duration", 3600.9},
         {"pricing_configuration", Json::object()}, {"arrival_geofence_settings", Json::object()},
         {"predictive_eta_settings", Json::object()}, {"planned_route_polyline", Json::array({{42.7, 23.3}, {43.2, 27.9}})}}));
     EXPECT_EQ(trip.status, u"active"_qs);
@@ -185,16 +185,16 @@ TEST(TripJsonTest, ReaderRefusals)
                 records::RecordJsonException);
         } else if (*c.message) {
             try {
-                tripFromRow(c.row);
+                records::fromJson<Trip>(c.row);
                 ADD_FAILURE() << "read";
             } catch (const ArgumentError& e) {
                 EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
             }
         } else {
-            EXPECT_THROW(tripFromRow(c.row), records::RecordJsonException);
+            EXPECT_THROW(records::fromJson<Trip>(c.row), records::RecordJsonException);
         }
     }
-    EXPECT_THROW(tripFromRow(baseRow({{"updated_at", "yesterday"}})), FormatError);
+    EXPECT_THROW(records::fromJson<Trip>(baseRow({{"updated_at", "yesterday"}})), FormatError);
 }
 
 TEST(TripJsonTest, ShapingPointsKeepOnlyValidMaps)
@@ -242,14 +242,14 @@ TEST(TripRowsTest, LegacyGoodsLinesTakeTheCurrentShape)
     for (const Case& c : cases) {
         const Json row = normalizeTripRow(baseRow({{"goods", Json::array({c.line})}}));
         EXPECT_EQ(row["goods"][0][c.key], c.expected) << c.line.dump();
-        EXPECT_NO_THROW(tripFromRow(row)) << c.line.dump();
+        EXPECT_NO_THROW(records::fromJson<Trip>(row)) << c.line.dump();
     }
     const Json moved = normalizeTripRow(baseRow({{"goods", Json::array({with({{"reference", "R"}, {"meters", 1.0}})})}}));
     EXPECT_FALSE(moved["goods"][0].contains("reference"));
     EXPECT_FALSE(moved["goods"][0].contains("meters"));
     EXPECT_THROW(normalizeTripRow(baseRow({{"goods", Json::array({with({{"type", 5}})})}})), records::RecordJsonException);
     EXPECT_EQ(normalizeTripRow(baseRow({{"activities", Json::object()}}))["activities"], Json::array());
-    EXPECT_EQ(tripFromRow(baseRow({{"activities", nullptr}})).activities.size(), 0);
+    EXPECT_EQ(records::fromJson<Trip>(baseRow({{"activities", nullptr}})).activities.size(), 0);
 }
 
 // A row of an older shape reads as the current shape, whether it is still needed (read from a copy,
@@ -295,10 +295,10 @@ TEST(TripRowsTest, OlderRowShapesReadAsTheCurrentShapeHandedOverOrNot)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Json row = c.row;
-        EXPECT_EQ(read([&] { return tripFromRow(row); }), c.read);
+        EXPECT_EQ(read([&] { return records::fromJson<Trip>(row); }), c.read);
         EXPECT_EQ(row, c.row) << "a row still needed is left as it was";
         Json handed = c.row;
-        EXPECT_EQ(read([&] { return tripFromRow(std::move(handed)); }), c.read);
+        EXPECT_EQ(read([&] { return records::fromJson<Trip>(std::move(handed)); }), c.read);
     }
 }
 
@@ -449,7 +449,7 @@ TEST(TripRowsTest, AnAnswerReadStraightGivesWhatItsDocumentGives)
 
 Trip rowTrip(Json extra = Json::object())
 {
-    return tripFromRow(baseRow(std::move(extra)));
+    return records::fromJson<Trip>(baseRow(std::move(extra)));
 }
 
 TEST(TripDerivedValuesTest, StatusDatesAndDistance)
