@@ -865,4 +865,22 @@ struct JsonForm<JsonTextForm, Dependent> {
     }
 };
 
+template <typename Dependent>
+struct JsonForm<MomentOfReadWhenAbsentForm, Dependent> {
+    static nlohmann::ordered_json write(const Instant& value)
+    {
+        return detail::instantToJsonText(value, jsonRulesOf<Dependent>());
+    }
+    static void read(const nlohmann::ordered_json& value, Instant& out)
+    {
+        out = detail::jsonToInstant(value, jsonRulesOf<Dependent>());
+    }
+    static void absent(Instant& out, const Dependent&, const JsonReadContext& context)
+    {
+        if (!context.now)
+            throw RecordJsonException({}, "is missing");
+        out = *context.now;
+    }
+};
+
 } // namespace quorvane::records

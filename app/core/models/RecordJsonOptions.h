@@ -58,7 +58,10 @@ struct JsonTextForm;
 // An enumeration whose unknown stored value (or a value of another kind) reads as the field's
 // default (from `jsonDefaults()`); a missing value still follows the record's rules.
 struct KnownStoredValueForm;
-// All three are defined in RecordJson.h.
+// An instant that a row without one (missing or null) takes from the moment of the read
+// (records::fromJsonAt); read without a moment, it is required as any instant.
+struct MomentOfReadWhenAbsentForm;
+// All four are defined in RecordJson.h.
 
 // Tags of the forms of encrypted columns in decrypted rows: specialised in
 // core/encryption/EncryptedJsonForms.h, which a file that maps such a record includes.

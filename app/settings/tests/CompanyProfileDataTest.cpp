@@ -9,6 +9,7 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
@@ -94,12 +95,12 @@ TEST_F(CompanyProfileDataTest, ProfileReadsDecryptedAndNullsGetTheirDefaults)
     const Instant now = Instant::fromUtcMicros(1'700'000'000'000'000);
     Json row = {{"id", "u"}, {"vat_number", "BG1"}, {"company_name", "C"}, {"country_code", "BG"},
         {"is_valid", nullptr}, {"updated_at", nullptr}};
-    const CompanyProfile defaults = companyProfileFromRow(row, now);
+    const CompanyProfile defaults = records::fromJsonAs<CompanyProfile, CompanyProfileRow>(row, {now});
     EXPECT_FALSE(defaults.isValid);
     EXPECT_EQ(defaults.updatedAt, now);
     row["company_name"] = nullptr;
     try {
-        companyProfileFromRow(row, now);
+        records::fromJsonAs<CompanyProfile, CompanyProfileRow>(row, {now});
         FAIL() << "a null company name must not parse";
     } catch (const AccountError& error) {
         EXPECT_TRUE(error.message().startsWith(u"Failed to parse company profile: "_qs)) << error.message().toStdString();
@@ -137,7 +138,7 @@ TEST(CompanyProfileRowTest, ColumnsDefaultsAndFailures)
     const Json gone(Json::value_t::discarded);
     const auto read = [&](const Json& row) -> std::string {
         try {
-            const CompanyProfile p = companyProfileFromRow(row, now);
+            const CompanyProfile p = records::fromJsonAs<CompanyProfile, CompanyProfileRow>(row, {now});
             if (p == expected)
                 return "as stored";
             return (QString(p.isValid ? u"valid"_qs : u"not valid"_qs) + u'|' + p.updatedAt.toIsoUtc() + u'|'
