@@ -311,11 +311,11 @@ TEST_F(AuthSessionTest, TokenKeeperFollowsSignInAndSignOut)
 // as, what is no session, and the stored form written back (the user as it came).
 std::optional<AuthSession> sessionOf(const Json& json, Instant now)
 {
-    return AuthSession::fromJson(json, now);
+    return readAuthSession(json, now);
 }
 Json storedFormOf(const AuthSession& session)
 {
-    return session.toJson();
+    return records::toJson(session);
 }
 
 TEST(AuthSessionReadTest, KeysDefaultsAndWhatIsNoSession)
