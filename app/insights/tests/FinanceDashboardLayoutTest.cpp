@@ -7,7 +7,7 @@
 #include "testing/RunTask.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
+#include "core/runtime/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using Variant = FinanceDashboardCardVariant;
 
 std::optional<FinanceDashboardLayout> parsed(const char* json)
 {
-    return FinanceDashboardLayout::fromJson(QJsonDocument::fromJson(QByteArray(json)).object());
+    return financeDashboardLayoutOfText(QString::fromUtf8(json));
 }
 
 void settle()
@@ -69,8 +69,8 @@ TEST(FinanceDashboardLayout, TheStoredFormReadBack)
     changed.order.swapItemsAt(0, 3);
     changed.hidden = {Card::fuelExpenditureByTruck, Card::invoiceStatus};
     changed.variants.insert(Card::revenueExpenses, Variant::list);
-    EXPECT_EQ(FinanceDashboardLayout::fromJson(changed.toJson()), changed);
-    EXPECT_EQ(QJsonDocument(changed.toJson()).toJson(QJsonDocument::Compact),
+    EXPECT_EQ(records::fromJson<FinanceDashboardLayout>(records::toJson(changed)), changed);
+    EXPECT_EQ(dumpJson(records::toJson(changed)),
         QByteArray(R"({"hidden":["invoiceStatus","fuelExpenditureByTruck"],"order":["paymentCalendar","invoiceStatus",)"
                    R"("financeTypes","revenueExpenses","expenseBreakdown","topCustomers","fuelExpenditureByTruck",)"
                    R"("uninvoicedTripAging"],"variants":{"financeTypes":"list","invoiceStatus":"chart",)"
@@ -80,14 +80,11 @@ TEST(FinanceDashboardLayout, TheStoredFormReadBack)
 // The stored text as the store reads it (none when it does not read) and writes it.
 std::optional<FinanceDashboardLayout> readStoredText(const QByteArray& text)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(text);
-    if (!document.isObject())
-        return std::nullopt;
-    return FinanceDashboardLayout::fromJson(document.object());
+    return financeDashboardLayoutOfText(QString::fromUtf8(text));
 }
 QByteArray storedTextOf(const FinanceDashboardLayout& layout)
 {
-    return QJsonDocument(layout.toJson()).toJson(QJsonDocument::Compact);
+    return dumpJson(records::toJson(layout));
 }
 
 // Each stored text read and written again: what a null or missing key, a value of another kind,
@@ -185,9 +182,7 @@ TEST(FinanceDashboardLayout, TheStoreSavesEachChangeAndLoadsWhatWasKept)
     again.restoreAll();
     again.reset();
     settle();
-    EXPECT_EQ(FinanceDashboardLayout::fromJson(
-                  QJsonDocument::fromJson(preferences.values.value(key).toString().toUtf8()).object()),
-        defaultFinanceDashboardLayout());
+    EXPECT_EQ(financeDashboardLayoutOfText(preferences.values.value(key).toString()), defaultFinanceDashboardLayout());
 
     // Unreadable or refused: the layout stays the default and nothing fails.
     for (const char* text : {"", "not json", "[1, 2]", R"({"variants": 4})"}) {
