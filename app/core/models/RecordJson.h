@@ -70,6 +70,9 @@
 //
 // `static void jsonFailure(const RecordJsonException&)` throws a failure to read in the record's
 // own words (the path and the problem are there to build them from).
+// `static constexpr std::array jsonReadOrder{std::string_view("activities"), ...}` reads the fields
+// it names first, in its order, and the others after them as declared: a row with several faults
+// fails with the first in that order.
 // `static void jsonAfterRead(R&)` mends values after a read (`jsonAfterRead(R&, const
 // JsonReadContext&)` given the moment of a read by fromJsonAt as well), and `static jsonNotAnObject(const
 // Json&)` throws the record's own failure for a row that is not an object (or, returning R, says
@@ -259,6 +262,9 @@ QDate dateFromUtf8(std::string_view text);
 std::int64_t integerFromUnsigned(std::uint64_t value);
 // A real that reads as an integer under the rules; none when it does not.
 std::optional<std::int64_t> integerFromReal(double value, const JsonRules& rules);
+// The whole part of a finite real (numbersAsFiniteReals); a failure for one that is not finite.
+std::int64_t integerOfFiniteReal(double value);
+double jsonToReal(const Json& value, const JsonRules& rules);
 [[noreturn]] void throwUnknownEnumText(std::string_view text, const std::vector<std::string_view>& supported,
     bool asInvalidArgument = false);
 [[noreturn]] void throwMissingEnumValue(const std::vector<std::string_view>& supported, bool asInvalidArgument = false);
@@ -426,7 +432,7 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out, const JsonRules& rul
     } else if constexpr (isInteger<T>) {
         out = static_cast<T>(jsonToInteger(j, rules));
     } else if constexpr (isReal<T>) {
-        out = static_cast<T>(jsonToReal(j));
+        out = static_cast<T>(jsonToReal(j, rules));
     } else if constexpr (std::is_same_v<T, Instant>) {
         out = jsonToInstant(j, rules);
     } else if constexpr (std::is_same_v<T, QDate>) {
@@ -596,6 +602,31 @@ private:
     const nlohmann::ordered_json* m_value = nullptr;
 };
 
+// The field positions of R in the order D reads them: the fields its `jsonReadOrder` names first,
+// in that order, then the others in declaration order.
+template <Record R, typename D>
+std::array<std::size_t, fieldCount<R>()> jsonReadOrderOf()
+{
+    std::array<std::size_t, fieldCount<R>()> order{};
+    std::array<bool, fieldCount<R>()> placed{};
+    std::size_t next = 0;
+    for (const std::string_view name : D::jsonReadOrder) {
+        std::size_t i = 0;
+        forEachFieldDescriptor<R>([&](const auto& field) {
+            if (field.name == name && !placed[i]) {
+                placed[i] = true;
+                order[next++] = i;
+            }
+            ++i;
+        });
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (!placed[i])
+            order[next++] = i;
+    }
+    return order;
+}
+
 // R from the fields of one object, whatever holds them: `fields.locate(i, option, key)` finds the
 // value of field i and says whether it is there, `fields.read(option, into, rules)` reads it.
 template <Record R, typename D = R, typename Fields>
@@ -605,16 +636,13 @@ R readRecordFields(Fields& fields, const JsonReadContext& context = JsonReadCont
     const auto& keys = jsonKeys<R, D>();
     const auto& options = jsonFieldOptions<R, D>();
     R r = detail::jsonInitial<R, D>();
-    std::size_t i = 0;
-    forEachFieldDescriptor<R>([&](const auto& field) {
+    // Field i of R, read into r.
+    const auto readField = [&](const auto& field, const std::size_t i) {
         const JsonFieldOption& option = options[i];
         const std::string& key = keys[i];
-        if (option.skipped) {
-            ++i;
+        if (option.skipped)
             return;
-        }
         if (option.fromRow) {
-            ++i;
             if constexpr (requires { fields.document(); })
                 option.codec.read(fields.document(), &(r.*(field.member)));
             else
@@ -636,14 +664,12 @@ R readRecordFields(Fields& fields, const JsonReadContext& context = JsonReadCont
             }
         };
         if (other && option.otherReplaces) {
-            ++i;
             readOther();
             return;
         }
         FieldPresence presence = fields.locate(i, option, key);
         if (presence == FieldPresence::null && option.codec.readsNull)
             presence = FieldPresence::value;
-        ++i;
         using T = typename std::remove_cvref_t<decltype(field)>::Type;
         const auto readOwn = [&] {
             if (presence != FieldPresence::value) {
@@ -686,7 +712,21 @@ R readRecordFields(Fields& fields, const JsonReadContext& context = JsonReadCont
         readOwn();
         if (other)
             readOther();
-    });
+    };
+    if constexpr (requires { D::jsonReadOrder; }) {
+        static const auto order = jsonReadOrderOf<R, D>();
+        for (const std::size_t at : order) {
+            std::size_t i = 0;
+            forEachFieldDescriptor<R>([&](const auto& field) {
+                if (i == at)
+                    readField(field, i);
+                ++i;
+            });
+        }
+    } else {
+        std::size_t i = 0;
+        forEachFieldDescriptor<R>([&](const auto& field) { readField(field, i++); });
+    }
     if constexpr (requires { D::jsonAfterRead(r, context); })
         D::jsonAfterRead(r, context);
     else if constexpr (requires { D::jsonAfterRead(r); })

@@ -22,6 +22,7 @@
 
 #include <simdjson.h>
 
+#include <cmath>
 #include <deque>
 #include <optional>
 #include <span>
@@ -80,6 +81,8 @@ void valueFromElement(JsonElement e, T& out, const JsonRules& rules)
         out = static_cast<T>(elementToInteger(e, rules));
     } else if constexpr (isReal<T>) {
         out = static_cast<T>(elementToReal(e));
+        if (rules.numbersAsFiniteReals && !std::isfinite(double(out)))
+            throw RecordJsonException({}, "is not a finite number");
     } else if constexpr (std::is_same_v<T, Instant>) {
         out = elementToInstant(e, rules);
     } else if constexpr (std::is_same_v<T, QDate>) {

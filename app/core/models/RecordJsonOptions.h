@@ -49,6 +49,12 @@ struct JsonRules {
     // A row that does not fit fails with the application's FormatError, naming the record and
     // the field ("WorkerDocument: file_url: is missing"), instead of a RecordJsonException.
     bool failuresAsFormat = false;
+    // A date-time without a zone is UTC (its digits as they stand), as older rows hold them.
+    bool zonelessInstantsAsUtc = false;
+    // Every number is read as a real first, as a row's document of doubles reads it: an integer
+    // field takes the real's whole part (9007199254740993 reads as 9007199254740992), and a real
+    // that is not finite is no number.
+    bool numbersAsFiniteReals = false;
 };
 
 // An enumeration by its member name ("last30Days") rather than its stored value.

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -1080,4 +1081,63 @@ TEST(RecordJsonOptions, OlderRowsAreUpgradedFirstAndAReadAtAMomentFillsWhatTheRo
     const Upgraded fromElement = records::fromElement<Upgraded>(parser.parse(text));
     EXPECT_EQ(fromElement, records::fromJson<Upgraded>(old)) << "an element is upgraded as its document";
     EXPECT_EQ(records::toJson(fromElement).dump(), R"({"id":"a","count":3,"stamp":"2024-01-01T00:00:00.000000Z","note":"never set"})");
+}
+
+namespace {
+
+// Rows whose readers have always taken numbers as reals and times without a zone as UTC, and
+// reported the fault of a later field first.
+struct Reading {
+    QUORVANE_RECORD(Reading,
+        (Instant) at,
+        (qint64) minutes,
+        (std::optional<double>) km,
+        (QString) label)
+
+    static constexpr records::JsonRules jsonRules{.zonelessInstantsAsUtc = true, .numbersAsFiniteReals = true};
+    static constexpr std::array jsonReadOrder{std::string_view("label"), std::string_view("km")};
+};
+
+} // namespace
+
+// Numbers read as the reals their document holds, a time without a zone as UTC, and the fields
+// named first read first: the same from a document and from an element.
+TEST(RecordJsonOptions, NumbersAsRealsZonelessTimesAsUtcAndAReadOrderOfItsOwn)
+{
+    using J = nlohmann::ordered_json;
+    const struct {
+        const char* row;
+        const char* read; // at|minutes|km|label, or the failure's text
+    } cases[] = {
+        {R"({"at": "2024-03-31T01:30:00", "minutes": 90.9, "km": 12, "label": "a"})", "2024-03-31T01:30:00.000000Z|90|12|a"},
+        {R"({"at": "2024-03-31T03:30:00+02:00", "minutes": 9007199254740993, "label": "a"})",
+            "2024-03-31T01:30:00.000000Z|9007199254740992|none|a"},
+        {R"({"at": "2024-03-31T01:30:00Z", "minutes": -1.5, "km": null, "label": "a"})", "2024-03-31T01:30:00.000000Z|-1|none|a"},
+        {R"({"at": "soon", "minutes": "x", "km": "y", "label": 5})", "label: expected a text, found number"},
+        {R"({"at": "soon", "minutes": "x", "km": "y", "label": "a"})", "km: expected a number, found string"},
+        {R"({"at": "soon", "minutes": "x", "label": "a"})", "at: not an ISO-8601 date-time: \"soon\""},
+        {R"({"at": "2024-03-31", "minutes": "x", "label": "a"})", "minutes: expected a number, found string"},
+    };
+    const auto outcome = [](auto read) -> std::string {
+        try {
+            const Reading r = read();
+            return (r.at.toIsoUtc() + u'|' + QString::number(r.minutes) + u'|'
+                + (r.km ? QString::number(*r.km) : u"none"_qs) + u'|' + r.label).toStdString();
+        } catch (const records::RecordJsonException& e) {
+            return e.what();
+        }
+    };
+    simdjson::dom::parser parser;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(outcome([&] { return records::fromJson<Reading>(J::parse(c.row)); }), c.read);
+        const std::string text = c.row;
+        EXPECT_EQ(outcome([&] { return records::fromElement<Reading>(parser.parse(text)); }), c.read);
+    }
+    J infinite = J::parse(R"({"at": "2024-03-31T01:30:00Z", "minutes": 1, "label": "a"})");
+    infinite["km"] = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(readFailureOf<Reading>(infinite), "km: is not a finite number");
+    infinite["km"] = 1.0;
+    infinite["minutes"] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(readFailureOf<Reading>(infinite), "minutes: is not a finite number");
 }
