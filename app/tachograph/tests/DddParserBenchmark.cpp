@@ -6,6 +6,7 @@
 // each) read back from the answer's text, and row by row from its document.
 
 #include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
 #include "tachograph/data/TachoRowReading.h"
 #include "tachograph/data/TachoRows.h"
 #include "tachograph/parse/DddParser.h"
@@ -215,7 +216,7 @@ void BM_ReadSavedYearRows(benchmark::State& state)
     for (auto _ : state) {
         QList<TachoDailyRecord> days;
         for (const Json& row : rows)
-            days.append(tachoDailyRecordFromJson(row));
+            days.append(records::fromJson<TachoDailyRecord>(row));
         benchmark::DoNotOptimize(days.size());
     }
 }
