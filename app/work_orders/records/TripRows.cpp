@@ -119,13 +119,8 @@ void normalizeTripRowInPlace(Json& row)
 
 } // namespace
 
-Json normalizeTripRow(const Json& row)
-{
-    Json copy = row;
-    normalizeTripRowInPlace(copy);
-    return copy;
-}
-
+// "activities" always a list and every goods line in the current shape (see the legacy rules
+// above). Fails only on a goods "type" or "subType" that is not a text.
 void Trip::jsonUpgrade(Json& row)
 {
     normalizeTripRowInPlace(row);

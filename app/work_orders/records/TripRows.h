@@ -26,12 +26,6 @@ QCoro::Task<Json> decryptTripRow(const FieldEncryption& encryption, Json row);
 // The same without a coroutine frame, for lists.
 Json decryptTripRowNow(const FieldEncryption& encryption, Json row);
 
-// A copy with "activities" always a list and every goods line in the current shape (see the
-// legacy rules in the source). Fails only on a goods "type" or "subType" that is not a text.
-// Every read of a row as a Trip (records::fromJson<Trip>, work_orders/records/TripJson.h) goes
-// through it first; a row handed over is brought into shape in place.
-Json normalizeTripRow(const Json& row);
-
 // Decrypts and reads rows in their order; one malformed row fails the whole list.
 QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& rows);
 // The same over rows that are not needed afterwards: each is decrypted and normalised in place.

@@ -24,6 +24,13 @@ Json stopJson(const char* type, const char* dateTime, Json extra = Json::object(
     return s;
 }
 
+// A row brought into the current shape as every read of a Trip brings it.
+Json upgradedRow(Json row)
+{
+    Trip::jsonUpgrade(row);
+    return row;
+}
+
 Json baseRow(Json extra = Json::object())
 {
     Json row = {{"id", "t1"}, {"trip_number", "202612-00001"}, {"truck_plate_number", "CB 1234 AB"},
@@ -240,15 +247,15 @@ TEST(TripRowsTest, LegacyGoodsLinesTakeTheCurrentShape)
         {with({{"subType", "plastic_pallets"}}), "subType", "euro_pallet"},
     };
     for (const Case& c : cases) {
-        const Json row = normalizeTripRow(baseRow({{"goods", Json::array({c.line})}}));
+        const Json row = upgradedRow(baseRow({{"goods", Json::array({c.line})}}));
         EXPECT_EQ(row["goods"][0][c.key], c.expected) << c.line.dump();
         EXPECT_NO_THROW(records::fromJson<Trip>(row)) << c.line.dump();
     }
-    const Json moved = normalizeTripRow(baseRow({{"goods", Json::array({with({{"reference", "R"}, {"meters", 1.0}})})}}));
+    const Json moved = upgradedRow(baseRow({{"goods", Json::array({with({{"reference", "R"}, {"meters", 1.0}})})}}));
     EXPECT_FALSE(moved["goods"][0].contains("reference"));
     EXPECT_FALSE(moved["goods"][0].contains("meters"));
-    EXPECT_THROW(normalizeTripRow(baseRow({{"goods", Json::array({with({{"type", 5}})})}})), records::RecordJsonException);
-    EXPECT_EQ(normalizeTripRow(baseRow({{"activities", Json::object()}}))["activities"], Json::array());
+    EXPECT_THROW(upgradedRow(baseRow({{"goods", Json::array({with({{"type", 5}})})}})), records::RecordJsonException);
+    EXPECT_EQ(upgradedRow(baseRow({{"activities", Json::object()}}))["activities"], Json::array());
     EXPECT_EQ(records::fromJson<Trip>(baseRow({{"activities", nullptr}})).activities.size(), 0);
 }
 
