@@ -16,6 +16,7 @@
 #include "settings/data/BankAccountRepository.h"
 #include "settings/api/CompanyProfileControllers.h"
 #include "settings/api/CompanyProfileRepository.h"
+#include "testing/JsonChanges.h"
 #include "testing/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -125,17 +126,8 @@ TEST(CompanyProfileRowTest, ColumnsDefaultsAndFailures)
         .bankSwiftCode = u"UNCRBGSF"_qs, .molName = u"Maria Ivanova"_qs, .iban = u"BG80BNBG96611020345678"_qs,
         .currency = u"EUR"_qs, .eik = u"175074752"_qs, .isValid = true,
         .updatedAt = *Instant::parseIso(u"2024-05-06T07:08:09Z"_qs)};
-    const auto with = [&](Json changes) {
-        Json row = full;
-        for (auto& [key, value] : changes.items()) {
-            if (value.is_discarded())
-                row.erase(key);
-            else
-                row[key] = value;
-        }
-        return row;
-    };
-    const Json gone(Json::value_t::discarded);
+    const auto with = [&](const Json& changes) { return testing::withChanges(full, changes); };
+    const Json& gone = testing::kGone;
     const auto read = [&](const Json& row) -> std::string {
         try {
             const CompanyProfile p = records::fromJsonAs<CompanyProfile, CompanyProfileRow>(row, {now});

@@ -7,6 +7,7 @@
 #include "core/backend/SessionStartupCheck.h"
 #include "core/tests/backend/FakeKeyValueStores.h"
 #include "core/tests/backend/ScriptedHttpClient.h"
+#include "testing/JsonChanges.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
@@ -325,16 +326,8 @@ TEST(AuthSessionReadTest, KeysDefaultsAndWhatIsNoSession)
         {"app_metadata", {{"provider", "email"}}}, {"role", "authenticated"}};
     const Json answer = {{"access_token", "A"}, {"token_type", "bearer"}, {"expires_in", 3600}, {"expires_at", 1700003600},
         {"refresh_token", "R"}, {"user", user}};
-    const Json gone(Json::value_t::discarded);
-    const auto with = [](Json row, const Json& changes) {
-        for (auto& [key, value] : changes.items()) {
-            if (value.is_discarded())
-                row.erase(key);
-            else
-                row[key] = value;
-        }
-        return row;
-    };
+    const Json& gone = testing::kGone;
+    const auto with = testing::withChanges;
     const auto read = [&](const Json& json) -> std::string {
         const std::optional<AuthSession> s = sessionOf(json, now);
         if (!s)
