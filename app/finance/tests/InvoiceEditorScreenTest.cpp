@@ -483,8 +483,9 @@ TEST_F(InvoiceEditorScreenTest, PrintHandsTheChosenCopiesToThePrinting)
             EXPECT_TRUE(job.pdf.startsWith("%PDF")) << job.name.toStdString();
             EXPECT_EQ(job.format, PrintPageFormat{}) << "A4 with 2 cm margins";
         }
-        if (jobs->size() == 2)
+        if (jobs->size() == 2) {
             EXPECT_NE(jobs->at(0).pdf, jobs->at(1).pdf) << "the copy is marked apart from the original";
+        }
         if (!jobs->isEmpty()) {
             QBuffer buffer(&jobs->front().pdf);
             buffer.open(QIODevice::ReadOnly);
@@ -854,8 +855,9 @@ TEST_F(InvoiceEditorScreenTest, EmailMakesSureOfAStoredPdfAndReadsTheInvoiceBack
             Language::english));
         EXPECT_EQ(ran, c.ran);
         EXPECT_EQ(result ? std::optional(result->invoiceNumber) : std::nullopt, c.readBack);
-        if (result)
+        if (result) {
             EXPECT_FALSE(result->items.isEmpty()) << "read back with its lines";
+        }
         EXPECT_EQ(messages, c.messages);
     }
 }
@@ -1342,9 +1344,10 @@ TEST_F(InvoiceEditorFullServiceTest, AStoredSupplierInvoiceIsHandedToTheFullServ
             QTest::qWait(50);
             EXPECT_TRUE(handed.isEmpty());
         }
-        if (c.fails)
+        if (c.fails) {
             EXPECT_TRUE(waitUntil([&] { return host->currentText() == u"Maintenance is not reachable"_s; }))
                 << host->currentText().toStdString();
+        }
         invoices().invalidateCache();
         EXPECT_TRUE(runTask(invoices().fetchInvoiceWithLines(*page->controller().savedInvoice()->id)).has_value());
         testing::closeOpenSurfaces(window.get());

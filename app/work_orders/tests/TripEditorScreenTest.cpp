@@ -3411,8 +3411,9 @@ TEST_F(TripEditorScreenTest, PaymentTermsOfOwnAndForwardedOrders)
             return split && split->isSideBySide() == (split->width() >= 700);
         })) << (split ? std::to_string(split->width()) + (split->isSideBySide() ? " side" : " stacked") : std::string("none"));
         ASSERT_NE(split, nullptr);
-        if (width < 600)
+        if (width < 600) {
             EXPECT_FALSE(split->isSideBySide());
+        }
         ASSERT_NE(named<QComboBox>(u"Supplier payment terms-45"_qs), nullptr);
         auto* shipper = named<QComboBox>(u"Shipper payment terms-30"_qs);
         ASSERT_NE(shipper, nullptr);

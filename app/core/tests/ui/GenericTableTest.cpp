@@ -994,8 +994,9 @@ TEST(TableHeaderCellLayoutTest, TheLabelGivesWayToTheMarksBelowThirtyPixels)
         EXPECT_EQ(x(cell.filter), c.filterX) << c.name;
         EXPECT_EQ(x(cell.sort), c.sortX) << c.name;
         EXPECT_EQ(x(cell.loading), c.loadingX) << c.name;
-        if (cell.filter)
+        if (cell.filter) {
             EXPECT_EQ(cell.filter->width(), 14 * c.scale) << c.name;
+        }
     }
     const TableHeaderCellLayout wide = tableHeaderCellLayout(120, 40, 1.0, false, false, false, false, 500);
     ASSERT_TRUE(wide.label);

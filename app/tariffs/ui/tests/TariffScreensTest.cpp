@@ -435,8 +435,9 @@ TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
             refused = true;
         }
         EXPECT_EQ(!refused, a.accepted) << a.text;
-        if (a.accepted)
+        if (a.accepted) {
             EXPECT_EQ(cents, 1250) << a.text;
+        }
     }
     auto* price = child<QLineEdit>(editor, "austroterm-tariff-price-1");
     price->setText(u"-5"_s);
@@ -1217,8 +1218,9 @@ TEST_F(TariffScreensTest, AnImportedWorkbookIsReviewedConfirmedAndAppliedInOneCa
             EXPECT_EQ(each.priceOn(QDate(2026, 6, 1)).tollCents, std::nullopt);
             EXPECT_EQ(each.priceOn(QDate(2026, 5, 31)).tollCents, 500);
         }
-        if (each.name == u"Elena"_s)
+        if (each.name == u"Elena"_s) {
             EXPECT_EQ(each.priceOn(QDate(2026, 6, 1)).totalCents, 1550);
+        }
     }
 }
 
