@@ -127,8 +127,9 @@ TEST(FinanceDashboardLayout, StoredTextsReadAndAreWrittenAgain)
     for (const auto& c : cases) {
         const std::optional<FinanceDashboardLayout> layout = readStoredText(QByteArray(c.stored));
         EXPECT_EQ(layout ? storedTextOf(*layout) : QByteArray(), c.written) << c.stored;
-        if (layout)
+        if (layout) {
             EXPECT_EQ(readStoredText(storedTextOf(*layout)), layout) << c.stored;
+        }
     }
 }
 
