@@ -24,6 +24,20 @@ QLabel* plainTextLabel(const QString& text, const QString& objectName, QWidget* 
     return label;
 }
 
+QLabel* wrappedTextLabel(const QString& text, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* wrappedTextLabel(const QString& text, const QString& objectName, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, objectName, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
 QLabel* richTextLabel(const RichText& text, QWidget* parent)
 {
     auto* label = new QLabel(parent);

@@ -90,13 +90,6 @@ QString euroRate(std::optional<double> rate)
     return QStringLiteral("€") + formatFixed(rate.value_or(0), 2);
 }
 
-QLabel* wrappedNotice(const QString& name, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(QString(), name, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 CreatePayrollPeriodDialog::CreatePayrollPeriodDialog(ProviderContainer& account, SystemOpener* opener, const Clock& clock,
@@ -172,7 +165,7 @@ void CreatePayrollPeriodDialog::buildWorkerPicker(QVBoxLayout* column, QWidget* 
     loading->setObjectName(QStringLiteral("createPayrollWorkersLoading"));
     m_workersLoading = loading;
     column->addWidget(loading);
-    m_workersError = wrappedNotice(QStringLiteral("createPayrollWorkersError"), content);
+    m_workersError = wrappedTextLabel(QString(), QStringLiteral("createPayrollWorkersError"), content);
     column->addWidget(m_workersError);
     column->addWidget(plainTextLabel(s(commonTexts::selectWorker), content));
     m_worker = new QComboBox(content);
@@ -254,7 +247,7 @@ void CreatePayrollPeriodDialog::buildRatesAndPeriod(QVBoxLayout* column, QWidget
     m_gpsChip = chip(createPayrollTexts::gps, "createPayrollSourceGps", KilometerSource::gpsTotal);
     chips->addStretch(1);
     column->addLayout(chips);
-    m_sourceText = wrappedNotice(QStringLiteral("createPayrollSourceHelp"), content);
+    m_sourceText = wrappedTextLabel(QString(), QStringLiteral("createPayrollSourceHelp"), content);
     column->addWidget(m_sourceText);
 }
 
@@ -292,7 +285,7 @@ void CreatePayrollPeriodDialog::buildActions(QVBoxLayout* column, QWidget* conte
     column->addWidget(actionRow);
 
     // 6. Notice
-    m_notice = wrappedNotice(QStringLiteral("createPayrollNotice"), content);
+    m_notice = wrappedTextLabel(QString(), QStringLiteral("createPayrollNotice"), content);
     column->addWidget(m_notice);
 }
 
@@ -304,7 +297,7 @@ QWidget* CreatePayrollPeriodDialog::buildReview(QWidget* content)
     m_review->setObjectName(QStringLiteral("createPayrollReview"));
     auto* review = new QVBoxLayout(m_review);
     review->setContentsMargins(0, 0, 0, 0);
-    m_noEvidence = wrappedNotice(QStringLiteral("createPayrollNoEvidence"), m_review);
+    m_noEvidence = wrappedTextLabel(QString(), QStringLiteral("createPayrollNoEvidence"), m_review);
     m_noEvidence->setText(s(createPayrollTexts::noEvidence));
     review->addWidget(m_noEvidence);
     m_confirmTruck = new QPushButton(s(createPayrollTexts::confirmTruck), m_review);
@@ -314,10 +307,10 @@ QWidget* CreatePayrollPeriodDialog::buildReview(QWidget* content)
         run("payrollConfirmTruck", [this] { return m_form->reviewTruckForPeriod(); });
     });
     review->addWidget(m_confirmTruck, 0, Qt::AlignLeft);
-    m_incomplete = wrappedNotice(QStringLiteral("createPayrollIncomplete"), m_review);
+    m_incomplete = wrappedTextLabel(QString(), QStringLiteral("createPayrollIncomplete"), m_review);
     m_incomplete->setText(s(createPayrollTexts::incomplete));
     review->addWidget(m_incomplete);
-    m_mismatch = wrappedNotice(QStringLiteral("createPayrollMismatch"), m_review);
+    m_mismatch = wrappedTextLabel(QString(), QStringLiteral("createPayrollMismatch"), m_review);
     review->addWidget(m_mismatch);
     auto* divider = new QFrame(m_review);
     divider->setFrameShape(QFrame::HLine);
@@ -338,7 +331,7 @@ QWidget* CreatePayrollPeriodDialog::buildBreakdown()
     box->setStyleSheet(QStringLiteral("QFrame#createPayrollBreakdown { border: 1px solid %1; border-radius: 8px; }")
                            .arg(cssColor(theme.scheme.outlineVariant)));
     auto* lines = new QVBoxLayout(box);
-    m_movement = wrappedNotice(QStringLiteral("createPayrollMovement"), box);
+    m_movement = wrappedTextLabel(QString(), QStringLiteral("createPayrollMovement"), box);
     lines->addWidget(m_movement);
     const auto edited = [this](QString PayrollBreakdownInputs::*quantity, QString PayrollBreakdownInputs::*rate) {
         return [this, quantity, rate](const QString& q, const QString& r) {
@@ -379,7 +372,7 @@ QWidget* CreatePayrollPeriodDialog::buildBreakdown()
         refresh();
     });
     reasonLayout->addWidget(m_reason);
-    QLabel* help = wrappedNotice(QStringLiteral("createPayrollReasonHelp"), m_reasonBlock);
+    QLabel* help = wrappedTextLabel(QString(), QStringLiteral("createPayrollReasonHelp"), m_reasonBlock);
     help->setText(s(createPayrollTexts::reasonHelp));
     help->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     reasonLayout->addWidget(help);
@@ -624,7 +617,7 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> CreatePayrollPeriodDialo
     layout->addWidget(title);
     layout->addWidget(plainTextLabel(formatDateOrDash(m_form->periodStart()) + QStringLiteral(" – ") + formatDateOrDash(m_form->periodEnd()),
         QStringLiteral("payrollTruckPeriod"), dialog));
-    QLabel* text = wrappedNotice(QStringLiteral("payrollTruckText"), dialog);
+    QLabel* text = wrappedTextLabel(QString(), QStringLiteral("payrollTruckText"), dialog);
     text->setText(s(createPayrollTexts::truckText));
     layout->addWidget(text);
     layout->addWidget(plainTextLabel(s(commonTexts::plate), dialog));
