@@ -1,5 +1,7 @@
 #include "core/ui/TextLabels.h"
 
+#include "core/ui/ThemeAccess.h"
+
 #include <QLabel>
 
 namespace quorvane {
@@ -34,6 +36,21 @@ QLabel* wrappedTextLabel(const QString& text, QWidget* parent)
 QLabel* wrappedTextLabel(const QString& text, const QString& objectName, QWidget* parent)
 {
     QLabel* label = plainTextLabel(text, objectName, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* errorTextLine(const QString& objectName, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(QString(), objectName, parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
+    label->hide();
+    return label;
+}
+
+QLabel* errorTextLabel(const QString& objectName, QWidget* parent)
+{
+    QLabel* label = errorTextLine(objectName, parent);
     label->setWordWrap(true);
     return label;
 }
