@@ -39,9 +39,7 @@ QLabel* mutedLabel(const QString& text, const char* objectName, QWidget* parent)
 
 void styleCard(QFrame* frame, const char* objectName)
 {
-    frame->setObjectName(QString::fromLatin1(objectName));
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
-                             .arg(QString::fromLatin1(objectName), cssColor(themeOf(frame->parentWidget()).scheme.outlineVariant)));
+    outlineFrame(frame, QString::fromLatin1(objectName), themeOf(frame->parentWidget()).scheme.outlineVariant, 12);
 }
 
 QFrame* divider(QWidget* parent)

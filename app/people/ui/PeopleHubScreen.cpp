@@ -258,10 +258,8 @@ void PeopleHubScreen::build()
         const QColor accent = accents[index];
         const QString route = QString::fromLatin1(entry.route);
         auto* card = new TappableCard([navigate, route] { if (navigate) navigate(route, true); }, body);
-        card->setObjectName(QString::fromLatin1(entry.objectName));
+        outlineFrame(card, QString::fromLatin1(entry.objectName), theme.scheme.outlineVariant, 12);
         card->setProperty("route", route);
-        card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
-                                .arg(card->objectName(), cssColor(theme.scheme.outlineVariant)));
         // A destination without its screen yet says so, as the navigation's entries do.
         if (m_context.navigation && !m_context.navigation->isAvailable(route)) {
             card->setEnabled(false);

@@ -67,15 +67,6 @@ QLabel* plain(const QString& text, const QString& name, QWidget* parent)
     return label;
 }
 
-QFrame* card(const QString& name, QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
-                             .arg(name, cssColor(AppPalette::of(parent).neutral200)));
-    return frame;
-}
-
 
 void clear(QWidget* host)
 {
@@ -309,7 +300,8 @@ void TrafficBansScreen::rebuildFilter()
     if (m_selectedCountry && std::none_of(countries.begin(), countries.end(),
                                  [&](const TrafficBanFilterCountry& c) { return c.code == *m_selectedCountry; }))
         m_selectedCountry.reset();
-    QFrame* box = card(QStringLiteral("trafficBanFilterCard"), m_filterHost);
+    auto* box = new QFrame(m_filterHost);
+    outlineTrafficBanFrame(box, QStringLiteral("trafficBanFilterCard"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -385,7 +377,8 @@ void TrafficBansScreen::rebuildWarnings()
         return;
     }
     if (warnings.hasError()) {
-        QFrame* box = card(QStringLiteral("trafficBanWarningsErrorCard"), m_warningsHost);
+        auto* box = new QFrame(m_warningsHost);
+        outlineTrafficBanFrame(box, QStringLiteral("trafficBanWarningsErrorCard"));
         auto* column = new QVBoxLayout(box);
         column->addWidget(plain(s(trafficBansTexts::warningsFailed) + trafficBanErrorText(warnings.error()),
             QStringLiteral("trafficBanWarningsError"), box));
@@ -393,7 +386,8 @@ void TrafficBansScreen::rebuildWarnings()
         return;
     }
     const TrafficBanWarningsView view = trafficBanWarningsView(warnings.value(), m_selectedCountry, m_showNight);
-    QFrame* box = card(QStringLiteral("trafficBanWarningsCard"), m_warningsHost);
+    auto* box = new QFrame(m_warningsHost);
+    outlineTrafficBanFrame(box, QStringLiteral("trafficBanWarningsCard"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);

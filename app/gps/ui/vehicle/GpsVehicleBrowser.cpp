@@ -377,9 +377,7 @@ void GpsVehicleBrowserCard::build()
     if (!m_selected) {
         for (const GpsVehicle& vehicle : m_vehicles) {
             auto* card = new GpsTapArea(body);
-            card->setObjectName(u"gps-vehicle-list-card-"_s + vehicle.id);
-            card->setStyleSheet(u"QFrame#%1 { border: 1px solid %2; border-radius: 8px; }"_s.arg(card->objectName(),
-                cssColor(th.scheme.outlineVariant)));
+            outlineFrame(card, u"gps-vehicle-list-card-"_s + vehicle.id, th.scheme.outlineVariant, 8);
             auto* cardColumn = new QVBoxLayout(card);
             cardColumn->setContentsMargins(16, 16, 16, 16);
             cardColumn->setSpacing(0);
