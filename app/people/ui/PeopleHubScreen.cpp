@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/CompactPageScaffold.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
@@ -320,9 +321,7 @@ void PeopleHubScreen::build()
     statsTitle->setFont(theme.font(TextStyleRole::titleMedium));
     statsLayout->addWidget(statsTitle);
     if (!compact) {
-        auto* divider = new QFrame(stats);
-        divider->setFrameShape(QFrame::HLine);
-        statsLayout->addWidget(divider);
+        statsLayout->addWidget(horizontalRule(stats));
     }
     statsLayout->addWidget(statisticsBlock(true, compact, stats));
     statsLayout->addWidget(statisticsBlock(false, compact, stats));

@@ -1,6 +1,7 @@
 #include "settings/ui/AuditDetailPanel.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -43,15 +44,6 @@ QLabel* boldLabel(const QString& text, QWidget* parent, int pixelSize = 0)
         font.setPixelSize(pixelSize);
     label->setFont(font);
     return label;
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.outlineVariant)));
-    return line;
 }
 
 // A label over its value, or beside it in a 145 px column from 450 px of width.
@@ -146,7 +138,7 @@ void addFieldResults(const AuditTrailViewState& state, Language language, QVBoxL
         auto* cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(0, 0, 0, 0);
         cardColumn->setSpacing(4);
-        cardColumn->addWidget(divider(card));
+        cardColumn->addWidget(horizontalRule(card, themeOf(card).scheme.outlineVariant));
         cardColumn->addWidget(boldLabel(auditFieldLabel(result.fieldPath, language), card));
         if (const std::optional<QString> note = auditFieldResultNote(result.kind, language)) {
             QLabel* noteLabel = wrappedTextLabel(*note, QStringLiteral("auditFieldNote"), card);
@@ -345,7 +337,7 @@ QWidget* buildAuditDetailPanel(const AuditTrailViewState& state, QSet<QString>& 
                     entryColumn->addWidget(
                         selectableTextLabel(describeAuditChange(change, language), QStringLiteral("auditChangeSentence"), entry));
                 }
-                body->addWidget(divider(host));
+                body->addWidget(horizontalRule(host, themeOf(host).scheme.outlineVariant));
                 body->addWidget(entry);
             }
         }));
@@ -358,7 +350,7 @@ QWidget* buildAuditDetailPanel(const AuditTrailViewState& state, QSet<QString>& 
         openSections, content, [&](QVBoxLayout* body, QWidget* host) {
             for (const AuditEvent& event : state.detailEvents) {
                 const AuditTechnicalEntry entry = auditTechnicalDetailsEntry(event, language);
-                body->addWidget(divider(host));
+                body->addWidget(horizontalRule(host, themeOf(host).scheme.outlineVariant));
                 for (const AuditTechnicalRow& row : entry.rows)
                     body->addWidget(technicalRow(row.label, row.value, host));
                 body->addWidget(selectableTextLabel(entry.eventId, QStringLiteral("auditTechnicalEventId"), host));

@@ -4,6 +4,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/MessageHost.h"
@@ -432,7 +433,7 @@ void GpsVehicleBrowserCard::build()
         bodyColumn->addWidget(box);
         if (m_activeWorkOrder)
             bodyColumn->addWidget(activeOrderCard(*m_activeWorkOrder, body));
-        bodyColumn->addWidget(divider(body, th.scheme.outlineVariant));
+        bodyColumn->addWidget(hairline(body, th.scheme.outlineVariant));
         QPushButton* import = variantButton(u"gpsVehicleBrowserImport"_s, t({"Import to Fleet", "Импортирай в автопарка"}), "filled", body);
         import->setIcon(materialIconOf(browserGlyph::addLocation, th.scheme.onPrimary, 18));
         import->setEnabled(static_cast<bool>(m_importVehicle));

@@ -11,6 +11,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -312,9 +313,7 @@ QWidget* CreatePayrollPeriodDialog::buildReview(QWidget* content)
     review->addWidget(m_incomplete);
     m_mismatch = wrappedTextLabel(QString(), QStringLiteral("createPayrollMismatch"), m_review);
     review->addWidget(m_mismatch);
-    auto* divider = new QFrame(m_review);
-    divider->setFrameShape(QFrame::HLine);
-    review->addWidget(divider);
+    review->addWidget(horizontalRule(m_review));
     m_breakdownHeading = plainTextLabel(s(createPayrollTexts::breakdown), QStringLiteral("createPayrollBreakdownHeading"), m_review);
     m_breakdownHeading->setFont(theme.font(TextStyleRole::titleSmall));
     review->addWidget(m_breakdownHeading);
@@ -349,9 +348,7 @@ QWidget* CreatePayrollPeriodDialog::buildBreakdown()
     for (PayLineEditor* line : {m_days, m_km, m_dropoffs}) {
         lines->addWidget(line);
         if (line != m_dropoffs) {
-            auto* rule = new QFrame(box);
-            rule->setFrameShape(QFrame::HLine);
-            lines->addWidget(rule);
+            lines->addWidget(horizontalRule(box));
         }
     }
     m_bonusSlot = new QWidget(box);
