@@ -1481,9 +1481,10 @@ TEST_F(FinanceScreenTest, TheVendorAndCustomerSearchesKeepTheNamedRowsAndOpenThe
         auto* row = vendors->findChild<QWidget*>(u"financeVendorDialogRow_"_qs + QString::number(i + 1));
         ASSERT_NE(row, nullptr) << i + 1;
         EXPECT_EQ(text(*row, u"rankedAmountTitle"_qs), byAmountThenName[i]) << i + 1;
-        if (i < 5)
+        if (i < 5) {
             EXPECT_EQ(text(*window.findChild<QWidget*>(u"financeVendor_"_qs + QString::number(i + 1)), u"rankedAmountTitle"_qs),
                 byAmountThenName[i]) << "the card's row " << i + 1;
+        }
     }
     testing::saveThemedPictures(vendors, u"finance-vendor-dialog"_qs);
     vendors->findChild<QLineEdit*>(u"financeVendorDialogSearch"_qs)->setText(u"  OIL "_qs);
