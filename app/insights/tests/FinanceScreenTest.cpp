@@ -65,7 +65,6 @@
 #include <QMimeData>
 #include <qcoro/qcorotimer.h>
 #include <QDir>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -887,8 +886,7 @@ TEST_F(FinanceScreenTest, CustomisingTheCardsIsKeptForTheCompanyAcrossARestart)
 
     // Kept under the company's key; a new tab after the layout is read again finds it all.
     ASSERT_TRUE(eventually([&] { return preferences.values.contains(key); }));
-    const auto stored = FinanceDashboardLayout::fromJson(
-        QJsonDocument::fromJson(preferences.values.value(key).toString().toUtf8()).object());
+    const auto stored = financeDashboardLayoutOfText(preferences.values.value(key).toString());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->order.first(), Card::expenseBreakdown);
     EXPECT_EQ(stored->hidden, (QSet<Card>{Card::invoiceStatus}));
