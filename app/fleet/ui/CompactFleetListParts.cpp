@@ -19,8 +19,6 @@ namespace quorvane {
 namespace {
 
 using compactFleetListShared::kRowSwipeConfirm;
-using compactFleetListShared::kRowTrailerHitchIcon;
-using compactFleetListShared::kRowUncheckedIcon;
 using compactFleetListShared::rowIcon;
 
 QColor rowAccentColor(CompactRowAccent accent)
@@ -60,7 +58,7 @@ CompactFleetVehicleRow::CompactFleetVehicleRow(const TruckViewModel& model, Opti
     const CompactVehicleRowTexts texts = compactVehicleRowTexts(model);
     const bool trailer = !isTruck(truck);
     const QColor tint = trailer ? QColor(0x9C, 0x27, 0xB0) : QColor(0x21, 0x96, 0xF3);
-    auto* leading = rowIcon(trailer ? kRowTrailerHitchIcon : materialIcon::localShipping, tint, 24, this);
+    auto* leading = rowIcon(trailer ? materialIcon::rvHookup : materialIcon::localShipping, tint, 24, this);
     leading->setFixedSize(44, 44);
     leading->setAlignment(Qt::AlignCenter);
     leading->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 31); border-radius: 10px;")
@@ -82,7 +80,7 @@ CompactFleetVehicleRow::CompactFleetVehicleRow(const TruckViewModel& model, Opti
         trailingLayout->addWidget(new FleetWarningBadge(texts.warningCount, texts.warningAlert, trailing), 0, Qt::AlignVCenter);
     const char16_t mark = !options.selectionMode ? materialIcon::chevronRight
         : options.selected                       ? materialIcon::checkCircle
-                                                 : kRowUncheckedIcon;
+                                                 : materialIcon::radioButtonUnchecked;
     trailingLayout->addWidget(
         rowIcon(mark, options.selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20, trailing));
 

@@ -38,7 +38,6 @@ namespace quorvane {
 
 namespace fleetAvailabilityWidgetsParts {
 
-inline constexpr char16_t kEvidenceAttachIcon = 0xe226; // attach_file
 inline constexpr TextPair kAvailabilityTitle{"Availability and repairs", "Готовност и ремонти"};
 inline constexpr TextPair kNeedsAttention{"Needs attention", "Нужда от внимание"};
 

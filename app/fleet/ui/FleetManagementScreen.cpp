@@ -57,7 +57,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kTreeIcon = 0xe97a; // account_tree
 
 const AsyncValue<QList<Truck>>& vehicleState(ProviderContainer& account)
 {
@@ -483,7 +482,7 @@ void FleetManagementScreen::retranslate()
     updateAddAction();
     m_tabs->setItems({{materialIcon::dashboard, strings(fleetSharedTexts::overview), int(FleetSection::overview)},
         {materialIcon::localShipping, strings(commonTexts::vehicles), int(FleetSection::vehicles)},
-        {kTreeIcon, strings(fleetTexts::assignments), int(FleetSection::topology)}});
+        {materialIcon::accountTree, strings(fleetTexts::assignments), int(FleetSection::topology)}});
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));
     m_retry->setText(strings(commonTexts::tryAgain));
     m_topologyRetry->setText(strings(commonTexts::tryAgain));

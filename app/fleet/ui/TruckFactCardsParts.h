@@ -26,8 +26,6 @@ inline constexpr TextPair kOdometerTarget{"Odometer target", "Километра
 inline constexpr TextPair kConfigure{"Configure", "Конфигурирай"};
 inline constexpr TextPair kRecord{"Record", "Запиши"};
 inline constexpr TextPair kDueDate{"Service due date", "Дата за обслужване"};
-inline constexpr char16_t kFactCheck = 0xf0c5;
-inline constexpr char16_t kShuttle = 0xeb3c;
 inline constexpr int kAcross = 16;
 inline constexpr int kDown = 24;
 

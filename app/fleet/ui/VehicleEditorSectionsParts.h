@@ -41,9 +41,6 @@ inline constexpr TextPair kSectionAxleCount{"Number of axles", "Брой оси"
 inline constexpr TextPair kSectionEmpty{"Empty: ", "Празно: "};
 inline constexpr TextPair kSectionMax{", Max: ", ", макс.: "};
 
-inline constexpr char16_t kSectionRulerIcon = 0xe41c;
-inline constexpr char16_t kSectionScaleIcon = 0xe91a;
-inline constexpr char16_t kSectionInfoIcon = 0xe88f;
 
 inline QWidget* labelledField(const QString& label, QWidget* field, QWidget* parent)
 {

@@ -29,7 +29,6 @@ namespace {
 using vehicleEditorSectionsParts::bareColumn;
 using vehicleEditorSectionsParts::buildExpandableCard;
 using vehicleEditorSectionsParts::kSectionAxleCount;
-using vehicleEditorSectionsParts::kSectionInfoIcon;
 using vehicleEditorSectionsParts::kSectionOtherSpecs;
 using vehicleEditorSectionsParts::kSectionProfileSubtitle;
 using vehicleEditorSectionsParts::kSectionProfileTitle;
@@ -63,7 +62,7 @@ VehicleOtherSpecsCard::VehicleOtherSpecsCard(bool trailer, EmissionClass emissio
     QString summary = QString::number(int(axles) + 2) + strings(fleetTexts::axlesSuffix);
     if (!trailer)
         summary += u", Euro "_qs + storedValue(emission).mid(4).toUpper();
-    buildExpandableCard(this, QStringLiteral("vehicleOtherSpecsCard"), kSectionInfoIcon, strings(kSectionOtherSpecs), summary, body);
+    buildExpandableCard(this, QStringLiteral("vehicleOtherSpecsCard"), materialIcon::infoOutline, strings(kSectionOtherSpecs), summary, body);
 }
 
 VehicleEditorSpecsStep::VehicleEditorSpecsStep(const VehicleEditorStepperState& state, bool busy, QWidget* parent)

@@ -350,7 +350,7 @@ void GeofencingIntegrationsDialog::rebuildLinks()
     header->addWidget(headerText, 1);
     auto* add = new QPushButton(s(geofencingParts::linkTruck), body);
     add->setObjectName(u"geofencingLinkTruck"_s);
-    add->setIcon(materialIconOf(gpsIcon::link, themeOf(this).scheme.primary, 18));
+    add->setIcon(materialIconOf(materialIcon::link, themeOf(this).scheme.primary, 18));
     add->setEnabled(!logins.isEmpty() && !trucks.isEmpty());
     connect(add, &QPushButton::clicked, this, [this, logins, trucks] {
         auto* editor = new TruckGpsLinkEditorDialog(m_account, std::nullopt, logins, trucks, this);

@@ -80,8 +80,6 @@ QString joined(std::initializer_list<std::optional<QString>> parts)
 }
 
 constexpr int kCollapsedRows = 4;
-constexpr char16_t verifiedGlyph = 0xef76;
-constexpr char16_t moreGlyph = 0xe5d4;
 } // namespace
 
 QString savedDriverSubtitle(const CustomerDriver& driver, bool english)
@@ -271,7 +269,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     if (row.linked) {
         auto* mark = plainTextLabel(box);
         mark->setObjectName(u"savedAssetLinked"_qs);
-        mark->setPixmap(materialIconOf(verifiedGlyph, theme.scheme.primary, 14).pixmap(14, 14));
+        mark->setPixmap(materialIconOf(materialIcon::verified, theme.scheme.primary, 14).pixmap(14, 14));
         titleLine->addWidget(mark);
     }
     titleLine->addStretch(1);
@@ -293,7 +291,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
         connect(connections, &QToolButton::clicked, this, [this, truck] { m_openTruckAssignment(this, truck); });
         layout->addWidget(connections);
     }
-    auto* menuButton = iconToolButton(u"savedAssetMenu"_qs, moreGlyph, theme.scheme.onSurfaceVariant, QString(), box);
+    auto* menuButton = iconToolButton(u"savedAssetMenu"_qs, materialIcon::moreVert, theme.scheme.onSurfaceVariant, QString(), box);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(u"savedAssetMenuList"_qs);

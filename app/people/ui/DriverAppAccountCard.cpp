@@ -67,7 +67,6 @@ constexpr TextPair settingFailed{"The driver app setting could not be updated. P
 
 namespace {
 
-constexpr char16_t kPhoneIphone = 0xe325;
 
 void replaceMessage(QWidget* context, const QString& text, bool error)
 {
@@ -101,7 +100,7 @@ DriverAppAccountCard::DriverAppAccountCard(PageContext context, Worker worker, Q
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new DetailSectionHeader(strings(driverAppAccountCardTexts::title), kPhoneIphone, this));
+    layout->addWidget(new DetailSectionHeader(strings(driverAppAccountCardTexts::title), materialIcon::phoneIphone, this));
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);

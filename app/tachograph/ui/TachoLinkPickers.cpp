@@ -70,7 +70,7 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     if (canCreate) {
-        auto* create = new QPushButton(materialIconOf(workers ? materialIcon::personAdd : tachoGlyph::addRoad, palette.accent, 18),
+        auto* create = new QPushButton(materialIconOf(workers ? materialIcon::personAdd : materialIcon::addRoad, palette.accent, 18),
             s(workers ? tachographSharedTexts::createNew : commonTexts::addTruck), this);
         create->setObjectName(QStringLiteral("tachoLinkPickerCreate"));
         connect(create, &QPushButton::clicked, this, [this] {

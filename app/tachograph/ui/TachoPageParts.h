@@ -20,13 +20,6 @@ namespace quorvane {
 
 class ProviderContainer;
 
-// Glyphs of the Material icons font that only the tachograph pages draw.
-namespace tachoGlyph {
-inline constexpr char16_t link = 0xe157;
-inline constexpr char16_t badge = 0xea67;
-inline constexpr char16_t addRoad = 0xef3b;
-} // namespace tachoGlyph
-
 // What a card says of the item a notification opened when it cannot show it.
 namespace tachoNotificationTexts {
 inline constexpr TextPair openFailed{"Could not open this notification. Please try again.",

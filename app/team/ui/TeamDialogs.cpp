@@ -67,7 +67,7 @@ QFrame* invitationCodeBox(QWidget* context, QWidget* owner, const QString& code)
     codeLabel->setFont(big);
     codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     boxRow->addWidget(codeLabel, 1);
-    auto* copy = iconToolButton(QStringLiteral("copyInvitationCode"), teamIcons::contentCopy, themeOf(context).scheme.primary, s(kCopy), box);
+    auto* copy = iconToolButton(QStringLiteral("copyInvitationCode"), materialIcon::contentCopy, themeOf(context).scheme.primary, s(kCopy), box);
     QObject::connect(copy, &QToolButton::clicked, box, [box, code, copied = s(kCopied)] {
         QApplication::clipboard()->setText(code);
         showSnackMessage(box, copied);
@@ -126,7 +126,7 @@ InvitationForm::InvitationForm(QWidget* owner, QWidget* context, QBoxLayout* lay
     m_email->setObjectName(QStringLiteral("inviteEmail"));
     m_email->setPlaceholderText(s(kEmailHint));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_email->addAction(materialIconOf(teamIcons::mail, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    m_email->addAction(materialIconOf(materialIcon::mail, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     layout->addWidget(m_email);
     m_emailError = plainTextLabel(owner);
     m_emailError->setObjectName(QStringLiteral("inviteEmailError"));
@@ -141,7 +141,7 @@ InvitationForm::InvitationForm(QWidget* owner, QWidget* context, QBoxLayout* lay
     auto* group = new QButtonGroup(owner);
     group->setExclusive(true);
     for (const auto& [value, label, glyph] : {std::tuple{"member", kMember, materialIcon::personOutline},
-             std::tuple{"admin", kAdmin, teamIcons::adminPanel}}) {
+             std::tuple{"admin", kAdmin, materialIcon::adminPanelSettings}}) {
         auto* button = variantButton(QStringLiteral("inviteRole_") + QString::fromLatin1(value), s(label), "outlined", owner);
         button->setCheckable(true);
         button->setChecked(m_role == QLatin1String(value));
@@ -318,7 +318,7 @@ QCoro::Task<std::optional<QString>> chooseMemberAction(QWidget* context, QString
         entry("memberActionPromote", materialIcon::arrowUpward, s(kDialogPromote), QStringLiteral("admin"), false);
     if (role == u"admin")
         entry("memberActionDemote", materialIcon::arrowDownward, s(kDialogDemote), QStringLiteral("member"), false);
-    entry("memberActionRemove", teamIcons::personRemove, s(kRemoveFromTeam), QStringLiteral("remove"), true);
+    entry("memberActionRemove", materialIcon::personRemove, s(kRemoveFromTeam), QStringLiteral("remove"), true);
     AppBottomSheet::Options options;
     options.showCloseButton = false;
     const std::optional<QVariant> value = co_await showAppBottomSheet(context, content, options);

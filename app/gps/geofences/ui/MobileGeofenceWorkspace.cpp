@@ -321,7 +321,7 @@ void MobileGeofenceWorkspace::retranslate()
     m_name->setPlaceholderText(s(mobileTexts::nameLabel));
     m_cancel->setText(s(commonTexts::cancel));
     m_create->setText(s(gpsSharedTexts::createGeofence));
-    m_create->setIcon(materialIconOf(geofenceUi::kAddLocationIcon, theme.scheme.onPrimary, 18));
+    m_create->setIcon(materialIconOf(materialIcon::addLocation, theme.scheme.onPrimary, 18));
     redraw();
 }
 
