@@ -291,6 +291,24 @@ inline constexpr char16_t editNote = 0xe745;
 inline constexpr char16_t filterAltOff = 0xeb32;
 inline constexpr char16_t supportAgent = 0xf0e2;
 inline constexpr char16_t sortByAlpha = 0xe053;
+inline constexpr char16_t looksOne = 0xe400;
+inline constexpr char16_t looksTwo = 0xe401;
+inline constexpr char16_t starBorder = 0xe83a;
+inline constexpr char16_t shoppingBag = 0xf1cc;
+inline constexpr char16_t allInbox = 0xe97f;
+inline constexpr char16_t notes = 0xe26c;
+inline constexpr char16_t bookmarkAdd = 0xe598;
+inline constexpr char16_t textSnippet = 0xf1c6;
+inline constexpr char16_t playCircleFill = 0xe038;
+inline constexpr char16_t timelapse = 0xe422;
+// "3d_rotation": a name does not start with a digit.
+inline constexpr char16_t threeDRotation = 0xe84d;
+inline constexpr char16_t handyman = 0xf10b;
+inline constexpr char16_t waterDrop = 0xe798;
+inline constexpr char16_t tireRepair = 0xebc8;
+inline constexpr char16_t carRepair = 0xea56;
+inline constexpr char16_t navigateBefore = 0xe408;
+inline constexpr char16_t navigateNext = 0xe409;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded: the bundled copy carries a name of its own, so

@@ -186,7 +186,7 @@ QWidget* FleetManagementScreen::makeVehiclesPage()
     m_layoutSwitch = new FleetLayoutSwitch(m_account, this);
     m_listLine->addWidget(m_layoutSwitch);
     m_alerts = variantButton(QStringLiteral("fleetMaintenanceAlerts"), QString(), "text", this);
-    m_alerts->setIcon(materialIconOf(0xe869, themeOf(this).scheme.primary, 18));
+    m_alerts->setIcon(materialIconOf(materialIcon::build, themeOf(this).scheme.primary, 18));
     connect(m_alerts, &QPushButton::clicked, this, [this] {
         if (m_account)
             openFleetMaintenanceAlerts(this, *m_account, m_context.router, false);

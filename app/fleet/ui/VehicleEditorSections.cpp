@@ -40,7 +40,7 @@ struct CategoryChipRow {
 };
 // The chips' labels read the same in both languages.
 constexpr CategoryChipRow kCategoryChipRows[] = {
-    {"truck", "Truck", 0xe558}, {"car", "Car", 0xe531}, {"trailer", "Trailer", 0xe642}};
+    {"truck", "Truck", materialIcon::localShipping}, {"car", "Car", materialIcon::directionsCar}, {"trailer", "Trailer", materialIcon::rvHookup}};
 
 } // namespace
 
@@ -74,7 +74,7 @@ VehicleEditorBasicInfoStep::VehicleEditorBasicInfoStep(const VehicleEditorSteppe
     auto* plate = new QLineEdit(this);
     plate->setObjectName(QStringLiteral("vehiclePlateField"));
     plate->setPlaceholderText(strings(kSectionPlateHint));
-    plate->addAction(materialIconOf(0xe558, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
+    plate->addAction(materialIconOf(materialIcon::localShipping, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
     TextInputFormatterValidator::install(plate, UpperCaseTextFormatter());
     plate->setText(state.plate);
     connect(plate, &QLineEdit::textChanged, this, &VehicleEditorBasicInfoStep::plateEdited);

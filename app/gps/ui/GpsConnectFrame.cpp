@@ -171,7 +171,7 @@ void GpsConnectPageFrame::retranslate()
     setLabelText(m_title, s(gpsSharedTexts::gpsTracking));
     if (auto* back = qobject_cast<QToolButton*>(m_back)) {
         back->setToolTip(s(commonTexts::back));
-        back->setIcon(materialIconOf(0xe5c4, theme.scheme.onSurface, 20));
+        back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onSurface, 20));
     }
     if (auto* more = qobject_cast<QToolButton*>(m_menu)) {
         more->setToolTip(s(commonTexts::more));

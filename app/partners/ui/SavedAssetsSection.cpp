@@ -226,7 +226,7 @@ void SavedAssetsSection::rebuild()
         toggle->setObjectName(u"savedAssetsMoreLess"_qs);
         toggle->setAutoRaise(true);
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        toggle->setIcon(materialIconOf(m_expanded ? 0xe5ce : 0xe5cf, theme.scheme.primary, 18));
+        toggle->setIcon(materialIconOf(m_expanded ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.primary, 18));
         toggle->setText(m_expanded ? strings(commonTexts::less)
                                    : u"+ "_qs + QString::number(m_rows.size() - kCollapsedRows) + strings(partnersSharedTexts::more));
         connect(toggle, &QToolButton::clicked, this, [this] {
@@ -246,7 +246,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     box->setProperty("assetId", row.id);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(4, 2, 0, 2);
-    const char16_t glyph = m_kind == SavedAssetKind::driver ? 0xe7fd : m_kind == SavedAssetKind::trailer ? 0xe558 : 0xe558;
+    const char16_t glyph = m_kind == SavedAssetKind::driver ? materialIcon::person : m_kind == SavedAssetKind::trailer ? materialIcon::localShipping : materialIcon::localShipping;
     auto* icon = plainTextLabel(box);
     icon->setPixmap(materialIconOf(glyph, row.linked ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
     layout->addWidget(icon);
@@ -296,7 +296,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(u"savedAssetMenuList"_qs);
     if (!row.isDefault) {
-        QAction* action = menu->addAction(materialIconOf(0xe83a, theme.scheme.onSurface, 18), strings(savedAssetsSectionTexts::setDefault));
+        QAction* action = menu->addAction(materialIconOf(materialIcon::starBorder, theme.scheme.onSurface, 18), strings(savedAssetsSectionTexts::setDefault));
         action->setObjectName(u"savedAssetSetDefault"_qs);
         connect(action, &QAction::triggered, this, [this, id = row.id] { setAsDefault(id); });
     }

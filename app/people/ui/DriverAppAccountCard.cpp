@@ -146,7 +146,7 @@ DriverAppAccountCard::DriverAppAccountCard(PageContext context, Worker worker, Q
     m_email->setObjectName(QStringLiteral("driverEmailField"));
     m_email->setPlaceholderText(QStringLiteral("driver@company.com"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_email->addAction(materialIconOf(0xe158, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    m_email->addAction(materialIconOf(materialIcon::mail, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     on->addWidget(m_email);
     m_emailError = plainTextLabel(m_onBox);
     m_emailError->setObjectName(QStringLiteral("driverEmailError"));

@@ -31,10 +31,10 @@ struct StatusEntry {
     bool danger;
 };
 constexpr StatusEntry statusEntries[] = {
-    {"active", 0xe038, {"Mark as Active", "Маркирай като активен"}, false},
-    {"in_progress", 0xe422, {"Mark as In Progress", "Маркирай като в ход"}, false},
-    {"completed", 0xe92d, {"Mark as Completed", "Маркирай като завършен"}, false},
-    {"cancelled", 0xe5c9, {"Mark as Cancelled", "Маркирай като анулирана"}, true},
+    {"active", materialIcon::playCircleFill, {"Mark as Active", "Маркирай като активен"}, false},
+    {"in_progress", materialIcon::timelapse, {"Mark as In Progress", "Маркирай като в ход"}, false},
+    {"completed", materialIcon::checkCircleOutline, {"Mark as Completed", "Маркирай като завършен"}, false},
+    {"cancelled", materialIcon::cancel, {"Mark as Cancelled", "Маркирай като анулирана"}, true},
 };
 } // namespace
 
