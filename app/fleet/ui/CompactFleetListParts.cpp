@@ -1,6 +1,7 @@
 #include "fleet/ui/CompactFleetListParts.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ListCard.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -18,7 +19,6 @@ namespace quorvane {
 
 namespace {
 
-using compactFleetListShared::kRowSwipeConfirm;
 using compactFleetListShared::rowIcon;
 
 QColor rowAccentColor(CompactRowAccent accent)
@@ -93,7 +93,7 @@ CompactFleetVehicleRow::CompactFleetVehicleRow(const TruckViewModel& model, Opti
     if (options.onLongPress)
         connect(m_card, &ListCard::longPressed, this, options.onLongPress);
     SwipeActions::Actions actions;
-    actions.confirmationMessage = strings(kRowSwipeConfirm);
+    actions.confirmationMessage = strings(commonTexts::swipeDelete);
     if (!options.selectionMode)
         actions.onDelete = std::move(options.onDelete);
     auto* layout = new QVBoxLayout(this);

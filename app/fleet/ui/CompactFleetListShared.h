@@ -17,9 +17,6 @@ namespace quorvane {
 
 namespace compactFleetListShared {
 
-inline constexpr TextPair kRowSelectAll{"Select All", "Избиране на всички"};
-inline constexpr TextPair kRowSwipeConfirm{"Are you sure you want to delete this?", "Сигурни ли сте, че искате да изтриете това?"};
-
 inline QLabel* rowIcon(char16_t glyph, const QColor& color, int size, QWidget* parent)
 {
     auto* label = plainTextLabel(parent);

@@ -39,7 +39,6 @@ namespace quorvane {
 namespace fleetAvailabilityWidgetsParts {
 
 inline constexpr TextPair kAvailabilityTitle{"Availability and repairs", "Готовност и ремонти"};
-inline constexpr TextPair kNeedsAttention{"Needs attention", "Нужда от внимание"};
 
 inline void clear(QVBoxLayout* layout)
 {

@@ -3,6 +3,7 @@
 #include "core/format/UpperCaseTextFormatter.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -28,8 +29,6 @@ namespace {
 using vehicleEditorSectionsParts::bareColumn;
 using vehicleEditorSectionsParts::choiceChip;
 using vehicleEditorSectionsParts::kSectionBasicSubtitle;
-using vehicleEditorSectionsParts::kSectionBasicTitle;
-using vehicleEditorSectionsParts::kSectionPlateHint;
 using vehicleEditorSectionsParts::kSectionVehicleType;
 using vehicleEditorSectionsParts::labelledField;
 
@@ -73,7 +72,7 @@ VehicleEditorBasicInfoStep::VehicleEditorBasicInfoStep(const VehicleEditorSteppe
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     auto* plate = new QLineEdit(this);
     plate->setObjectName(QStringLiteral("vehiclePlateField"));
-    plate->setPlaceholderText(strings(kSectionPlateHint));
+    plate->setPlaceholderText(strings(commonTexts::sectionPlateHint));
     plate->addAction(materialIconOf(materialIcon::localShipping, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
     TextInputFormatterValidator::install(plate, UpperCaseTextFormatter());
     plate->setText(state.plate);
@@ -83,7 +82,7 @@ VehicleEditorBasicInfoStep::VehicleEditorBasicInfoStep(const VehicleEditorSteppe
     QWidget* plateBox = labelledField(strings(fleetSharedTexts::plateNumber) + u" *"_qs, plate, this);
     QWidget* chipsBox = labelledField(strings(kSectionVehicleType), chips, this);
     bareColumn(this)->addWidget(
-        new FormSection(strings(kSectionBasicTitle), strings(kSectionBasicSubtitle), {plateBox, chipsBox}, false, this));
+        new FormSection(strings(commonTexts::basicInformation), strings(kSectionBasicSubtitle), {plateBox, chipsBox}, false, this));
     setEnabled(!busy);
 }
 

@@ -20,14 +20,6 @@ namespace quorvane {
 
 class ProviderContainer;
 
-// What a card says of the item a notification opened when it cannot show it.
-namespace tachoNotificationTexts {
-inline constexpr TextPair openFailed{"Could not open this notification. Please try again.",
-    "Известието не може да се отвори. Опитайте отново."};
-inline constexpr TextPair openGone{"This notification is no longer available or you do not have access to it.",
-    "Това известие вече не е налично или нямате достъп до него."};
-} // namespace tachoNotificationTexts
-
 // The page title: bold, larger than the body text.
 QLabel* tachoPageTitle(const QString& objectName, QWidget* parent);
 
