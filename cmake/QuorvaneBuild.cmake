@@ -26,6 +26,12 @@ function(quorvane_write_if_changed path text)
 endfunction()
 
 add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+  # Before GCC 14 these two fire where the code is right: a designated initializer that leaves a
+  # member to its default initializer (the way structs are filled here), and a std::optional read
+  # behind its own check.
+  add_compile_options(-Wno-missing-field-initializers -Wno-maybe-uninitialized)
+endif()
 
 # GCC collects its garbage from a few hundred megabytes of heap on, which took a tenth of the
 # compile time of a large unity batch; from 2 GB on, it collects in almost none of them. The largest

@@ -122,8 +122,9 @@ TEST_F(RowsJsonTest, writesWhatTheDatabaseAggregateWrites)
     ASSERT_GT(used.rows(), 5);
     for (int row = 0; row < used.rows(); ++row) {
         const auto type = PgParams::Oid(used.toInt(row, 0));
-        if (rest::writesAsJson(type))
+        if (rest::writesAsJson(type)) {
             EXPECT_TRUE(written.count(type)) << "no case of " << used.text(row, 1).toStdString();
+        }
     }
 }
 

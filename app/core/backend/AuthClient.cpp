@@ -106,7 +106,7 @@ QCoro::Task<Json> AuthClient::call(QByteArray method, QByteArray path, QByteArra
 
 AuthSession AuthClient::sessionFromAnswer(const Json& answer, Instant now)
 {
-    auto session = AuthSession::fromJson(answer, now);
+    auto session = readAuthSession(answer, now);
     if (!session)
         throw AuthException(QStringLiteral("The authentication service answered without a session"));
     return std::move(*session);
@@ -135,7 +135,7 @@ QCoro::Task<void> AuthClient::initialize()
         co_return;
     if (stored) {
         const Json json = Json::parse(stored->toUtf8().constData(), nullptr, false);
-        auto session = AuthSession::fromJson(json, m_backend.clock().now());
+        auto session = readAuthSession(json, m_backend.clock().now());
         if (session) {
             m_session = std::move(session);
             scheduleAutoRefresh();
@@ -153,7 +153,7 @@ QCoro::Task<void> AuthClient::saveSession(AuthSession session)
     m_session = session;
     scheduleAutoRefresh();
     if (m_sessionStorage)
-        co_await m_sessionStorage->writeSession(QString::fromUtf8(dumpJson(session.toJson())));
+        co_await m_sessionStorage->writeSession(QString::fromUtf8(dumpJson(records::toJson(session))));
 }
 
 QCoro::Task<void> AuthClient::dropSession()
@@ -186,7 +186,7 @@ QCoro::Task<AuthSignUpResult> AuthClient::signUp(QString email, QString password
         if (ticket)
             co_await adoptSession(std::move(session), AuthChangeEvent::signedIn);
     } else {
-        result.user = AuthUser::fromJson(answer.contains("user") ? answer["user"] : answer);
+        result.user = readAuthUser(answer.contains("user") ? answer["user"] : answer);
     }
     co_return result;
 }
@@ -371,7 +371,7 @@ QCoro::Task<AuthUser> AuthClient::updateUser(Json attributes)
             QStringLiteral("session_missing"));
     const QString token = co_await accessTokenForRequest();
     const Json answer = co_await call("PUT", "/user", {}, std::move(attributes), token);
-    auto user = AuthUser::fromJson(answer);
+    auto user = readAuthUser(answer);
     if (!user)
         throw AuthException(QStringLiteral("The authentication service answered without a user"));
     if (ticket && m_session) {
@@ -391,7 +391,7 @@ QCoro::Task<AuthUser> AuthClient::getUser()
             QStringLiteral("session_missing"));
     const QString token = co_await accessTokenForRequest();
     const Json answer = co_await call("GET", "/user", {}, Json(), token);
-    auto user = AuthUser::fromJson(answer);
+    auto user = readAuthUser(answer);
     if (!user)
         throw AuthException(QStringLiteral("The authentication service answered without a user"));
     co_return *user;

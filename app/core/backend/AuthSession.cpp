@@ -1,77 +1,92 @@
 #include "core/backend/AuthSession.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/JsonReader.h"
 
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<AuthUser::NonEmptyTextForm, Dependent> {
+    static Json write(const QString& text) { return text.toStdString(); }
+    static void read(const Json& value, QString& out)
+    {
+        if (!value.is_string() || value.get_ref<const std::string&>().empty())
+            throw RecordJsonException({}, "is no text that is not empty");
+        out = QString::fromStdString(value.get_ref<const std::string&>());
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<AuthUser::ObjectForm, Dependent> {
+    static Json write(const Json& object) { return object; }
+    static void read(const Json& value, Json& out)
+    {
+        if (!value.is_object())
+            detail::throwJsonType(value, "an object");
+        out = value;
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<AuthUser::AsReceivedForm, Dependent> {
+    static void read(const Json& row, Json& out) { out = row; }
+};
+
+template <typename Dependent>
+struct JsonForm<AuthSession::WholeSecondsForm, Dependent> {
+    static Json write(qint64 seconds) { return seconds; }
+    static Json write(const std::optional<qint64>& seconds) { return seconds ? Json(*seconds) : Json(); }
+    static void read(const Json& value, qint64& out) { out = seconds(value); }
+    static void read(const Json& value, std::optional<qint64>& out) { out = seconds(value); }
+    static qint64 seconds(const Json& value)
+    {
+        const std::optional<qint64> whole = JsonReader::integerOf(value, JsonReader::IntegerOf::wholePartOfAnyNumber);
+        if (!whole)
+            detail::throwJsonType(value, "a number");
+        return *whole;
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<AuthSession::UserAsReceivedForm, Dependent> {
+    static Json write(const AuthUser& user) { return user.raw; }
+    static void read(const Json& value, AuthUser& out) { out = records::fromJson<AuthUser>(value); }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::AuthUser)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::AuthSession)
+
 namespace quorvane {
-
-namespace {
-
-Json objectOf(const JsonReader& json, const char* key)
-{
-    const Json* object = json.object(key);
-    return object ? *object : Json::object();
-}
-
-} // namespace
-
-std::optional<AuthUser> AuthUser::fromJson(const Json& json)
-{
-    if (!json.is_object())
-        return std::nullopt;
-    const JsonReader fields(json);
-    AuthUser user;
-    user.id = fields.textOr("id");
-    if (user.id.isEmpty())
-        return std::nullopt;
-    user.email = fields.textOr("email");
-    user.userMetadata = objectOf(fields, "user_metadata");
-    user.appMetadata = objectOf(fields, "app_metadata");
-    user.raw = json;
-    return user;
-}
 
 QString AuthUser::metadataText(const char* key) const
 {
     return JsonReader(userMetadata).textOr(key);
 }
 
-std::optional<AuthSession> AuthSession::fromJson(const Json& json, Instant now)
+void AuthSession::jsonAfterRead(AuthSession& session, const records::JsonReadContext& context)
 {
-    if (!json.is_object())
-        return std::nullopt;
-    const JsonReader fields(json);
-    AuthSession session;
-    session.accessToken = fields.textOr("access_token");
-    session.refreshToken = fields.textOr("refresh_token");
-    if (session.accessToken.isEmpty() || session.refreshToken.isEmpty())
-        return std::nullopt;
-    if (const std::optional<QString> tokenType = fields.nonEmptyText("token_type"))
-        session.tokenType = *tokenType;
-    session.expiresIn = fields.integer("expires_in", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0);
-    session.expiresAt = fields.integer("expires_at", JsonReader::IntegerOf::wholePartOfAnyNumber);
-    if (!session.expiresAt && session.expiresIn > 0)
-        session.expiresAt = now.toUtc().microsSinceEpoch() / 1000000 + session.expiresIn;
-    const auto user = json.find("user");
-    if (user == json.end())
-        return std::nullopt;
-    auto parsedUser = AuthUser::fromJson(*user);
-    if (!parsedUser)
-        return std::nullopt;
-    session.user = std::move(*parsedUser);
-    return session;
+    if (!session.expiresAt && session.expiresIn > 0 && context.now)
+        session.expiresAt = context.now->toUtc().microsSinceEpoch() / 1000000 + session.expiresIn;
 }
 
-Json AuthSession::toJson() const
+std::optional<AuthSession> readAuthSession(const Json& json, Instant now)
 {
-    Json json = Json::object();
-    json["access_token"] = accessToken;
-    json["token_type"] = tokenType;
-    json["expires_in"] = expiresIn;
-    if (expiresAt)
-        json["expires_at"] = *expiresAt;
-    json["refresh_token"] = refreshToken;
-    json["user"] = user.raw;
-    return json;
+    try {
+        return records::fromJsonAt<AuthSession>(json, now);
+    } catch (const records::RecordJsonException&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<AuthUser> readAuthUser(const Json& json)
+{
+    try {
+        return records::fromJson<AuthUser>(json);
+    } catch (const records::RecordJsonException&) {
+        return std::nullopt;
+    }
 }
 
 bool AuthSession::expiresWithin(Instant now, std::chrono::seconds margin) const

@@ -126,15 +126,30 @@ Instant jsonToInstant(const Json& value, const JsonRules& rules)
 Instant instantFromUtf8(std::string_view text, const JsonRules& rules)
 {
     const auto instant = Instant::parseIsoUtf8(text);
-    if (instant)
+    if (instant) {
+        if (rules.zonelessInstantsAsUtc && !instant->isUtc())
+            return Instant::fromUtcMicros(instant->microsSinceEpoch());
         return *instant;
+    }
     if (rules.instantFailureAsFormat)
         throw FormatError(u"Invalid date format: "_qs + QString::fromUtf8(text.data(), qsizetype(text.size())));
     throw RecordJsonException({}, "not an ISO-8601 date-time: \"" + std::string(text) + "\"");
 }
 
+std::int64_t integerOfFiniteReal(double value)
+{
+    if (!std::isfinite(value))
+        throw RecordJsonException({}, "is not a finite number");
+    return std::int64_t(std::trunc(value));
+}
+
 std::int64_t jsonToInteger(const Json& value, const JsonRules& rules)
 {
+    if (rules.numbersAsFiniteReals) {
+        if (!value.is_number())
+            throwJsonType(value, "a number");
+        return integerOfFiniteReal(value.get<double>());
+    }
     if (value.is_number_integer() && !value.is_number_unsigned())
         return value.get<std::int64_t>();
     if (value.is_number_unsigned())
@@ -207,6 +222,14 @@ double jsonToReal(const Json& value)
     if (!value.is_number())
         throwJsonType(value, "a number");
     return value.get<double>();
+}
+
+double jsonToReal(const Json& value, const JsonRules& rules)
+{
+    const double real = jsonToReal(value);
+    if (rules.numbersAsFiniteReals && !std::isfinite(real))
+        throw RecordJsonException({}, "is not a finite number");
+    return real;
 }
 
 } // namespace detail

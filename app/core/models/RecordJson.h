@@ -60,15 +60,21 @@
 // A form is a tag type; `JsonForm<Tag, Self>` is specialised beside the code that reads and
 // writes it (a form over encrypted columns lives with the encryption), and is looked up only where
 // the record's JSON mapping is used. A form with `static void absent(T&)` (or `absent(T&, const
-// Self&)`, given the fields read before it) says itself what a missing or null value means: a
-// default of its own or from those fields, or a failure of its own. Rules that hold
-// for every field of a record:
+// Self&)`, given the fields read before it, or `absent(T&, const Self&, const JsonReadContext&)`,
+// given the moment of a read by fromJsonAt too) says itself what a missing or null value means: a
+// default of its own, from those fields or from that moment, or a failure of its own. A form
+// with `static constexpr bool readsNull = true;` reads a null value as any other: only a missing
+// key is absent then. Rules that hold for every field of a record:
 //
 //     static constexpr records::JsonRules jsonRules{.enumFailureAsArgument = true, ...};
 //
 // `static void jsonFailure(const RecordJsonException&)` throws a failure to read in the record's
 // own words (the path and the problem are there to build them from).
-// `static void jsonAfterRead(R&)` mends values after a read, and `static jsonNotAnObject(const
+// `static constexpr std::array jsonReadOrder{std::string_view("activities"), ...}` reads the fields
+// it names first, in its order, and the others after them as declared: a row with several faults
+// fails with the first in that order.
+// `static void jsonAfterRead(R&)` mends values after a read (`jsonAfterRead(R&, const
+// JsonReadContext&)` given the moment of a read by fromJsonAt as well), and `static jsonNotAnObject(const
 // Json&)` throws the record's own failure for a row that is not an object (or, returning R, says
 // what such a value reads as).
 //
@@ -256,6 +262,9 @@ QDate dateFromUtf8(std::string_view text);
 std::int64_t integerFromUnsigned(std::uint64_t value);
 // A real that reads as an integer under the rules; none when it does not.
 std::optional<std::int64_t> integerFromReal(double value, const JsonRules& rules);
+// The whole part of a finite real (numbersAsFiniteReals); a failure for one that is not finite.
+std::int64_t integerOfFiniteReal(double value);
+double jsonToReal(const Json& value, const JsonRules& rules);
 [[noreturn]] void throwUnknownEnumText(std::string_view text, const std::vector<std::string_view>& supported,
     bool asInvalidArgument = false);
 [[noreturn]] void throwMissingEnumValue(const std::vector<std::string_view>& supported, bool asInvalidArgument = false);
@@ -335,6 +344,7 @@ template <typename T> nlohmann::ordered_json valueToJson(const T& v, const JsonR
 template <typename T> void valueFromJson(const nlohmann::ordered_json& j, T& out, const JsonRules& rules);
 template <Record R> nlohmann::ordered_json toJson(const R& r);
 template <Record R> R fromJson(const nlohmann::ordered_json& j);
+template <Record R> R fromJson(nlohmann::ordered_json&& j);
 
 namespace detail {
 template <typename T> struct IsJsonList : std::false_type {};
@@ -422,7 +432,7 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out, const JsonRules& rul
     } else if constexpr (isInteger<T>) {
         out = static_cast<T>(jsonToInteger(j, rules));
     } else if constexpr (isReal<T>) {
-        out = static_cast<T>(jsonToReal(j));
+        out = static_cast<T>(jsonToReal(j, rules));
     } else if constexpr (std::is_same_v<T, Instant>) {
         out = jsonToInstant(j, rules);
     } else if constexpr (std::is_same_v<T, QDate>) {
@@ -592,25 +602,47 @@ private:
     const nlohmann::ordered_json* m_value = nullptr;
 };
 
+// The field positions of R in the order D reads them: the fields its `jsonReadOrder` names first,
+// in that order, then the others in declaration order.
+template <Record R, typename D>
+std::array<std::size_t, fieldCount<R>()> jsonReadOrderOf()
+{
+    std::array<std::size_t, fieldCount<R>()> order{};
+    std::array<bool, fieldCount<R>()> placed{};
+    std::size_t next = 0;
+    for (const std::string_view name : D::jsonReadOrder) {
+        std::size_t i = 0;
+        forEachFieldDescriptor<R>([&](const auto& field) {
+            if (field.name == name && !placed[i]) {
+                placed[i] = true;
+                order[next++] = i;
+            }
+            ++i;
+        });
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (!placed[i])
+            order[next++] = i;
+    }
+    return order;
+}
+
 // R from the fields of one object, whatever holds them: `fields.locate(i, option, key)` finds the
 // value of field i and says whether it is there, `fields.read(option, into, rules)` reads it.
 template <Record R, typename D = R, typename Fields>
-R readRecordFields(Fields& fields)
+R readRecordFields(Fields& fields, const JsonReadContext& context = JsonReadContext{})
 {
     constexpr JsonRules rules = jsonRulesOf<R, D>();
     const auto& keys = jsonKeys<R, D>();
     const auto& options = jsonFieldOptions<R, D>();
     R r = detail::jsonInitial<R, D>();
-    std::size_t i = 0;
-    forEachFieldDescriptor<R>([&](const auto& field) {
+    // Field i of R, read into r.
+    const auto readField = [&](const auto& field, const std::size_t i) {
         const JsonFieldOption& option = options[i];
         const std::string& key = keys[i];
-        if (option.skipped) {
-            ++i;
+        if (option.skipped)
             return;
-        }
         if (option.fromRow) {
-            ++i;
             if constexpr (requires { fields.document(); })
                 option.codec.read(fields.document(), &(r.*(field.member)));
             else
@@ -632,18 +664,18 @@ R readRecordFields(Fields& fields)
             }
         };
         if (other && option.otherReplaces) {
-            ++i;
             readOther();
             return;
         }
-        const FieldPresence presence = fields.locate(i, option, key);
-        ++i;
+        FieldPresence presence = fields.locate(i, option, key);
+        if (presence == FieldPresence::null && option.codec.readsNull)
+            presence = FieldPresence::value;
         using T = typename std::remove_cvref_t<decltype(field)>::Type;
         const auto readOwn = [&] {
             if (presence != FieldPresence::value) {
                 if (option.codec.absent) {
                     try {
-                        option.codec.absent(&(r.*(field.member)), &r);
+                        option.codec.absent(&(r.*(field.member)), &r, context);
                     } catch (const RecordJsonException& e) {
                         throw e.within(key);
                     }
@@ -680,14 +712,30 @@ R readRecordFields(Fields& fields)
         readOwn();
         if (other)
             readOther();
-    });
-    if constexpr (requires { D::jsonAfterRead(r); })
+    };
+    if constexpr (requires { D::jsonReadOrder; }) {
+        static const auto order = jsonReadOrderOf<R, D>();
+        for (const std::size_t at : order) {
+            std::size_t i = 0;
+            forEachFieldDescriptor<R>([&](const auto& field) {
+                if (i == at)
+                    readField(field, i);
+                ++i;
+            });
+        }
+    } else {
+        std::size_t i = 0;
+        forEachFieldDescriptor<R>([&](const auto& field) { readField(field, i++); });
+    }
+    if constexpr (requires { D::jsonAfterRead(r, context); })
+        D::jsonAfterRead(r, context);
+    else if constexpr (requires { D::jsonAfterRead(r); })
         D::jsonAfterRead(r);
     return r;
 }
 
 template <Record R, typename D = R>
-R readRecord(const nlohmann::ordered_json& j)
+R readRecord(const nlohmann::ordered_json& j, const JsonReadContext& context = JsonReadContext{})
 {
     if constexpr (requires { { D::jsonNotAnObject(j) } -> std::same_as<R>; }) {
         if (!j.is_object())
@@ -699,31 +747,72 @@ R readRecord(const nlohmann::ordered_json& j)
     if (!j.is_object())
         detail::throwJsonType(j, "an object");
     DocumentFields<R, D> fields(j);
-    return readRecordFields<R, D>(fields);
+    return readRecordFields<R, D>(fields, context);
 }
-} // namespace detail
 
-// R read by another declaration D of its stored form (see jsonKeyStyleOf): the rows of another
-// table or answer that hold the same record in a form of their own.
+// Whether D brings rows of older shapes into the current one before they are read.
+template <typename D>
+constexpr bool upgradesRows = requires(nlohmann::ordered_json& row) { D::jsonUpgrade(row); };
+
+// readRecord, its failures in D's words.
 template <Record R, typename D>
-R fromJsonAs(const nlohmann::ordered_json& j)
+R readRecordInOwnWords(const nlohmann::ordered_json& j, const JsonReadContext& context)
 {
     if constexpr (requires(const RecordJsonException& e) { D::jsonFailure(e); }) {
         try {
-            return detail::readRecord<R, D>(j);
+            return readRecord<R, D>(j, context);
         } catch (const RecordJsonException& e) {
             D::jsonFailure(e);
             throw;
         }
     } else if constexpr (jsonRulesOf<R, D>().failuresAsFormat) {
         try {
-            return detail::readRecord<R, D>(j);
+            return readRecord<R, D>(j, context);
         } catch (const RecordJsonException& e) {
-            detail::throwAsFormat(R::recordName, e);
+            throwAsFormat(R::recordName, e);
         }
     } else {
-        return detail::readRecord<R, D>(j);
+        return readRecord<R, D>(j, context);
     }
+}
+} // namespace detail
+
+// R read by another declaration D of its stored form (see jsonKeyStyleOf): the rows of another
+// table or answer that hold the same record in a form of their own.
+//
+// A declaration whose table still holds rows of older shapes says how one becomes the current
+// shape, and every read of a row goes through it first (its failures are its own, not the
+// record's):
+//
+//     static void jsonUpgrade(nlohmann::ordered_json& row);
+//
+// A row that is not needed afterwards is upgraded in place (the overload taking it by value);
+// any other is upgraded as a copy.
+template <Record R, typename D>
+R fromJsonAs(nlohmann::ordered_json&& j, const JsonReadContext& context = JsonReadContext{})
+{
+    if constexpr (detail::upgradesRows<D>)
+        D::jsonUpgrade(j);
+    return detail::readRecordInOwnWords<R, D>(j, context);
+}
+
+template <Record R, typename D>
+R fromJsonAs(const nlohmann::ordered_json& j, const JsonReadContext& context = JsonReadContext{})
+{
+    if constexpr (detail::upgradesRows<D>) {
+        nlohmann::ordered_json row = j;
+        return fromJsonAs<R, D>(std::move(row), context);
+    } else {
+        return detail::readRecordInOwnWords<R, D>(j, context);
+    }
+}
+
+// R read at the moment `now`: forms that fill a time the row does not hold take it from there
+// (`absent(T&, const Self&, const JsonReadContext&)`); otherwise as fromJson reads.
+template <Record R>
+R fromJsonAt(const nlohmann::ordered_json& j, Instant now)
+{
+    return fromJsonAs<R, R>(j, JsonReadContext{now});
 }
 
 // R read by its declaration alone. A record whose callers name a `fromJson` (or `toJson`) of its
@@ -742,6 +831,17 @@ R fromJson(const nlohmann::ordered_json& j)
         return R::fromJson(j);
     else
         return fromJsonAsDeclared<R>(j);
+}
+
+// The same of a row that is not needed afterwards: a record that upgrades older rows does so in
+// place, without a copy.
+template <Record R>
+R fromJson(nlohmann::ordered_json&& j)
+{
+    if constexpr (requires { { R::fromJson(j) } -> std::same_as<R>; })
+        return R::fromJson(j);
+    else
+        return fromJsonAs<R, R>(std::move(j));
 }
 
 // --- forms that any record may use -------------------------------------------------------------
@@ -802,6 +902,24 @@ struct JsonForm<JsonTextForm, Dependent> {
         QString text;
         read(value, text);
         out = std::move(text);
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<MomentOfReadWhenAbsentForm, Dependent> {
+    static nlohmann::ordered_json write(const Instant& value)
+    {
+        return detail::instantToJsonText(value, jsonRulesOf<Dependent>());
+    }
+    static void read(const nlohmann::ordered_json& value, Instant& out)
+    {
+        out = detail::jsonToInstant(value, jsonRulesOf<Dependent>());
+    }
+    static void absent(Instant& out, const Dependent&, const JsonReadContext& context)
+    {
+        if (!context.now)
+            throw RecordJsonException({}, "is missing");
+        out = *context.now;
     }
 };
 

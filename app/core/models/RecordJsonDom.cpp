@@ -93,6 +93,8 @@ QDate elementToDate(JsonElement value)
 
 std::int64_t elementToInteger(JsonElement value, const JsonRules& rules)
 {
+    if (rules.numbersAsFiniteReals)
+        return integerOfFiniteReal(elementToReal(value));
     switch (value.type()) {
     case element_type::INT64: return value.get_int64().value_unsafe();
     case element_type::UINT64: return integerFromUnsigned(value.get_uint64().value_unsafe());

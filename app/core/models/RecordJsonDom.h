@@ -22,6 +22,7 @@
 
 #include <simdjson.h>
 
+#include <cmath>
 #include <deque>
 #include <optional>
 #include <span>
@@ -80,6 +81,8 @@ void valueFromElement(JsonElement e, T& out, const JsonRules& rules)
         out = static_cast<T>(elementToInteger(e, rules));
     } else if constexpr (isReal<T>) {
         out = static_cast<T>(elementToReal(e));
+        if (rules.numbersAsFiniteReals && !std::isfinite(double(out)))
+            throw RecordJsonException({}, "is not a finite number");
     } else if constexpr (std::is_same_v<T, Instant>) {
         out = elementToInstant(e, rules);
     } else if constexpr (std::is_same_v<T, QDate>) {
@@ -271,6 +274,12 @@ R readRecordFromElement(JsonElement e, std::span<const nlohmann::ordered_json* c
 template <Record R>
 R fromElement(JsonElement e, std::span<const nlohmann::ordered_json* const> given, std::span<const OtherDocument> others)
 {
+    if constexpr (detail::upgradesRows<R>) {
+        // Rows of older shapes are brought into the current one as documents; a caller that
+        // hands in the parts the upgrade touches, already in shape, has the rest read from here.
+        if (given.empty())
+            return fromJson<R>(detail::elementToJson(e));
+    }
     if constexpr (requires(const nlohmann::ordered_json& j) { { R::fromJson(j) } -> std::same_as<R>; }) {
         // A record with a form of its own reads its document.
         return R::fromJson(detail::elementToJson(e));

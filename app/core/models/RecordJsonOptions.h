@@ -6,7 +6,9 @@
 // files that read or write them compile.
 
 #include "core/models/Record.h"
+#include "core/runtime/Instant.h"
 
+#include <optional>
 #include <string_view>
 #include <typeinfo>
 
@@ -19,6 +21,13 @@ enum class JsonKeyStyle { snakeCase, asDeclared };
 class RecordJsonException;
 template <Record R> nlohmann::ordered_json toJson(const R& r);
 template <Record R> R fromJson(const nlohmann::ordered_json& j);
+template <Record R> R fromJson(nlohmann::ordered_json&& j);
+
+// What a read is given besides the row: the moment it happens, for the stored forms that fill a
+// time the row does not hold from it (records::fromJsonAt).
+struct JsonReadContext {
+    std::optional<Instant> now;
+};
 
 // Reading and writing rules of a record's stored form, for all its fields.
 struct JsonRules {
@@ -40,6 +49,12 @@ struct JsonRules {
     // A row that does not fit fails with the application's FormatError, naming the record and
     // the field ("WorkerDocument: file_url: is missing"), instead of a RecordJsonException.
     bool failuresAsFormat = false;
+    // A date-time without a zone is UTC (its digits as they stand), as older rows hold them.
+    bool zonelessInstantsAsUtc = false;
+    // Every number is read as a real first, as a row's document of doubles reads it: an integer
+    // field takes the real's whole part (9007199254740993 reads as 9007199254740992), and a real
+    // that is not finite is no number.
+    bool numbersAsFiniteReals = false;
 };
 
 // An enumeration by its member name ("last30Days") rather than its stored value.
@@ -49,7 +64,10 @@ struct JsonTextForm;
 // An enumeration whose unknown stored value (or a value of another kind) reads as the field's
 // default (from `jsonDefaults()`); a missing value still follows the record's rules.
 struct KnownStoredValueForm;
-// All three are defined in RecordJson.h.
+// An instant that a row without one (missing or null) takes from the moment of the read
+// (records::fromJsonAt); read without a moment, it is required as any instant.
+struct MomentOfReadWhenAbsentForm;
+// All four are defined in RecordJson.h.
 
 // Tags of the forms of encrypted columns in decrypted rows: specialised in
 // core/encryption/EncryptedJsonForms.h, which a file that maps such a record includes.
@@ -64,13 +82,18 @@ struct JsonForm;
 struct JsonCodec {
     const std::type_info* type = nullptr;
     void (*write)(nlohmann::ordered_json& out, const void* member) = nullptr;
-    // Called with a value that is present and not null.
+    // Called with a value that is present and not null (or null too, see readsNull).
     void (*read)(const nlohmann::ordered_json& value, void* member) = nullptr;
     // Called instead of the record's rules when the value is missing or null, with the record as
-    // read so far; set when the form says what that means (`static void absent(T&)` or
-    // `absent(T&, const Record&)`: a default of its own, one from the fields before it, or a
-    // failure).
-    void (*absent)(void* member, const void* record) = nullptr;
+    // read so far and what the read was given; set when the form says what that means (`static
+    // void absent(T&)`, `absent(T&, const Record&)` or `absent(T&, const Record&, const
+    // JsonReadContext&)`: a default of its own, one from the fields before it or from the moment
+    // of the read, or a failure).
+    void (*absent)(void* member, const void* record, const JsonReadContext& context) = nullptr;
+    // A null value is handed to `read` as any value (`static constexpr bool readsNull = true;` in
+    // the form): only a missing key is absent. For stored forms where null says something of its
+    // own.
+    bool readsNull = false;
 };
 
 // What differs for one field of a record.
@@ -114,9 +137,11 @@ void readThroughForm(const nlohmann::ordered_json& value, void* member)
     JsonForm<Tag, Dependent>::read(value, *static_cast<T*>(member));
 }
 template <typename Tag, typename T, typename Dependent>
-void absentThroughForm(void* member, const void* record)
+void absentThroughForm(void* member, const void* record, const JsonReadContext& context)
 {
-    if constexpr (requires(T& m, const Dependent& r) { JsonForm<Tag, Dependent>::absent(m, r); })
+    if constexpr (requires(T& m, const Dependent& r) { JsonForm<Tag, Dependent>::absent(m, r, context); })
+        JsonForm<Tag, Dependent>::absent(*static_cast<T*>(member), *static_cast<const Dependent*>(record), context);
+    else if constexpr (requires(T& m, const Dependent& r) { JsonForm<Tag, Dependent>::absent(m, r); })
         JsonForm<Tag, Dependent>::absent(*static_cast<T*>(member), *static_cast<const Dependent*>(record));
     else
         JsonForm<Tag, Dependent>::absent(*static_cast<T*>(member));
@@ -131,8 +156,13 @@ constexpr JsonCodec codecOf()
 {
     JsonCodec codec{&typeid(T), &writeThroughForm<Tag, T, Dependent>, &readThroughForm<Tag, T, Dependent>};
     if constexpr (requires(T& member) { JsonForm<Tag, Dependent>::absent(member); }
-                  || requires(T& member, const Dependent& r) { JsonForm<Tag, Dependent>::absent(member, r); })
+                  || requires(T& member, const Dependent& r) { JsonForm<Tag, Dependent>::absent(member, r); }
+                  || requires(T& member, const Dependent& r, const JsonReadContext& c) {
+                         JsonForm<Tag, Dependent>::absent(member, r, c);
+                     })
         codec.absent = &absentThroughForm<Tag, T, Dependent>;
+    if constexpr (requires { JsonForm<Tag, Dependent>::readsNull; })
+        codec.readsNull = JsonForm<Tag, Dependent>::readsNull;
     return codec;
 }
 // Only the reading half: a form that feeds a field from another key is never written.
@@ -218,6 +248,7 @@ constexpr JsonFieldOption jsonOtherKeyOption(std::string_view field, std::string
 // in a header, QUORVANE_RECORD_JSON_INSTANTIATE in one .cpp file, both outside any namespace.
 #define QUORVANE_RECORD_JSON_INSTANCES_(prefix, Name) \
     prefix template Name quorvane::records::fromJson<Name>(const nlohmann::ordered_json&); \
+    prefix template Name quorvane::records::fromJson<Name>(nlohmann::ordered_json&&); \
     prefix template nlohmann::ordered_json quorvane::records::toJson<Name>(const Name&);
 #define QUORVANE_RECORD_JSON_EXTERN(Name) QUORVANE_RECORD_JSON_INSTANCES_(extern, Name)
 #define QUORVANE_RECORD_JSON_INSTANTIATE(Name) QUORVANE_RECORD_JSON_INSTANCES_(, Name)

@@ -77,15 +77,17 @@ bool hasWholePart(double d)
 
 std::optional<qint64> JsonReader::integer(std::string_view key, IntegerOf accepted) const
 {
-    const Json* value = ofKind(key, "an integer", [accepted](const Json& v) {
-        return v.is_number_integer() ||
-               (accepted == IntegerOf::wholePartOfAnyNumber && v.is_number_float() && hasWholePart(v.get<double>()));
-    });
-    if (!value)
-        return std::nullopt;
-    if (value->is_number_float())
-        return qint64(std::trunc(value->get<double>()));
-    return value->get<qint64>();
+    const Json* value = ofKind(key, "an integer", [accepted](const Json& v) { return integerOf(v, accepted).has_value(); });
+    return value ? integerOf(*value, accepted) : std::nullopt;
+}
+
+std::optional<qint64> JsonReader::integerOf(const Json& value, IntegerOf accepted)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (accepted == IntegerOf::wholePartOfAnyNumber && value.is_number_float() && hasWholePart(value.get<double>()))
+        return qint64(std::trunc(value.get<double>()));
+    return std::nullopt;
 }
 
 std::optional<bool> JsonReader::flag(std::string_view key) const

@@ -76,6 +76,8 @@ public:
     std::optional<double> number(std::string_view key) const;
     double numberOr(std::string_view key, double fallback) const;
     std::optional<qint64> integer(std::string_view key, IntegerOf accepted = IntegerOf::integers) const;
+    // The same of a value itself; none for a value of another kind.
+    static std::optional<qint64> integerOf(const Json& value, IntegerOf accepted = IntegerOf::integers);
 
     std::optional<bool> flag(std::string_view key) const;
     bool flagOr(std::string_view key, bool fallback) const;

@@ -18,6 +18,10 @@
 
 namespace quorvane {
 
+// The stored form of a saved day and its activities (tacho_daily_records rows): a time without a
+// zone, as older rows hold them, is UTC, and every number reads as the real its document holds.
+inline constexpr records::JsonRules kTachoDayJsonRules{.zonelessInstantsAsUtc = true, .numbersAsFiniteReals = true};
+
 struct TachoActivity {
     QUORVANE_RECORD(TachoActivity,
         (TachoActivityType) type,
@@ -29,6 +33,21 @@ struct TachoActivity {
         (qint64) crewStatus,
         // Card downloads: entered by hand while the card was out (the activity is known).
         (bool) manualEntry)
+
+    // An activity of a saved day (read with tachograph/data/TachoRowReading.h): the keys as
+    // declared, the flags true unless stored (a manual entry false), the crew status 0; its type
+    // and duration read before its times.
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr records::JsonRules jsonRules = kTachoDayJsonRules;
+    template <typename Self = TachoActivity>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_KEY(crewStatus, "crew_status")};
+    }
+    static constexpr std::array jsonDefaultedFields{std::string_view("isDriverSlot"), std::string_view("cardInserted"),
+        std::string_view("crewStatus"), std::string_view("manualEntry")};
+    static TachoActivity jsonDefaults() { return TachoActivity{.isDriverSlot = true, .cardInserted = true}; }
+    static constexpr std::array jsonReadOrder{std::string_view("type"), std::string_view("durationMinutes")};
 };
 
 struct TachoDailyRecord {
@@ -44,6 +63,22 @@ struct TachoDailyRecord {
         (std::optional<qint64>) endOdometer,
         // The vehicles the day was spent with, by registration.
         (QList<QString>) vehicleRegistrations)
+
+    // A tacho_daily_records row (records::fromJson, with tachograph/data/TachoRowReading.h, where
+    // its failures are worded): the date under "record_date", the activities read first, the
+    // totals 0 and the lists empty unless stored; a fault fails as a FormatError naming it.
+    static constexpr records::JsonRules jsonRules = kTachoDayJsonRules;
+    template <typename Self = TachoDailyRecord>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_KEY(date, "record_date")};
+    }
+    static constexpr std::array jsonDefaultedFields{std::string_view("activities"), std::string_view("totalDrivingMinutes"),
+        std::string_view("totalRestMinutes"), std::string_view("totalWorkMinutes"),
+        std::string_view("totalAvailabilityMinutes"), std::string_view("vehicleRegistrations")};
+    static constexpr std::array jsonReadOrder{std::string_view("activities")};
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
+    [[noreturn]] static void jsonNotAnObject(const nlohmann::ordered_json& row);
 };
 
 struct TachoVehicleUsage {

@@ -298,6 +298,9 @@ struct Trip {
     static constexpr std::array jsonDefaultedFields{std::string_view("isForwarder"), std::string_view("status"),
         std::string_view("tags"), std::string_view("assignedUsers")};
     static Trip jsonDefaults() { return Trip{.status = QStringLiteral("active")}; }
+    // Rows written before the present shape (stops that are no list, goods lines of older keys,
+    // counts and kinds) are brought into it first; work_orders/records/TripRows.cpp says how.
+    static void jsonUpgrade(nlohmann::ordered_json& row);
     // The encrypted columns, read leniently from decrypted rows (see EncryptedJsonForms.h).
     template <typename Self = Trip>
     static constexpr auto jsonFields()

@@ -135,8 +135,9 @@ TEST_F(FinanceFiguresTest, AYearOfABusyCompanysExpensesIsReadWhole)
     QSet<QString> ids;
     for (qsizetype i = 0; i < expenses.size(); ++i) {
         ids.insert(expenses[i].id.value_or(QString()));
-        if (i > 0)
+        if (i > 0) {
             ASSERT_LE(expenses[i].expenseDate, expenses[i - 1].expenseDate) << i;
+        }
     }
     EXPECT_EQ(ids.size(), expenses.size());
     EXPECT_EQ(expenses.first().expenseDate.toDateTime().date(), QDate(2025, 3, 31));

@@ -110,8 +110,9 @@ using Member = testing::FinanceTestMember;
 // are scoped by it, and a page opened earlier makes its screen anew when it arrives.
 const PageContext& afterCompanyKnown(Member& member, const PageContext& context, bool wait)
 {
-    if (wait)
+    if (wait) {
         EXPECT_TRUE(waitUntil([&] { return member.account->read(profileCompanyIdProvider).has_value(); }));
+    }
     return context;
 }
 
@@ -555,7 +556,7 @@ TEST(FinanceProviders, AGridCardAndTheCompactSheetExportTheInvoiceAsItsOwnPdf)
                 return card && card->isVisible();
             }))
             return false;
-        QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10));
+        QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10), card->mapToGlobal(QPoint(10, 10)));
         QCoreApplication::sendEvent(card, &press);
         QPushButton* tile = nullptr;
         if (!waitUntil([&] {

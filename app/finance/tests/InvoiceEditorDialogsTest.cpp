@@ -304,8 +304,9 @@ TEST(InvoiceEditorDialogsTest, PaymentTermStart)
         QDialog* dialog = openDialog(window.get(), "paymentTermStartDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), u"Start payment terms from today?"_s);
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             EXPECT_EQ(child<QLabel>(dialog, "paymentTermStartText")->text(), c.text);
+        }
         if (!c.press)
             QTest::keyClick(dialog, Qt::Key_Enter, Qt::KeypadModifier);
         else if (!*c.press)

@@ -652,8 +652,9 @@ TEST(InvoiceEditorPageTest, AlreadyInvoicedWorkOrdersAreNoticed)
         }
         settle();
         EXPECT_EQ(asked.size(), c.checks) << "checked once for each set of linked work orders";
-        if (c.checks)
+        if (c.checks) {
             EXPECT_EQ(asked.last(), (QList<QString>{u"t1"_s, u"t2"_s}));
+        }
         auto* conflict = page->findChild<QFrame*>(u"invoiceWorkOrderConflictNotice"_s);
         EXPECT_EQ(conflict != nullptr, !c.lines.isEmpty());
         if (conflict) {

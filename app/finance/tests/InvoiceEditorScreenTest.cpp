@@ -483,8 +483,9 @@ TEST_F(InvoiceEditorScreenTest, PrintHandsTheChosenCopiesToThePrinting)
             EXPECT_TRUE(job.pdf.startsWith("%PDF")) << job.name.toStdString();
             EXPECT_EQ(job.format, PrintPageFormat{}) << "A4 with 2 cm margins";
         }
-        if (jobs->size() == 2)
+        if (jobs->size() == 2) {
             EXPECT_NE(jobs->at(0).pdf, jobs->at(1).pdf) << "the copy is marked apart from the original";
+        }
         if (!jobs->isEmpty()) {
             QBuffer buffer(&jobs->front().pdf);
             buffer.open(QIODevice::ReadOnly);
@@ -577,7 +578,8 @@ TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALangua
     ASSERT_NE(viewer, nullptr);
     const auto text = [&] { return viewer->document()->getAllText(0).text(); };
     EXPECT_TRUE(text().contains(u"INVOICE"_s));
-    // The renders the opening started are done: a quiet period with no keystroke.
+    // 400 ms with no keystroke, past the preview's 300 ms pause: every render the opening asked
+    // for has started, so the count below holds them all.
     QTest::qWait(400);
     const int opened = *loads;
 
@@ -586,7 +588,7 @@ TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALangua
     notes->setFocus();
     QTest::keyClicks(notes, u"abc"_s);
     ASSERT_TRUE(waitUntil([&] { return *loads == opened + 1; }));
-    // Longer than the quiet period: a second render would have started by now.
+    // Over twice the preview's 300 ms pause: a second render would have started by now.
     QTest::qWait(700);
     EXPECT_EQ(*loads, opened + 1) << "three keystrokes inside one quiet period render once";
 
@@ -854,8 +856,9 @@ TEST_F(InvoiceEditorScreenTest, EmailMakesSureOfAStoredPdfAndReadsTheInvoiceBack
             Language::english));
         EXPECT_EQ(ran, c.ran);
         EXPECT_EQ(result ? std::optional(result->invoiceNumber) : std::nullopt, c.readBack);
-        if (result)
+        if (result) {
             EXPECT_FALSE(result->items.isEmpty()) << "read back with its lines";
+        }
         EXPECT_EQ(messages, c.messages);
     }
 }
@@ -1342,9 +1345,10 @@ TEST_F(InvoiceEditorFullServiceTest, AStoredSupplierInvoiceIsHandedToTheFullServ
             QTest::qWait(50);
             EXPECT_TRUE(handed.isEmpty());
         }
-        if (c.fails)
+        if (c.fails) {
             EXPECT_TRUE(waitUntil([&] { return host->currentText() == u"Maintenance is not reachable"_s; }))
                 << host->currentText().toStdString();
+        }
         invoices().invalidateCache();
         EXPECT_TRUE(runTask(invoices().fetchInvoiceWithLines(*page->controller().savedInvoice()->id)).has_value());
         testing::closeOpenSurfaces(window.get());
@@ -1805,9 +1809,10 @@ TEST_F(InvoiceEditorScreenTest, TemplatesAreSavedLoadedAndManagedFromTheNotes)
 TEST_F(InvoiceEditorScreenTest, NewInvoiceTakesTheAutoLoadTemplate)
 {
     InvoiceTemplateRepository& repository = account->read(invoiceTemplateRepositoryProvider);
-    runTask(repository.createTemplate(u"Older terms"_s, u"Older text"_s, true));
-    // The two templates are stored at different instants, so that one of them is the one updated last.
-    QTest::qWait(20);
+    const InvoiceTemplate older = runTask(repository.createTemplate(u"Older terms"_s, u"Older text"_s, true));
+    // The two templates are stored at different instants, so that one of them is the one updated
+    // last: the second is stored once the clock reads a later millisecond than the first's stamp.
+    ASSERT_TRUE(waitUntil([&] { return testing::systemClock().now().microsSinceEpoch() / 1000 > older.updatedAt.microsSinceEpoch() / 1000; }));
     const InvoiceTemplate latest = runTask(repository.createTemplate(u"Bank terms"_s, u"Pay to IBAN BG80 BNBG 9661"_s, true));
 
     InvoiceEditorPage* page = openThroughRoute({});
@@ -2440,7 +2445,8 @@ TEST_F(InvoiceEditorClientBlockTest, LateViesAnswerForAChangedNumberIsDropped)
     pressLookup(page, u"BG999999999"_s);
     ASSERT_TRUE(waitUntil([&] { return vies.requestCount() > before; }, 5000));
     f.clientVatNumber.setText(u"DE811907980"_s);
-    // Past the lookup's answer for the number that was changed: it fills nothing.
+    // Past the fake's answer (held 700 ms) for the number that was changed and its handling: it
+    // fills nothing.
     QTest::qWait(1500);
     EXPECT_EQ(f.clientName.text(), u"Typed Client"_s);
     EXPECT_TRUE(f.clientAddress.text().isEmpty());

@@ -57,8 +57,9 @@ TEST(InvoiceEmailTest, TheBodyNamesTheDocumentItsAmountsAndOnlyGivenTerms)
         EXPECT_TRUE(html.contains(u"EUR 1,000.00"_qs) && html.contains(u"EUR 200.00"_qs)) << "subtotal and VAT";
         EXPECT_TRUE(html.contains(u"01.03.2025"_qs) && html.contains(u"31.03.2025"_qs));
         EXPECT_EQ(html.contains(u"Payment Terms"_qs), row.termsRow);
-        if (row.termsRow)
+        if (row.termsRow) {
             EXPECT_TRUE(html.contains(u">30 days net<"_qs));
+        }
         EXPECT_TRUE(html.contains(u"Best regards,"_qs));
         // No value of the invoice or the company reaches the mail as markup.
         EXPECT_FALSE(html.contains(u"<script>"_qs));

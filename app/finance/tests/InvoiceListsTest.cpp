@@ -532,8 +532,9 @@ TEST(InvoiceListDisplay, StatusColoursFollowTheSofiaDayOfTheDueDate)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dueAwareStatusColor(c.status, c.due, c.now), c.colour) << c.name;
-        if (c.due)
+        if (c.due) {
             EXPECT_EQ(invoiceCardStatusColour(c.status, *c.due, c.now), c.colour) << c.name;
+        }
     }
     EXPECT_EQ(invoiceFilterChipColour(InvoiceStatus::paid), QColor(0x2FA56A));
 }

@@ -94,7 +94,7 @@ protected:
 
 TEST_F(InvoicePdfBuilderTest, ThreePagesWithTheHeaderOnTheFirstOnly)
 {
-    for (const QString language : {u"en"_s, u"bg"_s}) {
+    for (const QString& language : {u"en"_s, u"bg"_s}) {
         InvoicePdfOptions options;
         options.language = language;
         options.paymentMethod = u"bank_transfer"_s;
@@ -139,7 +139,7 @@ TEST_F(InvoicePdfBuilderTest, TextsThatLookLikeMarkupPrintAsTyped)
     invoice.clientName = typed[0];
     invoice.clientAddress = typed[1];
     invoice.items[0].description = typed[2];
-    for (const QString language : {u"en"_s, u"bg"_s}) {
+    for (const QString& language : {u"en"_s, u"bg"_s}) {
         InvoicePdfOptions options;
         options.language = language;
         const QString all = text(render(invoice, options));
@@ -156,7 +156,7 @@ TEST_F(InvoicePdfBuilderTest, DatesAreTheCompanysDays)
     Invoice invoice = fixtureInvoice(1);
     invoice.issueDate = *Instant::parseIso(u"2026-12-31T22:30:00Z"_s);
     invoice.dueDate = *Instant::parseIso(u"2027-01-30T22:30:00Z"_s);
-    for (const QString language : {u"en"_s, u"bg"_s}) {
+    for (const QString& language : {u"en"_s, u"bg"_s}) {
         InvoicePdfOptions options;
         options.language = language;
         const QString all = text(render(invoice, options));

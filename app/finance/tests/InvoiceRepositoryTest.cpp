@@ -476,8 +476,9 @@ TEST_F(InvoiceRepositoryTest, ImportFindsTheStoredInvoiceOfTheSameNumberAndDirec
         candidate.clientVatNumber = c.supplierVat;
         const std::optional<Invoice> found = runTask(repository->findExistingInvoiceForImport(candidate));
         ASSERT_EQ(found.has_value(), c.found.has_value());
-        if (found)
+        if (found) {
             EXPECT_EQ(found->id, c.found);
+        }
     }
 }
 

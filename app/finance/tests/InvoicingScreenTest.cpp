@@ -408,8 +408,9 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
     // A credit-note row is tinted, an odd invoice row striped.
     for (int r = 0; r < page->tableRows().size(); ++r) {
         const Invoice& row = page->tableRows()[r];
-        if (row.id == u"credit-note:c1"_s)
+        if (row.id == u"credit-note:c1"_s) {
             EXPECT_EQ(InvoiceTableModel::rowBackground(row, r, false, false).rgb(), QColor(0xD32F2F).rgb());
+        }
     }
     const Invoice invoiceRow = *std::find_if(page->tableRows().begin(), page->tableRows().end(),
         [](const Invoice& row) { return !isNoteRow(row); });
@@ -532,8 +533,9 @@ TEST_F(InvoicingScreenTest, ALanguageSwitchWhileOpenRewordsTheShownForm)
         AppStrings::setScope(window.get(), step.language);
         QCoreApplication::processEvents();
         EXPECT_EQ(placeholder(step.field), step.search);
-        if (!step.refresh.isEmpty())
+        if (!step.refresh.isEmpty()) {
             EXPECT_EQ(tooltip("invoiceRefreshButton"), step.refresh);
+        }
         EXPECT_EQ(page->findChildren<QLineEdit*>(QLatin1String(step.field)).size(), 1) << "one form shown";
     }
 }
@@ -718,8 +720,9 @@ TEST_F(InvoicingScreenTest, DeleteInvoiceWaitsForTheAnswerAndReportsARefusal)
         release.trigger();
         ASSERT_TRUE(testing::waitUntil([&] { return !dialog->isVisible(); }));
         EXPECT_EQ(host->currentText(), c.message);
-        if (c.rowStays)
+        if (c.rowStays) {
             EXPECT_GE(rowOf(*page, u"inv-2"_s), 0);
+        }
         host->dismissCurrent();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -803,8 +806,9 @@ TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
         rows = c.rows;
         QCoro::Task<void> loading = list.refresh();
         ASSERT_TRUE(testing::waitUntil([&] { return list.state().isLoading; }));
-        if (list.state().loadedCount() == 0)
+        if (list.state().loadedCount() == 0) {
             EXPECT_EQ(content->currentWidget()->objectName(), u"invoiceListLoading"_s);
+        }
         release.trigger();
         testing::runTask(std::move(loading));
         EXPECT_EQ(content->currentWidget()->objectName(), QString::fromLatin1(c.shown));
@@ -1335,8 +1339,9 @@ TEST_F(InvoicingScreenTest, TheSelectionBarFollowsTheSelectionAndItsBusyState)
                      "selectionExportExcel", "selectionEmail", "selectionDelete"}) {
                 const bool inMenu = more->menu()->findChild<QAction*>(u"selectionMore_"_s + QLatin1String(name)) != nullptr;
                 EXPECT_NE(child<QWidget>(bar, name)->isVisible(), inMenu) << name;
-                if (inMenu)
+                if (inMenu) {
                     EXPECT_TRUE(more->isVisible());
+                }
             }
         }
         if (auto* entry = page->findChild<QAction*>(u"selectionMore_selectionDelete"_s)) {
@@ -2018,7 +2023,7 @@ TEST_F(InvoicingScreenTest, CompactCardsSwipeAndOpenTheirActionsSheet)
     // The sheet of an unpaid outgoing invoice with a linked work order... and of a note row.
     const auto sheetKeys = [&](SwipeActions* swipe) {
         auto* card = swipe->findChild<InvoiceListCard*>();
-        QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10));
+        QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10), card->mapToGlobal(QPoint(10, 10)));
         QCoreApplication::sendEvent(card, &press);
         InvoiceActionsSheet* sheet = nullptr;
         testing::waitUntil([&] {
@@ -2348,8 +2353,9 @@ TEST(NewDocumentChooserTest, OffersItsTilesAndRunsTheChoiceAfterTheSheetClosed)
             titles.append(tile->findChild<QLabel*>(u"optionTileTitle"_s)->text());
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(child<QLabel>(child<DocumentOptionTile>(chooser, "newDocument_note"), "optionTileSubtitle")->text(), c.subtitle);
-        if (c.language == Language::english)
+        if (c.language == Language::english) {
             EXPECT_EQ(chooser->findChild<DocumentOptionTile*>(u"newDocument_eurowag"_s), nullptr) << "no import without its handler";
+        }
         testing::click(child<DocumentOptionTile>(chooser, "newDocument_note"));
         ASSERT_TRUE(testing::eventually([&] { return shown.isReady(); }));
         EXPECT_EQ(ran, QStringList{u"note"_s});
@@ -2447,8 +2453,9 @@ TEST_F(InvoicingScreenTest, TheCompactListOpensCreateAndTellsOfNoteListsItCouldN
         page->setNoteListFailures(c.debit, c.credit);
         QCoreApplication::processEvents();
         EXPECT_EQ(shownNames().mid(0, c.firstItems.size()), c.firstItems);
-        if (!c.notice.isEmpty())
+        if (!c.notice.isEmpty()) {
             EXPECT_EQ(child<QLabel>(page.get(), "invoiceCompactSomeUnavailable")->text(), c.notice);
+        }
     }
     child<QLineEdit>(page.get(), "invoiceCompactSearchField")->clear();
     page->setNoteListFailures(true, false);
@@ -2660,10 +2667,12 @@ TEST_F(InvoicingScreenTest, TheWorkOrderLinkChoiceFiltersTheRowsAndIsKept)
         EXPECT_EQ(links->objectName(), QString::fromLatin1(step.name));
         EXPECT_EQ(child<QWidget>(page.get(), "invoiceFilterBanner")->isVisibleTo(page.get()), !step.stored.isEmpty());
         for (const Invoice& row : page->tableRows()) {
-            if (step.linkedOnly)
+            if (step.linkedOnly) {
                 EXPECT_FALSE(row.tripIds.isEmpty()) << row.id.value_or(QString()).toStdString();
-            if (step.unlinkedOnly)
+            }
+            if (step.unlinkedOnly) {
                 EXPECT_TRUE(row.tripIds.isEmpty()) << row.id.value_or(QString()).toStdString();
+            }
         }
         if (step.stored.isEmpty())
             EXPECT_EQ(page->tableRows().size(), all);

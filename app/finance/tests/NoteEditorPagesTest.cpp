@@ -611,8 +611,9 @@ TEST(OriginalInvoiceLinkBannerTest, StatesFollowTheNumberAndTheLookUpRunsOnce)
         auto* banner = new OriginalInvoiceLinkBanner(c.number, c.type, lookup, window.get());
         testing::eventually([&] { return banner->content().state != OriginalInvoiceBannerContent::State::loading; });
         EXPECT_EQ(child<QLabel>(banner, "originalInvoiceLinkTitle")->text(), c.title);
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             EXPECT_EQ(child<QLabel>(banner, "originalInvoiceLinkText")->text(), c.text);
+        }
         EXPECT_EQ(child<QLabel>(banner, "originalInvoiceLinkText")->textFormat(), Qt::PlainText);
         banner->repaint();
         AppStrings::setScope(window.get(), Language::bulgarian);

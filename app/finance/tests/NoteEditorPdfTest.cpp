@@ -37,6 +37,7 @@
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/preview/LivePreviewPaneModel.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/fakes/GoogleOAuthFake.h"
@@ -76,6 +77,7 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QPushButton>
 
@@ -669,14 +671,15 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
     ASSERT_NE(banner, nullptr) << "the notice sits in the preview card";
     EXPECT_TRUE(testing::eventually([&] { return banner->isVisible(); })) << "the client has neither VAT number nor EIK";
 
-    // The renders the opening started are done: a quiet period with no keystroke.
+    // 500 ms with no keystroke, past the preview's 300 ms pause: every render the opening asked
+    // for has started, so the count below holds them all.
     QTest::qWait(500);
     const int opened = *loads;
     auto* name = testing::child<QLineEdit>(page, "noteClientNameField");
     name->setFocus();
     QTest::keyClicks(name, u" Ltd"_s);
     ASSERT_TRUE(testing::eventually([&] { return *loads == opened + 1; }));
-    // Longer than the quiet period: a second render would have started by now.
+    // Over twice the preview's 300 ms pause: a second render would have started by now.
     QTest::qWait(700);
     EXPECT_EQ(*loads, opened + 1) << "a burst of keystrokes renders once";
     ASSERT_TRUE(testing::eventually([&] { return text().contains(u"Contoso Freight Ltd"_s); }, 20000));
@@ -684,7 +687,8 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
     QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientEikField"), u"204567890"_s);
     EXPECT_TRUE(testing::eventually([&] { return !banner->isVisible(); })) << "the notice goes once nothing is missing";
 
-    // The renders the typing started are done: a quiet period with no keystroke.
+    // 500 ms with no keystroke, past the preview's 300 ms pause: every render the typing asked
+    // for has started, so the count below holds them all.
     QTest::qWait(500);
     const int typed = *loads;
     *hold = true;
@@ -696,9 +700,12 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
     ASSERT_NE(stack, nullptr);
     EXPECT_EQ(stack->currentWidget(), shown) << "the shown PDF stays while the next one renders";
     EXPECT_TRUE(text().contains(u"Contoso Freight Ltd"_s));
+    const QList<PreviewPaneModel*> models = page->window()->findChildren<PreviewPaneModel*>();
+    ASSERT_EQ(models.size(), 1) << "one preview follows the note";
+    QSignalSpy landed(models.front(), &PreviewPaneModel::changed);
     *hold = false;
-    // Time for the released render to land: the viewer stays the shown page.
-    QTest::qWait(300);
+    // The released render lands (its result changes the pane): the viewer stays the shown page.
+    ASSERT_TRUE(testing::eventually([&] { return !landed.isEmpty(); }, 20000)) << "the released render never landed";
     EXPECT_EQ(stack->currentWidget(), shown);
 
     // The page is drawn again in each theme and language; its new pane shows the note again.

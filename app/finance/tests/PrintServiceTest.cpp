@@ -109,8 +109,9 @@ TEST(PrintService, TheDialogOverTheWindowDecidesWhetherThePagesArePrinted)
         QTimer::singleShot(0, dialog, [dialog, confirmed] { dialog->done(confirmed ? QDialog::Accepted : QDialog::Rejected); });
         EXPECT_EQ(testing::runTask(std::move(printing)), confirmed);
         EXPECT_EQ(QFileInfo::exists(file), confirmed);
-        if (confirmed)
+        if (confirmed) {
             EXPECT_EQ(pagesOf(file), 2);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(window.findChild<QPrintDialog*>(), nullptr) << "the dialog goes with its job";
     }

@@ -218,9 +218,10 @@ TEST_F(FleetScreensTest, TheAlertsPageLaidIntoTheWindowShowsNothingOfThePageUnde
                  QPoint(w, h), QPoint(w - 2, h - 2)}) {
             const QColor at = shown.pixelColor(corner);
             EXPECT_GT(distance(at, under), 60) << "(" << corner.x() << ", " << corner.y() << ") shows the page under it";
-            if (corner.y() < 10)
+            if (corner.y() < 10) {
                 EXPECT_LE(distance(at, surface), 6) << "(" << corner.x() << ", " << corner.y() << ") shows " << at.name().toStdString()
                                                     << " on the page's " << surface.name().toStdString();
+            }
         }
         page->reject();
         ASSERT_TRUE(eventually([&] { return page.isNull() || !page->isVisible(); }));

@@ -517,8 +517,9 @@ TEST_F(FleetScreensTest, EveryActiveDocumentIsReadPastOneAnswersRowLimit)
     for (qsizetype i = 0; i < all.size(); ++i) {
         ids.insert(all[i].id);
         ASSERT_TRUE(all[i].isActive);
-        if (i > 0 && all[i].expirationDate)
+        if (i > 0 && all[i].expirationDate) {
             ASSERT_TRUE(all[i - 1].expirationDate && *all[i - 1].expirationDate <= *all[i].expirationDate) << i;
+        }
     }
     EXPECT_EQ(ids.size(), 10100);
     EXPECT_FALSE(all.back().expirationDate) << "those without an expiry last";

@@ -321,8 +321,9 @@ TEST(EurowagVehicleState, DurationsActivitiesAndAvailability)
     for (const auto& w : words) {
         SCOPED_TRACE(w.text);
         EXPECT_EQ(tachoActivityCategory(QString::fromLatin1(w.text)), w.category);
-        if (w.category)
+        if (w.category) {
             EXPECT_EQ(tachoActivityLabel(*w.category, QString::fromLatin1(w.text)), QString::fromLatin1(w.label));
+        }
     }
 
     const Json availability = ewJson(R"({"currentDayRemainingDriving": {"remainingTime": 330, "norm": "540", "usedTime": 210},

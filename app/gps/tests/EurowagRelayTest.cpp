@@ -233,8 +233,9 @@ TEST(EurowagRelay, AnswersEachCallerAndEveryEurowagFaultWithItsErrorBody)
         const Answer answer = invoke(*k.client, QString::fromLatin1(k.function), k.body);
         EXPECT_EQ(answer.status, k.status);
         EXPECT_EQ(textAt(answer.body, "code"), QString::fromLatin1(k.code));
-        if (*k.message)
+        if (*k.message) {
             EXPECT_EQ(textAt(answer.body, "message"), QString::fromLatin1(k.message));
+        }
         const QString text = QString::fromStdString(answer.body.dump());
         for (const char* secret : {EurowagFake::kPassword, EurowagFake::kApiKey, "guess", "old-key"})
             EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;

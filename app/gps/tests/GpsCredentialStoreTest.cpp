@@ -122,7 +122,7 @@ TEST(GpsCredentialStore, KeysCarryTheEncodedScope)
 
 TEST(GpsCredentialStore, AnInactiveScopeReadsEmptyAndRefusesWrites)
 {
-    for (const QString scope : {u"guest"_s, u"company_c1"_s, u"company_c1.user_u1"_s}) {
+    for (const QString& scope : {u"guest"_s, u"company_c1"_s, u"company_c1.user_u1"_s}) {
         StoreFixture f;
         f.member = scope != u"company_c1.user_u1"_s ? true : false;
         auto store = f.store(scope);

@@ -1088,8 +1088,9 @@ TEST(GpsFleetLinksBackend, AFolderChangeWhoseAccountEndedWhileItWaitedTouchesNot
         });
         EXPECT_EQ(ended, one.ended) << one.what;
         EXPECT_EQ(changes, told) << one.what << ": the ended state told its listener";
-        if (!one.stored.isEmpty())
+        if (!one.stored.isEmpty()) {
             EXPECT_EQ(c.seed.value(one.stored, company), one.expected) << one.what;
+        }
     }
 }
 

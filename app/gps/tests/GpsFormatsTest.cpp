@@ -193,7 +193,7 @@ TEST(AdvanceGpsHistory, AnswersWithAndWithoutHeaderRows)
     EXPECT_EQ(bare[1].speed, 11.0);
     EXPECT_TRUE(readAdvanceGpsHistory(u"  "_s, advanceGpsDefaultHistoryFields(), now).isEmpty());
 
-    for (const QString line : {u"Invalid vehicle"_s, u"Vehicle not found"_s, u"ERROR 17"_s}) {
+    for (const QString& line : {u"Invalid vehicle"_s, u"Vehicle not found"_s, u"ERROR 17"_s}) {
         try {
             readAdvanceGpsHistory(line, advanceGpsDefaultHistoryFields(), now);
             FAIL() << line.toStdString();

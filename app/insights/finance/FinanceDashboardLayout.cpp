@@ -5,10 +5,12 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/LocalPreferences.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "core/models/RecordJson.h"
+#include "core/runtime/Json.h"
 
 #include <exception>
+#include <map>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -28,13 +30,20 @@ QCoro::Task<> saveFinanceDashboardLayout(PreferenceStoreFactory preferences, QSt
 }
 
 
-// The names of an array's known cards, in stored order; nothing for a value that is no array.
-QList<FinanceDashboardCardId> parseFinanceDashboardCardIds(const QJsonValue& value)
+// The names of a list's known cards, in stored order, each once; nothing for a value that is no
+// list.
+QList<FinanceDashboardCardId> cardIdsOfNames(const Json& value)
 {
     QList<FinanceDashboardCardId> ids;
-    for (const QJsonValue& item : value.toArray())
-        if (const auto id = enumFromName<FinanceDashboardCardId>(item.toString()); id && !ids.contains(*id))
+    if (!value.is_array())
+        return ids;
+    for (const Json& item : value) {
+        if (!item.is_string())
+            continue;
+        if (const auto id = enumFromName<FinanceDashboardCardId>(QString::fromStdString(item.get_ref<const std::string&>()));
+            id && !ids.contains(*id))
             ids.append(*id);
+    }
     return ids;
 }
 
@@ -56,42 +65,21 @@ FinanceDashboardCardVariant FinanceDashboardLayout::variantOf(FinanceDashboardCa
     return variants.value(id, FinanceDashboardCardVariant::chart);
 }
 
-QJsonObject FinanceDashboardLayout::toJson() const
+FinanceDashboardLayout FinanceDashboardLayout::jsonDefaults()
 {
-    QJsonArray orderNames;
-    for (FinanceDashboardCardId id : order)
-        orderNames.append(enumName(id));
-    // The hidden cards in declaration order, so that the same layout is always the same text.
-    QJsonArray hiddenNames;
-    for (FinanceDashboardCardId id : allFinanceDashboardCardIds())
-        if (hidden.contains(id))
-            hiddenNames.append(enumName(id));
-    QJsonObject variantNames;
-    for (auto it = variants.cbegin(); it != variants.cend(); ++it)
-        variantNames.insert(enumName(it.key()), enumName(it.value()));
-    return {{u"order"_s, orderNames}, {u"hidden"_s, hiddenNames}, {u"variants"_s, variantNames}};
+    return defaultFinanceDashboardLayout();
 }
 
-std::optional<FinanceDashboardLayout> FinanceDashboardLayout::fromJson(const QJsonObject& json)
+std::optional<FinanceDashboardLayout> financeDashboardLayoutOfText(const QString& text)
 {
-    const QJsonValue storedVariants = json.value(u"variants"_s);
-    if (!storedVariants.isUndefined() && !storedVariants.isObject())
+    const Json document = parseJsonOrDiscarded(text.toUtf8());
+    if (!document.is_object())
         return std::nullopt;
-    FinanceDashboardLayout layout = defaultFinanceDashboardLayout();
-    layout.order = parseFinanceDashboardCardIds(json.value(u"order"_s));
-    for (FinanceDashboardCardId id : allFinanceDashboardCardIds())
-        if (!layout.order.contains(id))
-            layout.order.append(id);
-    const QList<FinanceDashboardCardId> hidden = parseFinanceDashboardCardIds(json.value(u"hidden"_s));
-    layout.hidden = QSet<FinanceDashboardCardId>(hidden.cbegin(), hidden.cend());
-    const QJsonObject variants = storedVariants.toObject();
-    for (auto it = variants.constBegin(); it != variants.constEnd(); ++it) {
-        const auto card = enumFromName<FinanceDashboardCardId>(it.key());
-        const auto variant = enumFromName<FinanceDashboardCardVariant>(it.value().toString());
-        if (card && variant)
-            layout.variants.insert(*card, *variant);
+    try {
+        return records::fromJson<FinanceDashboardLayout>(document);
+    } catch (const records::RecordJsonException&) {
+        return std::nullopt;
     }
-    return layout;
 }
 
 FinanceDashboardLayout defaultFinanceDashboardLayout()
@@ -185,7 +173,7 @@ void FinanceDashboardLayoutStore::replace(FinanceDashboardLayout next)
     // The write finishes even when the store goes meanwhile: it holds everything it needs.
     startOwnedTask(AsyncGuard::ticketFor(this), u"financeLayoutSave"_s,
         [preferences = m_preferences, key = m_key,
-            text = QString::fromUtf8(QJsonDocument(m_layout.toJson()).toJson(QJsonDocument::Compact))] {
+            text = QString::fromUtf8(dumpJson(records::toJson(m_layout)))] {
             return saveFinanceDashboardLayout(preferences, key, text);
         });
 }
@@ -206,10 +194,7 @@ QCoro::Task<> FinanceDashboardLayoutStore::load()
     }
     if (!alive || !text || text->isEmpty() || m_changedByUser)
         co_return;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-    if (!document.isObject())
-        co_return;
-    if (const auto stored = FinanceDashboardLayout::fromJson(document.object()); stored && *stored != m_layout) {
+    if (const auto stored = financeDashboardLayoutOfText(*text); stored && *stored != m_layout) {
         m_layout = *stored;
         emit changed();
     }
@@ -230,3 +215,77 @@ const Provider<FinanceDashboardLayoutStore> financeDashboardLayoutProvider{"fina
     }};
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<FinanceDashboardLayout::HiddenNamesForm, Dependent> {
+    // In declaration order, so that the same layout is always the same text.
+    static Json write(const QSet<FinanceDashboardCardId>& hidden)
+    {
+        Json names = Json::array();
+        for (FinanceDashboardCardId id : allFinanceDashboardCardIds())
+            if (hidden.contains(id))
+                names.push_back(enumName(id).toStdString());
+        return names;
+    }
+    static void read(const Json& value, QSet<FinanceDashboardCardId>& out)
+    {
+        const QList<FinanceDashboardCardId> ids = cardIdsOfNames(value);
+        out = QSet<FinanceDashboardCardId>(ids.cbegin(), ids.cend());
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<FinanceDashboardLayout::OrderNamesForm, Dependent> {
+    static Json write(const QList<FinanceDashboardCardId>& order)
+    {
+        Json names = Json::array();
+        for (FinanceDashboardCardId id : order)
+            names.push_back(enumName(id).toStdString());
+        return names;
+    }
+    // The cards the stored order leaves out come after it, in declaration order.
+    static void read(const Json& value, QList<FinanceDashboardCardId>& out)
+    {
+        out = cardIdsOfNames(value);
+        for (FinanceDashboardCardId id : allFinanceDashboardCardIds())
+            if (!out.contains(id))
+                out.append(id);
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<FinanceDashboardLayout::VariantNamesForm, Dependent> {
+    // A null is a value that is no object, not a missing key.
+    static constexpr bool readsNull = true;
+    // By card name, as the stored texts have always listed them.
+    static Json write(const QMap<FinanceDashboardCardId, FinanceDashboardCardVariant>& variants)
+    {
+        std::map<std::string, std::string> byName;
+        for (auto it = variants.cbegin(); it != variants.cend(); ++it)
+            byName[enumName(it.key()).toStdString()] = enumName(it.value()).toStdString();
+        Json names = Json::object();
+        for (const auto& [card, variant] : byName)
+            names[card] = variant;
+        return names;
+    }
+    // `out` holds the default variants; each known entry replaces its card's.
+    static void read(const Json& value, QMap<FinanceDashboardCardId, FinanceDashboardCardVariant>& out)
+    {
+        if (!value.is_object())
+            detail::throwJsonType(value, "an object");
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const auto card = enumFromName<FinanceDashboardCardId>(QString::fromStdString(it.key()));
+            const auto variant = it->is_string()
+                ? enumFromName<FinanceDashboardCardVariant>(QString::fromStdString(it->get_ref<const std::string&>()))
+                : std::nullopt;
+            if (card && variant)
+                out.insert(*card, *variant);
+        }
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::FinanceDashboardLayout)

@@ -7,7 +7,7 @@
 #include "testing/RunTask.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
+#include "core/runtime/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using Variant = FinanceDashboardCardVariant;
 
 std::optional<FinanceDashboardLayout> parsed(const char* json)
 {
-    return FinanceDashboardLayout::fromJson(QJsonDocument::fromJson(QByteArray(json)).object());
+    return financeDashboardLayoutOfText(QString::fromUtf8(json));
 }
 
 void settle()
@@ -69,12 +69,68 @@ TEST(FinanceDashboardLayout, TheStoredFormReadBack)
     changed.order.swapItemsAt(0, 3);
     changed.hidden = {Card::fuelExpenditureByTruck, Card::invoiceStatus};
     changed.variants.insert(Card::revenueExpenses, Variant::list);
-    EXPECT_EQ(FinanceDashboardLayout::fromJson(changed.toJson()), changed);
-    EXPECT_EQ(QJsonDocument(changed.toJson()).toJson(QJsonDocument::Compact),
+    EXPECT_EQ(records::fromJson<FinanceDashboardLayout>(records::toJson(changed)), changed);
+    EXPECT_EQ(dumpJson(records::toJson(changed)),
         QByteArray(R"({"hidden":["invoiceStatus","fuelExpenditureByTruck"],"order":["paymentCalendar","invoiceStatus",)"
                    R"("financeTypes","revenueExpenses","expenseBreakdown","topCustomers","fuelExpenditureByTruck",)"
                    R"("uninvoicedTripAging"],"variants":{"financeTypes":"list","invoiceStatus":"chart",)"
                    R"("revenueExpenses":"list","uninvoicedTripAging":"list"}})"));
+}
+
+// The stored text as the store reads it (none when it does not read) and writes it.
+std::optional<FinanceDashboardLayout> readStoredText(const QByteArray& text)
+{
+    return financeDashboardLayoutOfText(QString::fromUtf8(text));
+}
+QByteArray storedTextOf(const FinanceDashboardLayout& layout)
+{
+    return dumpJson(records::toJson(layout));
+}
+
+// Each stored text read and written again: what a null or missing key, a value of another kind,
+// unknown and repeated names read as, and the text the same layout is always written as.
+TEST(FinanceDashboardLayout, StoredTextsReadAndAreWrittenAgain)
+{
+    const QByteArray standard = R"({"hidden":[],"order":["revenueExpenses","invoiceStatus","financeTypes","paymentCalendar",)"
+                                R"("expenseBreakdown","topCustomers","fuelExpenditureByTruck","uninvoicedTripAging"],)"
+                                R"("variants":{"financeTypes":"list","invoiceStatus":"chart","revenueExpenses":"chart",)"
+                                R"("uninvoicedTripAging":"list"}})";
+    const struct {
+        const char* stored;
+        QByteArray written; // empty: not read
+    } cases[] = {
+        {"{}", standard},
+        {R"({"order": null, "hidden": null, "extra": 1})", standard},
+        {R"({"order": {"a": 1}, "hidden": "topCustomers"})", standard},
+        {R"({"order": [1, "topCustomers", null, "topCustomers", "ghost"]})",
+            R"({"hidden":[],"order":["topCustomers","revenueExpenses","invoiceStatus","financeTypes","paymentCalendar",)"
+            R"("expenseBreakdown","fuelExpenditureByTruck","uninvoicedTripAging"],)"
+            R"("variants":{"financeTypes":"list","invoiceStatus":"chart","revenueExpenses":"chart","uninvoicedTripAging":"list"}})"},
+        {R"({"hidden": ["uninvoicedTripAging", "topCustomers", "topCustomers", "ghost", 5, null]})",
+            R"({"hidden":["topCustomers","uninvoicedTripAging"],"order":["revenueExpenses","invoiceStatus","financeTypes",)"
+            R"("paymentCalendar","expenseBreakdown","topCustomers","fuelExpenditureByTruck","uninvoicedTripAging"],)"
+            R"("variants":{"financeTypes":"list","invoiceStatus":"chart","revenueExpenses":"chart","uninvoicedTripAging":"list"}})"},
+        {R"({"variants": {"topCustomers": "list", "financeTypes": null, "invoiceStatus": "List", "ghost": "chart",
+            "paymentCalendar": "chart"}})",
+            R"({"hidden":[],"order":["revenueExpenses","invoiceStatus","financeTypes","paymentCalendar",)"
+            R"("expenseBreakdown","topCustomers","fuelExpenditureByTruck","uninvoicedTripAging"],)"
+            R"("variants":{"financeTypes":"list","invoiceStatus":"chart","paymentCalendar":"chart","revenueExpenses":"chart",)"
+            R"("topCustomers":"list","uninvoicedTripAging":"list"}})"},
+        {R"({"variants": {}})", standard},
+        {R"({"variants": null})", {}},
+        {R"({"variants": "list"})", {}},
+        {R"({"variants": ["list"]})", {}},
+        {R"([{"order": []}])", {}},
+        {R"("text")", {}},
+        {"not json", {}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<FinanceDashboardLayout> layout = readStoredText(QByteArray(c.stored));
+        EXPECT_EQ(layout ? storedTextOf(*layout) : QByteArray(), c.written) << c.stored;
+        if (layout) {
+            EXPECT_EQ(readStoredText(storedTextOf(*layout)), layout) << c.stored;
+        }
+    }
 }
 
 TEST(FinanceDashboardLayout, SwapsAndTheStorageKey)
@@ -127,9 +183,7 @@ TEST(FinanceDashboardLayout, TheStoreSavesEachChangeAndLoadsWhatWasKept)
     again.restoreAll();
     again.reset();
     settle();
-    EXPECT_EQ(FinanceDashboardLayout::fromJson(
-                  QJsonDocument::fromJson(preferences.values.value(key).toString().toUtf8()).object()),
-        defaultFinanceDashboardLayout());
+    EXPECT_EQ(financeDashboardLayoutOfText(preferences.values.value(key).toString()), defaultFinanceDashboardLayout());
 
     // Unreadable or refused: the layout stays the default and nothing fails.
     for (const char* text : {"", "not json", "[1, 2]", R"({"variants": 4})"}) {

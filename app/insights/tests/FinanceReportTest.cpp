@@ -145,15 +145,6 @@ VehicleReportRow scoped(const FinanceAnalyticsDocument& document, double gross, 
     return row;
 }
 
-const ReportTable* tableTitled(const QList<ReportTable>& tables, const QString& title)
-{
-    for (const ReportTable& table : tables) {
-        if (table.title == title)
-            return &table;
-    }
-    return nullptr;
-}
-
 QList<QString> columnLabels(const ReportTable& table)
 {
     QList<QString> labels;
@@ -519,8 +510,9 @@ TEST(FinanceReportPdfTest, EveryKindRendersInBothLanguages)
                          truck ? u"CA1234AB"_qs : (bg ? u"Всички документи"_qs : u"All documents"_qs),
                          bg ? u"Страница 1 /"_qs : u"Page 1 /"_qs, u"Превоз ЕООД"_qs})
                     EXPECT_TRUE(text.contains(testing::squeezed(expected))) << where.toStdString() << ": " << expected.toStdString();
-                if (!truck && kind.type != FinanceReportType::invoiceVatSummary)
+                if (!truck && kind.type != FinanceReportType::invoiceVatSummary) {
                     EXPECT_TRUE(text.contains(u"КлиентАлфа"_qs) || kind.type == FinanceReportType::revenueExpenseStatement) << where.toStdString();
+                }
                 if (!truck)
                     testing::savePdfPictures(pdf, u"finance-report-"_qs + financeReportKey(kind.type) + (bg ? u"-bg"_qs : u"-en"_qs), temp);
             }

@@ -65,7 +65,6 @@
 #include <QMimeData>
 #include <qcoro/qcorotimer.h>
 #include <QDir>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -887,8 +886,7 @@ TEST_F(FinanceScreenTest, CustomisingTheCardsIsKeptForTheCompanyAcrossARestart)
 
     // Kept under the company's key; a new tab after the layout is read again finds it all.
     ASSERT_TRUE(eventually([&] { return preferences.values.contains(key); }));
-    const auto stored = FinanceDashboardLayout::fromJson(
-        QJsonDocument::fromJson(preferences.values.value(key).toString().toUtf8()).object());
+    const auto stored = financeDashboardLayoutOfText(preferences.values.value(key).toString());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->order.first(), Card::expenseBreakdown);
     EXPECT_EQ(stored->hidden, (QSet<Card>{Card::invoiceStatus}));
@@ -1481,9 +1479,10 @@ TEST_F(FinanceScreenTest, TheVendorAndCustomerSearchesKeepTheNamedRowsAndOpenThe
         auto* row = vendors->findChild<QWidget*>(u"financeVendorDialogRow_"_qs + QString::number(i + 1));
         ASSERT_NE(row, nullptr) << i + 1;
         EXPECT_EQ(text(*row, u"rankedAmountTitle"_qs), byAmountThenName[i]) << i + 1;
-        if (i < 5)
+        if (i < 5) {
             EXPECT_EQ(text(*window.findChild<QWidget*>(u"financeVendor_"_qs + QString::number(i + 1)), u"rankedAmountTitle"_qs),
                 byAmountThenName[i]) << "the card's row " << i + 1;
+        }
     }
     testing::saveThemedPictures(vendors, u"finance-vendor-dialog"_qs);
     vendors->findChild<QLineEdit*>(u"financeVendorDialogSearch"_qs)->setText(u"  OIL "_qs);

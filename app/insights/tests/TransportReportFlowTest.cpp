@@ -477,8 +477,9 @@ TEST_F(TransportReportFlowTest, PicturesOfTheHubThePickerEachOptionsDialogAndThe
         const qsizetype before = opener.opened.size();
         testing::click(options->findChild<QPushButton*>(u"transportReportGenerate"_qs));
         auto* loading = window.findChild<QDialog*>(u"loadingDialog"_qs);
-        if (loading && loading->isVisible())
+        if (loading && loading->isVisible()) {
             EXPECT_TRUE(loading->grab().save(QDir(dir).filePath(u"transport-report-progress-"_qs + suffix + u".png"_qs)));
+        }
         ASSERT_TRUE(eventually([&] { return opener.opened.size() == before + 1; }, 30000));
     });
 }
@@ -514,9 +515,10 @@ TEST(ReportKindLists, EachReportShowsItsTitleAndDescriptionWhole)
                 for (QLabel* label : card->findChildren<QLabel*>()) {
                     const QRect inCard(label->mapTo(card, QPoint(0, 0)), label->size());
                     EXPECT_TRUE(card->rect().contains(inCard)) << qPrintable(label->objectName()) << " stands outside its card";
-                    if (label->wordWrap())
+                    if (label->wordWrap()) {
                         EXPECT_GE(label->height(), label->heightForWidth(label->width()))
                             << qPrintable(label->objectName()) << " loses its last lines";
+                    }
                 }
             }
             dialog->reject();

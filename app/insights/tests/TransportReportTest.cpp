@@ -416,10 +416,11 @@ TEST(TransportReportPdfTest, EveryKindRendersInBothLanguages)
                      bg ? u"Отчетна валута"_qs : u"Reporting currency"_qs, bg ? u"Страница 1 /"_qs : u"Page 1 /"_qs,
                      bg ? u"Период: 01.03.2025 - 31.03.2025"_qs : u"Period: 01.03.2025 - 31.03.2025"_qs, u"Превоз ЕООД"_qs})
                 EXPECT_TRUE(text.contains(testing::squeezed(expected))) << where.toStdString() << ": " << expected.toStdString();
-            if (kind.kind != TransportReportType::truckWorkOrderLedger || kind.truck)
+            if (kind.kind != TransportReportType::truckWorkOrderLedger || kind.truck) {
                 EXPECT_TRUE(text.contains(u"W1"_qs) || kind.kind == TransportReportType::fleetDistanceActivity
                     || kind.kind == TransportReportType::driverWorkOrderActivity)
                     << where.toStdString();
+            }
             testing::savePdfPictures(pdf, u"transport-report-"_qs + document.key + (bg ? u"-bg"_qs : u"-en"_qs), temp);
         }
     }

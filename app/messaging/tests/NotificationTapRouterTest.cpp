@@ -211,8 +211,9 @@ TEST(NotificationTapRouter, anAccountChangeDuringAnyWaitStopsWithoutMessageOrRea
         EXPECT_EQ(f.navigated.isEmpty(), !c.navigates);
         EXPECT_EQ(result, c.navigates && c.stage == Stage::marking);
         EXPECT_TRUE(f.messages.isEmpty());
-        if (c.stage != Stage::marking)
+        if (c.stage != Stage::marking) {
             EXPECT_TRUE(f.marked.isEmpty());
+        }
         EXPECT_FALSE(f.router->isBusy());
     }
 }

@@ -113,7 +113,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
 QStringList& refusedOnTheWay();
 void bulgarianDarkAndNarrow(RealApp& app, const QString& number);
 void createWorkOrder(RealApp& app, QString& number);
-void planRoute(RealApp& app, const QString& number);
+void planRoute(RealApp& app);
 void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
@@ -274,7 +274,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 
     QString number;
     createWorkOrder(app, number);
-    planRoute(app, number);
+    planRoute(app);
     workOrderDocuments(app, desktop, number);
     invoiceTheWorkOrder(app, desktop, number);
     QString second;
@@ -409,7 +409,7 @@ QString shownStartingWith(const RealApp& app, const QString& prefix)
 
 // The route, planned on the routing fakes: the editor of the saved order calculates the truck
 // routes between its stops and offers alternatives; the user picks the second one and saves.
-void planRoute(RealApp& app, const QString& number)
+void planRoute(RealApp& app)
 {
     // The detail builds its action bar again as its parts load: a click on the bar it just
     // replaced goes nowhere, and the user clicks again.

@@ -29,6 +29,7 @@
 #include "people/ui/WorkerDialogs.h"
 #include "people/api/WorkerMutationController.h"
 #include "people/ui/WorkerListModel.h"
+#include "root/AppEntry.h"
 #include "root/AppRoot.h"
 #include "root/AppServices.h"
 #include "root/Bootstrap.h"
@@ -98,6 +99,10 @@ T* shownWidget(QWidget* root, const QString& name)
 struct SignedInApp {
     SignedInApp()
     {
+        // What the entry point does before the window: without the application's name the
+        // settings that stand in for the secret service cannot be written, and the company key
+        // never loads (run alone, these tests found no earlier test that had done it).
+        prepareApplication();
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         qputenv("QUORVANE_GOOGLE_HOST", server.url(QString::fromLatin1(quorvane::testing::GoogleOAuthFake::kPrefix)).toString().toUtf8());
         qputenv("GMAIL_DESKTOP_CLIENT_ID", quorvane::testing::GoogleOAuthFake::kClientId);

@@ -51,8 +51,9 @@ TEST(PtvRouteVerification, CorridorViaPoints)
     EXPECT_EQ(three[at - 1].position.longitude < middle.position.longitude, true);
     EXPECT_EQ(three[at + 1].position.longitude > middle.position.longitude, true);
     for (const RouteWaypoint& w : three) {
-        if (w.radius)
+        if (w.radius) {
             EXPECT_GE(vincentyDistanceMeters(w.position, middle.position), 5000) << "no via point beside a stop";
+        }
     }
 
     // 24 stops leave room for one via point (at the middle, far from the stops).

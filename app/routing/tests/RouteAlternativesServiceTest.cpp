@@ -138,8 +138,9 @@ TEST(RouteAlternativesService, NewAreasWidenUntilATruckRoadIsFound)
             tried.append(*call.waypoints[1].radius);
         EXPECT_EQ(tried, c.tried) << c.placed;
         EXPECT_EQ(error.isEmpty(), c.found) << error.toStdString();
-        if (!c.found)
+        if (!c.found) {
             EXPECT_EQ(error, u"Leg 1: no returned truck route passes within every searched area (10000 m). Move the point towards another road, or remove it. Previous route kept."_s);
+        }
     }
 }
 

@@ -598,8 +598,9 @@ TEST(RouteMapCameraRules, ANewRouteIsFittedTheSameOneNotOverTheUsersViewNorAnEdi
         EXPECT_EQ(decision.fit, step.fit) << step.reason;
         EXPECT_EQ(decision.reason, QString::fromLatin1(step.reason));
         EXPECT_EQ(camera.fittedRoute, step.signature);
-        if (step.fit)
+        if (step.fit) {
             EXPECT_FALSE(camera.userInteracted);
+        }
     }
 
     // A comparison: the first one is fitted; once the user moved it, the track arriving later is not.
@@ -639,8 +640,9 @@ TEST_F(RouteMapViewTest, TheCameraKeepsTheUsersViewOfTheSameRouteAndTheCompariso
     };
     EXPECT_EQ(stopLabels(), (QStringList{u"1 · Start"_s, u"2 · Stop"_s, u"3 · End"_s}));
     for (const MapMarker& m : map->markers())
-        if (m.id.startsWith(u"stop:"_s))
+        if (m.id.startsWith(u"stop:"_s)) {
             EXPECT_EQ(m.size, 32) << "a stop is a 32 px circle";
+        }
     const GeoPoint fitted = map->center();
 
     // The user drags the map; the same route again (another alternative chosen while editing)

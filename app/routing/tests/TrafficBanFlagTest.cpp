@@ -107,8 +107,9 @@ TEST(TrafficBanFlag, MissingOrBrokenFilesGiveNoImage)
     for (const Case& c : cases) {
         const QImage picture = loadTrafficBanFlag(c.file, QSize(56, 42));
         EXPECT_EQ(!picture.isNull(), c.loads) << c.what;
-        if (!picture.isNull())
+        if (!picture.isNull()) {
             EXPECT_EQ(picture.size(), QSize(56, 42)) << c.what << ": drawn at the asked size";
+        }
     }
     EXPECT_TRUE(loadTrafficBanFlag(good, QSize()).isNull()) << "an empty size draws nothing";
 }

@@ -117,8 +117,9 @@ TEST(TrafficBanViews, FilterAndNightSwitch)
         EXPECT_EQ(view.nightCount, c.nightCount) << label;
         EXPECT_EQ(view.onlyNight, c.onlyNight) << label;
         for (const TrafficBanWarningGroup& g : view.visible)
-            if (c.country)
+            if (c.country) {
                 EXPECT_EQ(g.countryCode, *c.country);
+            }
     }
 }
 

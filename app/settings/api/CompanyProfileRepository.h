@@ -6,14 +6,17 @@
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/models/CompanyRecords.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "partners/api/VatCheckResult.h"
 
 #include <QString>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include <qcoro/qcorotask.h>
 
@@ -22,9 +25,20 @@ namespace quorvane {
 class BackendClient;
 class FieldEncryption;
 
-// Builds the profile from a decrypted row; a null `is_valid` is false and a null `updated_at` is
-// `now`. AccountError "Failed to parse company profile: " + the cause otherwise.
-CompanyProfile companyProfileFromRow(Json row, const Instant& now);
+// The stored form of a decrypted `company_profiles` row, read at a moment
+// (records::fromJsonAs<CompanyProfile, CompanyProfileRow>(row, {now})): a null or missing
+// `is_valid` is false and a null or missing `updated_at` the moment of the read; any other fault
+// an AccountError "Failed to parse company profile: " and the cause.
+struct CompanyProfileRow {
+    static constexpr std::array jsonDefaultedFields{std::string_view("isValid")};
+    template <typename Self = CompanyProfile>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(updatedAt, records::MomentOfReadWhenAbsentForm)};
+    }
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
+    [[noreturn]] static void jsonNotAnObject(const Json& row);
+};
 
 // The VIES check of a country code and a number.
 using VatCheck = std::function<QCoro::Task<VatCheckResult>(QString country, QString number)>;

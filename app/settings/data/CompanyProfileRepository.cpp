@@ -32,19 +32,14 @@ void throwIfProfileAccountEnded(const AsyncGuard::Ticket& repository)
 
 } // namespace
 
-CompanyProfile companyProfileFromRow(Json row, const Instant& now)
+void CompanyProfileRow::jsonFailure(const records::RecordJsonException& failure)
 {
-    try {
-        if (!row.is_object())
-            throw std::runtime_error("row is not an object");
-        if (!row.contains("is_valid") || row["is_valid"].is_null())
-            row["is_valid"] = false;
-        if (!row.contains("updated_at") || row["updated_at"].is_null())
-            row["updated_at"] = now.toIsoUtc().toStdString();
-        return records::fromJson<CompanyProfile>(row);
-    } catch (const std::exception& error) {
-        throw AccountError(QStringLiteral("Failed to parse company profile: ") + QString::fromUtf8(error.what()));
-    }
+    throw AccountError(QStringLiteral("Failed to parse company profile: ") + QString::fromUtf8(failure.what()));
+}
+
+void CompanyProfileRow::jsonNotAnObject(const Json&)
+{
+    throw AccountError(QStringLiteral("Failed to parse company profile: row is not an object"));
 }
 
 QCoro::Task<std::optional<CompanyProfile>> CompanyProfileRepository::fetchProfile()
@@ -62,7 +57,7 @@ QCoro::Task<std::optional<CompanyProfile>> CompanyProfileRepository::fetchProfil
         throw;
     }
     row = co_await encryption.decryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema());
-    co_return companyProfileFromRow(std::move(row), client.clock().now());
+    co_return records::fromJsonAs<CompanyProfile, CompanyProfileRow>(std::move(row), {client.clock().now()});
 }
 
 QCoro::Task<CompanyProfile> CompanyProfileRepository::updateOwnRow(Json values)
@@ -75,7 +70,7 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::updateOwnRow(Json values)
     if (!rows.is_array() || rows.empty())
         throw AccountError(QStringLiteral("Company profile not found"));
     Json row = co_await encryption.decryptRecordFields(std::move(rows[0]), companyProfileEncryptedFieldSchema());
-    co_return companyProfileFromRow(std::move(row), client.clock().now());
+    co_return records::fromJsonAs<CompanyProfile, CompanyProfileRow>(std::move(row), {client.clock().now()});
 }
 
 QCoro::Task<CompanyProfile> CompanyProfileRepository::updateDetails(QString address, QString city, QString companyName,
@@ -299,7 +294,7 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatN
     const QString conflictKey = QStringLiteral("id");
     Json stored = co_await client.from(kProfilesTable).upsert(std::move(rows), conflictKey).select(QStringLiteral("*")).single().execute();
     stored = co_await encryption.decryptRecordFields(std::move(stored), companyProfileEncryptedFieldSchema());
-    co_return companyProfileFromRow(std::move(stored), client.clock().now());
+    co_return records::fromJsonAs<CompanyProfile, CompanyProfileRow>(std::move(stored), {client.clock().now()});
 }
 
 const EncryptedFieldSchema& companyProfileEncryptedFieldSchema()

@@ -9,12 +9,14 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "settings/data/BankAccountRepository.h"
 #include "settings/api/CompanyProfileControllers.h"
 #include "settings/api/CompanyProfileRepository.h"
+#include "testing/JsonChanges.h"
 #include "testing/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -94,16 +96,69 @@ TEST_F(CompanyProfileDataTest, ProfileReadsDecryptedAndNullsGetTheirDefaults)
     const Instant now = Instant::fromUtcMicros(1'700'000'000'000'000);
     Json row = {{"id", "u"}, {"vat_number", "BG1"}, {"company_name", "C"}, {"country_code", "BG"},
         {"is_valid", nullptr}, {"updated_at", nullptr}};
-    const CompanyProfile defaults = companyProfileFromRow(row, now);
+    const CompanyProfile defaults = records::fromJsonAs<CompanyProfile, CompanyProfileRow>(row, {now});
     EXPECT_FALSE(defaults.isValid);
     EXPECT_EQ(defaults.updatedAt, now);
     row["company_name"] = nullptr;
     try {
-        companyProfileFromRow(row, now);
+        records::fromJsonAs<CompanyProfile, CompanyProfileRow>(row, {now});
         FAIL() << "a null company name must not parse";
     } catch (const AccountError& error) {
         EXPECT_TRUE(error.message().startsWith(u"Failed to parse company profile: "_qs)) << error.message().toStdString();
     }
+}
+
+// A decrypted company_profiles row: every column into its field, a null or missing validity false
+// and a null or missing stamp the moment of the read; any other fault an AccountError that names it.
+TEST(CompanyProfileRowTest, ColumnsDefaultsAndFailures)
+{
+    const Instant now = Instant::fromUtcMicros(1'700'000'000'000'000);
+    const Json full = {{"id", "u1"}, {"vat_number", "BG175074752"}, {"company_name", "Profile Transport"},
+        {"country_code", "BG"}, {"address", "1 Vitosha Blvd"}, {"city", "Sofia"}, {"postal_code", "1000"},
+        {"phone_number", "+359 2"}, {"email", "office@example.com"}, {"website", "https://example.com"},
+        {"logo_url", "u1/logo_1.png"}, {"bank_name", "UniCredit"}, {"bank_account_number", "123"},
+        {"bank_swift_code", "UNCRBGSF"}, {"mol_name", "Maria Ivanova"}, {"iban", "BG80BNBG96611020345678"},
+        {"currency", "EUR"}, {"eik", "175074752"}, {"is_valid", true}, {"updated_at", "2024-05-06T07:08:09Z"}};
+    const CompanyProfile expected{.id = u"u1"_qs, .vatNumber = u"BG175074752"_qs, .companyName = u"Profile Transport"_qs,
+        .countryCode = u"BG"_qs, .address = u"1 Vitosha Blvd"_qs, .city = u"Sofia"_qs, .postalCode = u"1000"_qs,
+        .phoneNumber = u"+359 2"_qs, .email = u"office@example.com"_qs, .website = u"https://example.com"_qs,
+        .logoUrl = u"u1/logo_1.png"_qs, .bankName = u"UniCredit"_qs, .bankAccountNumber = u"123"_qs,
+        .bankSwiftCode = u"UNCRBGSF"_qs, .molName = u"Maria Ivanova"_qs, .iban = u"BG80BNBG96611020345678"_qs,
+        .currency = u"EUR"_qs, .eik = u"175074752"_qs, .isValid = true,
+        .updatedAt = *Instant::parseIso(u"2024-05-06T07:08:09Z"_qs)};
+    const auto with = [&](const Json& changes) { return testing::withChanges(full, changes); };
+    const Json& gone = testing::kGone;
+    const auto read = [&](const Json& row) -> std::string {
+        try {
+            const CompanyProfile p = records::fromJsonAs<CompanyProfile, CompanyProfileRow>(row, {now});
+            if (p == expected)
+                return "as stored";
+            return (QString(p.isValid ? u"valid"_qs : u"not valid"_qs) + u'|' + p.updatedAt.toIsoUtc() + u'|'
+                + p.address.value_or(u"none"_qs)).toStdString();
+        } catch (const AccountError& error) {
+            return error.message().toStdString();
+        }
+    };
+    const struct {
+        const char* name;
+        Json row;
+        const char* read;
+    } cases[] = {
+        {"every column", full, "as stored"},
+        {"validity and stamp null", with({{"is_valid", nullptr}, {"updated_at", nullptr}}), "not valid|2023-11-14T22:13:20.000000Z|1 Vitosha Blvd"},
+        {"validity and stamp missing", with({{"is_valid", gone}, {"updated_at", gone}}), "not valid|2023-11-14T22:13:20.000000Z|1 Vitosha Blvd"},
+        {"optional columns null or missing", with({{"address", nullptr}, {"city", gone}}), "valid|2024-05-06T07:08:09.000000Z|none"},
+        {"a required column null", with({{"company_name", nullptr}}), "Failed to parse company profile: company_name: is null"},
+        {"a required column missing", with({{"vat_number", gone}}), "Failed to parse company profile: vat_number: is missing"},
+        {"validity of another kind", with({{"is_valid", "yes"}}),
+            "Failed to parse company profile: is_valid: expected a truth value, found string"},
+        {"an unreadable stamp", with({{"updated_at", "soon"}}),
+            "Failed to parse company profile: updated_at: not an ISO-8601 date-time: \"soon\""},
+        {"a text column of another kind", with({{"city", 5}}), "Failed to parse company profile: city: expected a text, found number"},
+        {"no object", Json::array({full}), "Failed to parse company profile: row is not an object"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read(c.row), c.read) << c.name;
 }
 
 TEST_F(CompanyProfileDataTest, DetailsSaveUpdatesProfileAndCompanyAndMembersAreRefused)

@@ -298,8 +298,10 @@ TEST_F(PictureUploadDataTest, LogoIsStoredUnderANewNameTheOldOneRemovedAndAMembe
     const std::optional<QString> firstPath = publicObjectPath(*first.logoUrl, u"company-logos"_qs);
     ASSERT_TRUE(firstPath.has_value());
     EXPECT_TRUE(QRegularExpression(u"^"_qs + userId + u"/logo_\\d+\\.png$"_qs).match(*firstPath).hasMatch()) << firstPath->toStdString();
-    // The second logo's name carries a later millisecond than the first's.
-    QTest::qWait(2);
+    // The second logo's name carries a later millisecond than the first's: it is uploaded once the
+    // client's clock reads one.
+    const qint64 firstMillisecond = firstPath->section(u'_', -1).section(u'.', 0, 0).toLongLong();
+    ASSERT_TRUE(waitUntil([&] { return client->clock().now().microsSinceEpoch() / 1000 > firstMillisecond; }));
     const CompanyProfile second = runTask(repository.uploadLogo(files.write(u"logo2.jpg"_qs, pngBytes())));
     EXPECT_EQ(objects("company-logos", userId), QStringList{*publicObjectPath(*second.logoUrl, u"company-logos"_qs)});
 

@@ -144,8 +144,9 @@ TEST(PreferenceTest, EveryOlderUnscopedInvoiceValueMovesUnderTheAccount)
         runTask(holder.load());
         EXPECT_EQ(holder.value(), c.loaded) << c.definition->baseKey;
         EXPECT_EQ(store.values.contains(scoped(*c.definition)), c.moved) << c.definition->baseKey;
-        if (c.moved)
+        if (c.moved) {
             EXPECT_EQ(store.values.value(scoped(*c.definition)).toString(), c.loaded) << c.definition->baseKey;
+        }
         EXPECT_TRUE(store.values.contains(bare)) << c.definition->baseKey;
     }
 

@@ -33,11 +33,8 @@ struct DocumentValue {
     }
     bool isText() const { return value->is_string(); }
     std::string_view text() const { return value->get_ref<const std::string&>(); }
-    bool isNumber() const { return value->is_number(); }
-    double number() const { return value->get<double>(); }
-    bool isFlag() const { return value->is_boolean(); }
-    bool flag() const { return value->get<bool>(); }
     bool isList() const { return value->is_array(); }
+    TachoDailyRecord day() const { return records::fromJson<TachoDailyRecord>(*value); }
     template <typename Each>
     void forEach(Each each) const
     {
@@ -64,16 +61,9 @@ struct ElementValue {
     }
     bool isText() const { return value.type() == simdjson::dom::element_type::STRING; }
     std::string_view text() const { return value.get_string().value_unsafe(); }
-    bool isNumber() const
-    {
-        const auto type = value.type();
-        return type == simdjson::dom::element_type::INT64 || type == simdjson::dom::element_type::UINT64
-            || type == simdjson::dom::element_type::DOUBLE;
-    }
-    double number() const { return value.get_double().value_unsafe(); }
-    bool isFlag() const { return value.type() == simdjson::dom::element_type::BOOL; }
-    bool flag() const { return value.get_bool().value_unsafe(); }
     bool isList() const { return value.type() == simdjson::dom::element_type::ARRAY; }
+    // Read as its document is, without building it.
+    TachoDailyRecord day() const { return records::fromElementAs<TachoDailyRecord, TachoDailyRecord>(value); }
     template <typename Each>
     void forEach(Each each) const
     {
@@ -166,113 +156,6 @@ std::optional<Instant> optionalInstant(const V& object, const char* key)
     return instant;
 }
 
-template <typename V>
-std::optional<double> optionalNumber(const V& object, const char* key)
-{
-    const std::optional<V> value = field(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->isNumber())
-        throw FormatError(QStringLiteral("Tachograph row field %1 is not a number").arg(QLatin1String(key)));
-    const double number = value->number();
-    if (!std::isfinite(number))
-        throw FormatError(QStringLiteral("Tachograph row field %1 is not a number").arg(QLatin1String(key)));
-    return number;
-}
-
-template <typename V>
-std::optional<qint64> optionalInteger(const V& object, const char* key)
-{
-    const std::optional<double> number = optionalNumber(object, key);
-    if (!number)
-        return std::nullopt;
-    return qint64(std::trunc(*number));
-}
-
-template <typename V>
-bool flagOr(const V& object, const char* key, bool fallback)
-{
-    const std::optional<V> value = field(object, key);
-    if (!value)
-        return fallback;
-    if (!value->isFlag())
-        throw FormatError(QStringLiteral("Tachograph activity field %1 is not a boolean").arg(QLatin1String(key)));
-    return value->flag();
-}
-
-// A list of texts (a text[] column); missing reads as none.
-template <typename V>
-QList<QString> textsOf(const V& object, const char* key)
-{
-    QList<QString> out;
-    const std::optional<V> list = field(object, key);
-    if (!list)
-        return out;
-    if (!list->isList())
-        throw FormatError(QStringLiteral("Tachograph row field %1 is not a list").arg(QLatin1String(key)));
-    list->forEach([&](const V& item) {
-        if (!item.isText())
-            throw FormatError(QStringLiteral("Tachograph row field %1 holds no text").arg(QLatin1String(key)));
-        out.append(utf8Text(item.text()));
-    });
-    return out;
-}
-
-template <typename V>
-TachoActivity activityOf(const V& object)
-{
-    // The stored text of each type, made once: a year of days holds tens of thousands of activities.
-    static const std::vector<std::pair<std::string, TachoActivityType>> types = [] {
-        std::vector<std::pair<std::string, TachoActivityType>> texts;
-        for (TachoActivityType candidate : enumValues<TachoActivityType>())
-            texts.emplace_back(storedValue(candidate).toStdString(), candidate);
-        return texts;
-    }();
-    const std::optional<V> type = field(object, "type");
-    std::optional<TachoActivityType> activity;
-    if (type && type->isText()) {
-        const std::string_view stored = type->text();
-        for (const auto& [text, candidate] : types) {
-            if (text == stored)
-                activity = candidate;
-        }
-    }
-    if (!activity)
-        throw FormatError(QStringLiteral("Tachograph activity type must be one of rest, availability, work, driving, unknown"));
-    const std::optional<qint64> duration = optionalInteger(object, "durationMinutes");
-    if (!duration)
-        throw FormatError(QStringLiteral("Tachograph activity has no duration"));
-    return TachoActivity{.type = *activity,
-        .startTime = requiredInstant(object, "startTime"),
-        .endTime = requiredInstant(object, "endTime"),
-        .durationMinutes = *duration,
-        .isDriverSlot = flagOr(object, "isDriverSlot", true),
-        .cardInserted = flagOr(object, "cardInserted", true),
-        .crewStatus = optionalInteger(object, "crew_status").value_or(0),
-        .manualEntry = flagOr(object, "manualEntry", false)};
-}
-
-template <typename V>
-TachoDailyRecord dayOf(const V& row)
-{
-    QList<TachoActivity> activities;
-    if (const std::optional<V> list = field(row, "activities")) {
-        if (!list->isList())
-            throw FormatError(QStringLiteral("Tachograph day activities are not a list"));
-        list->forEach([&](const V& activity) { activities.append(activityOf(activity)); });
-    }
-    return TachoDailyRecord{.date = requiredInstant(row, "record_date"),
-        .activities = activities,
-        .totalDrivingMinutes = optionalInteger(row, "total_driving_minutes").value_or(0),
-        .totalRestMinutes = optionalInteger(row, "total_rest_minutes").value_or(0),
-        .totalWorkMinutes = optionalInteger(row, "total_work_minutes").value_or(0),
-        .totalAvailabilityMinutes = optionalInteger(row, "total_availability_minutes").value_or(0),
-        .distanceKm = optionalNumber(row, "distance_km"),
-        .startOdometer = optionalInteger(row, "start_odometer"),
-        .endOdometer = optionalInteger(row, "end_odometer"),
-        .vehicleRegistrations = textsOf(row, "vehicle_registrations")};
-}
-
 // The rows of an answer of days, each appended under its import id; a row that is no object, or
 // has no import id as text, is left out.
 template <typename V>
@@ -287,16 +170,11 @@ void addDays(const V& rows, TachoDayAnswer& into)
         const std::optional<V> importId = row.member("import_id");
         if (!importId || !importId->isText())
             return;
-        into.days.append({utf8Text(importId->text()), dayOf(row)});
+        into.days.append({utf8Text(importId->text()), row.day()});
     });
 }
 
 } // namespace
-
-TachoDailyRecord tachoDailyRecordFromJson(const Json& row)
-{
-    return dayOf(DocumentValue{&row});
-}
 
 TachoDayAnswer tachoDaysOfAnswer(QByteArrayView body)
 {
@@ -345,6 +223,47 @@ void TachoVehicleUsage::jsonNotAnObject(const Json&)
     throw FormatError(QStringLiteral("Tachograph row is not an object"));
 }
 
+void TachoDailyRecord::jsonFailure(const records::RecordJsonException& failure)
+{
+    const std::string& path = failure.path();
+    const std::string& problem = failure.problem();
+    const bool absent = problem == "is missing" || problem == "is null";
+    const bool unreadableTime = problem.starts_with("not an ISO-8601 date-time");
+    const auto named = [](const char* text, std::string_view key) {
+        return FormatError(QString::fromUtf8(text).arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
+    };
+    constexpr std::string_view inActivity = "activities[";
+    if (path.starts_with(inActivity)) {
+        const std::size_t end = path.find("].");
+        if (end == std::string::npos)
+            throw FormatError(QStringLiteral("Tachograph row is not an object"));
+        const std::string_view key = std::string_view(path).substr(end + 2);
+        if (key == "type")
+            throw FormatError(QStringLiteral("Tachograph activity type must be one of rest, availability, work, driving, unknown"));
+        if (key == "durationMinutes" && absent)
+            throw FormatError(QStringLiteral("Tachograph activity has no duration"));
+        if (key == "startTime" || key == "endTime")
+            throw named(unreadableTime ? "Tachograph row has an invalid time %1" : "Tachograph row has no text %1", key);
+        if (key == "durationMinutes" || key == "crew_status")
+            throw named("Tachograph row field %1 is not a number", key);
+        throw named("Tachograph activity field %1 is not a boolean", key);
+    }
+    if (path == "activities")
+        throw FormatError(QStringLiteral("Tachograph day activities are not a list"));
+    if (path == "record_date")
+        throw named(unreadableTime ? "Tachograph row has an invalid time %1" : "Tachograph row has no text %1", path);
+    if (path == "vehicle_registrations")
+        throw named("Tachograph row field %1 is not a list", path);
+    if (path.starts_with("vehicle_registrations["))
+        throw named("Tachograph row field %1 holds no text", "vehicle_registrations");
+    throw named("Tachograph row field %1 is not a number", path);
+}
+
+void TachoDailyRecord::jsonNotAnObject(const Json&)
+{
+    throw FormatError(QStringLiteral("Tachograph row is not an object"));
+}
+
 TachoFile tachoFileFromRows(const Json& importJson, const Json& dayRows, const Json& usageRows)
 {
     const DocumentValue importRow{&importJson};
@@ -357,7 +276,7 @@ TachoFile tachoFileFromRows(const Json& importJson, const Json& dayRows, const J
         driver.issuingAuthority = QStringLiteral("Vehicle unit");
     QList<TachoDailyRecord> days;
     for (const Json& row : dayRows)
-        days.append(tachoDailyRecordFromJson(row));
+        days.append(records::fromJson<TachoDailyRecord>(row));
     QList<TachoVehicleUsage> usages;
     for (const Json& row : usageRows)
         usages.append(records::fromJson<TachoVehicleUsage>(row));
@@ -460,5 +379,6 @@ struct JsonForm<TachoVehicleUsage::OdometerForm, Dependent> {
 
 } // namespace quorvane::records
 
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TachoDailyRecord)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TachoImportRecord)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TachoVehicleUsage)

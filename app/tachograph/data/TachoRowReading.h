@@ -15,14 +15,11 @@
 
 namespace quorvane {
 
-// A tacho_daily_records row. FormatError naming the five stored values for an activity of a
-// missing or unknown type; FormatError for a missing or malformed time.
-TachoDailyRecord tachoDailyRecordFromJson(const Json& row);
 // A tacho_imports row with its days (newest first) and vehicles.
 TachoFile tachoFileFromRows(const Json& importRow, const Json& dayRows, const Json& usageRows);
 
 // One answer of tacho_daily_records rows read straight from its text: each row with an import id
-// (as text) read as tachoDailyRecordFromJson reads its document, under that id, in the answer's
+// (as text) read as records::fromJson<TachoDailyRecord> reads its document, under that id, in the answer's
 // order; a row that is no object or has no import id is left out. A body that is not JSON fails
 // as RestQuery::execute fails on it, one that is no list with "tacho_daily_records: not a list".
 // A page of a year of days is megabytes of text, and the document of it cost more than the
@@ -42,7 +39,9 @@ TachoDayAnswer tachoDaysOfAnswer(QByteArrayView body);
 #include "tachograph/api/TachoImportRecord.h"
 
 // A tacho_imports row reads through records::fromJson<TachoImportRecord>, a tacho_vehicle_usages
-// row through records::fromJson<TachoVehicleUsage>, compiled once with their forms in
+// row through records::fromJson<TachoVehicleUsage>, a tacho_daily_records row through
+// records::fromJson<TachoDailyRecord>, compiled once with their forms and failures in
 // TachoRowReading.cpp.
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TachoDailyRecord)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::TachoImportRecord)
 QUORVANE_RECORD_JSON_EXTERN(quorvane::TachoVehicleUsage)

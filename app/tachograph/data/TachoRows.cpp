@@ -11,7 +11,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -164,9 +163,16 @@ std::string recordDateText(Instant day)
     const auto [year, month, dayOfMonth] = civil::civilFromDays(days);
     if (!day.isUtc() || year < 0 || year > 9999)
         return tachoDateKey(day).toStdString();
-    char text[11];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, dayOfMonth);
-    return std::string(text, 10);
+    // "YYYY-MM-DD", the year within 0..9999 by the check above.
+    std::string text = "0000-00-00";
+    const auto digits = [&text](std::size_t end, int value) {
+        for (std::size_t at = end; value > 0; value /= 10)
+            text[--at] = char('0' + value % 10);
+    };
+    digits(4, year);
+    digits(7, month);
+    digits(10, dayOfMonth);
+    return text;
 }
 
 void appendActivitiesText(std::string& out, const QList<TachoActivity>& activities)

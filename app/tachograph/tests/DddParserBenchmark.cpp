@@ -2,8 +2,12 @@
 //   build/app/tachograph/tests/tachograph_parser_benchmark
 // 200 driver-card files of 28 to 56 days each: read from disk; passed over once in memory; parsed,
 // hashed and turned into the rows of their save; only parsed. One 10 MB vehicle-unit file of
-// second-generation transfers passed over once and parsed.
+// second-generation transfers passed over once and parsed. A year of saved days (twelve activities
+// each) read back from the answer's text, and row by row from its document.
 
+#include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
+#include "tachograph/data/TachoRowReading.h"
 #include "tachograph/data/TachoRows.h"
 #include "tachograph/parse/DddParser.h"
 #include "testing/tacho/TachoDownloadBuilder.h"
@@ -171,12 +175,60 @@ void BM_ParseVehicleUnitFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// A year of one card's saved days as the export's read gets them: one answer of rows.
+const QByteArray& savedYearAnswer()
+{
+    static const QByteArray body = [] {
+        QByteArray text = "[";
+        const Instant first = Instant::fromUtcMicros(QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch() * 1000);
+        for (int d = 0; d < 365; ++d) {
+            TachoDailyRecord day{.date = first.addSecs(qint64(d) * 86400), .totalDrivingMinutes = 540, .totalRestMinutes = 660,
+                .totalWorkMinutes = 120, .totalAvailabilityMinutes = 120, .distanceKm = 612.5, .startOdometer = 100000 + d * 600,
+                .endOdometer = 100600 + d * 600, .vehicleRegistrations = {u"CB1234AB"_qs}};
+            for (int a = 0; a < 12; ++a)
+                day.activities.append(TachoActivity{.type = TachoActivityType(a % 4), .startTime = day.date.addSecs(a * 7200),
+                    .endTime = day.date.addSecs(a * 7200 + 7200), .durationMinutes = 120, .isDriverSlot = true,
+                    .cardInserted = true});
+            std::string row = tachoDayRowText(day);
+            row.insert(1, R"("id":"d)" + std::to_string(d) + R"(","import_id":"i1",)");
+            if (d)
+                text += ',';
+            text += QByteArray::fromStdString(row);
+        }
+        return text + "]";
+    }();
+    return body;
+}
+
+void BM_ReadSavedYearAnswer(benchmark::State& state)
+{
+    const QByteArray& body = savedYearAnswer();
+    for (auto _ : state) {
+        const TachoDayAnswer answer = tachoDaysOfAnswer(body);
+        benchmark::DoNotOptimize(answer.days.size());
+    }
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+
+void BM_ReadSavedYearRows(benchmark::State& state)
+{
+    const Json rows = rest::decodeBody(savedYearAnswer(), 200);
+    for (auto _ : state) {
+        QList<TachoDailyRecord> days;
+        for (const Json& row : rows)
+            days.append(records::fromJson<TachoDailyRecord>(row));
+        benchmark::DoNotOptimize(days.size());
+    }
+}
+
 BENCHMARK(BM_ReadCardFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPassCardFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportCardFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCardFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPassVehicleUnitFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseVehicleUnitFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSavedYearAnswer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSavedYearRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorvane

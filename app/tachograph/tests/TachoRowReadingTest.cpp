@@ -23,7 +23,7 @@ using tacho::testing::utcDay;
 // An activity as a saved day reads it.
 TachoActivity activityOfDay(const Json& activity)
 {
-    const TachoDailyRecord day = tachoDailyRecordFromJson(Json{{"record_date", "2024-01-01"}, {"activities", Json::array({activity})}});
+    const TachoDailyRecord day = records::fromJson<TachoDailyRecord>(Json{{"record_date", "2024-01-01"}, {"activities", Json::array({activity})}});
     return day.activities.value(0);
 }
 
@@ -50,7 +50,7 @@ TEST(TachoRowReading, activitiesReadWithTheirDefaultsAndRefuseUnknownTypes)
         .totalRestMinutes = 2, .totalWorkMinutes = 3, .totalAvailabilityMinutes = 4, .distanceKm = 12.5, .endOdometer = 9000,
         .vehicleRegistrations = {u"CB \"1\" \\ Б"_qs, u"M AB 1"_qs}};
     const Json row = Json::parse(tachoDayRowText(day));
-    EXPECT_EQ(tachoDailyRecordFromJson(row), day) << row.dump();
+    EXPECT_EQ(records::fromJson<TachoDailyRecord>(row), day) << row.dump();
     const Json& text = row["activities"];
     ASSERT_EQ(text.size(), 2u);
     EXPECT_EQ(activityOfDay(text[0]), written);
@@ -72,7 +72,7 @@ TEST(TachoRowReading, activitiesReadWithTheirDefaultsAndRefuseUnknownTypes)
 
 TEST(TachoRowReading, dayRowsReadTotalsDistancesAndOdometers)
 {
-    const TachoDailyRecord day = tachoDailyRecordFromJson(Json::parse(R"({"record_date": "2024-03-05",
+    const TachoDailyRecord day = records::fromJson<TachoDailyRecord>(Json::parse(R"({"record_date": "2024-03-05",
         "total_driving_minutes": null, "total_rest_minutes": 600, "distance_km": 12, "end_odometer": 1234.9})"));
     EXPECT_EQ(day.date, utcDay(QDate(2024, 3, 5)));
     EXPECT_EQ(day.totalDrivingMinutes, 0);
@@ -82,10 +82,10 @@ TEST(TachoRowReading, dayRowsReadTotalsDistancesAndOdometers)
     EXPECT_FALSE(day.startOdometer);
     EXPECT_TRUE(day.activities.isEmpty());
     EXPECT_TRUE(day.vehicleRegistrations.isEmpty());
-    EXPECT_EQ(tachoDailyRecordFromJson(Json::parse(R"({"record_date": "2024-03-05", "vehicle_registrations": ["CB1234AB", "M AB 1"]})"))
+    EXPECT_EQ(records::fromJson<TachoDailyRecord>(Json::parse(R"({"record_date": "2024-03-05", "vehicle_registrations": ["CB1234AB", "M AB 1"]})"))
                   .vehicleRegistrations,
         (QList<QString>{u"CB1234AB"_qs, u"M AB 1"_qs}));
-    EXPECT_THROW(tachoDailyRecordFromJson(Json::parse(R"({"record_date": "2024-03-05", "activities": [{"type": "nap"}]})")),
+    EXPECT_THROW(records::fromJson<TachoDailyRecord>(Json::parse(R"({"record_date": "2024-03-05", "activities": [{"type": "nap"}]})")),
         FormatError);
 }
 
@@ -104,7 +104,7 @@ TEST(TachoRowReading, anAnswerOfDaysReadsAsItsDocumentRowByRow)
             const auto id = row.is_object() ? row.find("import_id") : row.end();
             if (!row.is_object() || id == row.end() || !id->is_string())
                 continue;
-            read.days.append({QString::fromStdString(id->get<std::string>()), tachoDailyRecordFromJson(row)});
+            read.days.append({QString::fromStdString(id->get<std::string>()), records::fromJson<TachoDailyRecord>(row)});
         }
         if (!rows.empty())
             read.last = rows.back();
@@ -245,14 +245,14 @@ TEST(TachoRowReading, aDayThatDoesNotReadFailsWithTheMessageOfItsFirstFault)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        EXPECT_EQ(failureOf([&] { return tachoDailyRecordFromJson(Json::parse(c.row)); }), c.failure);
+        EXPECT_EQ(failureOf([&] { return records::fromJson<TachoDailyRecord>(Json::parse(c.row)); }), c.failure);
         Json row = Json::parse(c.row);
         row["import_id"] = "i1";
         const QByteArray body = QByteArray::fromStdString("[" + row.dump() + "]");
         EXPECT_EQ(failureOf([&] { return tachoDaysOfAnswer(body); }), c.failure);
     }
     for (const char* row : {"[]", "5", "\"2024-03-05\"", "null"})
-        EXPECT_EQ(failureOf([&] { return tachoDailyRecordFromJson(Json::parse(row)); }), "Tachograph row is not an object") << row;
+        EXPECT_EQ(failureOf([&] { return records::fromJson<TachoDailyRecord>(Json::parse(row)); }), "Tachograph row is not an object") << row;
 }
 
 TEST(TachoRowReading, importRowsAndFiles)

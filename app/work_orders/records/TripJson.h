@@ -14,8 +14,8 @@
 // "company_name", "is_forwarder"). Reading is strict: a required key missing or null, or a value
 // of the wrong kind, fails the whole record (RecordJsonException with the field's path), an
 // unknown enumeration text fails with ArgumentError, an unreadable time with FormatError.
-// Numeric texts are not numbers here; stored rows of older shapes go through normalizeTripRow
-// first.
+// Numeric texts are not numbers here; a row of an older shape is brought into the current one
+// first (Trip::jsonUpgrade, in TripRows.cpp).
 //
 // Stop times ("dateTime", "slotEndTime") are wall-clock times of the stop: read as local times
 // with the clock fields of the text, written without a zone. Other instants keep their zone:

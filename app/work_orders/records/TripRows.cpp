@@ -119,27 +119,16 @@ void normalizeTripRowInPlace(Json& row)
 
 } // namespace
 
-Json normalizeTripRow(const Json& row)
-{
-    Json copy = row;
-    normalizeTripRowInPlace(copy);
-    return copy;
-}
-
-Trip tripFromRow(const Json& row)
-{
-    return records::fromJson<Trip>(normalizeTripRow(row));
-}
-
-Trip tripFromRow(Json&& row)
+// "activities" always a list and every goods line in the current shape (see the legacy rules
+// above). Fails only on a goods "type" or "subType" that is not a text.
+void Trip::jsonUpgrade(Json& row)
 {
     normalizeTripRowInPlace(row);
-    return records::fromJson<Trip>(row);
 }
 
 Trip readTripRow(const FieldEncryption& encryption, Json row)
 {
-    return tripFromRow(decryptTripRowNow(encryption, std::move(row)));
+    return records::fromJson<Trip>(decryptTripRowNow(encryption, std::move(row)));
 }
 
 QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& rows)
@@ -149,7 +138,7 @@ QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& 
         return trips;
     trips.reserve(qsizetype(rows.size()));
     for (const Json& row : rows)
-        trips.append(tripFromRow(decryptTripRowNow(encryption, row)));
+        trips.append(records::fromJson<Trip>(decryptTripRowNow(encryption, row)));
     return trips;
 }
 
@@ -160,7 +149,7 @@ QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows)
         return trips;
     trips.reserve(qsizetype(rows.size()));
     for (Json& row : rows) {
-        trips.append(tripFromRow(decryptTripRowNow(encryption, std::move(row))));
+        trips.append(records::fromJson<Trip>(decryptTripRowNow(encryption, std::move(row))));
         row = Json();
     }
     return trips;
@@ -175,7 +164,7 @@ QList<Trip> decryptAndParseReadableTrips(const FieldEncryption& encryption, cons
     trips.reserve(qsizetype(rows.size()));
     for (const Json& row : rows) {
         try {
-            trips.append(tripFromRow(decryptTripRowNow(encryption, row)));
+            trips.append(records::fromJson<Trip>(decryptTripRowNow(encryption, row)));
         } catch (const std::exception& error) {
             unreadable(row, error);
         }

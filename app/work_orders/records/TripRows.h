@@ -1,8 +1,8 @@
 #pragma once
 
 // From a `trips` row as the backend returns it to a Trip: the encrypted columns decrypted with
-// tripEncryptedFieldSchema, goods lines of older shapes brought into the current one, then the
-// strict reader of TripJson.
+// tripEncryptedFieldSchema, then the strict reader of TripJson, which brings goods lines of older
+// shapes into the current one first.
 
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/runtime/Json.h"
@@ -25,15 +25,6 @@ class FieldEncryption;
 QCoro::Task<Json> decryptTripRow(const FieldEncryption& encryption, Json row);
 // The same without a coroutine frame, for lists.
 Json decryptTripRowNow(const FieldEncryption& encryption, Json row);
-
-// A copy with "activities" always a list and every goods line in the current shape (see the
-// legacy rules in the source). Fails only on a goods "type" or "subType" that is not a text.
-Json normalizeTripRow(const Json& row);
-
-// records::fromJson<Trip> of the normalised row.
-Trip tripFromRow(const Json& row);
-// The same, normalising the row in place.
-Trip tripFromRow(Json&& row);
 
 // Decrypts and reads rows in their order; one malformed row fails the whole list.
 QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& rows);

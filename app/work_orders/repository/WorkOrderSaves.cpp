@@ -17,6 +17,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/util/DateHelpers.h"
+#include "core/models/RecordJson.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/QuickEditPayload.h"
@@ -212,7 +213,7 @@ QCoro::Task<Trip> WorkOrderWrites::takeSavedRow(Json stored, Json plain, bool af
     const AsyncGuard::Ticket alive = m_shared.lifetime();
     QCoro::Task<void> remembering = m_shared.rememberSearchTokens(stored, plain);
     co_await std::move(remembering);
-    const Trip trip = tripFromRow(std::move(plain));
+    const Trip trip = records::fromJson<Trip>(std::move(plain));
     // The stored row is the answer; the caches and the hook went with the repository.
     if (!alive)
         co_return trip;
@@ -254,7 +255,7 @@ QCoro::Task<Trip> WorkOrderWrites::saveQuickEdit(Trip opened, Trip edited, std::
     const Json written = co_await updateTripRow(opened.id, row, opened.updatedAt);
     Json plain = co_await decryptTripRow(encryption, written);
     if (!alive)
-        co_return tripFromRow(std::move(plain));
+        co_return records::fromJson<Trip>(std::move(plain));
     co_return co_await takeSavedRow(written, std::move(plain), false);
 }
 
@@ -282,7 +283,7 @@ QCoro::Task<Trip> WorkOrderWrites::createTrip(TripSaveValues values, std::option
     const Json stored = co_await insertTripRow(row);
     Json plain = co_await decryptTripRow(encryption, stored);
     if (!alive)
-        co_return tripFromRow(std::move(plain));
+        co_return records::fromJson<Trip>(std::move(plain));
     co_return co_await takeSavedRow(stored, std::move(plain), true);
 }
 
@@ -309,7 +310,7 @@ QCoro::Task<Trip> WorkOrderWrites::createTripThroughProcedure(QString procedure,
         throw StateError(invalidAnswer);
     Json plain = co_await decryptTripRow(encryption, stored);
     if (!alive)
-        co_return tripFromRow(std::move(plain));
+        co_return records::fromJson<Trip>(std::move(plain));
     co_return co_await takeSavedRow(stored, std::move(plain), true);
 }
 
@@ -385,7 +386,7 @@ QCoro::Task<Trip> WorkOrderWrites::updateTrip(TripSaveValues values, QString id,
         if (alive)
             trip = co_await takeSavedRow(stored, std::move(plain), true);
         else
-            trip = tripFromRow(std::move(plain));
+            trip = records::fromJson<Trip>(std::move(plain));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -42,7 +42,7 @@ QCoro::Task<Trip> WorkOrderWrites::updateTripPdfUrl(QString id, QString url)
     Json row = Json::object();
     row["pdf_url"] = url.toStdString();
     const Json stored = co_await client.from(kTrips).update(row).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"*"_qs).single().execute();
-    const Trip trip = tripFromRow(co_await decryptTripRow(encryption, stored));
+    const Trip trip = records::fromJson<Trip>(co_await decryptTripRow(encryption, stored));
     // The caches went with the repository, if it has gone meanwhile.
     if (alive)
         m_shared.clearAllCaches();
@@ -114,7 +114,7 @@ QCoro::Task<Trip> WorkOrderWrites::saveDriverBriefUrls(QString bgUrl, QString en
     const Json rows = co_await client.rpc(u"record_driver_briefs"_qs, std::move(arguments)).execute();
     if (!rows.is_array() || rows.empty() || !rows.front().is_object())
         throw StateError(u"Failed to update driver documents for work order"_qs);
-    const Trip trip = tripFromRow(co_await decryptTripRow(encryption, rows.front()));
+    const Trip trip = records::fromJson<Trip>(co_await decryptTripRow(encryption, rows.front()));
     // The caches went with the repository, if it has gone meanwhile.
     if (alive)
         m_shared.clearAllCaches();
@@ -156,7 +156,7 @@ QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<i
             const QString status = tripStatusForCompletedStops(change.completedStops, change.stops, stopIndex, completed);
             if (!change.changed && QString::fromStdString(current.value("status", std::string())) == status) {
                 // Already so: nothing is written and the revision stays.
-                trip = tripFromRow(co_await decryptTripRow(encryption, current));
+                trip = records::fromJson<Trip>(co_await decryptTripRow(encryption, current));
                 co_return trip;
             }
             if (attempt == kAttempts && previousFailure)
@@ -166,7 +166,7 @@ QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<i
                                          .value_or(Instant());
             const RowFilters noFilters;
             const Json stored = co_await updateRowWithRevision(client, clock, id, kTrips, row, noFilters, revision);
-            trip = tripFromRow(co_await decryptTripRow(encryption, stored));
+            trip = records::fromJson<Trip>(co_await decryptTripRow(encryption, stored));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -227,7 +227,7 @@ QCoro::Task<Trip> WorkOrderWrites::writeTripActivityCompletion(QList<TripActivit
     row["status"] = status.toStdString();
     const RowFilters noFilters;
     const Json stored = co_await updateRowWithRevision(client, clock, read.id, kTrips, std::move(row), noFilters, read.updatedAt);
-    const Trip trip = tripFromRow(co_await decryptTripRow(encryption, stored));
+    const Trip trip = records::fromJson<Trip>(co_await decryptTripRow(encryption, stored));
     // The caches went with the repository, if it has gone meanwhile.
     if (alive)
         m_shared.clearAllCaches();

@@ -466,8 +466,9 @@ TEST_F(BulkWorkOrderActionsTest, ABulkChangeWritesNothingOnceItsAccountEnded)
         ASSERT_TRUE(waitUntil([&] { return held.http()->inFlight == 0; }, std::chrono::seconds(20)));
         QCoreApplication::processEvents();
         EXPECT_EQ(surface(u"bulkResultDialog"_qs), nullptr);
-        if (c.ends == Ends::atTheQuestion)
+        if (c.ends == Ends::atTheQuestion) {
             EXPECT_EQ(surface(u"bulkProgressDialog"_qs), nullptr);
+        }
         EXPECT_EQ(workOrders(), c.firstDeleted ? QString(untouched).remove(u"W-1:active,"_qs) : untouched);
         closeOpenSurfaces(window.get());
     }

@@ -137,8 +137,9 @@ TEST_F(EditorPartiesStateTest, APickedPartyGetsItsNewestContactOrItsOwnDetails)
             EXPECT_EQ(account.read(supplier ? editorSupplierContractorSelectionIdProvider : editorContractorIdProvider), c.contactId);
             EXPECT_EQ(supplier ? state->supplierContactNameText : state->carrierContactNameText, c.name);
             EXPECT_EQ(supplier ? state->supplierContactPhoneText : state->carrierContactPhoneText, c.phone.value_or(QString()));
-            if (supplier)
+            if (supplier) {
                 EXPECT_FALSE(account.read(editorSupplierContactUnresolvedProvider));
+            }
         }
     }
 }

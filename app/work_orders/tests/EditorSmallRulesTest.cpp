@@ -69,8 +69,9 @@ TEST(EditorSmallRulesTest, TypedDecimalsReadAsTheCommaRuleAsks)
     for (const Case& c : cases) {
         const std::optional<double> read = parseDecimalText(QString::fromLatin1(c.text));
         EXPECT_EQ(read.has_value(), c.value.has_value()) << c.text;
-        if (read && c.value)
+        if (read && c.value) {
             EXPECT_DOUBLE_EQ(*read, *c.value) << c.text;
+        }
     }
 }
 

@@ -639,8 +639,9 @@ TEST_F(PeriodWorkOrdersTest, PagesThroughARuleHoldWhatItKeepsOfEveryRow)
             for (const PeriodWorkOrder& trip : page) {
                 ids.append(trip.id);
                 const auto whole = std::find_if(expected.cbegin(), expected.cend(), [&](const Trip& t) { return t.id == trip.id; });
-                if (whole != expected.cend())
+                if (whole != expected.cend()) {
                     EXPECT_EQ(trip, periodWorkOrderOf(*whole)) << trip.tripNumber.toStdString();
+                }
             }
         }
         QStringList expectedIds;

@@ -98,8 +98,9 @@ TEST(QuickEditRules, MoneyInputFilterAndBlurRounding)
         const std::optional<QString> blurred = quickEditMoneyOnBlur(text);
         if (c.onBlur)
             EXPECT_EQ(blurred, QString::fromLatin1(c.onBlur)) << c.text;
-        else if (c.accepted)
+        else if (c.accepted) {
             EXPECT_FALSE(blurred) << c.text;
+        }
     }
     EXPECT_EQ(roundToCents(1234.5678), 1234.57);
     EXPECT_EQ(roundToCents(1.005), 1.01);

@@ -95,8 +95,9 @@ TEST(PlannedRouteBreakdown, LegsAndTotals)
         EXPECT_EQ(b.totalTollEuro.has_value(), c.toll) << c.name;
         EXPECT_EQ(b.breakdownIncomplete, c.incomplete) << c.name;
         EXPECT_EQ(b.legs.size(), c.legs) << c.name;
-        if (!c.distance && c.legs > 0)
+        if (!c.distance && c.legs > 0) {
             EXPECT_EQ(b.accessWarningCount, 0) << c.name;
+        }
     }
 }
 

@@ -133,8 +133,9 @@ TEST(StopCardHeaderModeTest, ControlsMoveToASecondRowAsTheHeaderNarrows)
         EXPECT_EQ(second->isAncestorOf(remove), c.removeBelow);
         EXPECT_EQ(second->isAncestorOf(handle), c.removeBelow);
         EXPECT_EQ(second->isAncestorOf(child<QWidget>(header, "activity-add-note")), c.noteBelow);
-        if (c.removeBelow)
+        if (c.removeBelow) {
             EXPECT_GT(remove->mapTo(header, QPoint()).y(), child<QWidget>(header, "activity-type")->mapTo(header, QPoint()).y());
+        }
     }
 
     // Without a note to add, a narrow header keeps to one row.

@@ -379,8 +379,9 @@ TEST_F(StopSuggestionFieldsTest, AddressFieldSearchesTheTypedTextWhenTheFocusCom
             seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/customer_saved_addresses"}, {"delay_ms", 1500},
                 {"times", 1}});
         QTest::keyClicks(field->input(), QString::fromLatin1(c.typed));
-        if (c.asked)
+        if (c.asked) {
             ASSERT_TRUE(eventually([&] { return field->isLoading(); }));
+        }
         other->setFocus();
         field->input()->setFocus();
         ASSERT_TRUE(field->input()->hasFocus());

@@ -314,8 +314,9 @@ TEST_F(TransportHubTest, WidthChoosesTheFormAndItsHeader)
         auto* refresh = named<QToolButton>(u"transportHubRefresh"_qs);
         ASSERT_EQ(refresh != nullptr, !c.menu) << c.width;
         // The compact refresh carries a tooltip, the wide one none.
-        if (refresh)
+        if (refresh) {
             EXPECT_EQ(refresh->toolTip().isEmpty(), !c.compact) << c.width;
+        }
         auto* add = named<QPushButton>(u"transportHubAddTrip"_qs);
         ASSERT_NE(add, nullptr);
         EXPECT_EQ(add->text().isEmpty(), c.menu) << "below 400 px the add button is an icon only";

@@ -166,7 +166,7 @@ TEST_F(TransportStatisticsTest, ThePeriodHoldsTheWorkOrdersOfItsSofiaDaysAtItsEd
             {}, {}, limit};
     };
     QStringList held;
-    for (const json& row : testing::runTask(reader.call(request("dashboard_operational_top_routes", 100))))
+    for (const auto& row : testing::runTask(reader.call(request("dashboard_operational_top_routes", 100))))
         held << QString::fromStdString(row["route_label"].get<std::string>());
     held.sort();
     EXPECT_EQ(held, expected);

@@ -281,8 +281,9 @@ TEST_F(TripDocumentsPanelTest, SizesAreCheckedBeforeAnyByteIsRead)
         runTask(panel.pickFiles());
         EXPECT_EQ(panel.errorText(), c.error.value_or(QString::fromUtf8("Файлът \"order-2.pdf\" надвишава ограничението от 50 MB")));
         EXPECT_EQ(panel.selectedFiles().size(), c.error ? 0 : 1) << "50 MiB is accepted, one byte more is not";
-        if (c.error)
+        if (c.error) {
             EXPECT_TRUE(read.isEmpty()) << "no byte of a refused file is read";
+        }
     }
 
     TripDocumentsPanel failing(extractor, hooks(), Language::english);

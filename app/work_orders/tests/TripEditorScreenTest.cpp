@@ -35,6 +35,7 @@
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/TestSupport.h"
 #include "testing/TextPdf.h"
 #include "testing/WaitUntil.h"
 #include "testing/fakes/GeminiEnvironment.h"
@@ -332,9 +333,12 @@ protected:
             c.responsiblePerson = QString::fromUtf8(person);
         const Customer made = runTask(customers.createCustomer(c));
         for (const QString& contactName : contactNames) {
-            runTask(customers.saveContractor(std::nullopt, std::nullopt, contactName, made.id, std::nullopt, u"+359 2 1"_qs));
-            // Each contact is saved at a later instant than the one before, so that the last is the newest.
-            QTest::qWait(15);
+            const CustomerContractor saved =
+                runTask(customers.saveContractor(std::nullopt, std::nullopt, contactName, made.id, std::nullopt, u"+359 2 1"_qs));
+            // Each contact is saved at a later instant than the one before, so that the last is the
+            // newest: the next is saved once the clock reads a later millisecond than this one's stamp.
+            const Instant stamp = std::max(saved.createdAt.value_or(Instant()), saved.updatedAt.value_or(Instant()));
+            EXPECT_TRUE(waitUntil([&] { return testing::systemClock().now().microsSinceEpoch() / 1000 > stamp.microsSinceEpoch() / 1000; }));
         }
         account->invalidate(customersListProvider);
         return made;
@@ -1967,7 +1971,8 @@ TEST_F(TripEditorScreenTest, PartyFieldsOfferWhatTheBackendsSearchFinds)
         EXPECT_FALSE(suggestions().contains(u"Filler 0001"_qs)) << "a page, not every match";
         // Two letters narrow nothing: the search reads its first page only, where nothing matches.
         type(field, u"aa"_qs);
-        // Past the search's pause after typing: two letters search nothing.
+        // Past the field's 150 ms typing pause and the read of the first page: two letters find
+        // nothing.
         QTest::qWait(1500);
         EXPECT_EQ(suggestions(), QStringList());
         // Three letters: the search reads on past the candidates that do not match.
@@ -2932,9 +2937,12 @@ public:
         if (alter)
             alter(order);
         TripExtractionResult answer = FakeTripDocumentExtractor::answer(std::move(order));
+        ++answered;
         co_return answer;
     }
     QStringList read;
+    // Readings answered: the caller resumes with the answer, up to its next wait, as it is given.
+    int answered = 0;
     bool holding = false;
     // Changes the scripted order before it is answered.
     std::function<void(TripOcrData&)> alter;
@@ -3251,8 +3259,12 @@ TEST_F(TripEditorImportTest, AReadingOfARemovedFileIsDropped)
     testing::click(remove);
     ASSERT_TRUE(waitUntil([&] { return page->editor().selectedFiles.isEmpty(); }));
     extractor->holding = false;
-    // Time for the late extraction to fill the form: it must not.
-    QTest::qWait(100);
+    // The late extraction is answered and its reading has ended (the import button takes clicks
+    // again): it must not have filled the form.
+    ASSERT_TRUE(waitUntil([&] {
+        const QPushButton* import = visible<QPushButton>(u"tripDocumentsImportButton"_qs);
+        return extractor->answered == 1 && import && import->isEnabled();
+    }));
     EXPECT_FALSE(account->read(editorCustomerNameProvider));
     EXPECT_FALSE(account->read(editorTruckPlateProvider));
     EXPECT_TRUE(page->editor().stopAddressTexts.isEmpty() || page->editor().stopAddressTexts.value(0).isEmpty());
@@ -3411,8 +3423,9 @@ TEST_F(TripEditorScreenTest, PaymentTermsOfOwnAndForwardedOrders)
             return split && split->isSideBySide() == (split->width() >= 700);
         })) << (split ? std::to_string(split->width()) + (split->isSideBySide() ? " side" : " stacked") : std::string("none"));
         ASSERT_NE(split, nullptr);
-        if (width < 600)
+        if (width < 600) {
             EXPECT_FALSE(split->isSideBySide());
+        }
         ASSERT_NE(named<QComboBox>(u"Supplier payment terms-45"_qs), nullptr);
         auto* shipper = named<QComboBox>(u"Shipper payment terms-30"_qs);
         ASSERT_NE(shipper, nullptr);

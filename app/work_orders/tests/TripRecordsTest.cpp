@@ -24,6 +24,13 @@ Json stopJson(const char* type, const char* dateTime, Json extra = Json::object(
     return s;
 }
 
+// A row brought into the current shape as every read of a Trip brings it.
+Json upgradedRow(Json row)
+{
+    Trip::jsonUpgrade(row);
+    return row;
+}
+
 Json baseRow(Json extra = Json::object())
 {
     Json row = {{"id", "t1"}, {"trip_number", "202612-00001"}, {"truck_plate_number", "CB 1234 AB"},
@@ -35,7 +42,7 @@ Json baseRow(Json extra = Json::object())
 
 TEST(TripJsonTest, ReaderDefaultsAndRoundTrip)
 {
-    const Trip trip = tripFromRow(baseRow({{"status", nullptr}, {"tags", nullptr}, {"total_duration", 3600.9},
+    const Trip trip = records::fromJson<Trip>(baseRow({{"status", nullptr}, {"tags", nullptr}, {"total_duration", 3600.9},
         {"pricing_configuration", Json::object()}, {"arrival_geofence_settings", Json::object()},
         {"predictive_eta_settings", Json::object()}, {"planned_route_polyline", Json::array({{42.7, 23.3}, {43.2, 27.9}})}}));
     EXPECT_EQ(trip.status, u"active"_qs);
@@ -185,16 +192,16 @@ TEST(TripJsonTest, ReaderRefusals)
                 records::RecordJsonException);
         } else if (*c.message) {
             try {
-                tripFromRow(c.row);
+                records::fromJson<Trip>(c.row);
                 ADD_FAILURE() << "read";
             } catch (const ArgumentError& e) {
                 EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
             }
         } else {
-            EXPECT_THROW(tripFromRow(c.row), records::RecordJsonException);
+            EXPECT_THROW(records::fromJson<Trip>(c.row), records::RecordJsonException);
         }
     }
-    EXPECT_THROW(tripFromRow(baseRow({{"updated_at", "yesterday"}})), FormatError);
+    EXPECT_THROW(records::fromJson<Trip>(baseRow({{"updated_at", "yesterday"}})), FormatError);
 }
 
 TEST(TripJsonTest, ShapingPointsKeepOnlyValidMaps)
@@ -240,16 +247,66 @@ TEST(TripRowsTest, LegacyGoodsLinesTakeTheCurrentShape)
         {with({{"subType", "plastic_pallets"}}), "subType", "euro_pallet"},
     };
     for (const Case& c : cases) {
-        const Json row = normalizeTripRow(baseRow({{"goods", Json::array({c.line})}}));
+        const Json row = upgradedRow(baseRow({{"goods", Json::array({c.line})}}));
         EXPECT_EQ(row["goods"][0][c.key], c.expected) << c.line.dump();
-        EXPECT_NO_THROW(tripFromRow(row)) << c.line.dump();
+        EXPECT_NO_THROW(records::fromJson<Trip>(row)) << c.line.dump();
     }
-    const Json moved = normalizeTripRow(baseRow({{"goods", Json::array({with({{"reference", "R"}, {"meters", 1.0}})})}}));
+    const Json moved = upgradedRow(baseRow({{"goods", Json::array({with({{"reference", "R"}, {"meters", 1.0}})})}}));
     EXPECT_FALSE(moved["goods"][0].contains("reference"));
     EXPECT_FALSE(moved["goods"][0].contains("meters"));
-    EXPECT_THROW(normalizeTripRow(baseRow({{"goods", Json::array({with({{"type", 5}})})}})), records::RecordJsonException);
-    EXPECT_EQ(normalizeTripRow(baseRow({{"activities", Json::object()}}))["activities"], Json::array());
-    EXPECT_EQ(tripFromRow(baseRow({{"activities", nullptr}})).activities.size(), 0);
+    EXPECT_THROW(upgradedRow(baseRow({{"goods", Json::array({with({{"type", 5}})})}})), records::RecordJsonException);
+    EXPECT_EQ(upgradedRow(baseRow({{"activities", Json::object()}}))["activities"], Json::array());
+    EXPECT_EQ(records::fromJson<Trip>(baseRow({{"activities", nullptr}})).activities.size(), 0);
+}
+
+// A row of an older shape reads as the current shape, whether it is still needed (read from a copy,
+// left as it was) or handed over: stops that are no list read as none, goods lines take the keys,
+// counts, numbers and kinds of today; a goods kind that is no text fails the read.
+TEST(TripRowsTest, OlderRowShapesReadAsTheCurrentShapeHandedOverOrNot)
+{
+    const auto read = [](auto readTrip) -> std::string {
+        try {
+            const Trip trip = readTrip();
+            QString out = QString::number(trip.activities.size());
+            for (const Goods& g : trip.goods.value_or(QList<Goods>{}))
+                out += u'|' + storedValue(g.type) + u',' + storedValue(g.subType) + u',' + QString::number(g.quantity.value_or(-1))
+                    + u',' + g.additionalInfo.value_or(u"-"_qs) + u',' + QString::number(g.loadingMeters) + u','
+                    + QString::number(g.weight) + u',' + QString::number(g.length);
+            return out.toStdString();
+        } catch (const records::RecordJsonException& e) {
+            return e.what();
+        }
+    };
+    Json withoutStops = baseRow();
+    withoutStops.erase("activities");
+    const Json old = {{"id", "g"}, {"type", "bulk"}, {"subType", "grain"}, {"weightUnit", "kg"}, {"quantity", "12 pallets"},
+        {"reference", "R"}, {"meters", "2.5"}, {"weight", "15.5"}};
+    const Json current = {{"id", "g"}, {"quantity", 3}, {"type", "palletized"}, {"subType", "euro_pallet"}, {"weight", 1.0},
+        {"weightUnit", "t"}, {"length", 100.0}, {"width", 80.0}, {"height", 100.0}, {"cbm", 0.0}, {"loadingMeters", 0.4},
+        {"isCustomCbm", false}, {"additionalInfo", "A"}};
+    const struct {
+        const char* name;
+        Json row;
+        const char* read;
+    } cases[] = {
+        {"current", baseRow({{"goods", Json::array({current})}}), "1|palletized,euro_pallet,3,A,0.4,1,100"},
+        {"stops missing", withoutStops, "0"},
+        {"stops null", baseRow({{"activities", nullptr}}), "0"},
+        {"stops an object", baseRow({{"activities", Json::object()}}), "0"},
+        {"a legacy goods line", baseRow({{"goods", Json::array({old, "not a line"})}}), "goods[1]: expected an object, found string"},
+        {"legacy goods lines", baseRow({{"goods", Json::array({old, current})}}),
+            "1|loose_cargo,boxes_crates,12,R,2.5,15.5,120|palletized,euro_pallet,3,A,0.4,1,100"},
+        {"a goods kind that is no text", baseRow({{"goods", Json::array({{{"id", "g"}, {"type", 5}}})}}),
+            "goods.type: expected a text, found number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json row = c.row;
+        EXPECT_EQ(read([&] { return records::fromJson<Trip>(row); }), c.read);
+        EXPECT_EQ(row, c.row) << "a row still needed is left as it was";
+        Json handed = c.row;
+        EXPECT_EQ(read([&] { return records::fromJson<Trip>(std::move(handed)); }), c.read);
+    }
 }
 
 TEST(TripRowsTest, AnAnswerCutIntoPartsDecodesAsTheWhole)
@@ -399,7 +456,7 @@ TEST(TripRowsTest, AnAnswerReadStraightGivesWhatItsDocumentGives)
 
 Trip rowTrip(Json extra = Json::object())
 {
-    return tripFromRow(baseRow(std::move(extra)));
+    return records::fromJson<Trip>(baseRow(std::move(extra)));
 }
 
 TEST(TripDerivedValuesTest, StatusDatesAndDistance)

@@ -203,7 +203,7 @@ TEST_F(WorkOrderDetailStateTest, AFailedSaveShowsTheStoredValueAgainAndAClosedDe
 
         // A saved quick edit is announced with its number; closing without a save is not.
         std::optional<Trip> answer;
-        state.setQuickEditOpener([&](Trip t, WorkOrderQuickEditSection, std::optional<int>) -> QCoro::Task<std::optional<Trip>> {
+        state.setQuickEditOpener([&](Trip, WorkOrderQuickEditSection, std::optional<int>) -> QCoro::Task<std::optional<Trip>> {
             co_return answer;
         });
         runTask(state.openQuickEdit(WorkOrderQuickEditSection::price));

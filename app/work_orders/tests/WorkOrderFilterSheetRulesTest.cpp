@@ -66,8 +66,9 @@ TEST(WorkOrderFilterSheetRulesTest, ApplyingAKeySetsTheOptionOrTheColumnSort)
         EXPECT_EQ(pending.sortColumn, QString::fromLatin1(c.column)) << c.key;
         EXPECT_EQ(pending.sortAscending, c.ascending) << c.key;
         // Every key reads back as itself, except a column sort of an option's field.
-        if (QString::fromLatin1(c.key) != u"loadingDate_desc"_qs)
+        if (QString::fromLatin1(c.key) != u"loadingDate_desc"_qs) {
             EXPECT_EQ(workOrderSortKey(pending.sortOption, pending.sortColumn, pending.sortAscending), QString::fromLatin1(c.key)) << c.key;
+        }
     }
 }
 

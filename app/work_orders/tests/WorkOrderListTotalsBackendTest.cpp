@@ -254,7 +254,7 @@ TEST_F(WorkOrderListTotalsBackendTest, SelectAllReadsTheIdsOfEveryMatchAlone)
     // Every id in the table's order, straight from the procedure.
     const auto everyId = [&] {
         QList<QString> ids;
-        for (const Json& row : seed.rows(u"select id::text as id from public.get_work_order_list_page_v3($1, "
+        for (const auto& row : seed.rows(u"select id::text as id from public.get_work_order_list_page_v3($1, "
                                          "p_sort_column := 'loading_date', p_limit := 0, p_with_stops := false)"_qs,
                  nlohmann::json::array({companyId.toStdString()})))
             ids.append(QString::fromStdString(row["id"].get<std::string>()));

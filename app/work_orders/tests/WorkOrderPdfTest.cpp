@@ -223,7 +223,7 @@ protected:
 
 TEST_F(WorkOrderPdfRenderTest, TransportOrderInBothLanguages)
 {
-    for (const QString language : {u"en"_qs, u"bg"_qs}) {
+    for (const QString& language : {u"en"_qs, u"bg"_qs}) {
         WorkOrderPdfDocument doc;
         doc.trip = fixtureTrip(14);
         doc.companyProfile.companyName = u"Превоз ЕООД"_qs;
@@ -252,7 +252,7 @@ TEST_F(WorkOrderPdfRenderTest, TransportOrderInBothLanguages)
 TEST_F(WorkOrderPdfRenderTest, DriverInstructionsCountTheirPages)
 {
     const Instant generated = Instant::fromUtcMicros(QDateTime(QDate(2025, 3, 4), QTime(9, 15), Qt::UTC).toMSecsSinceEpoch() * 1000);
-    for (const QString language : {u"en"_qs, u"bg"_qs}) {
+    for (const QString& language : {u"en"_qs, u"bg"_qs}) {
         const DriverInstructionsDocument doc(fixtureTrip(12), language, u"Превоз ЕООД"_qs, generated);
         const QByteArray pdf = runTask(renderDriverInstructionsPdf(resources, doc));
         const QString text = pdfToText(pdf, temp);

@@ -238,20 +238,17 @@ TEST_F(WorkOrderListPagesTest, SaveAndSendMailsTheSavedPdfToTheContact)
     account.set(editorTruckPlateProvider, std::optional<QString>(u"CA 1234 AB"_qs));
     account.set(editorContractorEmailProvider, std::optional<QString>(u" ops@shipper.bg "_qs));
 
-    // Counts the questions about the goods.
+    // Answers the question about the goods with yes.
     class Screen : public testing::EditorActionServicesFake {
     public:
         using EditorActionServicesFake::EditorActionServicesFake;
         QCoro::Task<bool> confirmGoodsAssignment(QList<TripActivity>, QList<Goods>, QSet<QString>) override
         {
-            ++goodsQuestions;
             co_return true;
         }
-        int goodsQuestions = 0;
     };
     const auto screen = std::make_shared<Screen>(rows);
     QStringList& messages = screen->messages;
-    int& goodsQuestions = screen->goodsQuestions;
 
     DocumentCache& cache = account.read(documentCacheProvider);
     CompanyDocumentStorage& storage = account.read(companyDocumentStorageProvider);

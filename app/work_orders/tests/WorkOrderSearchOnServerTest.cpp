@@ -163,7 +163,7 @@ protected:
         }
         const Json rows = runTask(client->rpc(QString::fromLatin1(procedure), args).execute());
         QHash<QString, QString> numbers;
-        for (const Json& row : seed.rows(u"select id::text as id, trip_number from public.trips where company_id = $1"_qs,
+        for (const auto& row : seed.rows(u"select id::text as id, trip_number from public.trips where company_id = $1"_qs,
                  nlohmann::json::array({companyId.toStdString()})))
             numbers.insert(QString::fromStdString(row["id"].get<std::string>()), QString::fromStdString(row["trip_number"].get<std::string>()));
         QStringList out;

@@ -2,8 +2,6 @@
 
 #include "core/Config.h"
 
-// qpdf 11 warns unless told which PointerHolder it should be; this code uses none.
-#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>

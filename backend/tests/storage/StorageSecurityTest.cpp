@@ -234,7 +234,7 @@ TEST(WorkOrderFileRemoval, ADriverRemovesOnlyWhatThatDriverUploaded)
         {"driver", "office", true},        {"office", "office", true},        {"driver", "other company", false},
         {"office", "other company", false},
     };
-    for (const QString bucket : {QStringLiteral("work_order_documents"), QStringLiteral("trip_custom_attachments")}) {
+    for (const QString& bucket : {QStringLiteral("work_order_documents"), QStringLiteral("trip_custom_attachments")}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.uploader) + " uploads, " + c.remover + " removes, in " + bucket.toStdString());
             BackendClient &uploader = *clients.at(QString::fromLatin1(c.uploader));

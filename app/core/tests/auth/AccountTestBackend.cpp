@@ -20,6 +20,9 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace quorvane::testing {
 
 using backend::testing::BackendHarness;
@@ -187,6 +190,24 @@ QCoro::Task<BackendResponse> CountingHttpClient::send(BackendRequest request)
     auto sent = m_next->send(std::move(request));
     BackendResponse response = co_await std::move(sent);
     co_return response;
+}
+
+bool untilRequestsEnded(const CountingHttpClient& counted, std::chrono::milliseconds limit)
+{
+    const auto sentSoFar = [&] {
+        int sent = 0;
+        for (const int each : counted.counts)
+            sent += each;
+        return sent;
+    };
+    std::optional<int> lastSent;
+    return waitUntil([&] {
+        const int sent = sentSoFar();
+        const bool ended = std::all_of(counted.inFlight.cbegin(), counted.inFlight.cend(), [](int open) { return open == 0; });
+        const bool still = ended && lastSent == sent;
+        lastSent = sent;
+        return still;
+    }, limit);
 }
 
 std::unique_ptr<BackendClient> newBackendClient(std::shared_ptr<BackendHttpClient> http)

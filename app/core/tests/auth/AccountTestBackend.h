@@ -72,6 +72,12 @@ private:
     std::shared_ptr<BackendHttpClient> m_next;
 };
 
+// Runs the event loop until no request that passed `counted` is on its way, and none more was
+// sent from one look to the next (at least one event apart), so that what was posted before the
+// wait has run too: the reads a closed screen left behind have ended. False after `limit` (a
+// safety net only).
+bool untilRequestsEnded(const CountingHttpClient& counted, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
 // A backend client of the application's kind (the whole client chain) on the shared backend;
 // `http` replaces the chain when given.
 std::unique_ptr<BackendClient> newBackendClient(std::shared_ptr<BackendHttpClient> http = nullptr);

@@ -7,6 +7,7 @@
 #include "core/backend/SessionStartupCheck.h"
 #include "core/tests/backend/FakeKeyValueStores.h"
 #include "core/tests/backend/ScriptedHttpClient.h"
+#include "testing/JsonChanges.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
@@ -305,6 +306,86 @@ TEST_F(AuthSessionTest, TokenKeeperFollowsSignInAndSignOut)
     http->answer(200, tokenAnswer("access-3", "refresh-3"));
     runTask(client->auth().signInWithPassword("a@b.c", "secret"));
     EXPECT_EQ(client->realtime().accessToken(), "access-3");
+}
+
+// The session of a token answer or of the stored form, and the user in it: what each key reads
+// as, what is no session, and the stored form written back (the user as it came).
+std::optional<AuthSession> sessionOf(const Json& json, Instant now)
+{
+    return readAuthSession(json, now);
+}
+Json storedFormOf(const AuthSession& session)
+{
+    return records::toJson(session);
+}
+
+TEST(AuthSessionReadTest, KeysDefaultsAndWhatIsNoSession)
+{
+    const Instant now = Instant::fromUtcMicros(1'700'000'000'000'000);
+    const Json user = {{"id", "u1"}, {"email", "a@b.c"}, {"user_metadata", {{"first_name", "Ana"}}},
+        {"app_metadata", {{"provider", "email"}}}, {"role", "authenticated"}};
+    const Json answer = {{"access_token", "A"}, {"token_type", "bearer"}, {"expires_in", 3600}, {"expires_at", 1700003600},
+        {"refresh_token", "R"}, {"user", user}};
+    const Json& gone = testing::kGone;
+    const auto with = testing::withChanges;
+    const auto read = [&](const Json& json) -> std::string {
+        const std::optional<AuthSession> s = sessionOf(json, now);
+        if (!s)
+            return "none";
+        return QStringList{s->accessToken, s->refreshToken, s->tokenType, QString::number(s->expiresIn),
+            s->expiresAt ? QString::number(*s->expiresAt) : u"-"_qs, s->user.id, s->user.email,
+            QString::fromUtf8(dumpJson(s->user.userMetadata)), QString::fromUtf8(dumpJson(s->user.appMetadata)),
+            s->user.raw == json["user"] ? u"as received"_qs : QString::fromUtf8(dumpJson(s->user.raw))}
+            .join(u'|')
+            .toStdString();
+    };
+    const struct {
+        const char* name;
+        Json json;
+        const char* read;
+    } cases[] = {
+        {"every key", answer, R"(A|R|bearer|3600|1700003600|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"another token type", with(answer, {{"token_type", "mac"}}), R"(A|R|mac|3600|1700003600|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"token type missing, empty or no text", with(answer, {{"token_type", ""}}), R"(A|R|bearer|3600|1700003600|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"token type a number", with(answer, {{"token_type", 5}}), R"(A|R|bearer|3600|1700003600|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"token type missing", with(answer, {{"token_type", gone}}), R"(A|R|bearer|3600|1700003600|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"times as reals", with(answer, {{"expires_in", 3600.9}, {"expires_at", 1700003600.7}}), R"(A|R|bearer|3600|1700003600|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"times as texts", with(answer, {{"expires_in", "3600"}, {"expires_at", "1700003600"}}), R"(A|R|bearer|0|-|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"no expiry, a lifetime", with(answer, {{"expires_at", gone}}), R"(A|R|bearer|3600|1700003600|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"an unreadable expiry, a lifetime", with(answer, {{"expires_at", "soon"}, {"expires_in", 60}}), R"(A|R|bearer|60|1700000060|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"a null expiry, a lifetime", with(answer, {{"expires_at", nullptr}, {"expires_in", 60}}), R"(A|R|bearer|60|1700000060|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"no expiry, no lifetime", with(answer, {{"expires_at", gone}, {"expires_in", gone}}), R"(A|R|bearer|0|-|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"no expiry, a lifetime of none", with(answer, {{"expires_at", gone}, {"expires_in", -5}}), R"(A|R|bearer|-5|-|u1|a@b.c|{"first_name":"Ana"}|{"provider":"email"}|as received)"},
+        {"a user with only an id", with(answer, {{"user", {{"id", "u2"}}}}), "A|R|bearer|3600|1700003600|u2||{}|{}|as received"},
+        {"a user's values of other kinds", with(answer, {{"user", {{"id", "u2"}, {"email", 5}, {"user_metadata", "x"}, {"app_metadata", Json::array()}}}}),
+            "A|R|bearer|3600|1700003600|u2||{}|{}|as received"},
+        {"no access token", with(answer, {{"access_token", gone}}), "none"},
+        {"an empty access token", with(answer, {{"access_token", ""}}), "none"},
+        {"an access token of another kind", with(answer, {{"access_token", 5}}), "none"},
+        {"a null refresh token", with(answer, {{"refresh_token", nullptr}}), "none"},
+        {"an empty refresh token", with(answer, {{"refresh_token", ""}}), "none"},
+        {"no user", with(answer, {{"user", gone}}), "none"},
+        {"a null user", with(answer, {{"user", nullptr}}), "none"},
+        {"a user that is no object", with(answer, {{"user", "u1"}}), "none"},
+        {"a user without an id", with(answer, {{"user", {{"email", "a@b.c"}}}}), "none"},
+        {"a user with an empty id", with(answer, {{"user", {{"id", ""}}}}), "none"},
+        {"a user with a number for an id", with(answer, {{"user", {{"id", 7}}}}), "none"},
+        {"no object", Json::array({answer}), "none"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read(c.json), c.read) << c.name;
+
+    const std::optional<AuthSession> session = sessionOf(with(answer, {{"token_type", gone}}), now);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(dumpJson(storedFormOf(*session)),
+        R"({"access_token":"A","token_type":"bearer","expires_in":3600,"expires_at":1700003600,"refresh_token":"R",)"
+        R"("user":{"id":"u1","email":"a@b.c","user_metadata":{"first_name":"Ana"},"app_metadata":{"provider":"email"},)"
+        R"("role":"authenticated"}})");
+    const std::optional<AuthSession> noExpiry = sessionOf(with(answer, {{"expires_at", gone}, {"expires_in", 0}}), now);
+    ASSERT_TRUE(noExpiry);
+    EXPECT_EQ(dumpJson(storedFormOf(*noExpiry)),
+        R"({"access_token":"A","token_type":"bearer","expires_in":0,"refresh_token":"R","user":)" + dumpJson(user) + "}");
+    EXPECT_EQ(read(storedFormOf(*session)), read(answer)) << "the stored form reads back as the answer did";
 }
 
 } // namespace

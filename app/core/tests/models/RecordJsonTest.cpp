@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -960,4 +961,183 @@ TEST(RecordJsonOptions, KeyedListsKeepTheirOrderAndFieldsWrittenIntoTheRowAddThe
     };
     for (const auto& item : failures)
         EXPECT_EQ(readFailureOf<Filtered>(parsed(item.row)), item.failure) << item.row;
+}
+
+namespace {
+
+// A table whose older rows held the count as a text under another key; a stamp a row without one
+// takes from the moment of the read; a note where null says something a missing key does not.
+struct StampForm;
+struct NullNoteForm;
+
+struct Upgraded {
+    QUORVANE_RECORD(Upgraded,
+        (QString) id,
+        (qint64) count,
+        (Instant) stamp,
+        (QString) note)
+
+    static void jsonUpgrade(nlohmann::ordered_json& row)
+    {
+        if (const auto old = row.find("amount"); old != row.end()) {
+            const qint64 count = std::stoll(old->get<std::string>());
+            row.erase("amount");
+            row["count"] = count;
+        }
+        ++upgrades;
+    }
+    template <typename Self = Upgraded>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(stamp, StampForm), QUORVANE_JSON_FORM(note, NullNoteForm)};
+    }
+    // A note left for later says when it was read.
+    static void jsonAfterRead(Upgraded& u, const records::JsonReadContext& context)
+    {
+        if (u.note == u"later" && context.now)
+            u.note = u"read "_qs + context.now->toIsoUtc();
+    }
+    static inline int upgrades = 0;
+};
+
+} // namespace
+
+namespace quorvane::records {
+template <typename Dependent>
+struct JsonForm<StampForm, Dependent> {
+    static nlohmann::ordered_json write(const Instant& value) { return value.toIsoUtc().toStdString(); }
+    static void read(const nlohmann::ordered_json& value, Instant& out) { out = detail::jsonToInstant(value); }
+    static void absent(Instant& out, const Upgraded& soFar, const JsonReadContext& context)
+    {
+        if (!context.now)
+            throw RecordJsonException({}, "is missing");
+        out = context.now->addSecs(soFar.count);
+    }
+};
+template <typename Dependent>
+struct JsonForm<NullNoteForm, Dependent> {
+    static constexpr bool readsNull = true;
+    static nlohmann::ordered_json write(const QString& value) { return value.toStdString(); }
+    static void read(const nlohmann::ordered_json& value, QString& out)
+    {
+        out = value.is_null() ? u"cleared"_qs : detail::jsonToText(value);
+    }
+    static void absent(QString& out) { out = u"never set"_qs; }
+};
+} // namespace quorvane::records
+
+// A row of an older shape is brought into the current one before it is read: a copy of a row that
+// is still needed, the row itself when it is handed over, the document of an element; a stamp the
+// row lacks comes from the moment of the read, and a form that reads null tells it from a missing
+// key.
+TEST(RecordJsonOptions, OlderRowsAreUpgradedFirstAndAReadAtAMomentFillsWhatTheRowLacks)
+{
+    using J = nlohmann::ordered_json;
+    const Instant now = Instant::fromUtcMicros(1'700'000'000'000'000);
+    const struct {
+        J row;
+        const char* read; // count|stamp|note, or the failure's text
+    } cases[] = {
+        {J{{"id", "a"}, {"count", 2}, {"stamp", "2024-01-01T00:00:00Z"}, {"note", "n"}}, "2|2024-01-01T00:00:00.000000Z|n"},
+        {J{{"id", "a"}, {"amount", "7"}, {"stamp", "2024-01-01T00:00:00Z"}, {"note", "n"}}, "7|2024-01-01T00:00:00.000000Z|n"},
+        {J{{"id", "a"}, {"count", 60}, {"note", nullptr}}, "60|2023-11-14T22:14:20.000000Z|cleared"},
+        {J{{"id", "a"}, {"count", 60}, {"stamp", nullptr}}, "60|2023-11-14T22:14:20.000000Z|never set"},
+        {J{{"id", "a"}, {"count", 1}, {"stamp", "2024-01-01T00:00:00Z"}, {"note", "later"}},
+            "1|2024-01-01T00:00:00.000000Z|read 2023-11-14T22:13:20.000000Z"},
+        {J{{"id", "a"}, {"amount", "x"}}, "upgrade failed"},
+        {J{{"id", "a"}}, "count: is missing"},
+    };
+    const auto readOf = [](auto read) -> std::string {
+        try {
+            const Upgraded u = read();
+            return QString(QString::number(u.count) + u'|' + u.stamp.toIsoUtc() + u'|' + u.note).toStdString();
+        } catch (const records::RecordJsonException& e) {
+            return e.what();
+        } catch (const std::invalid_argument&) {
+            return "upgrade failed";
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row.dump());
+        const std::string expected = c.read;
+        EXPECT_EQ(readOf([&] { return records::fromJsonAt<Upgraded>(c.row, now); }), expected);
+        J handed = c.row;
+        EXPECT_EQ(readOf([&] { return records::fromJsonAs<Upgraded, Upgraded>(std::move(handed), {now}); }), expected);
+    }
+
+    const J old{{"id", "a"}, {"amount", "3"}, {"stamp", "2024-01-01T00:00:00Z"}};
+    Upgraded::upgrades = 0;
+    EXPECT_EQ(records::fromJson<Upgraded>(old).count, 3);
+    EXPECT_EQ(old.count("amount"), 1u) << "a row that is still needed is upgraded as a copy";
+    J handed = old;
+    EXPECT_EQ(records::fromJson<Upgraded>(std::move(handed)).count, 3);
+    EXPECT_EQ(Upgraded::upgrades, 2);
+    EXPECT_EQ(readFailureOf<Upgraded>(J{{"id", "a"}, {"count", 1}}), "stamp: is missing") << "no moment, no stamp";
+    EXPECT_EQ(records::fromJson<Upgraded>(J{{"id", "a"}, {"count", 1}, {"stamp", "2024-01-01T00:00:00Z"}, {"note", "later"}}).note,
+        u"later"_qs);
+
+    simdjson::dom::parser parser;
+    const std::string text = old.dump();
+    const Upgraded fromElement = records::fromElement<Upgraded>(parser.parse(text));
+    EXPECT_EQ(fromElement, records::fromJson<Upgraded>(old)) << "an element is upgraded as its document";
+    EXPECT_EQ(records::toJson(fromElement).dump(), R"({"id":"a","count":3,"stamp":"2024-01-01T00:00:00.000000Z","note":"never set"})");
+}
+
+namespace {
+
+// Rows whose readers have always taken numbers as reals and times without a zone as UTC, and
+// reported the fault of a later field first.
+struct Reading {
+    QUORVANE_RECORD(Reading,
+        (Instant) at,
+        (qint64) minutes,
+        (std::optional<double>) km,
+        (QString) label)
+
+    static constexpr records::JsonRules jsonRules{.zonelessInstantsAsUtc = true, .numbersAsFiniteReals = true};
+    static constexpr std::array jsonReadOrder{std::string_view("label"), std::string_view("km")};
+};
+
+} // namespace
+
+// Numbers read as the reals their document holds, a time without a zone as UTC, and the fields
+// named first read first: the same from a document and from an element.
+TEST(RecordJsonOptions, NumbersAsRealsZonelessTimesAsUtcAndAReadOrderOfItsOwn)
+{
+    using J = nlohmann::ordered_json;
+    const struct {
+        const char* row;
+        const char* read; // at|minutes|km|label, or the failure's text
+    } cases[] = {
+        {R"({"at": "2024-03-31T01:30:00", "minutes": 90.9, "km": 12, "label": "a"})", "2024-03-31T01:30:00.000000Z|90|12|a"},
+        {R"({"at": "2024-03-31T03:30:00+02:00", "minutes": 9007199254740993, "label": "a"})",
+            "2024-03-31T01:30:00.000000Z|9007199254740992|none|a"},
+        {R"({"at": "2024-03-31T01:30:00Z", "minutes": -1.5, "km": null, "label": "a"})", "2024-03-31T01:30:00.000000Z|-1|none|a"},
+        {R"({"at": "soon", "minutes": "x", "km": "y", "label": 5})", "label: expected a text, found number"},
+        {R"({"at": "soon", "minutes": "x", "km": "y", "label": "a"})", "km: expected a number, found string"},
+        {R"({"at": "soon", "minutes": "x", "label": "a"})", "at: not an ISO-8601 date-time: \"soon\""},
+        {R"({"at": "2024-03-31", "minutes": "x", "label": "a"})", "minutes: expected a number, found string"},
+    };
+    const auto outcome = [](auto read) -> std::string {
+        try {
+            const Reading r = read();
+            return (r.at.toIsoUtc() + u'|' + QString::number(r.minutes) + u'|'
+                + (r.km ? QString::number(*r.km) : u"none"_qs) + u'|' + r.label).toStdString();
+        } catch (const records::RecordJsonException& e) {
+            return e.what();
+        }
+    };
+    simdjson::dom::parser parser;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(outcome([&] { return records::fromJson<Reading>(J::parse(c.row)); }), c.read);
+        const std::string text = c.row;
+        EXPECT_EQ(outcome([&] { return records::fromElement<Reading>(parser.parse(text)); }), c.read);
+    }
+    J infinite = J::parse(R"({"at": "2024-03-31T01:30:00Z", "minutes": 1, "label": "a"})");
+    infinite["km"] = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(readFailureOf<Reading>(infinite), "km: is not a finite number");
+    infinite["km"] = 1.0;
+    infinite["minutes"] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(readFailureOf<Reading>(infinite), "minutes: is not a finite number");
 }

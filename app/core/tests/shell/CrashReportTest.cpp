@@ -105,8 +105,9 @@ TEST(CrashReport, EachCrashLeavesOneReportWithItsStackAndNoValues)
                                            .arg(markedLine(QLatin1String(crash.mode))));
         EXPECT_TRUE(report.contains(frame));
         EXPECT_FALSE(report.contains(QLatin1String(plantedSecret)));
-        if (crash.mode == std::string("throw"))
+        if (crash.mode == std::string("throw")) {
             EXPECT_TRUE(report.contains(QStringLiteral("\nException type: std::runtime_error\n")));
+        }
 
         // Once announced, the report is not offered again; it stays in the folder.
         reports.markAnnounced(found);

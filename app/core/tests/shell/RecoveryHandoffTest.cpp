@@ -189,10 +189,11 @@ TEST(RecoveryLinkHandoff, TheSocketIsItsOwnersAloneWhereOthersMayEnterTheFolder)
         SCOPED_TRACE(open);
         TempDir dir;
         ManualClock clock;
-        if (open)
+        if (open) {
             ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                               | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
                                                               | QFile::ExeOther));
+        }
         LocalSocketRecoveryHandoff first(QStringLiteral("1234"), clock, dir.path());
         ASSERT_TRUE(first.acquire().ok);
         ASSERT_TRUE(first.startAccepting());

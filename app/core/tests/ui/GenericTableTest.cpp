@@ -994,8 +994,9 @@ TEST(TableHeaderCellLayoutTest, TheLabelGivesWayToTheMarksBelowThirtyPixels)
         EXPECT_EQ(x(cell.filter), c.filterX) << c.name;
         EXPECT_EQ(x(cell.sort), c.sortX) << c.name;
         EXPECT_EQ(x(cell.loading), c.loadingX) << c.name;
-        if (cell.filter)
+        if (cell.filter) {
             EXPECT_EQ(cell.filter->width(), 14 * c.scale) << c.name;
+        }
     }
     const TableHeaderCellLayout wide = tableHeaderCellLayout(120, 40, 1.0, false, false, false, false, 500);
     ASSERT_TRUE(wide.label);
@@ -1307,8 +1308,8 @@ TEST(ColumnFilterValueListKeys, TheKeyboardMovesTicksAndAppliesTheValues)
     const QRect last = longList->visualItemRect(longList->item(11));
     EXPECT_EQ(last.bottom() + 1, longList->viewport()->height()) << "its bottom at the bottom edge";
     QTest::keyClick(longList, Qt::Key_Up);
-    // Time for a scroll the key would start: none may.
-    QTest::qWait(150);
+    // A glide the key started runs to its end before the menu stands still: none may have moved it.
+    EXPECT_TRUE(testing::untilStill(longMenu));
     EXPECT_EQ(bar->value(), bar->maximum()) << "a row already in view does not scroll";
     QTest::keyClick(longList, Qt::Key_Home);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, 1000));

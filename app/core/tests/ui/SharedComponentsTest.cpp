@@ -48,6 +48,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
+
 using namespace quorvane;
 using namespace quorvane::testing;
 using namespace Qt::StringLiterals;
@@ -342,10 +344,13 @@ TEST(SystemOpener, LinksOtherThanWebAreRefusedAndUnsafeDocumentsAreNotLaunched)
     documents.fail = true;
     runTask(openDocumentWithSystem(window.get(), QStringLiteral("https://h/o/x.pdf"), documents, opener));
     EXPECT_EQ(host->currentText(), QStringLiteral("Error opening document: download failed"));
-    // The indicator's posted hide is handled before it is looked for.
-    QTest::qWait(0);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(w->objectName() == u"openingDocumentIndicator" && w->isVisible());
+    // The indicator hides (its hide is posted) once the download failed.
+    EXPECT_TRUE(eventually([] {
+        const QWidgetList shown = QApplication::topLevelWidgets();
+        return std::none_of(shown.begin(), shown.end(), [](const QWidget* w) {
+            return w->objectName() == u"openingDocumentIndicator" && w->isVisible();
+        });
+    })) << "the opening indicator stays shown";
 
     // A second copy replaces the first message.
     clearMessages(host);

@@ -17,8 +17,9 @@ TEST(RoutingCountries, OneTableOfFortySevenUniqueRows)
         iso3.insert(table[i].iso3);
         EXPECT_EQ(table[i].iso2.size(), 2);
         EXPECT_EQ(table[i].iso3.size(), 3);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(table[i - 1].name, table[i].name);
+        }
     }
     EXPECT_EQ(iso2.size(), 47);
     EXPECT_EQ(iso3.size(), 47);

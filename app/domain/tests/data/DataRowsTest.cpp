@@ -233,8 +233,9 @@ TEST(DataRowsTest, CustomerRowsTheirLabelsAndTheColumnThatFails)
     for (const auto& item : cases) {
         SCOPED_TRACE(item.row.dump());
         EXPECT_EQ(failureOf([&] { records::fromJson<Customer>(item.row); }), item.failure);
-        if (std::string_view(item.failure) == "read")
+        if (std::string_view(item.failure) == "read") {
             EXPECT_EQ(records::fromJson<Customer>(item.row).labels.size(), item.labels);
+        }
     }
 
     const Json contact{{"id", "p1"}, {"customer_id", "c1"}, {"contractor_name", "Petar"}};

@@ -45,8 +45,9 @@ TEST(RecipientsEditorRules, AddressesAndAdditions)
         const RecipientAddition result = addNotificationRecipient(start, QString::fromUtf8(a.input));
         EXPECT_EQ(result.recipients, a.recipients);
         ASSERT_EQ(result.message.has_value(), a.message != nullptr);
-        if (a.message)
+        if (a.message) {
             EXPECT_STREQ(result.message->en, a.message);
+        }
     }
 }
 

@@ -264,8 +264,9 @@ TEST_F(EurowagReviewDialogTest, NeitherEscapeNorCancelEndARunningSave)
     EXPECT_TRUE(dialog->isVisible());
     gate.start(0);
     ASSERT_TRUE(testing::eventually([&] { return !dialog || !dialog->isVisible(); }));
-    if (dialog)
+    if (dialog) {
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    }
 }
 
 TEST_F(EurowagReviewDialogTest, NoticesOfAPackageThatNeedsReview)

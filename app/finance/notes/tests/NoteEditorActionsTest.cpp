@@ -245,8 +245,9 @@ TEST(NoteSaveChecksTest, DirectionAndOriginalInvoiceDecideWhetherTheSaveGoesOn)
         EXPECT_EQ(closes, c.saved ? 1 : 0);
         EXPECT_EQ(screen.classifyAsked, c.classifyAsked);
         EXPECT_EQ(screen.unlinkedAsked.size(), c.unlinkedAsked);
-        if (c.unlinkedAsked)
+        if (c.unlinkedAsked) {
             EXPECT_EQ(screen.unlinkedAsked[0], c.original.trimmed() + (c.kind == NoteKind::credit ? u"|credit note"_qs : u"|debit note"_qs));
+        }
     }
 }
 

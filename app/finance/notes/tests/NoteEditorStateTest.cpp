@@ -401,7 +401,7 @@ TEST(DebitNoteEditorStateTest, OnlyDebitAndCreditReachThePaymentType)
     DebitNoteEditorState state(std::nullopt, clock, kNow);
     state.setPaymentType(u"credit"_qs);
     EXPECT_EQ(state.fields().paymentType, PaymentType::credit);
-    for (const QString bad : {u"Credit"_qs, u"cash"_qs, QString()}) {
+    for (const QString& bad : {u"Credit"_qs, u"cash"_qs, QString()}) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_THROW(state.setPaymentType(bad), ArgumentError);
         EXPECT_EQ(state.fields().paymentType, PaymentType::credit);

@@ -843,8 +843,9 @@ TEST_F(NotesRepositoryTest, AnAnswerOfNotesReadsAsEachRowsDocument)
             };
             const QString byAnswer = outcome([&] { return readAnswer(InvoiceAnswer(c.body)); });
             ASSERT_EQ(byAnswer, outcome(rowByRow));
-            if (byAnswer.endsWith(u" read"_qs))
+            if (byAnswer.endsWith(u" read"_qs)) {
                 EXPECT_EQ(readAnswer(InvoiceAnswer(c.body)), rowByRow());
+            }
         }
     };
     compare(*credits, [&](const InvoiceAnswer& answer) { return answer.creditNotes(encryption.fields, "credit_note_line_items"); },

@@ -438,7 +438,7 @@ QTableWidget* VehicleCostAnalysisView::makeVehicleTable(const FleetCostAnalysis&
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     const auto cell = [&](int row, int column, const QString& text) {
         auto* item = new QTableWidgetItem(text);
-        item->setTextAlignment(column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter));
+        item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
         table->setItem(row, column, item);
         return item;
     };

@@ -8,6 +8,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/SecureKeyValueStore.h"
 #include "core/runtime/LocalPreferences.h"
@@ -116,7 +117,10 @@ struct Owner {
     testing::PlacesFake placesFake{places};
     testing::AccountSeed seed;
     QString company = seed.createCompany(u"GPS dashboard"_s);
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    // What the client has sent, so that the end can wait until it has all ended.
+    std::shared_ptr<testing::CountingHttpClient> sent =
+        std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(sent);
     QString ownerId = seed.signInMember(*client, company, u"gps-dashboard-owner"_s);
     testing::TestEncryption encryption;
     testing::MemoryPreferenceStore preferences;
@@ -176,9 +180,9 @@ struct Owner {
                 return seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
                            Json::array({company.toStdString()})) == u"2"_s;
             }, 20000));
-            // Time for the hand-over's last requests to end: the rows above are the last thing of it
-            // the test can see.
-            QTest::qWait(300);
+            // The hand-over's last requests end: the rows above are the last thing of it the test
+            // can see.
+            EXPECT_TRUE(testing::untilRequestsEnded(*sent)) << "a request of the hand-over never ended";
         }
         // What still awaits the backend (a company key being made, say) ends while the encryption
         // and the containers it reaches exist.

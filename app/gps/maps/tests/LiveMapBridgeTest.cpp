@@ -111,7 +111,7 @@ TEST_F(LiveMapBridgeTest, FollowUpSkippedAfterTheUserMovedOrAnotherSelection)
     apply(c);
     // A programmatic zoom and the ends of gestures are not the user's moves.
     bridge.onInteraction(u"zoomstart"_s, true);
-    for (const QString e : {u"dragend"_s, u"mouseup"_s, u"zoomend"_s, u"moveend"_s})
+    for (const QString& e : {u"dragend"_s, u"mouseup"_s, u"zoomend"_s, u"moveend"_s})
         bridge.onInteraction(e, false);
     clock.advance(200ms);
     EXPECT_EQ(map.take(), QStringList{u"zoomToVehicle(advanceGps|acc|1,Truck 1,true,false,1)"_s});

@@ -183,8 +183,9 @@ TEST(HistoryTolls, FallbackWaypointsAndBoundedCache)
         EXPECT_LE(w.size(), c.expected) << c.n;
         EXPECT_EQ(w.first().time, r.points.first().time) << c.n;
         EXPECT_EQ(w.last().time, r.points.last().time) << c.n;
-        if (c.n <= 25)
+        if (c.n <= 25) {
             EXPECT_EQ(w.size(), c.n);
+        }
     }
 
     Matcher m;

@@ -39,6 +39,8 @@ public:
         QString argument;
         std::unique_ptr<QTimer> gate = std::make_unique<QTimer>();
         bool fails = false;
+        // Released and handed back to the caller, which then ran on to its next wait.
+        bool given = false;
         SharedTrackingAudienceSave sent;
     };
     QList<SharedTrackingDocumentChoice> choices;
@@ -97,6 +99,11 @@ public:
     {
         return std::any_of(calls.begin(), calls.end(), [&](const Call& c) { return c.what == what && c.gate->property("open").toBool(); });
     }
+    // Every released call has been given back to its caller.
+    bool answered() const
+    {
+        return std::none_of(calls.begin(), calls.end(), [](const Call& c) { return !c.gate->property("open").toBool() && !c.given; });
+    }
 
 private:
     Call& open(QString what, QString argument)
@@ -111,6 +118,7 @@ private:
     {
         QTimer* gate = call.gate.get();
         co_await nextSignal(gate, &QTimer::timeout);
+        call.given = true;
         if (call.fails)
             throw std::runtime_error("store unavailable");
     }
@@ -303,8 +311,8 @@ TEST(SharedTrackingLinkSettingsDialog, AnOvertakenLoadAndOneEndingAfterCloseChan
     f.repository->release(u"choices"_s);
     ASSERT_TRUE(eventually([&] { return f.repository->waiting(u"ids"_s); }));
     f.repository->release(u"ids"_s);
-    // Time for the older answer, released last, to be handled: it must be dropped.
-    QTest::qWait(50);
+    // The older answer, released last, is handled: it must have been dropped.
+    ASSERT_TRUE(eventually([&] { return f.repository->answered(); }));
     ASSERT_EQ(f.dialog->state().documentChoices.size(), 1);
     EXPECT_EQ(f.dialog->state().documentChoices[0].id, u"d2"_s) << "the older answer came last and was dropped";
     EXPECT_EQ(f.dialog->state().selectedDocumentIds, QList<QString>{u"d2"_s});

@@ -61,8 +61,9 @@ TEST(GeofenceWorkspacePanel, EachFormShowsItsPartsAndTheFooterOnlyOnCreate)
         EXPECT_EQ(button(shown, "geofence-workspace-close")->isVisible(), c.options.showHeader);
         const auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(shown.panel->graphicsEffect());
         EXPECT_EQ(shadow != nullptr, c.shadow);
-        if (shadow)
+        if (shadow) {
             EXPECT_EQ(shadow->offset(), QPointF(0, 3));
+        }
         EXPECT_TRUE(child(shown.panel, "geofence-workspace-tabs")->isVisible());
         EXPECT_TRUE(shown.create->isVisible());
         EXPECT_FALSE(shown.manage->isVisible());

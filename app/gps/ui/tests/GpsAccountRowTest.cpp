@@ -113,10 +113,10 @@ TEST(GpsAccountRow, APressHeldHalfASecondOpensTheSwitchMenu)
     const QPoint blank(row.width() - 8, row.height() - 8);
 
     QTest::mousePress(&row, Qt::LeftButton, {}, blank);
-    // Held for less than a long press.
+    // Held 300 ms, less than the row's 500 ms long press: the time is the gesture.
     QTest::qWait(300);
     QTest::mouseRelease(&row, Qt::LeftButton, {}, blank);
-    // Past a long press's time: no menu may open.
+    // Past the 500 ms from the press at which a held press opens the menu: none may open.
     QTest::qWait(400);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a short press opens nothing";
 

@@ -588,7 +588,8 @@ TEST(GpsConnectPages, LeavingDuringAConnectEndsItSilently)
     QWidget* page = startHeldConnect(owner);
     ASSERT_TRUE(formOf(page)->busy());
     delete page;
-    // Longer than a sign-in that outlived its page would take: nothing may be visited or said.
+    // Past the provider's answer (held 2 s) to the sign-in that outlived its page: nothing may be
+    // visited or said.
     QTest::qWait(3000);
     EXPECT_TRUE(owner.visited.isEmpty());
     EXPECT_EQ(owner.messages->currentText(), QString());
@@ -1034,7 +1035,9 @@ TEST(GpsConnectPages, AEurowagSignInThatFailsDeletesTheProvisionedAccountAndShow
         EXPECT_TRUE(owner.visited.isEmpty());
         // The sign-in reached Eurowag: the function had made the account, and it is gone again.
         EXPECT_FALSE(owner.providers.eurowag.requestLog().isEmpty());
-        // The late answer is drained before the next case.
+        // The fake gives its late answer only after the answer's own delay, to a request the form
+        // has given up on; nothing tells when it went, so the case waits out that delay and the
+        // next one starts with no answer on its way.
         QTest::qWait(int(c.answers.value(0).delay.count()));
     }
 }

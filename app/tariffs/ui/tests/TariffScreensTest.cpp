@@ -127,7 +127,7 @@ protected:
             closeOpenSurfaces(window.get());
         window.reset();
         // The reads the dialogs started end while their repositories are still there.
-        QTest::qWait(300);
+        EXPECT_TRUE(untilRequestsEnded(*sent)) << "a read of the closed dialogs never ended";
         account.reset();
         app.reset();
     }
@@ -219,7 +219,9 @@ protected:
     AppErrorReporter reporter{systemClock()};
     TestEncryption encryption;
     MemoryPreferenceStore preferences;
-    std::unique_ptr<BackendClient> client = newBackendClient();
+    // What the client has sent, so that the end can wait until it has all ended.
+    std::shared_ptr<CountingHttpClient> sent = std::make_shared<CountingHttpClient>(buildBackendHttpClient(nullptr, systemClock()));
+    std::unique_ptr<BackendClient> client = newBackendClient(sent);
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<QWidget> window;
@@ -341,7 +343,7 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
         }
         bar.reset();
         // The reads the dialogs started end while their repositories are still there.
-        QTest::qWait(300);
+        EXPECT_TRUE(untilRequestsEnded(*sent)) << "a read of the closed dialogs never ended";
         account.reset();
         app.reset();
     }
@@ -435,8 +437,9 @@ TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
             refused = true;
         }
         EXPECT_EQ(!refused, a.accepted) << a.text;
-        if (a.accepted)
+        if (a.accepted) {
             EXPECT_EQ(cents, 1250) << a.text;
+        }
     }
     auto* price = child<QLineEdit>(editor, "austroterm-tariff-price-1");
     price->setText(u"-5"_s);
@@ -1217,8 +1220,9 @@ TEST_F(TariffScreensTest, AnImportedWorkbookIsReviewedConfirmedAndAppliedInOneCa
             EXPECT_EQ(each.priceOn(QDate(2026, 6, 1)).tollCents, std::nullopt);
             EXPECT_EQ(each.priceOn(QDate(2026, 5, 31)).tollCents, 500);
         }
-        if (each.name == u"Elena"_s)
+        if (each.name == u"Elena"_s) {
             EXPECT_EQ(each.priceOn(QDate(2026, 6, 1)).totalCents, 1550);
+        }
     }
 }
 
