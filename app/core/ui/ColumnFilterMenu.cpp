@@ -4,6 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -78,9 +79,7 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
             row->addWidget(b, 1);
         }
         layout->addLayout(row);
-        auto* line = new QFrame(this);
-        line->setFrameShape(QFrame::HLine);
-        layout->addWidget(line);
+        layout->addWidget(horizontalRule(this));
     }
     layout->addWidget(boldLabel(strings(commonTexts::filter), this));
     if (m_options.customFilter) {
@@ -155,9 +154,7 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
                 m_model->setSelected(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
         });
     }
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    layout->addWidget(line);
+    layout->addWidget(horizontalRule(this));
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     auto* cancel = variantButton(QStringLiteral("columnFilterCancel"), strings(commonTexts::cancel), "text", this);

@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -420,9 +421,7 @@ QCoro::Task<std::optional<DateRangeSelection>> showDateRangePresetDialog(QWidget
     };
     for (const auto& entry : entries) {
         if (entry.dividerBefore) {
-            auto* line = new QFrame(list);
-            line->setFrameShape(QFrame::HLine);
-            rows->addWidget(line);
+            rows->addWidget(horizontalRule(list));
         }
         const bool isCurrent = current == entry.preset;
         const bool custom = entry.preset == DateRangePreset::custom;

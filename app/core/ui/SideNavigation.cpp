@@ -1,3 +1,4 @@
+#include "core/ui/Dividers.h"
 #include "core/ui/SideNavigation.h"
 
 #include "core/shell/AppRouter.h"
@@ -31,14 +32,6 @@ namespace {
 using navigationWidgetsParts::activateOnEnter;
 using navigationWidgetsParts::dividerColor;
 using navigationWidgetsParts::navigationItemStyle;
-
-QFrame* divider(QWidget* parent, const QColor& color)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(color)));
-    return line;
-}
 
 QToolButton* flatButton(QWidget* parent, const char* objectName)
 {
@@ -136,7 +129,7 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
         m_items->addWidget(makeItem(item));
     m_items->addStretch(1);
     column->addWidget(list, 1);
-    column->addWidget(divider(this, dividerColor(themeOf(this))));
+    column->addWidget(hairline(this, dividerColor(themeOf(this))));
     if (const NavigationDestination* footer = state.entries().sideFooter())
         column->addWidget(makeItem(*footer));
     if (state.contextSource()) {
@@ -146,7 +139,7 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
                 column->addWidget(widget, 0, Qt::AlignHCenter);
         }
     }
-    column->addWidget(divider(this, dividerColor(themeOf(this))));
+    column->addWidget(hairline(this, dividerColor(themeOf(this))));
     m_version = new VersionTag(state, state.sidebarExpanded(), this);
     column->addWidget(m_version);
 

@@ -1,5 +1,7 @@
 #include "core/ui/TextLabels.h"
 
+#include "core/ui/ThemeAccess.h"
+
 #include <QLabel>
 
 namespace quorvane {
@@ -21,6 +23,35 @@ QLabel* plainTextLabel(const QString& text, const QString& objectName, QWidget* 
     QLabel* label = plainTextLabel(text, parent);
     if (!objectName.isEmpty())
         label->setObjectName(objectName);
+    return label;
+}
+
+QLabel* wrappedTextLabel(const QString& text, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* wrappedTextLabel(const QString& text, const QString& objectName, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, objectName, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* errorTextLine(const QString& objectName, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(QString(), objectName, parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
+    label->hide();
+    return label;
+}
+
+QLabel* errorTextLabel(const QString& objectName, QWidget* parent)
+{
+    QLabel* label = errorTextLine(objectName, parent);
+    label->setWordWrap(true);
     return label;
 }
 

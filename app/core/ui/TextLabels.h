@@ -19,6 +19,15 @@ QLabel* plainTextLabel(const QString& text, QWidget* parent = nullptr);
 QLabel* plainTextLabel(QWidget* parent = nullptr);
 // The same, named `objectName` (left unnamed when that is empty).
 QLabel* plainTextLabel(const QString& text, const QString& objectName, QWidget* parent);
+// A word-wrapped label that draws `text` as it is, named `objectName` (left unnamed when that
+// is empty).
+QLabel* wrappedTextLabel(const QString& text, QWidget* parent = nullptr);
+QLabel* wrappedTextLabel(const QString& text, const QString& objectName, QWidget* parent);
+// A message in the theme's error colour, hidden until there is one to show, named `objectName`
+// (left unnamed when that is empty): errorTextLabel wraps a long message, errorTextLine keeps it
+// on one line.
+QLabel* errorTextLabel(const QString& objectName, QWidget* parent);
+QLabel* errorTextLine(const QString& objectName, QWidget* parent);
 // A label that draws `text` as rich text.
 QLabel* richTextLabel(const RichText& text, QWidget* parent = nullptr);
 

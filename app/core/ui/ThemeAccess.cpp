@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFrame>
 #include <QPushButton>
 #include <QToolButton>
 #include <QToolTip>
@@ -65,6 +66,14 @@ void setStyleSheetIfChanged(QWidget* widget, const QString& sheet)
 {
     if (widget->styleSheet() != sheet)
         widget->setStyleSheet(sheet);
+}
+
+void outlineFrame(QFrame* frame, const QString& objectName, const QColor& border, int radius)
+{
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: %3px; }")
+                             .arg(objectName, cssColor(border))
+                             .arg(radius));
 }
 
 QPushButton* variantButton(const QString& objectName, const QString& text, const char* variant, QWidget* parent)

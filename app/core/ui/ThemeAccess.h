@@ -2,6 +2,7 @@
 
 #include "core/shell/AppTheme.h"
 
+class QFrame;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -28,6 +29,10 @@ QString cssColor(const QColor& color);
 // Gives `widget` the style sheet unless it has it already: each setting re-polishes the widget and
 // everything below it, and one set from a change event raises another change event.
 void setStyleSheetIfChanged(QWidget* widget, const QString& sheet);
+
+// Names `frame` and outlines it with a 1 px `border` line and corners of `radius` px; the style
+// sheet selects the frame by its name, so that the frames inside keep no outline of their own.
+void outlineFrame(QFrame* frame, const QString& objectName, const QColor& border, int radius);
 
 // A push button drawn by the theme's style sheet; `variant` is "filled", "outlined" or "text".
 // In a dialog only a filled button can be the default one that Enter presses.

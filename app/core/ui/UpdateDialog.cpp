@@ -18,14 +18,6 @@
 namespace quorvane {
 
 namespace {
-QLabel* textLabel(QWidget* parent, const char* name)
-{
-    // Titles and notes come from the release feed.
-    QLabel* label = plainTextLabel(QString(), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    return label;
-}
 QPushButton* button(QWidget* parent, const char* name, const char* variant)
 {
     auto* b = new QPushButton(parent);
@@ -43,15 +35,16 @@ UpdateDialog::UpdateDialog(AppUpdateController& controller, bool required, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(12);
-    m_title = textLabel(this, "updateDialogTitle");
-    m_firstLine = textLabel(this, "updateDialogFirstLine");
-    m_notes = textLabel(this, "updateDialogNotes");
+    // Titles and notes come from the release feed.
+    m_title = wrappedTextLabel(QString(), QStringLiteral("updateDialogTitle"), this);
+    m_firstLine = wrappedTextLabel(QString(), QStringLiteral("updateDialogFirstLine"), this);
+    m_notes = wrappedTextLabel(QString(), QStringLiteral("updateDialogNotes"), this);
     m_progress = new QProgressBar(this);
     m_progress->setTextVisible(false);
-    m_progressText = textLabel(this, "updateDialogProgressText");
-    m_status = textLabel(this, "updateDialogStatus");
-    m_advice = textLabel(this, "updateDialogAdvice");
-    m_failure = textLabel(this, "updateDialogFailure");
+    m_progressText = wrappedTextLabel(QString(), QStringLiteral("updateDialogProgressText"), this);
+    m_status = wrappedTextLabel(QString(), QStringLiteral("updateDialogStatus"), this);
+    m_advice = wrappedTextLabel(QString(), QStringLiteral("updateDialogAdvice"), this);
+    m_failure = wrappedTextLabel(QString(), QStringLiteral("updateDialogFailure"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{m_title, m_firstLine, m_notes, m_progress, m_progressText,
                                                       m_status, m_advice, m_failure})
         layout->addWidget(w);

@@ -1,6 +1,7 @@
 #include "finance/ui/BulkEmailDialogs.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/ModalDialogs.h"
@@ -181,9 +182,7 @@ BulkEmailOverviewDialog::BulkEmailOverviewDialog(const BulkEmailOverview& overvi
         texts->addWidget(emailPlainLabel(bulkEmailResultSubtitle(result, language), u"bulkEmailOverviewRowSubtitle"_qs, row));
         rowLayout->addLayout(texts, 1);
         rows->addWidget(row);
-        auto* divider = new QFrame(list);
-        divider->setFrameShape(QFrame::HLine);
-        rows->addWidget(divider);
+        rows->addWidget(horizontalRule(list));
     }
     rows->addStretch();
     auto* scroll = new QScrollArea(this);

@@ -1,5 +1,6 @@
 #include "finance/ui/ChooserDialogParts.h"
 
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 
@@ -116,22 +117,11 @@ QDialog* chooserDialog(QWidget* context, const char* name, const char* cancelNam
     return dialog;
 }
 
-namespace {
-
-QFrame* chooserDivider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    return line;
-}
-
-} // namespace
-
 QCoro::Task<bool> openChooserWithTiles(QDialog* dialog, QVBoxLayout* options, QList<QPushButton*> tiles)
 {
     for (qsizetype i = 0; i < tiles.size(); ++i) {
         if (i > 0)
-            options->addWidget(chooserDivider(dialog));
+            options->addWidget(horizontalRule(dialog));
         options->addWidget(tiles.at(i));
     }
     QCoro::Task<int> waiting = openAndAwait(dialog);

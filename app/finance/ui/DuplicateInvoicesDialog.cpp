@@ -5,6 +5,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/logic/FinanceSharedTexts.h"
@@ -96,9 +97,7 @@ DuplicateInvoicesDialog::DuplicateInvoicesDialog(int count, QDate issueDate, QDa
     red.setColor(QPalette::WindowText, theme.scheme.error);
     m_dateError->setPalette(red);
     column->addWidget(m_dateError);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    column->addWidget(horizontalRule(this));
     m_truck = new QCheckBox(strings(duplicateTexts::anotherTruck), this);
     m_truck->setObjectName(u"duplicateUseAnotherTruck"_s);
     column->addWidget(m_truck);

@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -42,14 +43,6 @@ QLabel* heading(const QString& text, QWidget* parent)
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
 }
 
 // A flat tile of an action dialog: it closes the dialog, then runs what `action` holds then.
@@ -135,7 +128,7 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
     tile(u"invoiceActionEdit"_s, materialIcon::edit, QColor(0x1976D2), strings(rowDialogTexts::editInvoice),
         &InvoiceActionDialog::editRequested);
     if (m_seams.loadLinkedWorkOrders && !invoiceLinkedTripIds(invoice).isEmpty()) {
-        column->addWidget(divider(body));
+        column->addWidget(horizontalRule(body));
         column->addWidget(heading(strings(commonTexts::workOrders), body));
         m_workOrders = new LinkedWorkOrdersPanel(m_seams.loadLinkedWorkOrders, [this](QString id) {
             accept();
@@ -143,7 +136,7 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
         }, body);
         column->addWidget(m_workOrders);
     }
-    column->addWidget(divider(body));
+    column->addWidget(horizontalRule(body));
     column->addWidget(heading(strings(rowDialogTexts::relatedHeading), body));
     m_notes = new RelatedNotesPanel(m_seams.loadRelatedNotes, body);
     column->addWidget(m_notes);

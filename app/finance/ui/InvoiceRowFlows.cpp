@@ -4,6 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/api/FinanceDocuments.h"
@@ -159,10 +160,7 @@ WorkOrderChooserDialog::WorkOrderChooserDialog(const QList<Trip>& workOrders, QW
     for (qsizetype i = 0; i < workOrders.size(); ++i) {
         const Trip& trip = workOrders[i];
         if (i > 0) {
-            auto* line = new QFrame(body);
-            line->setFrameShape(QFrame::HLine);
-            line->setFrameShadow(QFrame::Plain);
-            list->addWidget(line);
+            list->addWidget(horizontalRule(body));
         }
         auto* tile = new QPushButton(body);
         tile->setObjectName(u"workOrderChoice"_s);

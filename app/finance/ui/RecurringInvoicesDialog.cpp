@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/api/FinanceProviders.h"
@@ -267,9 +268,7 @@ void GeneratedDocumentsDialog::rebuild()
     const QList<RecurringInvoiceRun>& runs = *found;
     for (qsizetype i = 0; i < runs.size(); ++i) {
         if (i > 0) {
-            auto* divider = new QFrame();
-            divider->setFrameShape(QFrame::HLine);
-            m_rows->addWidget(divider);
+            m_rows->addWidget(horizontalRule(nullptr));
         }
         m_rows->addWidget(row(runs[i]));
     }

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
@@ -128,9 +129,7 @@ TruckDocumentsPanel::TruckDocumentsPanel(ProviderContainer* account, QString tru
     m_chipHolder = holder();
     column->addWidget(m_chipHolder);
     column->addWidget(m_searchField);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    column->addWidget(horizontalRule(nullptr));
     m_rowsHolder = holder();
     column->addWidget(m_rowsHolder, 1);
     split->addWidget(m_listColumn, 1);
@@ -377,9 +376,7 @@ void TruckDocumentsPanel::rebuild()
         for (const TruckDocument& document : view.shown) {
             m_shown.append(document.id);
             rowsLayout->addWidget(rowFor(document, m_wide && view.selectedId == document.id));
-            auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            rowsLayout->addWidget(line);
+            rowsLayout->addWidget(horizontalRule(nullptr));
         }
         rowsLayout->addStretch(1);
         scroll->setWidget(rows);

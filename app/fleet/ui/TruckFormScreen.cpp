@@ -52,17 +52,6 @@ constexpr TextPair kCategoryHint{"Select the vehicle category", "Изберет�
 constexpr TextPair kTruckAdded{"Truck added successfully", "Камионът е добавен успешно"};
 constexpr TextPair kTruckUpdated{"Truck updated successfully", "Камионът е обновен успешно"};
 
-// A field's message, in the error colour, hidden until a save finds a fault.
-QLabel* fieldMessage(const QString& name, QWidget* parent)
-{
-    auto* label = plainTextLabel(parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
-    label->hide();
-    return label;
-}
-
 } // namespace
 
 TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options, QWidget* parent)
@@ -151,7 +140,7 @@ QWidget* TruckFormScreen::makeFieldsGrid()
     makeLayout->addWidget(m_make);
     m_makesLoading = busyBar(QStringLiteral("vehicleMakesLoading"), makeBox);
     makeLayout->addWidget(m_makesLoading);
-    m_makesError = fieldMessage(QStringLiteral("vehicleMakesError"), makeBox);
+    m_makesError = errorTextLabel(QStringLiteral("vehicleMakesError"), makeBox);
     makeLayout->addWidget(m_makesError);
     addField(m_makeLabel, makeBox);
     m_makeLabel->setBuddy(m_make);
@@ -167,16 +156,16 @@ QWidget* TruckFormScreen::makeFieldsGrid()
     connect(m_make, &QLineEdit::editingFinished, this, [this] { makeChosen(true); });
     m_model = new VehicleModelField(m_account);
     addField(m_modelLabel, m_model, 1);
-    m_makeError = fieldMessage(QStringLiteral("vehicleMakeError"), body);
+    m_makeError = errorTextLabel(QStringLiteral("vehicleMakeError"), body);
     grid->addWidget(m_makeError, row, 1);
-    m_modelError = fieldMessage(QStringLiteral("vehicleModelError"), body);
+    m_modelError = errorTextLabel(QStringLiteral("vehicleModelError"), body);
     grid->addWidget(m_modelError, row++, 3);
 
     m_year = vehicleChoiceBox(u"vehicleYearField"_qs, vehicleYearChoices(QString(), m_account));
     addField(m_yearLabel, m_year);
     m_operator = vehicleChoiceBox(u"vehicleOperatorField"_qs, {});
     addField(m_operatorLabel, m_operator, 1);
-    m_yearError = fieldMessage(QStringLiteral("vehicleYearError"), body);
+    m_yearError = errorTextLabel(QStringLiteral("vehicleYearError"), body);
     grid->addWidget(m_yearError, row++, 1);
     // Of what the field reports the form keeps the trailer id: none for "No trailer" or a typed
     // plate that is no trailer of the fleet.

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -302,9 +303,7 @@ GpsAccountsDialog::GpsAccountsDialog(QList<GpsAccount> accounts, GpsAccountActio
     rows->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    outer->addWidget(divider);
+    outer->addWidget(horizontalRule(this));
     auto* footer = new QHBoxLayout();
     footer->addStretch(1);
     m_close = new QPushButton(this);

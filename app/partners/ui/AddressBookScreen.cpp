@@ -6,6 +6,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/ListCard.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
@@ -354,9 +355,7 @@ CompactAddressBookScreen::CompactAddressBookScreen(PageContext services, QWidget
     connect(m_mapButton, &QPushButton::clicked, this, [this] { setMapMode(true); });
     headerLayout->addWidget(m_modeButtons);
     column->addWidget(header);
-    auto* line = new QFrame(body);
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    column->addWidget(horizontalRule(body));
     m_content = new QStackedWidget(body);
     m_content->addWidget(customer_ui::centredBusyPage("addressesLoading", m_content));
     m_content->addWidget(emptyBookView(

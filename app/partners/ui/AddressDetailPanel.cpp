@@ -65,10 +65,8 @@ QWidget* detailRow(char16_t icon, const QString& label, const QString& value, co
 QFrame* card(char16_t icon, const QString& title, const char* name, QWidget* parent, QVBoxLayout** body)
 {
     auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
+    customer_ui::styleCard(frame, name);
     const AppTheme& theme = themeOf(parent);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
-                             .arg(QString::fromLatin1(name), cssColor(theme.scheme.outlineVariant)));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 12, 16, 12);
     auto* header = new QHBoxLayout;
@@ -79,10 +77,7 @@ QFrame* card(char16_t icon, const QString& title, const char* name, QWidget* par
     caption->setFont(theme.font(TextStyleRole::titleSmall));
     header->addWidget(caption, 1);
     layout->addLayout(header);
-    auto* divider = new QFrame(frame);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.outlineVariant)));
-    layout->addWidget(divider);
+    layout->addWidget(customer_ui::divider(frame));
     *body = layout;
     return frame;
 }

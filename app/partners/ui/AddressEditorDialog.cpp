@@ -49,15 +49,6 @@ constexpr TextPair duplicateLead{"This looks like the saved address for \u201C",
 constexpr TextPair duplicateClose{"\u201D: ", "\u201C: "};
 } // namespace addressEditorDialogTexts
 
-QLabel* fieldError(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
-    label->hide();
-    return label;
-}
-
 } // namespace
 
 AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::optional<Address> editing, QWidget* parent)
@@ -83,7 +74,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_company->setObjectName(QStringLiteral("addressEditorCompany"));
     m_company->setPlaceholderText(strings(addressEditorDialogTexts::companyHint));
     labelled(commonTexts::companyName, m_company, materialIcon::business);
-    m_companyError = fieldError(this);
+    m_companyError = errorTextLine(QString(), this);
     m_companyError->setObjectName(QStringLiteral("addressEditorCompanyError"));
     layout->addWidget(m_companyError);
 
@@ -91,7 +82,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_address->setObjectName(QStringLiteral("addressEditorAddress"));
     m_address->setPlaceholderText(strings(addressEditorDialogTexts::addressHint));
     labelled(commonTexts::address, m_address, materialIcon::locationOn);
-    m_addressError = fieldError(this);
+    m_addressError = errorTextLine(QString(), this);
     m_addressError->setObjectName(QStringLiteral("addressEditorAddressError"));
     layout->addWidget(m_addressError);
     // A message is about the text it was given: a change of the text takes it away.

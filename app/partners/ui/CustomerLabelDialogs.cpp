@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -127,9 +128,7 @@ SelectCustomerLabelsDialog::SelectCustomerLabelsDialog(ProviderContainer& accoun
     m_flow = new FlowLayout(m_chips, 8);
     scroll->setWidget(m_chips);
     layout->addWidget(scroll, 1);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
+    layout->addWidget(horizontalRule(this));
     auto* createNew = variantButton(u"selectLabelsCreateNew"_qs, strings(customerLabelWidgetsTexts::createNew), "text", this);
     createNew->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));
     layout->addWidget(createNew, 0, Qt::AlignLeft);

@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -39,17 +40,12 @@ QLabel* mutedLabel(const QString& text, const char* objectName, QWidget* parent)
 
 void styleCard(QFrame* frame, const char* objectName)
 {
-    frame->setObjectName(QString::fromLatin1(objectName));
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
-                             .arg(QString::fromLatin1(objectName), cssColor(themeOf(frame->parentWidget()).scheme.outlineVariant)));
+    outlineFrame(frame, QString::fromLatin1(objectName), themeOf(frame->parentWidget()).scheme.outlineVariant, 12);
 }
 
 QFrame* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.outlineVariant)));
-    return line;
+    return horizontalRule(parent, themeOf(parent).scheme.outlineVariant);
 }
 
 QWidget* centredBusyPage(const char* name, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -126,9 +127,7 @@ SavedAssetsSection::SavedAssetsSection(ProviderContainer& account, SavedAssetKin
                                AppStrings::of(parent ? parent : this)(kindTexts(kind).add), this);
     header->addWidget(add);
     layout->addLayout(header);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
+    layout->addWidget(horizontalRule(this));
     m_body = new QVBoxLayout;
     m_body->setSpacing(4);
     layout->addLayout(m_body);

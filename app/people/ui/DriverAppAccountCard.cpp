@@ -9,6 +9,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -101,9 +102,7 @@ DriverAppAccountCard::DriverAppAccountCard(PageContext context, Worker worker, Q
     const AppTheme& theme = themeOf(parent);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new DetailSectionHeader(strings(driverAppAccountCardTexts::title), materialIcon::phoneIphone, this));
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
+    layout->addWidget(horizontalRule(this));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("driverAppProgress"));
     m_progress->setRange(0, 0);

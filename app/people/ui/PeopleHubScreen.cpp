@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/CompactPageScaffold.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
@@ -85,16 +86,6 @@ protected:
 private:
     std::function<void()> m_tap;
 };
-
-QLabel* plain(const QString& text, QWidget* parent, const char* objectName = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (objectName)
-        label->setObjectName(QString::fromLatin1(objectName));
-    return label;
-}
 
 } // namespace
 
@@ -187,14 +178,15 @@ QWidget* PeopleHubScreen::statisticsBlock(bool customers, bool compact, QWidget*
                     rows.append({row.name, row.count});
         }
         if (failure) {
-            auto* error = plain(*failure, block, "hubBlockError");
+            auto* error = wrappedTextLabel(*failure, QStringLiteral("hubBlockError"), block);
             error->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 8px;")
                                      .arg(cssColor(theme.scheme.error), cssColor(withAlpha(theme.scheme.error, 0.08))));
             layout->addWidget(error);
             return;
         }
         if (loading) {
-            layout->addWidget(plain(strings(customers ? peopleHubScreenTexts::loadingCustomers : peopleHubScreenTexts::loadingWorkers), block, "hubBlockLoading"));
+            layout->addWidget(wrappedTextLabel(strings(customers ? peopleHubScreenTexts::loadingCustomers : peopleHubScreenTexts::loadingWorkers),
+                QStringLiteral("hubBlockLoading"), block));
             for (int width : {220, 140, 140}) {
                 auto* bar = new QFrame(block);
                 bar->setFixedSize(width, 10);
@@ -207,19 +199,20 @@ QWidget* PeopleHubScreen::statisticsBlock(bool customers, bool compact, QWidget*
         auto* icon = new MaterialIconLabel(customers ? materialIcon::people : materialIcon::engineering, 20, block);
         icon->setColor(customers ? theme.scheme.primary : theme.scheme.tertiary);
         header->addWidget(icon);
-        auto* title = plain(strings(customers ? peopleHubScreenTexts::topCustomers : peopleHubScreenTexts::topWorkers), block);
+        auto* title = wrappedTextLabel(strings(customers ? peopleHubScreenTexts::topCustomers : peopleHubScreenTexts::topWorkers), block);
         title->setFont(theme.font(TextStyleRole::titleSmall));
         header->addWidget(title, 1);
         layout->addLayout(header);
         if (rows.isEmpty()) {
-            layout->addWidget(plain(strings(customers ? peopleHubScreenTexts::noWorkOrders : peopleHubScreenTexts::noAssignments), block, "hubBlockEmpty"));
+            layout->addWidget(wrappedTextLabel(strings(customers ? peopleHubScreenTexts::noWorkOrders : peopleHubScreenTexts::noAssignments),
+                QStringLiteral("hubBlockEmpty"), block));
             return;
         }
         for (const auto& [name, count] : rows) {
             auto* line = new QHBoxLayout;
-            auto* nameLabel = plain(name, block, "hubRowName");
+            auto* nameLabel = wrappedTextLabel(name, QStringLiteral("hubRowName"), block);
             line->addWidget(nameLabel, 1);
-            auto* countLabel = plain(QString::number(count), block, "hubRowCount");
+            auto* countLabel = wrappedTextLabel(QString::number(count), QStringLiteral("hubRowCount"), block);
             countLabel->setStyleSheet(QStringLiteral("font-weight: 600;"));
             line->addWidget(countLabel);
             layout->addLayout(line);
@@ -249,10 +242,10 @@ void PeopleHubScreen::build()
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
-    auto* heading = plain(strings(peopleHubScreenTexts::heading), body, "peopleHubHeading");
+    auto* heading = wrappedTextLabel(strings(peopleHubScreenTexts::heading), QStringLiteral("peopleHubHeading"), body);
     heading->setFont(theme.font(compact ? TextStyleRole::titleLarge : TextStyleRole::headlineSmall));
     layout->addWidget(heading);
-    auto* sub = plain(strings(peopleHubScreenTexts::subheading), body);
+    auto* sub = wrappedTextLabel(strings(peopleHubScreenTexts::subheading), body);
     sub->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
     layout->addWidget(sub);
 
@@ -265,10 +258,8 @@ void PeopleHubScreen::build()
         const QColor accent = accents[index];
         const QString route = QString::fromLatin1(entry.route);
         auto* card = new TappableCard([navigate, route] { if (navigate) navigate(route, true); }, body);
-        card->setObjectName(QString::fromLatin1(entry.objectName));
+        outlineFrame(card, QString::fromLatin1(entry.objectName), theme.scheme.outlineVariant, 12);
         card->setProperty("route", route);
-        card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
-                                .arg(card->objectName(), cssColor(theme.scheme.outlineVariant)));
         // A destination without its screen yet says so, as the navigation's entries do.
         if (m_context.navigation && !m_context.navigation->isAvailable(route)) {
             card->setEnabled(false);
@@ -281,9 +272,9 @@ void PeopleHubScreen::build()
         icon->setFixedSize(compact ? 40 : 48, compact ? 40 : 48);
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                                 .arg(cssColor(withAlpha(accent, 0.12)), compact ? QStringLiteral("10") : QStringLiteral("24")));
-        auto* title = plain(strings(entry.title), card, "hubCardTitle");
+        auto* title = wrappedTextLabel(strings(entry.title), QStringLiteral("hubCardTitle"), card);
         title->setFont(theme.font(TextStyleRole::titleMedium));
-        auto* description = plain(strings(entry.description), card, "hubCardDescription");
+        auto* description = wrappedTextLabel(strings(entry.description), QStringLiteral("hubCardDescription"), card);
         description->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
         if (compact) {
             auto* row = new QHBoxLayout(card);
@@ -303,7 +294,7 @@ void PeopleHubScreen::build()
             column->addStretch(1);
             auto* openRow = new QHBoxLayout;
             openRow->addStretch(1);
-            auto* openLabel = plain(strings(commonTexts::open), card);
+            auto* openLabel = wrappedTextLabel(strings(commonTexts::open), card);
             openLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(accent)));
             openRow->addWidget(openLabel);
             auto* arrow = new MaterialIconLabel(materialIcon::arrowForward, 18, card);
@@ -325,13 +316,11 @@ void PeopleHubScreen::build()
         stats->setStyleSheet(QStringLiteral("QFrame#peopleStatistics { border: 1px solid %1; border-radius: 12px; }")
                                  .arg(cssColor(theme.scheme.outlineVariant)));
     auto* statsLayout = new QVBoxLayout(stats);
-    auto* statsTitle = plain(strings(peopleHubScreenTexts::statistics), stats, "peopleStatisticsTitle");
+    auto* statsTitle = wrappedTextLabel(strings(peopleHubScreenTexts::statistics), QStringLiteral("peopleStatisticsTitle"), stats);
     statsTitle->setFont(theme.font(TextStyleRole::titleMedium));
     statsLayout->addWidget(statsTitle);
     if (!compact) {
-        auto* divider = new QFrame(stats);
-        divider->setFrameShape(QFrame::HLine);
-        statsLayout->addWidget(divider);
+        statsLayout->addWidget(horizontalRule(stats));
     }
     statsLayout->addWidget(statisticsBlock(true, compact, stats));
     statsLayout->addWidget(statisticsBlock(false, compact, stats));
@@ -361,7 +350,7 @@ void PeopleHubScreen::build()
         m_root = new QWidget(this);
         auto* rootLayout = new QVBoxLayout(m_root);
         rootLayout->setContentsMargins(0, 0, 0, 0);
-        auto* bar = plain(strings(peopleHubScreenTexts::title), m_root, "peopleHubTitle");
+        auto* bar = wrappedTextLabel(strings(peopleHubScreenTexts::title), QStringLiteral("peopleHubTitle"), m_root);
         bar->setFont(theme.font(TextStyleRole::titleLarge));
         bar->setContentsMargins(16, 12, 16, 4);
         if (m_context.router && m_context.router->canPop()) {

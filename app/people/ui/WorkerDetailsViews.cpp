@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -61,9 +62,7 @@ QFrame* card(QWidget* parent, QVBoxLayout*& layout, const QString& title, char16
     frame->setFrameShape(QFrame::StyledPanel);
     layout = new QVBoxLayout(frame);
     layout->addWidget(new DetailSectionHeader(title, icon, frame));
-    auto* divider = new QFrame(frame);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
+    layout->addWidget(horizontalRule(frame));
     return frame;
 }
 

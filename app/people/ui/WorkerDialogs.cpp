@@ -49,10 +49,7 @@ WorkerFormField addField(QWidget* dialog, QGridLayout* grid, int row, int column
     if (!suffix.isEmpty())
         line->addWidget(plainTextLabel(suffix, dialog));
     box->addLayout(line);
-    field.error = plainTextLabel(dialog);
-    field.error->setObjectName(objectName + QStringLiteral("Error"));
-    field.error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(dialog).scheme.error)));
-    field.error->hide();
+    field.error = errorTextLine(objectName + QStringLiteral("Error"), dialog);
     box->addWidget(field.error);
     // A message is about the text it was given: a change of the text takes it away.
     QObject::connect(field.edit, &QLineEdit::textChanged, field.error, &QLabel::hide);

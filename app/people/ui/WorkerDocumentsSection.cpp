@@ -8,6 +8,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/shell/SupportedLocales.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -73,9 +74,7 @@ WorkerDocumentsSection::WorkerDocumentsSection(QList<WorkerDocument> documents, 
     uploadButton->setIcon(materialIconOf(materialIcon::fileUpload, theme.scheme.onPrimary, 18));
     header->addWidget(uploadButton);
     layout->addLayout(header);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
+    layout->addWidget(horizontalRule(this));
     connect(uploadButton, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("workerDocumentUpload"), [this] { return startUpload(); });
     });

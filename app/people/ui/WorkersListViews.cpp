@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/ItemDelegate.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MaterialIcons.h"
@@ -84,9 +85,7 @@ WorkersMasterPane::WorkersMasterPane(ProviderContainer& account, WorkerRemoval r
     heading->addWidget(m_total);
     layout->addLayout(heading);
     layout->addWidget(new WorkerSearchField(account, this));
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
+    layout->addWidget(horizontalRule(this));
     m_model = new WorkerListModel(this);
     m_rows = workerList("workerRows", m_model, new WorkerRowDelegate(WorkerRowDelegate::Form::paneRow, this), this);
     m_rows->setItemGap(4);

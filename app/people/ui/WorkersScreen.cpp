@@ -6,6 +6,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -563,9 +564,7 @@ void WorkersScreen::openActions(const Worker& worker)
         entry("workerActionCall", commonTexts::call, materialIcon::phone, QColor(0x4C, 0xAF, 0x50));
     if (worker.email && !worker.email->isEmpty())
         entry("workerActionEmail", workersScreenTexts::sendEmail, materialIcon::mail, QColor(0x21, 0x96, 0xF3));
-    auto* divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
+    layout->addWidget(horizontalRule(content));
     entry("workerActionDelete", commonTexts::deleteText, materialIcon::deleteOutline, theme.scheme.error);
     AppBottomSheet::Options options;
     options.title = worker.name;

@@ -39,6 +39,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QWheelEvent>
 #include <QTabBar>
 #include <QTest>
@@ -346,6 +347,10 @@ RealApp::RealApp(const QString& shots, int width, int height)
     qputenv("XDG_CONFIG_HOME", m_folder.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", m_folder.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CACHE_HOME", m_folder.filePath(QStringLiteral("cache")).toUtf8());
+    // QSettings reads XDG_CONFIG_HOME once a process: without this, every later window of the
+    // process would read and write the first one's settings (its language among them).
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.filePath(QStringLiteral("config")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.filePath(QStringLiteral("config")));
     const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
     if (!build.isEmpty() && qEnvironmentVariableIsEmpty("QUORVANE_ASSETS_DIR"))
         qputenv("QUORVANE_ASSETS_DIR", (build + QStringLiteral("/assets")).toUtf8());

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -111,9 +112,7 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
     m_none->setAlignment(Qt::AlignCenter);
     column->addWidget(m_none);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(horizontalRule(this));
     auto* footer = new QHBoxLayout();
     m_count = plainTextLabel(QString(), this);
     m_count->setObjectName(u"avoidCountriesCount"_s);

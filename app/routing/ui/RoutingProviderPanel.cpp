@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -214,9 +215,7 @@ void TruckAccessPanel::rebuild()
     note->setWordWrap(true);
     bodyColumn->addWidget(note);
     for (int i = 0; i < content.items.size(); ++i) {
-        auto* divider = new QFrame(body);
-        divider->setFrameShape(QFrame::HLine);
-        bodyColumn->addWidget(divider);
+        bodyColumn->addWidget(horizontalRule(body));
         auto* item = new QWidget(body);
         item->setObjectName(u"truckAccessItem-%1"_s.arg(i));
         auto* lines = new QVBoxLayout(item);

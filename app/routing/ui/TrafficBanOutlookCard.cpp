@@ -41,12 +41,6 @@ constexpr TextPair noUpcoming{"No upcoming restrictions", "Няма предст
 
 namespace {
 
-void outlineCard(QFrame* frame)
-{
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
-                             .arg(frame->objectName(), cssColor(AppPalette::of(frame).neutral200)));
-}
-
 QWidget* outlookHeader(bool stale, const std::function<void()>& onViewAll, QWidget* parent)
 {
     const AppStrings& s = AppStrings::of(parent);
@@ -89,8 +83,7 @@ QWidget* outlookHeader(bool stale, const std::function<void()>& onViewAll, QWidg
 QFrame* outlookShell(const std::function<void()>& onViewAll, QWidget* content, QWidget* parent)
 {
     auto* shell = new QFrame(parent);
-    shell->setObjectName(QStringLiteral("trafficBanOutlookShell"));
-    outlineCard(shell);
+    outlineTrafficBanFrame(shell, QStringLiteral("trafficBanOutlookShell"));
     auto* column = new QVBoxLayout(shell);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -167,8 +160,7 @@ QFrame* countryTile(const TrafficBanCountry& country, int width, QWidget* parent
 TrafficBanOutlookCard::TrafficBanOutlookCard(Inputs inputs, Actions actions, QWidget* parent)
     : QFrame(parent), m_inputs(std::move(inputs)), m_actions(std::move(actions))
 {
-    setObjectName(QStringLiteral("transport-traffic-ban-summary"));
-    outlineCard(this);
+    outlineTrafficBanFrame(this, QStringLiteral("transport-traffic-ban-summary"));
     setCursor(Qt::PointingHandCursor);
     const AppStrings& s = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
     const Language language = s.language();

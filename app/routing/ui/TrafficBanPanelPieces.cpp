@@ -20,9 +20,7 @@ namespace quorvane {
 
 void outlineTrafficBanFrame(QFrame* frame, const QString& name)
 {
-    frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
-                             .arg(name, cssColor(AppPalette::of(frame).neutral200)));
+    outlineFrame(frame, name, AppPalette::of(frame).neutral200, 12);
 }
 
 void muteTrafficBanLabel(QLabel* label)

@@ -67,13 +67,24 @@ QLabel* plain(const QString& text, const QString& name, QWidget* parent)
     return label;
 }
 
-QFrame* card(const QString& name, QWidget* parent)
+struct TitledCard {
+    QFrame* box;
+    QVBoxLayout* column;
+};
+
+// An outlined card in `host`, 16 px inside its edge, that opens with its title in the medium title
+// type.
+TitledCard titledCard(const QString& name, const QString& title, const QString& titleName, int spacing, QWidget* host)
 {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
-                             .arg(name, cssColor(AppPalette::of(parent).neutral200)));
-    return frame;
+    auto* box = new QFrame(host);
+    outlineTrafficBanFrame(box, name);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(spacing);
+    QLabel* heading = plain(title, titleName, box);
+    heading->setFont(themeOf(host).font(TextStyleRole::titleMedium));
+    column->addWidget(heading);
+    return {box, column};
 }
 
 
@@ -309,13 +320,8 @@ void TrafficBansScreen::rebuildFilter()
     if (m_selectedCountry && std::none_of(countries.begin(), countries.end(),
                                  [&](const TrafficBanFilterCountry& c) { return c.code == *m_selectedCountry; }))
         m_selectedCountry.reset();
-    QFrame* box = card(QStringLiteral("trafficBanFilterCard"), m_filterHost);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    auto* title = plain(s(trafficBansTexts::filterTitle), QStringLiteral("trafficBanFilterTitle"), box);
-    title->setFont(themeOf(this).font(TextStyleRole::titleMedium));
-    column->addWidget(title);
+    const auto [box, column] = titledCard(QStringLiteral("trafficBanFilterCard"), s(trafficBansTexts::filterTitle),
+        QStringLiteral("trafficBanFilterTitle"), 12, m_filterHost);
     column->addWidget(plain(s(trafficBansTexts::countryFilter), QStringLiteral("trafficBanCountryFilterLabel"), box));
     auto* combo = new QComboBox(box);
     combo->setObjectName(QStringLiteral("trafficBanCountryFilter"));
@@ -385,7 +391,8 @@ void TrafficBansScreen::rebuildWarnings()
         return;
     }
     if (warnings.hasError()) {
-        QFrame* box = card(QStringLiteral("trafficBanWarningsErrorCard"), m_warningsHost);
+        auto* box = new QFrame(m_warningsHost);
+        outlineTrafficBanFrame(box, QStringLiteral("trafficBanWarningsErrorCard"));
         auto* column = new QVBoxLayout(box);
         column->addWidget(plain(s(trafficBansTexts::warningsFailed) + trafficBanErrorText(warnings.error()),
             QStringLiteral("trafficBanWarningsError"), box));
@@ -393,13 +400,8 @@ void TrafficBansScreen::rebuildWarnings()
         return;
     }
     const TrafficBanWarningsView view = trafficBanWarningsView(warnings.value(), m_selectedCountry, m_showNight);
-    QFrame* box = card(QStringLiteral("trafficBanWarningsCard"), m_warningsHost);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-    auto* title = plain(s(routingSharedTexts::warningsTitle), QStringLiteral("trafficBanWarningsTitle"), box);
-    title->setFont(themeOf(this).font(TextStyleRole::titleMedium));
-    column->addWidget(title);
+    const auto [box, column] = titledCard(QStringLiteral("trafficBanWarningsCard"), s(routingSharedTexts::warningsTitle),
+        QStringLiteral("trafficBanWarningsTitle"), 8, m_warningsHost);
     auto* toggle = new QCheckBox(s(trafficBansTexts::nightSwitch) + QString::number(view.nightCount) + u')', box);
     toggle->setObjectName(QStringLiteral("trafficBanNightSwitch"));
     toggle->setChecked(m_showNight);

@@ -1,7 +1,9 @@
 #include "settings/ui/AuditDetailPanel.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/audit/AuditLabels.h"
 #include "settings/audit/AuditPresentation.h"
@@ -23,21 +25,17 @@ namespace quorvane {
 namespace {
 
 
-QLabel* textLabel(const QString& text, QWidget* parent, bool selectable = false, const QString& name = QString())
+// Values and technical details can be selected and copied.
+QLabel* selectableTextLabel(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    if (selectable)
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (!name.isEmpty())
-        label->setObjectName(name);
+    QLabel* label = wrappedTextLabel(text, name, parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
 QLabel* boldLabel(const QString& text, QWidget* parent, int pixelSize = 0)
 {
-    QLabel* label = textLabel(text, parent);
+    QLabel* label = wrappedTextLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
     if (pixelSize > 0)
@@ -46,21 +44,12 @@ QLabel* boldLabel(const QString& text, QWidget* parent, int pixelSize = 0)
     return label;
 }
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.outlineVariant)));
-    return line;
-}
-
 // A label over its value, or beside it in a 145 px column from 450 px of width.
 QWidget* technicalRow(const QString& label, const QString& value, QWidget* parent)
 {
-    QLabel* name = textLabel(label, nullptr);
+    QLabel* name = wrappedTextLabel(label, nullptr);
     name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.onSurfaceVariant)));
-    QLabel* text = textLabel(value, nullptr, true);
+    QLabel* text = selectableTextLabel(value, {}, nullptr);
     auto* row = new AuditResponsivePair(name, text, 450, 12, 145, parent);
     row->setObjectName(QStringLiteral("auditTechnicalRow"));
     return row;
@@ -88,7 +77,7 @@ QWidget* collapsibleSection(const QString& key, const QString& title, const QStr
     toggle->setCheckable(true);
     toggle->setChecked(isOpen);
     column->addWidget(toggle, 0, Qt::AlignLeft);
-    QLabel* caption = textLabel(subtitle, section);
+    QLabel* caption = wrappedTextLabel(subtitle, section);
     caption->setContentsMargins(28, 0, 0, 0);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.onSurfaceVariant)));
     column->addWidget(caption);
@@ -118,10 +107,10 @@ QWidget* valueBlock(const QString& label, const QString& value, const QString& n
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QLabel* caption = textLabel(label, block);
+    QLabel* caption = wrappedTextLabel(label, block);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.onSurfaceVariant)));
     column->addWidget(caption);
-    column->addWidget(textLabel(value, block, true, name + QStringLiteral("Value")));
+    column->addWidget(selectableTextLabel(value, name + QStringLiteral("Value"), block));
     return block;
 }
 
@@ -135,11 +124,10 @@ void addFieldResults(const AuditTrailViewState& state, Language language, QVBoxL
     if (kept.isEmpty()) {
         const bool noChanges = std::all_of(state.detailEvents.cbegin(), state.detailEvents.cend(),
             [](const AuditEvent& e) { return e.changes.isEmpty(); });
-        column->addWidget(textLabel(noChanges ? auditEventSentence(state.detailEvents.first(), language)
+        column->addWidget(wrappedTextLabel(noChanges ? auditEventSentence(state.detailEvents.first(), language)
                                               : TextPair{"Only technical system fields changed.",
                                                     "Променени са само технически системни полета."}
-                                                    .pick(language),
-            parent, false, QStringLiteral("auditResultNone")));
+                                                    .pick(language), QStringLiteral("auditResultNone"), parent));
         return;
     }
     for (const AuditFieldResult& result : kept) {
@@ -148,10 +136,10 @@ void addFieldResults(const AuditTrailViewState& state, Language language, QVBoxL
         auto* cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(0, 0, 0, 0);
         cardColumn->setSpacing(4);
-        cardColumn->addWidget(divider(card));
+        cardColumn->addWidget(horizontalRule(card, themeOf(card).scheme.outlineVariant));
         cardColumn->addWidget(boldLabel(auditFieldLabel(result.fieldPath, language), card));
         if (const std::optional<QString> note = auditFieldResultNote(result.kind, language)) {
-            QLabel* noteLabel = textLabel(*note, card, false, QStringLiteral("auditFieldNote"));
+            QLabel* noteLabel = wrappedTextLabel(*note, QStringLiteral("auditFieldNote"), card);
             noteLabel->setStyleSheet(
                 QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.onSurfaceVariant)));
             cardColumn->addWidget(noteLabel);
@@ -228,7 +216,7 @@ QWidget* auditErrorBox(const QString& objectName, const QString& text, std::func
     box->setObjectName(objectName);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(8, 8, 8, 8);
-    QLabel* label = textLabel(text, box, false, objectName + QStringLiteral("Text"));
+    QLabel* label = wrappedTextLabel(text, objectName + QStringLiteral("Text"), box);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
     column->addWidget(label);
@@ -246,10 +234,9 @@ QWidget* buildAuditDetailPanel(const AuditTrailViewState& state, QSet<QString>& 
     const Language language = AppStrings::of(parent).language();
     const std::optional<AuditActivity> activity = state.selectedActivity();
     if (!activity) {
-        auto* hint = textLabel(TextPair{"Select an activity to see what changed.",
+        auto* hint = wrappedTextLabel(TextPair{"Select an activity to see what changed.",
                                    "Изберете активност, за да видите какво се е променило."}
-                                   .pick(language),
-            parent, false, QStringLiteral("auditDetailEmpty"));
+                                   .pick(language), QStringLiteral("auditDetailEmpty"), parent);
         hint->setAlignment(Qt::AlignCenter);
         return hint;
     }
@@ -271,13 +258,11 @@ QWidget* buildAuditDetailPanel(const AuditTrailViewState& state, QSet<QString>& 
     QLabel* headline = boldLabel(auditActivityHeadline(*activity, language), content, 17);
     headline->setObjectName(QStringLiteral("auditDetailHeadline"));
     column->addWidget(headline);
-    column->addWidget(textLabel(auditActorDisplay(newest, language) + QStringLiteral(" · ") +
-            formatAuditDateTime(newest.occurredAt, language),
-        content, false, QStringLiteral("auditDetailActor")));
+    column->addWidget(wrappedTextLabel(auditActorDisplay(newest, language) + QStringLiteral(" · ") +
+            formatAuditDateTime(newest.occurredAt, language), QStringLiteral("auditDetailActor"), content));
     if (k >= 2)
-        column->addWidget(textLabel(auditActivityTimeRange(*activity, language) + QStringLiteral(" · ") +
-                auditEditCountText(k, language),
-            content, false, QStringLiteral("auditDetailRange")));
+        column->addWidget(wrappedTextLabel(auditActivityTimeRange(*activity, language) + QStringLiteral(" · ") +
+                auditEditCountText(k, language), QStringLiteral("auditDetailRange"), content));
 
     if (state.detailLoading) {
         column->addWidget(auditBusyBar(content, QStringLiteral("auditDetailLoading"), 4));
@@ -302,10 +287,10 @@ QWidget* buildAuditDetailPanel(const AuditTrailViewState& state, QSet<QString>& 
     heading->setObjectName(QStringLiteral("auditResultHeading"));
     column->addWidget(heading);
     const int total = totalAuditChangeCount(*activity);
-    column->addWidget(textLabel(language == Language::bulgarian
+    column->addWidget(wrappedTextLabel(language == Language::bulgarian
             ? auditCountText(total, {"", "записана промяна"}, {"", "записани промени"}, language)
             : QString::number(total) + QStringLiteral(" recorded ") + (total == 1 ? u"change"_qs : u"changes"_qs),
-        content, false, QStringLiteral("auditResultTotal")));
+        QStringLiteral("auditResultTotal"), content));
     addFieldResults(state, language, column, content);
 
     if (activity->possiblyIncomplete && state.hasMoreOlder) {
@@ -330,29 +315,27 @@ QWidget* buildAuditDetailPanel(const AuditTrailViewState& state, QSet<QString>& 
                 auto* entryColumn = new QVBoxLayout(entry);
                 entryColumn->setContentsMargins(0, 0, 0, 0);
                 entryColumn->setSpacing(3);
-                QLabel* when = textLabel(formatAuditDateTime(event.occurredAt, language) + QStringLiteral(" · ") +
-                        auditActorDisplay(event, language),
-                    entry);
+                QLabel* when = wrappedTextLabel(formatAuditDateTime(event.occurredAt, language) + QStringLiteral(" · ") +
+                        auditActorDisplay(event, language), entry);
                 when->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
                                         .arg(cssColor(themeOf(host).scheme.onSurfaceVariant)));
                 entryColumn->addWidget(when);
                 entryColumn->addWidget(boldLabel(auditEventSentence(event, language), entry));
                 if (event.changes.isEmpty())
-                    entryColumn->addWidget(textLabel(TextPair{"No individual field changes were recorded for this activity.",
+                    entryColumn->addWidget(wrappedTextLabel(TextPair{"No individual field changes were recorded for this activity.",
                                                          "За тази активност няма записани промени по отделни полета."}
-                                                         .pick(language),
-                        entry, false, QStringLiteral("auditEditNoChanges")));
+                                                         .pick(language), QStringLiteral("auditEditNoChanges"), entry));
                 QList<AuditEventChange> changes = event.changes;
                 std::stable_sort(changes.begin(), changes.end(),
                     [](const AuditEventChange& a, const AuditEventChange& b) { return a.sortOrder < b.sortOrder; });
                 for (const AuditEventChange& change : changes) {
                     if (isTechnicalAuditField(change.fieldPath))
                         continue;
-                    entryColumn->addWidget(textLabel(auditFieldLabel(change.fieldPath, language), entry));
+                    entryColumn->addWidget(wrappedTextLabel(auditFieldLabel(change.fieldPath, language), entry));
                     entryColumn->addWidget(
-                        textLabel(describeAuditChange(change, language), entry, true, QStringLiteral("auditChangeSentence")));
+                        selectableTextLabel(describeAuditChange(change, language), QStringLiteral("auditChangeSentence"), entry));
                 }
-                body->addWidget(divider(host));
+                body->addWidget(horizontalRule(host, themeOf(host).scheme.outlineVariant));
                 body->addWidget(entry);
             }
         }));
@@ -365,14 +348,14 @@ QWidget* buildAuditDetailPanel(const AuditTrailViewState& state, QSet<QString>& 
         openSections, content, [&](QVBoxLayout* body, QWidget* host) {
             for (const AuditEvent& event : state.detailEvents) {
                 const AuditTechnicalEntry entry = auditTechnicalDetailsEntry(event, language);
-                body->addWidget(divider(host));
+                body->addWidget(horizontalRule(host, themeOf(host).scheme.outlineVariant));
                 for (const AuditTechnicalRow& row : entry.rows)
                     body->addWidget(technicalRow(row.label, row.value, host));
-                body->addWidget(textLabel(entry.eventId, host, true, QStringLiteral("auditTechnicalEventId")));
+                body->addWidget(selectableTextLabel(entry.eventId, QStringLiteral("auditTechnicalEventId"), host));
                 for (const AuditTechnicalRow& row : entry.changes)
                     body->addWidget(technicalRow(row.label, row.value, host));
                 if (!entry.metadata.isEmpty()) {
-                    QLabel* metadata = textLabel(entry.metadata, host, true, QStringLiteral("auditTechnicalMetadata"));
+                    QLabel* metadata = selectableTextLabel(entry.metadata, QStringLiteral("auditTechnicalMetadata"), host);
                     metadata->setFont(QFont(QStringLiteral("monospace")));
                     body->addWidget(metadata);
                 }

@@ -8,6 +8,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/audit/AuditLabels.h"
 #include "settings/audit/AuditPresentation.h"
@@ -63,16 +64,6 @@ protected:
 private:
     std::function<void()> m_onClick;
 };
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = QString())
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 // A centred spinner (an endless bar) filling the space it is given.
 QWidget* centredBusy(QWidget* parent, const QString& name)
@@ -242,7 +233,7 @@ void AuditTrailView::renderFilterBar()
         m_bar = new QWidget(this);
         m_bar->setObjectName(QStringLiteral("auditFilterBar"));
         m_outer->insertWidget(0, m_bar);
-        m_recordLine = plainLabel(QString(), m_bar, QStringLiteral("auditRecordScope"));
+        m_recordLine = wrappedTextLabel(QString(), QStringLiteral("auditRecordScope"), m_bar);
         m_search = new QLineEdit(m_bar);
         m_search->setObjectName(QStringLiteral("audit-search"));
         m_search->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 18),
@@ -382,7 +373,7 @@ void AuditTrailView::render()
         auto* stateColumn = new QVBoxLayout(state);
         stateColumn->addStretch(1);
         stateColumn->addWidget(settingsIconLabel(materialIcon::lock, 40, themeOf(this).scheme.onSurfaceVariant, state), 0, Qt::AlignHCenter);
-        QLabel* text = plainLabel(strings({"You do not have access to the audit trail.", "Нямате достъп до одитната хронология."}), state);
+        QLabel* text = wrappedTextLabel(strings({"You do not have access to the audit trail.", "Нямате достъп до одитната хронология."}), state);
         text->setAlignment(Qt::AlignCenter);
         stateColumn->addWidget(text);
         stateColumn->addStretch(1);
@@ -507,7 +498,7 @@ QWidget* AuditTrailView::buildTimeline(QWidget* parent)
     for (qsizetype i = 0; i < activities.size(); ++i) {
         const Instant when = activities[i].events.first().occurredAt;
         if (i == 0 || !isSameLocalDay(when, activities[i - 1].events.first().occurredAt)) {
-            QLabel* header = plainLabel(auditDayHeaderText(when, now, language), content, QStringLiteral("auditDayHeader"));
+            QLabel* header = wrappedTextLabel(auditDayHeaderText(when, now, language), QStringLiteral("auditDayHeader"), content);
             QFont font = header->font();
             font.setBold(true);
             header->setFont(font);
@@ -545,7 +536,7 @@ QWidget* AuditTrailView::buildActivityTile(const AuditActivity& activity, QWidge
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(12, 8, 10, 8);
     column->setSpacing(2);
-    QLabel* headline = plainLabel(auditActivityHeadline(activity, language), tile, QStringLiteral("auditActivityHeadline"));
+    QLabel* headline = wrappedTextLabel(auditActivityHeadline(activity, language), QStringLiteral("auditActivityHeadline"), tile);
     QFont font = headline->font();
     font.setBold(true);
     headline->setFont(font);
@@ -555,15 +546,15 @@ QWidget* AuditTrailView::buildActivityTile(const AuditActivity& activity, QWidge
     QString second = auditActorDisplay(newest, language) + QStringLiteral(" · ") + auditActivityTimeRange(activity, language);
     if (activity.events.size() >= 2)
         second += QStringLiteral(" · ") + auditEditCountText(activity.events.size(), language);
-    QLabel* secondLine = plainLabel(second, tile, QStringLiteral("auditActivityActor"));
+    QLabel* secondLine = wrappedTextLabel(second, QStringLiteral("auditActivityActor"), tile);
     secondLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(scheme.onSurfaceVariant)));
     column->addWidget(secondLine);
     const QString fields = auditActivityFieldsLine(activity, language);
     if (!fields.isEmpty())
-        column->addWidget(plainLabel(fields, tile, QStringLiteral("auditActivityFields")));
+        column->addWidget(wrappedTextLabel(fields, QStringLiteral("auditActivityFields"), tile));
     const QString badges = auditActivityBadgesLine(activity, language);
     if (!badges.isEmpty()) {
-        QLabel* badgeLine = plainLabel(badges, tile, QStringLiteral("auditActivityBadges"));
+        QLabel* badgeLine = wrappedTextLabel(badges, QStringLiteral("auditActivityBadges"), tile);
         badgeLine->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(scheme.tertiary)));
         column->addWidget(badgeLine);
     }
@@ -579,10 +570,10 @@ QWidget* AuditTrailView::buildFooter(QWidget* parent)
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 12, 0, 12);
     const qsizetype n = s.timelineEvents.size();
-    QLabel* count = plainLabel(strings.language() == Language::bulgarian
+    QLabel* count = wrappedTextLabel(strings.language() == Language::bulgarian
             ? auditCountText(n, {"", "зареден запис"}, {"", "заредени записа"}, Language::bulgarian)
             : QString::number(n) + QStringLiteral(" loaded ") + (n == 1 ? u"record"_qs : u"records"_qs),
-        footer, QStringLiteral("auditLoadedCount"));
+        QStringLiteral("auditLoadedCount"), footer);
     count->setAlignment(Qt::AlignCenter);
     column->addWidget(count);
     if (s.loadOlderError)
@@ -616,7 +607,7 @@ QWidget* AuditTrailView::buildEmptyState(QWidget* parent)
                                      "Няма одит събития, отговарящи на текущите филтри."},
              TextPair{"Once users change company data, the audit timeline will appear here.",
                  "След като потребителите променят фирмени данни, тук ще се появи хронологията на одита."}}) {
-        QLabel* label = plainLabel(strings(text), state);
+        QLabel* label = wrappedTextLabel(strings(text), state);
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
     }
@@ -657,7 +648,7 @@ QCoro::Task<void> AuditTrailView::openFilterDialog()
 
     const auto addMenu = [&](const QString& name, TextPair label, TextPair all, const std::optional<QString>& current,
                              QStringList choices, const QSet<QString>& seen, std::function<QString(const QString&)> text) {
-        column->addWidget(plainLabel(strings(label), form));
+        column->addWidget(wrappedTextLabel(strings(label), form));
         for (const QString& value : seen)
             choices.append(value);
         QComboBox* combo = filterMenu(name, current, choices, strings(all), text, form);

@@ -86,15 +86,6 @@ QLabel* mutedLabel(const QString& text, QWidget* parent, const QString& name = Q
     return label;
 }
 
-QLabel* errorLabel(QWidget* parent, const QString& name)
-{
-    auto* label = plainTextLabel(parent);
-    label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
-    label->hide();
-    return label;
-}
-
 QLineEdit* field(const QString& name, const QString& value, const QString& hint, QWidget* parent)
 {
     auto* edit = new QLineEdit(value, parent);
@@ -211,7 +202,7 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountEditorSheet(QWidget* cont
         column->addWidget(edit);
         edits.append(edit);
         if (!required) {
-            required = errorLabel(content, QStringLiteral("sheetBankNameError"));
+            required = errorTextLine(QStringLiteral("sheetBankNameError"), content);
             column->addWidget(required);
         }
     }

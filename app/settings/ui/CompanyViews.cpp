@@ -8,6 +8,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/MessageHost.h"
@@ -488,9 +489,7 @@ void CompanySectionView::addContactCard(QVBoxLayout* column, const CompanyProfil
     if (typing && typing->isEnabled())
         typing->setFocus();
     if (!profile.countryCode.isEmpty()) {
-        auto* line = new QFrame(contact);
-        line->setFrameShape(QFrame::HLine);
-        contactLayout->addWidget(line);
+        contactLayout->addWidget(horizontalRule(contact));
         contactLayout->addWidget(new DefaultCurrencyRow(m_account, owner, contact));
     }
     column->addWidget(contact);
@@ -578,9 +577,7 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountDialog(QWidget* context, 
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(header);
-    auto* line = new QFrame(dialog);
-    line->setFrameShape(QFrame::HLine);
-    layout->addWidget(line);
+    layout->addWidget(horizontalRule(dialog));
 
     auto* nameLabel = fieldLabel(strings({"Bank Name", "Име на банката"}) + QStringLiteral(" <span style=\"color: %1;\">*</span>")
                                                                                .arg(cssColor(theme.scheme.error)),
@@ -611,9 +608,7 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountDialog(QWidget* context, 
     currency->setObjectName(QStringLiteral("currencyField"));
     layout->addWidget(currency);
 
-    auto* lower = new QFrame(dialog);
-    lower->setFrameShape(QFrame::HLine);
-    layout->addWidget(lower);
+    layout->addWidget(horizontalRule(dialog));
     addDialogFooter(dialog, layout, QStringLiteral("bankAccountCancel"), strings({"Cancel", "Отказ"}),
         QStringLiteral("bankAccountSave"),
         strings(editing ? TextPair{"Save Changes", "Запази промените"} : TextPair{"Add Account", "Добави сметка"}));

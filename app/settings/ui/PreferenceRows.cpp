@@ -4,6 +4,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -50,10 +51,7 @@ QWidget* rowsGroup(const QString& title, const QString& anchor, const QList<QWid
     auto* block = new SettingsGroupBlock(title, anchor, parent);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0) {
-            auto* divider = new QFrame(block);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.outlineVariant)));
-            block->rows()->addWidget(divider);
+            block->rows()->addWidget(horizontalRule(block, themeOf(parent).scheme.outlineVariant));
         }
         block->rows()->addWidget(rows.at(i));
     }

@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -126,10 +127,7 @@ SettingsSectionHeader::SettingsSectionHeader(const QString& title, const QString
     if (status)
         line->addWidget(new SettingsSaveStatusChip(*status, this), 0, Qt::AlignTop);
     outer->addLayout(line);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.outlineVariant)));
-    outer->addWidget(divider);
+    outer->addWidget(horizontalRule(this, themeOf(this).scheme.outlineVariant));
 }
 
 SettingsGroupBlock::SettingsGroupBlock(const QString& title, const QString& anchor, QWidget* parent) : QWidget(parent)

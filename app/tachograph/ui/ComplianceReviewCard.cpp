@@ -13,6 +13,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -725,9 +726,7 @@ void ComplianceReviewCard::rebuild()
     }
 
     // The evidence.
-    auto* divider = new QFrame(m_body);
-    divider->setFrameShape(QFrame::HLine);
-    m_bodyLayout->addWidget(divider);
+    m_bodyLayout->addWidget(horizontalRule(m_body));
     QLabel* heading = plainTextLabel(s(evidenceHeading), QStringLiteral("exceptionEvidenceHeading"), m_body);
     QFont bold = heading->font();
     bold.setBold(true);

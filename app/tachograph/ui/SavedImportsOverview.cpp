@@ -42,8 +42,7 @@ QWidget* makeTachoStatCard(const QString& objectName, const QString& title, cons
 {
     const AppPalette& p = AppPalette::of(parent);
     auto* card = new QFrame(parent);
-    card->setObjectName(objectName);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 10px; }").arg(objectName, cssColor(p.neutral200)));
+    outlineFrame(card, objectName, p.neutral200, 10);
     auto* column = new QVBoxLayout(card);
     const int pad = compact ? 12 : 16;
     column->setContentsMargins(pad, pad, pad, pad);

@@ -12,6 +12,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TachographDatePicker.h"
@@ -288,10 +289,7 @@ TachoDaySelector::TachoDaySelector(QDate selected, QList<TachoDailyRecord> recor
     column->addLayout(navigator);
 
     if (!records.isEmpty()) {
-        auto* divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(p.neutral200)));
-        column->addWidget(divider);
+        column->addWidget(horizontalRule(this, p.neutral200));
         column->addWidget(caption(availableDates));
         auto* strip = new QWidget(this);
         strip->setObjectName(QStringLiteral("tachoAvailableDates"));
@@ -400,10 +398,7 @@ QWidget* makeTachoIdentityCard(const TachoDriver& identity, const QList<TachoVeh
     else if (unit)
         subtitle = s(vehicleUnit);
     if (!subtitle.isEmpty()) {
-        auto* divider = new QFrame(card);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(p.neutral200)));
-        column->addWidget(divider);
+        column->addWidget(horizontalRule(card, p.neutral200));
         auto* line = new QHBoxLayout;
         line->addWidget(tachoDayParts::iconLabel(materialIcon::business, p.neutral500, 16, card));
         line->addWidget(tachoDayParts::styledText(subtitle, QStringLiteral("tachoIdentitySubtitle"), card, QFont::Normal, p.neutral600), 1);

@@ -59,9 +59,7 @@ QWidget* sectionHeading(const QString& title, const QString& subtitle, QWidget* 
 QFrame* card(const QString& name, int padding, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 10px; }")
-                             .arg(name, cssColor(AppPalette::of(parent).neutral200)));
+    outlineFrame(frame, name, AppPalette::of(parent).neutral200, 10);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(padding, padding, padding, padding);
     return frame;

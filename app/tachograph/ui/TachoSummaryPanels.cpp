@@ -93,8 +93,7 @@ QWidget* makeTachoSummaryPanel(const QString& key, const QString& title, const Q
 {
     const AppPalette& p = AppPalette::of(parent);
     auto* panel = new QFrame(parent);
-    panel->setObjectName(key);
-    panel->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 10px; }").arg(key, cssColor(p.neutral200)));
+    outlineFrame(panel, key, p.neutral200, 10);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);

@@ -8,6 +8,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "tachograph/api/TachoFileModel.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
@@ -115,9 +116,7 @@ QCoro::Task<void> WorkerDriverHoursCard::reload()
     header->addWidget(heading, 1);
     header->addWidget(iconLabel(materialIcon::chevronRight));
     m_layout->addLayout(header);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    m_layout->addWidget(divider);
+    m_layout->addWidget(horizontalRule(this));
     auto* values = new QHBoxLayout;
     values->setSpacing(24);
     const std::pair<TextPair, qint64> shown[] = {{driveToday, mine->dailyDrivingMinutes}, {untilBreak, mine->minutesUntilBreak},

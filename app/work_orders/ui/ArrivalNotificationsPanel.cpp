@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ScreenState.h"
@@ -244,9 +245,7 @@ void ArrivalNotificationsPanel::rebuild()
     dim(arrivalBlock, ctx.gpsReady() && arrival.enabled);
     column->addWidget(arrivalBlock);
 
-    auto* divider = new QFrame(m_content);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(horizontalRule(m_content));
 
     auto* etaHeading = new QHBoxLayout;
     auto* icon = plainTextLabel(QString(QChar(materialIcon::search)), m_content);

@@ -34,16 +34,6 @@ constexpr TextPair importMore{"Import more documents", "Импорт на още
 } // namespace overviewTexts
 
 
-// A wrapping plain-text label, named when a name is given.
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
-{
-    QLabel* label = plainTextLabel(text, parent);
-    label->setWordWrap(true);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 // The card's snapshot of a row: the saved work order and how its attachment stands now.
 BulkImportResultRow resultRowOf(const BulkImportRow& row)
 {
@@ -105,7 +95,7 @@ void BulkImportOverviewContent::rebuild()
     column->setSpacing(0);
     if (window() != this)
         window()->setWindowTitle(strings(commonTexts::bulkImportOverview));
-    QLabel* title = plainLabel(strings(commonTexts::bulkImportOverview), this, u"bulkImportOverviewTitle"_s);
+    QLabel* title = wrappedTextLabel(strings(commonTexts::bulkImportOverview), u"bulkImportOverviewTitle"_s, this);
     QFont large = title->font();
     large = scaledBy(large, (m_asSheet ? 1.4 : 1.3));
     title->setFont(large);

@@ -97,16 +97,6 @@ QPushButton* iconButton(const QString& name, char16_t icon, const QString& text,
     return button;
 }
 
-QLabel* errorLabel(const QString& name, QWidget* parent)
-{
-    auto* label = plainTextLabel(parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(parent).scheme.error)));
-    label->hide();
-    return label;
-}
-
 // The size of a dialog as a share of the window, within limits.
 QSize shareOfWindow(QWidget* parent, double w, int minW, int maxW, double h, int minH, int maxH)
 {
@@ -456,7 +446,7 @@ CommentTemplatesDialog::CommentTemplatesDialog(ProviderContainer& account,
     decorateEditorField(m_search, {.hint = strings(commentViewsTexts::search), .prefix = searchMark});
     connect(m_search, &QLineEdit::textChanged, this, &CommentTemplatesDialog::setQuery);
     column->addWidget(controlHeightBox(this, m_search, this));
-    m_failure = errorLabel(u"comment-templates-failure"_qs, this);
+    m_failure = errorTextLabel(u"comment-templates-failure"_qs, this);
     column->addWidget(m_failure);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -695,7 +685,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     m_name->setObjectName(u"comment-template-name-input"_qs);
     m_name->setStyleSheet(fieldStyle);
     column->addWidget(m_name);
-    m_nameError = errorLabel(u"comment-template-name-error"_qs, this);
+    m_nameError = errorTextLabel(u"comment-template-name-error"_qs, this);
     column->addWidget(m_nameError);
     // A message is about the text it was given: a change of the text takes it away.
     connect(m_name, &QLineEdit::textChanged, m_nameError, &QLabel::hide);
@@ -708,7 +698,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
         m_content->setMinimumHeight(line * 5 + 16);
         m_content->setMaximumHeight(line * 10 + 16);
         column->addWidget(m_content);
-        m_contentError = errorLabel(u"comment-template-content-error"_qs, this);
+        m_contentError = errorTextLabel(u"comment-template-content-error"_qs, this);
         column->addWidget(m_contentError);
         connect(m_content, &QPlainTextEdit::textChanged, m_contentError, &QLabel::hide);
     }
@@ -742,7 +732,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
         previewText->setStyleSheet(u"background: %1; border-radius: 8px; padding: 10px;"_qs.arg(cssColor(sectionFillColor(parent))));
         column->addWidget(previewText);
     }
-    m_failure = errorLabel(u"comment-template-save-failed"_qs, this);
+    m_failure = errorTextLabel(u"comment-template-save-failed"_qs, this);
     column->addWidget(m_failure);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);

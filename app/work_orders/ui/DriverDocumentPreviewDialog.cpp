@@ -4,6 +4,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -219,9 +220,7 @@ void DriverDocumentPreviewDialog::addAbovePages(QWidget* widget)
 
 void DriverDocumentPreviewDialog::addFooter(QWidget* widget)
 {
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    m_layout->addWidget(line);
+    m_layout->addWidget(horizontalRule(this));
     m_layout->addWidget(widget);
 }
 

@@ -1,6 +1,7 @@
 #include "work_orders/ui/DriverInstructionsSheet.h"
 
 #include "core/runtime/FutureProvider.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "work_orders/ui/ScreenProgressNote.h"
@@ -40,9 +41,7 @@ QWidget* newDriverInstructionsChoices(Language language, QWidget* parent)
     add("driver-copy-bulgarian", kCopyBulgarianText, DriverInstructionsAction::copyBulgarian, QStyle::SP_FileIcon);
     add("driver-copy-english", kCopyEnglishText, DriverInstructionsAction::copyEnglish, QStyle::SP_FileIcon);
     add("driver-copy-both", kCopyBothLanguages, DriverInstructionsAction::copyBoth, QStyle::SP_FileDialogDetailedView);
-    auto* divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(horizontalRule(content));
     add("driver-share-pdfs", kShareBothPdfs, DriverInstructionsAction::sharePdfs, QStyle::SP_DialogSaveButton);
     return content;
 }

@@ -3,6 +3,7 @@
 #include "core/format/DecimalInputFormatter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -190,9 +191,7 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     form->addWidget(m_additionalNote);
     form->addStretch();
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    outer->addWidget(divider);
+    outer->addWidget(horizontalRule(this));
     const CancelSaveButtons actions = addCancelSaveRow(this, outer, u"goods"_qs);
     m_cancel = actions.cancel;
     m_save = actions.save;

@@ -27,16 +27,6 @@ namespace quorvane {
 
 namespace {
 
-QLabel* textLabel(const QString& text, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 } // namespace
 
 TripDocumentsPanelView::TripDocumentsPanelView(TripDocumentsPanel& panel, QWidget* parent)
@@ -72,12 +62,12 @@ void TripDocumentsPanelView::rebuild()
     icon->setPixmap(materialIconOf(materialIcon::uploadFile, theme.scheme.primary, 24).pixmap(24, 24));
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    QLabel* title = textLabel(strings(tripDocumentTexts::title), self, u"tripDocumentsTitle"_s);
+    QLabel* title = wrappedTextLabel(strings(tripDocumentTexts::title), u"tripDocumentsTitle"_s, self);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     titles->addWidget(title);
-    QLabel* subtitle = textLabel(strings(tripDocumentTexts::subtitle), self, u"tripDocumentsSubtitle"_s);
+    QLabel* subtitle = wrappedTextLabel(strings(tripDocumentTexts::subtitle), u"tripDocumentsSubtitle"_s, self);
     subtitle->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -89,7 +79,7 @@ void TripDocumentsPanelView::rebuild()
     m_importButton->setEnabled(!m_panel.busy());
     connect(m_importButton, &QPushButton::clicked, this, [this] { showDocumentSourceSheet(); });
     m_layout->addWidget(m_importButton, 0, Qt::AlignLeft);
-    QLabel* caption = textLabel(strings(allowedFormats) + u" · "_s + strings(maxSize), self, u"tripDocumentsCaption"_s);
+    QLabel* caption = wrappedTextLabel(strings(allowedFormats) + u" · "_s + strings(maxSize), u"tripDocumentsCaption"_s, self);
     caption->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     m_layout->addWidget(caption);
 
@@ -101,7 +91,7 @@ void TripDocumentsPanelView::rebuild()
         auto* mark = plainTextLabel(banner);
         mark->setPixmap(materialIconOf(materialIcon::error, theme.scheme.error, 20).pixmap(20, 20));
         row->addWidget(mark, 0, Qt::AlignTop);
-        QLabel* text = textLabel(*m_panel.errorText(), banner, u"tripDocumentsErrorText"_s);
+        QLabel* text = wrappedTextLabel(*m_panel.errorText(), u"tripDocumentsErrorText"_s, banner);
         text->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
         row->addWidget(text, 1);
         auto* dismiss = new QToolButton(banner);
@@ -115,7 +105,7 @@ void TripDocumentsPanelView::rebuild()
 
     const QStringList& files = m_panel.selectedFiles();
     if (!files.isEmpty()) {
-        QLabel* count = textLabel(strings(selectedFiles).arg(files.size()), self, u"tripDocumentsSelectedCount"_s);
+        QLabel* count = wrappedTextLabel(strings(selectedFiles).arg(files.size()), u"tripDocumentsSelectedCount"_s, self);
         QFont countFont = count->font();
         countFont.setWeight(QFont::DemiBold);
         count->setFont(countFont);
@@ -126,7 +116,7 @@ void TripDocumentsPanelView::rebuild()
             tile->setStyleSheet(u"#tripDocumentsFile { border: 1px solid %1; border-radius: 8px; }"_s.arg(cssColor(theme.scheme.outlineVariant)));
             auto* row = new QHBoxLayout(tile);
             row->setContentsMargins(10, 6, 6, 6);
-            row->addWidget(textLabel(pickedFileSymbol(files[i]), tile, u"tripDocumentsFileSymbol"_s));
+            row->addWidget(wrappedTextLabel(pickedFileSymbol(files[i]), u"tripDocumentsFileSymbol"_s, tile));
             auto* texts = new QVBoxLayout;
             texts->setSpacing(0);
             auto* name = new QLabel(tile);
@@ -135,7 +125,7 @@ void TripDocumentsPanelView::rebuild()
             name->setText(name->fontMetrics().elidedText(pickedFileName(files[i]), Qt::ElideRight, 320));
             name->setToolTip(plainToolTip(pickedFileName(files[i])));
             texts->addWidget(name);
-            QLabel* size = textLabel(formatImportFileSize(m_panel.fileSizeOf(files[i])), tile, u"tripDocumentsFileSize"_s);
+            QLabel* size = wrappedTextLabel(formatImportFileSize(m_panel.fileSizeOf(files[i])), u"tripDocumentsFileSize"_s, tile);
             size->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
             texts->addWidget(size);
             row->addLayout(texts, 1);

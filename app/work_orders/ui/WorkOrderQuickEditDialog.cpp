@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "core/ui/FontSizes.h"
@@ -24,16 +25,6 @@ namespace quorvane {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& objectName = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
 QDate dayOf(Instant value)
 {
     return QDateTime::fromMSecsSinceEpoch(value.microsSinceEpoch() / 1000, QTimeZone::utc()).date();
@@ -54,7 +45,7 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
     setMaximumWidth(460);
     setMinimumWidth(360);
     auto* layout = new QVBoxLayout(this);
-    m_title = plainLabel(m_state.title(), this, u"quick-edit-title"_qs);
+    m_title = wrappedTextLabel(m_state.title(), u"quick-edit-title"_qs, this);
     QFont titleFont = m_title->font();
     titleFont = scaledBy(titleFont, 1.3);
     titleFont.setBold(true);
@@ -75,27 +66,27 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
     if (m_state.showsDistance()) {
         m_distance = addNumberField(u"quick-edit-distance"_qs, quickEditTexts::plannedDistance.pick(language),
             m_state.distanceText, false);
-        body->addWidget(plainLabel(quickEditTexts::distanceNote.pick(language), m_body, u"quick-edit-distance-note"_qs));
+        body->addWidget(wrappedTextLabel(quickEditTexts::distanceNote.pick(language), u"quick-edit-distance-note"_qs, m_body));
     }
     if (section == WorkOrderQuickEditSection::appointment && activityIndex && *activityIndex >= 0
         && *activityIndex < shown.activities.size()) {
         const TripActivity& stop = shown.activities.at(*activityIndex);
         if (!stop.companyName.value_or(QString()).isEmpty())
-            body->addWidget(plainLabel(*stop.companyName, m_body, u"quick-edit-stop-company"_qs));
-        body->addWidget(plainLabel(stop.address, m_body, u"quick-edit-stop-address"_qs));
+            body->addWidget(wrappedTextLabel(*stop.companyName, u"quick-edit-stop-company"_qs, m_body));
+        body->addWidget(wrappedTextLabel(stop.address, u"quick-edit-stop-address"_qs, m_body));
         m_date = new QDateEdit(dayOf(stop.dateTime), m_body);
         m_date->setObjectName(u"quick-edit-date"_qs);
         m_date->setCalendarPopup(true);
         const QDate shownDay = dayOf(stop.dateTime);
         m_date->setDateRange(QDate(shownDay.year() - 100, 1, 1), QDate(shownDay.year() + 100, 12, 31));
         body->addWidget(m_date);
-        body->addWidget(plainLabel(quickEditTexts::stopNote.pick(language), m_body, u"quick-edit-stop-note"_qs));
+        body->addWidget(wrappedTextLabel(quickEditTexts::stopNote.pick(language), u"quick-edit-stop-note"_qs, m_body));
         connect(m_date, &QDateEdit::dateChanged, this, [this](QDate date) { m_state.pickedDate = date; });
     }
     if (section == WorkOrderQuickEditSection::carrier) {
         const QString current = tripCounterpartyNames(shown).secondaryName;
-        body->addWidget(plainLabel(current, m_body, u"quick-edit-current-carrier"_qs));
-        body->addWidget(plainLabel(quickEditTexts::carrierWarning.pick(language), m_body, u"quick-edit-carrier-warning"_qs));
+        body->addWidget(wrappedTextLabel(current, u"quick-edit-current-carrier"_qs, m_body));
+        body->addWidget(wrappedTextLabel(quickEditTexts::carrierWarning.pick(language), u"quick-edit-carrier-warning"_qs, m_body));
         m_carrierSearch = new QLineEdit(m_body);
         m_carrierSearch->setObjectName(u"quick-edit-carrier-search"_qs);
         m_carrierSearch->setPlaceholderText(quickEditTexts::searchCarriers.pick(language));
@@ -122,9 +113,9 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
         m_carriers->setObjectName(u"quick-edit-carriers"_qs);
         m_carriers->setFixedHeight(220);
         body->addWidget(m_carriers);
-        m_noCarriers = plainLabel(commonTexts::noResultsFound.pick(language), m_body, u"quick-edit-no-carriers"_qs);
+        m_noCarriers = wrappedTextLabel(commonTexts::noResultsFound.pick(language), u"quick-edit-no-carriers"_qs, m_body);
         body->addWidget(m_noCarriers);
-        m_selectedCarrier = plainLabel({}, m_body, u"quick-edit-selected-carrier"_qs);
+        m_selectedCarrier = wrappedTextLabel({}, u"quick-edit-selected-carrier"_qs, m_body);
         body->addWidget(m_selectedCarrier);
         connect(m_carrierSearch, &QLineEdit::textChanged, this, [this](const QString& text) {
             m_state.carrierQuery = text;
@@ -144,9 +135,9 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
     }
     if (section == WorkOrderQuickEditSection::vehicle)
         buildVehicleBody();
-    m_fieldError = plainLabel({}, this, u"quick-edit-field-error"_qs);
+    m_fieldError = wrappedTextLabel({}, u"quick-edit-field-error"_qs, this);
     layout->addWidget(m_fieldError);
-    m_error = plainLabel({}, this, u"quick-edit-error"_qs);
+    m_error = wrappedTextLabel({}, u"quick-edit-error"_qs, this);
     layout->addWidget(m_error);
 
     const CancelSaveButtons actions = addCancelSaveRow(this, layout, u"quick-edit"_qs);
@@ -162,7 +153,7 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
 QLineEdit* WorkOrderQuickEditDialog::addNumberField(const QString& objectName, const QString& label, const QString& text, bool money)
 {
     auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
-    layout->addWidget(plainLabel(label, m_body, objectName + u"-label"_qs));
+    layout->addWidget(wrappedTextLabel(label, objectName + u"-label"_qs, m_body));
     auto* field = new QLineEdit(text, m_body);
     field->setObjectName(objectName);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -259,7 +250,7 @@ void WorkOrderQuickEditDialog::setVehicleLists(QList<Truck> trucks, QList<Truck>
 QComboBox* WorkOrderQuickEditDialog::addPlateField(const QString& objectName, const QString& label, const QString& text)
 {
     auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
-    layout->addWidget(plainLabel(label, m_body, objectName + u"-label"_qs));
+    layout->addWidget(wrappedTextLabel(label, objectName + u"-label"_qs, m_body));
     auto* box = new QComboBox(m_body);
     box->setObjectName(objectName);
     box->setEditable(true);
@@ -279,7 +270,7 @@ void WorkOrderQuickEditDialog::buildVehicleBody()
     m_driverName = addPlateField(u"quick-edit-driver-name"_qs, workOrderSharedTexts::pageDriverName.pick(m_language),
         shown.driverName.value_or(QString()));
     auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
-    layout->addWidget(plainLabel(workOrderSharedTexts::pageDriverPhone.pick(m_language), m_body, u"quick-edit-driver-phone-label"_qs));
+    layout->addWidget(wrappedTextLabel(workOrderSharedTexts::pageDriverPhone.pick(m_language), u"quick-edit-driver-phone-label"_qs, m_body));
     m_driverPhone = new QLineEdit(shown.driverPhone.value_or(QString()), m_body);
     m_driverPhone->setObjectName(u"quick-edit-driver-phone"_qs);
     m_driverPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);

@@ -14,6 +14,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateRangeControls.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/RefreshablePage.h"
 #include "core/ui/TextLabels.h"
@@ -65,9 +66,7 @@ QWidget* costHistoryBody(const FleetCostAnalysis& shown, const std::optional<QSt
         for (const auto& [category, amount] : shown.categoryTotals(group, selected))
             historyLines->addWidget(new CostLabelAmountRow(fleetCostCategoryLabel(language, category),
                 fleetCostMoney(amount, shown.currency), historyBody));
-        auto* divider = new QFrame(historyBody);
-        divider->setFrameShape(QFrame::HLine);
-        historyLines->addWidget(divider);
+        historyLines->addWidget(horizontalRule(historyBody));
         const QMap<QDate, double> months = shown.monthlyTotals(group, selected);
         for (auto month = months.constBegin(); month != months.constEnd(); ++month)
             historyLines->addWidget(new CostLabelAmountRow(formatYearMonth(month.key(), language),

@@ -444,10 +444,8 @@ CatalogEntryDialog::CatalogEntryDialog(VehicleInspectionRepository& repository, 
     m_name->setPlaceholderText(t(u"Name"_s));
     m_name->setMaxLength(120);
     column->addWidget(m_name);
-    m_nameError = plainTextLabel(t(u"Enter a name"_s), this);
-    m_nameError->setObjectName(u"catalogEntryNameError"_s);
-    m_nameError->setStyleSheet(u"color: %1;"_s.arg(cssColor(themeOf(this).scheme.error)));
-    m_nameError->hide();
+    m_nameError = errorTextLine(u"catalogEntryNameError"_s, this);
+    m_nameError->setText(t(u"Enter a name"_s));
     column->addWidget(m_nameError);
     m_service = new QCheckBox(t(u"Service / inspection"_s), this);
     m_service->setObjectName(u"catalogEntryService"_s);
@@ -464,11 +462,8 @@ CatalogEntryDialog::CatalogEntryDialog(VehicleInspectionRepository& repository, 
     m_assembly = new QComboBox(this);
     m_assembly->setObjectName(u"catalogEntryAssembly"_s);
     column->addWidget(m_assembly);
-    m_failed = plainTextLabel(t(u"Could not save. Check your connection and try again."_s), this);
-    m_failed->setObjectName(u"catalogEntryFailed"_s);
-    m_failed->setWordWrap(true);
-    m_failed->setStyleSheet(u"color: %1;"_s.arg(cssColor(themeOf(this).scheme.error)));
-    m_failed->hide();
+    m_failed = errorTextLabel(u"catalogEntryFailed"_s, this);
+    m_failed->setText(t(u"Could not save. Check your connection and try again."_s));
     column->addWidget(m_failed);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);

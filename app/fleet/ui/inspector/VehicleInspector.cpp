@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -100,9 +101,7 @@ VehicleInspector::VehicleInspector(InspectedVehicle vehicle, std::shared_ptr<Veh
     auto* reports = new QVBoxLayout(m_reportsSection);
     reports->setContentsMargins(0, 24, 0, 0);
     reports->setSpacing(8);
-    auto* divider = new QFrame(m_reportsSection);
-    divider->setFrameShape(QFrame::HLine);
-    reports->addWidget(divider);
+    reports->addWidget(horizontalRule(m_reportsSection));
     reports->addSpacing(4);
     auto* heading = new QHBoxLayout;
     m_reportsTitle = plainTextLabel(m_reportsSection);

@@ -147,7 +147,7 @@ FleetOperationDialog::FleetOperationDialog(ProviderContainer& account, Truck tru
         break;
     }
     m_fields->addStretch(1);
-    m_error = maintenanceFieldError(QStringLiteral("fleetOperationError"), this);
+    m_error = errorTextLine(QStringLiteral("fleetOperationError"), this);
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
     m_progress = new QProgressBar(this);
@@ -330,7 +330,7 @@ QPlainTextEdit* FleetOperationDialog::textArea(const char* name, const QString& 
     edit->setObjectName(QString::fromLatin1(name));
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 16);
     m_fields->addWidget(edit);
-    QLabel* error = maintenanceFieldError(QString::fromLatin1(name) + u"-error"_qs, this);
+    QLabel* error = errorTextLine(QString::fromLatin1(name) + u"-error"_qs, this);
     m_fields->addWidget(error);
     if (QString::fromLatin1(name).endsWith(u"description"))
         m_descriptionError = error;
@@ -346,7 +346,7 @@ QLineEdit* FleetOperationDialog::numberField(const char* name, const QString& la
     edit->setObjectName(QString::fromLatin1(name));
     TextInputFormatterValidator::install(edit, DecimalInputFormatter());
     m_fields->addWidget(edit);
-    QLabel* error = maintenanceFieldError(QString::fromLatin1(name) + u"-error"_qs, this);
+    QLabel* error = errorTextLine(QString::fromLatin1(name) + u"-error"_qs, this);
     m_fields->addWidget(error);
     if (QString::fromLatin1(name).endsWith(u"cost"))
         m_costError = error;

@@ -87,7 +87,7 @@ MaintenanceRecordEditorDialog::MaintenanceRecordEditorDialog(Truck truck, QList<
     m_customName = editorLineEdit(QStringLiteral("maintenanceRecordCustomName"), start.customName, this);
     m_customName->setPlaceholderText(maintenanceEditorsTexts::customTypeHint.pick(m_language));
     column->addWidget(m_customName);
-    m_customNameError = maintenanceFieldError(QStringLiteral("maintenanceRecordCustomNameError"), this);
+    m_customNameError = errorTextLine(QStringLiteral("maintenanceRecordCustomNameError"), this);
     column->addWidget(m_customNameError);
 
     column->addWidget(plainTextLabel(maintenanceEditorsTexts::serviceDate.pick(m_language), this));
@@ -102,7 +102,7 @@ MaintenanceRecordEditorDialog::MaintenanceRecordEditorDialog(Truck truck, QList<
     odometerRow->addWidget(m_odometer, 1);
     odometerRow->addWidget(plainTextLabel(QStringLiteral("km"), this));
     column->addLayout(odometerRow);
-    m_odometerError = maintenanceFieldError(QStringLiteral("maintenanceRecordOdometerError"), this);
+    m_odometerError = errorTextLine(QStringLiteral("maintenanceRecordOdometerError"), this);
     column->addWidget(m_odometerError);
 
     column->addWidget(plainTextLabel(maintenanceEditorsTexts::cost.pick(m_language), this));

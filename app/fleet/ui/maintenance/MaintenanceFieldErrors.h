@@ -1,6 +1,7 @@
 #pragma once
 
-// The message under a field of the maintenance and fleet operation dialogs.
+// The message under a field of the maintenance and fleet operation dialogs (the line itself is
+// core's errorTextLine).
 
 #include "core/runtime/TextPair.h"
 
@@ -13,8 +14,6 @@ class QWidget;
 
 namespace quorvane {
 
-// A hidden line in the theme's error colour.
-QLabel* maintenanceFieldError(const QString& objectName, QWidget* parent);
 // Shows the message in the language, or hides the line when there is none.
 void showMaintenanceFieldError(QLabel* label, const std::optional<TextPair>& error, Language language);
 

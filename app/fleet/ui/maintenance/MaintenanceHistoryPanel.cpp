@@ -7,6 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
@@ -373,10 +374,7 @@ void MaintenanceHistoryPanel::refresh()
     head->addWidget(range);
     column->addLayout(head);
     for (const VehicleHistoryEntry& entry : entries) {
-        auto* divider = new QFrame(card);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.outlineVariant)));
-        column->addWidget(divider);
+        column->addWidget(horizontalRule(card, theme.scheme.outlineVariant));
         if (fuel && entry.source == VehicleMaintenanceHistorySource::expenseInvoice)
             column->addWidget(fuelTile(entry));
         else

@@ -69,7 +69,7 @@ MaintenanceScheduleEditorDialog::MaintenanceScheduleEditorDialog(std::optional<M
     m_customName = editorLineEdit(QStringLiteral("maintenanceScheduleCustomName"), start.customName, this);
     m_customName->setPlaceholderText(maintenanceEditorsTexts::customTypeHint.pick(m_language));
     column->addWidget(m_customName);
-    m_customNameError = maintenanceFieldError(QStringLiteral("maintenanceScheduleCustomNameError"), this);
+    m_customNameError = errorTextLine(QStringLiteral("maintenanceScheduleCustomNameError"), this);
     column->addWidget(m_customNameError);
 
     column->addWidget(editorHeading(maintenanceEditorsTexts::intervals.pick(m_language), this));
@@ -83,7 +83,7 @@ MaintenanceScheduleEditorDialog::MaintenanceScheduleEditorDialog(std::optional<M
         row->addWidget(edit, 1);
         row->addWidget(plainTextLabel(suffix, this));
         column->addLayout(row);
-        error = maintenanceFieldError(QString::fromLatin1(name) + u"Error"_qs, this);
+        error = errorTextLine(QString::fromLatin1(name) + u"Error"_qs, this);
         column->addWidget(error);
         return edit;
     };

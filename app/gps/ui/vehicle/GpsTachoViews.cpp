@@ -1,5 +1,6 @@
 #include "gps/ui/vehicle/GpsTachoViews.h"
 
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -244,7 +245,7 @@ void TachoDriverCard::build()
 
     if (m_model.allowances || (m_options.showWorkToday && m_options.drivingMinutes)) {
         if (m_options.compact)
-            body->addWidget(divider(frame, withAlpha(th.scheme.outlineVariant, 0.7)));
+            body->addWidget(hairline(frame, withAlpha(th.scheme.outlineVariant, 0.7)));
         body->addWidget(new TachoAllowancesPanel(m_model.allowances, m_options, frame));
     }
 

@@ -4,6 +4,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/MessageHost.h"
@@ -365,9 +366,7 @@ void GpsVehicleBrowserCard::build()
     if (!m_selected) {
         for (const GpsVehicle& vehicle : m_vehicles) {
             auto* card = new GpsTapArea(body);
-            card->setObjectName(u"gps-vehicle-list-card-"_s + vehicle.id);
-            card->setStyleSheet(u"QFrame#%1 { border: 1px solid %2; border-radius: 8px; }"_s.arg(card->objectName(),
-                cssColor(th.scheme.outlineVariant)));
+            outlineFrame(card, u"gps-vehicle-list-card-"_s + vehicle.id, th.scheme.outlineVariant, 8);
             auto* cardColumn = new QVBoxLayout(card);
             cardColumn->setContentsMargins(16, 16, 16, 16);
             cardColumn->setSpacing(0);
@@ -422,7 +421,7 @@ void GpsVehicleBrowserCard::build()
         bodyColumn->addWidget(box);
         if (m_activeWorkOrder)
             bodyColumn->addWidget(activeOrderCard(*m_activeWorkOrder, body));
-        bodyColumn->addWidget(divider(body, th.scheme.outlineVariant));
+        bodyColumn->addWidget(hairline(body, th.scheme.outlineVariant));
         QPushButton* import = variantButton(u"gpsVehicleBrowserImport"_s, t({"Import to Fleet", "Импортирай в автопарка"}), "filled", body);
         import->setIcon(materialIconOf(materialIcon::addLocation, th.scheme.onPrimary, 18));
         import->setEnabled(static_cast<bool>(m_importVehicle));

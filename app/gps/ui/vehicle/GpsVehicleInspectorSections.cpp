@@ -4,6 +4,7 @@
 #include "gps/api/GpsSharedTexts.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
@@ -454,7 +455,7 @@ void fillUnlinkedOverview(GpsVehicleInspector* inspector, const GpsVehicleInspec
         buttonRow->addWidget(create);
     }
     column->addWidget(buttons);
-    column->addWidget(divider(card, withAlpha(theme.scheme.outlineVariant, 0.7)));
+    column->addWidget(hairline(card, withAlpha(theme.scheme.outlineVariant, 0.7)));
     auto* chips = new QWidget(card);
     QLayout* chipRow = wrapRow(chips, 4);
     chipRow->addWidget(infoChip(materialIcon::localGasStation, s(kInspectorFuelLevel), fuel, chips));
@@ -741,7 +742,7 @@ QWidget* buildActiveOrder(GpsVehicleInspector* inspector, const GpsVehicleInspec
         headerColumn->addWidget(customerLabel);
     }
     column->addWidget(header);
-    column->addWidget(divider(card, withAlpha(theme.scheme.outlineVariant, 0.55)));
+    column->addWidget(hairline(card, withAlpha(theme.scheme.outlineVariant, 0.55)));
     auto* routeRow = new QWidget(card);
     routeRow->setObjectName(u"gps-command-order-route-row"_s);
     auto* groups = new QHBoxLayout(routeRow);

@@ -278,14 +278,6 @@ QToolButton* compactIconButton(char16_t glyph, const QString& tooltip, const QSt
     return button;
 }
 
-QFrame* divider(QWidget* parent, const QColor& color)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(u"background: %1; border: none;"_s.arg(cssColor(color)));
-    return line;
-}
-
 QLayout* wrapRow(QWidget* host, int spacing)
 {
     auto* flow = new FlowLayout(host, spacing);

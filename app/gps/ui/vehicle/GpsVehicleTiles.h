@@ -89,7 +89,6 @@ QWidget* telemetryRow(const QString& label, const QString& value, bool wide, QWi
 QPushButton* actionButton(char16_t glyph, const QString& label, const QString& tooltip, QWidget* parent, const QString& key = {});
 // A 28 x 28 icon button with its tooltip and accessible name.
 QToolButton* compactIconButton(char16_t glyph, const QString& tooltip, const QString& accessibleName, QWidget* parent, const QString& key = {});
-QFrame* divider(QWidget* parent, const QColor& color);
 // A wrapping row with this spacing.
 QLayout* wrapRow(QWidget* host, int spacing);
 

@@ -36,15 +36,6 @@ QDate firstOfMonth(const QDate& day)
     return QDate(day.year(), day.month(), 1);
 }
 
-QLabel* errorLabel(const char* name, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(QString(), QString::fromLatin1(name), parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
-    label->hide();
-    return label;
-}
-
 QLineEdit* amountField(const QString& text, const QString& name, QWidget* parent)
 {
     auto* field = new QLineEdit(text, parent);
@@ -160,7 +151,7 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     m_amount->setReadOnly(reschedule);
     connect(m_amount, &QLineEdit::textEdited, this, [this] { rebuildEvenly(); });
     layout->addWidget(m_amount);
-    m_amountError = errorLabel("advanceAmountError", this);
+    m_amountError = errorTextLabel(QStringLiteral("advanceAmountError"), this);
     layout->addWidget(m_amountError);
     m_firstMonthButton = pickerButton(this, layout, "advanceFirstMonthButton", &m_saving, [this] { return pickFirstMonth(); });
     m_firstMonthText = plainTextLabel(QString(), QStringLiteral("advanceFirstMonth"), this);
@@ -202,7 +193,7 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     foot->setWordWrap(true);
     layout->addWidget(foot);
     layout->addStretch(1);
-    m_error = errorLabel("advanceEditorError", this);
+    m_error = errorTextLabel(QStringLiteral("advanceEditorError"), this);
     outer->addWidget(m_error);
     std::tie(m_cancel, m_save) = footerButtons(this, outer, QStringLiteral("advanceEditor"));
     connect(m_save, &QPushButton::clicked, this, [this] {
@@ -509,7 +500,7 @@ RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString
     QLabel* confirm = plainTextLabel(s(peopleSharedTexts::confirmHere), this);
     confirm->setWordWrap(true);
     layout->addWidget(confirm);
-    m_error = errorLabel("deductionError", this);
+    m_error = errorTextLabel(QStringLiteral("deductionError"), this);
     layout->addWidget(m_error);
     std::tie(m_cancel, m_save) = footerButtons(this, layout, QStringLiteral("deduction"));
     connect(m_save, &QPushButton::clicked, this, [this] {

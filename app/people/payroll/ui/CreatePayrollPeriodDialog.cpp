@@ -11,6 +11,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -90,13 +91,6 @@ QString euroRate(std::optional<double> rate)
     return QStringLiteral("€") + formatFixed(rate.value_or(0), 2);
 }
 
-QLabel* wrappedNotice(const QString& name, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(QString(), name, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 CreatePayrollPeriodDialog::CreatePayrollPeriodDialog(ProviderContainer& account, SystemOpener* opener, const Clock& clock,
@@ -172,7 +166,7 @@ void CreatePayrollPeriodDialog::buildWorkerPicker(QVBoxLayout* column, QWidget* 
     loading->setObjectName(QStringLiteral("createPayrollWorkersLoading"));
     m_workersLoading = loading;
     column->addWidget(loading);
-    m_workersError = wrappedNotice(QStringLiteral("createPayrollWorkersError"), content);
+    m_workersError = wrappedTextLabel(QString(), QStringLiteral("createPayrollWorkersError"), content);
     column->addWidget(m_workersError);
     column->addWidget(plainTextLabel(s(commonTexts::selectWorker), content));
     m_worker = new QComboBox(content);
@@ -254,7 +248,7 @@ void CreatePayrollPeriodDialog::buildRatesAndPeriod(QVBoxLayout* column, QWidget
     m_gpsChip = chip(createPayrollTexts::gps, "createPayrollSourceGps", KilometerSource::gpsTotal);
     chips->addStretch(1);
     column->addLayout(chips);
-    m_sourceText = wrappedNotice(QStringLiteral("createPayrollSourceHelp"), content);
+    m_sourceText = wrappedTextLabel(QString(), QStringLiteral("createPayrollSourceHelp"), content);
     column->addWidget(m_sourceText);
 }
 
@@ -292,7 +286,7 @@ void CreatePayrollPeriodDialog::buildActions(QVBoxLayout* column, QWidget* conte
     column->addWidget(actionRow);
 
     // 6. Notice
-    m_notice = wrappedNotice(QStringLiteral("createPayrollNotice"), content);
+    m_notice = wrappedTextLabel(QString(), QStringLiteral("createPayrollNotice"), content);
     column->addWidget(m_notice);
 }
 
@@ -304,7 +298,7 @@ QWidget* CreatePayrollPeriodDialog::buildReview(QWidget* content)
     m_review->setObjectName(QStringLiteral("createPayrollReview"));
     auto* review = new QVBoxLayout(m_review);
     review->setContentsMargins(0, 0, 0, 0);
-    m_noEvidence = wrappedNotice(QStringLiteral("createPayrollNoEvidence"), m_review);
+    m_noEvidence = wrappedTextLabel(QString(), QStringLiteral("createPayrollNoEvidence"), m_review);
     m_noEvidence->setText(s(createPayrollTexts::noEvidence));
     review->addWidget(m_noEvidence);
     m_confirmTruck = new QPushButton(s(createPayrollTexts::confirmTruck), m_review);
@@ -314,14 +308,12 @@ QWidget* CreatePayrollPeriodDialog::buildReview(QWidget* content)
         run("payrollConfirmTruck", [this] { return m_form->reviewTruckForPeriod(); });
     });
     review->addWidget(m_confirmTruck, 0, Qt::AlignLeft);
-    m_incomplete = wrappedNotice(QStringLiteral("createPayrollIncomplete"), m_review);
+    m_incomplete = wrappedTextLabel(QString(), QStringLiteral("createPayrollIncomplete"), m_review);
     m_incomplete->setText(s(createPayrollTexts::incomplete));
     review->addWidget(m_incomplete);
-    m_mismatch = wrappedNotice(QStringLiteral("createPayrollMismatch"), m_review);
+    m_mismatch = wrappedTextLabel(QString(), QStringLiteral("createPayrollMismatch"), m_review);
     review->addWidget(m_mismatch);
-    auto* divider = new QFrame(m_review);
-    divider->setFrameShape(QFrame::HLine);
-    review->addWidget(divider);
+    review->addWidget(horizontalRule(m_review));
     m_breakdownHeading = plainTextLabel(s(createPayrollTexts::breakdown), QStringLiteral("createPayrollBreakdownHeading"), m_review);
     m_breakdownHeading->setFont(theme.font(TextStyleRole::titleSmall));
     review->addWidget(m_breakdownHeading);
@@ -338,7 +330,7 @@ QWidget* CreatePayrollPeriodDialog::buildBreakdown()
     box->setStyleSheet(QStringLiteral("QFrame#createPayrollBreakdown { border: 1px solid %1; border-radius: 8px; }")
                            .arg(cssColor(theme.scheme.outlineVariant)));
     auto* lines = new QVBoxLayout(box);
-    m_movement = wrappedNotice(QStringLiteral("createPayrollMovement"), box);
+    m_movement = wrappedTextLabel(QString(), QStringLiteral("createPayrollMovement"), box);
     lines->addWidget(m_movement);
     const auto edited = [this](QString PayrollBreakdownInputs::*quantity, QString PayrollBreakdownInputs::*rate) {
         return [this, quantity, rate](const QString& q, const QString& r) {
@@ -356,9 +348,7 @@ QWidget* CreatePayrollPeriodDialog::buildBreakdown()
     for (PayLineEditor* line : {m_days, m_km, m_dropoffs}) {
         lines->addWidget(line);
         if (line != m_dropoffs) {
-            auto* rule = new QFrame(box);
-            rule->setFrameShape(QFrame::HLine);
-            lines->addWidget(rule);
+            lines->addWidget(horizontalRule(box));
         }
     }
     m_bonusSlot = new QWidget(box);
@@ -379,7 +369,7 @@ QWidget* CreatePayrollPeriodDialog::buildBreakdown()
         refresh();
     });
     reasonLayout->addWidget(m_reason);
-    QLabel* help = wrappedNotice(QStringLiteral("createPayrollReasonHelp"), m_reasonBlock);
+    QLabel* help = wrappedTextLabel(QString(), QStringLiteral("createPayrollReasonHelp"), m_reasonBlock);
     help->setText(s(createPayrollTexts::reasonHelp));
     help->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     reasonLayout->addWidget(help);
@@ -624,7 +614,7 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> CreatePayrollPeriodDialo
     layout->addWidget(title);
     layout->addWidget(plainTextLabel(formatDateOrDash(m_form->periodStart()) + QStringLiteral(" – ") + formatDateOrDash(m_form->periodEnd()),
         QStringLiteral("payrollTruckPeriod"), dialog));
-    QLabel* text = wrappedNotice(QStringLiteral("payrollTruckText"), dialog);
+    QLabel* text = wrappedTextLabel(QString(), QStringLiteral("payrollTruckText"), dialog);
     text->setText(s(createPayrollTexts::truckText));
     layout->addWidget(text);
     layout->addWidget(plainTextLabel(s(commonTexts::plate), dialog));

@@ -9,6 +9,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/ui/AppBackButton.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -311,9 +312,7 @@ void PayrollScreen::build()
             setWorkerFilter(std::nullopt);
         },
         m_body));
-    auto* divider = new QFrame(m_body);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(horizontalRule(m_body));
 
     const AsyncValue<PayrollPeriodList>& periods = account.read(payrollPeriodListProvider(filter()));
     m_scroll = nullptr;

@@ -8,6 +8,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -235,9 +236,7 @@ PayslipCard::PayslipCard(const PayrollPeriod& payslip, std::optional<QString> wo
     flow->addWidget(statChip(materialIcon::calendarToday, QString::number(payslip.totalDays) + s(commonTexts::daysSuffix), stats)->parentWidget());
     column->addWidget(stats);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(horizontalRule(this));
 
     m_amounts = new QBoxLayout(QBoxLayout::LeftToRight);
     auto* lines = new QVBoxLayout;

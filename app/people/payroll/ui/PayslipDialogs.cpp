@@ -47,13 +47,6 @@ QString quantitiesLine(const AppStrings& s, const PayrollPeriod& period)
         + s(peopleSharedTexts::dropoffs) + QStringLiteral(": ") + QString::number(period.totalDropoffs);
 }
 
-QLabel* wrapped(const QString& text, const QString& name, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(text, name, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 // ---- PayslipStatusDialog
@@ -69,17 +62,17 @@ PayslipStatusDialog::PayslipStatusDialog(const PayrollPeriod& period, TextPair a
     QLabel* title = plainTextLabel(windowTitle(), this);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     layout->addWidget(title);
-    layout->addWidget(wrapped(s(actionLabel) + u' ' + payslipPeriodLabel(period, s.language()) + u'?',
+    layout->addWidget(wrappedTextLabel(s(actionLabel) + u' ' + payslipPeriodLabel(period, s.language()) + u'?',
         QStringLiteral("payslipStatusQuestion"), this));
     if (reviewRequired) {
         layout->addSpacing(12);
-        layout->addWidget(wrapped(s(payslipDialogsTexts::reviewNotice), QStringLiteral("payslipReviewNotice"), this));
+        layout->addWidget(wrappedTextLabel(s(payslipDialogsTexts::reviewNotice), QStringLiteral("payslipReviewNotice"), this));
         const Json& snapshot = period.calculationSnapshot;
         const Json labels = snapshot.is_object() && snapshot.contains("source_labels") ? snapshot["source_labels"] : Json();
-        layout->addWidget(wrapped(payrollSourceLabelsText(labels, s.language()), QStringLiteral("payslipReviewSources"), this));
-        layout->addWidget(wrapped(quantitiesLine(s, period), QStringLiteral("payslipReviewQuantities"), this));
+        layout->addWidget(wrappedTextLabel(payrollSourceLabelsText(labels, s.language()), QStringLiteral("payslipReviewSources"), this));
+        layout->addWidget(wrappedTextLabel(quantitiesLine(s, period), QStringLiteral("payslipReviewQuantities"), this));
         layout->addSpacing(12);
-        layout->addWidget(wrapped(s(payslipDialogsTexts::reviewCaption), {}, this));
+        layout->addWidget(wrappedTextLabel(s(payslipDialogsTexts::reviewCaption), {}, this));
         layout->addSpacing(8);
         m_reason = new QPlainTextEdit(this);
         m_reason->setObjectName(QStringLiteral("payslipReviewReason"));
@@ -151,7 +144,7 @@ PayrollPeriodDetailDialog::PayrollPeriodDetailDialog(PayrollPeriod period, std::
     auto* content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);
     const auto line = [&](const TextPair& caption, const QString& value, const char* name) {
-        layout->addWidget(wrapped(s(caption) + QStringLiteral(": ") + value, QString::fromLatin1(name), content));
+        layout->addWidget(wrappedTextLabel(s(caption) + QStringLiteral(": ") + value, QString::fromLatin1(name), content));
     };
     if (m_workerName && !m_workerName->isEmpty()) {
         line(commonTexts::worker, *m_workerName, "payrollDetailWorker");
@@ -167,7 +160,7 @@ PayrollPeriodDetailDialog::PayrollPeriodDetailDialog(PayrollPeriod period, std::
     line(commonTexts::total, formatPayAmount(payslipNetPay(m_period)) + u' ' + m_period.currency, "payrollDetailTotal");
     if (m_period.requiresReview && !m_period.reviewedAt) {
         layout->addSpacing(12);
-        layout->addWidget(wrapped(s(payslipDialogsTexts::reviewNotice), QStringLiteral("payrollDetailReviewNotice"), content));
+        layout->addWidget(wrappedTextLabel(s(payslipDialogsTexts::reviewNotice), QStringLiteral("payrollDetailReviewNotice"), content));
     }
     const QStringList evidence = payrollEvidenceLines(m_period, s.language());
     if (!evidence.isEmpty()) {
@@ -180,7 +173,7 @@ PayrollPeriodDetailDialog::PayrollPeriodDetailDialog(PayrollPeriod period, std::
         heading->setFont(theme.font(TextStyleRole::titleSmall));
         lines->addWidget(heading);
         for (const QString& text : evidence)
-            lines->addWidget(wrapped(text, QStringLiteral("payrollEvidenceLine"), block));
+            lines->addWidget(wrappedTextLabel(text, QStringLiteral("payrollEvidenceLine"), block));
         layout->addWidget(block);
     }
     if (hasSavedPayslipPdf(m_period)) {
@@ -202,7 +195,7 @@ PayrollPeriodDetailDialog::PayrollPeriodDetailDialog(PayrollPeriod period, std::
         failed->setObjectName(QStringLiteral("payrollPayslipFailed"));
         auto* f = new QVBoxLayout(failed);
         f->setContentsMargins(0, 0, 0, 0);
-        f->addWidget(wrapped(s(payrollTexts::payslipOpenFailed), QStringLiteral("payrollPayslipFailedText"), failed));
+        f->addWidget(wrappedTextLabel(s(payrollTexts::payslipOpenFailed), QStringLiteral("payrollPayslipFailedText"), failed));
         auto* retryButton = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18),
             s(commonTexts::retry), failed);
         retryButton->setObjectName(QStringLiteral("payrollPayslipRetry"));
