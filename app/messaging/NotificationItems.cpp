@@ -63,7 +63,7 @@ NotificationItem complianceItem(const Json& data, Language language)
 {
     NotificationItem item;
     const QString name = textOf(data, "subject_name");
-    const QString driver = name.isEmpty() && !has(data, "subject_name") ? notificationTexts::driver.pick(language) : name;
+    const QString driver = name.isEmpty() && !has(data, "subject_name") ? commonTexts::driver.pick(language) : name;
     item.title = textOf(data, "assessment") == QLatin1String("confirmed") ? notificationTexts::complianceAlert.pick(language)
                                                                           : notificationTexts::findingNeedsReview.pick(language);
     const QString rule = complianceRuleText(language, data);

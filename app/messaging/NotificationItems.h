@@ -38,7 +38,6 @@ struct NotificationFeedState {
 };
 
 namespace notificationTexts {
-inline constexpr TextPair driver{"Driver", "Шофьор"};
 inline constexpr TextPair finding{"finding", "констатация"};
 inline constexpr TextPair complianceAlert{"Tachograph compliance alert", "Сигнал за съответствие на тахографа"};
 inline constexpr TextPair findingNeedsReview{"Tachograph finding needs review", "Констатация от тахографа изисква преглед"};

@@ -173,6 +173,20 @@ TEST(ExpiringDocumentSources, theWindowEndsOnItsLastDayInclusive)
     const QString truck = Sample::newId();
     Sample::sql("INSERT INTO public.trucks (id, company_id, plate_number) VALUES (" + q(truck) + ", " + q(Sample::companyA) +
                 ", 'EXP-0002')");
+    // Company A's documents are read by every test here: the window's truck and its documents go
+    // when this test ends, however it ends.
+    struct RemovedAtTheEnd
+    {
+        QByteArray truck;
+        ~RemovedAtTheEnd()
+        {
+            try {
+                Sample::sql("DELETE FROM public.truck_documents WHERE truck_id = " + truck + "; DELETE FROM public.trucks WHERE id = " + truck);
+            } catch (const std::exception &error) {
+                ADD_FAILURE() << "the window's truck was not removed: " << error.what();
+            }
+        }
+    } removed{q(truck)};
     struct Case {
         int day;
         bool listed;

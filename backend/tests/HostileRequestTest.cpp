@@ -399,12 +399,15 @@ TEST_P(HostileHandshakeTest, isRefusedBeforeTheSocketChangesHands)
 {
     // Many at once: a refused hand-over used to leave the worker thread with a socket that
     // another thread had already deleted.
+    // The shared server starts on the test's own thread: its process is told to end with the
+    // thread that started it (PR_SET_PDEATHSIG counts threads), and a client thread ends at once.
+    BackendHarness &backend = Sample::backend();
     std::atomic<int> refused{0};
     std::vector<std::thread> clients;
     for (int i = 0; i < 48; ++i) {
-        clients.emplace_back([&refused] {
+        clients.emplace_back([&refused, &backend] {
             RawWebSocket socket;
-            if (socket.open(Sample::backend(), GetParam().fields).startsWith("HTTP/1.1 400"))
+            if (socket.open(backend, GetParam().fields).startsWith("HTTP/1.1 400"))
                 ++refused;
         });
     }

@@ -29,6 +29,8 @@ struct ReadCase
     QByteArray target;
     std::function<void(const TestResponse &)> check;
     Headers headers = {};
+    // What the case needs of the shared sample rows that another test may have changed.
+    std::function<void()> arrange = {};
 };
 
 class RestReadTest : public ::testing::TestWithParam<ReadCase>
@@ -38,6 +40,8 @@ class RestReadTest : public ::testing::TestWithParam<ReadCase>
 TEST_P(RestReadTest, answers)
 {
     const ReadCase &c = GetParam();
+    if (c.arrange)
+        c.arrange();
     auto client = Sample::user(Sample::userA);
     const TestResponse response = client->get("/rest/v1/" + c.target, c.headers);
     SCOPED_TRACE(response.body.toStdString());
@@ -162,8 +166,15 @@ const ReadCase readCases[] = {
      [](const TestResponse &r) { expectRows(r, json({"Acme Ltd"})); }},
     {"timestamp with offset, plus escaped", "sample_customers?select=name&created_at=eq.2025-03-01T12:00:00.123456%2B02:00",
      [](const TestResponse &r) { expectRows(r, json({"Acme Ltd"})); }},
+    // Any write to Acme (the procedures' tests touch it) moves its updated_at to that moment; the
+    // seeded instant is written back first (only when it moved: the same value written again is
+    // touched to now()).
     {"revision round trip of the served text", "sample_customers?select=name&updated_at=eq.2025-03-01T10:00:00.123456%2B00:00",
-     [](const TestResponse &r) { expectRows(r, json({"Acme Ltd"})); }},
+     [](const TestResponse &r) { expectRows(r, json({"Acme Ltd"})); }, {},
+     [] {
+         Sample::sql("UPDATE public.sample_customers SET updated_at = '2025-03-01T10:00:00.123456+00' WHERE id = " +
+                     Sample::quotedId(Sample::acme) + " AND updated_at IS DISTINCT FROM '2025-03-01T10:00:00.123456+00'");
+     }},
     {"zone-less wall time read as UTC", "sample_customers?select=name&created_at=eq.2025-03-02T10:00:00",
      [](const TestResponse &r) { expectRows(r, json({"Beta Trans"})); }},
     {"date range", "sample_invoices?select=invoice_number&due_date=gte.2025-04-01&due_date=lt.2025-04-15",

@@ -21,7 +21,6 @@ namespace quorvane {
 namespace {
 constexpr TextPair kDropHere{"Drag and drop files here", "Плъзнете и пуснете файлове тук"};
 constexpr TextPair kReadingDrop{"Reading dropped files…", "Прочитане на пуснатите файлове…"};
-constexpr char16_t kDownloadGlyph = 0xf090;
 } // namespace
 
 AttachDropZone::AttachDropZone(QWidget* parent) : QFrame(parent)
@@ -63,7 +62,7 @@ void AttachDropZone::restyle()
     const AppTheme& theme = themeOf(this);
     const AppStrings& strings = AppStrings::of(this);
     m_text->setText(strings(m_reading ? kReadingDrop : kDropHere));
-    m_icon->setPixmap(materialIconOf(kDownloadGlyph, theme.scheme.primary, 28).pixmap(28, 28));
+    m_icon->setPixmap(materialIconOf(materialIcon::download, theme.scheme.primary, 28).pixmap(28, 28));
     m_icon->setVisible(!m_reading);
     m_progress->setVisible(m_reading);
     const QColor frame = m_dragging ? theme.scheme.primary : theme.scheme.outline;

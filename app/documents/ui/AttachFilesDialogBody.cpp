@@ -37,8 +37,6 @@ constexpr TextPair kSupportedFormats{"Supported formats", "Поддържани 
 constexpr TextPair kDefaultFormats{"Documents: PDF, DOC, DOCX, TXT\nImages: JPG, PNG, GIF\nMultiple files supported\nMax size: 10 MB per file",
     "Документи: PDF, DOC, DOCX, TXT\nИзображения: JPG, PNG, GIF\nПоддържат се множество файлове\nМакс. размер: 10 MB на файл"};
 
-constexpr char16_t kCameraGlyph = 0xe412;
-constexpr char16_t kPhotosGlyph = 0xe413;
 
 const QString kUseFileNameValue = u"use_file_name"_s;
 const QString kCustomNameValue = u"custom_name"_s;
@@ -128,9 +126,9 @@ AttachFilesDialogBody::AttachFilesDialogBody(AttachFilesOptions options, QWidget
     auto* sources = new QHBoxLayout;
     const QColor accent = themeOf(parent ? parent : this).scheme.primary;
     m_takePhoto = variantButton(u"workOrderAttachTakePhoto"_s, strings(commonTexts::takePhoto), "outlined", this);
-    m_takePhoto->setIcon(materialIconOf(kCameraGlyph, accent, 18));
+    m_takePhoto->setIcon(materialIconOf(materialIcon::photoCamera, accent, 18));
     m_photos = variantButton(u"workOrderAttachPhotos"_s, strings(commonTexts::chooseFromGallery), "outlined", this);
-    m_photos->setIcon(materialIconOf(kPhotosGlyph, accent, 18));
+    m_photos->setIcon(materialIconOf(materialIcon::photoLibrary, accent, 18));
     sources->addWidget(m_takePhoto);
     sources->addWidget(m_photos);
     sources->addStretch(1);

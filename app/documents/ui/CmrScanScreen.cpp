@@ -74,9 +74,6 @@ constexpr TextPair kScreenAttachPdf{"Attach PDF", "Прикачи PDF"};
 constexpr TextPair kScreenCreatingPdf{"Creating PDF...", "Създаване на PDF..."};
 constexpr TextPair kScreenAttachingDocument{"Attaching document...", "Прикачване на документа..."};
 constexpr TextPair kScreenSaveDialogTitle{"Save cropped CMR PDF", "Запис на изрязания CMR PDF"};
-constexpr char16_t kScreenPhotoAddGlyph = 0xe439;
-constexpr char16_t kScreenScannerGlyph = 0xe14f;
-constexpr char16_t kScreenBrokenImageGlyph = 0xe3ad;
 constexpr int kScreenPagePanelWidth = 210;
 
 const QStringList& photoExtensions()
@@ -204,7 +201,7 @@ void CmrScanScreen::buildFrame()
     m_title->setFont(theme.font(TextStyleRole::titleLarge));
     titleBar->addWidget(m_title, 1);
     m_addImages = variantButton(u"cmrScanAddImages"_s, strings(kScreenAddImages), "text", this);
-    m_addImages->setIcon(materialIconOf(kScreenPhotoAddGlyph, theme.scheme.primary, 18));
+    m_addImages->setIcon(materialIconOf(materialIcon::addAPhoto, theme.scheme.primary, 18));
     m_addImages->setToolTip(strings(kScreenAddImages));
     m_clearAll = variantButton(u"cmrScanClearAll"_s, strings(kScreenClearAll), "text", this);
     m_clearAll->setIcon(materialIconOf(materialIcon::clearAll, theme.scheme.primary, 18));
@@ -299,7 +296,7 @@ QWidget* CmrScanScreen::buildDropZone()
     column->setContentsMargins(32, 28, 32, 28);
     column->setSpacing(10);
     auto* icon = plainTextLabel(QString(), u"cmrScanDropIcon"_s, card);
-    icon->setPixmap(materialIconOf(kScreenScannerGlyph, theme.scheme.primary, 40).pixmap(40, 40));
+    icon->setPixmap(materialIconOf(materialIcon::contentPaste, theme.scheme.primary, 40).pixmap(40, 40));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto* heading = plainTextLabel(strings(attach ? kScreenDropDocuments : kScreenDropCmr), u"cmrScanDropTitle"_s, card);
@@ -311,7 +308,7 @@ QWidget* CmrScanScreen::buildDropZone()
     explain->setWordWrap(true);
     column->addWidget(explain);
     m_chooseImages = variantButton(u"cmrScanChooseImages"_s, strings(kScreenChooseImages), "filled", card);
-    m_chooseImages->setIcon(materialIconOf(kScreenPhotoAddGlyph, theme.scheme.onPrimary, 18));
+    m_chooseImages->setIcon(materialIconOf(materialIcon::addAPhoto, theme.scheme.onPrimary, 18));
     column->addWidget(m_chooseImages, 0, Qt::AlignHCenter);
     m_chooseBusy = busyBar(u"cmrScanChooseBusy"_s, card);
     m_chooseBusy->hide();
@@ -501,7 +498,7 @@ void CmrScanScreen::refresh()
 
     m_chooseImages->setEnabled(!state.importing);
     // While importing, a small progress circle in place of the icon.
-    m_chooseImages->setIcon(state.importing ? QIcon() : materialIconOf(kScreenPhotoAddGlyph, theme.scheme.onPrimary, 18));
+    m_chooseImages->setIcon(state.importing ? QIcon() : materialIconOf(materialIcon::addAPhoto, theme.scheme.onPrimary, 18));
     m_chooseBusy->setVisible(state.importing);
     m_dropZone->findChild<QFrame*>(u"cmrScanDropZone"_s)
         ->setStyleSheet(u"#cmrScanDropZone { border: %1px solid %2; border-radius: 16px; }"_s
@@ -613,7 +610,7 @@ QWidget* CmrScanScreen::pageTile(const ScanPage& page, int position, bool compac
     thumb->setAlignment(Qt::AlignCenter);
     const QImage image = QImage::fromData(page.previewPng);
     if (image.isNull()) {
-        thumb->setPixmap(materialIconOf(kScreenBrokenImageGlyph, theme.scheme.error, 28).pixmap(28, 28));
+        thumb->setPixmap(materialIconOf(materialIcon::brokenImage, theme.scheme.error, 28).pixmap(28, 28));
     } else {
         const QImage filled = image.scaled(QSize(48, 64), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         thumb->setPixmap(QPixmap::fromImage(filled.copy((filled.width() - 48) / 2, (filled.height() - 64) / 2, 48, 64)));

@@ -32,7 +32,6 @@ constexpr int kCanvasZoomStrip = 56;
 constexpr int kCanvasBoundary = 48;
 constexpr double kCanvasMinScale = 1;
 constexpr double kCanvasMaxScale = 5;
-constexpr char16_t kCanvasFitScreen = 0xe5d0;
 } // namespace
 
 CornerCanvasLayout cornerCanvasLayout(int pageWidth, int pageHeight, QSize space)
@@ -164,7 +163,7 @@ ScanCornerCanvas::ScanCornerCanvas(const QByteArray& previewPng, int pageWidth, 
     const AppStrings& strings = AppStrings::of(parent);
     const QColor ink = themeOf(parent).scheme.onSurface;
     m_zoomOut = iconToolButton(u"scanZoomOut"_s, materialIcon::zoomOut, ink, strings(commonTexts::zoomOut), m_zoomBar);
-    m_zoomReset = iconToolButton(u"scanZoomReset"_s, kCanvasFitScreen, ink, strings(commonTexts::reset), m_zoomBar);
+    m_zoomReset = iconToolButton(u"scanZoomReset"_s, materialIcon::fullscreen, ink, strings(commonTexts::reset), m_zoomBar);
     m_zoomIn = iconToolButton(u"scanZoomIn"_s, materialIcon::zoomIn, ink, strings(commonTexts::zoomIn), m_zoomBar);
     for (QToolButton* button : {m_zoomOut, m_zoomReset, m_zoomIn})
         bar->addWidget(button);

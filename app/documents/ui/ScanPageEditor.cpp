@@ -47,11 +47,6 @@ constexpr TextPair kEditorEdgesUncertain{"Paper edges were uncertain — adjust 
     "Ръбовете не са открити надеждно — коригирайте ъглите ръчно"};
 constexpr TextPair kEditorNoPreview{"Move the corners into a valid four-sided shape to preview the result.",
     "Преместете ъглите във валидна четириъгълна форма, за да видите резултата."};
-constexpr char16_t kEditorRotateLeftGlyph = 0xe419;
-constexpr char16_t kEditorRotateRightGlyph = 0xe41a;
-constexpr char16_t kEditorScannerGlyph = 0xe14f;
-constexpr char16_t kEditorBrokenImageGlyph = 0xe3ad;
-constexpr char16_t kEditorCropGlyph = 0xe3be;
 } // namespace
 
 ScanPageEditor::ScanPageEditor(CmrScanNotifier& notifier, bool attachMode, QWidget* parent)
@@ -71,7 +66,7 @@ ScanPageEditor::ScanPageEditor(CmrScanNotifier& notifier, bool attachMode, QWidg
     auto* failed = new QVBoxLayout(m_failedView);
     failed->setAlignment(Qt::AlignCenter);
     auto* broken = plainTextLabel(QString(), u"scanFailedIcon"_s, m_failedView);
-    broken->setPixmap(materialIconOf(kEditorBrokenImageGlyph, theme.scheme.error, 64).pixmap(64, 64));
+    broken->setPixmap(materialIconOf(materialIcon::brokenImage, theme.scheme.error, 64).pixmap(64, 64));
     broken->setAlignment(Qt::AlignCenter);
     failed->addWidget(broken);
     m_failedName = plainTextLabel(QString(), u"scanFailedName"_s, m_failedView);
@@ -109,9 +104,9 @@ ScanPageEditor::ScanPageEditor(CmrScanNotifier& notifier, bool attachMode, QWidg
     m_modeSwitch = variantButton(u"scanEditorModeSwitch"_s, QString(), "outlined", working);
     buttons->addWidget(m_modeSwitch);
     const QColor ink = theme.scheme.onSurface;
-    m_rotateLeft = iconToolButton(u"scanRotateLeft"_s, kEditorRotateLeftGlyph, ink, strings(kEditorRotateLeft), working);
-    m_rotateRight = iconToolButton(u"scanRotateRight"_s, kEditorRotateRightGlyph, ink, strings(kEditorRotateRight), working);
-    m_detectAgain = iconToolButton(u"scanDetectAgain"_s, kEditorScannerGlyph, ink, strings(kEditorDetectAgain), working);
+    m_rotateLeft = iconToolButton(u"scanRotateLeft"_s, materialIcon::rotateLeft, ink, strings(kEditorRotateLeft), working);
+    m_rotateRight = iconToolButton(u"scanRotateRight"_s, materialIcon::rotateRight, ink, strings(kEditorRotateRight), working);
+    m_detectAgain = iconToolButton(u"scanDetectAgain"_s, materialIcon::contentPaste, ink, strings(kEditorDetectAgain), working);
     m_wholeImage = iconToolButton(u"scanWholeImage"_s, materialIcon::fullscreen, ink, strings(kEditorWholeImage), working);
     for (QToolButton* button : {m_rotateLeft, m_rotateRight, m_detectAgain, m_wholeImage}) {
         button->setMinimumSize(48, 48);
@@ -208,7 +203,7 @@ void ScanPageEditor::refresh()
     m_badge->setText(strings(badge));
     m_badge->setStyleSheet(u"color: %1;"_s.arg(cssColor(page.reviewed ? theme.scheme.primary : theme.palette.warning)));
     m_modeSwitch->setText(strings(m_previewMode ? kEditorAdjustCrop : scanTexts::documentPreview));
-    m_modeSwitch->setIcon(materialIconOf(m_previewMode ? kEditorCropGlyph : materialIcon::description, theme.scheme.primary, 18));
+    m_modeSwitch->setIcon(materialIconOf(m_previewMode ? materialIcon::crop : materialIcon::description, theme.scheme.primary, 18));
     m_modeSwitch->setEnabled(idle);
     for (QToolButton* button : {m_rotateLeft, m_rotateRight, m_detectAgain, m_wholeImage}) {
         button->setVisible(!m_previewMode);

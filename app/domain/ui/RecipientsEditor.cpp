@@ -24,7 +24,6 @@ namespace {
 constexpr TextPair kRecipientsTitle{"Recipient emails", "Имейли на получатели"};
 // An example of a client's address.
 constexpr char kRecipientExample[] = "dispatch@client.com";
-constexpr char16_t kAtIcon = 0xe0e6;
 // From this width on the Add button stands beside the field, below it otherwise.
 constexpr int kSideBySideWidth = 600;
 constexpr TextPair kAddRecipient{"Add recipient", "Добави получател"};
@@ -96,7 +95,7 @@ RecipientsEditor::RecipientsEditor(QList<QString> list, std::function<void(const
     m_input->setPlaceholderText(QString::fromLatin1(kRecipientExample));
     m_input->setAccessibleName(strings(commonTexts::recipientEmail));
     m_input->setFixedHeight(48);
-    m_input->addAction(materialIconOf(kAtIcon, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    m_input->addAction(materialIconOf(materialIcon::alternateEmail, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     m_input->setStyleSheet(
         u"QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 6px; }"_qs.arg(
             cssColor(fill), cssColor(subtleBorderColor(parent))));

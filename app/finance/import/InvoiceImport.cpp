@@ -348,7 +348,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
     try {
         const CompanySessionScope scope = captureScope(account);
         auto choosing = files.chooseFile(importExtensions(direction, fuel),
-            invoiceImportTexts::pickTitle.pick(language), invoiceImportTexts::pickPrompt.pick(language));
+            financeSharedTexts::importInvoice.pick(language), financeSharedTexts::importFromPdfOrScan.pick(language));
         const std::optional<QString> path = co_await std::move(choosing);
         scope.ensureCurrent();
         if (!path || path->isEmpty() || !mounted(screen))
@@ -362,7 +362,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         }
         const QString fileName = fileNameOf(*path);
         InvoiceImportProgress progress{invoiceImportTexts::running.pick(language),
-            invoiceImportTexts::preparing.pick(language), invoiceImportTexts::preparingDetail.pick(language).arg(fileName)};
+            invoiceImportTexts::preparing.pick(language), commonTexts::preparingDetail.pick(language).arg(fileName)};
         screen.showProgress(progress);
         progressOpen = true;
 
@@ -381,7 +381,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
             closeProgressDialogOnce();
             co_return;
         }
-        progress.message = invoiceImportTexts::extracting.pick(language);
+        progress.message = commonTexts::extractingData.pick(language);
         progress.detail = invoiceImportTexts::extractingDetail.pick(language);
         screen.showProgress(progress);
 
@@ -520,7 +520,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             screen.showProgress(InvoiceImportProgress{title,
                 message.pick(language).arg(index).arg(count), detail.pick(language).arg(fileName)});
         };
-        screen.showProgress(InvoiceImportProgress{title, bulkImportTexts::reading.pick(language),
+        screen.showProgress(InvoiceImportProgress{title, commonTexts::readingFiles.pick(language),
             commonTexts::processing.pick(language).arg(count)});
         progressOpen = true;
         // The company's hints and work orders are read once, side by side, for the whole batch.
@@ -553,7 +553,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             std::optional<InvoiceImportJob> job;
             QStringList warnings;
             try {
-                step(bulkImportTexts::preparing, bulkImportTexts::preparingDetail, index, fileName);
+                step(commonTexts::preparing, bulkImportTexts::preparingDetail, index, fileName);
                 checkOcrFileType(fileName, language);
                 PreparedOcrDocument prepared =
                     prepareInvoiceDocument(files.readFile(path), fileName, files.imageOptimiser(), language);
@@ -568,7 +568,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                     closeProgressDialogOnce();
                     co_return Rows();
                 }
-                step(bulkImportTexts::extracting, bulkImportTexts::extractingDetail, index, fileName);
+                step(commonTexts::extracting, bulkImportTexts::extractingDetail, index, fileName);
                 auto extracting = extractDocument(account, prepared, hints, PaymentType::credit);
                 const InvoiceExtractionResult result = co_await std::move(extracting);
                 scope.ensureCurrent();
@@ -763,7 +763,7 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<F
         auto hinting = loadImportCompanyHints(account);
         const std::optional<CompanyProfile> hints = co_await std::move(hinting);
         auto choosing = files.chooseFile({u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s},
-            creditNoteImportTexts::pickTitle.pick(language), creditNoteImportTexts::pickPrompt.pick(language));
+            financeSharedTexts::importCreditNote.pick(language), financeSharedTexts::pickPrompt.pick(language));
         const std::optional<QString> path = co_await std::move(choosing);
         if (path && !path->isEmpty() && mounted(screen)) {
             const QString fileName = fileNameOf(*path);
@@ -772,7 +772,7 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<F
             checkOcrFileType(fileName, language);
             const PreparedOcrDocument prepared =
                 prepareInvoiceDocument(files.readFile(*path), fileName, files.imageOptimiser(), language);
-            screen.setOverlay(InvoiceImportProgress{creditNoteImportTexts::extracting.pick(language),
+            screen.setOverlay(InvoiceImportProgress{commonTexts::extractingData.pick(language),
                 creditNoteImportTexts::extractingDetail.pick(language), std::nullopt});
             auto extracting = extractDocument(account, prepared, hints, std::nullopt);
             const InvoiceExtractionResult result = co_await std::move(extracting);

@@ -36,12 +36,8 @@ class InvoiceRepository;
 class ProviderContainer;
 
 namespace invoiceImportTexts {
-inline constexpr TextPair pickTitle{"Import Invoice", "Импорт на фактура"};
-inline constexpr TextPair pickPrompt{"Import from PDF or scan", "Импортирай от PDF или сканирай"};
 inline constexpr TextPair running{"Importing invoice...", "Импортиране на фактура..."};
 inline constexpr TextPair preparing{"Preparing document", "Подготовка на документ"};
-inline constexpr TextPair preparingDetail{"Preparing %1 for OCR.", "Подготовка на %1 за OCR."};
-inline constexpr TextPair extracting{"Extracting data", "Извличане на данни"};
 inline constexpr TextPair extractingDetail{"Reading invoice fields with OCR. This may take a minute.",
     "Четене на полетата на фактурата с OCR. Това може да отнеме минута."};
 inline constexpr TextPair failed{"Error importing invoice: ", "Грешка при импортиране на фактура: "};
@@ -55,12 +51,8 @@ inline constexpr OcrFailureTexts ocrFailure{
 } // namespace invoiceImportTexts
 
 namespace creditNoteImportTexts {
-inline constexpr TextPair pickTitle{"Import Credit Note", "Импорт на кредитно известие"};
-inline constexpr TextPair pickPrompt{"Extract a credit note from PDF, image, scanner, or camera with OCR",
-    "Извлечи кредитно известие от PDF, изображение, скенер или камера чрез OCR"};
 inline constexpr TextPair running{"Importing credit note...", "Импортиране на кредитно известие..."};
 inline constexpr TextPair reading{"Reading %1 and preparing it for OCR.", "Четене на %1 и подготовка за OCR."};
-inline constexpr TextPair extracting{"Extracting data", "Извличане на данни"};
 inline constexpr TextPair extractingDetail{"Reading credit note fields with OCR. This may take a minute.",
     "Четене на полетата на кредитното известие с OCR. Това може да отнеме минута."};
 inline constexpr TextPair imported{"Credit note imported. Review it before saving.",
@@ -246,11 +238,8 @@ ImportOverview importOverviewOf(ProviderContainer& account);
 
 namespace bulkImportTexts {
 inline constexpr TextPair title{"Bulk Import Invoices", "Групов импорт на фактури"};
-inline constexpr TextPair reading{"Reading files", "Четене на файловете"};
-inline constexpr TextPair preparing{"Preparing document %1/%2", "Подготовка на документ %1/%2"};
 inline constexpr TextPair preparingDetail{"Validating %1 and preparing its storage copy.",
     "Проверка на %1 и подготовка на копие за съхранение."};
-inline constexpr TextPair extracting{"Extracting data %1/%2", "Извличане на данни %1/%2"};
 inline constexpr TextPair extractingDetail{"Reading invoice fields from %1.", "Четене на полетата на фактурата от %1."};
 inline constexpr TextPair matching{"Matching work orders %1/%2", "Съпоставяне на заявки %1/%2"};
 inline constexpr TextPair matchingDetail{"Checking %1 for work-order references.",

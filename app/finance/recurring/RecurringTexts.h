@@ -30,8 +30,6 @@ inline constexpr TextPair sourceNote{
 inline constexpr TextPair dayOfMonth{"Day of the month", "Ден от месеца"};
 inline constexpr TextPair shorterMonths{"For shorter months, the last day of the month is used.",
     "В по-кратките месеци се използва последният ден от месеца."};
-inline constexpr TextPair startDate{"Start Date", "Начална дата"};
-inline constexpr TextPair endDate{"End Date", "Крайна дата"};
 inline constexpr TextPair noEndDate{"No end date", "Без крайна дата"};
 inline constexpr TextPair nextDocument{"Next document: ", "Следващ документ: "};
 inline constexpr TextPair creditNumberingNote{
@@ -49,7 +47,6 @@ inline constexpr TextPair connectGmail{"Connect Gmail in your company profile to
 inline constexpr TextPair reviewRecipient{
     "Review this recipient and message once. Each new PDF will be attached automatically.",
     "Проверете получателя и съобщението. Всеки нов PDF ще се прилага и изпраща автоматично."};
-inline constexpr TextPair recipientEmail{"Recipient Email", "Имейл на получател"};
 inline constexpr TextPair emailSubject{"Email subject", "Тема на имейла"};
 inline constexpr TextPair emailMessage{"Email message", "Съобщение на имейла"};
 inline constexpr TextPair placeholders{"Available placeholders: {{number}}, {{issue_date}}, {{due_date}}",

@@ -166,13 +166,11 @@ QCoro::Task<std::optional<qsizetype>> askChooserInPlaceOf(QDialog* first, const 
 
 QCoro::Task<std::optional<bool>> askImportOrManualInPlaceOf(QDialog* first, ImportOrManualQuestion question)
 {
-    constexpr char16_t importGlyph = 0xe2c6;
-    constexpr char16_t manualGlyph = 0xe3c9;
     QCoro::Task<std::optional<qsizetype>> asking = askChooserInPlaceOf(first, question.name, question.cancelName,
         std::move(question.cancelText), std::move(question.title), std::move(question.question),
-        {{question.importName, importGlyph, QColor(0x21, 0x96, 0xF3), std::move(question.importTitle),
+        {{question.importName, materialIcon::fileUpload, QColor(0x21, 0x96, 0xF3), std::move(question.importTitle),
              std::move(question.importText)},
-            {question.manualName, manualGlyph, QColor(0x4C, 0xAF, 0x50), std::move(question.manualTitle),
+            {question.manualName, materialIcon::edit, QColor(0x4C, 0xAF, 0x50), std::move(question.manualTitle),
                 std::move(question.manualText)}});
     const std::optional<qsizetype> index = co_await asking;
     if (!index)

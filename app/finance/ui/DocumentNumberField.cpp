@@ -20,7 +20,6 @@ namespace {
 namespace numberTexts {
 constexpr TextPair autoWord{"Auto", "Авто"};
 } // namespace numberTexts
-constexpr char16_t numberRefreshIcon = 0xe5d5;
 } // namespace
 
 DocumentNumberField::DocumentNumberField(InvoiceEditorText& text, const QString& label, QDate issueDay,
@@ -45,7 +44,7 @@ DocumentNumberField::DocumentNumberField(InvoiceEditorText& text, const QString&
     row->addWidget(m_autoMark);
     m_retry = new QToolButton(this);
     m_retry->setObjectName(u"documentNumberRetry"_s);
-    m_retry->setText(QString(QChar(numberRefreshIcon)));
+    m_retry->setText(QString(QChar(materialIcon::refresh)));
     m_retry->setFont(materialIconFont(18));
     m_retry->setToolTip(strings(commonTexts::retry));
     row->addWidget(m_retry);

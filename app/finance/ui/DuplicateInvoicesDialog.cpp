@@ -44,8 +44,6 @@ constexpr TextPair plate{"Replacement truck plate", "Регистрационе�
 constexpr TextPair plateMissing{"Enter or select a truck plate.", "Въведете или изберете регистрационен номер."};
 } // namespace duplicateTexts
 
-constexpr char16_t duplicateCalendarIcon = 0xe935;
-constexpr char16_t duplicateCopyIcon = 0xe14d;
 
 } // namespace
 
@@ -53,7 +51,7 @@ DateDisplayField::DateDisplayField(const QString& label, QDate date, const QStri
     : QPushButton(parent), m_label(label)
 {
     setObjectName(key);
-    setIcon(materialIconOf(duplicateCalendarIcon, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 18));
+    setIcon(materialIconOf(materialIcon::calendarToday, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 18));
     setStyleSheet(u"text-align: left;"_s);
     setDate(date);
 }
@@ -122,7 +120,7 @@ DuplicateInvoicesDialog::DuplicateInvoicesDialog(int count, QDate issueDate, QDa
     column->addWidget(m_plateBox);
     addDialogFooter(this, column, u"duplicateCancel"_s, strings(commonTexts::cancel), u"duplicateConfirm"_s, title);
     m_confirm = findChild<QPushButton*>(u"duplicateConfirm"_s);
-    m_confirm->setIcon(materialIconOf(duplicateCopyIcon, theme.scheme.onPrimary, 18));
+    m_confirm->setIcon(materialIconOf(materialIcon::contentCopy, theme.scheme.onPrimary, 18));
 
     connect(m_issue, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, u"duplicateIssueDate"_s, [this] { return pickDate(true); });

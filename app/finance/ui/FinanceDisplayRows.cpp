@@ -18,12 +18,6 @@
 
 namespace quorvane {
 
-namespace {
-
-constexpr char16_t receiptIcon = 0xe8b0;
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 NoInvoicesYetView::NoInvoicesYetView(QWidget* parent) : QWidget(parent)
 {
@@ -32,7 +26,7 @@ NoInvoicesYetView::NoInvoicesYetView(QWidget* parent) : QWidget(parent)
     const AppTheme& theme = themeOf(parent ? parent : this);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    auto* icon = new MaterialIconLabel(receiptIcon, 64, this);
+    auto* icon = new MaterialIconLabel(materialIcon::receipt, 64, this);
     icon->setColor(theme.scheme.onSurfaceVariant);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel* title = financeLabel(strings(financeSharedTexts::noInvoicesYet), this, "noInvoicesTitle", false);

@@ -38,7 +38,6 @@ namespace quorvane {
 
 namespace drilldownTexts {
 inline constexpr TextPair amount{"Dashboard amount: ", "Сума от таблото: "};
-inline constexpr TextPair documents{" documents", " документа"};
 inline constexpr TextPair clear{"Clear dashboard filters", "Изчисти филтрите от таблото"};
 inline constexpr TextPair fuelNote{
     "Dashboard amount is net fuel spend for this truck, based on litre-measured fuel lines and note adjustments. Rows show full original documents.",
@@ -129,7 +128,7 @@ QString financeDrilldownAmountLine(const FinanceDrilldownResult& result, bool am
         if (amountsHidden)
             return kMasked;
         const qsizetype count = result.documents.size();
-        return count == 1 ? strings(commonTexts::oneDocument) : QString::number(count) + strings(documents);
+        return count == 1 ? strings(commonTexts::oneDocument) : QString::number(count) + strings(commonTexts::documentsSuffix);
     }
     return strings(amount) + (amountsHidden ? kMasked : formatAmountWithCurrency(result.total, result.currency));
 }

@@ -29,9 +29,6 @@ constexpr TextPair asOf{"As of", "Към"};
 constexpr TextPair allocation{"Truck allocation filter", "Филтър по разпределение към камион"};
 constexpr TextPair allDocuments{"All financial documents", "Всички финансови документи"};
 } // namespace reportTexts
-constexpr char16_t reportReceiptIcon = 0xe8b0;
-constexpr char16_t reportRangeIcon = 0xe916;
-constexpr char16_t reportPdfIcon = 0xe415;
 } // namespace
 
 FinanceReportFilterDialog::FinanceReportFilterDialog(FinanceReportRequest initial, QList<TruckAllocationOption> options,
@@ -53,12 +50,12 @@ FinanceReportFilterDialog::FinanceReportFilterDialog(FinanceReportRequest initia
     top->addWidget(heading, 1);
     column->addLayout(top);
     auto* bannerRow = new QHBoxLayout;
-    auto* receipt = new MaterialIconLabel(reportReceiptIcon, 20, this);
+    auto* receipt = new MaterialIconLabel(materialIcon::receipt, 20, this);
     receipt->setColor(theme.scheme.primary);
     bannerRow->addWidget(receipt);
     bannerRow->addWidget(financeLabel(strings(commonTexts::banner), this, "financeReportBanner"), 1);
     column->addLayout(bannerRow);
-    m_period = new QPushButton(materialIconOf(reportRangeIcon, theme.scheme.primary, 18), QString(), this);
+    m_period = new QPushButton(materialIconOf(materialIcon::dateRange, theme.scheme.primary, 18), QString(), this);
     m_period->setObjectName(u"financeReportPeriod"_s);
     connect(m_period, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, u"financeReportPeriod"_s, [this] { return pickPeriod(); });
@@ -105,7 +102,7 @@ FinanceReportFilterDialog::FinanceReportFilterDialog(FinanceReportRequest initia
     column->addStretch(1);
     addDialogFooter(this, column, u"financeReportCancel"_s, strings(commonTexts::cancel), u"financeReportGenerate"_s,
         strings(commonTexts::generatePdf));
-    findChild<QPushButton*>(u"financeReportGenerate"_s)->setIcon(materialIconOf(reportPdfIcon, theme.scheme.onPrimary, 18));
+    findChild<QPushButton*>(u"financeReportGenerate"_s)->setIcon(materialIconOf(materialIcon::pictureAsPdf, theme.scheme.onPrimary, 18));
     fullScreenReportDialog(this, top, u"financeReportClose"_s, 520);
     follow();
 }

@@ -32,15 +32,6 @@ constexpr TextPair failedTitle{"Some work-order attachments could not be loaded"
 constexpr TextPair failed{"Could not load attachments for work order %1: %2", "Прикачените файлове за заявка %1 не можаха да се заредят: %2"};
 } // namespace attachmentTexts
 
-constexpr char16_t tilePdfIcon = 0xe415;
-constexpr char16_t tileImageIcon = 0xe3f4;
-constexpr char16_t tileDocumentIcon = 0xe873;
-constexpr char16_t tileTextIcon = 0xe262;
-constexpr char16_t tileFileIcon = 0xe24d;
-constexpr char16_t tileOpenIcon = 0xe89e;
-constexpr char16_t tileDeleteIcon = 0xe872;
-constexpr char16_t tileAttachIcon = 0xe226;
-constexpr char16_t noteWarningIcon = 0xe002;
 
 struct FileLook {
     char16_t glyph;
@@ -50,17 +41,17 @@ struct FileLook {
 FileLook fileLook(const InvoiceAttachmentEntry& entry)
 {
     if (entry.kind == AttachmentType::invoice || entry.kind == AttachmentType::workOrder)
-        return {tilePdfIcon, QColor(0xE5, 0x39, 0x35)};
+        return {materialIcon::pictureAsPdf, QColor(0xE5, 0x39, 0x35)};
     const QString type = entry.fileType.toLower();
     if (type == u"pdf"_s)
-        return {tilePdfIcon, QColor(0xE5, 0x39, 0x35)};
+        return {materialIcon::pictureAsPdf, QColor(0xE5, 0x39, 0x35)};
     if (type == u"bmp"_s || fileTypeIcon(u"x."_s + type) == AttachmentFileKind::image)
-        return {tileImageIcon, QColor(0x21, 0x96, 0xF3)};
+        return {materialIcon::image, QColor(0x21, 0x96, 0xF3)};
     if (type == u"doc"_s || type == u"docx"_s)
-        return {tileDocumentIcon, QColor(0x15, 0x65, 0xC0)};
+        return {materialIcon::description, QColor(0x15, 0x65, 0xC0)};
     if (type == u"txt"_s)
-        return {tileTextIcon, QColor(0x75, 0x75, 0x75)};
-    return {tileFileIcon, QColor(0x75, 0x75, 0x75)};
+        return {materialIcon::textFields, QColor(0x75, 0x75, 0x75)};
+    return {materialIcon::insertDriveFile, QColor(0x75, 0x75, 0x75)};
 }
 
 QColor badgeColor(AttachmentType kind)
@@ -118,7 +109,7 @@ InvoiceAttachmentTile::InvoiceAttachmentTile(InvoiceAttachmentEntry entry,
     if (remove && m_entry.attachmentId) {
         auto* button = new QToolButton(this);
         button->setObjectName(u"attachmentDelete"_s);
-        button->setText(QString(QChar(tileDeleteIcon)));
+        button->setText(QString(QChar(materialIcon::deleteBin)));
         button->setFont(materialIconFont(20));
         button->setToolTip(strings(commonTexts::deleteAttachment));
         // The application style sheet sets button colours, so the red goes through one too.
@@ -138,7 +129,7 @@ InvoiceAttachmentTile::InvoiceAttachmentTile(InvoiceAttachmentEntry entry,
             });
         row->addWidget(button);
     } else {
-        auto* mark = new MaterialIconLabel(tileOpenIcon, 20, this);
+        auto* mark = new MaterialIconLabel(materialIcon::openInNew, 20, this);
         mark->setObjectName(u"attachmentOpenMark"_s);
         row->addWidget(mark);
     }
@@ -198,7 +189,7 @@ QWidget* buildInvoiceAttachmentsSection(const QList<InvoiceAttachmentEntry>& ent
     const bool anything = !entries.isEmpty() || notes.loading || !notes.failures.isEmpty();
     if (anything) {
         auto* headingRow = new QHBoxLayout;
-        headingRow->addWidget(new MaterialIconLabel(tileAttachIcon, 20, section));
+        headingRow->addWidget(new MaterialIconLabel(materialIcon::attachFile, 20, section));
         QLabel* heading = financeLabel(strings(attachmentTexts::heading) + QString::number(entries.size()) + u")"_s,
             section, "invoiceAttachmentsHeading");
         QFont font = heading->font();
@@ -212,7 +203,7 @@ QWidget* buildInvoiceAttachmentsSection(const QList<InvoiceAttachmentEntry>& ent
                 strings(attachmentTexts::loadingText), "invoiceAttachmentsLoading", section));
         }
         for (const QString& failure : notes.failures) {
-            auto* warning = new MaterialIconLabel(noteWarningIcon, 22, section);
+            auto* warning = new MaterialIconLabel(materialIcon::warning, 22, section);
             warning->setColor(theme.scheme.error);
             column->addWidget(attachmentNote(warning, strings(attachmentTexts::failedTitle), failure,
                 "invoiceAttachmentsFailure", section));
@@ -224,7 +215,7 @@ QWidget* buildInvoiceAttachmentsSection(const QList<InvoiceAttachmentEntry>& ent
         }
     }
     if (actions.attachFiles) {
-        auto* attach = new QPushButton(materialIconOf(tileAttachIcon, theme.scheme.primary, 18),
+        auto* attach = new QPushButton(materialIconOf(materialIcon::attachFile, theme.scheme.primary, 18),
             strings(commonTexts::attachFiles), section);
         attach->setObjectName(u"invoiceAttachFilesButton"_s);
         QObject::connect(attach, &QPushButton::clicked, section, [run = actions.attachFiles] { run(); });

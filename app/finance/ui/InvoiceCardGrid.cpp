@@ -32,7 +32,6 @@ namespace gridTexts {
 constexpr TextPair created{"Created: ", "Създадена: "};
 } // namespace gridTexts
 
-constexpr char16_t moreVertGlyph = 0xe5d4;
 
 } // namespace
 
@@ -69,7 +68,7 @@ InvoiceGridCard::InvoiceGridCard(const Invoice& row, Instant now, QList<RowMenuE
     layout->addLayout(right);
     auto* more = new QToolButton(this);
     more->setObjectName(u"invoiceGridCardMenuButton"_s);
-    more->setIcon(materialIconOf(moreVertGlyph, theme.scheme.onSurfaceVariant, 20));
+    more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurfaceVariant, 20));
     more->setPopupMode(QToolButton::InstantPopup);
     // The dots say that a menu opens; no arrow in the corner.
     more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);

@@ -36,9 +36,6 @@ constexpr TextPair newCategory{"New category", "Нова категория"};
 constexpr TextPair preconfigured{"Preconfigured", "Предварително конфигурирано"};
 } // namespace categoryTexts
 
-constexpr char16_t categoryEditIcon = 0xe3c9;
-constexpr char16_t categoryDeleteIcon = 0xe872;
-constexpr char16_t categoryArrowIcon = 0xe5c5;
 constexpr int kMenuMaxHeight = 250;
 constexpr int kDialogWidth = 400;
 constexpr int kListMaxHeight = 240;
@@ -103,7 +100,7 @@ public:
                 line->addLayout(texts, 1);
                 auto* remove = new QToolButton(row);
                 remove->setObjectName(u"invoiceCategoryRemove"_s + QString::number(i));
-                remove->setText(QString(QChar(categoryDeleteIcon)));
+                remove->setText(QString(QChar(materialIcon::deleteBin)));
                 remove->setFont(materialIconFont(20));
                 remove->setToolTip(strings(commonTexts::remove));
                 remove->setAutoRaise(true);
@@ -238,7 +235,7 @@ InvoiceCategoryPicker::InvoiceCategoryPicker(ProviderContainer& account, std::op
     if (m_current)
         m_input->setText(localizeCostCategoryName(AppStrings::of(parent ? parent : this).language(), *m_current));
     auto* arrow = m_input->addAction(QIcon(), QLineEdit::TrailingPosition);
-    arrow->setText(QString(QChar(categoryArrowIcon)));
+    arrow->setText(QString(QChar(materialIcon::arrowDropDown)));
     row->addWidget(m_input);
     m_input->installEventFilter(this);
     connect(m_input, &QLineEdit::textEdited, this, [this] {
@@ -296,7 +293,7 @@ void InvoiceCategoryPicker::showMenu()
     if (menu.editEntry) {
         m_overlay->addDivider();
         SuggestionOverlay::Row edit;
-        edit.glyph = categoryEditIcon;
+        edit.glyph = materialIcon::edit;
         edit.title = strings(invoiceCategoryTexts::edit);
         edit.objectName = u"invoiceCategoryEdit"_s;
         edit.onClick = [this] { chooseEdit(); };

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/MaterialIcons.h"
 #include "finance/logic/FinanceSharedTexts.h"
 
 #include <QPushButton>
@@ -15,11 +16,6 @@ constexpr TextPair generatePdf{"Generate & Save as PDF", "Генерирай и 
 constexpr TextPair save{"Save Invoice", "Запази фактура"};
 } // namespace barTexts
 
-constexpr char16_t barCloseIcon = 0xe5cd;
-constexpr char16_t barPdfIcon = 0xe415;
-constexpr char16_t barPrintIcon = 0xe8ad;
-constexpr char16_t barEmailIcon = 0xe0be;
-constexpr char16_t barSaveIcon = 0xe161;
 
 } // namespace
 
@@ -27,13 +23,13 @@ InvoiceEditorActionBar::InvoiceEditorActionBar(bool outgoing, QWidget* parent)
     : EditorActionRow(parent)
 {
     setObjectName(QStringLiteral("invoiceEditorActionBar"));
-    addAction("invoiceCancelButton", commonTexts::cancel, barCloseIcon, false, [this] { emit cancelRequested(); });
+    addAction("invoiceCancelButton", commonTexts::cancel, materialIcon::close, false, [this] { emit cancelRequested(); });
     if (outgoing) {
-        addAction("invoiceGeneratePdfButton", barTexts::generatePdf, barPdfIcon, false, [this] { emit generatePdfRequested(); });
-        m_print = addAction("invoicePrintButton", financeSharedTexts::print, barPrintIcon, false, [this] { emit printRequested(); });
-        m_email = addAction("invoiceEmailButton", financeSharedTexts::emailInvoice, barEmailIcon, false, [this] { emit emailRequested(); });
+        addAction("invoiceGeneratePdfButton", barTexts::generatePdf, materialIcon::pictureAsPdf, false, [this] { emit generatePdfRequested(); });
+        m_print = addAction("invoicePrintButton", financeSharedTexts::print, materialIcon::print, false, [this] { emit printRequested(); });
+        m_email = addAction("invoiceEmailButton", financeSharedTexts::emailInvoice, materialIcon::email, false, [this] { emit emailRequested(); });
     }
-    addAction("invoiceSaveButton", barTexts::save, barSaveIcon, true, [this] { emit saveRequested(); });
+    addAction("invoiceSaveButton", barTexts::save, materialIcon::save, true, [this] { emit saveRequested(); });
     applyCompact(false);
 }
 

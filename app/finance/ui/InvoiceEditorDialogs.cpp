@@ -53,10 +53,6 @@ constexpr TextPair differenceText{"The combined total of the linked work orders 
     "Общата сума на свързаните заявки се различава от нетната междинна сума на фактурата."};
 } // namespace dialogTexts
 
-constexpr char16_t dialogPrintIcon = 0xe8ad;
-constexpr char16_t dialogPersonSearchIcon = 0xf106;
-constexpr char16_t dialogWarningIcon = 0xe002;
-constexpr char16_t dialogErrorOutlineIcon = 0xe001;
 
 QDialog* newDialog(QWidget* context, const char* name, const QString& title)
 {
@@ -134,7 +130,7 @@ PrintCopiesDialog::PrintCopiesDialog(PrintCopiesSelection initial, QWidget* pare
     column->addWidget(m_original);
     column->addWidget(m_copy);
     m_print = footer(this, column, strings(commonTexts::cancel), strings(financeSharedTexts::print), "printCopiesPrintButton");
-    m_print->setIcon(materialIconOf(dialogPrintIcon, themeOf(parent ? parent : this).scheme.onPrimary, 18));
+    m_print->setIcon(materialIconOf(materialIcon::print, themeOf(parent ? parent : this).scheme.onPrimary, 18));
     connect(m_original, &QCheckBox::toggled, this, [this] { follow(); });
     connect(m_copy, &QCheckBox::toggled, this, [this] { follow(); });
     follow();
@@ -163,7 +159,7 @@ QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Cu
     const AppTheme& theme = themeOf(context);
     QPointer<QDialog> dialog = newDialog(context, "existingCustomerDialog", strings(dialogTexts::existingTitle));
     auto* column = new QVBoxLayout(dialog);
-    QLabel* title = addIconTitle(column, dialog, dialogPersonSearchIcon, theme.scheme.primary,
+    QLabel* title = addIconTitle(column, dialog, materialIcon::personSearch, theme.scheme.primary,
         strings(dialogTexts::existingTitle), "existingCustomerTitle");
     QFont font = title->font();
     font.setPointSizeF(14);
@@ -220,7 +216,7 @@ QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* conte
     const AppTheme& theme = themeOf(context);
     QPointer<QDialog> dialog = newDialog(context, "alreadyInvoicedDialog", strings(dialogTexts::invoicedTitle));
     auto* column = new QVBoxLayout(dialog);
-    addIconTitle(column, dialog, dialogWarningIcon, theme.scheme.error, strings(dialogTexts::invoicedTitle),
+    addIconTitle(column, dialog, materialIcon::warning, theme.scheme.error, strings(dialogTexts::invoicedTitle),
         "alreadyInvoicedTitle");
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
@@ -368,7 +364,7 @@ QWidget* buildInvoiceLoadErrorPanel(const QString& error, QWidget* parent)
     panel->setPalette(tint);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 16, 16, 16);
-    auto* icon = new MaterialIconLabel(dialogErrorOutlineIcon, 40, panel);
+    auto* icon = new MaterialIconLabel(materialIcon::errorOutline, 40, panel);
     icon->setColor(theme.scheme.error);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel* title = financeLabel(strings(financeSharedTexts::errorLoadingInvoices), panel, "invoiceLoadErrorTitle");

@@ -92,21 +92,6 @@ constexpr TextPair removeWorkOrder{"Remove work order", "Премахване н
 } // namespace pageTexts
 
 constexpr int pageCompactBelow = 600;
-constexpr char16_t pageCloseIcon = 0xe5cd;
-constexpr char16_t pageErrorIcon = 0xe000;
-constexpr char16_t pageRefreshIcon = 0xe5d5;
-constexpr char16_t pageClearAllIcon = 0xe0b8;
-constexpr char16_t pageSearchIcon = 0xe8b6;
-constexpr char16_t pageAddIcon = 0xe145;
-constexpr char16_t pageDeleteIcon = 0xe872;
-constexpr char16_t pageEmailIcon = 0xe0be;
-constexpr char16_t pageCalendarIcon = 0xe935;
-constexpr char16_t pageLinkIcon = 0xe157;
-constexpr char16_t pageWarningIcon = 0xe002;
-constexpr char16_t pageBusinessIcon = 0xe0af;
-constexpr char16_t pageOpenIcon = 0xe89e;
-constexpr char16_t pageExpandLessIcon = 0xe5ce;
-constexpr char16_t pageExpandMoreIcon = 0xe5cf;
 
 QLabel* pagePlain(const QString& text, QWidget* parent, const char* name = nullptr, double points = 0, int weight = 0)
 {
@@ -870,7 +855,7 @@ void InvoiceEditorPage::refreshState()
         text->setAlignment(Qt::AlignCenter);
         inner->addWidget(text);
     } else {
-        auto* icon = new MaterialIconLabel(pageErrorIcon, 32, box);
+        auto* icon = new MaterialIconLabel(materialIcon::error, 32, box);
         icon->setColor(theme.scheme.error);
         inner->addWidget(icon, 0, Qt::AlignHCenter);
         inner->addSpacing(12);
@@ -880,7 +865,7 @@ void InvoiceEditorPage::refreshState()
         text->setMaximumWidth(520);
         inner->addWidget(text);
         inner->addSpacing(16);
-        auto* retry = new QPushButton(materialIconOf(pageRefreshIcon, theme.scheme.primary, 18), strings(commonTexts::retry), box);
+        auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), strings(commonTexts::retry), box);
         retry->setObjectName(u"invoicePreparationRetry"_s);
         connect(retry, &QPushButton::clicked, this, [this] { m_controller->startPreparation(); });
         inner->addWidget(retry, 0, Qt::AlignHCenter);
@@ -896,7 +881,7 @@ QWidget* InvoiceEditorPage::buildHeader(QWidget* parent)
     header->setObjectName(u"invoiceEditorHeader"_s);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(8, 4, 16, 4);
-    QToolButton* closeButton = pageIconButton(pageCloseIcon, QString(), "invoiceEditorClose", header);
+    QToolButton* closeButton = pageIconButton(materialIcon::close, QString(), "invoiceEditorClose", header);
     connect(closeButton, &QToolButton::clicked, this, [this] { close(); });
     row->addWidget(closeButton);
     m_title = pagePlain(strings(invoiceEditorTitle(m_controller->isSaved(), m_fields->paymentType)), header,
@@ -963,7 +948,7 @@ QWidget* InvoiceEditorPage::buildStatusPaymentBar(QWidget* parent)
     });
     row->addWidget(typeBox);
     if (m_fields->paymentType == PaymentType::debit) {
-        QToolButton* mail = pageIconButton(pageEmailIcon, strings(financeSharedTexts::emailInvoice), "invoiceStatusBarEmail", bar);
+        QToolButton* mail = pageIconButton(materialIcon::email, strings(financeSharedTexts::emailInvoice), "invoiceStatusBarEmail", bar);
         mail->setEnabled(isClientEmailValid());
         connect(mail, &QToolButton::clicked, this, [this] {
             if (isClientEmailValid())
@@ -1017,7 +1002,7 @@ QWidget* InvoiceEditorPage::buildDates(QWidget* parent)
         fieldColumn->setContentsMargins(0, 0, 0, 0);
         fieldColumn->setSpacing(2);
         fieldColumn->addWidget(pagePlain(strings(issue ? financeSharedTexts::issueDate : financeSharedTexts::dueDate), field));
-        auto* button = new QPushButton(materialIconOf(pageCalendarIcon, theme.scheme.onSurfaceVariant, 18),
+        auto* button = new QPushButton(materialIconOf(materialIcon::calendarToday, theme.scheme.onSurfaceVariant, 18),
             sofiaCalendarDay(issue ? m_fields->issueDate : m_fields->dueDate).toString(u"dd.MM.yyyy"_s), field);
         button->setObjectName(issue ? u"invoiceIssueDateField"_s : u"invoiceDueDateField"_s);
         button->setStyleSheet(u"text-align: left;"_s);
@@ -1054,7 +1039,7 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
     auto* column = new QVBoxLayout(box);
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(pageHeading(strings(financeSharedTexts::companyInformation), box), 1);
-    QToolButton* clear = pageIconButton(pageClearAllIcon, strings(pageTexts::clearClient), "invoiceClearClientButton", box);
+    QToolButton* clear = pageIconButton(materialIcon::clearAll, strings(pageTexts::clearClient), "invoiceClearClientButton", box);
     connect(clear, &QToolButton::clicked, this, [this] { clearClient(); });
     titleRow->addWidget(clear);
     column->addLayout(titleRow);
@@ -1091,7 +1076,7 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
     auto* vatLine = new QHBoxLayout(vatField);
     vatLine->setContentsMargins(0, 0, 0, 0);
     vatLine->addWidget(pageBoundEdit(m_fields->clientVatNumber, strings(commonTexts::vatHint), "invoiceClientVatField", vatField), 1);
-    QToolButton* search = pageIconButton(pageSearchIcon, strings(pageTexts::searchVat), "invoiceSearchVatButton", vatField);
+    QToolButton* search = pageIconButton(materialIcon::search, strings(pageTexts::searchVat), "invoiceSearchVatButton", vatField);
     connect(search, &QToolButton::clicked, this, [this] {
         run("invoiceVatLookup", [this] { return editorWork().lookupVatNumber(*m_controller, this); });
     });
@@ -1129,7 +1114,7 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
     {
         QPushButton* import = variantButton(u"invoiceImportWorkOrdersForPeriod"_s, strings(pageTexts::importForPeriod),
             "outlined", box);
-        import->setIcon(materialIconOf(pageBusinessIcon, theme.scheme.primary, 18));
+        import->setIcon(materialIconOf(materialIcon::business, theme.scheme.primary, 18));
         connect(import, &QPushButton::clicked, this, [this] {
             run("invoiceImportWorkOrders", [this] { return workOrderLines().importWorkOrdersForPeriod(this); });
         });
@@ -1199,7 +1184,7 @@ QWidget* InvoiceEditorPage::buildLinkedWorkOrders(QWidget* parent)
     column->setSpacing(6);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* link = new MaterialIconLabel(pageLinkIcon, 20, group);
+    auto* link = new MaterialIconLabel(materialIcon::link, 20, group);
     link->setColor(theme.scheme.primary);
     header->addWidget(link, 0, Qt::AlignTop);
     auto* headerTexts = new QVBoxLayout;
@@ -1220,7 +1205,7 @@ QWidget* InvoiceEditorPage::buildLinkedWorkOrders(QWidget* parent)
     expand->setCheckable(true);
     expand->setChecked(true);
     expand->setFont(materialIconFont(20));
-    expand->setText(QString(QChar(pageExpandLessIcon)));
+    expand->setText(QString(QChar(materialIcon::expandLess)));
     header->addWidget(expand, 0, Qt::AlignTop);
     column->addLayout(header);
 
@@ -1258,7 +1243,7 @@ QWidget* InvoiceEditorPage::buildLinkedWorkOrders(QWidget* parent)
         route->setMaximumHeight(2 * route->fontMetrics().lineSpacing() + 2);
         openTexts->addWidget(route);
         openRow->addLayout(openTexts, 1);
-        auto* openMark = new MaterialIconLabel(pageOpenIcon, 16, open);
+        auto* openMark = new MaterialIconLabel(materialIcon::openInNew, 16, open);
         openMark->setColor(theme.scheme.primary);
         openRow->addWidget(openMark, 0, Qt::AlignVCenter);
         QSizePolicy openPolicy = open->sizePolicy();
@@ -1266,7 +1251,7 @@ QWidget* InvoiceEditorPage::buildLinkedWorkOrders(QWidget* parent)
         open->setSizePolicy(openPolicy);
         connect(open, &QPushButton::clicked, this, [this, id = trips[i].id] { openLinkedWorkOrder(id); });
         row->addWidget(open, 1);
-        QToolButton* remove = pageIconButton(pageDeleteIcon, strings(pageTexts::removeWorkOrder), "unlinkWorkOrder", body);
+        QToolButton* remove = pageIconButton(materialIcon::deleteBin, strings(pageTexts::removeWorkOrder), "unlinkWorkOrder", body);
         remove->setObjectName(u"unlinkWorkOrder"_s + QString::number(i));
         connect(remove, &QToolButton::clicked, this, [this, id = trips[i].id] { unlinkWorkOrder(id); });
         row->addWidget(remove);
@@ -1277,7 +1262,7 @@ QWidget* InvoiceEditorPage::buildLinkedWorkOrders(QWidget* parent)
     column->addWidget(scroll);
     connect(expand, &QToolButton::toggled, scroll, [scroll, expand](bool open) {
         scroll->setVisible(open);
-        expand->setText(QString(QChar(open ? pageExpandLessIcon : pageExpandMoreIcon)));
+        expand->setText(QString(QChar(open ? materialIcon::expandLess : materialIcon::expandMore)));
     });
     return group;
 }
@@ -1316,7 +1301,7 @@ void InvoiceEditorPage::refreshPriceNotice()
     m_priceNotice->setVisible(!mismatches.isEmpty());
     if (mismatches.isEmpty())
         return;
-    QFrame* notice = pageNotice(m_priceNotice, "invoiceWorkOrderPriceNotice", pageWarningIcon,
+    QFrame* notice = pageNotice(m_priceNotice, "invoiceWorkOrderPriceNotice", materialIcon::warning,
         AppStrings::of(this)(financeSharedTexts::differenceTitle), {});
     auto* texts = notice->findChild<QVBoxLayout*>(u"pageNoticeTexts"_s);
     for (const WorkOrderAmountMismatch& mismatch : mismatches)
@@ -1368,7 +1353,7 @@ void InvoiceEditorPage::addInvoicedNotice(QWidget* box, QVBoxLayout* column)
 {
     const AppStrings& strings = AppStrings::of(this);
     if (m_linksCheck == LinksCheck::failed) {
-        column->addWidget(pageNotice(box, "invoiceWorkOrderVerificationNotice", pageErrorIcon, {},
+        column->addWidget(pageNotice(box, "invoiceWorkOrderVerificationNotice", materialIcon::error, {},
             {workOrderCheckFailedText(strings.language())}));
         return;
     }
@@ -1388,7 +1373,7 @@ void InvoiceEditorPage::addInvoicedNotice(QWidget* box, QVBoxLayout* column)
     }
     if (m_invoiceLinks.size() > 3)
         lines.append(u"+"_s + QString::number(m_invoiceLinks.size() - 3) + (english ? u" more"_s : u" още"_s));
-    column->addWidget(pageNotice(box, "invoiceWorkOrderConflictNotice", pageWarningIcon,
+    column->addWidget(pageNotice(box, "invoiceWorkOrderConflictNotice", materialIcon::warning,
         alreadyInvoicedHeading(strings.language()), lines));
 }
 
@@ -1410,7 +1395,7 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
     auto* column = new QVBoxLayout(box);
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(pageHeading(strings(financeSharedTexts::lineItems), box), 1);
-    auto* add = new QPushButton(materialIconOf(pageAddIcon, theme.scheme.onPrimary, 18), strings(financeSharedTexts::addItem), box);
+    auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18), strings(financeSharedTexts::addItem), box);
     add->setObjectName(u"invoiceAddItemButton"_s);
     connect(add, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { addLine(); }); });
     titleRow->addWidget(add);

@@ -28,7 +28,6 @@ constexpr TextPair dateRange{"Date Range", "Период"};
 constexpr TextPair created{"Created", "Създадено"};
 } // namespace filterTexts
 
-constexpr char16_t filterGlyph = 0xef4f;
 
 const InvoiceStatus kSheetStatuses[] = {InvoiceStatus::draft, InvoiceStatus::sent, InvoiceStatus::received,
     InvoiceStatus::paid, InvoiceStatus::overdue, InvoiceStatus::cancelled};
@@ -76,7 +75,7 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
 InvoiceFilterButton::InvoiceFilterButton(bool active, QWidget* parent) : QPushButton(parent)
 {
     setObjectName(u"invoiceFilterButton"_s);
-    setIcon(materialIconOf(filterGlyph, themeOf(parent ? parent : this).scheme.primary, 18));
+    setIcon(materialIconOf(materialIcon::filterAlt, themeOf(parent ? parent : this).scheme.primary, 18));
     setActive(active);
 }
 

@@ -31,8 +31,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr char16_t tuneIcon = 0xe429;
-constexpr char16_t rulerIcon = 0xe41c;
 constexpr int unitWidth = 210;
 constexpr int currencyWidth = 160;
 
@@ -123,7 +121,7 @@ LineItemSettingsBar::LineItemSettingsBar(InvoiceQuantityType unit, const QString
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(10);
-    auto* tune = new MaterialIconLabel(tuneIcon, 20, header);
+    auto* tune = new MaterialIconLabel(materialIcon::tune, 20, header);
     tune->setColor(theme.scheme.primary);
     headerRow->addWidget(tune, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -155,7 +153,7 @@ LineItemSettingsBar::LineItemSettingsBar(InvoiceQuantityType unit, const QString
         // The editor draws the table again, this bar with it.
         QTimer::singleShot(0, this, [unitChosen, chosen] { unitChosen(chosen); });
     });
-    m_unitBlock = selectorBlock(rulerIcon, strings(lineTexts::quantityUnit), m_unit, this);
+    m_unitBlock = selectorBlock(materialIcon::straighten, strings(lineTexts::quantityUnit), m_unit, this);
 
     m_currency = new QComboBox;
     for (const QString& code : m_currencies)

@@ -32,9 +32,7 @@ constexpr TextPair tableView{"Table View", "Таблична форма"};
 constexpr TextPair gridView{"Grid View", "Мрежова форма"};
 } // namespace invoiceListTexts
 
-using invoiceListWidgetsParts::gridGlyph;
 using invoiceListWidgetsParts::plainLabel;
-using invoiceListWidgetsParts::tableViewGlyph;
 
 } // namespace
 
@@ -59,8 +57,8 @@ InvoiceViewToggle::InvoiceViewToggle(InvoiceViewModeController& controller, QWid
         layout->addWidget(button);
         return button;
     };
-    m_table = segment("invoiceTableViewButton", tableViewGlyph, InvoiceViewMode::table);
-    m_grid = segment("invoiceGridViewButton", gridGlyph, InvoiceViewMode::grid);
+    m_table = segment("invoiceTableViewButton", materialIcon::tableRows, InvoiceViewMode::table);
+    m_grid = segment("invoiceGridViewButton", materialIcon::gridView, InvoiceViewMode::grid);
     connect(&controller, &InvoiceViewModeController::changed, this, &InvoiceViewToggle::follow);
     reword();
     follow();

@@ -15,14 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-namespace {
-
-constexpr char16_t searchOffGlyph = 0xea76;
-constexpr char16_t errorGlyph = 0xe000;
-constexpr char16_t addGlyph = 0xe145;
-
-} // namespace
-
 InvoiceListStateView::InvoiceListStateView(InvoiceListState state, const QString& message, std::function<void()> action,
     QWidget* parent)
     : QWidget(parent)
@@ -43,7 +35,7 @@ InvoiceListStateView::InvoiceListStateView(InvoiceListState state, const QString
         fill.setAlphaF(0.3);
     circle->setStyleSheet(u"background: rgba(%1, %2, %3, %4); border-radius: 40px;"_s.arg(fill.red()).arg(fill.green())
                               .arg(fill.blue()).arg(fill.alphaF()));
-    const char16_t glyph = state == InvoiceListState::empty ? materialIcon::receipt : state == InvoiceListState::noResults ? searchOffGlyph : errorGlyph;
+    const char16_t glyph = state == InvoiceListState::empty ? materialIcon::receipt : state == InvoiceListState::noResults ? materialIcon::searchOff : materialIcon::error;
     circle->setPixmap(materialIconOf(glyph, error ? theme.scheme.error : theme.scheme.onSurfaceVariant, 40).pixmap(40, 40));
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addSpacing(24);
@@ -82,7 +74,7 @@ InvoiceListStateView::InvoiceListStateView(InvoiceListState state, const QString
         const TextPair& label = state == InvoiceListState::empty ? financeSharedTexts::newInvoice
             : state == InvoiceListState::noResults              ? commonTexts::clearFilters
                                                                 : commonTexts::retry;
-        const char16_t icon = state == InvoiceListState::empty ? addGlyph
+        const char16_t icon = state == InvoiceListState::empty ? materialIcon::add
             : state == InvoiceListState::noResults              ? materialIcon::clearAll
                                                                 : materialIcon::refresh;
         auto* button = new QPushButton(materialIconOf(icon, state == InvoiceListState::noResults ? theme.scheme.primary : theme.scheme.onPrimary, 18),

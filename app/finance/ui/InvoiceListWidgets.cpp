@@ -28,10 +28,7 @@ namespace invoiceListTexts {
 constexpr TextPair invoices{"Invoices", "Фактури"};
 } // namespace invoiceListTexts
 
-using invoiceListWidgetsParts::paymentsGlyph;
-using invoiceListWidgetsParts::percentGlyph;
 using invoiceListWidgetsParts::plainLabel;
-using invoiceListWidgetsParts::walletGlyph;
 using invoiceListWidgetsParts::weighted;
 
 } // namespace
@@ -84,9 +81,9 @@ void InvoiceTotalsBar::setTotals(const InvoiceTotals& totals, bool selection)
     else
         item(materialIcon::receipt, strings(invoiceListTexts::invoices), QString::number(totals.count), "totalsCount");
     const auto money = [&](double amount) { return formatMoney(amount) + u' ' + totals.currency; };
-    item(paymentsGlyph, strings(commonTexts::netAmount), money(totals.net), "totalsNet");
-    item(percentGlyph, strings(commonTexts::totalVat), money(totals.vat), "totalsVat");
-    item(walletGlyph, strings(commonTexts::totalRevenue) + strings(commonTexts::grossSuffix), money(totals.gross), "totalsGross");
+    item(materialIcon::payments, strings(commonTexts::netAmount), money(totals.net), "totalsNet");
+    item(materialIcon::percent, strings(commonTexts::totalVat), money(totals.vat), "totalsVat");
+    item(materialIcon::accountBalanceWallet, strings(commonTexts::totalRevenue) + strings(commonTexts::grossSuffix), money(totals.gross), "totalsGross");
 }
 
 InvoiceStatusChip::InvoiceStatusChip(InvoiceStatus status, const QColor& colour, QWidget* parent) : QFrame(parent)

@@ -24,11 +24,6 @@ namespace invoiceListWidgetsParts {
 
 using namespace Qt::StringLiterals;
 
-inline constexpr char16_t paymentsGlyph = 0xef63;
-inline constexpr char16_t percentGlyph = 0xeb58;
-inline constexpr char16_t walletGlyph = 0xe850;
-inline constexpr char16_t tableViewGlyph = 0xf101;
-inline constexpr char16_t gridGlyph = 0xe9b0;
 
 inline QLabel* plainLabel(const QString& text, const char* name, QWidget* parent)
 {

@@ -61,16 +61,6 @@ constexpr TextPair saveFailed{"Could not save the payment. Check the balance and
 constexpr TextPair voidFailed{"Could not void the payment. Try again.", "Плащането не можа да се анулира. Опитайте отново."};
 } // namespace paymentTexts
 
-constexpr char16_t paymentsIcon = 0xe8a1;
-constexpr char16_t expandMoreIcon = 0xe5cf;
-constexpr char16_t expandLessIcon = 0xe5ce;
-constexpr char16_t checkCircleIcon = 0xe86c;
-constexpr char16_t blockIcon = 0xe14b;
-constexpr char16_t undoIcon = 0xe166;
-constexpr char16_t plusCircleIcon = 0xe147;
-constexpr char16_t minusCircleIcon = 0xe15c;
-constexpr char16_t paymentRefreshIcon = 0xe5d5;
-constexpr char16_t paymentAddIcon = 0xe145;
 
 QLabel* paymentLabel(const QString& text, QWidget* parent, const char* name = nullptr, int weight = 0)
 {
@@ -123,7 +113,7 @@ InvoicePaymentsPanel::InvoicePaymentsPanel(Invoice invoice, std::shared_ptr<Invo
     m_column->setContentsMargins(0, 0, 0, 0);
     auto* header = new PaymentsHeader([this] { setExpanded(!m_expanded); }, this);
     auto* row = new QHBoxLayout(header);
-    row->addWidget(new MaterialIconLabel(paymentsIcon, 20, header));
+    row->addWidget(new MaterialIconLabel(materialIcon::payment, 20, header));
     row->addWidget(paymentLabel(strings(paymentTexts::title), header, nullptr, 600));
     m_status = paymentLabel(QString(), header, "invoicePaymentsStatus");
     m_status->setWordWrap(false);
@@ -183,7 +173,7 @@ void InvoicePaymentsPanel::rebuild()
     const AppTheme& theme = themeOf(this);
     const QString& currency = m_invoice.currency;
     m_spinner->setVisible(m_loading);
-    m_arrow->setText(QString(QChar(m_expanded ? expandLessIcon : expandMoreIcon)));
+    m_arrow->setText(QString(QChar(m_expanded ? materialIcon::expandLess : materialIcon::expandMore)));
     const bool marker = m_summary && isMarkedPaidWithoutPayments(m_invoice.status, *m_summary);
     m_status->setText(!m_summary || m_failed ? QString()
             : marker ? strings(paymentTexts::paid)
@@ -205,7 +195,7 @@ void InvoicePaymentsPanel::rebuild()
         row->addWidget(paymentLabel(strings(paymentTexts::loadFailed), m_body, "invoicePaymentsLoadFailed"), 1);
         auto* again = new QToolButton(m_body);
         again->setObjectName(u"invoicePaymentsReload"_s);
-        again->setText(QString(QChar(paymentRefreshIcon)));
+        again->setText(QString(QChar(materialIcon::refresh)));
         again->setFont(materialIconFont(18));
         connect(again, &QToolButton::clicked, this, [this] { reload(); });
         row->addWidget(again);
@@ -246,7 +236,7 @@ void InvoicePaymentsPanel::rebuild()
     for (const InvoiceAdjustment& adjustment : s.adjustments) {
         const bool credit = adjustment.kind == InvoiceAdjustmentKind::credit;
         auto* row = new QHBoxLayout;
-        row->addWidget(new MaterialIconLabel(credit ? minusCircleIcon : plusCircleIcon, 18, m_body));
+        row->addWidget(new MaterialIconLabel(credit ? materialIcon::removeCircle : materialIcon::addCircle, 18, m_body));
         row->addWidget(paymentLabel(strings(credit ? financeSharedTexts::creditNote : financeSharedTexts::debitNote) + u' '
                 + adjustment.number + u" · "_s + formatDateOrDash(adjustment.issueDate), m_body), 1);
         row->addWidget(paymentLabel((credit ? u"\u2212"_s : u"+"_s) + paymentMoneyText(currency, adjustment.amountCents),
@@ -261,7 +251,7 @@ void InvoicePaymentsPanel::rebuild()
         anyActive = anyActive || active;
         const bool settlement = payment.isProviderSettlement();
         auto* row = new QHBoxLayout;
-        auto* icon = new MaterialIconLabel(active ? checkCircleIcon : blockIcon, 18, m_body);
+        auto* icon = new MaterialIconLabel(active ? materialIcon::checkCircle : materialIcon::block, 18, m_body);
         icon->setColor(active ? theme.scheme.primary : theme.scheme.onSurfaceVariant);
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
@@ -290,7 +280,7 @@ void InvoicePaymentsPanel::rebuild()
         if (active) {
             auto* undo = new QToolButton(m_body);
             undo->setObjectName(u"invoiceVoidPayment"_s);
-            undo->setText(QString(QChar(undoIcon)));
+            undo->setText(QString(QChar(materialIcon::undo)));
             undo->setFont(materialIconFont(18));
             undo->setToolTip(strings(financeSharedTexts::voidPayment));
             undo->setEnabled(!m_busy);
@@ -301,7 +291,7 @@ void InvoicePaymentsPanel::rebuild()
     }
     const bool canRecord = canRecordPayment(m_busy, m_invoice.status, s);
     if (canRecord && !m_formOpen) {
-        auto* record = new QPushButton(materialIconOf(paymentAddIcon, theme.scheme.primary, 18),
+        auto* record = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.primary, 18),
             strings(paymentTexts::recordPayment), m_body);
         record->setObjectName(u"invoiceRecordPayment"_s);
         connect(record, &QPushButton::clicked, this, [this] { openForm(); });

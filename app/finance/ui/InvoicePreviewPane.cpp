@@ -33,10 +33,6 @@ constexpr TextPair emptyDebitText{"Start filling in the form to see a live previ
     "Започнете да попълвате формуляра, за да видите преглед на дебитното известие"};
 } // namespace texts
 
-constexpr char16_t pdfIcon = 0xe415;        // picture_as_pdf
-constexpr char16_t refreshIcon = 0xe5d5;    // refresh
-constexpr char16_t errorIcon = 0xe000;      // error
-constexpr char16_t outlineIcon = 0xe24d;    // insert_drive_file
 
 QLabel* previewLabel(const QString& text, const char* name, QWidget* parent, double points = 0, int weight = 0)
 {
@@ -68,7 +64,7 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     column->setContentsMargins(0, 0, 0, 0);
 
     auto* header = new QHBoxLayout;
-    auto* icon = new MaterialIconLabel(pdfIcon, 24, this);
+    auto* icon = new MaterialIconLabel(materialIcon::pictureAsPdf, 24, this);
     icon->setColor(theme.scheme.error);
     header->addWidget(icon);
     header->addSpacing(8);
@@ -78,7 +74,7 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     header->addWidget(title, 1);
     auto* refreshButton = new QToolButton(this);
     refreshButton->setObjectName(QStringLiteral("previewRefreshButton"));
-    refreshButton->setText(QString(QChar(refreshIcon)));
+    refreshButton->setText(QString(QChar(materialIcon::refresh)));
     refreshButton->setFont(materialIconFont(20));
     refreshButton->setToolTip(strings(commonTexts::refresh));
     connect(refreshButton, &QToolButton::clicked, this, [this] {
@@ -113,7 +109,7 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     error->setObjectName(QStringLiteral("previewErrorView"));
     auto* e = new QVBoxLayout(error);
     e->addStretch(1);
-    auto* errorMark = new MaterialIconLabel(errorIcon, 64, error);
+    auto* errorMark = new MaterialIconLabel(materialIcon::error, 64, error);
     errorMark->setColor(theme.scheme.error);
     e->addWidget(errorMark, 0, Qt::AlignHCenter);
     QLabel* errorTitle = previewLabel(strings(texts::errorTitle), "previewErrorTitle", error, 18, 500);
@@ -137,7 +133,7 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     empty->setObjectName(QStringLiteral("previewEmptyView"));
     auto* m = new QVBoxLayout(empty);
     m->addStretch(1);
-    auto* outline = new MaterialIconLabel(outlineIcon, 64, empty);
+    auto* outline = new MaterialIconLabel(materialIcon::insertDriveFile, 64, empty);
     outline->setColor(theme.scheme.onSurfaceVariant);
     m->addWidget(outline, 0, Qt::AlignHCenter);
     const bool debit = document == PreviewPaneDocument::debitNote;

@@ -31,8 +31,6 @@ namespace quorvane {
 
 namespace {
 
-using invoiceRowDialogsParts::minusCircleGlyph;
-using invoiceRowDialogsParts::plusCircleGlyph;
 
 QFont smaller(QFont font)
 {
@@ -151,10 +149,10 @@ void RelatedNotesPanel::showNotes(const RelatedNotes& notes)
     }
     const AppTheme& theme = themeOf(this);
     for (const CreditNote& note : notes.creditNotes)
-        m_layout->addWidget(noteTile(this, minusCircleGlyph, theme.scheme.error,
+        m_layout->addWidget(noteTile(this, materialIcon::removeCircleOutline, theme.scheme.error,
             strings(rowDialogTexts::creditNote) + note.creditNoteNumber, noteSubtitle(note, u"-"_s, strings.language()), u"relatedCreditNote"_s));
     for (const DebitNote& note : notes.debitNotes)
-        m_layout->addWidget(noteTile(this, plusCircleGlyph, theme.scheme.primary,
+        m_layout->addWidget(noteTile(this, materialIcon::addCircle, theme.scheme.primary,
             strings(rowDialogTexts::debitNote) + note.debitNoteNumber, noteSubtitle(note, u"+"_s, strings.language()), u"relatedDebitNote"_s));
 }
 

@@ -35,9 +35,6 @@ namespace quorvane {
 
 namespace {
 
-using invoiceRowDialogsParts::editGlyph;
-using invoiceRowDialogsParts::fileGlyph;
-using invoiceRowDialogsParts::noteEmailGlyph;
 
 QLabel* heading(const QString& text, QWidget* parent)
 {
@@ -128,7 +125,7 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
     };
     tile(u"invoiceActionOpenPdf"_s, materialIcon::pictureAsPdf, theme.scheme.onSurfaceVariant, strings(commonTexts::openPdf),
         &InvoiceActionDialog::pdfRequested);
-    tile(u"invoiceActionEdit"_s, editGlyph, QColor(0x1976D2), strings(rowDialogTexts::editInvoice),
+    tile(u"invoiceActionEdit"_s, materialIcon::edit, QColor(0x1976D2), strings(rowDialogTexts::editInvoice),
         &InvoiceActionDialog::editRequested);
     if (m_seams.loadLinkedWorkOrders && !invoiceLinkedTripIds(invoice).isEmpty()) {
         column->addWidget(horizontalRule(body));
@@ -186,11 +183,11 @@ NoteActionDialog::NoteActionDialog(const Invoice& row, NoteActionDialogSeams sea
         if (m_seams.*member)
             addActionTile(this, this, column, name, glyph, colour, text, [this, member] { return m_seams.*member; });
     };
-    tile(u"noteActionViewPdf"_s, fileGlyph, theme.scheme.onSurfaceVariant, strings(rowDialogTexts::viewPdf),
+    tile(u"noteActionViewPdf"_s, materialIcon::insertDriveFile, theme.scheme.onSurfaceVariant, strings(rowDialogTexts::viewPdf),
         &NoteActionDialogSeams::viewPdf);
-    tile(u"noteActionEdit"_s, editGlyph, QColor(0x1976D2),
+    tile(u"noteActionEdit"_s, materialIcon::edit, QColor(0x1976D2),
         strings(credit ? rowDialogTexts::editCredit : rowDialogTexts::editDebit), &NoteActionDialogSeams::edit);
-    tile(u"noteActionEmail"_s, noteEmailGlyph, theme.scheme.primary,
+    tile(u"noteActionEmail"_s, materialIcon::email, theme.scheme.primary,
         strings(credit ? financeSharedTexts::emailCreditNote : rowDialogTexts::emailDebit), &NoteActionDialogSeams::email);
     column->addStretch(1);
     addCancelFooter(this, column, u"noteActionCancel"_s, strings);

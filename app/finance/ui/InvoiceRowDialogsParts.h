@@ -45,11 +45,6 @@ namespace invoiceRowDialogsParts {
 
 using namespace Qt::StringLiterals;
 
-inline constexpr char16_t editGlyph = 0xe3c9;
-inline constexpr char16_t minusCircleGlyph = 0xe15d;
-inline constexpr char16_t plusCircleGlyph = 0xe147;
-inline constexpr char16_t fileGlyph = 0xe24d;
-inline constexpr char16_t noteEmailGlyph = 0xe0be;
 
 } // namespace invoiceRowDialogsParts
 

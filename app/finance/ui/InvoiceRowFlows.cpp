@@ -39,7 +39,6 @@ constexpr TextPair noLinked{"No linked work orders were found for this invoice."
 constexpr TextPair chooseWorkOrder{"Select a work order to open", "Изберете заявка за отваряне"};
 } // namespace rowFlowTexts
 
-constexpr char16_t truckGlyph = 0xe558;
 
 // A load that found nothing: told like any other failure, with the row's own number.
 class DocumentNotFound : public std::runtime_error {
@@ -171,7 +170,7 @@ WorkOrderChooserDialog::WorkOrderChooserDialog(const QList<Trip>& workOrders, QW
         row->setContentsMargins(8, 4, 8, 4);
         auto* icon = new QLabel(tile);
         icon->setTextFormat(Qt::PlainText);
-        icon->setPixmap(materialIconOf(truckGlyph, theme.scheme.primary, 20).pixmap(20, 20));
+        icon->setPixmap(materialIconOf(materialIcon::localShipping, theme.scheme.primary, 20).pixmap(20, 20));
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);

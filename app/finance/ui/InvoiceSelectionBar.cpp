@@ -30,11 +30,6 @@ namespace barTexts {
 constexpr TextPair loading{" - Loading...", " - Зареждане..."};
 } // namespace barTexts
 
-constexpr char16_t updateGlyph = 0xe923;
-constexpr char16_t attachGlyph = 0xe226;
-constexpr char16_t copyGlyph = 0xe14d;
-constexpr char16_t selectionEmailGlyph = 0xe0be;
-constexpr char16_t deleteGlyph = 0xe872;
 
 const InvoiceStatus kBarStatuses[] = {InvoiceStatus::draft, InvoiceStatus::sent, InvoiceStatus::received,
     InvoiceStatus::paid, InvoiceStatus::overdue, InvoiceStatus::cancelled};
@@ -83,7 +78,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     row->addWidget(actions, 1);
 
     // A button like its neighbours, with the drop-down arrow of the menu it opens.
-    m_status = new QPushButton(materialIconOf(updateGlyph, theme.scheme.primary, 18), strings(commonTexts::updateStatus), this);
+    m_status = new QPushButton(materialIconOf(materialIcon::update, theme.scheme.primary, 18), strings(commonTexts::updateStatus), this);
     m_status->setObjectName(u"selectionUpdateStatus"_s);
     m_status->setProperty("variant", "outlined");
     m_status->setStyleSheet(u"QPushButton { padding-right: 28px; }"_s);
@@ -120,12 +115,12 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
         m_controls.append({b, offered});
         return b;
     };
-    button("selectionAttachFiles", attachGlyph, commonTexts::attachFiles, InvoiceBulkAction::attachFiles);
-    m_duplicate = button("selectionDuplicate", copyGlyph, financeSharedTexts::duplicateInvoices, InvoiceBulkAction::duplicate);
+    button("selectionAttachFiles", materialIcon::attachFile, commonTexts::attachFiles, InvoiceBulkAction::attachFiles);
+    m_duplicate = button("selectionDuplicate", materialIcon::contentCopy, financeSharedTexts::duplicateInvoices, InvoiceBulkAction::duplicate);
     button("selectionExportPdf", materialIcon::pictureAsPdf, commonTexts::exportPdf, InvoiceBulkAction::exportPdf);
     button("selectionExportExcel", materialIcon::tableChart, commonTexts::exportExcel, InvoiceBulkAction::exportExcel);
-    button("selectionEmail", selectionEmailGlyph, financeSharedTexts::emailInvoice, InvoiceBulkAction::email);
-    button("selectionDelete", deleteGlyph, commonTexts::deleteText, InvoiceBulkAction::remove, true);
+    button("selectionEmail", materialIcon::email, financeSharedTexts::emailInvoice, InvoiceBulkAction::email);
+    button("selectionDelete", materialIcon::deleteBin, commonTexts::deleteText, InvoiceBulkAction::remove, true);
     m_more = new QToolButton(this);
     m_more->setObjectName(u"selectionMore"_s);
     m_more->setToolTip(strings(commonTexts::more));

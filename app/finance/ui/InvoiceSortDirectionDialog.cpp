@@ -18,8 +18,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t downGlyph = 0xe5db;
-constexpr char16_t upGlyph = 0xe5d8;
 constexpr int kNewest = 10;
 constexpr int kOldest = 11;
 } // namespace
@@ -51,8 +49,8 @@ QCoro::Task<std::optional<bool>> askInvoiceSortDirection(QPointer<QWidget> conte
         QObject::connect(button, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
         column->addWidget(button);
     };
-    option("sortNewestFirst", downGlyph, commonTexts::newestFirstTitleCase, kNewest);
-    option("sortOldestFirst", upGlyph, commonTexts::oldestFirst, kOldest);
+    option("sortNewestFirst", materialIcon::arrowDownward, commonTexts::newestFirstTitleCase, kNewest);
+    option("sortOldestFirst", materialIcon::arrowUpward, commonTexts::oldestFirst, kOldest);
     dialog->setMinimumWidth(280);
     const int result = co_await openAndAwait(dialog);
     if (result == kNewest)

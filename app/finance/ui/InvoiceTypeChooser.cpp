@@ -39,8 +39,6 @@ constexpr TextPair howCredit{"How do you want to create the credit invoice?", "�
 constexpr TextPair manualText{"Create invoice from scratch", "Създай фактура от нулата"};
 } // namespace chooserTexts
 
-constexpr char16_t minusCircle = 0xe15d;
-constexpr char16_t plusCircle = 0xe148;
 
 // The second dialog, in place of the first: import or manual; none on Cancel, and the first shows again.
 QCoro::Task<std::optional<InvoiceCreationType>> askCreation(QDialog* typeDialog, PaymentType type)
@@ -74,9 +72,9 @@ QCoro::Task<std::optional<InvoiceTypeChoice>> showInvoiceTypeChooser(QWidget* co
             dialog->accept();
         });
     };
-    QPushButton* debit = optionTile(dialog, "invoiceTypeDebit", minusCircle, QColor(0x4C, 0xAF, 0x50),
+    QPushButton* debit = optionTile(dialog, "invoiceTypeDebit", materialIcon::removeCircleOutline, QColor(0x4C, 0xAF, 0x50),
         strings(chooserTexts::debit), strings(chooserTexts::debitText));
-    QPushButton* credit = optionTile(dialog, "invoiceTypeCredit", plusCircle, QColor(0xFF, 0x98, 0x00),
+    QPushButton* credit = optionTile(dialog, "invoiceTypeCredit", materialIcon::addCircleOutline, QColor(0xFF, 0x98, 0x00),
         strings(chooserTexts::credit), strings(chooserTexts::creditText));
     QObject::connect(debit, &QPushButton::clicked, dialog, [direction] { direction(PaymentType::debit); });
     QObject::connect(credit, &QPushButton::clicked, dialog, [direction] { direction(PaymentType::credit); });

@@ -85,13 +85,6 @@ constexpr TextPair columnSettingsTableOnly{"Column settings are available only i
     "Настройките на колоните са налични само в табличен изглед"};
 } // namespace invoicingTexts
 
-constexpr char16_t searchGlyph = 0xe8b6;
-constexpr char16_t rowMenuEmailGlyph = 0xe0be;
-constexpr char16_t analyticsGlyph = 0xef3e;
-constexpr char16_t sortGlyph = 0xe164;
-constexpr char16_t moreGlyph = 0xe5d4;
-constexpr char16_t columnsGlyph = 0xe8ec;
-constexpr char16_t repeatGlyph = 0xe040;
 
 const InvoiceListSortField kSortFields[] = {InvoiceListSortField::created, InvoiceListSortField::modified,
     InvoiceListSortField::issueDate, InvoiceListSortField::dueDate};
@@ -148,7 +141,7 @@ QWidget* InvoicingScreen::makeWide()
     search->setObjectName(u"invoiceSearchField"_s);
     word(search, [search](const AppStrings& s) { search->setPlaceholderText(s(invoicingTexts::search)); });
     search->setClearButtonEnabled(true);
-    search->addAction(materialIconOf(searchGlyph, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     search->setText(m_deps.model->searchText());
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) { m_deps.model->setSearchText(text); });
     bar->addWidget(search, 1);
@@ -227,7 +220,7 @@ QToolButton* InvoicingScreen::makeSortButton(QWidget* page)
     auto* sortButton = new QToolButton(page);
     sortButton->setObjectName(u"invoiceSortButton"_s);
     word(sortButton, [sortButton](const AppStrings& s) { sortButton->setToolTip(s(commonTexts::sort)); });
-    sortButton->setIcon(materialIconOf(sortGlyph, theme.scheme.primary, 18));
+    sortButton->setIcon(materialIconOf(materialIcon::sort, theme.scheme.primary, 18));
     sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sortButton->setPopupMode(QToolButton::InstantPopup);
     // The drop-down arrow follows the text, in the middle of the button, not in its corner.
@@ -258,7 +251,7 @@ QToolButton* InvoicingScreen::makeMoreButton(QWidget* page)
     const AppTheme& theme = themeOf(this);
     auto* more = new QToolButton(page);
     more->setObjectName(u"invoiceMoreButton"_s);
-    more->setIcon(materialIconOf(moreGlyph, theme.scheme.onSurface, 22));
+    more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 22));
     more->setPopupMode(QToolButton::InstantPopup);
     // The three dots say that a menu opens; no arrow in the corner.
     more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
@@ -270,7 +263,7 @@ QToolButton* InvoicingScreen::makeMoreButton(QWidget* page)
     connect(exportAll, &QAction::triggered, this, [this] {
         showFloatingSnackMessage(this, AppStrings::of(this)(invoicingTexts::exportAllMessage));
     });
-    QAction* columns = moreMenu->addAction(materialIconOf(columnsGlyph, theme.scheme.onSurface, 20), QString());
+    QAction* columns = moreMenu->addAction(materialIconOf(materialIcon::viewColumn, theme.scheme.onSurface, 20), QString());
     word(columns, [columns](const AppStrings& s) { columns->setText(s(invoicingTexts::columnSettings)); });
     columns->setObjectName(u"moreMenu_column_settings"_s);
     connect(columns, &QAction::triggered, this, [this] {
@@ -525,7 +518,7 @@ QToolButton* InvoicingScreen::makeRecurringButton(QWidget* page, const QString& 
         button->setToolTip(s(financeSharedTexts::recurringInvoices));
         button->setAccessibleName(s(financeSharedTexts::recurringInvoices));
     });
-    button->setIcon(materialIconOf(repeatGlyph, themeOf(this).scheme.onSurface, 22));
+    button->setIcon(materialIconOf(materialIcon::repeat, themeOf(this).scheme.onSurface, 22));
     connect(button, &QToolButton::clicked, this, &InvoicingScreen::recurringInvoicesRequested);
     return button;
 }
@@ -1182,11 +1175,11 @@ void InvoicingScreen::showRowMenu(const QPoint& position)
         if (key == u"view_pdf")
             return materialIcon::pictureAsPdf;
         if (key == u"email")
-            return rowMenuEmailGlyph;
+            return materialIcon::email;
         if (key == u"open_linked_work_orders")
             return materialIcon::route;
         if (key == u"toggle_analytics_exclusion")
-            return row.excludeFromAnalytics ? analyticsGlyph : materialIcon::visibilityOff;
+            return row.excludeFromAnalytics ? materialIcon::analytics : materialIcon::visibilityOff;
         return materialIcon::deleteBin;
     };
     for (const RowMenuEntry& entry : rowMenuEntries(index.row())) {

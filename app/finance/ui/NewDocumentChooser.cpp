@@ -24,10 +24,6 @@ namespace chooserTexts {
 constexpr TextPair newInvoiceHint{"Create a new invoice from scratch or import", "Създайте нова фактура от нулата или импортирайте"};
 constexpr TextPair noteHint{"Create a credit or debit note", "Създайте кредитно или дебитно известие"};
 } // namespace chooserTexts
-
-// The note-with-plus and outlined lorry glyphs of the icon font.
-constexpr char16_t noteAddGlyph = 0xe89c;
-constexpr char16_t lorryGlyph = 0xe558;
 } // namespace
 
 DocumentOptionTile::DocumentOptionTile(Look look, std::function<void()> onTap, QWidget* parent)
@@ -111,8 +107,8 @@ NewDocumentChooser::NewDocumentChooser(const Actions& actions, QWidget* parent) 
         const char16_t* key;
     } tiles[] = {
         {bool(actions.onNewInvoice), materialIcon::receiptLong, financeSharedTexts::newInvoice, chooserTexts::newInvoiceHint, u"invoice"},
-        {bool(actions.onNote), noteAddGlyph, financeSharedTexts::note, chooserTexts::noteHint, u"note"},
-        {bool(actions.onImportEurowag), lorryGlyph, financeSharedTexts::importEurowag, financeSharedTexts::intro, u"eurowag"},
+        {bool(actions.onNote), materialIcon::noteAdd, financeSharedTexts::note, chooserTexts::noteHint, u"note"},
+        {bool(actions.onImportEurowag), materialIcon::localShipping, financeSharedTexts::importEurowag, financeSharedTexts::intro, u"eurowag"},
     };
     for (const auto& tile : tiles) {
         if (!tile.offered)

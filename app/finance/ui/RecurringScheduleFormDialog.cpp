@@ -252,7 +252,7 @@ QWidget* RecurringScheduleFormDialog::buildEmailArea(QWidget* content)
     auto* email = new QVBoxLayout(m_emailArea);
     email->setContentsMargins(0, 0, 0, 0);
     email->addWidget(staticLabel(rt::reviewRecipient, QStringLiteral("scheduleReviewNote"), m_emailArea));
-    email->addWidget(staticLabel(rt::recipientEmail, QStringLiteral("scheduleRecipientLabel"), m_emailArea));
+    email->addWidget(staticLabel(commonTexts::recipientEmail, QStringLiteral("scheduleRecipientLabel"), m_emailArea));
     m_recipient = new QLineEdit(m_emailArea);
     m_recipient->setObjectName(QStringLiteral("scheduleRecipientField"));
     m_recipient->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -392,8 +392,8 @@ void RecurringScheduleFormDialog::refresh()
     m_day->setEnabled(!disabled);
     m_type->setCurrentIndex(f.isProforma ? 1 : 0);
     m_type->setEnabled(!disabled);
-    m_start->setText(t(rt::startDate) + QStringLiteral(": ") + formatDateOrDash(f.startDate));
-    m_end->setText(t(rt::endDate) + QStringLiteral(": ") + (f.endDate ? formatDateOrDash(*f.endDate) : t(rt::noEndDate)));
+    m_start->setText(t(commonTexts::startDate) + QStringLiteral(": ") + formatDateOrDash(f.startDate));
+    m_end->setText(t(commonTexts::endDate) + QStringLiteral(": ") + (f.endDate ? formatDateOrDash(*f.endDate) : t(rt::noEndDate)));
     m_start->setEnabled(!disabled);
     m_end->setEnabled(!disabled);
     m_clearEnd->setVisible(f.endDate.has_value());
@@ -447,7 +447,7 @@ QCoro::Task<void> RecurringScheduleFormDialog::chooseSourceInvoice()
 QCoro::Task<void> RecurringScheduleFormDialog::pickDate(bool endDateField)
 {
     QPointer<RecurringScheduleFormDialog> self(this);
-    const QString title = AppStrings::of(this)(endDateField ? rt::endDate : rt::startDate);
+    const QString title = AppStrings::of(this)(endDateField ? commonTexts::endDate : commonTexts::startDate);
     QCoro::Task<std::optional<QDate>> picking = showSingleDateDialog(this, m_form->initialPickerDate(endDateField), title,
         m_account.clock(), m_form->firstSelectableDate(endDateField), m_form->lastSelectableDate());
     const std::optional<QDate> day = co_await std::move(picking);

@@ -9,6 +9,7 @@ inline constexpr TextPair allVehicles{"All Vehicles", "Всички превоз
 inline constexpr TextPair cannotDisplay{"The document could not be displayed. Retry or download the original.",
                                         "Документът не може да се покаже. Опитайте отново или изтеглете оригинала."};
 inline constexpr TextPair car{"Car", "Автомобил"};
+inline constexpr TextPair configure{"Configure", "Конфигурирай"};
 inline constexpr TextPair currentHealth{"Current health", "Текущо състояние"};
 inline constexpr TextPair errorLoadingMaintenanceData{"Error loading maintenance data",
                                                       "Грешка при зареждане на данните за поддръжката"};

@@ -2,6 +2,7 @@
 // list order kept), a failed list's message whatever is typed, and the position a tapped row
 // reports. Pictured in both themes and languages.
 
+#include "core/shell/CommonTexts.h"
 #include "fleet/tests/FleetScreensFixture.h"
 
 #include "fleet/ui/SearchablePickerSheet.h"
@@ -37,7 +38,7 @@ TEST(SearchablePickerTest, ASearchMatchesLabelOrSecondLineInAnyCase)
 
 TEST_F(FleetScreensTest, ThePickerSheetFiltersReportsTheTappedRowAndShowsFailures)
 {
-    auto* sheet = show(new SearchablePickerSheet(SearchablePickerSheet::selectDriver), false, Language::english, QSize(420, 520));
+    auto* sheet = show(new SearchablePickerSheet(commonTexts::selectDriver), false, Language::english, QSize(420, 520));
     EXPECT_TRUE(child(sheet, "searchablePickerLoading")->isVisible());
     EXPECT_EQ(child<QLabel>(sheet, "searchablePickerTitle")->text(), u"Select driver"_qs);
     sheet->setEntries(kDrivers);
@@ -59,7 +60,7 @@ TEST_F(FleetScreensTest, ThePickerSheetFiltersReportsTheTappedRowAndShowsFailure
     EXPECT_FALSE(rows->isVisible());
 
     picture(u"searchable-picker-sheet"_qs, [] {
-        auto* shown = new SearchablePickerSheet(SearchablePickerSheet::selectDriver);
+        auto* shown = new SearchablePickerSheet(commonTexts::selectDriver);
         shown->setEntries(kDrivers);
         return shown;
     }, [](QWidget*) { return true; }, QSize(420, 520));

@@ -16,8 +16,6 @@ namespace quorvane {
 
 namespace {
 constexpr char16_t kTruckIcon = materialIcon::localShipping;
-constexpr char16_t kCardTrailerIcon = 0xe642; // rv_hookup
-constexpr char16_t kCardPersonIcon = 0xe7fd;
 
 // The text broken at the last blank that fits `width` (or mid-word), the second line cut with an
 // ellipsis.
@@ -65,7 +63,7 @@ AssignmentVehicleCard::AssignmentVehicleCard(const Truck& vehicle, bool full, st
     layout->setSpacing(4);
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    auto* icon = new MaterialIconLabel(truck ? kTruckIcon : kCardTrailerIcon, 20);
+    auto* icon = new MaterialIconLabel(truck ? kTruckIcon : materialIcon::rvHookup, 20);
     icon->setColor(ink);
     head->addWidget(icon);
     auto* plate = plainTextLabel(vehicle.plateNumber);
@@ -87,7 +85,7 @@ AssignmentVehicleCard::AssignmentVehicleCard(const Truck& vehicle, bool full, st
         const QColor muted = withOpacity(ink, 0.7);
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        auto* person = new MaterialIconLabel(kCardPersonIcon, 16);
+        auto* person = new MaterialIconLabel(materialIcon::person, 16);
         person->setColor(muted);
         row->addWidget(person, 0, Qt::AlignTop);
         auto* driver = plainTextLabel();

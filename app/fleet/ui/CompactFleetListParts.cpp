@@ -1,6 +1,7 @@
 #include "fleet/ui/CompactFleetListParts.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/ListCard.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -18,9 +19,6 @@ namespace quorvane {
 
 namespace {
 
-using compactFleetListShared::kRowSwipeConfirm;
-using compactFleetListShared::kRowTrailerHitchIcon;
-using compactFleetListShared::kRowUncheckedIcon;
 using compactFleetListShared::rowIcon;
 
 QColor rowAccentColor(CompactRowAccent accent)
@@ -60,7 +58,7 @@ CompactFleetVehicleRow::CompactFleetVehicleRow(const TruckViewModel& model, Opti
     const CompactVehicleRowTexts texts = compactVehicleRowTexts(model);
     const bool trailer = !isTruck(truck);
     const QColor tint = trailer ? QColor(0x9C, 0x27, 0xB0) : QColor(0x21, 0x96, 0xF3);
-    auto* leading = rowIcon(trailer ? kRowTrailerHitchIcon : materialIcon::localShipping, tint, 24, this);
+    auto* leading = rowIcon(trailer ? materialIcon::rvHookup : materialIcon::localShipping, tint, 24, this);
     leading->setFixedSize(44, 44);
     leading->setAlignment(Qt::AlignCenter);
     leading->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 31); border-radius: 10px;")
@@ -82,7 +80,7 @@ CompactFleetVehicleRow::CompactFleetVehicleRow(const TruckViewModel& model, Opti
         trailingLayout->addWidget(new FleetWarningBadge(texts.warningCount, texts.warningAlert, trailing), 0, Qt::AlignVCenter);
     const char16_t mark = !options.selectionMode ? materialIcon::chevronRight
         : options.selected                       ? materialIcon::checkCircle
-                                                 : kRowUncheckedIcon;
+                                                 : materialIcon::radioButtonUnchecked;
     trailingLayout->addWidget(
         rowIcon(mark, options.selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20, trailing));
 
@@ -95,7 +93,7 @@ CompactFleetVehicleRow::CompactFleetVehicleRow(const TruckViewModel& model, Opti
     if (options.onLongPress)
         connect(m_card, &ListCard::longPressed, this, options.onLongPress);
     SwipeActions::Actions actions;
-    actions.confirmationMessage = strings(kRowSwipeConfirm);
+    actions.confirmationMessage = strings(commonTexts::swipeDelete);
     if (!options.selectionMode)
         actions.onDelete = std::move(options.onDelete);
     auto* layout = new QVBoxLayout(this);

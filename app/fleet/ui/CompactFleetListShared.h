@@ -17,11 +17,6 @@ namespace quorvane {
 
 namespace compactFleetListShared {
 
-inline constexpr char16_t kRowTrailerHitchIcon = 0xe642;
-inline constexpr char16_t kRowUncheckedIcon = 0xe836; // radio_button_unchecked
-inline constexpr TextPair kRowSelectAll{"Select All", "Избиране на всички"};
-inline constexpr TextPair kRowSwipeConfirm{"Are you sure you want to delete this?", "Сигурни ли сте, че искате да изтриете това?"};
-
 inline QLabel* rowIcon(char16_t glyph, const QColor& color, int size, QWidget* parent)
 {
     auto* label = plainTextLabel(parent);

@@ -19,12 +19,6 @@
 
 namespace quorvane {
 
-namespace {
-
-using compactFleetListShared::kRowSelectAll;
-
-} // namespace
-
 CompactFleetSelectionBar::CompactFleetSelectionBar(Actions actions, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fleetCompactSelectionBar"));
@@ -67,7 +61,7 @@ void CompactFleetSelectionBar::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_count->setText(QString::number(m_selected) + strings(commonTexts::selected));
-    m_selectAll->setText(strings(kRowSelectAll));
+    m_selectAll->setText(strings(commonTexts::selectAll));
     m_delete->setToolTip(strings(commonTexts::deleteText));
 }
 

@@ -11,11 +11,6 @@
 
 namespace quorvane {
 
-namespace {
-constexpr char16_t kExpandMore = 0xe5cf;
-constexpr char16_t kExpandLess = 0xe5ce;
-} // namespace
-
 ExpansionTile::ExpansionTile(const QString& objectName, char16_t leadingIcon, QWidget* parent) : QWidget(parent)
 {
     setObjectName(objectName);
@@ -42,7 +37,7 @@ ExpansionTile::ExpansionTile(const QString& objectName, char16_t leadingIcon, QW
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     head->addLayout(texts, 1);
-    m_arrow = new MaterialIconLabel(kExpandMore, 24, m_header);
+    m_arrow = new MaterialIconLabel(materialIcon::expandMore, 24, m_header);
     head->addWidget(m_arrow);
     layout->addWidget(m_header);
     connect(m_header, &TapFrame::tapped, this, [this] { setExpanded(!m_expanded); });
@@ -87,7 +82,7 @@ void ExpansionTile::setExpanded(bool expanded)
     if (expanded == m_expanded)
         return;
     m_expanded = expanded;
-    m_arrow->setGlyph(expanded ? kExpandLess : kExpandMore);
+    m_arrow->setGlyph(expanded ? materialIcon::expandLess : materialIcon::expandMore);
     if (m_body)
         m_body->setVisible(expanded);
     emit expandedChanged(expanded);

@@ -19,6 +19,7 @@
 #include "fleet/logic/FleetAvailabilityViews.h"
 #include "fleet/logic/FleetOperationForm.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/ui/AttachmentChooserProvider.h"
 #include "fleet/ui/DataSourceStatusLine.h"
@@ -39,7 +40,6 @@ namespace {
 
 using fleetAvailabilityWidgetsParts::clear;
 using fleetAvailabilityWidgetsParts::kAvailabilityTitle;
-using fleetAvailabilityWidgetsParts::kNeedsAttention;
 using fleetAvailabilityWidgetsParts::line;
 using fleetAvailabilityWidgetsParts::snapshotWithStatus;
 
@@ -90,7 +90,7 @@ void FleetAvailabilitySummary::rebuild()
     const QList<FleetAttentionItem> items = fleetAttentionItems(trucks, *snapshot, language);
     if (items.isEmpty())
         return;
-    line(m_lines, strings(kNeedsAttention), "fleetNeedsAttention", true);
+    line(m_lines, strings(fleetSharedTexts::needsAttention), "fleetNeedsAttention", true);
     for (const FleetAttentionItem& item : items) {
         auto* tile = new QPushButton(item.title + QStringLiteral("  —  ") + item.subtitle + QStringLiteral("  ›"), this);
         tile->setObjectName(QStringLiteral("fleetAttentionItem"));

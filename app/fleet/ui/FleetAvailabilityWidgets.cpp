@@ -41,7 +41,6 @@ namespace {
 
 using fleetAvailabilityWidgetsParts::clear;
 using fleetAvailabilityWidgetsParts::kAvailabilityTitle;
-using fleetAvailabilityWidgetsParts::kEvidenceAttachIcon;
 using fleetAvailabilityWidgetsParts::line;
 using fleetAvailabilityWidgetsParts::snapshotWithStatus;
 
@@ -95,7 +94,7 @@ void FleetPhotosAndDocuments::rebuild()
             continue;
         }
         auto* open = variantButton(QStringLiteral("fleetEvidenceDocument_") + document.id, document.title, "text", m_line);
-        open->setIcon(materialIconOf(kEvidenceAttachIcon, themeOf(this).scheme.primary, 16));
+        open->setIcon(materialIconOf(materialIcon::attachFile, themeOf(this).scheme.primary, 16));
         connect(open, &QPushButton::clicked, this,
             [this, document] {
                 // Tied to the account, not to this line: the panel builds its lines again whenever the

@@ -38,9 +38,7 @@ namespace quorvane {
 
 namespace fleetAvailabilityWidgetsParts {
 
-inline constexpr char16_t kEvidenceAttachIcon = 0xe226; // attach_file
 inline constexpr TextPair kAvailabilityTitle{"Availability and repairs", "Готовност и ремонти"};
-inline constexpr TextPair kNeedsAttention{"Needs attention", "Нужда от внимание"};
 
 inline void clear(QVBoxLayout* layout)
 {

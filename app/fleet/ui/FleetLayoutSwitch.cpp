@@ -56,7 +56,7 @@ void FleetLayoutSwitch::refresh()
     m_table->setText(strings(TextPair{"Table View", "Таблична форма"}));
     m_grid->setText(strings(TextPair{"Grid View", "Мрежова форма"}));
     m_table->setIcon(materialIconOf(materialIcon::tableChart, theme.scheme.onSurface, 18));
-    m_grid->setIcon(materialIconOf(0xe9b0, theme.scheme.onSurface, 18));
+    m_grid->setIcon(materialIconOf(materialIcon::gridView, theme.scheme.onSurface, 18));
     m_table->setChecked(current == FleetVehicleLayout::table);
     m_grid->setChecked(current == FleetVehicleLayout::grid);
     for (QPushButton* button : {m_table, m_grid}) {

@@ -19,10 +19,6 @@
 
 namespace quorvane {
 
-namespace {
-constexpr char16_t kBuildCircleIcon = 0xef48;
-} // namespace
-
 void openFleetMaintenanceAlerts(QWidget* context, ProviderContainer& account, AppRouter* router, bool compact)
 {
     const AppStrings& strings = AppStrings::of(context);
@@ -80,7 +76,7 @@ void openFleetMaintenanceAlerts(QWidget* context, ProviderContainer& account, Ap
 
 QToolButton* newFleetAlertsButton(QWidget* parent)
 {
-    auto* button = compactIconButton(parent, kBuildCircleIcon, AppStrings::of(parent)(fleetSharedTexts::fleetMaintenanceAlerts), parent);
+    auto* button = compactIconButton(parent, materialIcon::buildCircle, AppStrings::of(parent)(fleetSharedTexts::fleetMaintenanceAlerts), parent);
     button->setObjectName(QStringLiteral("fleetCompactAlerts"));
     auto* badge = plainTextLabel(button);
     badge->setObjectName(QStringLiteral("fleetCompactAlertsBadge"));

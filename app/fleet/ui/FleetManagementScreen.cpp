@@ -57,7 +57,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kTreeIcon = 0xe97a; // account_tree
 
 const AsyncValue<QList<Truck>>& vehicleState(ProviderContainer& account)
 {
@@ -187,7 +186,7 @@ QWidget* FleetManagementScreen::makeVehiclesPage()
     m_layoutSwitch = new FleetLayoutSwitch(m_account, this);
     m_listLine->addWidget(m_layoutSwitch);
     m_alerts = variantButton(QStringLiteral("fleetMaintenanceAlerts"), QString(), "text", this);
-    m_alerts->setIcon(materialIconOf(0xe869, themeOf(this).scheme.primary, 18));
+    m_alerts->setIcon(materialIconOf(materialIcon::build, themeOf(this).scheme.primary, 18));
     connect(m_alerts, &QPushButton::clicked, this, [this] {
         if (m_account)
             openFleetMaintenanceAlerts(this, *m_account, m_context.router, false);
@@ -483,7 +482,7 @@ void FleetManagementScreen::retranslate()
     updateAddAction();
     m_tabs->setItems({{materialIcon::dashboard, strings(fleetSharedTexts::overview), int(FleetSection::overview)},
         {materialIcon::localShipping, strings(commonTexts::vehicles), int(FleetSection::vehicles)},
-        {kTreeIcon, strings(fleetTexts::assignments), int(FleetSection::topology)}});
+        {materialIcon::accountTree, strings(fleetTexts::assignments), int(FleetSection::topology)}});
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));
     m_retry->setText(strings(commonTexts::tryAgain));
     m_topologyRetry->setText(strings(commonTexts::tryAgain));

@@ -32,12 +32,6 @@ namespace {
 
 constexpr int kMaxCardWidth = 400;
 constexpr int kSpacing = 12;
-constexpr char16_t kPersonIcon = 0xe7fd;
-constexpr char16_t kSpeedIcon = 0xe9e4;
-constexpr char16_t kGpsOffIcon = 0xe1b5;
-constexpr char16_t kTrailerHitchIcon = 0xe642;
-constexpr char16_t kBuildIcon = 0xe869;
-constexpr char16_t kHelpIcon = 0xe887;
 const QColor kRed(0xF4, 0x43, 0x36);
 const QColor kGreen(0x4C, 0xAF, 0x50);
 
@@ -106,7 +100,7 @@ FleetVehicleCard::FleetVehicleCard(ProviderContainer* account, const TruckViewMo
     header->addLayout(titles, 1);
     QLabel* status = texts.status == FleetCardStatus::alert ? glyph(materialIcon::warning, kRed, 22, this)
                      : texts.status == FleetCardStatus::ok  ? glyph(materialIcon::checkCircle, kGreen, 22, this)
-                                                            : glyph(kHelpIcon, theme.scheme.onSurface, 22, this);
+                                                            : glyph(materialIcon::help, theme.scheme.onSurface, 22, this);
     status->setObjectName(texts.status == FleetCardStatus::unknown ? QStringLiteral("maintenance-unknown")
                           : texts.status == FleetCardStatus::alert ? QStringLiteral("maintenance-alert")
                                                                    : QStringLiteral("maintenance-ok"));
@@ -119,9 +113,9 @@ FleetVehicleCard::FleetVehicleCard(ProviderContainer* account, const TruckViewMo
 
     const TextPair kOperator{"Operator", "Оператор"};
     const TextPair kMileage{"Mileage", "Километраж"};
-    layout->addWidget(infoRow(kPersonIcon, muted, strings(kOperator), textLabel(texts.operatorText, u"fleetCardOperator"_qs, 13, this), this));
-    layout->addWidget(infoRow(kSpeedIcon, muted, strings(kMileage), textLabel(texts.mileage, u"fleetCardMileage"_qs, 13, this), this));
-    layout->addWidget(infoRow(texts.gpsMatched ? materialIcon::gpsFixed : kGpsOffIcon, muted, QStringLiteral("GPS"),
+    layout->addWidget(infoRow(materialIcon::person, muted, strings(kOperator), textLabel(texts.operatorText, u"fleetCardOperator"_qs, 13, this), this));
+    layout->addWidget(infoRow(materialIcon::speed, muted, strings(kMileage), textLabel(texts.mileage, u"fleetCardMileage"_qs, 13, this), this));
+    layout->addWidget(infoRow(texts.gpsMatched ? materialIcon::gpsFixed : materialIcon::gpsOff, muted, QStringLiteral("GPS"),
         textLabel(texts.gps, u"fleetCardGps"_qs, 13, this), this));
     QLabel* availabilityLabel = textLabel(texts.availability, QStringLiteral("fleetCardAvailability"), 12, this, 500);
     availabilityLabel->setStyleSheet(u"color: "_qs + cssColor(muted) + u';');
@@ -130,9 +124,9 @@ FleetVehicleCard::FleetVehicleCard(ProviderContainer* account, const TruckViewMo
         QStringLiteral("fleetCardTrailer"), 13, this);
     trailer->setStyleSheet(texts.trailerPlate.isEmpty() ? u"font-style: italic; color: "_qs + cssColor(muted) + u';'
                                                         : u"color: "_qs + cssColor(theme.scheme.primary) + u';');
-    layout->addWidget(infoRow(kTrailerHitchIcon, muted, strings(commonTexts::trailer), trailer, this));
+    layout->addWidget(infoRow(materialIcon::rvHookup, muted, strings(commonTexts::trailer), trailer, this));
     if (texts.nextFullService) {
-        layout->addWidget(infoRow(kBuildIcon, muted, strings(TextPair{"Next Full Service", "Следващо пълно обслужване"}),
+        layout->addWidget(infoRow(materialIcon::build, muted, strings(TextPair{"Next Full Service", "Следващо пълно обслужване"}),
             textLabel(*texts.nextFullService, u"fleetCardNextService"_qs, 13, this), this));
     }
 

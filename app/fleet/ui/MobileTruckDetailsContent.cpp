@@ -16,6 +16,7 @@
 #include "domain/fleet/ServiceDue.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetReload.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/FleetPageAccount.h"
 #include "fleet/ui/FleetSectionTabBar.h"
@@ -47,9 +48,6 @@ namespace {
 
 using mobileTruckDetailsPageParts::closer;
 using mobileTruckDetailsPageParts::kMobileActions;
-using mobileTruckDetailsPageParts::kMobileConfigure;
-using mobileTruckDetailsPageParts::kMobileConfigureDetail;
-using mobileTruckDetailsPageParts::kMobileRecord;
 using mobileTruckDetailsPageParts::kMobileRecordDetail;
 
 } // namespace
@@ -163,8 +161,8 @@ QCoro::Task<void> MobileTruckDetailsContent::showActions()
         connect(button, &QPushButton::clicked, content, [content, value] { finishEnclosingSheet(content, value); });
         column->addWidget(button);
     };
-    entry("mobileTruckActionRecord", kMobileRecord, kMobileRecordDetail, QStringLiteral("record"));
-    entry("mobileTruckActionConfigure", kMobileConfigure, kMobileConfigureDetail, QStringLiteral("configure"));
+    entry("mobileTruckActionRecord", fleetSharedTexts::record, kMobileRecordDetail, QStringLiteral("record"));
+    entry("mobileTruckActionConfigure", fleetSharedTexts::configure, fleetSharedTexts::maintenanceSchedules, QStringLiteral("configure"));
     AppBottomSheet::Options options;
     options.title = strings(kMobileActions);
     auto showing = showAppBottomSheet(this, content, options);

@@ -43,10 +43,7 @@ namespace mobileTruckDetailsPageParts {
 
 inline constexpr TextPair kTruckDetailsTitle{"Truck Details", "Детайли за камион"};
 inline constexpr TextPair kMobileActions{"Actions", "Действия"};
-inline constexpr TextPair kMobileRecord{"Record", "Запиши"};
 inline constexpr TextPair kMobileRecordDetail{"Record maintenance service", "Запис на сервизно обслужване"};
-inline constexpr TextPair kMobileConfigure{"Configure", "Конфигурирай"};
-inline constexpr TextPair kMobileConfigureDetail{"Maintenance Schedules", "Графици за поддръжка"};
 
 inline std::function<void()> closer(AppRouter* router)
 {

@@ -21,12 +21,9 @@ namespace quorvane {
 
 namespace {
 
-using truckFactCardsParts::kConfigure;
 using truckFactCardsParts::kDueDate;
-using truckFactCardsParts::kMaintenanceLoadError;
 using truckFactCardsParts::kNotConfigured;
 using truckFactCardsParts::kOdometerTarget;
-using truckFactCardsParts::kRecord;
 using truckFactCardsParts::mutedLabel;
 
 void clearLayout(QLayout* layout)
@@ -92,8 +89,8 @@ void NextFullServiceCard::refresh()
     const AppTheme& theme = themeOf(this);
     const Language language = AppStrings::of(this).language();
     m_title->setText(fleetTexts::nextFullService.pick(language));
-    m_configure->setText(kConfigure.pick(language));
-    m_record->setText(kRecord.pick(language));
+    m_configure->setText(fleetSharedTexts::configure.pick(language));
+    m_record->setText(fleetSharedTexts::record.pick(language));
     QFont titleFont = theme.font(TextStyleRole::titleMedium);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
@@ -111,7 +108,7 @@ void NextFullServiceCard::refresh()
     }
     if (m_state == State::failed) {
         auto* line = mutedLabel(QStringLiteral("nextFullServiceError"), this);
-        line->setText(kMaintenanceLoadError.pick(language));
+        line->setText(fleetSharedTexts::errorLoadingMaintenanceData.pick(language));
         line->setStyleSheet(error);
         m_body->addWidget(line);
         return;

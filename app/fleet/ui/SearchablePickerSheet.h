@@ -21,11 +21,6 @@ namespace quorvane {
 class SearchablePickerSheet : public QWidget {
     Q_OBJECT
 public:
-    // The titles the work-order editor opens it with.
-    static constexpr TextPair selectTruck{"Select truck", "Изберете камион"};
-    static constexpr TextPair selectTrailer{"Select trailer", "Изберете ремарке"};
-    static constexpr TextPair selectDriver{"Select driver", "Изберете шофьор"};
-
     explicit SearchablePickerSheet(TextPair title, QWidget* parent = nullptr);
 
     void showLoading();

@@ -49,8 +49,6 @@ const SpecNumberField kNumberFields[] = {
 // The fields in the order the form knows them (see numberFields()); the cards lay out the
 // weights as empty weight and axle load first.
 constexpr int kFieldOrder[] = {0, 1, 2, 3, 5, 4, 6, 7};
-constexpr char16_t kSettings = 0xe8b8;
-constexpr char16_t kVerified = 0xef76;
 
 QFrame* card(const QString& objectName, QWidget* parent)
 {
@@ -67,7 +65,7 @@ TechnicalSpecificationsSection::TechnicalSpecificationsSection(QWidget* parent) 
     setProperty("card", true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_tile = new ExpansionTile(QStringLiteral("technicalSpecifications"), kSettings, this);
+    m_tile = new ExpansionTile(QStringLiteral("technicalSpecifications"), materialIcon::settings, this);
     outer->addWidget(m_tile);
     connect(m_tile, &ExpansionTile::expandedChanged, this, [this] { refresh(); });
 
@@ -93,7 +91,7 @@ TechnicalSpecificationsSection::TechnicalSpecificationsSection(QWidget* parent) 
     description->addWidget(m_descriptionPicture, 0, Qt::AlignTop);
     auto* descriptionTexts = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
-    auto* verified = new MaterialIconLabel(kVerified, 18, m_description);
+    auto* verified = new MaterialIconLabel(materialIcon::verified, 18, m_description);
     verified->setObjectName(QStringLiteral("vehicleTypeVerified"));
     titleRow->addWidget(verified);
     m_descriptionTitle = plainTextLabel(m_description);

@@ -18,8 +18,6 @@ namespace {
 constexpr TextPair kNoTrailer{"No trailer assigned", "Няма назначено ремарке"};
 constexpr TextPair kOpenTractor{"Open tractor details", "Отвори данните на влекача"};
 constexpr TextPair kUnassignedTrailers{"Unassigned trailers", "Неназначени ремаркета"};
-constexpr char16_t kTrailerIcon = 0xe642; // rv_hookup
-constexpr char16_t kTrailerListInfoIcon = 0xe88e;
 } // namespace
 
 TractorTrailerList::TractorTrailerList(std::function<void(const Truck&)> onOpen, QWidget* parent)
@@ -55,13 +53,13 @@ void TractorTrailerList::build(QWidget* content)
         auto* bodyLayout = new QVBoxLayout(body);
         bodyLayout->setContentsMargins(0, 0, 0, 8);
         bodyLayout->setSpacing(0);
-        auto* details = new TapRow(QStringLiteral("tractorOpenDetails"), kTrailerListInfoIcon, strings(kOpenTractor), {}, 0, body);
+        auto* details = new TapRow(QStringLiteral("tractorOpenDetails"), materialIcon::info, strings(kOpenTractor), {}, 0, body);
         connect(details, &TapFrame::tapped, this, opener(truck));
         bodyLayout->addWidget(details);
         if (truck.trailerId) {
             for (const Truck& trailer : groups.trailersWithId(*truck.trailerId)) {
                 auto* row = new TapRow(
-                    QStringLiteral("tractorTrailerRow"), kTrailerIcon, trailer.plateNumber, vehicleMakeModelLine(trailer), 0, body);
+                    QStringLiteral("tractorTrailerRow"), materialIcon::rvHookup, trailer.plateNumber, vehicleMakeModelLine(trailer), 0, body);
                 connect(row, &TapFrame::tapped, this, opener(trailer));
                 bodyLayout->addWidget(row);
             }
@@ -88,7 +86,7 @@ void TractorTrailerList::build(QWidget* content)
         layout->addWidget(heading);
         for (const Truck& trailer : groups.unassignedTrailers) {
             auto* row = new TapRow(
-                QStringLiteral("tractorUnassignedTrailer"), kTrailerIcon, trailer.plateNumber, {}, materialIcon::chevronRight, content);
+                QStringLiteral("tractorUnassignedTrailer"), materialIcon::rvHookup, trailer.plateNumber, {}, materialIcon::chevronRight, content);
             connect(row, &TapFrame::tapped, this, opener(trailer));
             layout->addWidget(row);
         }

@@ -24,10 +24,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kClearGlyph = 0xe14c;
-constexpr char16_t kTrailerGlyph = 0xe642;
 constexpr int kListHeight = 200;
-constexpr char16_t kStarGlyph = 0xe838;
 
 QString trailerSubtitle(const TrailerOption& option, const AppStrings& strings)
 {
@@ -169,7 +166,7 @@ void TrailerPickerField::showSuggestions()
     const QColor accent = themeOf(this).scheme.primary;
     for (const TrailerOption& option : list) {
         SuggestionOverlay::Row row;
-        row.glyph = option.isNone ? kClearGlyph : option.prioritized ? kStarGlyph : kTrailerGlyph;
+        row.glyph = option.isNone ? materialIcon::clear : option.prioritized ? materialIcon::star : materialIcon::rvHookup;
         row.title = option.isNone ? strings(fleetSharedTexts::noTrailer) : option.plateNumber;
         row.subtitle = option.isNone ? QString() : trailerSubtitle(option, strings);
         row.accent = option.prioritized ? themeOf(this).scheme.tertiary : accent;

@@ -33,8 +33,6 @@ class TrailerPickerField : public QWidget {
 public:
     using Changed = std::function<void(const std::optional<QString>& trailerId, const std::optional<QString>& plate)>;
 
-    static constexpr TextPair label{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
-
     // Follows the account's live trailers; without an account it offers only "No trailer".
     // Disabled (field, clear button and list) while `enabled` is false.
     TrailerPickerField(ProviderContainer* account, std::optional<QString> selectedTrailerId, Changed onChanged,

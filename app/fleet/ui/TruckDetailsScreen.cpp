@@ -43,7 +43,6 @@ namespace quorvane {
 
 namespace {
 constexpr TextPair kDefaults{"Truck defaults", "Настройки на камиона"};
-constexpr char16_t kTune = 0xe429;
 
 enum Page { loadingPage, errorPage, missingPage, truckPage };
 
@@ -56,7 +55,7 @@ public:
     {
         setObjectName(QStringLiteral("truckDetailsDesktopPage"));
         const AppTheme& theme = themeOf(parent);
-        m_defaults = iconToolButton(QStringLiteral("truckDetailsDefaults"), kTune, theme.scheme.onSurfaceVariant, QString(), this);
+        m_defaults = iconToolButton(QStringLiteral("truckDetailsDefaults"), materialIcon::tune, theme.scheme.onSurfaceVariant, QString(), this);
         m_edit = iconToolButton(QStringLiteral("truckDetailsEdit"), materialIcon::edit, theme.scheme.onSurfaceVariant, QString(), this);
         m_stack = new QStackedWidget;
         m_stack->setObjectName(QStringLiteral("truckDetailsBody"));
@@ -153,7 +152,7 @@ private:
         m_return->setText(strings(fleetTexts::returnToFleet));
         const QIcon back = materialIconOf(materialIcon::arrowBack, theme.scheme.onPrimary, 18);
         m_goBack->setIcon(back);
-        m_defaults->setIcon(materialIconOf(kTune, theme.scheme.onSurfaceVariant, 20));
+        m_defaults->setIcon(materialIconOf(materialIcon::tune, theme.scheme.onSurfaceVariant, 20));
         m_edit->setIcon(materialIconOf(materialIcon::edit, theme.scheme.onSurfaceVariant, 20));
         m_return->setIcon(back);
         for (QLabel* title : {m_errorTitle, m_missingTitle})

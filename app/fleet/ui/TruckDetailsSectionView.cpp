@@ -35,9 +35,6 @@ namespace quorvane {
 namespace {
 constexpr TextPair kThreeDModel{"3D model", "3D модел"};
 constexpr char16_t kInfoOutline = materialIcon::infoOutline;
-constexpr char16_t kWrench = 0xe869;
-constexpr char16_t kThreeD = 0xe9fe;
-constexpr char16_t kFolder = 0xe2c7;
 
 // The specifications card and the GPS link panel side by side (6 to 5) from 1000 px, else stacked.
 class FactsRow : public QWidget {
@@ -193,13 +190,13 @@ QList<FleetSectionTabBar::Item> truckSectionItems(const AppStrings& strings)
             items.append({kInfoOutline, strings(fleetSharedTexts::overview), int(tab)});
             break;
         case TruckDetailsTab::history:
-            items.append({kWrench, strings(commonTexts::maintenance), int(tab)});
+            items.append({materialIcon::build, strings(commonTexts::maintenance), int(tab)});
             break;
         case TruckDetailsTab::model:
-            items.append({kThreeD, strings(kThreeDModel), int(tab)});
+            items.append({materialIcon::viewInAr, strings(kThreeDModel), int(tab)});
             break;
         case TruckDetailsTab::documents:
-            items.append({kFolder, strings(commonTexts::documents), int(tab)});
+            items.append({materialIcon::folder, strings(commonTexts::documents), int(tab)});
             break;
         }
     }

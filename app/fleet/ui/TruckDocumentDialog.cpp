@@ -41,8 +41,6 @@ constexpr TextPair kTitleHint{"e.g., Insurance Policy 2024", "напр. Заст
 constexpr TextPair kReminder{"Reminder Days Before", "Дни за напомняне преди"};
 constexpr TextPair kReminderHelp{"Days before expiration to show reminder", "Дни преди изтичане за напомняне"};
 constexpr TextPair kDocumentAttachFile{"Attach File", "Прикачи файл"};
-constexpr char16_t kAttachIcon = 0xe226;
-constexpr char16_t kCalendarIcon = 0xe935;
 constexpr int kFormWidth = 400;
 
 QLabel* caption(QWidget* parent)
@@ -246,7 +244,7 @@ void TruckDocumentDialog::addNotesAndFiles(QVBoxLayout* form, QWidget* body)
     form->addWidget(m_notes);
 
     m_pick = variantButton(QStringLiteral("documentPickFiles"), QString(), "outlined", body);
-    m_pick->setIcon(materialIconOf(kAttachIcon, theme.scheme.primary, 18));
+    m_pick->setIcon(materialIconOf(materialIcon::attachFile, theme.scheme.primary, 18));
     form->addWidget(m_pick);
     m_fileTiles = new QWidget(body);
     m_fileTiles->setObjectName(QStringLiteral("documentFiles"));
@@ -308,7 +306,7 @@ void TruckDocumentDialog::updateExpiry()
         m_expiryAction->setToolTip(strings(commonTexts::clear));
     } else {
         m_expiry->setText(strings(commonTexts::noExpiryDateSet));
-        m_expiryAction->setIcon(materialIconOf(kCalendarIcon, theme.scheme.onSurfaceVariant, 20));
+        m_expiryAction->setIcon(materialIconOf(materialIcon::calendarToday, theme.scheme.onSurfaceVariant, 20));
         m_expiryAction->setToolTip(QString());
     }
     m_reminderRow->setVisible(m_expiryDate.has_value());

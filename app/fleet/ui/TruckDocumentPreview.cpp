@@ -59,12 +59,6 @@ public:
     using StateError::StateError;
 };
 constexpr TextPair kOpenExternally{"Open externally", "Външно приложение"};
-constexpr char16_t kAttachFile = 0xe226;
-constexpr char16_t kFileIcon = 0xe24d;
-constexpr char16_t kBrokenImage = 0xe3ad;
-constexpr char16_t kFullscreen = 0xe5d0;
-constexpr char16_t kDownload = 0xf090;
-constexpr char16_t kRotateRight = 0xe41a;
 constexpr qint64 kMaxPreviewBytes = 64LL * 1024 * 1024;
 constexpr double kMinScale = 1.0;
 constexpr double kMaxScale = 8.0;
@@ -115,14 +109,14 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
     }
     header->addLayout(titles, 1);
     if (!fullScreen) {
-        QToolButton* full = toolButton(this, kFullscreen, QStringLiteral("truckDocumentFullscreen"),
+        QToolButton* full = toolButton(this, materialIcon::fullscreen, QStringLiteral("truckDocumentFullscreen"),
             strings(TextPair{"Fullscreen", "Цял екран"}));
         connect(full, &QToolButton::clicked, this,
             [this] { openTruckDocumentPreviewDialog(this, m_account, *m_document, m_openExternally); });
         header->addWidget(full);
     }
     if (hasFile(document)) {
-        m_download = toolButton(this, kDownload, QStringLiteral("truckDocumentDownload"), strings(commonTexts::download));
+        m_download = toolButton(this, materialIcon::download, QStringLiteral("truckDocumentDownload"), strings(commonTexts::download));
         connect(m_download, &QToolButton::clicked, this,
             [this] { startOwnedTask(this, QStringLiteral("truckDocumentDownload"), [this] { return download(); }); });
         header->addWidget(m_download);
@@ -135,7 +129,7 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
     m_fit = variantButton(QStringLiteral("truckDocumentFit"), strings(TextPair{"Fit page", "Цяла страница"}), "text", m_toolbar);
     m_zoomOut = toolButton(m_toolbar, materialIcon::zoomOut, QStringLiteral("truckDocumentZoomOut"), strings(TextPair{"Zoom out", "Отдалечаване"}));
     m_zoomIn = toolButton(m_toolbar, materialIcon::zoomIn, QStringLiteral("truckDocumentZoomIn"), strings(TextPair{"Zoom in", "Приближаване"}));
-    m_rotate = toolButton(m_toolbar, kRotateRight, QStringLiteral("truckDocumentRotate"), strings(TextPair{"Rotate view", "Завъртане на изгледа"}));
+    m_rotate = toolButton(m_toolbar, materialIcon::rotateRight, QStringLiteral("truckDocumentRotate"), strings(TextPair{"Rotate view", "Завъртане на изгледа"}));
     m_previous = toolButton(m_toolbar, materialIcon::chevronLeft, QStringLiteral("truckDocumentPrevious"), strings(TextPair{"Previous", "Предишен"}));
     m_pages = plainTextLabel(m_toolbar);
     m_pages->setObjectName(QStringLiteral("truckDocumentPages"));
@@ -211,11 +205,11 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
     }
 
     if (!hasFile(document)) {
-        showMessage(kAttachFile, strings(kNoFile), false, false);
+        showMessage(materialIcon::attachFile, strings(kNoFile), false, false);
     } else if (truckDocumentPreviewKind(document) == TruckDocumentPreviewKind::unsupported) {
-        showMessage(kFileIcon, strings(kUnsupported), false, true);
+        showMessage(materialIcon::insertDriveFile, strings(kUnsupported), false, true);
     } else if (!isPreviewable(document)) {
-        showMessage(kFileIcon, strings(kTooLarge), false, true);
+        showMessage(materialIcon::insertDriveFile, strings(kTooLarge), false, true);
     } else {
         startOwnedTask(this, QStringLiteral("truckDocumentPreviewLoad"), [this] { return reload(); });
     }
@@ -273,7 +267,7 @@ QCoro::Task<void> TruckDocumentPreview::reload()
         co_return;
     // The stored size is only what the row claims: the content itself is held to the same cap.
     if (bytes.size() > kMaxPreviewBytes) {
-        showMessage(kFileIcon, strings(kTooLarge), false, true);
+        showMessage(materialIcon::insertDriveFile, strings(kTooLarge), false, true);
         co_return;
     }
     m_bytes = bytes;
@@ -289,7 +283,7 @@ QCoro::Task<void> TruckDocumentPreview::reload()
     } else {
         m_decoded = QImage::fromData(m_bytes);
         if (m_decoded.isNull()) {
-            showMessage(kBrokenImage, strings(fleetSharedTexts::cannotDisplay), false, true);
+            showMessage(materialIcon::brokenImage, strings(fleetSharedTexts::cannotDisplay), false, true);
             co_return;
         }
         m_loaded = true;

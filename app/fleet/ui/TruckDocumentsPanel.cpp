@@ -433,12 +433,12 @@ DocumentExpiryBadge::DocumentExpiryBadge(const TruckDocument& document, QDate to
         fill = QColor(warning.red(), warning.green(), warning.blue(), 20);
         break;
     case DocumentExpirationStatus::expired:
-        glyph = 0xe000; // error
+        glyph = materialIcon::error;
         text = theme.scheme.onError;
         fill = theme.scheme.error;
         break;
     case DocumentExpirationStatus::noExpiration:
-        glyph = 0xe615; // event busy
+        glyph = materialIcon::eventBusy;
         break;
     }
     setStyleSheet(QStringLiteral("#documentExpiryBadge { background: %1; border-radius: 6px; }").arg(cssColor(fill)));

@@ -24,8 +24,6 @@ namespace {
 
 using truckFactCardsParts::kAcross;
 using truckFactCardsParts::kDown;
-using truckFactCardsParts::kFactCheck;
-using truckFactCardsParts::kShuttle;
 using truckFactCardsParts::kSpecifications;
 using truckFactCardsParts::mutedLabel;
 
@@ -56,7 +54,7 @@ VehicleSpecificationsCard::VehicleSpecificationsCard(ProviderContainer* account,
     layout->setSpacing(16);
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
-    auto* icon = new MaterialIconLabel(kFactCheck, 22, this);
+    auto* icon = new MaterialIconLabel(materialIcon::factCheck, 22, this);
     icon->setColor(themeOf(this).scheme.onSurfaceVariant);
     head->addWidget(icon);
     m_title = plainTextLabel(this);
@@ -180,7 +178,7 @@ void MobileTruckSummaryCard::refresh()
         return;
     const Truck& truck = m_model->truck;
     const bool trailer = !isTruck(truck);
-    m_icon->setPixmap(materialIconOf(trailer ? kShuttle : materialIcon::localShipping, theme.scheme.primary, 26).pixmap(26, 26));
+    m_icon->setPixmap(materialIconOf(trailer ? materialIcon::airportShuttle : materialIcon::localShipping, theme.scheme.primary, 26).pixmap(26, 26));
     m_plate->setText(truck.plateNumber);
     const QString facts = vehicleMakeModelYear(truck);
     m_subtitle->setText(facts);

@@ -20,14 +20,9 @@ namespace quorvane {
 namespace truckFactCardsParts {
 
 inline constexpr TextPair kSpecifications{"Vehicle specifications", "Характеристики на автомобила"};
-inline constexpr TextPair kMaintenanceLoadError{"Error loading maintenance data", "Грешка при зареждане на данните за поддръжката"};
 inline constexpr TextPair kNotConfigured{"No Full Service schedule configured", "Няма настроен график за пълно обслужване"};
 inline constexpr TextPair kOdometerTarget{"Odometer target", "Километраж за обслужване"};
-inline constexpr TextPair kConfigure{"Configure", "Конфигурирай"};
-inline constexpr TextPair kRecord{"Record", "Запиши"};
 inline constexpr TextPair kDueDate{"Service due date", "Дата за обслужване"};
-inline constexpr char16_t kFactCheck = 0xf0c5;
-inline constexpr char16_t kShuttle = 0xeb3c;
 inline constexpr int kAcross = 16;
 inline constexpr int kDown = 24;
 

@@ -37,8 +37,6 @@ constexpr TextPair kConfirm{"Confirm link", "Потвърди връзката"}
 constexpr TextPair kClearLink{"Clear link", "Премахни връзката"};
 constexpr TextPair kCleared{"GPS link cleared.", "GPS връзката е премахната."};
 constexpr TextPair kGpsLinkSaved{"GPS assignment saved for ", "Запазена GPS връзка за "};
-constexpr char16_t kSatellite = 0xe562;
-constexpr char16_t kLinkGlyph = 0xe157;
 const QColor kOrange(0xFF, 0x98, 0x00);
 
 std::shared_ptr<TruckGpsLinkActions> linkActionsOf(ProviderContainer* account)
@@ -58,7 +56,7 @@ TruckGpsLinkPanel::TruckGpsLinkPanel(ProviderContainer* account, AppRouter* rout
     layout->setSpacing(10);
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
-    auto* icon = new MaterialIconLabel(kSatellite, 22, this);
+    auto* icon = new MaterialIconLabel(materialIcon::satellite, 22, this);
     icon->setColor(themeOf(this).scheme.onSurfaceVariant);
     head->addWidget(icon);
     m_title = plainTextLabel(this);
@@ -79,7 +77,7 @@ TruckGpsLinkPanel::TruckGpsLinkPanel(ProviderContainer* account, AppRouter* rout
     actions->setSpacing(8);
     m_open = variantButton(QStringLiteral("truckGpsLinkOpen"), QString(), "outlined", this);
     m_confirm = variantButton(QStringLiteral("truckGpsLinkConfirm"), QString(), "filled", this);
-    m_confirm->setIcon(materialIconOf(kLinkGlyph, themeOf(this).scheme.onPrimary, 18));
+    m_confirm->setIcon(materialIconOf(materialIcon::link, themeOf(this).scheme.onPrimary, 18));
     m_assign = variantButton(QStringLiteral("truckGpsLinkAssign"), QString(), "filled", this);
     m_assign->setIcon(materialIconOf(materialIcon::compareArrows, themeOf(this).scheme.onPrimary, 18));
     m_clear = variantButton(QStringLiteral("truckGpsLinkClear"), QString(), "outlined", this);

@@ -23,8 +23,6 @@ constexpr TextPair kNoUnassignedTrailers{"No unassigned trailers", "Няма н�
 constexpr TextPair kEmptyTitle{"No vehicles in fleet", "Няма превозни средства в автопарка"};
 constexpr TextPair kEmptyText{"Add trucks and trailers to manage assignments",
     "Добави камиони и ремаркета за управление на назначенията"};
-constexpr char16_t kPairsTreeIcon = 0xe97a;    // account_tree
-constexpr char16_t kForwardIcon = 0xe5c8; // arrow_forward
 
 QLabel* sectionHeading(const QString& objectName, const QString& text, const AppTheme& theme)
 {
@@ -56,7 +54,7 @@ void TruckTrailerPairsView::build(QWidget* content)
 
     if (pairing.isEmpty()) {
         layout->addStretch(1);
-        auto* icon = new MaterialIconLabel(kPairsTreeIcon, 64, content);
+        auto* icon = new MaterialIconLabel(materialIcon::accountTree, 64, content);
         icon->setColor(theme.scheme.onSurfaceVariant);
         layout->addWidget(icon, 0, Qt::AlignHCenter);
         auto* title = sectionHeading(QStringLiteral("assignmentEmptyTitle"), strings(kEmptyTitle), theme);
@@ -81,7 +79,7 @@ void TruckTrailerPairsView::build(QWidget* content)
             rowLayout->setContentsMargins(0, 0, 0, 0);
             rowLayout->setSpacing(12);
             rowLayout->addWidget(new AssignmentVehicleCard(pair.truck, true, open, row));
-            auto* arrow = new MaterialIconLabel(kForwardIcon, 24, row);
+            auto* arrow = new MaterialIconLabel(materialIcon::arrowForward, 24, row);
             arrow->setColor(theme.scheme.primary);
             rowLayout->addWidget(arrow);
             rowLayout->addWidget(new AssignmentVehicleCard(pair.trailer, true, open, row));

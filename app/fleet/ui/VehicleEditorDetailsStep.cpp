@@ -83,7 +83,7 @@ VehicleEditorDetailsStep::VehicleEditorDetailsStep(ProviderContainer* account, c
                 !busy, this);
             trailer->setSelectedTrailerId(state.trailerId,
                 state.loadedVehicle ? state.loadedVehicle->trailerPlateNumber : std::nullopt);
-            children.append(labelledField(strings(TrailerPickerField::label), trailer, this));
+            children.append(labelledField(strings(commonTexts::trailerPlateNumberOptional), trailer, this));
         }
     }
     bareColumn(this)->addWidget(

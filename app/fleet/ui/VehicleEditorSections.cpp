@@ -3,6 +3,7 @@
 #include "core/format/UpperCaseTextFormatter.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -28,8 +29,6 @@ namespace {
 using vehicleEditorSectionsParts::bareColumn;
 using vehicleEditorSectionsParts::choiceChip;
 using vehicleEditorSectionsParts::kSectionBasicSubtitle;
-using vehicleEditorSectionsParts::kSectionBasicTitle;
-using vehicleEditorSectionsParts::kSectionPlateHint;
 using vehicleEditorSectionsParts::kSectionVehicleType;
 using vehicleEditorSectionsParts::labelledField;
 
@@ -40,7 +39,7 @@ struct CategoryChipRow {
 };
 // The chips' labels read the same in both languages.
 constexpr CategoryChipRow kCategoryChipRows[] = {
-    {"truck", "Truck", 0xe558}, {"car", "Car", 0xe531}, {"trailer", "Trailer", 0xe642}};
+    {"truck", "Truck", materialIcon::localShipping}, {"car", "Car", materialIcon::directionsCar}, {"trailer", "Trailer", materialIcon::rvHookup}};
 
 } // namespace
 
@@ -73,8 +72,8 @@ VehicleEditorBasicInfoStep::VehicleEditorBasicInfoStep(const VehicleEditorSteppe
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     auto* plate = new QLineEdit(this);
     plate->setObjectName(QStringLiteral("vehiclePlateField"));
-    plate->setPlaceholderText(strings(kSectionPlateHint));
-    plate->addAction(materialIconOf(0xe558, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
+    plate->setPlaceholderText(strings(commonTexts::sectionPlateHint));
+    plate->addAction(materialIconOf(materialIcon::localShipping, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
     TextInputFormatterValidator::install(plate, UpperCaseTextFormatter());
     plate->setText(state.plate);
     connect(plate, &QLineEdit::textChanged, this, &VehicleEditorBasicInfoStep::plateEdited);
@@ -83,7 +82,7 @@ VehicleEditorBasicInfoStep::VehicleEditorBasicInfoStep(const VehicleEditorSteppe
     QWidget* plateBox = labelledField(strings(fleetSharedTexts::plateNumber) + u" *"_qs, plate, this);
     QWidget* chipsBox = labelledField(strings(kSectionVehicleType), chips, this);
     bareColumn(this)->addWidget(
-        new FormSection(strings(kSectionBasicTitle), strings(kSectionBasicSubtitle), {plateBox, chipsBox}, false, this));
+        new FormSection(strings(commonTexts::basicInformation), strings(kSectionBasicSubtitle), {plateBox, chipsBox}, false, this));
     setEnabled(!busy);
 }
 

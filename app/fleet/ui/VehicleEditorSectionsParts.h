@@ -26,24 +26,17 @@ namespace quorvane {
 
 namespace vehicleEditorSectionsParts {
 
-inline constexpr TextPair kSectionBasicTitle{"Basic Information", "Основна информация"};
 inline constexpr TextPair kSectionBasicSubtitle{"Enter the vehicle plate number and type",
     "Въведете регистрационния номер и типа на превозното средство"};
-inline constexpr TextPair kSectionPlateHint{"e.g., AB1234CD", "напр. AB1234CD"};
 inline constexpr TextPair kSectionVehicleType{"Vehicle Type *", "Тип превозно средство *"};
 inline constexpr TextPair kSectionDetailsTitle{"Vehicle Details", "Данни за превозното средство"};
 inline constexpr TextPair kSectionDetailsSubtitle{"Select the make, model, and year", "Изберете марка, модел и година"};
 inline constexpr TextPair kSectionProfileTitle{"Vehicle Profile", "Профил на превозното средство"};
 inline constexpr TextPair kSectionProfileSubtitle{"Select a preset or customize specifications",
     "Изберете готов профил или задайте спецификациите ръчно"};
-inline constexpr TextPair kSectionOtherSpecs{"Other Specifications", "Други спецификации"};
-inline constexpr TextPair kSectionAxleCount{"Number of axles", "Брой оси"};
 inline constexpr TextPair kSectionEmpty{"Empty: ", "Празно: "};
 inline constexpr TextPair kSectionMax{", Max: ", ", макс.: "};
 
-inline constexpr char16_t kSectionRulerIcon = 0xe41c;
-inline constexpr char16_t kSectionScaleIcon = 0xe91a;
-inline constexpr char16_t kSectionInfoIcon = 0xe88f;
 
 inline QWidget* labelledField(const QString& label, QWidget* field, QWidget* parent)
 {

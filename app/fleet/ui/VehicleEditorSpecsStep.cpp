@@ -8,6 +8,7 @@
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/TrailerPickerField.h"
@@ -28,9 +29,6 @@ namespace {
 
 using vehicleEditorSectionsParts::bareColumn;
 using vehicleEditorSectionsParts::buildExpandableCard;
-using vehicleEditorSectionsParts::kSectionAxleCount;
-using vehicleEditorSectionsParts::kSectionInfoIcon;
-using vehicleEditorSectionsParts::kSectionOtherSpecs;
 using vehicleEditorSectionsParts::kSectionProfileSubtitle;
 using vehicleEditorSectionsParts::kSectionProfileTitle;
 using vehicleEditorSectionsParts::labelledField;
@@ -59,11 +57,11 @@ VehicleOtherSpecsCard::VehicleOtherSpecsCard(bool trailer, EmissionClass emissio
         if (axleCountChosen)
             axleCountChosen(AxleCount(axleBox->currentData().toInt()));
     });
-    layout->addWidget(labelledField(strings(kSectionAxleCount), axleBox, body));
+    layout->addWidget(labelledField(strings(fleetSharedTexts::numberOfAxles), axleBox, body));
     QString summary = QString::number(int(axles) + 2) + strings(fleetTexts::axlesSuffix);
     if (!trailer)
         summary += u", Euro "_qs + storedValue(emission).mid(4).toUpper();
-    buildExpandableCard(this, QStringLiteral("vehicleOtherSpecsCard"), kSectionInfoIcon, strings(kSectionOtherSpecs), summary, body);
+    buildExpandableCard(this, QStringLiteral("vehicleOtherSpecsCard"), materialIcon::infoOutline, strings(fleetSharedTexts::otherSpecifications), summary, body);
 }
 
 VehicleEditorSpecsStep::VehicleEditorSpecsStep(const VehicleEditorStepperState& state, bool busy, QWidget* parent)

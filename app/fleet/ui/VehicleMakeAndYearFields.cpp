@@ -54,7 +54,7 @@ VehicleMakeSearchField::VehicleMakeSearchField(const QList<VehicleMakeOption>& m
     field->setObjectName(QStringLiteral("vehicleMakeField"));
     field->setPlaceholderText(strings(fleetTexts::makeSearchHint));
     field->setClearButtonEnabled(true);
-    field->addAction(materialIconOf(0xe531, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
+    field->addAction(materialIconOf(materialIcon::directionsCar, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
     field->setText(text);
     QStringList names;
     for (const VehicleMakeOption& make : makes)

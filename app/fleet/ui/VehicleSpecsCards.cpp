@@ -26,8 +26,6 @@ namespace {
 using vehicleEditorSectionsParts::buildExpandableCard;
 using vehicleEditorSectionsParts::kSectionEmpty;
 using vehicleEditorSectionsParts::kSectionMax;
-using vehicleEditorSectionsParts::kSectionRulerIcon;
-using vehicleEditorSectionsParts::kSectionScaleIcon;
 
 struct SectionNumberField {
     QString VehicleDimensions::*value;
@@ -80,7 +78,7 @@ VehicleDimensionsCard::VehicleDimensionsCard(bool trailer, const VehicleDimensio
 {
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     QWidget* body = numberFields(kSectionDimensionFields, trailer ? 3 : 4, values, busy, edited, parent ? parent : this);
-    buildExpandableCard(this, QStringLiteral("vehicleDimensionsCard"), kSectionRulerIcon, strings(fleetTexts::dimensionsCm),
+    buildExpandableCard(this, QStringLiteral("vehicleDimensionsCard"), materialIcon::straighten, strings(fleetTexts::dimensionsCm),
         values.heightCm + u" x "_qs + values.lengthCm + u" x "_qs + values.widthCm, body);
 }
 
@@ -90,7 +88,7 @@ VehicleWeightsCard::VehicleWeightsCard(const VehicleDimensions& values, bool bus
 {
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     QWidget* body = numberFields(kSectionWeightFields, 4, values, busy, edited, parent ? parent : this);
-    buildExpandableCard(this, QStringLiteral("vehicleWeightsCard"), kSectionScaleIcon, strings(fleetTexts::weightKg),
+    buildExpandableCard(this, QStringLiteral("vehicleWeightsCard"), materialIcon::lineWeight, strings(fleetTexts::weightKg),
         strings(kSectionEmpty) + values.emptyWeightKg + strings(kSectionMax) + values.totalPermittedWeightKg, body);
 }
 

@@ -24,11 +24,6 @@ namespace quorvane {
 namespace {
 constexpr TextPair kLive{"Live GPS", "GPS на живо"};
 constexpr TextPair kStored{"Stored odometer", "Запазен километраж"};
-constexpr char16_t kSpeed = 0xe9e4;
-constexpr char16_t kPerson = 0xe7fd;
-constexpr char16_t kGpsOff = 0xe1b5;
-constexpr char16_t kHeaderWrenchIcon = 0xe869;
-constexpr char16_t kHeaderShuttleIcon = 0xeb3c;
 constexpr int kTileGap = 12;
 const QString kDash = QStringLiteral("—");
 
@@ -111,7 +106,7 @@ VehicleSummaryHeader::VehicleSummaryHeader(QWidget* parent) : QWidget(parent)
     m_tileArea = new FlowGrid(summaryTileColumns, kTileGap, kTileGap, this);
     m_tileArea->setObjectName(QStringLiteral("vehicleSummaryTiles"));
     const char* names4[] = {"vehicleSummaryOdometer", "vehicleSummaryDriver", "vehicleSummaryGps", "vehicleSummaryService"};
-    const char16_t icons[] = {kSpeed, kPerson, kGpsOff, kHeaderWrenchIcon};
+    const char16_t icons[] = {materialIcon::speed, materialIcon::person, materialIcon::gpsOff, materialIcon::build};
     QList<QWidget*> tiles;
     for (int i = 0; i < 4; ++i) {
         m_tiles[i] = new VehicleMetricTile(QString::fromLatin1(names4[i]), icons[i], m_tileArea);
@@ -136,7 +131,7 @@ void VehicleSummaryHeader::refresh()
     const AppTheme& theme = themeOf(this);
     const Language language = AppStrings::of(this).language();
     const bool trailer = m_truck && !isTruck(*m_truck);
-    m_iconBox->setPixmap(materialIconOf(trailer ? kHeaderShuttleIcon : materialIcon::localShipping, theme.scheme.primary, 28).pixmap(28, 28));
+    m_iconBox->setPixmap(materialIconOf(trailer ? materialIcon::airportShuttle : materialIcon::localShipping, theme.scheme.primary, 28).pixmap(28, 28));
     m_iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(cssColor(withAlpha(theme.scheme.primaryContainer, 0.45))));
     QFont plateFont = theme.font(TextStyleRole::headlineSmall);
     plateFont.setWeight(QFont::DemiBold);
@@ -153,15 +148,15 @@ void VehicleSummaryHeader::refresh()
     const FleetVehicleRow* row = m_row ? &*m_row : nullptr;
     const std::optional<double> gpsOdometer = row && row->gpsVehicle ? row->gpsVehicle->odometerKm : std::nullopt;
     const VehicleOdometerReading odometer = vehicleOdometerReading(truck, gpsOdometer);
-    m_tiles[0]->setContent(kSpeed,
+    m_tiles[0]->setContent(materialIcon::speed,
         odometer.km ? formatKilometres(*odometer.km, language) + u" km"_qs : fleetSharedTexts::mileageUnavailable.pick(language),
         (odometer.live ? kLive : kStored).pick(language));
-    m_tiles[1]->setContent(kPerson,
+    m_tiles[1]->setContent(materialIcon::person,
         truck.workerName && !truck.workerName->isEmpty() ? *truck.workerName : commonTexts::unassigned.pick(language),
         truck.trailerPlateNumber && !truck.trailerPlateNumber->isEmpty() ? *truck.trailerPlateNumber : kDash);
     const bool linked = row && row->gpsVehicle;
-    m_tiles[2]->setContent(linked ? materialIcon::gpsFixed : kGpsOff, gpsLinkStateOfRow(row, language, m_now), formatGpsSampleTime(row));
-    m_tiles[3]->setContent(kHeaderWrenchIcon,
+    m_tiles[2]->setContent(linked ? materialIcon::gpsFixed : materialIcon::gpsOff, gpsLinkStateOfRow(row, language, m_now), formatGpsSampleTime(row));
+    m_tiles[3]->setContent(materialIcon::build,
         fleetTexts::nextFullService.pick(language) + u": "_qs
             + (m_model.nextFullServiceDueKm ? formatKilometres(*m_model.nextFullServiceDueKm, language) + u" km"_qs : kDash),
         m_model.nextFullServiceDueDate ? formatShortDate(m_model.nextFullServiceDueDate->toLocal().toDateTime().date(), language) : kDash);

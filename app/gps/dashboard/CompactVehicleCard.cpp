@@ -23,12 +23,6 @@ using namespace gpsTiles;
 
 namespace {
 
-namespace cardGlyph {
-constexpr char16_t work = 0xe8f9;
-constexpr char16_t info = 0xe88e;
-} // namespace cardGlyph
-
-
 QWidget* dot(const QColor& color, QWidget* parent)
 {
     auto* dot = new QFrame(parent);
@@ -107,7 +101,7 @@ void CompactVehicleCard::build()
         auto* orderRow = new QHBoxLayout(order);
         orderRow->setContentsMargins(0, 2, 0, 0);
         orderRow->setSpacing(4);
-        orderRow->addWidget(icon(cardGlyph::work, 14, th.scheme.primary, order), 0, Qt::AlignTop);
+        orderRow->addWidget(icon(materialIcon::work, 14, th.scheme.primary, order), 0, Qt::AlignTop);
         QLabel* number = text(*m_input.tripNumber, order, u"compactVehicleWorkOrderNumber"_s);
         styleText(number, 12, QFont::Medium);
         limitLines(number, 2);
@@ -125,7 +119,7 @@ void CompactVehicleCard::build()
         auto* buttons = new QHBoxLayout();
         buttons->setContentsMargins(0, 6, 0, 0);
         buttons->setSpacing(8);
-        QPushButton* details = actionButton(cardGlyph::info, t(commonTexts::details), QString(), this, u"compactVehicleDetails"_s);
+        QPushButton* details = actionButton(materialIcon::info, t(commonTexts::details), QString(), this, u"compactVehicleDetails"_s);
         connect(details, &QPushButton::clicked, this, &CompactVehicleCard::detailsRequested);
         buttons->addWidget(details);
         QPushButton* plan = actionButton(materialIcon::route, t(gpsSharedTexts::planRoute), QString(), this, u"compactVehiclePlanRoute"_s);

@@ -43,8 +43,6 @@ constexpr TextPair kRefreshNow{"Refresh now", "Обнови сега"};
 constexpr TextPair kPause{"Pause live updates", "Пауза на живите данни"};
 constexpr TextPair kResume{"Resume live updates", "Продължи живите данни"};
 constexpr TextPair kNewGeofence{"New Geofence", "Нова геозона"};
-constexpr char16_t kAddLocationGlyph = 0xe567; // add_location
-constexpr char16_t kHealthAndSafetyGlyph = 0xe1d5; // health_and_safety
 
 } // namespace
 
@@ -370,11 +368,11 @@ void GpsDashboardHeader::retranslate()
     const AppTheme& theme = themeOf(this);
     setLabelText(m_title, s(kTitle));
     m_accounts->setIcon(materialIconOf(materialIcon::gpsFixed, theme.scheme.primary, 18));
-    m_review->setIcon(materialIconOf(kHealthAndSafetyGlyph, theme.scheme.primary, 18));
+    m_review->setIcon(materialIconOf(materialIcon::healthAndSafety, theme.scheme.primary, 18));
     m_add->setText(s(gpsSharedTexts::addGps));
     m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
     const std::array<std::pair<TextPair, char16_t>, 3> views{
-        {{gpsSharedTexts::liveLocation, materialIcon::map}, {commonTexts::history, materialIcon::history}, {kNewGeofence, kAddLocationGlyph}}};
+        {{gpsSharedTexts::liveLocation, materialIcon::map}, {commonTexts::history, materialIcon::history}, {kNewGeofence, materialIcon::addLocation}}};
     for (qsizetype i = 0; i < m_viewSwitch.size(); ++i) {
         m_viewSwitch[i]->setProperty("label", s(views[size_t(i)].first));
         m_viewSwitch[i]->setIcon(materialIconOf(views[size_t(i)].second, theme.scheme.primary, 18));

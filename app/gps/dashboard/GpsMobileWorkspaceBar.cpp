@@ -24,7 +24,6 @@ namespace {
 
 constexpr TextPair kBarDirections{"Directions", "Маршрут"};
 
-constexpr char16_t kBarFenceGlyph = 0xe22f; // border outer, as the vehicle panel's geofences
 
 struct WorkspaceEntry {
     GpsMobileWorkspace workspace;
@@ -36,7 +35,7 @@ struct WorkspaceEntry {
 constexpr std::array<WorkspaceEntry, 3> kWorkspaceEntries{{
     {GpsMobileWorkspace::live, "gps-workspace-live", gpsSharedTexts::liveLocation, materialIcon::map},
     {GpsMobileWorkspace::history, "gps-workspace-history", commonTexts::history, materialIcon::history},
-    {GpsMobileWorkspace::geofences, "gps-workspace-geofences", gpsSharedTexts::geofences, kBarFenceGlyph},
+    {GpsMobileWorkspace::geofences, "gps-workspace-geofences", gpsSharedTexts::geofences, materialIcon::borderOuter},
 }};
 
 } // namespace

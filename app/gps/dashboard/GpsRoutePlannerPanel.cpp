@@ -42,14 +42,6 @@ constexpr TextPair kMoveDown{"Move down", "Преместване надолу"}
 constexpr TextPair kCoordinatesHint{"Coordinates, e.g. 42.6977, 23.3219", "Координати, напр. 42.6977, 23.3219"};
 constexpr TextPair kAddressHint{"Address or coordinates", "Адрес или координати"};
 
-constexpr char16_t kSwapGlyph = 0xe8d5;
-constexpr char16_t kCloseGlyph = 0xe5cd;
-constexpr char16_t kClearGlyph = 0xe0b8;
-constexpr char16_t kUpGlyph = 0xe5d8;
-constexpr char16_t kDownGlyph = 0xe5db;
-constexpr char16_t kTruckGlyph = 0xe558;
-constexpr char16_t kMyLocationGlyph = 0xe55c;
-constexpr char16_t kEditLocationGlyph = 0xe568;
 // From this width the two origins are side by side; narrower, a list.
 constexpr int kSegmentedOriginWidth = 450;
 
@@ -299,13 +291,13 @@ void GpsRoutePlannerPanel::buildHeaderRow(QVBoxLayout* body)
     QLabel* title = plainTextLabel(s(gpsSharedTexts::planRoute), u"gpsRoutePlannerTitle"_s, m_body);
     title->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
     header->addWidget(title, 1);
-    m_reverse = iconButton(u"gps-route-reverse"_s, kSwapGlyph, s(kReverse), theme.scheme.onSurface, m_body);
+    m_reverse = iconButton(u"gps-route-reverse"_s, materialIcon::swapVert, s(kReverse), theme.scheme.onSurface, m_body);
     connect(m_reverse, &QToolButton::clicked, this, [this] { m_planner.reverseRoute(); });
     header->addWidget(m_reverse);
-    m_clear = iconButton(u"gps-route-clear"_s, kClearGlyph, s(kClearRoute), theme.scheme.onSurface, m_body);
+    m_clear = iconButton(u"gps-route-clear"_s, materialIcon::clearAll, s(kClearRoute), theme.scheme.onSurface, m_body);
     connect(m_clear, &QToolButton::clicked, this, [this] { m_planner.clearRoute(); });
     header->addWidget(m_clear);
-    QToolButton* close = iconButton(u"gps-route-planner-close"_s, kCloseGlyph, s(commonTexts::close), theme.scheme.onSurface, m_body);
+    QToolButton* close = iconButton(u"gps-route-planner-close"_s, materialIcon::close, s(commonTexts::close), theme.scheme.onSurface, m_body);
     connect(close, &QToolButton::clicked, this, [this] {
         m_pending.cancel();
         emit closeRequested();
@@ -327,8 +319,8 @@ void GpsRoutePlannerPanel::buildOriginChoice(QVBoxLayout* body)
         row->addWidget(caption);
         auto* modes = new QComboBox(m_body);
         modes->setObjectName(u"gps-route-origin-mode"_s);
-        modes->addItem(materialIconOf(kMyLocationGlyph, theme.scheme.onSurface, 18), s(kTruckCurrent), int(GpsRouteOriginMode::truckCurrent));
-        modes->addItem(materialIconOf(kEditLocationGlyph, theme.scheme.onSurface, 18), s(kCustomOrigin), int(GpsRouteOriginMode::custom));
+        modes->addItem(materialIconOf(materialIcon::myLocation, theme.scheme.onSurface, 18), s(kTruckCurrent), int(GpsRouteOriginMode::truckCurrent));
+        modes->addItem(materialIconOf(materialIcon::editLocation, theme.scheme.onSurface, 18), s(kCustomOrigin), int(GpsRouteOriginMode::custom));
         modes->setCurrentIndex(state.originMode == GpsRouteOriginMode::truckCurrent ? 0 : 1);
         connect(modes, &QComboBox::activated, this, [this, modes](int index) {
             const auto mode = static_cast<GpsRouteOriginMode>(modes->itemData(index).toInt());
@@ -392,13 +384,13 @@ void GpsRoutePlannerPanel::buildStopRows(QVBoxLayout* body)
         auto* controlRow = new QHBoxLayout(controls);
         controlRow->setContentsMargins(0, 0, 0, 0);
         controlRow->setSpacing(0);
-        QToolButton* up = iconButton(u"gps-route-move-up-"_s + stop.id, kUpGlyph, s(kMoveUp), theme.scheme.onSurface, controls);
+        QToolButton* up = iconButton(u"gps-route-move-up-"_s + stop.id, materialIcon::arrowUpward, s(kMoveUp), theme.scheme.onSurface, controls);
         up->setEnabled(i > 0);
         connect(up, &QToolButton::clicked, this, [this, id = stop.id] { m_planner.moveStop(id, -1); });
-        QToolButton* down = iconButton(u"gps-route-move-down-"_s + stop.id, kDownGlyph, s(kMoveDown), theme.scheme.onSurface, controls);
+        QToolButton* down = iconButton(u"gps-route-move-down-"_s + stop.id, materialIcon::arrowDownward, s(kMoveDown), theme.scheme.onSurface, controls);
         down->setEnabled(i + 1 < stops.size());
         connect(down, &QToolButton::clicked, this, [this, id = stop.id] { m_planner.moveStop(id, 1); });
-        QToolButton* remove = iconButton(u"gps-route-remove-"_s + stop.id, kCloseGlyph, s(commonTexts::remove), theme.scheme.onSurface, controls);
+        QToolButton* remove = iconButton(u"gps-route-remove-"_s + stop.id, materialIcon::close, s(commonTexts::remove), theme.scheme.onSurface, controls);
         connect(remove, &QToolButton::clicked, this, [this, id = stop.id] { m_planner.removeStop(id); });
         controlRow->addWidget(up);
         controlRow->addWidget(down);
@@ -426,7 +418,7 @@ void GpsRoutePlannerPanel::buildActions(QVBoxLayout* body)
         auto* note = new QHBoxLayout;
         auto* truck = new QLabel(m_body);
         truck->setTextFormat(Qt::PlainText);
-        truck->setPixmap(materialIconOf(kTruckGlyph, theme.scheme.onSurfaceVariant, 16).pixmap(16, 16));
+        truck->setPixmap(materialIconOf(materialIcon::localShipping, theme.scheme.onSurfaceVariant, 16).pixmap(16, 16));
         note->addWidget(truck);
         note->addWidget(plainTextLabel(s(kDefaultProfile), u"gps-route-default-profile"_s, m_body), 1);
         body->addLayout(note);

@@ -44,9 +44,6 @@ constexpr TextPair kResultWarnings{"Route warnings", "Предупреждени
 constexpr TextPair kResultMin{" min", " мин"};
 constexpr TextPair kResultHour{" h ", " ч "};
 
-constexpr char16_t kResultRulerGlyph = 0xe41c;
-constexpr char16_t kResultFuelGlyph = 0xe546;
-constexpr char16_t kResultTrafficGlyph = 0xe565;
 constexpr QChar kResultDash = u'—';
 // From this card width two tiles share a line.
 constexpr int kResultTwoTileWidth = 320;
@@ -128,7 +125,7 @@ GpsRouteResultCard::GpsRouteResultCard(const GpsRoutePlannerResult& result, std:
         m_tiles.append(tile);
         flow->addWidget(tile);
     };
-    add(routeMetricTile(u"gps-route-tile-distance"_s, kResultRulerGlyph, s(commonTexts::totalDistance),
+    add(routeMetricTile(u"gps-route-tile-distance"_s, materialIcon::straighten, s(commonTexts::totalDistance),
         gpsRouteNumber(double(result.distance) / 1000.0, 1, language) + u" km"_s, m_tileArea));
     add(routeMetricTile(u"gps-route-tile-duration"_s, materialIcon::schedule, s(commonTexts::duration), gpsRouteDurationText(result.travelTime, language),
         m_tileArea));
@@ -153,9 +150,9 @@ GpsRouteResultCard::GpsRouteResultCard(const GpsRoutePlannerResult& result, std:
     const QString fuel = result.fuelEstimating ? s(commonTexts::loading)
                          : result.fuelEstimate ? routeEuros(gpsRouteFuelCost(*result.fuelEstimate), language)
                                                : QString(kResultDash);
-    add(routeMetricTile(u"gps-route-tile-fuel"_s, kResultFuelGlyph, s(kResultFuel), fuel, m_tileArea));
+    add(routeMetricTile(u"gps-route-tile-fuel"_s, materialIcon::localGasStation, s(kResultFuel), fuel, m_tileArea));
     if (result.trafficDelay && *result.trafficDelay > 0)
-        add(routeMetricTile(u"gps-route-tile-traffic"_s, kResultTrafficGlyph, s(gpsSharedTexts::traffic), gpsRouteDurationText(*result.trafficDelay, language),
+        add(routeMetricTile(u"gps-route-tile-traffic"_s, materialIcon::traffic, s(gpsSharedTexts::traffic), gpsRouteDurationText(*result.trafficDelay, language),
             m_tileArea));
     column->addWidget(m_tileArea);
 

@@ -69,7 +69,6 @@ constexpr TextPair kClearVisible{"Clear visible selection", "Изчисти ви
 constexpr TextPair kMoveSelection{"Move", "Премести"};
 constexpr TextPair kDragSelected{"Drag selected vehicles", "Плъзнете избраните превозни средства"};
 constexpr TextPair kReorderFolder{"Drag to reorder folder", "Плъзнете, за да пренаредите папката"};
-constexpr char16_t kShareGlyph = 0xe80d;
 
 QColor activityColor(const GpsVehicle& vehicle)
 {
@@ -697,7 +696,7 @@ void GpsVehicleFolderPanel::showRowMenu(QWidget* row, const QString& key)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* details = menu->addAction(materialIconOf(materialIcon::infoOutline, theme.scheme.onSurface, 18), s(commonTexts::details));
     details->setObjectName(u"details"_s);
-    QAction* share = menu->addAction(materialIconOf(kShareGlyph, theme.scheme.onSurface, 18), s(gpsSharedTexts::shareLocation));
+    QAction* share = menu->addAction(materialIconOf(materialIcon::share, theme.scheme.onSurface, 18), s(gpsSharedTexts::shareLocation));
     share->setObjectName(u"share"_s);
     QAction* geofence = menu->addAction(materialIconOf(materialIcon::locationOn, theme.scheme.onSurface, 18), s(gpsSharedTexts::geofences));
     geofence->setObjectName(u"geofence"_s);

@@ -36,9 +36,6 @@ constexpr TextPair kZoomSelected{"Zoom to selected vehicle", "Увеличи и�
 constexpr TextPair kNotAvailable{"The GPS map is not available on this platform yet.", "GPS картата все още не е достъпна на тази платформа."};
 constexpr TextPair kUseList{"Use the vehicle list to view GPS data.", "Използвайте списъка с превозни средства, за да видите GPS данните."};
 
-constexpr char16_t kRadarGlyph = 0xf04e;
-constexpr char16_t kZoomOutMapGlyph = 0xe56b;
-constexpr char16_t kCenterFocusGlyph = 0xe3b4;
 constexpr int kMargin = 12;
 // The compact card keeps clear of the map's own zoom buttons at the right edge.
 constexpr int kCompactRightInset = 64;
@@ -122,7 +119,7 @@ LiveFleetMapView::LiveFleetMapView(LiveFleetMap::Dependencies dependencies, QWid
     auto* legendRow = new QHBoxLayout(m_legend);
     legendRow->setContentsMargins(0, 0, 8, 0);
     legendRow->setSpacing(10);
-    for (const auto& [provider, glyph] : {std::pair{GpsProvider::rangeGps, kRadarGlyph}, std::pair{GpsProvider::advanceGps, materialIcon::satellite}}) {
+    for (const auto& [provider, glyph] : {std::pair{GpsProvider::rangeGps, materialIcon::radar}, std::pair{GpsProvider::advanceGps, materialIcon::satellite}}) {
         const QColor color = gpsProviderBadgeColor(provider);
         auto* entry = new QWidget(m_legend);
         entry->setObjectName(u"gpsMapLegendEntry"_s);
@@ -399,8 +396,8 @@ void LiveFleetMapView::retranslate()
     const AppTheme& theme = themeOf(this);
     const std::pair<QToolButton*, std::pair<TextPair, char16_t>> buttons[] = {
         {m_refresh, {kRefreshVehicles, materialIcon::refresh}},
-        {m_fit, {kFitVehicles, kZoomOutMapGlyph}},
-        {m_zoomSelected, {kZoomSelected, kCenterFocusGlyph}},
+        {m_fit, {kFitVehicles, materialIcon::zoomOutMap}},
+        {m_zoomSelected, {kZoomSelected, materialIcon::centerFocusStrong}},
         {m_layers, {commonTexts::layers, materialIcon::layers}},
     };
     for (const auto& [button, look] : buttons) {

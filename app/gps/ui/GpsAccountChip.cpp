@@ -93,8 +93,8 @@ void GpsAccountChip::refresh()
     const AppTheme& theme = themeOf(this);
     const bool enabled = m_account.isEnabled;
     const QColor colour = enabled ? gpsAccountChipColor(m_account.provider, theme) : theme.scheme.onSurfaceVariant;
-    const char16_t glyph = !enabled ? gpsIcon::pauseCircle
-        : m_account.provider == GpsProvider::rangeGps ? gpsIcon::radar
+    const char16_t glyph = !enabled ? materialIcon::pauseCircle
+        : m_account.provider == GpsProvider::rangeGps ? materialIcon::radar
                                                        : materialIcon::satellite;
     setIcon(materialIconOf(glyph, colour, 16));
     setIconSize(QSize(16, 16));

@@ -49,7 +49,7 @@ std::optional<bool> showGpsAccountToggleMenu(QWidget* parent, bool enabled, cons
     const AppTheme& theme = themeOf(parent);
     QMenu menu(parent);
     menu.setObjectName(u"gpsAccountToggleMenu"_s);
-    QAction* entry = menu.addAction(materialIconOf(enabled ? gpsIcon::pauseCircle : gpsIcon::playCircle,
+    QAction* entry = menu.addAction(materialIconOf(enabled ? materialIcon::pauseCircle : materialIcon::playCircle,
                                         theme.scheme.onSurface, 18),
         s(enabled ? kGpsDisable : kGpsEnable));
     if (menu.exec(globalPosition) != entry)
@@ -205,7 +205,7 @@ void GpsAccountRow::refresh()
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const QColor muted = theme.scheme.onSurfaceVariant;
-    m_icon->setPixmap(materialIconOf(m_enabled ? gpsIcon::accountCircle : gpsIcon::pauseCircle,
+    m_icon->setPixmap(materialIconOf(m_enabled ? materialIcon::accountCircle : materialIcon::pauseCircle,
         m_enabled ? theme.scheme.primary : muted, 24)
                           .pixmap(24, 24));
     m_title->setStyleSheet(m_enabled ? QString() : u"color: %1;"_s.arg(muted.name()));
@@ -218,7 +218,7 @@ void GpsAccountRow::refresh()
     m_disabledTag->setVisible(!m_enabled);
     if (m_toggle) {
         m_toggle->setText(s(m_enabled ? kGpsDisable : kGpsEnable));
-        m_toggle->setIcon(m_busy ? QIcon() : materialIconOf(m_enabled ? gpsIcon::pauseCircle : gpsIcon::playCircle,
+        m_toggle->setIcon(m_busy ? QIcon() : materialIconOf(m_enabled ? materialIcon::pauseCircle : materialIcon::playCircle,
                                                      theme.scheme.primary, 18));
         if (m_busy)
             m_toggle->setText(m_toggle->text() + u" …"_s);

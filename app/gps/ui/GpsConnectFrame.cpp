@@ -46,7 +46,7 @@ GpsConnectLayout::GpsConnectLayout(QWidget* form, QWidget* belowIntro, QWidget* 
     row->setSpacing(24);
     m_intro = new QWidget(this);
     auto* intro = new QVBoxLayout(m_intro);
-    auto* badge = new MaterialIconLabel(gpsIcon::sensors, 28, m_intro);
+    auto* badge = new MaterialIconLabel(materialIcon::sensors, 28, m_intro);
     badge->setObjectName(u"gpsConnectBadge"_s);
     intro->addWidget(badge);
     m_heading = plainTextLabel(QString(), u"gpsConnectHeading"_s, m_intro);
@@ -61,7 +61,7 @@ GpsConnectLayout::GpsConnectLayout(QWidget* form, QWidget* belowIntro, QWidget* 
     m_features = new QWidget(m_intro);
     auto* features = new QVBoxLayout(m_features);
     features->setContentsMargins(0, 8, 0, 0);
-    for (const char16_t glyph : {gpsIcon::locationOn, materialIcon::route, gpsIcon::hub}) {
+    for (const char16_t glyph : {materialIcon::locationOn, materialIcon::route, materialIcon::hub}) {
         auto* line = new QHBoxLayout();
         line->addWidget(new MaterialIconLabel(glyph, 20, m_features));
         QLabel* text = plainTextLabel(QString(), u"gpsConnectFeature"_s, m_features);
@@ -171,7 +171,7 @@ void GpsConnectPageFrame::retranslate()
     setLabelText(m_title, s(gpsSharedTexts::gpsTracking));
     if (auto* back = qobject_cast<QToolButton*>(m_back)) {
         back->setToolTip(s(commonTexts::back));
-        back->setIcon(materialIconOf(0xe5c4, theme.scheme.onSurface, 20));
+        back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onSurface, 20));
     }
     if (auto* more = qobject_cast<QToolButton*>(m_menu)) {
         more->setToolTip(s(commonTexts::more));

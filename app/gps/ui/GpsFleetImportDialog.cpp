@@ -278,7 +278,7 @@ void GpsFleetImportDialog::rebuild()
                 texts->addWidget(plainTextLabel(line, u"gpsFleetImportLine"_s, card));
             row->addLayout(texts, 1);
             const bool range = vehicle.provider == GpsProvider::rangeGps;
-            auto* icon = new MaterialIconLabel(range ? char16_t(0xf04e) : materialIcon::satellite, 22, card);
+            auto* icon = new MaterialIconLabel(range ? materialIcon::radar : materialIcon::satellite, 22, card);
             icon->setColor(range ? QColor(0xFF2196F3) : QColor(0xFF4CAF50));
             row->addWidget(icon);
             add(card);

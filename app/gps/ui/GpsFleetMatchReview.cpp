@@ -461,7 +461,7 @@ void GpsFleetMatchReviewDialog::rebuild()
     m_create->setIcon(m_busy ? QIcon() : materialIconOf(materialIcon::localShipping, theme.scheme.primary, 18));
     m_create->setEnabled(!m_busy && creates > 0);
     m_confirm->setText(s(kConfirm) + QString::number(confirms) + u')');
-    m_confirm->setIcon(m_busy ? QIcon() : materialIconOf(gpsIcon::link, theme.scheme.primary, 18));
+    m_confirm->setIcon(m_busy ? QIcon() : materialIconOf(materialIcon::link, theme.scheme.primary, 18));
     m_confirm->setEnabled(!m_busy && confirms > 0);
     m_restyling = false;
 }

@@ -232,7 +232,7 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
                 match = stored->id;
             auto* button = new QPushButton(s(match ? kSync : gpsSharedTexts::import) + login.label, box);
             button->setObjectName(u"geofencing-sync-"_s + login.id);
-            button->setIcon(materialIconOf(0xe627, themeOf(this).scheme.primary, 18));
+            button->setIcon(materialIconOf(materialIcon::sync, themeOf(this).scheme.primary, 18));
             connect(button, &QPushButton::clicked, this, [this, login, match] { syncLogin(login, match); });
             buttons->addWidget(button);
         }
@@ -253,7 +253,7 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
         editor->open();
     });
     header->addWidget(add);
-    QPushButton* refresh = iconButton(0xe5d5, commonTexts::refresh, u"geofencingRefreshAccounts"_s, body);
+    QPushButton* refresh = iconButton(materialIcon::refresh, commonTexts::refresh, u"geofencingRefreshAccounts"_s, body);
     connect(refresh, &QPushButton::clicked, this, [this] { refreshGeofenceAccounts(m_account); });
     header->addWidget(refresh);
     m_accountsColumn->addLayout(header);
@@ -272,13 +272,13 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
                 refreshGeofenceAccounts(*account);
             });
         });
-        QPushButton* edit = iconButton(0xe3c9, commonTexts::edit, u"geofencingAccountEdit"_s, body);
+        QPushButton* edit = iconButton(materialIcon::edit, commonTexts::edit, u"geofencingAccountEdit"_s, body);
         connect(edit, &QPushButton::clicked, this, [this, login] {
             auto* editor = new GeofenceAccountEditorDialog(m_account, login, this);
             editor->setAttribute(Qt::WA_DeleteOnClose);
             editor->open();
         });
-        QPushButton* remove = iconButton(0xe872, commonTexts::deleteText, u"geofencingAccountDelete"_s, body);
+        QPushButton* remove = iconButton(materialIcon::deleteBin, commonTexts::deleteText, u"geofencingAccountDelete"_s, body);
         connect(remove, &QPushButton::clicked, this, [this, id = login.id] {
             startOwnedTask(this, u"geofenceAccountDelete"_s, [account = &m_account, id]() -> QCoro::Task<void> {
                 auto deleting = account->read(backendGpsFleetLinkRepositoryProvider).deleteGeofenceAccount(id);
@@ -350,7 +350,7 @@ void GeofencingIntegrationsDialog::rebuildLinks()
     header->addWidget(headerText, 1);
     auto* add = new QPushButton(s(geofencingParts::linkTruck), body);
     add->setObjectName(u"geofencingLinkTruck"_s);
-    add->setIcon(materialIconOf(gpsIcon::link, themeOf(this).scheme.primary, 18));
+    add->setIcon(materialIconOf(materialIcon::link, themeOf(this).scheme.primary, 18));
     add->setEnabled(!logins.isEmpty() && !trucks.isEmpty());
     connect(add, &QPushButton::clicked, this, [this, logins, trucks] {
         auto* editor = new TruckGpsLinkEditorDialog(m_account, std::nullopt, logins, trucks, this);
@@ -358,7 +358,7 @@ void GeofencingIntegrationsDialog::rebuildLinks()
         editor->open();
     });
     header->addWidget(add);
-    QPushButton* refresh = iconButton(0xe5d5, commonTexts::refresh, u"geofencingRefreshLinks"_s, body);
+    QPushButton* refresh = iconButton(materialIcon::refresh, commonTexts::refresh, u"geofencingRefreshLinks"_s, body);
     connect(refresh, &QPushButton::clicked, this, [this] { refreshTruckProviderLinks(m_account); });
     header->addWidget(refresh);
     m_linksColumn->addLayout(header);
@@ -386,14 +386,14 @@ void GeofencingIntegrationsDialog::rebuildLinks()
             });
         });
         trailing->addWidget(active);
-        QPushButton* edit = iconButton(0xe3c9, commonTexts::edit, u"geofencingLinkEdit"_s, row);
+        QPushButton* edit = iconButton(materialIcon::edit, commonTexts::edit, u"geofencingLinkEdit"_s, row);
         connect(edit, &QPushButton::clicked, this, [this, link, logins, trucks] {
             auto* editor = new TruckGpsLinkEditorDialog(m_account, link, logins, trucks, this);
             editor->setAttribute(Qt::WA_DeleteOnClose);
             editor->open();
         });
         trailing->addWidget(edit);
-        QPushButton* remove = iconButton(0xe872, commonTexts::deleteText, u"geofencingLinkDelete"_s, row);
+        QPushButton* remove = iconButton(materialIcon::deleteBin, commonTexts::deleteText, u"geofencingLinkDelete"_s, row);
         connect(remove, &QPushButton::clicked, this, [this, id = link.id] {
             startOwnedTask(this, u"truckLinkDeactivate"_s, [account = &m_account, id]() -> QCoro::Task<void> {
                 auto switching = account->read(backendGpsFleetLinkRepositoryProvider).deactivateTruckProviderLink(id);

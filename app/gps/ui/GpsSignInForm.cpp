@@ -74,7 +74,7 @@ char16_t providerIcon(GpsProvider provider)
 {
     switch (provider) {
     case GpsProvider::rangeGps:
-        return gpsIcon::radar;
+        return materialIcon::radar;
     case GpsProvider::advanceGps:
         return materialIcon::satellite;
     case GpsProvider::eurowag:
@@ -420,7 +420,7 @@ void GpsSignInForm::retranslate()
         theme.scheme.errorContainer.name(), theme.scheme.onErrorContainer.name()));
     m_error->setVisible(m_errorShown);
     m_connect->setText(m_busy ? s(kConnecting) : s(kConnect) + name);
-    m_connect->setIcon(m_busy ? QIcon() : materialIconOf(gpsIcon::link, theme.scheme.primary, 18));
+    m_connect->setIcon(m_busy ? QIcon() : materialIconOf(materialIcon::link, theme.scheme.primary, 18));
     m_connect->setEnabled(!m_busy);
     if (m_cancel) {
         m_cancel->setText(s(commonTexts::cancel));

@@ -38,15 +38,4 @@ inline QString gpsLinkSaveFailureText(Language language, const std::exception_pt
     return failureText(failure);
 }
 
-namespace gpsIcon {
-inline constexpr char16_t accountCircle = 0xe853;
-inline constexpr char16_t pauseCircle = 0xe1a2;
-inline constexpr char16_t playCircle = 0xe1c4;
-inline constexpr char16_t sensors = 0xe51e;
-inline constexpr char16_t radar = 0xf04e;
-inline constexpr char16_t hub = 0xe9f4;
-inline constexpr char16_t link = 0xe157;
-inline constexpr char16_t locationOn = 0xe0c8;
-} // namespace gpsIcon
-
 } // namespace quorvane

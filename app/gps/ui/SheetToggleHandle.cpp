@@ -16,8 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr char16_t kArrowUp = 0xe316;   // keyboard_arrow_up
-constexpr char16_t kArrowDown = 0xe313; // keyboard_arrow_down
 constexpr int kGap = 4;
 constexpr int kSidePadding = 12;
 constexpr int kMaxLines = 2;
@@ -145,7 +143,7 @@ void SheetToggleHandle::paintEvent(QPaintEvent*)
     painter.setFont(materialIconFont(kIconSize));
     painter.setPen(theme.scheme.primary);
     painter.drawText(QRect(left, (height() - kIconSize) / 2, kIconSize, kIconSize), Qt::AlignCenter,
-        QString(QChar(m_expanded ? kArrowDown : kArrowUp)));
+        QString(QChar(m_expanded ? materialIcon::keyboardArrowDown : materialIcon::keyboardArrowUp)));
 
     painter.setFont(font);
     painter.setPen(theme.scheme.onSurfaceVariant);

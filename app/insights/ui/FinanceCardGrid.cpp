@@ -28,14 +28,10 @@ namespace quorvane {
 namespace {
 
 using financeCardGridParts::kCardMime;
-using financeCardGridParts::kCategory;
-using financeCardGridParts::kGroup;
-using financeCardGridParts::kLineChart;
-using financeCardGridParts::kPieChart;
 
 char16_t variantIcon(FinanceDashboardCardVariant variant)
 {
-    return variant == FinanceDashboardCardVariant::list ? materialIcon::list : kLineChart;
+    return variant == FinanceDashboardCardVariant::list ? materialIcon::list : materialIcon::showChart;
 }
 
 QToolButton* menuButton(const QString& name, char16_t icon, const QString& tooltip, QWidget* parent)
@@ -62,17 +58,17 @@ FinanceDashboardCardEntry financeDashboardCardEntry(FinanceDashboardCardId id, c
     using namespace cardGridTexts;
     switch (id) {
     case FinanceDashboardCardId::revenueExpenses:
-        return {id, strings(insightsSharedTexts::revenueVsExpenses), kLineChart, true};
+        return {id, strings(insightsSharedTexts::revenueVsExpenses), materialIcon::showChart, true};
     case FinanceDashboardCardId::invoiceStatus:
-        return {id, strings(commonTexts::invoiceStatusDistribution), kPieChart, true};
+        return {id, strings(commonTexts::invoiceStatusDistribution), materialIcon::pieChart, true};
     case FinanceDashboardCardId::financeTypes:
-        return {id, strings(commonTexts::type), kCategory, true};
+        return {id, strings(commonTexts::type), materialIcon::category, true};
     case FinanceDashboardCardId::paymentCalendar:
         return {id, strings(commonTexts::upcomingPayments), materialIcon::dateRange, false};
     case FinanceDashboardCardId::expenseBreakdown:
         return {id, strings(insightsSharedTexts::expensesByVendor), materialIcon::receipt, false};
     case FinanceDashboardCardId::topCustomers:
-        return {id, strings(insightsSharedTexts::topCustomersByRevenue), kGroup, false};
+        return {id, strings(insightsSharedTexts::topCustomersByRevenue), materialIcon::group, false};
     case FinanceDashboardCardId::fuelExpenditureByTruck:
         return {id, strings(commonTexts::fuelExpenditureByTruck), materialIcon::localGasStation, false};
     case FinanceDashboardCardId::uninvoicedTripAging:

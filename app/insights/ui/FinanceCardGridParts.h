@@ -37,12 +37,6 @@ using namespace Qt::StringLiterals;
 inline const QString kCardMime = u"application/x-quorvane-finance-card"_s;
 inline constexpr int kTwoColumnsFrom = 920;
 inline constexpr int kGap = 16;
-// Material icons: show_chart, pie_chart, category, calendar_month, group, tune, view_list.
-inline constexpr char16_t kLineChart = 0xe6e1;
-inline constexpr char16_t kPieChart = 0xe6c4;
-inline constexpr char16_t kCategory = 0xe574;
-inline constexpr char16_t kGroup = 0xe7ef;
-inline constexpr char16_t kTune = 0xe429;
 
 } // namespace financeCardGridParts
 

@@ -22,12 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-namespace {
-
-using financeCardGridParts::kTune;
-
-} // namespace
-
 // -------------------------------------------------------------------------------------------------
 FinanceDashboardLayoutDialog::FinanceDashboardLayoutDialog(FinanceDashboardLayoutStore* store, QWidget* parent)
     : QDialog(parent), m_store(store)
@@ -162,7 +156,7 @@ void openFinanceDashboardLayoutDialog(QWidget* context, FinanceDashboardLayoutSt
 
 QToolButton* customizeDashboardButton(FinanceDashboardLayoutStore* store, QWidget* parent)
 {
-    QToolButton* button = iconToolButton(u"financeCustomize"_s, kTune, themeOf(parent).scheme.onSurface,
+    QToolButton* button = iconToolButton(u"financeCustomize"_s, materialIcon::tune, themeOf(parent).scheme.onSurface,
         AppStrings::of(parent)(cardGridTexts::customize), parent);
     QPointer<FinanceDashboardLayoutStore> target(store);
     QObject::connect(button, &QToolButton::clicked, button, [button, target] {

@@ -28,10 +28,6 @@ constexpr TextPair kGenerating{"Generating financial report...", "Генерир
 constexpr TextPair kReady{"Financial report is ready", "Финансовият отчет е готов"};
 constexpr TextPair kFailed{"Failed to generate financial report: ", "Неуспешно генериране на финансов отчет: "};
 
-constexpr char16_t kAssessmentIcon = 0xe85c;
-constexpr char16_t kHourglassIcon = 0xe88b;
-constexpr char16_t kPercentIcon = 0xeb58;
-constexpr char16_t kSwapHorizontalIcon = 0xe8d4;
 
 struct KindEntry {
     FinanceReportType type;
@@ -39,11 +35,11 @@ struct KindEntry {
 };
 
 constexpr std::array<KindEntry, 5> kKinds{{
-    {FinanceReportType::revenueExpenseStatement, kAssessmentIcon},
+    {FinanceReportType::revenueExpenseStatement, materialIcon::assessment},
     {FinanceReportType::financialDocumentRegister, materialIcon::receiptLong},
-    {FinanceReportType::receivablesPayablesAging, kHourglassIcon},
-    {FinanceReportType::invoiceVatSummary, kPercentIcon},
-    {FinanceReportType::customerVendorTurnover, kSwapHorizontalIcon},
+    {FinanceReportType::receivablesPayablesAging, materialIcon::hourglassEmpty},
+    {FinanceReportType::invoiceVatSummary, materialIcon::percent},
+    {FinanceReportType::customerVendorTurnover, materialIcon::swapHoriz},
 }};
 
 } // namespace

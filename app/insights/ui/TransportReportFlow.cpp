@@ -38,7 +38,6 @@ constexpr TextPair kTransportGenerating{"Generating transport report...", "Ге�
 constexpr TextPair kTransportReady{"Transport report is ready.", "Транспортният отчет е готов."};
 constexpr TextPair kTransportFailed{"Failed to generate transport report: ", "Транспортният отчет не може да бъде генериран: "};
 
-constexpr char16_t kBadgeIcon = 0xea67;
 // The drivers and customers are those of the work orders within a year before the period.
 constexpr int kOptionLookBackDays = 365;
 
@@ -50,7 +49,7 @@ struct TransportKindEntry {
 constexpr std::array<TransportKindEntry, 5> kTransportKinds{{
     {TransportReportType::truckWorkOrderLedger, materialIcon::localShipping},
     {TransportReportType::fleetDistanceActivity, materialIcon::route},
-    {TransportReportType::driverWorkOrderActivity, kBadgeIcon},
+    {TransportReportType::driverWorkOrderActivity, materialIcon::badge},
     {TransportReportType::workOrderProfitability, materialIcon::trendingUp},
     {TransportReportType::workOrderRegister, materialIcon::list},
 }};

@@ -38,7 +38,6 @@ constexpr TextPair allDrivers{"All drivers", "Всички шофьори"};
 constexpr TextPair allCustomers{"All customers", "Всички клиенти"};
 } // namespace optionTexts
 
-constexpr char16_t kDriverBadgeIcon = 0xea67;
 constexpr int kContentWidth = 520;
 
 QComboBox* scopeCombo(const QString& name, char16_t icon, const QString& all, const QList<QString>& labels, QWidget* parent)
@@ -178,7 +177,7 @@ QWidget* TransportReportOptionsDialog::makeContent()
         return labels;
     };
     if (scopes.driver) {
-        m_driver = scopeCombo(u"transportReportDriver"_s, kDriverBadgeIcon, strings(optionTexts::allDrivers),
+        m_driver = scopeCombo(u"transportReportDriver"_s, materialIcon::badge, strings(optionTexts::allDrivers),
             labelsOf(m_inputs.drivers), content);
         connect(m_driver, &QComboBox::activated, this, [this](int index) {
             m_options.driver = index <= 0 ? std::nullopt : std::optional<TransportReportOption>(m_inputs.drivers[index - 1]);

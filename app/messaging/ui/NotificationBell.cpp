@@ -4,6 +4,7 @@
 #include "core/runtime/Clock.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/SupportedLocales.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
@@ -205,7 +206,7 @@ void NotificationBellButton::rebuild()
     m_button->setIconSize(QSize(icon, icon));
     m_button->setIcon(unread > 0 ? materialIconOf(materialIcon::notificationsActive, theme.scheme.primary, icon)
                                  : materialIconOf(materialIcon::notificationsNone, theme.scheme.onSurface, icon));
-    m_button->setToolTip(strings(notificationBellTexts::title));
+    m_button->setToolTip(strings(commonTexts::notifications));
     m_button->setProperty("unread", unread > 0);
 
     QFont badgeFont = theme.font(TextStyleRole::labelSmall);
@@ -266,7 +267,7 @@ void NotificationBellButton::openPanel()
     headerRow->setContentsMargins(16, 0, 16, 0);
     QFont titleFont = theme.font(TextStyleRole::titleSmall);
     titleFont.setWeight(QFont::Bold);
-    auto* title = plainTextLabel(strings(notificationBellTexts::title), header);
+    auto* title = plainTextLabel(strings(commonTexts::notifications), header);
     title->setFont(titleFont);
     // Not a choice, yet not dimmed as a disabled entry would be.
     title->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme.scheme.onSurface.name()));

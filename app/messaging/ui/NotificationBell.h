@@ -23,7 +23,6 @@ class NotificationFeed;
 class NotificationTapRouter;
 
 namespace notificationBellTexts {
-inline constexpr TextPair title{"Notifications", "Известия"};
 inline constexpr TextPair empty{"No notifications yet", "Все още няма известия"};
 inline constexpr TextPair markAllRead{"Mark all as read", "Маркирай всички като прочетени"};
 inline constexpr TextPair justNow{"Just now", "Току-що"};

@@ -60,8 +60,6 @@ constexpr TextPair details{"Address Details", "Детайли на адреса"
 constexpr TextPair listMode{"List", "Списък"};
 } // namespace addressBookScreenTexts
 
-constexpr char16_t addLocationIcon = 0xe567;
-constexpr char16_t moreVertIcon = 0xe5d4;
 
 // "No addresses yet" with an Add Address button.
 QWidget* emptyBookView(std::function<void()> onAdd, QWidget* parent)
@@ -401,7 +399,7 @@ CompactAddressBookScreen::CompactAddressBookScreen(PageContext services, QWidget
     m_modeMenuButton->setObjectName(QStringLiteral("addressModeMenu"));
     m_modeMenuButton->setAutoRaise(true);
     m_modeMenuButton->setPopupMode(QToolButton::InstantPopup);
-    m_modeMenuButton->setIcon(materialIconOf(moreVertIcon, theme.scheme.onSurface, 24));
+    m_modeMenuButton->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 24));
     m_modeMenuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_modeMenuButton);
     menu->setObjectName(QStringLiteral("addressModeMenuList"));
@@ -413,7 +411,7 @@ CompactAddressBookScreen::CompactAddressBookScreen(PageContext services, QWidget
     connect(m_menuMap, &QAction::triggered, this, [this] { setMapMode(true); });
     m_modeMenuButton->setMenu(menu);
 
-    QPushButton* fab = customer_ui::floatingButton(theme, "addressBookFab", addLocationIcon, strings(partnersSharedTexts::addAddress));
+    QPushButton* fab = customer_ui::floatingButton(theme, "addressBookFab", materialIcon::addLocation, strings(partnersSharedTexts::addAddress));
     connect(fab, &QPushButton::clicked, this, [this] {
         editAddressFrom(this, m_services.account, std::nullopt);
     });

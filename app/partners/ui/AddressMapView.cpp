@@ -21,7 +21,6 @@ constexpr TextPair noCoordinatesHint{"Add coordinates when creating addresses to
                                             "Добавете координати при създаване на адреси, за да ги видите на картата"};
 } // namespace addressMapViewTexts
 
-constexpr char16_t locationOffIcon = 0xe0c7;
 } // namespace
 
 QWidget* buildNoMappedAddressesView(QWidget* parent)
@@ -34,7 +33,7 @@ QWidget* buildNoMappedAddressesView(QWidget* parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
     column->addStretch(1);
-    auto* icon = new MaterialIconLabel(locationOffIcon, 64, page);
+    auto* icon = new MaterialIconLabel(materialIcon::locationOff, 64, page);
     icon->setColor(theme.scheme.outline);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = plainTextLabel(strings(addressMapViewTexts::noCoordinates), page);

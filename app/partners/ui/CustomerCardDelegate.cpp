@@ -26,8 +26,6 @@ constexpr int kCustomerCardAvatar = 40;
 // Drawn as the tool buttons were: the theme's 40 px least size and 8 px padding, 18 px corners.
 constexpr int kCustomerCardButton = 56;
 constexpr int kCustomerCardChipSpacing = 4;
-constexpr char16_t kCustomerCardPhoneIcon = 0xe0cd;
-constexpr char16_t kCustomerCardEmailIcon = 0xe0be;
 const QColor kCustomerCardCallGreen(0x4C, 0xAF, 0x50);
 
 QFont customerCardNameFont(const AppTheme& theme)
@@ -209,9 +207,9 @@ void CustomerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         itemPainting::paintText(painter, chip.adjusted(7, 2, -7, -2), label.name, chipFont, colors.ink);
     }
     if (!at.emailLine.isNull())
-        paintCustomerCardLine(painter, theme, at.emailLine, kCustomerCardEmailIcon, customer->email, !at.email.isNull(), 1);
+        paintCustomerCardLine(painter, theme, at.emailLine, materialIcon::email, customer->email, !at.email.isNull(), 1);
     if (!at.phoneLine.isNull())
-        paintCustomerCardLine(painter, theme, at.phoneLine, kCustomerCardPhoneIcon, *customer->phoneNumber, !at.call.isNull(), 1);
+        paintCustomerCardLine(painter, theme, at.phoneLine, materialIcon::phone, *customer->phoneNumber, !at.call.isNull(), 1);
     if (!at.addressLine.isNull())
         paintCustomerCardLine(painter, theme, at.addressLine, materialIcon::locationOn, *customer->address, false, 4);
 
@@ -222,9 +220,9 @@ void CustomerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         itemPainting::paintIcon(painter, rect, glyph, Qt::white, 16);
     };
     if (!at.call.isNull())
-        roundButton(at.call, kCustomerCardPhoneIcon, kCustomerCardCallGreen);
+        roundButton(at.call, materialIcon::phone, kCustomerCardCallGreen);
     if (!at.email.isNull())
-        roundButton(at.email, kCustomerCardEmailIcon, theme.scheme.primary);
+        roundButton(at.email, materialIcon::email, theme.scheme.primary);
     painter->restore();
 }
 

@@ -35,7 +35,6 @@ namespace {
 using customerLabelWidgetsParts::labelColor;
 using customerLabelWidgetsParts::without;
 
-constexpr char16_t lockGlyph = 0xe897;
 
 // Black or white text, whichever reads better on the chip.
 QColor inkOn(const QColor& background)
@@ -76,7 +75,7 @@ public:
         name->setStyleSheet(u"color: %1; background: transparent; border: none;"_qs.arg(cssColor(ink)));
         layout->addWidget(name);
         if (label.isSystem)
-            layout->addWidget(iconLabel(lockGlyph, ink));
+            layout->addWidget(iconLabel(materialIcon::lock, ink));
     }
 
 protected:

@@ -39,7 +39,6 @@ constexpr TextPair orAdd{"Or add a new customer to get started", "Или доб�
 constexpr TextPair addNew{"Add New Customer", "Добави нов клиент"};
 } // namespace customerListWidgetsTexts
 
-constexpr char16_t personIcon = 0xe7fd;
 
 } // namespace
 
@@ -120,7 +119,7 @@ void CustomerMasterDetailView::showDetail(const std::optional<Customer>& selecte
         m_detail->setObjectName(QStringLiteral("customerDetailPlaceholder"));
         auto* layout = new QVBoxLayout(m_detail);
         layout->addStretch(1);
-        auto* icon = new MaterialIconLabel(personIcon, 64, m_detail);
+        auto* icon = new MaterialIconLabel(materialIcon::person, 64, m_detail);
         icon->setColor(theme.scheme.outline);
         layout->addWidget(icon, 0, Qt::AlignHCenter);
         QLabel* title = plainLabel(strings(customerListWidgetsTexts::selectToView), "customerDetailPlaceholderTitle", m_detail);

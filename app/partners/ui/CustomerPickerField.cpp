@@ -33,9 +33,6 @@ constexpr TextPair business{"Business", "Фирма"};
 constexpr TextPair required{"Please enter a customer name", "Моля, въведете име на клиент"};
 } // namespace customerPickerFieldTexts
 
-constexpr char16_t mailGlyph = 0xe0be;
-constexpr char16_t phoneGlyph = 0xe0cd;
-constexpr char16_t businessGlyph = 0xe0af;
 
 QWidget* glyphChip(char16_t glyph, const QString& text, const char* objectName, QWidget* parent)
 {
@@ -223,11 +220,11 @@ void CustomerPickerField::rebuildChips()
     }
     int count = 0;
     if (isRealEmail(m_chosen->email)) {
-        m_chipsLayout->addWidget(glyphChip(mailGlyph, m_chosen->email, "customerPickerEmailChip", m_chips));
+        m_chipsLayout->addWidget(glyphChip(materialIcon::email, m_chosen->email, "customerPickerEmailChip", m_chips));
         ++count;
     }
     if (m_chosen->phoneNumber && !m_chosen->phoneNumber->isEmpty()) {
-        m_chipsLayout->addWidget(glyphChip(phoneGlyph, *m_chosen->phoneNumber, "customerPickerPhoneChip", m_chips));
+        m_chipsLayout->addWidget(glyphChip(materialIcon::phone, *m_chosen->phoneNumber, "customerPickerPhoneChip", m_chips));
         ++count;
     }
     m_chipsLayout->addStretch();
@@ -251,7 +248,7 @@ void CustomerPickerField::showSuggestions()
     for (qsizetype i = 0; i < shown; ++i) {
         const Customer customer = ranked[i];
         SuggestionOverlay::Row row;
-        row.glyph = businessGlyph;
+        row.glyph = materialIcon::business;
         row.title = customer.name;
         row.accent = accent;
         row.objectName = u"customerPickerOption"_qs;

@@ -35,22 +35,16 @@ namespace quorvane {
 
 namespace {
 
-using customerProfileWidgetsParts::bankIcon;
-using customerProfileWidgetsParts::contactPhoneIcon;
 using customerProfileWidgetsParts::infoRow;
 using customerProfileWidgetsParts::present;
-using customerProfileWidgetsParts::profileEmailIcon;
-using customerProfileWidgetsParts::profilePersonIcon;
-using customerProfileWidgetsParts::profilePhoneIcon;
-using customerProfileWidgetsParts::receiptIcon;
 
 QList<CustomerInfoItem> contactItems(const Customer& c, const AppStrings& strings, bool sheet)
 {
     QList<CustomerInfoItem> items;
     if (present(c.phoneNumber))
-        items.append({strings(sheet ? commonTexts::phoneNumber : commonTexts::phone), *c.phoneNumber, profilePhoneIcon});
+        items.append({strings(sheet ? commonTexts::phoneNumber : commonTexts::phone), *c.phoneNumber, materialIcon::phone});
     if (!c.email.isEmpty())
-        items.append({strings(commonTexts::email), c.email, profileEmailIcon});
+        items.append({strings(commonTexts::email), c.email, materialIcon::email});
     if (present(c.address))
         items.append({strings(commonTexts::address), *c.address, materialIcon::locationOn});
     return items;
@@ -60,11 +54,11 @@ QList<CustomerInfoItem> businessItems(const Customer& c, const AppStrings& strin
 {
     QList<CustomerInfoItem> items;
     if (present(c.vatNumber))
-        items.append({strings(commonTexts::vatNumber), *c.vatNumber, receiptIcon});
+        items.append({strings(commonTexts::vatNumber), *c.vatNumber, materialIcon::receipt});
     if (present(c.iban))
-        items.append({strings(commonTexts::iban), *c.iban, bankIcon});
+        items.append({strings(commonTexts::iban), *c.iban, materialIcon::accountBalance});
     if (present(c.currentMol))
-        items.append({strings(commonTexts::mol), *c.currentMol, profilePersonIcon});
+        items.append({strings(commonTexts::mol), *c.currentMol, materialIcon::person});
     return items;
 }
 
@@ -186,7 +180,7 @@ CustomerDetailsPanel::CustomerDetailsPanel(const PageContext& services, const Cu
     column->addLayout(header);
 
     auto* cards = new QHBoxLayout;
-    auto* contact = new CustomerInfoCard(strings(commonTexts::contactDetails), contactPhoneIcon, contactItems(c, strings, false), content);
+    auto* contact = new CustomerInfoCard(strings(commonTexts::contactDetails), materialIcon::contactPhone, contactItems(c, strings, false), content);
     contact->setObjectName(QStringLiteral("customerContactCard"));
     auto* business = new CustomerInfoCard(strings(customerProfileWidgetsTexts::businessDetails), materialIcon::business, businessItems(c, strings), content);
     business->setObjectName(QStringLiteral("customerBusinessCard"));
@@ -244,7 +238,7 @@ CustomerProfileSheet::CustomerProfileSheet(const PageContext& services, const Cu
             layout->addWidget(infoRow(item, frame));
         column->addWidget(frame);
     };
-    section("customerSheetContact", contactPhoneIcon, commonTexts::contactDetails, contactItems(c, strings, true));
+    section("customerSheetContact", materialIcon::contactPhone, commonTexts::contactDetails, contactItems(c, strings, true));
     section("customerSheetBusiness", materialIcon::business, customerProfileWidgetsTexts::businessDetails, businessItems(c, strings));
     for (QWidget* assets : savedAssetSections(services, c.id, this))
         column->addWidget(assets);

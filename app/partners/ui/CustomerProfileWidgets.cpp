@@ -36,8 +36,6 @@ namespace quorvane {
 namespace {
 
 using customerProfileWidgetsParts::collapsedRows;
-using customerProfileWidgetsParts::expandLessIcon;
-using customerProfileWidgetsParts::expandMoreIcon;
 using customerProfileWidgetsParts::infoRow;
 
 } // namespace
@@ -161,7 +159,7 @@ void CustomerProfileListSection::rebuild()
         toggle->setCursor(Qt::PointingHandCursor);
         toggle->setText(m_expanded ? strings(commonTexts::less)
                                    : QStringLiteral("+ ") + QString::number(count - collapsedRows) + strings(partnersSharedTexts::more));
-        toggle->setIcon(materialIconOf(m_expanded ? expandLessIcon : expandMoreIcon, theme.scheme.primary, 18));
+        toggle->setIcon(materialIconOf(m_expanded ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.primary, 18));
         toggle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
         connect(toggle, &QPushButton::clicked, this, [this] { toggleExpanded(); });
         m_body->addWidget(toggle, 0, Qt::AlignHCenter);

@@ -35,14 +35,6 @@ inline constexpr TextPair noAddresses{"No addresses recorded yet", "Все ощ�
 namespace customerProfileWidgetsParts {
 
 inline constexpr int collapsedRows = 4;
-inline constexpr char16_t profilePhoneIcon = 0xe0cd;
-inline constexpr char16_t profileEmailIcon = 0xe0be;
-inline constexpr char16_t contactPhoneIcon = 0xe0cf;
-inline constexpr char16_t receiptIcon = 0xe8b0;
-inline constexpr char16_t bankIcon = 0xe84f;
-inline constexpr char16_t profilePersonIcon = 0xe7fd;
-inline constexpr char16_t expandMoreIcon = 0xe5cf;
-inline constexpr char16_t expandLessIcon = 0xe5ce;
 
 // An icon, then the small secondary label above the value.
 inline QWidget* infoRow(const CustomerInfoItem& item, QWidget* parent)

@@ -48,15 +48,6 @@ constexpr TextPair noTrips{"No trips found", "Няма намерени курс
 
 constexpr int collapsedHistory = 4;
 constexpr int upcomingShown = 3;
-constexpr char16_t starIcon = 0xe838;
-constexpr char16_t tripsIcon = 0xe558;     // local_shipping
-constexpr char16_t doneIcon = 0xe86c;      // check_circle
-constexpr char16_t activeIcon = 0xe1b7;    // autorenew-like
-constexpr char16_t moneyIcon = 0xe227;     // attach_money
-constexpr char16_t trendIcon = 0xe8e5;     // trending_up
-constexpr char16_t routeIcon = 0xeaf3;     // route
-constexpr char16_t tripsExpandMoreIcon = 0xe5cf;
-constexpr char16_t tripsExpandLessIcon = 0xe5ce;
 
 void clear(QVBoxLayout* layout)
 {
@@ -296,7 +287,7 @@ void CustomerTripsSection::showAnalytics()
     const QColor tint = tierColor(tier, this);
     auto* header = new QHBoxLayout;
     header->addWidget(cardTitle(strings(customerTripsSectionTexts::analytics), host), 1);
-    auto* star = new MaterialIconLabel(starIcon, 18, host);
+    auto* star = new MaterialIconLabel(materialIcon::star, 18, host);
     star->setColor(tint);
     header->addWidget(star);
     QLabel* tierName = plainLabel(tier.name, "customerTier", host);
@@ -308,16 +299,16 @@ void CustomerTripsSection::showAnalytics()
     m_analytics->addLayout(header);
     m_analytics->addWidget(divider(host));
     auto* counts = new QHBoxLayout;
-    counts->addWidget(figure(tripsIcon, QString::number(stats->totalTrips), strings(customerTripsSectionTexts::totalTrips), "customerTotalTrips", host), 1);
-    counts->addWidget(figure(doneIcon, QString::number(stats->completedTrips), strings(commonTexts::completed), "customerCompletedTrips", host), 1);
-    counts->addWidget(figure(activeIcon, QString::number(stats->activeTrips), strings(commonTexts::activePlural), "customerActiveTrips", host), 1);
+    counts->addWidget(figure(materialIcon::localShipping, QString::number(stats->totalTrips), strings(customerTripsSectionTexts::totalTrips), "customerTotalTrips", host), 1);
+    counts->addWidget(figure(materialIcon::checkCircle, QString::number(stats->completedTrips), strings(commonTexts::completed), "customerCompletedTrips", host), 1);
+    counts->addWidget(figure(materialIcon::locationSearching, QString::number(stats->activeTrips), strings(commonTexts::activePlural), "customerActiveTrips", host), 1);
     m_analytics->addLayout(counts);
     auto* money = new QHBoxLayout;
-    money->addWidget(figure(moneyIcon, formatFixed(stats->totalRevenue, 2) + QStringLiteral(" EUR"), strings(customerTripsSectionTexts::lifetime),
+    money->addWidget(figure(materialIcon::money, formatFixed(stats->totalRevenue, 2) + QStringLiteral(" EUR"), strings(customerTripsSectionTexts::lifetime),
                             "customerLifetimeValue", host), 1);
-    money->addWidget(figure(trendIcon, formatFixed(stats->averageTripValue, 2) + QStringLiteral(" EUR"), strings(customerTripsSectionTexts::average),
+    money->addWidget(figure(materialIcon::trendingUp, formatFixed(stats->averageTripValue, 2) + QStringLiteral(" EUR"), strings(customerTripsSectionTexts::average),
                             "customerAverageValue", host), 1);
-    money->addWidget(figure(routeIcon, formatFixed(stats->totalDistanceKm, 0) + QStringLiteral(" km"), strings(commonTexts::totalDistance),
+    money->addWidget(figure(materialIcon::fileOpen, formatFixed(stats->totalDistanceKm, 0) + QStringLiteral(" km"), strings(commonTexts::totalDistance),
                             "customerTotalDistance", host), 1);
     m_analytics->addLayout(money);
     if (stats->firstTripDate) {
@@ -392,7 +383,7 @@ void CustomerTripsSection::showHistory()
     if (trips.isEmpty()) {
         auto* empty = new QHBoxLayout;
         empty->addStretch(1);
-        auto* glyph = new MaterialIconLabel(routeIcon, 20, host);
+        auto* glyph = new MaterialIconLabel(materialIcon::fileOpen, 20, host);
         glyph->setColor(theme.scheme.onSurfaceVariant);
         empty->addWidget(glyph);
         empty->addWidget(mutedLabel(strings(customerTripsSectionTexts::noTrips), "customerTripsEmpty", host));
@@ -409,7 +400,7 @@ void CustomerTripsSection::showHistory()
         toggle->setFlat(true);
         toggle->setText(m_expanded ? strings(commonTexts::less)
                                    : QStringLiteral("+ ") + QString::number(trips.size() - collapsedHistory) + strings(partnersSharedTexts::more));
-        toggle->setIcon(materialIconOf(m_expanded ? tripsExpandLessIcon : tripsExpandMoreIcon, theme.scheme.primary, 18));
+        toggle->setIcon(materialIconOf(m_expanded ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.primary, 18));
         toggle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
         connect(toggle, &QPushButton::clicked, this, &CustomerTripsSection::toggleHistory);
         m_history->addWidget(toggle, 0, Qt::AlignHCenter);

@@ -66,10 +66,6 @@ constexpr TextPair noCustomers{"No customers found", "Няма намерени 
 constexpr TextPair firstCustomer{"Add your first customer to get started", "Добавете първия си клиент, за да започнете"};
 } // namespace customersScreenTexts
 
-constexpr char16_t personAddIcon = 0xe7fe;
-constexpr char16_t screenPhoneIcon = 0xe0cd;
-constexpr char16_t screenEmailIcon = 0xe0be;
-constexpr char16_t errorIcon = 0xe000;
 
 // The error view: icon, title, the error's text (set later) and a retry button.
 QWidget* errorView(const char* name, const TextPair& retryText, QLabel** detail, std::function<void()> onRetry, QWidget* parent)
@@ -80,7 +76,7 @@ QWidget* errorView(const char* name, const TextPair& retryText, QLabel** detail,
     page->setObjectName(QString::fromLatin1(name));
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(1);
-    auto* icon = new MaterialIconLabel(errorIcon, 64, page);
+    auto* icon = new MaterialIconLabel(materialIcon::error, 64, page);
     icon->setColor(theme.scheme.error);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel* heading = plainLabel(strings(partnersSharedTexts::errorLoadingCustomers), nullptr, page);
@@ -385,7 +381,7 @@ CompactCustomersScreen::CompactCustomersScreen(PageContext services, QWidget* pa
         startOwnedTask(this, QStringLiteral("customerCardSwipe"), [this, customer] { return swipeToDelete(customer); });
     });
 
-    auto* fab = m_fab = customer_ui::floatingButton(theme, "customersFab", personAddIcon, strings(partnersSharedTexts::addCustomer));
+    auto* fab = m_fab = customer_ui::floatingButton(theme, "customersFab", materialIcon::personAdd, strings(partnersSharedTexts::addCustomer));
     connect(fab, &QPushButton::clicked, this, [this] { openFormFrom(this, m_services.account, std::nullopt, {}); });
 
     CompactPageScaffold::Options options;
@@ -418,7 +414,7 @@ void CompactCustomersScreen::changeEvent(QEvent* event)
         m_scaffold->setTitle(strings(commonTexts::customers));
         m_search->setPlaceholderText(strings(commonTexts::search));
         m_fab->setToolTip(strings(partnersSharedTexts::addCustomer));
-        m_fab->setIcon(materialIconOf(personAddIcon, themeOf(this).scheme.onPrimary, 24));
+        m_fab->setIcon(materialIconOf(materialIcon::personAdd, themeOf(this).scheme.onPrimary, 24));
         rebuild();
     });
     QWidget::changeEvent(event);
@@ -521,13 +517,13 @@ void CompactCustomersScreen::showActions(const Customer& customer)
          [this, customer] { openFormFrom(this, m_services.account, customer, {}); });
     SystemOpener* opener = m_services.opener;
     if (customer.phoneNumber && !customer.phoneNumber->isEmpty())
-        tile("customerActionPhone", screenPhoneIcon, strings(commonTexts::phone) + QStringLiteral(": ") + *customer.phoneNumber, false,
+        tile("customerActionPhone", materialIcon::phone, strings(commonTexts::phone) + QStringLiteral(": ") + *customer.phoneNumber, false,
              [this, opener, phone = *customer.phoneNumber] {
                  if (opener)
                      launchPhoneCall(this, *opener, phone);
              });
     if (!customer.email.isEmpty())
-        tile("customerActionEmail", screenEmailIcon, strings(commonTexts::email) + QStringLiteral(": ") + customer.email, false,
+        tile("customerActionEmail", materialIcon::email, strings(commonTexts::email) + QStringLiteral(": ") + customer.email, false,
              [this, opener, email = customer.email] {
                  if (opener)
                      launchEmailApp(this, *opener, email);

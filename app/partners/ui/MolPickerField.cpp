@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -155,7 +156,7 @@ void MolPickerField::showSuggestions()
     const QColor accent = themeOf(this).scheme.primary;
     for (const QString& mol : list) {
         SuggestionOverlay::Row row;
-        row.glyph = 0xe7fd; // a person
+        row.glyph = materialIcon::person;
         row.title = mol;
         row.accent = accent;
         row.objectName = u"molPickerOption"_qs;

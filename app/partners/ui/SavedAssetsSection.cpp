@@ -81,8 +81,6 @@ QString joined(std::initializer_list<std::optional<QString>> parts)
 }
 
 constexpr int kCollapsedRows = 4;
-constexpr char16_t verifiedGlyph = 0xef76;
-constexpr char16_t moreGlyph = 0xe5d4;
 } // namespace
 
 QString savedDriverSubtitle(const CustomerDriver& driver, bool english)
@@ -227,7 +225,7 @@ void SavedAssetsSection::rebuild()
         toggle->setObjectName(u"savedAssetsMoreLess"_qs);
         toggle->setAutoRaise(true);
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        toggle->setIcon(materialIconOf(m_expanded ? 0xe5ce : 0xe5cf, theme.scheme.primary, 18));
+        toggle->setIcon(materialIconOf(m_expanded ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.primary, 18));
         toggle->setText(m_expanded ? strings(commonTexts::less)
                                    : u"+ "_qs + QString::number(m_rows.size() - kCollapsedRows) + strings(partnersSharedTexts::more));
         connect(toggle, &QToolButton::clicked, this, [this] {
@@ -247,7 +245,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     box->setProperty("assetId", row.id);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(4, 2, 0, 2);
-    const char16_t glyph = m_kind == SavedAssetKind::driver ? 0xe7fd : m_kind == SavedAssetKind::trailer ? 0xe558 : 0xe558;
+    const char16_t glyph = m_kind == SavedAssetKind::driver ? materialIcon::person : m_kind == SavedAssetKind::trailer ? materialIcon::localShipping : materialIcon::localShipping;
     auto* icon = plainTextLabel(box);
     icon->setPixmap(materialIconOf(glyph, row.linked ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
     layout->addWidget(icon);
@@ -270,7 +268,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     if (row.linked) {
         auto* mark = plainTextLabel(box);
         mark->setObjectName(u"savedAssetLinked"_qs);
-        mark->setPixmap(materialIconOf(verifiedGlyph, theme.scheme.primary, 14).pixmap(14, 14));
+        mark->setPixmap(materialIconOf(materialIcon::verified, theme.scheme.primary, 14).pixmap(14, 14));
         titleLine->addWidget(mark);
     }
     titleLine->addStretch(1);
@@ -292,12 +290,12 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
         connect(connections, &QToolButton::clicked, this, [this, truck] { m_openTruckAssignment(this, truck); });
         layout->addWidget(connections);
     }
-    auto* menuButton = iconToolButton(u"savedAssetMenu"_qs, moreGlyph, theme.scheme.onSurfaceVariant, QString(), box);
+    auto* menuButton = iconToolButton(u"savedAssetMenu"_qs, materialIcon::moreVert, theme.scheme.onSurfaceVariant, QString(), box);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(u"savedAssetMenuList"_qs);
     if (!row.isDefault) {
-        QAction* action = menu->addAction(materialIconOf(0xe83a, theme.scheme.onSurface, 18), strings(savedAssetsSectionTexts::setDefault));
+        QAction* action = menu->addAction(materialIconOf(materialIcon::starBorder, theme.scheme.onSurface, 18), strings(savedAssetsSectionTexts::setDefault));
         action->setObjectName(u"savedAssetSetDefault"_qs);
         connect(action, &QAction::triggered, this, [this, id = row.id] { setAsDefault(id); });
     }

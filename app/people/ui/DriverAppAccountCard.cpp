@@ -68,7 +68,6 @@ constexpr TextPair settingFailed{"The driver app setting could not be updated. P
 
 namespace {
 
-constexpr char16_t kPhoneIphone = 0xe325;
 
 void replaceMessage(QWidget* context, const QString& text, bool error)
 {
@@ -102,7 +101,7 @@ DriverAppAccountCard::DriverAppAccountCard(PageContext context, Worker worker, Q
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new DetailSectionHeader(strings(driverAppAccountCardTexts::title), kPhoneIphone, this));
+    layout->addWidget(new DetailSectionHeader(strings(driverAppAccountCardTexts::title), materialIcon::phoneIphone, this));
     layout->addWidget(horizontalRule(this));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("driverAppProgress"));
@@ -146,7 +145,7 @@ DriverAppAccountCard::DriverAppAccountCard(PageContext context, Worker worker, Q
     m_email->setObjectName(QStringLiteral("driverEmailField"));
     m_email->setPlaceholderText(QStringLiteral("driver@company.com"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_email->addAction(materialIconOf(0xe158, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    m_email->addAction(materialIconOf(materialIcon::mail, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     on->addWidget(m_email);
     m_emailError = plainTextLabel(m_onBox);
     m_emailError->setObjectName(QStringLiteral("driverEmailError"));

@@ -44,7 +44,6 @@ constexpr TextPair retryFinance{"Retry finance updates", "Повтори фин�
 constexpr TextPair minutesSince{" min · since ", " мин · от "};
 } // namespace driverAttentionViewsTexts
 
-constexpr char16_t kSupportAgent = 0xf0e2;
 
 } // namespace
 
@@ -83,7 +82,7 @@ void DriverAttentionButton::follow()
 void DriverAttentionButton::refresh()
 {
     const AppTheme& theme = themeOf(this);
-    setIcon(materialIconOf(kSupportAgent, theme.scheme.onSurface, 24));
+    setIcon(materialIconOf(materialIcon::supportAgent, theme.scheme.onSurface, 24));
     setToolTip(AppStrings::of(this)(driverAttentionViewsTexts::title));
     // A failed or running load keeps the count of the last list that loaded.
     if (const auto* rows = m_context.account->read(driverAttentionProvider).valueOrNull())

@@ -26,7 +26,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kPersonPin = 0xe55a;
 constexpr int kMapHeight = 220;
 
 QLocale localeOf(Language language)
@@ -51,7 +50,7 @@ DriverLocationsButton::DriverLocationsButton(PageContext context, QWidget* paren
 
 void DriverLocationsButton::refresh()
 {
-    setIcon(materialIconOf(kPersonPin, themeOf(this).scheme.onSurface, 24));
+    setIcon(materialIconOf(materialIcon::personPin, themeOf(this).scheme.onSurface, 24));
     setToolTip(AppStrings::of(this)(driverLocationsViewsTexts::title));
 }
 
@@ -129,7 +128,7 @@ void DriverLocationsView::rebuild()
         marker.id = row.workerId;
         marker.position = {*row.latitude, *row.longitude};
         marker.tooltip = row.workerName;
-        marker.glyph = kPersonPin;
+        marker.glyph = materialIcon::personPin;
         marker.color = row.isFresh(now) ? theme.scheme.primary : muted;
         marker.style = MapMarker::Style::glyph;
         marker.size = 48;

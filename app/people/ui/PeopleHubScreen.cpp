@@ -16,7 +16,6 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "people/api/PeopleProviders.h"
-#include "people/ui/PeopleIcons.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -59,7 +58,7 @@ struct HubCard {
 };
 
 const HubCard kCards[] = {
-    {{"Workers", "Служители"}, {"Manage your workforce", "Управление на работната сила"}, peopleIcon::engineering,
+    {{"Workers", "Служители"}, {"Manage your workforce", "Управление на работната сила"}, materialIcon::engineering,
         "/people/workers", "hubCardWorkers"},
     {{"Customers", "Клиенти"}, {"Manage your customer relationships", "Управление на клиентски взаимоотношения"},
         materialIcon::people, "/people/customers", "hubCardCustomers"},
@@ -197,7 +196,7 @@ QWidget* PeopleHubScreen::statisticsBlock(bool customers, bool compact, QWidget*
             return;
         }
         auto* header = new QHBoxLayout;
-        auto* icon = new MaterialIconLabel(customers ? materialIcon::people : peopleIcon::engineering, 20, block);
+        auto* icon = new MaterialIconLabel(customers ? materialIcon::people : materialIcon::engineering, 20, block);
         icon->setColor(customers ? theme.scheme.primary : theme.scheme.tertiary);
         header->addWidget(icon);
         auto* title = wrappedTextLabel(strings(customers ? peopleHubScreenTexts::topCustomers : peopleHubScreenTexts::topWorkers), block);
@@ -298,7 +297,7 @@ void PeopleHubScreen::build()
             auto* openLabel = wrappedTextLabel(strings(commonTexts::open), card);
             openLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(accent)));
             openRow->addWidget(openLabel);
-            auto* arrow = new MaterialIconLabel(peopleIcon::arrowForward, 18, card);
+            auto* arrow = new MaterialIconLabel(materialIcon::arrowForward, 18, card);
             arrow->setColor(accent);
             openRow->addWidget(arrow);
             column->addLayout(openRow);

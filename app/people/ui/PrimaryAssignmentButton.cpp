@@ -9,12 +9,6 @@
 
 namespace quorvane {
 
-namespace {
-
-constexpr char16_t kPerson = 0xe7fd;
-
-} // namespace
-
 PrimaryAssignmentButton::PrimaryAssignmentButton(ProviderContainer& account, std::optional<Truck> truck,
     std::optional<Worker> worker, bool compact, QWidget* parent)
     : QToolButton(parent), m_account(account), m_truck(std::move(truck)), m_worker(std::move(worker)), m_compact(compact)
@@ -39,7 +33,7 @@ void PrimaryAssignmentButton::setSubject(std::optional<Truck> truck, std::option
 void PrimaryAssignmentButton::refresh()
 {
     const QString label = AppStrings::of(parentWidget())(primaryAssignmentLabel(m_truck, m_worker));
-    const char16_t glyph = !m_truck ? materialIcon::localShipping : (m_compact ? materialIcon::personAdd : kPerson);
+    const char16_t glyph = !m_truck ? materialIcon::localShipping : (m_compact ? materialIcon::personAdd : materialIcon::person);
     setIcon(materialIconOf(glyph, themeOf(parentWidget()).scheme.primary, 20));
     setText(label);
     setToolTip(m_compact ? label : QString());

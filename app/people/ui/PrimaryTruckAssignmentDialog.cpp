@@ -44,8 +44,6 @@ constexpr TextPair failed{"Could not save the assignment. Check your connection 
 } // namespace primaryTruckAssignmentDialogTexts
 } // namespace
 
-constexpr char16_t kRadioChecked = 0xe837;
-constexpr char16_t kRadioUnchecked = 0xe836;
 constexpr int kIdRole = Qt::UserRole + 1;
 
 } // namespace
@@ -185,7 +183,7 @@ void PrimaryTruckAssignmentDialog::rebuild()
     m_options->clear();
     const auto addRow = [&](const std::optional<QString>& id, const QString& label) {
         const bool chosen = id == m_selectedId;
-        auto* item = new QListWidgetItem(materialIconOf(chosen ? kRadioChecked : kRadioUnchecked,
+        auto* item = new QListWidgetItem(materialIconOf(chosen ? materialIcon::radioButtonChecked : materialIcon::radioButtonUnchecked,
                                              chosen ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20),
             label, m_options);
         item->setData(kIdRole, id ? QVariant(*id) : QVariant());

@@ -16,7 +16,6 @@
 #include "people/DriverAppProviders.h"
 #include "people/ui/DriverAppWidgets.h"
 #include "people/ui/DriverReasonDialog.h"
-#include "people/ui/PeopleIcons.h"
 #include "core/ui/FontSizes.h"
 
 #include <QComboBox>
@@ -58,9 +57,6 @@ constexpr TextPair dispatchPhone{"Dispatch phone", "Телефон на дисп
 constexpr TextPair stopPhone{"Stop contact phone", "Телефон за спирката"};
 } // namespace workOrderDriverPanelTexts
 
-constexpr char16_t kDriverPanelPhoneIcon = 0xe325;
-constexpr char16_t kLockOpen = 0xe898;
-constexpr char16_t kRadar = 0xf04e;
 constexpr int kMaxPhoneLength = 40;
 
 QString stopLabel(const AppStrings& strings, const DriverStopConfirmation& stop)
@@ -147,7 +143,7 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
 
     auto* header = new QHBoxLayout;
     auto* phone = plainTextLabel(box);
-    phone->setPixmap(materialIconOf(kDriverPanelPhoneIcon, theme.scheme.primary, 20).pixmap(20, 20));
+    phone->setPixmap(materialIconOf(materialIcon::phoneIphone, theme.scheme.primary, 20).pixmap(20, 20));
     header->addWidget(phone);
     header->addWidget(boldWrappedLabel(strings(workOrderDriverPanelTexts::driverApp) + assignment.driverName.value_or(strings(workOrderDriverPanelTexts::driver)),
                           "driverPanelTitle", box),
@@ -186,14 +182,14 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
     settings->setObjectName(QStringLiteral("driverStopSettingsActions"));
     auto* actions = new QVBoxLayout(settings);
     actions->setContentsMargins(0, 0, 0, 0);
-    auto* contacts = iconTextButton("driverContactsButton", peopleIcon::phone, strings(workOrderDriverPanelTexts::contacts), theme, settings);
+    auto* contacts = iconTextButton("driverContactsButton", materialIcon::phone, strings(workOrderDriverPanelTexts::contacts), theme, settings);
     connect(contacts, &QPushButton::clicked, this, [self, assignment] {
         if (self)
             startOwnedTask(self.data(), QStringLiteral("loadDriverContacts"), [self, assignment] { return self->loadDriverContacts(assignment); });
     });
     actions->addWidget(contacts, 0, Qt::AlignLeft);
     for (const DriverStopConfirmation& stop : assignment.stopsInState(QStringLiteral("locked"))) {
-        auto* radius = iconTextButton("driverArrivalAreaButton", kRadar,
+        auto* radius = iconTextButton("driverArrivalAreaButton", materialIcon::radar,
             stopLabel(strings, stop) + QStringLiteral(" · ") + strings(workOrderDriverPanelTexts::arrivalArea) + QStringLiteral(": ")
                 + QString::number(stop.arrivalRadiusM),
             theme, settings);
@@ -212,7 +208,7 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
             "driverPanelUnlockCount", box));
     }
     for (const DriverStopConfirmation& stop : assignment.stopsInState(QStringLiteral("locked"))) {
-        auto* unlock = iconTextButton("driverUnlockStopButton", kLockOpen,
+        auto* unlock = iconTextButton("driverUnlockStopButton", materialIcon::lockOpen,
             strings(workOrderDriverPanelTexts::unlockStop) + QString::number(stop.number()), theme, box);
         unlock->setProperty("stopId", stop.stopId);
         connect(unlock, &QPushButton::clicked, this, [self, assignment, stop] {

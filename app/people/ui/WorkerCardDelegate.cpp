@@ -7,7 +7,6 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/logic/PeopleSharedTexts.h"
-#include "people/ui/PeopleIcons.h"
 #include "people/ui/WorkerAvatar.h"
 #include "people/ui/WorkerListModel.h"
 #include "people/ui/WorkerStatusPieces.h"
@@ -19,7 +18,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kCardMore = 0xe5d4;
 const QColor kCardCallGreen(0x4C, 0xAF, 0x50);
 const QColor kCardEmailBlue(0x21, 0x96, 0xF3);
 
@@ -251,16 +249,16 @@ void WorkerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 
     if (!phoneValue.isEmpty())
-        paintWorkerContactLine(painter, option, at.phoneLine, peopleIcon::phone, phoneValue);
+        paintWorkerContactLine(painter, option, at.phoneLine, materialIcon::phone, phoneValue);
     if (!emailValue.isEmpty())
-        paintWorkerContactLine(painter, option, at.emailLine, peopleIcon::mail, emailValue);
+        paintWorkerContactLine(painter, option, at.emailLine, materialIcon::mail, emailValue);
     if (phoneValue.isEmpty() && emailValue.isEmpty())
         itemPainting::paintText(painter, at.noContact, strings(peopleSharedTexts::noContactInformation), cardFontItalic(option.font),
                                 theme.scheme.onSurface);
 
-    paintWorkerCardAction(painter, option, at.call, peopleIcon::phone, strings(commonTexts::call), kCardCallGreen, !phoneValue.isEmpty());
-    paintWorkerCardAction(painter, option, at.email, peopleIcon::mail, strings(commonTexts::email), kCardEmailBlue, !emailValue.isEmpty());
-    paintWorkerCardAction(painter, option, at.more, kCardMore, QString(), theme.palette.neutral600, true);
+    paintWorkerCardAction(painter, option, at.call, materialIcon::phone, strings(commonTexts::call), kCardCallGreen, !phoneValue.isEmpty());
+    paintWorkerCardAction(painter, option, at.email, materialIcon::mail, strings(commonTexts::email), kCardEmailBlue, !emailValue.isEmpty());
+    paintWorkerCardAction(painter, option, at.more, materialIcon::moreVert, QString(), theme.palette.neutral600, true);
 }
 
 } // namespace quorvane

@@ -17,7 +17,6 @@
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/DeleteWorkerDialog.h"
 #include "people/ui/DriverAppAccountCard.h"
-#include "people/ui/PeopleIcons.h"
 #include "people/ui/PrimaryAssignmentButton.h"
 #include "people/ui/WorkerAvatar.h"
 #include "people/ui/WorkerContactActions.h"
@@ -129,7 +128,7 @@ public:
         line->addWidget(detail, 1);
         column->addLayout(line);
         layout->addLayout(column, 1);
-        auto* arrow = new MaterialIconLabel(peopleIcon::arrowForward, 18, this);
+        auto* arrow = new MaterialIconLabel(materialIcon::arrowForward, 18, this);
         layout->addWidget(arrow);
     }
 
@@ -199,16 +198,16 @@ WorkerDetailsPanel::WorkerDetailsPanel(PageContext context, Worker worker, std::
     // Contact and work details side by side.
     auto* pair = new QHBoxLayout;
     QVBoxLayout* contactLayout = nullptr;
-    QFrame* contact = card(body, contactLayout, strings(commonTexts::contactDetails), peopleIcon::contacts, "workerContactCard");
+    QFrame* contact = card(body, contactLayout, strings(commonTexts::contactDetails), materialIcon::contacts, "workerContactCard");
     if (m_worker.phone)
-        contactLayout->addWidget(infoRow(contact, strings(commonTexts::phone), *m_worker.phone, peopleIcon::phone, QStringLiteral("workerPhoneRow")));
+        contactLayout->addWidget(infoRow(contact, strings(commonTexts::phone), *m_worker.phone, materialIcon::phone, QStringLiteral("workerPhoneRow")));
     if (m_worker.email)
-        contactLayout->addWidget(infoRow(contact, strings(commonTexts::email), *m_worker.email, peopleIcon::mail, QStringLiteral("workerEmailRow")));
+        contactLayout->addWidget(infoRow(contact, strings(commonTexts::email), *m_worker.email, materialIcon::mail, QStringLiteral("workerEmailRow")));
     contactLayout->addStretch(1);
     QVBoxLayout* workLayout = nullptr;
-    QFrame* work = card(body, workLayout, strings(workerDetailsViewsTexts::workDetails), peopleIcon::work, "workerWorkCard");
+    QFrame* work = card(body, workLayout, strings(workerDetailsViewsTexts::workDetails), materialIcon::work, "workerWorkCard");
     workLayout->addWidget(infoRow(work, strings(peopleSharedTexts::jobTitle), m_worker.jobTitle.value_or(strings(workerDetailsViewsTexts::notSpecified)),
-        peopleIcon::badge, QStringLiteral("workerJobTitleRow")));
+        materialIcon::badge, QStringLiteral("workerJobTitleRow")));
     workLayout->addWidget(new PrimaryAssignmentButton(*m_context.account, std::nullopt, m_worker, false, work), 0,
         Qt::AlignLeft);
     m_truckSlot = new QWidget(work);
@@ -326,13 +325,13 @@ WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidg
     auto* quick = new QHBoxLayout;
     const QString phone = w.phone.value_or(QString());
     const QString email = w.email.value_or(QString());
-    auto* callButton = new QuickActionButton(peopleIcon::phone, strings(commonTexts::call), kCallGreen,
+    auto* callButton = new QuickActionButton(materialIcon::phone, strings(commonTexts::call), kCallGreen,
         phone.isEmpty() ? std::function<void()>() : [opener, phone] { openPhoneDialer(opener, phone); }, this);
     callButton->setObjectName(QStringLiteral("workerQuickCall"));
-    auto* emailButton = new QuickActionButton(peopleIcon::mail, strings(commonTexts::email), kEmailBlue,
+    auto* emailButton = new QuickActionButton(materialIcon::mail, strings(commonTexts::email), kEmailBlue,
         email.isEmpty() ? std::function<void()>() : [opener, email] { openEmailComposer(opener, email); }, this);
     emailButton->setObjectName(QStringLiteral("workerQuickEmail"));
-    auto* smsButton = new QuickActionButton(peopleIcon::message, strings(workerDetailsViewsTexts::message), kMessagePurple,
+    auto* smsButton = new QuickActionButton(materialIcon::message, strings(workerDetailsViewsTexts::message), kMessagePurple,
         phone.isEmpty() ? std::function<void()>() : [opener, phone] { openSmsComposer(opener, phone); }, this);
     smsButton->setObjectName(QStringLiteral("workerQuickMessage"));
     quick->addWidget(callButton, 1);
@@ -344,12 +343,12 @@ WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidg
     layout->addWidget(m_assignment, 0, Qt::AlignLeft);
 
     QVBoxLayout* contactLayout = nullptr;
-    QFrame* contact = card(this, contactLayout, strings(commonTexts::contactDetails), peopleIcon::contacts, "workerSheetContacts");
+    QFrame* contact = card(this, contactLayout, strings(commonTexts::contactDetails), materialIcon::contacts, "workerSheetContacts");
     if (!phone.isEmpty())
-        contactLayout->addWidget(new ContactActionRow(peopleIcon::phone, strings(commonTexts::phone), phone, ContactActionRow::Form::sheet,
+        contactLayout->addWidget(new ContactActionRow(materialIcon::phone, strings(commonTexts::phone), phone, ContactActionRow::Form::sheet,
             [opener, phone] { openPhoneDialer(opener, phone); }, contact));
     if (!email.isEmpty())
-        contactLayout->addWidget(new ContactActionRow(peopleIcon::mail, strings(commonTexts::email), email, ContactActionRow::Form::sheet,
+        contactLayout->addWidget(new ContactActionRow(materialIcon::mail, strings(commonTexts::email), email, ContactActionRow::Form::sheet,
             [opener, email] { openEmailComposer(opener, email); }, contact));
     if (phone.isEmpty() && email.isEmpty()) {
         auto* none = plainTextLabel(strings(peopleSharedTexts::noContactInformation), contact);
@@ -362,14 +361,14 @@ WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidg
     layout->addWidget(contact);
 
     QVBoxLayout* workLayout = nullptr;
-    QFrame* work = card(this, workLayout, strings(workerDetailsViewsTexts::workDetails), peopleIcon::work, "workerSheetWork");
-    workLayout->addWidget(infoRow(work, strings(peopleSharedTexts::jobTitle), w.jobTitle.value_or(strings(workerDetailsViewsTexts::notSpecified)), peopleIcon::badge,
+    QFrame* work = card(this, workLayout, strings(workerDetailsViewsTexts::workDetails), materialIcon::work, "workerSheetWork");
+    workLayout->addWidget(infoRow(work, strings(peopleSharedTexts::jobTitle), w.jobTitle.value_or(strings(workerDetailsViewsTexts::notSpecified)), materialIcon::badge,
         QStringLiteral("workerJobTitleRow")));
     m_truckRow = infoRow(work, strings(workerDetailsViewsTexts::truckAssignment), QString(), materialIcon::localShipping,
         QStringLiteral("workerTruckRow"));
     workLayout->addWidget(m_truckRow);
     auto* statusRow = infoRow(work, strings(commonTexts::status), strings(w.isActive ? commonTexts::active : commonTexts::inactive),
-        w.isActive ? materialIcon::checkCircle : peopleIcon::cancel, QStringLiteral("workerStatusRow"));
+        w.isActive ? materialIcon::checkCircle : materialIcon::cancel, QStringLiteral("workerStatusRow"));
     statusRow->setStyleSheet(QStringLiteral("#detailInfoValue { color: %1; }")
                                  .arg(cssColor(w.isActive ? theme.palette.success : theme.palette.neutral500)));
     workLayout->addWidget(statusRow);

@@ -19,7 +19,6 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
-#include "people/ui/PeopleIcons.h"
 #include "people/ui/StoredDocumentFiles.h"
 #include "people/ui/WorkerDocumentsSectionParts.h"
 #include "people/ui/WorkerStatusPieces.h"

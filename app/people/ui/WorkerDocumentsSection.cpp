@@ -20,7 +20,6 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
-#include "people/ui/PeopleIcons.h"
 #include "people/ui/StoredDocumentFiles.h"
 #include "people/ui/WorkerDocumentUploadDialog.h"
 #include "people/ui/WorkerDocumentsSectionParts.h"
@@ -39,20 +38,14 @@ namespace {
 
 using workerDocumentsSectionParts::dayText;
 
-constexpr char16_t kFolder = 0xe2c7;
-constexpr char16_t kFolderOff = 0xeb83;
-constexpr char16_t kUpload = 0xe2c6;
-constexpr char16_t kIdentity = 0xe8a6;
-constexpr char16_t kHealth = 0xe1d5;
-constexpr char16_t kAssignedPerson = 0xe85e;
 
 std::pair<TextPair, char16_t> groupLook(WorkerDocumentType type)
 {
     switch (type) {
-    case WorkerDocumentType::drivingLicense: return {workerDocumentsSectionTexts::drivingGroup, peopleIcon::badge};
-    case WorkerDocumentType::idDocument: return {workerDocumentsSectionTexts::idGroup, kIdentity};
-    case WorkerDocumentType::medicalCertificate: return {workerDocumentsSectionTexts::medicalGroup, kHealth};
-    case WorkerDocumentType::workPermit: return {workerDocumentsSectionTexts::permitGroup, kAssignedPerson};
+    case WorkerDocumentType::drivingLicense: return {workerDocumentsSectionTexts::drivingGroup, materialIcon::badge};
+    case WorkerDocumentType::idDocument: return {workerDocumentsSectionTexts::idGroup, materialIcon::permIdentity};
+    case WorkerDocumentType::medicalCertificate: return {workerDocumentsSectionTexts::medicalGroup, materialIcon::healthAndSafety};
+    case WorkerDocumentType::workPermit: return {workerDocumentsSectionTexts::permitGroup, materialIcon::assignmentInd};
     case WorkerDocumentType::custom: break;
     }
     return {workerDocumentsSectionTexts::otherGroup, materialIcon::description};
@@ -71,14 +64,14 @@ WorkerDocumentsSection::WorkerDocumentsSection(QList<WorkerDocument> documents, 
     const AppTheme& theme = themeOf(parent);
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    auto* folder = new MaterialIconLabel(kFolder, 22, this);
+    auto* folder = new MaterialIconLabel(materialIcon::folder, 22, this);
     folder->setColor(theme.scheme.primary);
     header->addWidget(folder);
     auto* title = plainTextLabel(strings(commonTexts::documents), this);
     title->setFont(theme.font(TextStyleRole::titleMedium));
     header->addWidget(title, 1);
     auto* uploadButton = variantButton(QStringLiteral("documentUploadButton"), strings(workerDocumentsSectionTexts::upload), "filled", this);
-    uploadButton->setIcon(materialIconOf(kUpload, theme.scheme.onPrimary, 18));
+    uploadButton->setIcon(materialIconOf(materialIcon::fileUpload, theme.scheme.onPrimary, 18));
     header->addWidget(uploadButton);
     layout->addLayout(header);
     layout->addWidget(horizontalRule(this));
@@ -109,7 +102,7 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
     const QColor muted = theme.palette.neutral500;
     if (documents.isEmpty()) {
         auto* empty = new QVBoxLayout;
-        auto* icon = new MaterialIconLabel(kFolderOff, 48, host);
+        auto* icon = new MaterialIconLabel(materialIcon::folderOff, 48, host);
         icon->setColor(muted);
         empty->addWidget(icon, 0, Qt::AlignHCenter);
         for (const auto& [text, name] : {std::pair{commonTexts::noDocumentsYet, "documentsEmpty"}, std::pair{workerDocumentsSectionTexts::noDocumentsHint, ""}}) {

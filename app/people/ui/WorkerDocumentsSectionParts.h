@@ -20,7 +20,6 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
-#include "people/ui/PeopleIcons.h"
 #include "people/ui/StoredDocumentFiles.h"
 #include "people/ui/WorkerDocumentsSection.h"
 #include "people/ui/WorkerStatusPieces.h"

@@ -20,7 +20,6 @@
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/CompactWorkersLists.h"
 #include "people/ui/DeleteWorkerDialog.h"
-#include "people/ui/PeopleIcons.h"
 #include "people/ui/WorkerDetailsViews.h"
 #include "people/ui/WorkerDialogs.h"
 #include "people/ui/WorkerSelectionPlaceholder.h"
@@ -65,8 +64,6 @@ constexpr TextPair sendEmail{"Send Email", "Изпрати имейл"};
 
 namespace {
 
-constexpr char16_t kTune = 0xe429;
-constexpr char16_t kSortByAlpha = 0xe053;
 
 enum StatePage { loadingPage, errorPage, emptyPage, noResultsPage, contentPage };
 
@@ -299,15 +296,15 @@ QToolButton* WorkersScreen::makeFilterMenuButton()
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    auto* menuButton = iconToolButton(QStringLiteral("workersFilterMenu"), kTune, theme.scheme.onSurface,
+    auto* menuButton = iconToolButton(QStringLiteral("workersFilterMenu"), materialIcon::tune, theme.scheme.onSurface,
         strings(workersScreenTexts::filterSort), m_root);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("workersFilterEntries"));
     const std::tuple<TextPair, char16_t, QColor, const char*> entries[] = {
-        {workersScreenTexts::sortName, kSortByAlpha, theme.scheme.onSurface, "sort_name"},
+        {workersScreenTexts::sortName, materialIcon::sortByAlpha, theme.scheme.onSurface, "sort_name"},
         {workersScreenTexts::activeOnly, materialIcon::checkCircle, theme.palette.success, "filter_active"},
-        {workersScreenTexts::inactiveOnly, peopleIcon::cancel, theme.palette.neutral500, "filter_inactive"},
+        {workersScreenTexts::inactiveOnly, materialIcon::cancel, theme.palette.neutral500, "filter_inactive"},
         {commonTexts::clearFilters, materialIcon::clearAll, theme.scheme.onSurface, "clear_filters"},
     };
     for (const auto& [label, glyph, color, key] : entries) {
@@ -564,9 +561,9 @@ void WorkersScreen::openActions(const Worker& worker)
     entry("workerActionView", commonTexts::viewDetails, materialIcon::visibility, theme.scheme.onSurface);
     entry("workerActionEdit", commonTexts::edit, materialIcon::edit, theme.scheme.onSurface);
     if (worker.phone && !worker.phone->isEmpty())
-        entry("workerActionCall", commonTexts::call, peopleIcon::phone, QColor(0x4C, 0xAF, 0x50));
+        entry("workerActionCall", commonTexts::call, materialIcon::phone, QColor(0x4C, 0xAF, 0x50));
     if (worker.email && !worker.email->isEmpty())
-        entry("workerActionEmail", workersScreenTexts::sendEmail, peopleIcon::mail, QColor(0x21, 0x96, 0xF3));
+        entry("workerActionEmail", workersScreenTexts::sendEmail, materialIcon::mail, QColor(0x21, 0x96, 0xF3));
     layout->addWidget(horizontalRule(content));
     entry("workerActionDelete", commonTexts::deleteText, materialIcon::deleteOutline, theme.scheme.error);
     AppBottomSheet::Options options;

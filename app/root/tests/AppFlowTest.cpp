@@ -377,6 +377,25 @@ void keepLogLines(QtMsgType type, const QMessageLogContext&, const QString& mess
     else if (type == QtWarningMsg)
         warningLines << message;
 }
+
+// The start's lines kept for as long as the application that logs them: the diagnostics hook the
+// start installs puts back, when its services go, the handler it found, so the test's handler must
+// go after them (declared before them), not while they still live.
+class KeptLogLines {
+public:
+    KeptLogLines()
+        : m_previous(qInstallMessageHandler(keepLogLines))
+    {
+        debugLines.clear();
+        warningLines.clear();
+    }
+    ~KeptLogLines() { qInstallMessageHandler(m_previous); }
+    KeptLogLines(const KeptLogLines&) = delete;
+    KeptLogLines& operator=(const KeptLogLines&) = delete;
+
+private:
+    QtMessageHandler m_previous;
+};
 } // namespace
 
 // An area whose page needs another area's part does not start without it: the start fails with one
@@ -388,12 +407,10 @@ TEST(Startup, AnAreaWithoutTheAreaItNeedsFailsNamingWhatIsMissing)
     HostHooks hooks;
     // The customers page without the work-order area, which gives it the customer's work orders.
     hooks.registerModules = [](AppModules& modules) { registerPartnersModule(modules); };
-    warningLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepLogLines);
+    const KeptLogLines kept;
     App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()), std::move(hooks));
     BootstrapGate* gate = app.window->gate();
     const bool failed = eventually([&] { return failedAndIdle(app.window.get()); });
-    qInstallMessageHandler(previous);
     ASSERT_TRUE(failed);
     EXPECT_EQ(gate->root(), nullptr);
     const QStringList startLines = warningLines.filter(QStringLiteral("Start-up failed"));
@@ -441,11 +458,9 @@ TEST(Startup, AreasThatFailAfterTheFirstPaintEndInTheFailedScreen)
         SCOPED_TRACE(c.name);
         HostHooks hooks;
         hooks.registerLaterModules = c.registerLater;
-        warningLines.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(keepLogLines);
+        const KeptLogLines kept;
         App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()), std::move(hooks));
         const bool failed = eventually([&] { return failedAndIdle(app.window.get()); });
-        qInstallMessageHandler(previous);
         ASSERT_TRUE(failed);
         EXPECT_EQ(app.window->gate()->root(), nullptr);
         EXPECT_EQ(warningLines.filter(QStringLiteral("Start-up failed")), QStringList{c.logged})
@@ -496,18 +511,16 @@ struct HeldStart {
 
 TEST(Startup, AListenerThatDoesNotStartInFiveSecondsIsLoggedWithItsStackAndLeftRunning)
 {
+    const KeptLogLines kept;
     HeldStart start;
     quorvane::testing::ManualClock& clock = start.clock;
     SilentLinkSource& links = start.links;
     AppServices& services = *start.services;
 
-    debugLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepLogLines);
     auto attempt = bootstrapApp(services);
     ASSERT_TRUE(eventually([&] { return links.asked; }));
     clock.advance(std::chrono::seconds(5));
     const std::unique_ptr<BootstrapResult> result = quorvane::testing::runTask(std::move(attempt));
-    qInstallMessageHandler(previous);
 
     ASSERT_NE(result, nullptr);
     const auto line = std::find_if(debugLines.begin(), debugLines.end(),

@@ -34,7 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr char16_t kAltRouteIcon = 0xf184;
 
 // The rows' stop ids and, at the leg's two ends, their positions: what must not have changed for
 // a pass-through place picked on them.
@@ -102,7 +101,7 @@ void PassThroughPlacesSection::rebuild()
     const bool placed = std::all_of(draft.rows.cbegin(), draft.rows.cend(), [](const ActivityFormRow& row) {
         return row.location && row.location->isValid() && !activityNeedsAddressResolution(row);
     });
-    auto* add = new QPushButton(materialIconOf(kAltRouteIcon, theme.scheme.primary, 18), s(commonTexts::passThroughAPlace), this);
+    auto* add = new QPushButton(materialIconOf(materialIcon::altRoute, theme.scheme.primary, 18), s(commonTexts::passThroughAPlace), this);
     add->setObjectName(u"routePassThroughAdd"_s);
     add->setProperty("variant", u"outlined"_s);
     add->setEnabled(!locked && placed);

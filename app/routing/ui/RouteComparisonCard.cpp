@@ -27,7 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr char16_t kErrorIcon = 0xe000;
 const QColor kSevere{0xD3, 0x2F, 0x2F};
 const QColor kMild{0xF5, 0x7C, 0x00};
 constexpr int kShownSections = 5;
@@ -211,7 +210,7 @@ RouteComparisonCard::RouteComparisonCard(Dependencies deps, QWidget* parent)
     m_errorPage->setObjectName(u"routeComparisonError"_s);
     auto* error = new QVBoxLayout(m_errorPage);
     error->addStretch(1);
-    error->addWidget(iconLabel(kErrorIcon, themeOf(this).scheme.error, 32, m_errorPage));
+    error->addWidget(iconLabel(materialIcon::error, themeOf(this).scheme.error, 32, m_errorPage));
     m_errorText = centred(QString(), m_errorPage);
     m_errorText->setObjectName(u"routeComparisonErrorText"_s);
     error->addWidget(m_errorText);

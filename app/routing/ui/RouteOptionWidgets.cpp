@@ -72,7 +72,6 @@ constexpr TextPair kEmissionZones{"Low Emission Zone Approvals", "Одобрен
 constexpr TextPair kEmissionZonesHint{"Select the environmental badges/stickers your vehicle has",
     "Изберете екологичните значки/стикери, с които разполага превозното средство"};
 constexpr int kRestrictionsSplitWidth = 700;
-constexpr char16_t kTuneGlyph = 0xe429;
 
 struct ApprovalGroup {
     TextPair country;
@@ -236,7 +235,7 @@ void RouteRestrictionsSection::rebuild()
     column->setSpacing(12);
     auto* header = new QHBoxLayout();
     auto* icon = plainTextLabel(body);
-    icon->setPixmap(materialIconOf(kTuneGlyph, theme.scheme.primary, 20).pixmap(20, 20));
+    icon->setPixmap(materialIconOf(materialIcon::tune, theme.scheme.primary, 20).pixmap(20, 20));
     header->addWidget(icon);
     QLabel* title = plainTextLabel(s(commonTexts::routeRestrictions), body);
     title->setObjectName(u"routeRestrictionsTitle"_s);

@@ -33,12 +33,6 @@ namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-constexpr char16_t kTruckIcon = 0xe558;
-
-} // namespace
-
 RoutingProviderPanel::RoutingProviderPanel(ProviderContainer& account, std::function<void(const QString&)> navigate, QWidget* parent)
     : QFrame(parent)
     , m_account(account)
@@ -205,7 +199,7 @@ void TruckAccessPanel::rebuild()
     auto* toggle = new QToolButton(section);
     toggle->setObjectName(u"truckAccessToggle"_s);
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setIcon(materialIconOf(kTruckIcon, theme.scheme.primary, 20));
+    toggle->setIcon(materialIconOf(materialIcon::localShipping, theme.scheme.primary, 20));
     toggle->setText(s(editorRoutePanelTexts::accessTitle));
     toggle->setCheckable(true);
     toggle->setChecked(m_expanded);

@@ -41,9 +41,6 @@ constexpr TextPair noUpcoming{"No upcoming restrictions", "Няма предст
 
 namespace {
 
-// The line saying that nothing is ahead.
-constexpr char16_t kCheckCircleOutline = 0xe92d;
-
 QWidget* outlookHeader(bool stale, const std::function<void()>& onViewAll, QWidget* parent)
 {
     const AppStrings& s = AppStrings::of(parent);
@@ -224,7 +221,7 @@ TrafficBanOutlookCard::TrafficBanOutlookCard(Inputs inputs, Actions actions, QWi
         auto* row = new QHBoxLayout(none);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        auto* icon = new MaterialIconLabel(kCheckCircleOutline, 20, none);
+        auto* icon = new MaterialIconLabel(materialIcon::checkCircleOutline, 20, none);
         icon->setObjectName(QStringLiteral("trafficBanOutlookNoUpcomingIcon"));
         icon->setColor(p.success);
         row->addWidget(icon);

@@ -25,7 +25,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kVarianceSegmentIcon = 0xf184;
 
 QToolButton* segment(const QString& name, char16_t icon, QWidget* parent)
 {
@@ -71,7 +70,7 @@ WorkOrderRoutePageDialog::WorkOrderRoutePageDialog(const PageContext& context, T
         segments->setContentsMargins(12, 0, 12, 8);
         segments->setSpacing(0);
         m_plannedSegment = segment(u"workOrderRoutePlanned"_s, materialIcon::route, this);
-        m_varianceSegment = segment(u"workOrderRouteVariance"_s, kVarianceSegmentIcon, this);
+        m_varianceSegment = segment(u"workOrderRouteVariance"_s, materialIcon::altRoute, this);
         auto* group = new QButtonGroup(this);
         group->setExclusive(true);
         group->addButton(m_plannedSegment);

@@ -24,8 +24,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kDetailExpandMore = 0xe5cf;
-constexpr char16_t kExpandLess = 0xe5ce;
 
 // Values and technical details can be selected and copied.
 QLabel* selectableTextLabel(const QString& text, const QString& name, QWidget* parent)
@@ -75,7 +73,7 @@ QWidget* collapsibleSection(const QString& key, const QString& title, const QStr
     font.setBold(true);
     toggle->setFont(font);
     const bool isOpen = open.contains(key);
-    toggle->setIcon(materialIconOf(isOpen ? kExpandLess : kDetailExpandMore, themeOf(parent).scheme.onSurface, 20));
+    toggle->setIcon(materialIconOf(isOpen ? materialIcon::expandLess : materialIcon::expandMore, themeOf(parent).scheme.onSurface, 20));
     toggle->setCheckable(true);
     toggle->setChecked(isOpen);
     column->addWidget(toggle, 0, Qt::AlignLeft);
@@ -97,7 +95,7 @@ QWidget* collapsibleSection(const QString& key, const QString& title, const QStr
         else
             open.remove(key);
         body->setVisible(on);
-        toggle->setIcon(materialIconOf(on ? kExpandLess : kDetailExpandMore, themeOf(toggle).scheme.onSurface, 20));
+        toggle->setIcon(materialIconOf(on ? materialIcon::expandLess : materialIcon::expandMore, themeOf(toggle).scheme.onSurface, 20));
     });
     return section;
 }
@@ -298,7 +296,7 @@ QWidget* buildAuditDetailPanel(const AuditTrailViewState& state, QSet<QString>& 
     if (activity->possiblyIncomplete && state.hasMoreOlder) {
         QPushButton* older = variantButton(QStringLiteral("auditDetailLoadOlder"),
             TextPair{"Load older activity", "Зареждане на по-стара активност"}.pick(language), "text", content);
-        older->setIcon(materialIconOf(kDetailExpandMore, themeOf(parent).scheme.primary, 18));
+        older->setIcon(materialIconOf(materialIcon::expandMore, themeOf(parent).scheme.primary, 18));
         older->setEnabled(!state.loadingOlder);
         QObject::connect(older, &QPushButton::clicked, older, [load = actions.loadOlder] { load(); });
         column->addWidget(older, 0, Qt::AlignLeft);

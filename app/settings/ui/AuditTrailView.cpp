@@ -44,9 +44,6 @@ namespace {
 
 constexpr int kWideFrom = 1000;
 constexpr int kCompactBarBelow = 600;
-constexpr char16_t kTune = 0xe429;
-constexpr char16_t kExpandMore = 0xe5cf;
-constexpr char16_t kLock = 0xe897;
 
 // A row of the timeline: a rounded frame that acts on a click.
 class ActivityTile : public QFrame {
@@ -244,7 +241,7 @@ void AuditTrailView::renderFilterBar()
         m_search->setClearButtonEnabled(true);
         m_period = new QComboBox(m_bar);
         m_filters = variantButton(QStringLiteral("audit-filters"), QString(), "outlined", m_bar);
-        m_filters->setIcon(materialIconOf(kTune, themeOf(this).scheme.primary, 18));
+        m_filters->setIcon(materialIconOf(materialIcon::tune, themeOf(this).scheme.primary, 18));
         m_refresh = iconToolButton(QStringLiteral("audit-refresh"), materialIcon::refresh, themeOf(this).scheme.primary,
             strings({"Refresh", "Обнови"}), m_bar);
         m_individual = new QCheckBox(m_bar);
@@ -375,7 +372,7 @@ void AuditTrailView::render()
         state->setObjectName(QStringLiteral("auditNoAccess"));
         auto* stateColumn = new QVBoxLayout(state);
         stateColumn->addStretch(1);
-        stateColumn->addWidget(settingsIconLabel(kLock, 40, themeOf(this).scheme.onSurfaceVariant, state), 0, Qt::AlignHCenter);
+        stateColumn->addWidget(settingsIconLabel(materialIcon::lock, 40, themeOf(this).scheme.onSurfaceVariant, state), 0, Qt::AlignHCenter);
         QLabel* text = wrappedTextLabel(strings({"You do not have access to the audit trail.", "Нямате достъп до одитната хронология."}), state);
         text->setAlignment(Qt::AlignCenter);
         stateColumn->addWidget(text);
@@ -589,7 +586,7 @@ QWidget* AuditTrailView::buildFooter(QWidget* parent)
     } else if (s.hasMoreOlder) {
         QPushButton* older = variantButton(QStringLiteral("audit-load-older"),
             strings({"Load older activity", "Зареждане на по-стара активност"}), "outlined", footer);
-        older->setIcon(materialIconOf(kExpandMore, themeOf(this).scheme.primary, 18));
+        older->setIcon(materialIconOf(materialIcon::expandMore, themeOf(this).scheme.primary, 18));
         older->setEnabled(!s.timelineLoading);
         connect(older, &QPushButton::clicked, this, [this] { run("auditOlder", [this] { return m_state->loadOlder(); }); });
         column->addWidget(older, 0, Qt::AlignHCenter);

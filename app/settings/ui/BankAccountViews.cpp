@@ -29,8 +29,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kBank = 0xe84f;    // account_balance
-constexpr char16_t kMore = 0xe5d4;    // more_vert
 
 // A card that runs `tap` on a click and `longPress` when held for half a second.
 class PressableCard : public QFrame {
@@ -153,7 +151,7 @@ bool addStateView(BankAccountsPanel* panel, ProviderContainer& account, bool own
         return true;
     }
     if (state.isEmpty || !state.accounts || state.accounts->isEmpty()) {
-        QWidget* empty = centredState(body, QStringLiteral("bankAccountsEmpty"), kBank, scheme.onSurfaceVariant,
+        QWidget* empty = centredState(body, QStringLiteral("bankAccountsEmpty"), materialIcon::accountBalance, scheme.onSurfaceVariant,
             strings({"No Bank Accounts", "Няма банкови сметки"}),
             strings({"Add your bank account details to include them in your invoices and financial documents.",
                 "Добавете данните на банковата си сметка, за да ги включите във фактурите и финансовите документи."}));
@@ -347,7 +345,7 @@ void BankAccountsPanel::rebuild()
             auto* cardColumn = new QVBoxLayout(card);
             cardColumn->setContentsMargins(14, 12, 8, 12);
             auto* top = new QHBoxLayout;
-            top->addWidget(tintedIcon(kBank, 18, card));
+            top->addWidget(tintedIcon(materialIcon::accountBalance, 18, card));
             auto* names = new QVBoxLayout;
             names->setSpacing(0);
             QLabel* name = settingsTitleLabel(account.bankName, 15, card);
@@ -358,7 +356,7 @@ void BankAccountsPanel::rebuild()
                 names->addWidget(mutedLabel(*account.currency, card, QStringLiteral("bankAccountCurrency")));
             top->addLayout(names, 1);
             if (owner) {
-                QToolButton* more = iconToolButton(QStringLiteral("bankAccountMore"), kMore, scheme.onSurfaceVariant,
+                QToolButton* more = iconToolButton(QStringLiteral("bankAccountMore"), materialIcon::moreVert, scheme.onSurfaceVariant,
                     QString(), card);
                 connect(more, &QToolButton::clicked, this, [this, account] {
                     run("bankAccountActions", [this, account] { return showActions(account); });

@@ -40,14 +40,6 @@ namespace quorvane {
 
 namespace {
 
-namespace icons {
-constexpr char16_t locationCity = 0xe7f1;
-constexpr char16_t mailbox = 0xe89b;
-constexpr char16_t flag = 0xe153;
-constexpr char16_t phone = 0xe0cd;
-constexpr char16_t email = 0xe0be;
-} // namespace icons
-
 // A field's icon at its start, in the muted colour of the theme it opens in.
 void leadingIcon(QLineEdit* field, char16_t glyph)
 {
@@ -142,8 +134,8 @@ void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, cons
     layout->addWidget(nameError);
     QLineEdit* address = field("companyAddressField", materialIcon::locationOn, {"Address", "Адрес"}, profile.address, layout);
     auto* cityRow = new QHBoxLayout;
-    QLineEdit* city = field("companyCityField", icons::locationCity, {"City", "Град"}, profile.city, cityRow);
-    QLineEdit* postal = field("companyPostalCodeField", icons::mailbox, {"Postal Code", "Пощенски код"}, profile.postalCode, cityRow);
+    QLineEdit* city = field("companyCityField", materialIcon::locationCity, {"City", "Град"}, profile.city, cityRow);
+    QLineEdit* postal = field("companyPostalCodeField", materialIcon::markunreadMailbox, {"Postal Code", "Пощенски код"}, profile.postalCode, cityRow);
     cityRow->setStretch(0, 2);
     cityRow->setStretch(1, 1);
     layout->addLayout(cityRow);
@@ -158,12 +150,12 @@ void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, cons
     QObject::connect(country, &QComboBox::activated, dialog, [country, code](int) { *code = country->currentData().toString(); });
     auto* countryLine = new QHBoxLayout;
     countryLine->setSpacing(8);
-    QLabel* countryIcon = settingsIconLabel(icons::flag, 18, theme.scheme.onSurfaceVariant, dialog);
+    QLabel* countryIcon = settingsIconLabel(materialIcon::flag, 18, theme.scheme.onSurfaceVariant, dialog);
     countryIcon->setObjectName(QStringLiteral("companyCountryIcon"));
     countryLine->addWidget(countryIcon);
     countryLine->addWidget(country, 1);
     layout->addLayout(countryLine);
-    QLineEdit* phone = field("companyPhoneField", icons::phone, {"Phone Number", "Телефонен номер"}, profile.phoneNumber, layout);
+    QLineEdit* phone = field("companyPhoneField", materialIcon::phone, {"Phone Number", "Телефонен номер"}, profile.phoneNumber, layout);
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     QLineEdit* website = field("companyWebsiteField", materialIcon::language, {"Website", "Уебсайт"}, profile.website, layout);
     website->setInputMethodHints(Qt::ImhUrlCharactersOnly);
@@ -457,9 +449,9 @@ void CompanySectionView::addAddressCard(QVBoxLayout* column, const CompanyProfil
     auto* addressLayout = new QVBoxLayout(address);
     const std::tuple<char16_t, TextPair, std::optional<QString>> rows[] = {
         {materialIcon::locationOn, {"Address", "Адрес"}, profile.address},
-        {icons::locationCity, {"City", "Град"}, profile.city},
-        {icons::mailbox, {"Postal Code", "Пощенски код"}, profile.postalCode},
-        {icons::flag, {"Country", "Държава"}, profile.countryCode},
+        {materialIcon::locationCity, {"City", "Град"}, profile.city},
+        {materialIcon::markunreadMailbox, {"Postal Code", "Пощенски код"}, profile.postalCode},
+        {materialIcon::flag, {"Country", "Държава"}, profile.countryCode},
     };
     for (const auto& [icon, label, value] : rows)
         if (value && !value->isEmpty())
@@ -483,14 +475,14 @@ void CompanySectionView::addContactCard(QVBoxLayout* column, const CompanyProfil
                 {"Error saving MOL: ", "Грешка при запазване на МОЛ: "}},
             clock, [&controller](QString text) { return saveMolName(&controller, std::move(text)); }, this);
     if (!m_email)
-        m_email = new CompanyAutoSaveField(QStringLiteral("companyEmailField"), icons::email,
+        m_email = new CompanyAutoSaveField(QStringLiteral("companyEmailField"), materialIcon::email,
             {{"Enter company email", "Въведете имейл на фирмата"}, {"Email saved", "Имейлът е запазен"},
                 {"Error saving email: ", "Грешка при запазване на имейла: "}},
             clock, [&controller](QString text) { return saveCompanyEmail(&controller, std::move(text)); }, this);
     contactLayout->addWidget(settingsRow(materialIcon::personOutline,
         strings({"MOL (Materially Responsible Person)", "МОЛ (Материално отговорно лице)"}),
         strings({"Responsible person", "Материално отговорно лице"}), holding(m_mol), contact));
-    contactLayout->addWidget(settingsRow(icons::email, strings({"Company Email", "Имейл на фирмата"}),
+    contactLayout->addWidget(settingsRow(materialIcon::email, strings({"Company Email", "Имейл на фирмата"}),
         strings({"Used on documents and e-mails", "Използва се в документи и имейли"}), holding(m_email), contact));
     m_mol->setStored(profile.molName.value_or(QString()), owner);
     m_email->setStored(profile.email.value_or(QString()), owner);
@@ -522,9 +514,6 @@ bool BankAccountsView::isOwner() const
 }
 
 namespace {
-
-constexpr char16_t kBankGlyph = 0xe84f;
-constexpr char16_t kCodeGlyph = 0xe8b0;
 
 namespace bankTexts {
 constexpr TextPair addAccount{"Add Bank Account", "Добави банкова сметка"};
@@ -574,7 +563,7 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountDialog(QWidget* context, 
     layout->setSpacing(8);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(settingsIconLabel(kBankGlyph, 24, theme.scheme.primary, dialog), 0, Qt::AlignTop);
+    header->addWidget(settingsIconLabel(materialIcon::accountBalance, 24, theme.scheme.primary, dialog), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     QLabel* title = settingsTitleLabel(strings(editing ? bankTexts::editAccount : bankTexts::addAccount), 17, dialog);
     title->setObjectName(QStringLiteral("bankAccountDialogTitle"));
@@ -761,7 +750,7 @@ void BankAccountsView::rebuild()
         connect(retry, &QPushButton::clicked, this, [&controller] { startOwnedTask(&controller, QStringLiteral("bankAccountsLoad"), [&controller] { return controller.load(); }); });
         column->addWidget(retry, 0, Qt::AlignHCenter);
     } else if (state.isEmpty) {
-        column->addWidget(settingsIconLabel(kBankGlyph, 40, theme.scheme.onSurfaceVariant, m_body), 0, Qt::AlignHCenter);
+        column->addWidget(settingsIconLabel(materialIcon::accountBalance, 40, theme.scheme.onSurfaceVariant, m_body), 0, Qt::AlignHCenter);
         QLabel* empty = centred(settingsTitleLabel(strings({"No Bank Accounts", "Няма банкови сметки"}), 15, m_body));
         empty->setObjectName(QStringLiteral("bankAccountsEmpty"));
         column->addWidget(empty);
@@ -788,7 +777,7 @@ void BankAccountsView::rebuild()
                                     .arg(cssColor(tint)));
             auto* headRow = new QHBoxLayout(head);
             headRow->setContentsMargins(16, 10, 8, 10);
-            headRow->addWidget(settingsIconLabel(kBankGlyph, 22, theme.scheme.primary, head));
+            headRow->addWidget(settingsIconLabel(materialIcon::accountBalance, 22, theme.scheme.primary, head));
             QLabel* name = settingsTitleLabel(account.bankName, 15, head);
             name->setObjectName(QStringLiteral("bankAccountName"));
             headRow->addWidget(name, 1);
@@ -818,7 +807,7 @@ void BankAccountsView::rebuild()
             auto* body = new QVBoxLayout;
             body->setContentsMargins(16, 4, 16, 0);
             body->setSpacing(10);
-            body->addWidget(bankValueRow(kCodeGlyph, strings(bankTexts::swiftLabel), account.swiftCode, false,
+            body->addWidget(bankValueRow(materialIcon::receipt, strings(bankTexts::swiftLabel), account.swiftCode, false,
                 QStringLiteral("bankAccountSwift"), card));
             body->addWidget(bankValueRow(materialIcon::payments, QStringLiteral("IBAN"), account.iban, true,
                 QStringLiteral("bankAccountIban"), card));

@@ -30,7 +30,6 @@ namespace {
 constexpr int kDebounceMs = 500;
 constexpr TextPair kInvalidDays{"Enter 1–365 days", "Въведете 1–365 дни"};
 constexpr TextPair kRemindersTitle{"Send overdue invoice reminders", "Изпращане на напомняния за просрочени фактури"};
-constexpr char16_t kNotificationsIcon = 0xe7f4;
 
 QLabel* reminderErrorLabel(QWidget* parent)
 {
@@ -261,7 +260,7 @@ void OverdueInvoiceRemindersBlock::addControls(QWidget* frame, QVBoxLayout* fram
     const bool canSwitchOn = settings.canEdit && settings.workerReady && settings.gmailReady;
 
     auto* row = new QHBoxLayout;
-    row->addWidget(settingsIconLabel(kNotificationsIcon, 22, themeOf(this).scheme.primary, frame));
+    row->addWidget(settingsIconLabel(materialIcon::notifications, 22, themeOf(this).scheme.primary, frame));
     auto* texts = new QVBoxLayout;
     texts->addWidget(title);
     texts->addWidget(settingsMutedLabel(s({"Runs while the app is closed, after the chosen delay from both issuance and due date. One reminder per unpaid episode, at least 7 days apart. Only invoices due after enabling are included. Maximum 10 attempts per company in 24 hours.",

@@ -38,9 +38,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kCameraGlyph = 0xe412;
-constexpr char16_t kPenGlyph = 0xe3c9;
-constexpr char16_t kBadgeGlyph = 0xe8e8;
 constexpr int kLargestPickedSide = 2048;
 
 QString stripExceptionKind(QString text)
@@ -298,7 +295,7 @@ void PictureFrame::paintEvent(QPaintEvent*)
         shade.setColorAt(1, QColor(0, 0, 0, 170));
         painter.fillRect(QRectF(0, height() - band, width(), band), shade);
         const int cameraSize = std::max(16, int(height() * (m_shape == Shape::circle ? 0.15 : 0.2)));
-        const QPixmap camera = materialIconOf(kCameraGlyph, Qt::white, cameraSize).pixmap(cameraSize, cameraSize);
+        const QPixmap camera = materialIconOf(materialIcon::photoCamera, Qt::white, cameraSize).pixmap(cameraSize, cameraSize);
         painter.drawPixmap(QPointF((width() - cameraSize) / 2.0, height() - band / 2.0 - cameraSize / 2.0), camera);
     }
     painter.restore();
@@ -481,14 +478,14 @@ ProfileImageLook lookOf(ProfileImageKind kind)
             {"Avatar upload failed", "Качването на аватара не бе успешно"},
             {"Failed to upload avatar", "Аватарът не можа да бъде качен"}, 1.0};
     case ProfileImageKind::signature:
-        return {"signature", PictureFrame::Shape::box, kPenGlyph, {"Upload Signature", "Качи подпис"},
+        return {"signature", PictureFrame::Shape::box, materialIcon::edit, {"Upload Signature", "Качи подпис"},
             {"Uploading signature...", "Качване на подпис..."}, {"Signature updated successfully", "Подписът е обновен успешно"},
             {"Signature Upload Failed", "Неуспешно качване на подпис"},
             {"Failed to upload signature", "Подписът не може да бъде качен"}, 3.0};
     case ProfileImageKind::stamp:
         break;
     }
-    return {"stamp", PictureFrame::Shape::box, kBadgeGlyph, {"Upload stamp", "Качи печат"},
+    return {"stamp", PictureFrame::Shape::box, materialIcon::verifiedUser, {"Upload stamp", "Качи печат"},
         {"Uploading stamp...", "Качване на печат..."}, {"Stamp updated successfully", "Печатът е обновен успешно"},
         {"Stamp upload failed", "Качването на печата не бе успешно"}, {"Failed to upload stamp", "Печатът не можа да бъде качен"},
         1.0};

@@ -32,22 +32,6 @@ namespace quorvane {
 
 namespace {
 
-namespace icons {
-constexpr char16_t document = 0xe873;
-constexpr char16_t creditCard = 0xe870;
-constexpr char16_t numberedList = 0xe242;
-constexpr char16_t ticket = 0xe638;
-constexpr char16_t text = 0xe262;
-constexpr char16_t clock = 0xe8b5;
-constexpr char16_t attachEmail = 0xea5e;
-constexpr char16_t tag = 0xe9ef;
-constexpr char16_t noteAdd = 0xe89c;
-constexpr char16_t truck = 0xe558;
-constexpr char16_t map = 0xe55b;
-constexpr char16_t satellite = 0xe562;
-constexpr char16_t percent = 0xeb58;
-} // namespace icons
-
 using preferenceRowsParts::startSave;
 
 // The save of one holder, run by the save status: the very same attempt on a retry. A holder
@@ -176,7 +160,7 @@ QWidget* buildInvoicingSection(ProviderContainer& account, QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 32);
     layout->setSpacing(24);
 
-    auto* documentLanguage = new SettingsChoiceRow(QStringLiteral("invoiceLanguage"), icons::document,
+    auto* documentLanguage = new SettingsChoiceRow(QStringLiteral("invoiceLanguage"), materialIcon::description,
         s({"Invoice / Credit / Debit Note language", "Език на фактури / кредитни / дебитни известия"}),
         [text = s({"Applies to invoice, credit note, and debit note PDFs", "Прилага се за PDF файловете на фактури, кредитни и дебитни известия"})](
             const QString&) { return text; },
@@ -184,7 +168,7 @@ QWidget* buildInvoicingSection(ProviderContainer& account, QWidget* parent)
     QList<PreferenceChoice> methods;
     for (const char* method : {"cash", "bank_transfer", "none"})
         methods.append({QString::fromLatin1(method), invoicePaymentMethodLabel(language, QString::fromLatin1(method)), QString()});
-    auto* paymentMethod = new SettingsChoiceRow(QStringLiteral("invoicePaymentMethod"), icons::creditCard,
+    auto* paymentMethod = new SettingsChoiceRow(QStringLiteral("invoicePaymentMethod"), materialIcon::creditCard,
         s({"Invoice Payment Method", "Начин на плащане"}),
         [language](const QString& value) { return invoicePaymentMethodLabel(language, value); }, methods,
         account.read(invoicePaymentMethodControllerProvider), status, body);
@@ -193,14 +177,14 @@ QWidget* buildInvoicingSection(ProviderContainer& account, QWidget* parent)
     quantities.append({QStringLiteral("none"), s({"No unit", "Без мерна единица"}), QString()});
     for (const char* type : {"tonnes", "hours", "litres"})
         quantities.append({QString::fromLatin1(type), quantityUnitLabel(language, QString::fromLatin1(type)), QString()});
-    auto* quantityType = new SettingsChoiceRow(QStringLiteral("invoiceQuantityType"), icons::numberedList,
+    auto* quantityType = new SettingsChoiceRow(QStringLiteral("invoiceQuantityType"), materialIcon::formatListNumbered,
         s({"Default quantity type", "Тип количество по подразбиране"}),
         [text = s({"Choose the quantity type used for new invoice line items", "Изберете типа количество за нови редове във фактури"})](
             const QString&) { return text; },
         quantities, account.read(invoiceQuantityTypeControllerProvider), status, body);
     // "count" is not offered: a stored one shows as none.
     quantityType->setFallback(QStringLiteral("none"));
-    auto* taxRate = new NumberPreferenceRow(QStringLiteral("defaultTaxRate"), icons::percent,
+    auto* taxRate = new NumberPreferenceRow(QStringLiteral("defaultTaxRate"), materialIcon::percent,
         {s({"Default invoice tax rate", "Данъчна ставка по подразбиране"}),
             s({"Leave blank to use the company VAT rate, or enter a custom default such as 0",
                 "Оставете празно за ДДС ставката на фирмата или въведете стойност, например 0"}),
@@ -212,12 +196,12 @@ QWidget* buildInvoicingSection(ProviderContainer& account, QWidget* parent)
     QList<PreferenceChoice> modes;
     for (const char* mode : {"monthly", "consecutive"})
         modes.append({QString::fromLatin1(mode), invoiceNumberingModeLabel(language, QString::fromLatin1(mode)), QString()});
-    auto* numbering = new SettingsChoiceRow(QStringLiteral("invoiceNumberingMode"), icons::ticket,
+    auto* numbering = new SettingsChoiceRow(QStringLiteral("invoiceNumberingMode"), materialIcon::confirmationNumber,
         s({"Invoice numbering", "Номериране на фактури"}),
         [text = s({"Choose how automatic invoice numbers are created", "Изберете как се създават автоматичните номера на фактури"})](
             const QString&) { return text; },
         modes, account.read(invoiceNumberingModeControllerProvider), status, body);
-    auto* lastNumber = new NumberPreferenceRow(QStringLiteral("lastUsedInvoiceNumber"), icons::tag,
+    auto* lastNumber = new NumberPreferenceRow(QStringLiteral("lastUsedInvoiceNumber"), materialIcon::tag,
         {s({"Last used invoice number", "Последно използван номер"}),
             s({"Used by consecutive numbering; enter 150 to start from 151",
                 "Използва се при последователно номериране; въведете 150, за да започне от 151"}),
@@ -234,30 +218,30 @@ QWidget* buildInvoicingSection(ProviderContainer& account, QWidget* parent)
         return new SettingsSwitchRow(QString::fromLatin1(name), icon, s(title), s(description), account.read(holder), status, body);
     };
     layout->addWidget(rowsGroup(s({"PDF content", "Съдържание на PDF"}), QStringLiteral("pdf-content"),
-        {switchRow("invoiceAmountInWords", icons::text, {"Show amount in words", "Показване на сума с думи"},
+        {switchRow("invoiceAmountInWords", materialIcon::textFields, {"Show amount in words", "Показване на сума с думи"},
              {"Display the total amount in words on invoices", "Показване на общата сума с думи във фактурите"},
              invoiceAmountInWordsControllerProvider),
-            switchRow("invoicePaymentTerms", icons::clock, {"Show payment terms", "Показване на условия за плащане"},
+            switchRow("invoicePaymentTerms", materialIcon::schedule, {"Show payment terms", "Показване на условия за плащане"},
                 {"Display payment terms on invoices", "Показване на условия за плащане във фактурите"},
                 invoicePaymentTermsControllerProvider)},
         body));
     layout->addWidget(rowsGroup(s({"Email & reminders", "Имейл и напомняния"}), QStringLiteral("email-reminders"),
-        {switchRow("invoiceEmailAttachments", icons::attachEmail, {"Email attached documents", "Изпращане на прикачените документи"},
+        {switchRow("invoiceEmailAttachments", materialIcon::attachEmail, {"Email attached documents", "Изпращане на прикачените документи"},
             {"When emailing an invoice, also attach the custom documents saved on that invoice",
                 "При изпращане на фактура по имейл добавя и запазените към нея документи"},
             invoiceEmailAttachmentsControllerProvider),
             new OverdueInvoiceRemindersBlock(account, body)},
         body));
     layout->addWidget(rowsGroup(s({"Work-order import", "Импорт от работни заявки"}), QStringLiteral("work-order-import"),
-        {switchRow("invoiceWorkOrderNumber", icons::tag, {"Include work-order number", "Включване на номер на работна поръчка"},
+        {switchRow("invoiceWorkOrderNumber", materialIcon::tag, {"Include work-order number", "Включване на номер на работна поръчка"},
              {"Add the work-order number to invoice line descriptions when importing work orders. Existing descriptions stay unchanged.",
                  "Добавя номера на работната поръчка в описанията на редовете на фактурата при импорт. Съществуващите описания се запазват."},
              invoiceWorkOrderNumberControllerProvider),
-            switchRow("invoiceLoadComment", icons::noteAdd, {"Include goods & cargo comment", "Включване на коментар за товара"},
+            switchRow("invoiceLoadComment", materialIcon::noteAdd, {"Include goods & cargo comment", "Включване на коментар за товара"},
                 {"Add goods and cargo comments to invoice descriptions when importing work orders",
                     "Добавя коментара за товара в описанието при импортиране на работни поръчки"},
                 invoiceLoadCommentControllerProvider),
-            switchRow("invoiceTruckNumber", icons::truck, {"Show truck number in descriptions", "Показване на номер на камион в описанията"},
+            switchRow("invoiceTruckNumber", materialIcon::localShipping, {"Show truck number in descriptions", "Показване на номер на камион в описанията"},
                 {"Add the truck plate to invoice descriptions generated from work orders",
                     "Добавя регистрационния номер на камиона в описанията на фактури от работни поръчки"},
                 invoiceTruckNumberControllerProvider)},
@@ -271,14 +255,14 @@ QList<QWidget*> buildOperationsPreferenceGroups(ProviderContainer& account, QWid
     const AppStrings& s = AppStrings::of(parent);
     const Language language = s.language();
     SettingsSaveStatusNotifier& status = account.read(settingsSaveStatusNotifierProvider);
-    auto* workOrderLanguage = new SettingsChoiceRow(QStringLiteral("workOrderLanguage"), icons::truck,
+    auto* workOrderLanguage = new SettingsChoiceRow(QStringLiteral("workOrderLanguage"), materialIcon::localShipping,
         s({"Work Order Language", "Език на заявката"}), languageDescription, languageChoices(),
         account.read(workOrderLanguageControllerProvider), status, parent);
     QList<PreferenceChoice> modes;
     for (const char* mode : {"normal", "satellite"})
         modes.append({QString::fromLatin1(mode), gpsMapModeLabel(language, QString::fromLatin1(mode)),
             gpsMapModeDescription(language, QString::fromLatin1(mode))});
-    auto* gps = new SettingsChoiceRow(QStringLiteral("gpsMapMode"), icons::map,
+    auto* gps = new SettingsChoiceRow(QStringLiteral("gpsMapMode"), materialIcon::map,
         s({"Default GPS map mode", "Режим на GPS картата по подразбиране"}),
         [language](const QString& value) {
             const QString label = gpsMapModeLabel(language, value);
@@ -286,7 +270,7 @@ QList<QWidget*> buildOperationsPreferenceGroups(ProviderContainer& account, QWid
                                                    : QStringLiteral("Use %1 when opening GPS maps").arg(label);
         },
         modes, account.read(gpsMapModeControllerProvider), status, parent);
-    gps->iconFor = [](const QString& value) { return value == u"satellite" ? icons::satellite : icons::map; };
+    gps->iconFor = [](const QString& value) { return value == u"satellite" ? materialIcon::satellite : materialIcon::map; };
     gps->setFallback(QStringLiteral("normal"));
     return {rowsGroup(s({"Work orders", "Работни заявки"}), QStringLiteral("work-orders"), {workOrderLanguage}, parent),
         rowsGroup(s({"Maps", "Карти"}), QStringLiteral("maps"), {gps}, parent)};

@@ -53,7 +53,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kBugIcon = 0xe868;
 constexpr TextPair kSearchSettings{"Search settings", "Търсене в настройките"};
 
 QPushButton* searchButton(QWidget* parent, const AppStrings& strings, bool fullWidth)
@@ -433,7 +432,7 @@ QWidget* SettingsScreen::buildGeneralSection()
     if (m_context.account) {
         auto* copy = new QPushButton(strings({"Copy support diagnostics", "Копиране на диагностика за поддръжка"}), body);
         copy->setObjectName(QStringLiteral("copySupportDiagnostics"));
-        copy->setIcon(materialIconOf(kBugIcon, themeOf(this).scheme.primary, 20));
+        copy->setIcon(materialIconOf(materialIcon::bugReport, themeOf(this).scheme.primary, 20));
         copy->setFlat(true);
         copy->setMinimumHeight(44);
         copy->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));

@@ -26,8 +26,6 @@
 namespace quorvane {
 
 namespace {
-constexpr char16_t kReceiptIcon = 0xe8b0;
-constexpr char16_t kInfoIcon = 0xe88e;
 constexpr TextPair kSaveLabel{"Validate & Save", "Валидирай и запази"};
 
 // A button reads "&" as the mark of its shortcut letter: the label's own "&" is doubled to show.
@@ -66,7 +64,7 @@ VatSetupForm::VatSetupForm(ProviderContainer& account, QWidget* parent, bool com
     m_vat->setPlaceholderText(s({"e.g. BG123456789", "напр. BG123456789"}));
     m_vat->setClearButtonEnabled(true);
     m_vat->setInputMethodHints(Qt::ImhPreferUppercase);
-    m_vat->addAction(materialIconOf(kReceiptIcon, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    m_vat->addAction(materialIconOf(materialIcon::receipt, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     layout->addWidget(m_vat);
     m_vatError = plainTextLabel(this);
     m_vatError->setObjectName(QStringLiteral("vatSetupNumberError"));
@@ -74,7 +72,7 @@ VatSetupForm::VatSetupForm(ProviderContainer& account, QWidget* parent, bool com
     m_vatError->setVisible(false);
     layout->addWidget(m_vatError);
     auto* info = new QHBoxLayout;
-    info->addWidget(settingsIconLabel(kInfoIcon, 16, theme.scheme.onSurfaceVariant, this));
+    info->addWidget(settingsIconLabel(materialIcon::info, 16, theme.scheme.onSurfaceVariant, this));
     info->addWidget(settingsMutedLabel(s({"Enter a valid EU VAT number. We'll set your default currency based on your country.",
                                            "Въведете валиден ДДС номер от ЕС. Ще зададем валутата по подразбиране според вашата държава."}),
                         this),

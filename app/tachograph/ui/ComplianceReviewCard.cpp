@@ -46,8 +46,6 @@ constexpr TextPair title{"Compliance review", "Проверка за съотв�
 constexpr TextPair subtitle{"Potential findings require human review and documented exceptions",
     "Потенциалните нарушения изискват човешка проверка и документирани изключения"};
 constexpr TextPair refresh{"Refresh findings", "Обнови нарушенията"};
-using tachoNotificationTexts::openFailed;
-using tachoNotificationTexts::openGone;
 constexpr TextPair unavailable{"Compliance review is unavailable until the tachograph database upgrade is applied.",
     "Проверката за съответствие е недостъпна, докато не бъде приложена актуализацията на базата данни за тахографа."};
 constexpr TextPair none{"No open or reviewed tachograph findings.", "Няма отворени или прегледани нарушения на тахографа."};
@@ -681,7 +679,7 @@ void ComplianceReviewCard::rebuild()
             m_bodyLayout->addWidget(thinProgress(m_body));
         } else if (m_openedLoad == Load::failed) {
             auto* line = new QHBoxLayout;
-            line->addWidget(plainTextLabel(s(openFailed), QStringLiteral("complianceOpenedFailed"), m_body), 1);
+            line->addWidget(plainTextLabel(s(sharedTexts::notificationOpenFailed), QStringLiteral("complianceOpenedFailed"), m_body), 1);
             auto* retry = new QToolButton(m_body);
             retry->setObjectName(QStringLiteral("complianceOpenedRetry"));
             retry->setIcon(materialIconOf(materialIcon::refresh, palette.neutral700, 20));
@@ -691,7 +689,7 @@ void ComplianceReviewCard::rebuild()
             line->addWidget(retry);
             m_bodyLayout->addLayout(line);
         } else if (!m_opened) {
-            QLabel* gone = plainTextLabel(s(openGone), QStringLiteral("complianceOpenedGone"), m_body);
+            QLabel* gone = plainTextLabel(s(sharedTexts::notificationUnavailable), QStringLiteral("complianceOpenedGone"), m_body);
             gone->setWordWrap(true);
             m_bodyLayout->addWidget(gone);
         } else {

@@ -34,11 +34,6 @@ constexpr TextPair workerLinked{"Worker linked", "Има свързан служ
 
 namespace {
 
-constexpr char16_t kFlagGlyph = 0xe153;
-constexpr char16_t kCalendarGlyph = 0xe935;
-constexpr char16_t kClockGlyph = 0xe8b5;
-constexpr char16_t kChevronGlyph = 0xe5cc;
-constexpr char16_t kDeleteGlyph = 0xe872;
 
 bool isUnit(const TachoImportRecord& record)
 {
@@ -142,14 +137,14 @@ QHBoxLayout* savedImportHeader(const SavedImportCardInput& input, std::function<
     auto* kindRow = new QHBoxLayout(kind);
     kindRow->setContentsMargins(8, 4, 8, 4);
     kindRow->setSpacing(4);
-    kindRow->addWidget(glyphLabel(unit ? materialIcon::localShipping : tachoGlyph::badge, unit ? palette.warning : palette.success, 14, kind));
+    kindRow->addWidget(glyphLabel(unit ? materialIcon::localShipping : materialIcon::badge, unit ? palette.warning : palette.success, 14, kind));
     // The same words in both languages.
     kindRow->addWidget(plainTextLabel(unit ? QStringLiteral("Truck") : QStringLiteral("Driver"), QStringLiteral("savedImportKindText"), kind));
     header->addWidget(kind, 0, Qt::AlignTop);
     if (input.canDelete) {
         auto* bin = new QToolButton(card);
         bin->setObjectName(QStringLiteral("savedImportDelete"));
-        bin->setIcon(materialIconOf(kDeleteGlyph, palette.neutral700, 20));
+        bin->setIcon(materialIconOf(materialIcon::deleteBin, palette.neutral700, 20));
         bin->setToolTip(s(commonTexts::deleteText));
         bin->setAutoRaise(true);
         QObject::connect(bin, &QToolButton::clicked, card, [remove = std::move(remove)] {
@@ -212,11 +207,11 @@ QFrame* savedImportLink(const SavedImportCardInput& input, const AppStrings& s, 
     if (unit) {
         found = input.linkedTruck.has_value();
         linkText = found ? s(commonTexts::truck) + QStringLiteral(": ") + input.linkedTruck->plateNumber : s(record.truckId ? truckLinked : noTruck);
-        linkGlyph = found ? materialIcon::localShipping : record.truckId ? tachoGlyph::link : materialIcon::linkOff;
+        linkGlyph = found ? materialIcon::localShipping : record.truckId ? materialIcon::link : materialIcon::linkOff;
     } else {
         found = input.linkedWorker.has_value();
         linkText = found ? s(commonTexts::worker) + QStringLiteral(": ") + input.linkedWorker->name : s(record.workerId ? workerLinked : noWorker);
-        linkGlyph = found ? tachoGlyph::badge : record.workerId ? tachoGlyph::link : materialIcon::linkOff;
+        linkGlyph = found ? materialIcon::badge : record.workerId ? materialIcon::link : materialIcon::linkOff;
     }
     auto* link = new QFrame(card);
     link->setObjectName(QStringLiteral("savedImportLink"));
@@ -247,19 +242,19 @@ QFrame* savedImportFooter(const TachoImportRecord& record, const AppStrings& s, 
     footerRow->setSpacing(4);
     const QColor muted = palette.neutral600;
     if (record.driverCountryCode && !record.driverCountryCode->isEmpty()) {
-        footerRow->addWidget(glyphLabel(kFlagGlyph, muted, 14, footer));
+        footerRow->addWidget(glyphLabel(materialIcon::flag, muted, 14, footer));
         footerRow->addWidget(plainTextLabel(*record.driverCountryCode, QStringLiteral("savedImportCountry"), footer));
         footerRow->addSpacing(12);
     }
     const QDateTime imported = record.importedAt.toDateTime();
     const QLocale locale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian);
-    footerRow->addWidget(glyphLabel(kCalendarGlyph, muted, 14, footer));
+    footerRow->addWidget(glyphLabel(materialIcon::calendarToday, muted, 14, footer));
     footerRow->addWidget(plainTextLabel(locale.toString(imported, QStringLiteral("dd MMM yyyy")), QStringLiteral("savedImportDay"), footer));
     footerRow->addSpacing(12);
-    footerRow->addWidget(glyphLabel(kClockGlyph, muted, 14, footer));
+    footerRow->addWidget(glyphLabel(materialIcon::schedule, muted, 14, footer));
     footerRow->addWidget(plainTextLabel(locale.toString(imported, QStringLiteral("HH:mm")), QStringLiteral("savedImportTime"), footer));
     footerRow->addStretch(1);
-    footerRow->addWidget(glyphLabel(kChevronGlyph, muted, 18, footer));
+    footerRow->addWidget(glyphLabel(materialIcon::chevronRight, muted, 18, footer));
     return footer;
 }
 

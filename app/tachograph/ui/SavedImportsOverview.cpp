@@ -37,15 +37,6 @@ constexpr TextPair noDriverActivity{"No driver-card activity in this range.", "�
 constexpr TextPair noTruckActivity{"No truck activity in this range.", "Няма дейност от камион за този период."};
 } // namespace savedImportsOverviewTexts
 
-namespace {
-constexpr char16_t kPersonGlyph = 0xe7fd;
-constexpr char16_t kTruckGlyph = 0xe558;
-constexpr char16_t kInfoGlyph = 0xe88e;
-constexpr char16_t kDownloadGlyph = 0xf090;
-constexpr char16_t kDateRangeGlyph = 0xe916;
-
-} // namespace
-
 QWidget* makeTachoStatCard(const QString& objectName, const QString& title, const QString& value, const QString& subtitle, char16_t icon,
                            const QColor& color, bool compact, QWidget* parent)
 {
@@ -113,7 +104,7 @@ SavedImportsOverview::SavedImportsOverview(Inputs in, Actions actions, const Clo
                                .arg(cssColor(p.neutral100), cssColor(p.neutral200)));
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(10, 6, 10, 6);
-        QLabel* icon = plainTextLabel(QString(QChar(kInfoGlyph)), box);
+        QLabel* icon = plainTextLabel(QString(QChar(materialIcon::info)), box);
         icon->setFont(materialIconFont(16));
         icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(p.neutral600)));
         row->addWidget(icon);
@@ -128,7 +119,7 @@ SavedImportsOverview::SavedImportsOverview(Inputs in, Actions actions, const Clo
                 changed(range, preset);
         });
         headerRow->addWidget(chip);
-        auto* exportButton = new QPushButton(materialIconOf(kDownloadGlyph, themeOf(parent).scheme.primary, 18), s(tachographSharedTexts::exportExcel), header);
+        auto* exportButton = new QPushButton(materialIconOf(materialIcon::download, themeOf(parent).scheme.primary, 18), s(tachographSharedTexts::exportExcel), header);
         exportButton->setObjectName(QStringLiteral("savedImportsExport"));
         exportButton->setEnabled(summary.driverCard.dailyRecordCount > 0 || summary.vehicleUnit.dailyRecordCount > 0);
         connect(exportButton, &QPushButton::clicked, this, [run = actions.exportRange] {
@@ -150,15 +141,15 @@ SavedImportsOverview::SavedImportsOverview(Inputs in, Actions actions, const Clo
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
     cards->addWidget(makeTachoStatCard(QStringLiteral("savedImportsDrivers"), s(commonTexts::drivers), QString::number(in.driverImports), s(savedImports),
-                                       kPersonGlyph, QColor(0x3E7DDC), in.compact, this), 1);
+                                       materialIcon::person, QColor(0x3E7DDC), in.compact, this), 1);
     cards->addWidget(makeTachoStatCard(QStringLiteral("savedImportsTrucks"), s(commonTexts::trucks), QString::number(in.truckImports), s(savedImports),
-                                       kTruckGlyph, QColor(0x7ACFD6), in.compact, this), 1);
+                                       materialIcon::localShipping, QColor(0x7ACFD6), in.compact, this), 1);
     column->addLayout(cards);
 
     QWidget* driverPanel = makePeriodSummaryPanel(summary.driverCard.totals, in.effectiveRange, s(driverRange),
-        summary.driverCard.dailyRecordCount == 0 ? std::optional<QString>(s(noDriverActivity)) : std::nullopt, kDateRangeGlyph, this);
+        summary.driverCard.dailyRecordCount == 0 ? std::optional<QString>(s(noDriverActivity)) : std::nullopt, materialIcon::dateRange, this);
     QWidget* truckPanel = makePeriodSummaryPanel(summary.vehicleUnit.totals, in.effectiveRange, s(truckRange),
-        summary.vehicleUnit.dailyRecordCount == 0 ? std::optional<QString>(s(noTruckActivity)) : std::nullopt, kTruckGlyph, this);
+        summary.vehicleUnit.dailyRecordCount == 0 ? std::optional<QString>(s(noTruckActivity)) : std::nullopt, materialIcon::localShipping, this);
     QBoxLayout* panels = in.compact ? static_cast<QBoxLayout*>(new QVBoxLayout) : new QHBoxLayout;
     panels->setSpacing(12);
     panels->addWidget(driverPanel, 1);

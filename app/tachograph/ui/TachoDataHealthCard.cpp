@@ -334,7 +334,7 @@ void TachoDataHealthCard::rebuildSelectedRun()
         auto* line = new QWidget(m_selected);
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        QLabel* text = plainTextLabel(s(tachoNotificationTexts::openFailed), QStringLiteral("tachoSelectedSyncFailed"), line);
+        QLabel* text = plainTextLabel(s(sharedTexts::notificationOpenFailed), QStringLiteral("tachoSelectedSyncFailed"), line);
         text->setWordWrap(true);
         row->addWidget(text, 1);
         auto* retry = new QToolButton(line);
@@ -348,7 +348,7 @@ void TachoDataHealthCard::rebuildSelectedRun()
         return;
     }
     if (!m_selectedRun) {
-        QLabel* gone = plainTextLabel(s(tachoNotificationTexts::openGone), QStringLiteral("tachoSelectedSyncGone"), m_selected);
+        QLabel* gone = plainTextLabel(s(sharedTexts::notificationUnavailable), QStringLiteral("tachoSelectedSyncGone"), m_selected);
         gone->setWordWrap(true);
         layout->addWidget(gone);
         return;

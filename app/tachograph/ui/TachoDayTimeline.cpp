@@ -1,5 +1,6 @@
 #include "tachograph/ui/TachoDayTimeline.h"
 
+#include "core/ui/MaterialIcons.h"
 #include "tachograph/import/TachoDayRange.h"
 #include "tachograph/ui/DayActivityStrip.h"
 #include "tachograph/ui/TachoDayViewParts.h"
@@ -40,7 +41,7 @@ TimelineDayBar::TimelineDayBar(QList<TachoActivity> activities, QWidget* parent)
     if (m_activities.isEmpty()) {
         auto* layout = new QHBoxLayout(this);
         layout->addStretch(1);
-        layout->addWidget(tachoDayParts::iconLabel(tachoDayParts::glyph::timeline, p.neutral500, 20, this));
+        layout->addWidget(tachoDayParts::iconLabel(materialIcon::timeline, p.neutral500, 20, this));
         layout->addWidget(tachoDayParts::styledText(AppStrings::of(parent)(tachoDayTexts::noActivityData), QStringLiteral("tachoTimelineEmpty"), this,
                                      QFont::Normal, p.neutral500));
         layout->addStretch(1);

@@ -132,7 +132,7 @@ void ActivityRecordsView::build(bool table)
     if (m_activities.isEmpty()) {
         m_content->setObjectName(QStringLiteral("tachoNoActivityRecords"));
         column->setContentsMargins(16, 24, 16, 24);
-        column->addWidget(tachoDayParts::iconLabel(tachoDayParts::glyph::eventBusy, p.neutral300, 40, m_content), 0, Qt::AlignHCenter);
+        column->addWidget(tachoDayParts::iconLabel(materialIcon::eventBusy, p.neutral300, 40, m_content), 0, Qt::AlignHCenter);
         QLabel* text = tachoDayParts::styledText(s(noActivityRecords), QStringLiteral("tachoNoActivityRecordsText"), m_content, QFont::Normal, p.neutral500);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
@@ -214,7 +214,7 @@ void ActivityRecordsView::build(bool table)
             top->addWidget(durationChip(formatTachoMinutes(a.durationMinutes, s.language()), item));
             lines->addLayout(top);
             auto* bottom = new QHBoxLayout;
-            bottom->addWidget(tachoDayParts::iconLabel(tachoDayParts::glyph::schedule, p.neutral500, 14, item));
+            bottom->addWidget(tachoDayParts::iconLabel(materialIcon::schedule, p.neutral500, 14, item));
             QLabel* times = plainTextLabel(clockText(a.startTime) + QStringLiteral(" → ") + clockText(a.endTime),
                                            QStringLiteral("tachoActivityTimes"), item);
             times->setFont(tachoDayParts::monospaceFont(times->font()));
@@ -269,7 +269,7 @@ TachoDaySelector::TachoDaySelector(QDate selected, QList<TachoDailyRecord> recor
     navigator->addWidget(step(QStringLiteral("tachoDayPrevious"), materialIcon::chevronLeft, previousDay, -1));
     auto* field = new QPushButton(this);
     field->setObjectName(QStringLiteral("tachoDayField"));
-    field->setIcon(materialIconOf(tachoDayParts::glyph::calendar, p.neutral600, 18));
+    field->setIcon(materialIconOf(materialIcon::calendarToday, p.neutral600, 18));
     // "EEE, d MMM yyyy" in the interface language.
     field->setText(QLocale(AppStrings::of(parent).localeName()).toString(m_selected, QStringLiteral("ddd, d MMM yyyy")));
     field->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 8px; padding: 8px; font-weight: 500; }")
@@ -311,7 +311,7 @@ TachoDaySelector::TachoDaySelector(QDate selected, QList<TachoDailyRecord> recor
             const QString dayMonth = s.isEnglish() ? QStringLiteral("%1/%2").arg(day.day()).arg(day.month()) : day.toString(QStringLiteral("dd.MM"));
             QString text = locale.toString(day, QStringLiteral("ddd")) + u'\n' + dayMonth;
             if (over)
-                chip->setIcon(materialIconOf(tachoDayParts::glyph::warning, chosen ? onPrimary : p.statusOverdue, 14));
+                chip->setIcon(materialIconOf(materialIcon::warning, chosen ? onPrimary : p.statusOverdue, 14));
             chip->setText(text);
             chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3; border-radius: 8px; padding: 6px 8px; "
                                                "font-weight: 600; }")
@@ -352,7 +352,7 @@ QWidget* makeTachoIdentityCard(const TachoDriver& identity, const QList<TachoVeh
                                  p.neutral500, 0.85));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(tachoDayParts::iconTile(unit ? tachoDayParts::glyph::truck : tachoDayParts::glyph::person, p.accentDark, p.neutral100, 44, 24, 8, card), 0, Qt::AlignTop);
+    row->addWidget(tachoDayParts::iconTile(unit ? materialIcon::localShipping : materialIcon::person, p.accentDark, p.neutral100, 44, 24, 8, card), 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
     right->setSpacing(6);
     QString name = unit ? identity.cardNumber.mid(3) : driverDisplayName(identity);
@@ -379,16 +379,16 @@ QWidget* makeTachoIdentityCard(const TachoDriver& identity, const QList<TachoVeh
     if (unit) {
         if (!usages.isEmpty()) {
             const TachoVehicleUsage& usage = usages.first();
-            chip(tachoDayParts::glyph::pin, tachoUsagePlate(usage));
+            chip(materialIcon::locationOn, tachoUsagePlate(usage));
             if (usage.vin && !usage.vin->isEmpty())
-                chip(tachoDayParts::glyph::numbers, *usage.vin);
+                chip(materialIcon::numbers, *usage.vin);
             if (usage.startOdometer && usage.endOdometer)
-                chip(tachoDayParts::glyph::route, formatDistanceKm(static_cast<double>(*usage.endOdometer - *usage.startOdometer), s.language()));
+                chip(materialIcon::route, formatDistanceKm(static_cast<double>(*usage.endOdometer - *usage.startOdometer), s.language()));
         }
     } else {
-        chip(tachoDayParts::glyph::card, identity.cardNumber);
+        chip(materialIcon::creditCard, identity.cardNumber);
     }
-    chip(tachoDayParts::glyph::flag, identity.countryCode);
+    chip(materialIcon::flag, identity.countryCode);
     right->addWidget(chips);
     row->addLayout(right, 1);
     column->addLayout(row);
@@ -400,7 +400,7 @@ QWidget* makeTachoIdentityCard(const TachoDriver& identity, const QList<TachoVeh
     if (!subtitle.isEmpty()) {
         column->addWidget(horizontalRule(card, p.neutral200));
         auto* line = new QHBoxLayout;
-        line->addWidget(tachoDayParts::iconLabel(tachoDayParts::glyph::business, p.neutral500, 16, card));
+        line->addWidget(tachoDayParts::iconLabel(materialIcon::business, p.neutral500, 16, card));
         line->addWidget(tachoDayParts::styledText(subtitle, QStringLiteral("tachoIdentitySubtitle"), card, QFont::Normal, p.neutral600), 1);
         column->addLayout(line);
     }
@@ -431,7 +431,7 @@ QWidget* makeNoDailyRecordsView(const std::optional<TachoDriver>& identity, cons
         column->addWidget(linkPanel);
         linkPanel->show();
     }
-    column->addWidget(tachoDayParts::iconLabel(tachoDayParts::glyph::eventBusy, p.neutral300, 64, inner), 0, Qt::AlignHCenter);
+    column->addWidget(tachoDayParts::iconLabel(materialIcon::eventBusy, p.neutral300, 64, inner), 0, Qt::AlignHCenter);
     QLabel* title = tachoDayParts::styledText(s(noDailyRecords), QStringLiteral("tachoNoDailyRecordsTitle"), inner, QFont::Bold);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -439,7 +439,7 @@ QWidget* makeNoDailyRecordsView(const std::optional<TachoDriver>& identity, cons
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
-    auto* button = new QPushButton(materialIconOf(tachoDayParts::glyph::arrowBack, p.neutral700, 18), s(backToImports), inner);
+    auto* button = new QPushButton(materialIconOf(materialIcon::arrowBack, p.neutral700, 18), s(backToImports), inner);
     button->setObjectName(QStringLiteral("tachoBackToImports"));
     QObject::connect(button, &QPushButton::clicked, inner, [back = std::move(back)] {
         if (back)
@@ -477,7 +477,7 @@ QWidget* makeTachoDamagedNotice(const TachoFile& file, QWidget* parent)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    row->addWidget(tachoDayParts::iconLabel(tachoDayParts::glyph::warning, p.warning, 20, box), 0, Qt::AlignTop);
+    row->addWidget(tachoDayParts::iconLabel(materialIcon::warning, p.warning, 20, box), 0, Qt::AlignTop);
     QLabel* text = plainTextLabel(s(damagedNotice).arg(s(partText), kept), QStringLiteral("tachoDamagedNoticeText"), box);
     text->setWordWrap(true);
     row->addWidget(text, 1);

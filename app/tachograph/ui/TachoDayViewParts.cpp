@@ -15,13 +15,13 @@ namespace quorvane::tachoDayParts {
 char16_t activityGlyph(TachoActivityType type)
 {
     switch (type) {
-    case TachoActivityType::rest: return glyph::bed;
-    case TachoActivityType::availability: return glyph::grid;
-    case TachoActivityType::work: return glyph::build;
-    case TachoActivityType::driving: return glyph::car;
+    case TachoActivityType::rest: return materialIcon::hotel;
+    case TachoActivityType::availability: return materialIcon::gridView;
+    case TachoActivityType::work: return materialIcon::build;
+    case TachoActivityType::driving: return materialIcon::directionsCar;
     case TachoActivityType::unknown: break;
     }
-    return glyph::help;
+    return materialIcon::helpOutline;
 }
 
 TextPair activityLabel(TachoActivityType type)

@@ -58,31 +58,6 @@ inline constexpr TextPair damagedVuTransfer{"the vehicle unit's data", "данн
 
 namespace tachoDayParts {
 
-namespace glyph {
-inline constexpr char16_t bed = 0xe53a;
-inline constexpr char16_t grid = 0xe9b0;
-inline constexpr char16_t build = 0xe869;
-inline constexpr char16_t car = 0xe531;
-inline constexpr char16_t help = 0xe8fd;
-inline constexpr char16_t timeline = 0xe922;
-inline constexpr char16_t eventBusy = 0xe615;
-inline constexpr char16_t calendar = 0xe935;
-inline constexpr char16_t dateRange = 0xe916;
-inline constexpr char16_t route = 0xeacd;
-inline constexpr char16_t warning = 0xe002;
-inline constexpr char16_t schedule = 0xe8b5;
-inline constexpr char16_t truck = 0xe558;
-inline constexpr char16_t hotelBed = 0xe53a;
-inline constexpr char16_t workBag = 0xe8f9;
-inline constexpr char16_t person = 0xe7fd;
-inline constexpr char16_t card = 0xe870;
-inline constexpr char16_t flag = 0xe153;
-inline constexpr char16_t pin = 0xe0c8;
-inline constexpr char16_t numbers = 0xeac7;
-inline constexpr char16_t business = 0xe0af;
-inline constexpr char16_t arrowBack = 0xe5c4;
-} // namespace glyph
-
 char16_t activityGlyph(TachoActivityType type);
 TextPair activityLabel(TachoActivityType type);
 QLabel* iconLabel(char16_t icon, const QColor& color, int pixels, QWidget* parent);

@@ -193,7 +193,7 @@ void TachoImportLinkPanel::rebuild()
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     QLabel* icon = plainTextLabel(QString(), m_content);
-    icon->setPixmap(materialIconOf(m_vehicleUnit ? materialIcon::localShipping : tachoGlyph::badge, palette.accent, 20).pixmap(20, 20));
+    icon->setPixmap(materialIconOf(m_vehicleUnit ? materialIcon::localShipping : materialIcon::badge, palette.accent, 20).pixmap(20, 20));
     header->addWidget(icon);
     QLabel* title = plainTextLabel(s(m_vehicleUnit ? commonTexts::linkedTruck : linkedWorker), QStringLiteral("tachoLinkTitle"), m_content);
     title->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -255,7 +255,7 @@ void TachoImportLinkPanel::rebuild()
         if (workerForm)
             addButton(QStringLiteral("tachoCreateWorker"), s(linked ? tachographSharedTexts::createNew : createWorkerLabel), materialIcon::personAdd,
                 &TachoImportLinkPanel::createWorker);
-        addButton(QStringLiteral("tachoLinkExisting"), s(linked ? changeLink : tachographSharedTexts::linkExisting), tachoGlyph::link,
+        addButton(QStringLiteral("tachoLinkExisting"), s(linked ? changeLink : tachographSharedTexts::linkExisting), materialIcon::link,
             &TachoImportLinkPanel::linkExistingWorker);
         if (linked)
             addButton(QStringLiteral("tachoUnlinkWorker"), s(unlinkLabel), materialIcon::linkOff, &TachoImportLinkPanel::unlinkWorker);
@@ -421,7 +421,7 @@ void TachoSubjectLinkControl::rebuild()
     m_content = new QWidget(this);
     auto* row = new FlowLayout(m_content, 8);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* link = new QPushButton(materialIconOf(tachoGlyph::link, palette.accent, 16), s(m_workerId ? changeLink : tachographSharedTexts::linkExisting), m_content);
+    auto* link = new QPushButton(materialIconOf(materialIcon::link, palette.accent, 16), s(m_workerId ? changeLink : tachographSharedTexts::linkExisting), m_content);
     link->setObjectName(QStringLiteral("tachoSubjectLink"));
     link->setEnabled(!m_busy);
     connect(link, &QPushButton::clicked, this, [this] {

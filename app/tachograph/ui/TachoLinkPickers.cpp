@@ -24,7 +24,6 @@ namespace quorvane {
 namespace tachoLinkPickerTexts {
 constexpr TextPair workerSearch{"Search workers", "Търси служители"};
 constexpr TextPair workerEmpty{"No workers match this search.", "Няма служители, които да съвпадат с това търсене."};
-constexpr TextPair truckTitle{"Link truck", "Свържи камион"};
 } // namespace tachoLinkPickerTexts
 
 TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, Entry>>(const QString&)> entriesFor, const QString& query,
@@ -36,12 +35,12 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
     const AppPalette& palette = AppPalette::of(parent);
     const bool workers = kind == Kind::workers;
     setObjectName(workers ? QStringLiteral("workerLinkPicker") : QStringLiteral("truckLinkPicker"));
-    setWindowTitle(s(workers ? tachographSharedTexts::linkExisting : truckTitle));
+    setWindowTitle(s(workers ? tachographSharedTexts::linkExisting : tachographSharedTexts::linkTruck));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
-    QLabel* title = plainTextLabel(s(workers ? tachographSharedTexts::linkExisting : truckTitle), QStringLiteral("tachoLinkPickerTitle"), this);
+    QLabel* title = plainTextLabel(s(workers ? tachographSharedTexts::linkExisting : tachographSharedTexts::linkTruck), QStringLiteral("tachoLinkPickerTitle"), this);
     QFont font = title->font();
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() * 1.25);
@@ -70,7 +69,7 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     if (canCreate) {
-        auto* create = new QPushButton(materialIconOf(workers ? materialIcon::personAdd : tachoGlyph::addRoad, palette.accent, 18),
+        auto* create = new QPushButton(materialIconOf(workers ? materialIcon::personAdd : materialIcon::addRoad, palette.accent, 18),
             s(workers ? tachographSharedTexts::createNew : commonTexts::addTruck), this);
         create->setObjectName(QStringLiteral("tachoLinkPickerCreate"));
         connect(create, &QPushButton::clicked, this, [this] {

@@ -20,21 +20,6 @@ namespace quorvane {
 
 class ProviderContainer;
 
-// Glyphs of the Material icons font that only the tachograph pages draw.
-namespace tachoGlyph {
-inline constexpr char16_t link = 0xe157;
-inline constexpr char16_t badge = 0xea67;
-inline constexpr char16_t addRoad = 0xef3b;
-} // namespace tachoGlyph
-
-// What a card says of the item a notification opened when it cannot show it.
-namespace tachoNotificationTexts {
-inline constexpr TextPair openFailed{"Could not open this notification. Please try again.",
-    "Известието не може да се отвори. Опитайте отново."};
-inline constexpr TextPair openGone{"This notification is no longer available or you do not have access to it.",
-    "Това известие вече не е налично или нямате достъп до него."};
-} // namespace tachoNotificationTexts
-
 // The page title: bold, larger than the body text.
 QLabel* tachoPageTitle(const QString& objectName, QWidget* parent);
 

@@ -80,10 +80,8 @@ constexpr TextPair liveUnavailable{"Live updates are unavailable. Imports still 
     "Обновяването в реално време е недостъпно. Импортите продължават да се обновяват периодично."};
 constexpr TextPair refreshFailed{"Imports could not be refreshed. Previously loaded data is shown.",
     "Импортите не можаха да се обновят. Показани са последно заредените данни."};
-constexpr TextPair days{"days", "Дни"};
 constexpr TextPair searchHint{"Search by driver, truck, plate, file name...", "Търсене по шофьор, камион, рег. номер, име на файл..."};
 constexpr TextPair clearSearch{"Clear search", "Изчисти търсенето"};
-constexpr TextPair all{"All", "Всички"};
 constexpr TextPair clearFilter{"Clear (", "Изчисти ("};
 // The list's count: of every import, or of those matching the search and kind among them.
 constexpr TextPair countTotal{"%1 total", "%1 общо"};
@@ -739,7 +737,7 @@ void TachoScreen::refreshFilterBar(const TachoImportCounts& list, bool filtered,
     m_searchClear->setToolTip(s(clearSearch));
     m_searchClear->setVisible(!m_search->text().isEmpty());
     const int counts[] = {list.imports, list.imports - list.vehicleUnits, list.vehicleUnits};
-    const TextPair chipTexts[] = {all, commonTexts::drivers, commonTexts::trucks};
+    const TextPair chipTexts[] = {commonTexts::all, commonTexts::drivers, commonTexts::trucks};
     for (int i = 0; i < m_filterChips.size(); ++i) {
         m_filterChips[i]->setText(s(chipTexts[i]) + QStringLiteral(" (%1)").arg(counts[i]));
         m_filterChips[i]->setChecked(int(m_filter) == i);

@@ -1,6 +1,7 @@
 #include "tachograph/ui/TachoSummaryPanels.h"
 
 #include "core/shell/CommonTexts.h"
+#include "core/ui/MaterialIcons.h"
 #include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/DayActivityStrip.h"
 #include "tachograph/ui/TachoDayViewParts.h"
@@ -69,7 +70,7 @@ QWidget* makeSummaryMetricTile(const SummaryMetric& metric, QWidget* parent)
         auto* row = new QHBoxLayout(badge);
         row->setContentsMargins(8, 4, 8, 4);
         row->setSpacing(4);
-        row->addWidget(tachoDayParts::iconLabel(tachoDayParts::glyph::warning, p.statusOverdue, 14, badge));
+        row->addWidget(tachoDayParts::iconLabel(materialIcon::warning, p.statusOverdue, 14, badge));
         row->addWidget(tachoDayParts::styledText(s(limit), QStringLiteral("tachoLimitText"), badge, QFont::DemiBold, p.statusOverdue));
         top->addWidget(badge);
     }
@@ -139,7 +140,7 @@ QWidget* makeDailySummaryPanel(const std::optional<TachoDailyRecord>& record, QW
     metrics.append(SummaryMetric{.type = TachoActivityType::availability, .minutes = record ? record->totalAvailabilityMinutes : 0});
     if (record && record->distanceKm)
         metrics.append(SummaryMetric{.type = TachoActivityType::driving, .label = s(commonTexts::distance), .valueText = formatDistanceKm(*record->distanceKm, s.language()),
-                                     .icon = tachoDayParts::glyph::route});
+                                     .icon = materialIcon::route});
     auto* wrap = metricWrap(metrics, parent);
     QList<QWidget*> children{wrap};
     if (record && !record->vehicleRegistrations.isEmpty()) {
@@ -150,7 +151,7 @@ QWidget* makeDailySummaryPanel(const std::optional<TachoDailyRecord>& record, QW
         children.append(vehicles);
     }
     return makeTachoSummaryPanel(QStringLiteral("tacho-daily-summary-panel"), s(dailySummary),
-                                 record ? formatTachoDay(tachoRecordDay(record->date), s.language()) : QString(), tachoDayParts::glyph::calendar, children, parent);
+                                 record ? formatTachoDay(tachoRecordDay(record->date), s.language()) : QString(), materialIcon::calendarToday, children, parent);
 }
 
 QWidget* makePeriodSummaryPanel(const TachoActivityTotals& totals, const std::optional<TachoDayRange>& range, const QString& title,
@@ -169,15 +170,15 @@ QWidget* makePeriodSummaryPanel(const TachoActivityTotals& totals, const std::op
         children.append(message);
     }
     QList<SummaryMetric> metrics{
-        SummaryMetric{.type = TachoActivityType::driving, .minutes = totals.drivingMinutes, .label = s(tachographSharedTexts::driving), .icon = tachoDayParts::glyph::truck, .color = QColor(0x3E7DDC)},
-        SummaryMetric{.type = TachoActivityType::rest, .minutes = totals.restMinutes, .label = s(tachographSharedTexts::rest), .icon = tachoDayParts::glyph::hotelBed, .color = QColor(0x2FA56A)},
-        SummaryMetric{.type = TachoActivityType::work, .minutes = totals.workMinutes, .label = s(tachographSharedTexts::work), .icon = tachoDayParts::glyph::workBag, .color = QColor(0xD8940F)},
-        SummaryMetric{.type = TachoActivityType::availability, .minutes = totals.availabilityMinutes, .label = s(commonTexts::availability), .icon = tachoDayParts::glyph::schedule,
+        SummaryMetric{.type = TachoActivityType::driving, .minutes = totals.drivingMinutes, .label = s(tachographSharedTexts::driving), .icon = materialIcon::localShipping, .color = QColor(0x3E7DDC)},
+        SummaryMetric{.type = TachoActivityType::rest, .minutes = totals.restMinutes, .label = s(tachographSharedTexts::rest), .icon = materialIcon::hotel, .color = QColor(0x2FA56A)},
+        SummaryMetric{.type = TachoActivityType::work, .minutes = totals.workMinutes, .label = s(tachographSharedTexts::work), .icon = materialIcon::work, .color = QColor(0xD8940F)},
+        SummaryMetric{.type = TachoActivityType::availability, .minutes = totals.availabilityMinutes, .label = s(commonTexts::availability), .icon = materialIcon::schedule,
          .color = QColor(0x64748B)},
     };
     if (totals.distanceKm)
         metrics.append(SummaryMetric{.type = TachoActivityType::driving, .label = s(commonTexts::distance), .valueText = formatDistanceKm(*totals.distanceKm, s.language()),
-                                     .icon = tachoDayParts::glyph::route, .color = QColor(0x475569)});
+                                     .icon = materialIcon::route, .color = QColor(0x475569)});
     children.append(metricWrap(metrics, parent));
     const QString subtitle = range ? formatTachoDay(range->start, s.language()) + QStringLiteral(" – ") + formatTachoDay(range->end, s.language()) : QString();
     return makeTachoSummaryPanel(QStringLiteral("tacho-period-summary-panel"), title.isEmpty() ? s(periodSummary) : title, subtitle, icon,
@@ -190,7 +191,7 @@ SummaryPanels::SummaryPanels(std::optional<TachoDailyRecord> record, TachoActivi
 {
     setObjectName(QStringLiteral("tachoSummaryPanels"));
     m_daily = makeDailySummaryPanel(record, parent ? parent : this);
-    m_period = makePeriodSummaryPanel(totals, range, QString(), std::nullopt, tachoDayParts::glyph::dateRange, parent ? parent : this);
+    m_period = makePeriodSummaryPanel(totals, range, QString(), std::nullopt, materialIcon::dateRange, parent ? parent : this);
     m_daily->setParent(this);
     m_period->setParent(this);
     arrange(false);

@@ -41,7 +41,6 @@ constexpr TextPair otherWork{"Other work", "Друга работа"};
 } // namespace workOrderTachoTexts
 
 namespace {
-constexpr char16_t kVerifiedGlyph = 0xef76;
 }
 
 WorkOrderTachoCard::WorkOrderTachoCard(ProviderContainer& account, Trip workOrder, QWidget* parent)
@@ -174,7 +173,7 @@ void WorkOrderTachoCard::rebuild()
         const QColor colour = summary.isComplete ? p.success : p.warning;
         auto* coverage = new QHBoxLayout;
         coverage->setSpacing(4);
-        QLabel* icon = plainTextLabel(QString(QChar(kVerifiedGlyph)), box);
+        QLabel* icon = plainTextLabel(QString(QChar(materialIcon::verified)), box);
         icon->setFont(materialIconFont(16));
         icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(colour)));
         coverage->addWidget(icon);

@@ -37,7 +37,6 @@ constexpr TextPair kSuggestionText{"Volume and delivery addresses determine the 
                                    "revenue; carrier cost is preserved.",
     "Обемът и адресите за доставка определят предложението. Приложете го изрично, за да обновите прихода; цената на "
     "превозвача се запазва."};
-constexpr char16_t kPriceCheckGlyph = 0xf04b;
 
 // The party of the current mode: the supplier of a forwarded order, else the customer.
 std::optional<Customer> suggestionParty(ProviderContainer& account)
@@ -203,7 +202,7 @@ void AustrotermTariffPanel::render()
     else
         m_summary->setText(s(tariffsSharedTexts::austrotermImportNoTariff));
     m_apply->setText(s(tariffsSharedTexts::applyTariff));
-    m_apply->setIcon(materialIconOf(kPriceCheckGlyph, themeOf(this).scheme.primary, 18));
+    m_apply->setIcon(materialIconOf(materialIcon::priceCheck, themeOf(this).scheme.primary, 18));
     m_apply->setEnabled(priced);
 }
 

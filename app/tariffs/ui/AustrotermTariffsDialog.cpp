@@ -239,7 +239,7 @@ void AustrotermTariffsDialog::presentList()
             auto* edit = new QToolButton(card);
             edit->setObjectName(u"austroterm-edit:"_s + destination.id);
             edit->setToolTip(s(commonTexts::edit));
-            edit->setIcon(materialIconOf(kTariffEditGlyph, iconColour, 20));
+            edit->setIcon(materialIconOf(materialIcon::edit, iconColour, 20));
             connect(edit, &QToolButton::clicked, this, [this, destination] { openEditor(destination); });
             row->addWidget(edit, 0, Qt::AlignTop);
             m_listColumn->addWidget(card);

@@ -645,7 +645,7 @@ void BaumitTariffsDialog::presentList()
         auto* edit = new QToolButton(card);
         edit->setObjectName(u"baumit-edit:"_s + destination.id);
         edit->setToolTip(s(commonTexts::edit));
-        edit->setIcon(materialIconOf(kTariffEditGlyph, iconColour, 20));
+        edit->setIcon(materialIconOf(materialIcon::edit, iconColour, 20));
         edit->setEnabled(actionable);
         connect(edit, &QToolButton::clicked, this, [this, destination] { openEditor(destination); });
         head->addWidget(edit);

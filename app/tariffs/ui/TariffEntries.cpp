@@ -24,9 +24,6 @@ namespace quorvane {
 
 namespace {
 constexpr TextPair kAustroterm{"Austroterm", "Аустротерм"};
-constexpr char16_t kTableViewGlyph = 0xf1be;
-constexpr char16_t kPriceChangeGlyph = 0xf04a;
-constexpr char16_t kTableChartGlyph = 0xe265;
 
 template<typename Config>
 bool holdsConfig(const AsyncValue<std::optional<Config>>& config)
@@ -84,7 +81,7 @@ void TariffEntry::present()
 
 QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWidget* parent)
 {
-    auto* report = new TariffEntry(tariffsSharedTexts::baumitExcel, kTableViewGlyph, compact,
+    auto* report = new TariffEntry(tariffsSharedTexts::baumitExcel, materialIcon::tableView, compact,
         [&account] { return holdsConfig(account.read(baumitImportConfigProvider)); }, parent);
     report->setObjectName(compact ? u"baumitReportCompactEntry"_s : u"baumitReportEntry"_s);
     report->follow(account.listen(baumitImportConfigProvider, [entry = QPointer<TariffEntry>(report)] {
@@ -95,7 +92,7 @@ QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWid
         showTariffDialog(new BaumitReportDialog(account, systemTariffReportDestination(account, false), report->window()));
     });
 
-    auto* baumit = new TariffEntry(tariffsSharedTexts::baumitTariffs, kPriceChangeGlyph, compact,
+    auto* baumit = new TariffEntry(tariffsSharedTexts::baumitTariffs, materialIcon::priceChange, compact,
         [&account] { return holdsConfig(account.read(baumitImportConfigProvider)); }, parent);
     baumit->setObjectName(compact ? u"baumitTariffsCompactEntry"_s : u"baumitTariffsEntry"_s);
     baumit->follow(account.listen(baumitImportConfigProvider, [entry = QPointer<TariffEntry>(baumit)] {
@@ -106,7 +103,7 @@ QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWid
         showTariffDialog(new BaumitTariffsDialog(account, systemBaumitTariffFiles(), baumit->window()));
     });
 
-    auto* austroterm = new TariffEntry(kAustroterm, kTableChartGlyph, compact,
+    auto* austroterm = new TariffEntry(kAustroterm, materialIcon::tableChart, compact,
         [&account] { return holdsConfig(account.read(austrotermConfigProvider)); }, parent);
     austroterm->setObjectName(compact ? u"austrotermCompactEntry"_s : u"austrotermEntry"_s);
     austroterm->setPopupMode(QToolButton::InstantPopup);

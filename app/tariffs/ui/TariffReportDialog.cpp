@@ -28,10 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-namespace {
-constexpr char16_t kTariffReportDownloadGlyph = 0xe2c4;
-} // namespace
-
 TariffReportDialog::TariffReportDialog(ProviderContainer& account, WorkbookDestination destination,
     TariffReportProfile profile, QWidget* parent)
     : QDialog(parent), m_account(account), m_destination(std::move(destination)), m_profile(std::move(profile)),
@@ -279,7 +275,7 @@ void TariffReportDialog::present()
     m_close->setText(s(commonTexts::close));
     m_close->setEnabled(!m_running);
     m_run->setText(s(m_profile.run));
-    m_run->setIcon(materialIconOf(kTariffReportDownloadGlyph, m_running || locked() ? scheme.onSurfaceVariant : scheme.primary, 18));
+    m_run->setIcon(materialIconOf(materialIcon::fileDownload, m_running || locked() ? scheme.onSurfaceVariant : scheme.primary, 18));
     m_run->setEnabled(canRun());
 }
 

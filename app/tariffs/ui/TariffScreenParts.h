@@ -45,7 +45,6 @@ inline constexpr TextPair kAustrotermPriceLabels[3] = {
     {"80 m³ (one address, 70 m³ or more)", "80 м³ (един адрес, 70 м³ и повече)"},
     {"80 m³ / two addresses", "80 м³ / два адреса"},
 };
-inline constexpr char16_t kTariffEditGlyph = 0xe3c9;
 
 // The user signed in to the account's backend client now, none when nobody is.
 std::optional<QString> tariffScreenUser(ProviderContainer& account);

@@ -69,7 +69,7 @@ AcceptInvitationScreen::AcceptInvitationScreen(std::unique_ptr<AcceptInvitationP
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(12);
     layout->setContentsMargins(16, 24, 16, 24);
-    auto* icon = new MaterialIconLabel(teamIcons::groupAdd, 64, column);
+    auto* icon = new MaterialIconLabel(materialIcon::groupAdd, 64, column);
     icon->setColor(themeOf(this).scheme.primary);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     m_title = plainTextLabel(column);
@@ -91,7 +91,7 @@ AcceptInvitationScreen::AcceptInvitationScreen(std::unique_ptr<AcceptInvitationP
     m_code = new QLineEdit(column);
     m_code->setObjectName(QStringLiteral("invitationCode"));
     m_code->setMinimumHeight(40);
-    m_code->addAction(materialIconOf(teamIcons::key, themeOf(this).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    m_code->addAction(materialIconOf(materialIcon::key, themeOf(this).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     installCodeInputRules(m_code, 8);
     connect(m_code, &QLineEdit::returnPressed, this, &AcceptInvitationScreen::lookUpInvitationCode);
     codeRow->addWidget(m_code, 1);

@@ -44,8 +44,6 @@ constexpr TextPair kReason{"Reason (optional)", "Причина (незадъл�
 constexpr TextPair kReasonHint{"Duplicate company, invalid requester, etc.", "Дублирана фирма, невалиден заявител и др."};
 constexpr TextPair kApproved{"Company approved", "Компанията е одобрена"};
 constexpr TextPair kRejected{"Company rejected", "Компанията е отхвърлена"};
-constexpr char16_t kPersonGlyph = 0xe7fd;
-constexpr char16_t kVerifiedUserGlyph = 0xe8e8;
 
 QWidget* messageView(const QString& text, QWidget* parent)
 {
@@ -196,7 +194,7 @@ void CompanyVerificationView::rebuild()
             auto* empty = new QWidget(this);
             empty->setObjectName(QStringLiteral("noPendingClaims"));
             auto* emptyLayout = new QVBoxLayout(empty);
-            auto* icon = new MaterialIconLabel(teamIcons::verified, 64, empty);
+            auto* icon = new MaterialIconLabel(materialIcon::verified, 64, empty);
             icon->setColor(themeOf(this).scheme.onSurfaceVariant);
             emptyLayout->addWidget(icon, 0, Qt::AlignHCenter);
             auto* text = plainTextLabel(s(kEmpty), empty);
@@ -221,7 +219,7 @@ QWidget* CompanyVerificationView::claimCard(const CompanyVerificationClaim& clai
     card->setStyleSheet(QStringLiteral("#claimCard { border: 1px solid %1; border-radius: 12px; }").arg(cssColor(scheme.outlineVariant)));
     auto* layout = new QVBoxLayout(card);
     auto* header = new QHBoxLayout;
-    auto* icon = new MaterialIconLabel(kVerifiedUserGlyph, 28, card);
+    auto* icon = new MaterialIconLabel(materialIcon::verifiedUser, 28, card);
     icon->setColor(scheme.primary);
     header->addWidget(icon);
     auto* titles = new QVBoxLayout;
@@ -244,7 +242,7 @@ QWidget* CompanyVerificationView::claimCard(const CompanyVerificationClaim& clai
     for (const auto& part : {claim.ownerName, claim.ownerEmail})
         if (part && !part->isEmpty())
             requester << *part;
-    layout->addWidget(infoRow(kPersonGlyph, s(kRequester), requester.join(QStringLiteral(" • ")), card));
+    layout->addWidget(infoRow(materialIcon::person, s(kRequester), requester.join(QStringLiteral(" • ")), card));
     if (claim.address && !claim.address->trimmed().isEmpty())
         layout->addWidget(infoRow(materialIcon::locationOn, s(commonTexts::address), *claim.address, card));
     layout->addWidget(infoRow(materialIcon::schedule, s(kCreated), createdText(claim.createdAt), card));

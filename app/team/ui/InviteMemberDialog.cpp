@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -10,6 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "team/ui/TeamDialogs.h"
 #include "team/ui/TeamDialogsParts.h"
+#include "team/ui/TeamSharedTexts.h"
 #include "team/ui/TeamWidgets.h"
 
 #include <QPushButton>
@@ -21,8 +23,6 @@ namespace quorvane {
 namespace {
 
 using teamDialogsParts::dragHandle;
-using teamDialogsParts::kDialogCancel;
-using teamDialogsParts::kInviteTitle;
 using teamDialogsParts::kSend;
 
 } // namespace
@@ -33,15 +33,15 @@ InviteMemberDialog::InviteMemberDialog(QWidget* parent) : QDialog(parent)
     // Wide enough for the address and the two role segments side by side.
     setMinimumWidth(440);
     const AppStrings& s = AppStrings::of(parent);
-    setWindowTitle(s(kInviteTitle));
+    setWindowTitle(s(teamSharedTexts::inviteTeamMember));
     auto* layout = new QVBoxLayout(this);
-    auto* title = plainTextLabel(s(kInviteTitle), this);
+    auto* title = plainTextLabel(s(teamSharedTexts::inviteTeamMember), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
     m_form = new InvitationForm(this, parent ? parent : this, layout, false);
-    addDialogFooter(this, layout, QStringLiteral("inviteCancel"), s(kDialogCancel), QStringLiteral("inviteSend"), s(kSend));
+    addDialogFooter(this, layout, QStringLiteral("inviteCancel"), s(commonTexts::cancel), QStringLiteral("inviteSend"), s(kSend));
     // Send closes only with a usable address.
     if (auto* sendButton = findChild<QPushButton*>(QStringLiteral("inviteSend"))) {
         sendButton->disconnect(this);

@@ -93,7 +93,7 @@ OnboardingScreen::OnboardingScreen(std::unique_ptr<OnboardingPorts> ports, std::
     m_stack->addWidget(buildChoice());
 
     m_signOut = variantButton(QStringLiteral("onboardingSignOut"), QString(), "text", nullptr);
-    m_signOut->setIcon(materialIconOf(teamIcons::logout, themeOf(this).scheme.primary, 18));
+    m_signOut->setIcon(materialIconOf(materialIcon::logout, themeOf(this).scheme.primary, 18));
     connect(m_signOut, &QPushButton::clicked, this, [this] {
         m_ports->signOut();
     });
@@ -209,14 +209,14 @@ QWidget* OnboardingScreen::buildChoice()
     grid->setContentsMargins(0, 8, 0, 0);
     grid->setSpacing(16);
 
-    m_joinCard = new OnboardingChoiceCard(QStringLiteral("joinCard"), teamIcons::key, m_cards);
+    m_joinCard = new OnboardingChoiceCard(QStringLiteral("joinCard"), materialIcon::key, m_cards);
     m_code = field(QStringLiteral("onboardingInviteCode"), m_joinCard);
     installCodeInputRules(m_code, 8);
     connect(m_code, &QLineEdit::returnPressed, this, &OnboardingScreen::openAcceptInvitation);
     m_joinCard->content()->addWidget(fieldLabel(m_code));
     m_joinCard->content()->addWidget(m_code);
     m_join = variantButton(QStringLiteral("onboardingJoin"), QString(), "filled", m_joinCard);
-    m_join->setIcon(materialIconOf(teamIcons::groupAdd, themeOf(this).scheme.onPrimary, 18));
+    m_join->setIcon(materialIconOf(materialIcon::groupAdd, themeOf(this).scheme.onPrimary, 18));
     connect(m_join, &QPushButton::clicked, this, &OnboardingScreen::openAcceptInvitation);
     m_joinCard->content()->addSpacing(4);
     m_joinCard->content()->addWidget(m_join);
@@ -252,7 +252,7 @@ QWidget* OnboardingScreen::buildChoice()
     m_create = new BusyButton(m_createCard);
     m_create->setObjectName(QStringLiteral("onboardingCreate"));
     m_create->setProperty("variant", "filled");
-    m_create->setIcon(materialIconOf(teamIcons::addBusiness, themeOf(this).scheme.onPrimary, 18));
+    m_create->setIcon(materialIconOf(materialIcon::addBusiness, themeOf(this).scheme.onPrimary, 18));
     connect(m_create, &QPushButton::clicked, this, &OnboardingScreen::validateAndCreateCompany);
     m_createCard->content()->addWidget(m_create);
 

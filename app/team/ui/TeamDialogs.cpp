@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -10,6 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "team/ui/InviteMemberDialog.h"
 #include "team/ui/TeamDialogsParts.h"
+#include "team/ui/TeamSharedTexts.h"
 #include "team/ui/TeamWidgets.h"
 
 #include <QApplication>
@@ -34,14 +36,7 @@ using teamDialogsParts::kAdminInfo;
 using teamDialogsParts::kCopied;
 using teamDialogsParts::kCopy;
 using teamDialogsParts::kCreatedFor;
-using teamDialogsParts::kDialogCancel;
-using teamDialogsParts::kDialogDemote;
-using teamDialogsParts::kDialogPromote;
-using teamDialogsParts::kDialogRole;
-using teamDialogsParts::kDone;
-using teamDialogsParts::kEmail;
 using teamDialogsParts::kEmailHint;
-using teamDialogsParts::kInviteTitle;
 using teamDialogsParts::kMember;
 using teamDialogsParts::kMemberInfo;
 using teamDialogsParts::kRemoveFromTeam;
@@ -67,7 +62,7 @@ QFrame* invitationCodeBox(QWidget* context, QWidget* owner, const QString& code)
     codeLabel->setFont(big);
     codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     boxRow->addWidget(codeLabel, 1);
-    auto* copy = iconToolButton(QStringLiteral("copyInvitationCode"), teamIcons::contentCopy, themeOf(context).scheme.primary, s(kCopy), box);
+    auto* copy = iconToolButton(QStringLiteral("copyInvitationCode"), materialIcon::contentCopy, themeOf(context).scheme.primary, s(kCopy), box);
     QObject::connect(copy, &QToolButton::clicked, box, [box, code, copied = s(kCopied)] {
         QApplication::clipboard()->setText(code);
         showSnackMessage(box, copied);
@@ -101,7 +96,7 @@ QCoro::Task<bool> askAlertConfirmation(QWidget* context, QString title, QString 
     auto* text = plainTextLabel(message, dialog);
     text->setWordWrap(true);
     layout->addWidget(text);
-    addDialogFooter(dialog, layout, QStringLiteral("teamConfirmCancel"), s(kDialogCancel), QStringLiteral("teamConfirmAccept"), confirmLabel);
+    addDialogFooter(dialog, layout, QStringLiteral("teamConfirmCancel"), s(commonTexts::cancel), QStringLiteral("teamConfirmAccept"), confirmLabel);
     if (auto* accept = dialog->findChild<QPushButton*>(QStringLiteral("teamConfirmAccept")))
         accept->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
                                   .arg(cssColor(themeOf(context).scheme.error), cssColor(themeOf(context).scheme.onError)));
@@ -121,12 +116,12 @@ InvitationForm::InvitationForm(QWidget* owner, QWidget* context, QBoxLayout* lay
 {
     const AppStrings& s = AppStrings::of(context);
     const AppTheme& theme = themeOf(context);
-    layout->addWidget(plainTextLabel(s(kEmail), owner));
+    layout->addWidget(plainTextLabel(s(commonTexts::emailAddress), owner));
     m_email = new QLineEdit(owner);
     m_email->setObjectName(QStringLiteral("inviteEmail"));
     m_email->setPlaceholderText(s(kEmailHint));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_email->addAction(materialIconOf(teamIcons::mail, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    m_email->addAction(materialIconOf(materialIcon::mail, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     layout->addWidget(m_email);
     m_emailError = plainTextLabel(owner);
     m_emailError->setObjectName(QStringLiteral("inviteEmailError"));
@@ -135,13 +130,13 @@ InvitationForm::InvitationForm(QWidget* owner, QWidget* context, QBoxLayout* lay
     layout->addWidget(m_emailError);
     // A message about an address goes once the address is changed.
     connect(m_email, &QLineEdit::textChanged, m_emailError, &QLabel::hide);
-    layout->addWidget(plainTextLabel(s(kDialogRole), owner));
+    layout->addWidget(plainTextLabel(s(teamSharedTexts::role), owner));
     auto* roles = new QHBoxLayout;
     roles->setSpacing(tiles ? 12 : 0);
     auto* group = new QButtonGroup(owner);
     group->setExclusive(true);
     for (const auto& [value, label, glyph] : {std::tuple{"member", kMember, materialIcon::personOutline},
-             std::tuple{"admin", kAdmin, teamIcons::adminPanel}}) {
+             std::tuple{"admin", kAdmin, materialIcon::adminPanelSettings}}) {
         auto* button = variantButton(QStringLiteral("inviteRole_") + QString::fromLatin1(value), s(label), "outlined", owner);
         button->setCheckable(true);
         button->setChecked(m_role == QLatin1String(value));
@@ -218,7 +213,7 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> askInviteTeamMemberSheet
     if (!context)
         co_return std::nullopt;
     AppBottomSheet::Options options;
-    options.title = AppStrings::of(context)(kInviteTitle);
+    options.title = AppStrings::of(context)(teamSharedTexts::inviteTeamMember);
     options.showCancelButton = true;
     const std::optional<QVariant> value = co_await showAppBottomSheet(context, new InviteMemberSheet(context), options);
     const QStringList pair = value ? value->toStringList() : QStringList();
@@ -246,7 +241,7 @@ QCoro::Task<void> showInvitationSentDialog(QWidget* context, QString code, QStri
     layout->addWidget(plainTextLabel(s(kCreatedFor) + email, dialog));
     layout->addWidget(plainTextLabel(s(kShare), dialog));
     layout->addWidget(invitationCodeBox(context, dialog, code));
-    auto* done = variantButton(QStringLiteral("invitationSentDone"), s(kDone), "filled", dialog);
+    auto* done = variantButton(QStringLiteral("invitationSentDone"), s(commonTexts::done), "filled", dialog);
     QObject::connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
     layout->addWidget(done, 0, Qt::AlignRight);
     co_await openAndAwait(dialog);
@@ -277,7 +272,7 @@ QCoro::Task<void> showInvitationSentSheet(QWidget* context, QString code, QStrin
     layout->addWidget(createdFor);
     layout->addWidget(plainTextLabel(s(kShare), content), 0, Qt::AlignHCenter);
     layout->addWidget(invitationCodeBox(context, content, code));
-    auto* done = variantButton(QStringLiteral("invitationSentDone"), s(kDone), "filled", content);
+    auto* done = variantButton(QStringLiteral("invitationSentDone"), s(commonTexts::done), "filled", content);
     done->setMinimumHeight(48);
     QObject::connect(done, &QPushButton::clicked, content, [content] {
         if (AppBottomSheet* sheet = enclosingSheet(content))
@@ -315,10 +310,10 @@ QCoro::Task<std::optional<QString>> chooseMemberAction(QWidget* context, QString
         layout->addWidget(button);
     };
     if (role == u"member")
-        entry("memberActionPromote", materialIcon::arrowUpward, s(kDialogPromote), QStringLiteral("admin"), false);
+        entry("memberActionPromote", materialIcon::arrowUpward, s(teamSharedTexts::promoteToAdmin), QStringLiteral("admin"), false);
     if (role == u"admin")
-        entry("memberActionDemote", materialIcon::arrowDownward, s(kDialogDemote), QStringLiteral("member"), false);
-    entry("memberActionRemove", teamIcons::personRemove, s(kRemoveFromTeam), QStringLiteral("remove"), true);
+        entry("memberActionDemote", materialIcon::arrowDownward, s(teamSharedTexts::demoteToMember), QStringLiteral("member"), false);
+    entry("memberActionRemove", materialIcon::personRemove, s(kRemoveFromTeam), QStringLiteral("remove"), true);
     AppBottomSheet::Options options;
     options.showCloseButton = false;
     const std::optional<QVariant> value = co_await showAppBottomSheet(context, content, options);

@@ -16,11 +16,7 @@ namespace quorvane {
 
 namespace teamDialogsParts {
 
-inline constexpr TextPair kDialogCancel{"Cancel", "Отказ"};
-inline constexpr TextPair kInviteTitle{"Invite Team Member", "Покани член на екипа"};
-inline constexpr TextPair kEmail{"Email Address", "Имейл адрес"};
 inline constexpr TextPair kEmailHint{"colleague@company.com", "kolega@firma.bg"};
-inline constexpr TextPair kDialogRole{"Role", "Роля"};
 inline constexpr TextPair kMember{"Member", "Член"};
 inline constexpr TextPair kAdmin{"Admin", "Администратор"};
 inline constexpr TextPair kAdminInfo{"Admins can invite and manage team members", "Администраторите могат да канят и управляват членове на екипа"};
@@ -31,9 +27,6 @@ inline constexpr TextPair kCreatedFor{"Invitation created for ", "Поканат
 inline constexpr TextPair kShare{"Share this code with the user:", "Споделете този код с потребителя:"};
 inline constexpr TextPair kCopy{"Copy code", "Копирай кода"};
 inline constexpr TextPair kCopied{"Code copied!", "Кодът е копиран!"};
-inline constexpr TextPair kDone{"Done", "Готово"};
-inline constexpr TextPair kDialogPromote{"Promote to Admin", "Повиши до администратор"};
-inline constexpr TextPair kDialogDemote{"Demote to Member", "Понижи до член"};
 inline constexpr TextPair kRemoveFromTeam{"Remove from Team", "Премахни от екипа"};
 
 // The short rounded bar at the top of a sheet (40 by 4).

@@ -121,7 +121,7 @@ bool addTeamListState(QVBoxLayout* section, const AsyncValue<QList<Row>>& read, 
     if (read.hasValue())
         last = read.value();
     if (read.hasError()) {
-        section->addWidget(stateBox(name + QStringLiteral("Error"), teamIcons::error, errorTextOf(read.error()), true, parent));
+        section->addWidget(stateBox(name + QStringLiteral("Error"), materialIcon::error, errorTextOf(read.error()), true, parent));
         return false;
     }
     if (!last) {
@@ -233,7 +233,7 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, std::shared_p
     if (m_compact) {
         // The invite control leads the list, filled and at the right.
         m_invite = variantButton(QStringLiteral("inviteTeamMember"), QString(), "filled", column);
-        m_invite->setIcon(materialIconOf(teamIcons::personAdd, themeOf(this).scheme.onPrimary, 18));
+        m_invite->setIcon(materialIconOf(materialIcon::personAdd, themeOf(this).scheme.onPrimary, 18));
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
         actions->addWidget(m_refresh);
@@ -245,7 +245,7 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, std::shared_p
         header->addWidget(m_membersTitle, 1);
         header->addWidget(m_refresh);
         m_invite = variantButton(QStringLiteral("inviteTeamMember"), QString(), "text", column);
-        m_invite->setIcon(materialIconOf(teamIcons::personAdd, themeOf(this).scheme.primary, 18));
+        m_invite->setIcon(materialIconOf(materialIcon::personAdd, themeOf(this).scheme.primary, 18));
         header->addWidget(m_invite);
         layout->addLayout(header);
     }
@@ -344,7 +344,7 @@ void TeamManagementView::rebuild()
     if (!manager)
         return;
     if (!addTeamListState(m_pending, m_account.read(pendingInvitationsProvider), m_lastInvitations, QStringLiteral("invitations"),
-            teamIcons::mail, s(kNoPending), this))
+            materialIcon::mail, s(kNoPending), this))
         return;
     if (m_compact) {
         for (const CompanyInvitation& invitation : *m_lastInvitations)
@@ -410,7 +410,7 @@ QWidget* TeamManagementView::invitationTile(const CompanyInvitation& invitation)
     auto* tile = new QWidget;
     tile->setObjectName(QStringLiteral("invitation_") + invitation.id);
     auto* row = new QHBoxLayout(tile);
-    auto* icon = new MaterialIconLabel(teamIcons::mail, 24, tile);
+    auto* icon = new MaterialIconLabel(materialIcon::mail, 24, tile);
     icon->setColor(themeOf(this).scheme.primary);
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
@@ -435,7 +435,7 @@ QWidget* TeamManagementView::invitationCard(const CompanyInvitation& invitation)
     box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; }")
                            .arg(box->objectName(), cssColor(themeOf(this).scheme.outlineVariant)));
     auto* row = new QHBoxLayout(box);
-    auto* icon = new MaterialIconLabel(teamIcons::mail, 24, box);
+    auto* icon = new MaterialIconLabel(materialIcon::mail, 24, box);
     icon->setColor(themeOf(this).scheme.primary);
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;

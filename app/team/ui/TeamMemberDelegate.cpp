@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/ItemPainting.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "team/logic/TeamFormat.h"
 #include "team/ui/RoleBadge.h"
@@ -102,7 +103,7 @@ void TeamMemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     int right = inner.right();
     const QList<ItemDelegate::Area> buttons = areas(option, index);
     if (!buttons.isEmpty()) {
-        paintIconButton(painter, option, buttons.front().rect, teamIcons::moreVert, theme.scheme.onSurfaceVariant);
+        paintIconButton(painter, option, buttons.front().rect, materialIcon::moreVert, theme.scheme.onSurfaceVariant);
         right = buttons.front().rect.left() - kMemberSpacing;
     }
     const RoleBadgeKind kind = roleBadgeKind(index.data(TeamMemberListModel::roleRole).toString());

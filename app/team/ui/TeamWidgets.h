@@ -15,21 +15,6 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-namespace teamIcons {
-inline constexpr char16_t key = 0xe73c;
-inline constexpr char16_t groupAdd = 0xe7f0;
-inline constexpr char16_t verified = 0xef76;
-inline constexpr char16_t addBusiness = 0xe729;
-inline constexpr char16_t logout = 0xe9ba;
-inline constexpr char16_t mail = 0xe158;
-inline constexpr char16_t personAdd = 0xe7fe;
-inline constexpr char16_t moreVert = 0xe5d4;
-inline constexpr char16_t contentCopy = 0xe14d;
-inline constexpr char16_t error = 0xe000;
-inline constexpr char16_t adminPanel = 0xef3d;
-inline constexpr char16_t personRemove = 0xef66;
-} // namespace teamIcons
-
 // A 4-second message at the foot of `context`'s window; failures in the error colour.
 void showTeamMessage(QWidget* context, QString text, bool error);
 

@@ -123,7 +123,7 @@ void BulkImportResultCard::rebuild()
     row->setSpacing(12);
     auto* icon = plainTextLabel(m_body);
     icon->setObjectName(u"bulkImportResultIcon"_s);
-    icon->setPixmap(materialIconOf(succeeded ? materialIcon::checkCircle : 0xe001 /* error_outline */, status, 24).pixmap(24, 24));
+    icon->setPixmap(materialIconOf(succeeded ? materialIcon::checkCircle : materialIcon::errorOutline, status, 24).pixmap(24, 24));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);

@@ -182,7 +182,7 @@ WorkOrderCommentsSection::WorkOrderCommentsSection(ProviderContainer& account, Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto* header = new QHBoxLayout;
-    header->addWidget(glyph(0xe26c, 18, theme.scheme.primary, this));
+    header->addWidget(glyph(materialIcon::notes, 18, theme.scheme.primary, this));
     m_title = plainTextLabel(this);
     QFont semibold = m_title->font();
     semibold.setWeight(QFont::DemiBold);
@@ -379,7 +379,7 @@ WorkOrderCommentsDialog::WorkOrderCommentsDialog(ProviderContainer& account, con
     const AppTheme& theme = themeOf(parent);
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(glyph(0xe745, 20, theme.scheme.primary, this));
+    header->addWidget(glyph(materialIcon::editNote, 20, theme.scheme.primary, this));
     auto* title = plainTextLabel(strings(commonTexts::orderImportAdditionalComments), this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
@@ -423,7 +423,7 @@ CommentTemplatesDialog::CommentTemplatesDialog(ProviderContainer& account,
     const AppTheme& theme = themeOf(parent);
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(glyph(0xe429, 20, theme.scheme.primary, this));
+    header->addWidget(glyph(materialIcon::tune, 20, theme.scheme.primary, this));
     auto* title = plainTextLabel(strings(commentViewsTexts::manage), this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
@@ -623,11 +623,11 @@ CommentTemplateTile::CommentTemplateTile(const CommentTemplate& t, QWidget* pare
     QPushButton* useButton = variantButton(u"comment-template-load"_qs, strings(commentViewsTexts::load), "text", this);
     connect(useButton, &QPushButton::clicked, this, &CommentTemplateTile::useRequested);
     top->addWidget(useButton);
-    QToolButton* star = iconToolButton(u"comment-template-favorite"_qs, t.isFavorite ? 0xe838 : 0xe83a,
+    QToolButton* star = iconToolButton(u"comment-template-favorite"_qs, t.isFavorite ? materialIcon::star : materialIcon::starBorder,
         theme.scheme.primary, strings(t.isFavorite ? commonTexts::removeFromFavorites : commonTexts::addToFavorites), this);
     connect(star, &QToolButton::clicked, this, [this] { emit toggleFavoriteRequested(); });
     top->addWidget(star);
-    QToolButton* more = iconToolButton(u"comment-template-actions"_qs, 0xe5d4, theme.scheme.onSurfaceVariant,
+    QToolButton* more = iconToolButton(u"comment-template-actions"_qs, materialIcon::moreVert, theme.scheme.onSurfaceVariant,
         strings(commentViewsTexts::actions), this);
     auto* menu = new QMenu(more);
     menu->addAction(strings(commonTexts::edit), this, [this] { emit editRequested(); })->setObjectName(u"comment-template-edit"_qs);
@@ -668,7 +668,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     if (m_fixedContent)
-        header->addWidget(glyph(0xe598, 20, theme.scheme.primary, this));
+        header->addWidget(glyph(materialIcon::bookmarkAdd, 20, theme.scheme.primary, this));
     auto* title = plainTextLabel(strings(m_fixedContent ? commentViewsTexts::saveAsTemplate
                                      : m_editing    ? commentViewsTexts::editTemplate
                                                     : commentViewsTexts::newTemplate),

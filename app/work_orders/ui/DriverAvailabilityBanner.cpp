@@ -79,7 +79,7 @@ void DriverAvailabilityBanner::rebuild()
                       .arg(colour.blue())
                       .arg(int(std::lround(255 * 0.08)))
                       .arg(int(std::lround(255 * 0.3))));
-    m_icon->setPixmap(materialIconOf(m_line.tone == DriverAvailabilityTone::fine ? materialIcon::checkCircle : char16_t(0xe002) /* warning */,
+    m_icon->setPixmap(materialIconOf(m_line.tone == DriverAvailabilityTone::fine ? materialIcon::checkCircle : materialIcon::warning,
         colour, 18).pixmap(18, 18));
     m_text->setText(m_line.text);
     m_text->setStyleSheet(u"color: %1;"_s.arg(cssColor(colour)));

@@ -122,17 +122,17 @@ char16_t goodsTypeIcon(GoodsType type)
 {
     switch (type) {
     case GoodsType::palletized:
-        return 0xe179; // inventory
+        return materialIcon::inventory;
     case GoodsType::looseCargo:
-        return 0xe97f; // all_inbox
+        return materialIcon::allInbox;
     case GoodsType::bigBags:
-        return 0xf1cc; // shopping_bag
+        return materialIcon::shoppingBag;
     case GoodsType::dangerousGoods:
         return materialIcon::warning;
     case GoodsType::other:
         break;
     }
-    return 0xe574; // category
+    return materialIcon::category;
 }
 
 // --- goods step ---------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/ui/PartyPickerShared.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,18 +17,16 @@ namespace quorvane {
 namespace {
 
 using partyPickerShared::kLeadingIcon;
-using partyPickerShared::kShipper;
-using partyPickerShared::kSupplier;
 using partyPickerShared::restyles;
 
 } // namespace
 
 QString partyKindLabelShown(const QString& kindLabel, Language language)
 {
-    if (kindLabel == QString::fromUtf8(kSupplier.en))
-        return kSupplier.pick(language);
-    if (kindLabel == QString::fromUtf8(kShipper.en))
-        return kShipper.pick(language);
+    if (kindLabel == QString::fromUtf8(workOrderSharedTexts::supplier.en))
+        return workOrderSharedTexts::supplier.pick(language);
+    if (kindLabel == QString::fromUtf8(workOrderSharedTexts::shipper.en))
+        return workOrderSharedTexts::shipper.pick(language);
     return kindLabel;
 }
 

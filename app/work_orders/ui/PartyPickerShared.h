@@ -16,8 +16,6 @@ namespace quorvane {
 
 namespace partyPickerShared {
 
-inline constexpr TextPair kSupplier{"Supplier", "Доставчик"};
-inline constexpr TextPair kShipper{"Shipper", "Товародател"};
 inline constexpr int kLeadingIcon = 18;
 
 // A theme change arrives as a palette change; so do the changes the style sheets set in answer

@@ -68,7 +68,7 @@ void RouteEstimateTile::rebuild()
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     auto* icon = plainTextLabel(m_body);
-    icon->setPixmap(materialIconOf(m_fromStop ? char16_t(0xe558) /* local_shipping */ : char16_t(0xe52e) /* directions */, primary, 15).pixmap(15, 15));
+    icon->setPixmap(materialIconOf(m_fromStop ? materialIcon::localShipping : materialIcon::directions, primary, 15).pixmap(15, 15));
     head->addWidget(icon);
     auto* title = new QLabel(texts.title, m_body);
     title->setObjectName(u"routeEstimateTitle"_s);

@@ -59,7 +59,7 @@ void TripDocumentsPanelView::rebuild()
 
     auto* header = new QHBoxLayout;
     auto* icon = plainTextLabel(self);
-    icon->setPixmap(materialIconOf(0xe9fc /* upload_file */, theme.scheme.primary, 24).pixmap(24, 24));
+    icon->setPixmap(materialIconOf(materialIcon::uploadFile, theme.scheme.primary, 24).pixmap(24, 24));
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     QLabel* title = wrappedTextLabel(strings(tripDocumentTexts::title), u"tripDocumentsTitle"_s, self);
@@ -75,7 +75,7 @@ void TripDocumentsPanelView::rebuild()
 
     const bool listed = !m_panel.selectedFiles().isEmpty();
     m_importButton = variantButton(u"tripDocumentsImportButton"_s, strings(listed ? commonTexts::addDocument : workOrderSharedTexts::importWorkOrder), "outlined", self);
-    m_importButton->setIcon(materialIconOf(listed ? 0xe145 /* add */ : 0xe439 /* add_a_photo */, theme.scheme.primary, 18));
+    m_importButton->setIcon(materialIconOf(listed ? materialIcon::add : materialIcon::addAPhoto, theme.scheme.primary, 18));
     m_importButton->setEnabled(!m_panel.busy());
     connect(m_importButton, &QPushButton::clicked, this, [this] { showDocumentSourceSheet(); });
     m_layout->addWidget(m_importButton, 0, Qt::AlignLeft);
@@ -89,7 +89,7 @@ void TripDocumentsPanelView::rebuild()
         banner->setStyleSheet(u"#tripDocumentsError { border: 1px solid %1; border-radius: 8px; }"_s.arg(cssColor(theme.scheme.error)));
         auto* row = new QHBoxLayout(banner);
         auto* mark = plainTextLabel(banner);
-        mark->setPixmap(materialIconOf(0xe000 /* error */, theme.scheme.error, 20).pixmap(20, 20));
+        mark->setPixmap(materialIconOf(materialIcon::error, theme.scheme.error, 20).pixmap(20, 20));
         row->addWidget(mark, 0, Qt::AlignTop);
         QLabel* text = wrappedTextLabel(*m_panel.errorText(), u"tripDocumentsErrorText"_s, banner);
         text->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
@@ -174,11 +174,11 @@ QDialog* TripDocumentsPanelView::showDocumentSourceSheet()
         });
         column->addWidget(button);
     };
-    entry(u"tripDocumentsSourceCamera"_s, 0xe412 /* photo_camera */, commonTexts::takePhoto, takePhotoDetail,
+    entry(u"tripDocumentsSourceCamera"_s, materialIcon::photoCamera, commonTexts::takePhoto, takePhotoDetail,
         &TripDocumentsPanel::takeDocumentPhoto);
-    entry(u"tripDocumentsSourceGallery"_s, 0xe413 /* photo_library */, commonTexts::chooseFromGallery, fromGalleryDetail,
+    entry(u"tripDocumentsSourceGallery"_s, materialIcon::photoLibrary, commonTexts::chooseFromGallery, fromGalleryDetail,
         &TripDocumentsPanel::chooseDocumentFromGallery);
-    entry(u"tripDocumentsSourceFiles"_s, 0xe2c7 /* folder */, browseFiles, browseFilesDetail, &TripDocumentsPanel::pickFiles);
+    entry(u"tripDocumentsSourceFiles"_s, materialIcon::folder, browseFiles, browseFilesDetail, &TripDocumentsPanel::pickFiles);
     sheet->open();
     return sheet;
 }

@@ -32,8 +32,6 @@ namespace {
 namespace attachmentsPanelTexts {
 constexpr TextPair loadFailed{"Attachments could not be loaded.", "Прикачените файлове не могат да бъдат заредени."};
 } // namespace attachmentsPanelTexts
-constexpr char16_t attachmentsAttachGlyph = 0xe226;
-constexpr char16_t attachmentsRefreshGlyph = 0xe5d5;
 
 } // namespace
 
@@ -73,7 +71,7 @@ void WorkOrderAttachmentsPanel::rebuild()
         auto* row = new QHBoxLayout(header);
         row->setContentsMargins(0, 0, 0, 8);
         auto* icon = plainTextLabel(header);
-        icon->setPixmap(materialIconOf(attachmentsAttachGlyph, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
+        icon->setPixmap(materialIconOf(materialIcon::attachFile, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
         row->addWidget(icon);
         row->addSpacing(8);
         auto* text = new QLabel(m_setup.title.value_or(strings(commonTexts::attachments)) + u" ("_s + QString::number(m_entries.size()) + u")"_s, header);
@@ -105,7 +103,7 @@ void WorkOrderAttachmentsPanel::rebuild()
         auto* text = new QLabel(strings(attachmentsPanelTexts::loadFailed), stateLine);
         text->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
         row->addWidget(text, 1);
-        auto* retry = new QPushButton(materialIconOf(attachmentsRefreshGlyph, theme.scheme.primary, 18), strings(commonTexts::retry), stateLine);
+        auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), strings(commonTexts::retry), stateLine);
         retry->setObjectName(u"workOrderAttachmentsRetry"_s);
         retry->setFlat(true);
         connect(retry, &QPushButton::clicked, this, [this] {

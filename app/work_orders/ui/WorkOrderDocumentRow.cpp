@@ -42,7 +42,7 @@ char16_t documentRowIcon(const WorkOrderAttachmentEntry& entry)
     if (type == u"doc"_s || type == u"docx"_s)
         return materialIcon::description;
     if (type == u"txt"_s)
-        return 0xf1c6; // text_snippet
+        return materialIcon::textSnippet;
     return materialIcon::insertDriveFile;
 }
 

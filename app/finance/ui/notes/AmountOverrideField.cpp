@@ -26,12 +26,6 @@ namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-using noteEditorSectionsParts::secIconRestart;
-
-} // namespace
-
 AmountOverrideField::AmountOverrideField(InvoiceEditorText& text, Texts texts, const char* objectName,
     std::function<void()> changed, QWidget* parent)
     : QWidget(parent), m_text(text), m_texts(texts)
@@ -51,7 +45,7 @@ AmountOverrideField::AmountOverrideField(InvoiceEditorText& text, Texts texts, c
     row->addWidget(m_edit, 1);
     m_suffix = editorPlainLabel(QString(), this);
     row->addWidget(m_suffix);
-    m_reset = noteIconButton(secIconRestart, strings(texts.resetTip), QString::fromLatin1(objectName) + u"Reset"_s, this);
+    m_reset = noteIconButton(materialIcon::replay, strings(texts.resetTip), QString::fromLatin1(objectName) + u"Reset"_s, this);
     row->addWidget(m_reset);
     column->addLayout(row);
     m_message = editorPlainLabel(strings(texts.helper), this, QString::fromLatin1(objectName) + u"Message"_s, 0, 8.5);

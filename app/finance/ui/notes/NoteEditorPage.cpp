@@ -51,11 +51,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr char16_t nepIconClose = 0xe5cd;
-constexpr char16_t nepIconEmail = 0xe0be;
-constexpr char16_t nepIconPrint = 0xe8ad;
-constexpr char16_t nepIconSearch = 0xe8b6;
-constexpr char16_t nepIconWarning = 0xe002;
 
 QFrame* nepCard(const QString& title, const QString& name, QWidget* parent, QVBoxLayout*& column)
 {
@@ -455,7 +450,7 @@ QWidget* NoteEditorPage::buildHeader(QWidget* parent)
         strip->addWidget(border);
     }
     row->setContentsMargins(8, 6, 12, 6);
-    QToolButton* close = noteIconButton(nepIconClose, m_kind == NoteKind::debit ? strings(commonTexts::cancel) : QString(),
+    QToolButton* close = noteIconButton(materialIcon::close, m_kind == NoteKind::debit ? strings(commonTexts::cancel) : QString(),
         u"noteCloseButton"_s, bar);
     connect(close, &QToolButton::clicked, this, [this] { requestClose(); });
     m_closeButton = close;
@@ -465,9 +460,9 @@ QWidget* NoteEditorPage::buildHeader(QWidget* parent)
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
     if (m_kind == NoteKind::credit && m_wide) {
-        QToolButton* email = noteIconButton(nepIconEmail, strings(financeSharedTexts::emailCreditNote), u"noteAppBarEmailButton"_s, bar);
+        QToolButton* email = noteIconButton(materialIcon::email, strings(financeSharedTexts::emailCreditNote), u"noteAppBarEmailButton"_s, bar);
         connect(email, &QToolButton::clicked, this, [this] { sendByEmail(); });
-        m_appBarPrint = noteIconButton(nepIconPrint, strings(financeSharedTexts::print), u"noteAppBarPrintButton"_s, bar);
+        m_appBarPrint = noteIconButton(materialIcon::print, strings(financeSharedTexts::print), u"noteAppBarPrintButton"_s, bar);
         connect(m_appBarPrint, &QToolButton::clicked, this, [this] { print(); });
         m_appBarPrintBusy = busyBar(u"noteAppBarPrintBusy"_s, bar);
         auto* save = new QPushButton(strings(commonTexts::save), bar);
@@ -558,7 +553,7 @@ QWidget* NoteEditorPage::buildCompanyNotice(QWidget* parent)
     notice->setObjectName(u"companyDetailsWarningBanner"_s);
     notice->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(notice);
-    auto* icon = editorPlainLabel(QString(QChar(nepIconWarning)), notice);
+    auto* icon = editorPlainLabel(QString(QChar(materialIcon::warning)), notice);
     icon->setFont(materialIconFont(20));
     row->addWidget(icon);
     QLabel* text = editorPlainLabel(QString(), notice, u"companyDetailsWarningText"_s);
@@ -648,7 +643,7 @@ QWidget* NoteEditorPage::buildDetailsCard(QWidget* parent)
     QLineEdit* number = editorBoundEdit(f.originalInvoiceNumber, u"noteOriginalInvoiceField"_s, box);
     number->setPlaceholderText(strings(nepPt::originalHint));
     row->addWidget(number, 1);
-    m_lookupButton = noteIconButton(nepIconSearch, strings(nepPt::lookUp), u"noteLookUpInvoiceButton"_s, box);
+    m_lookupButton = noteIconButton(materialIcon::search, strings(nepPt::lookUp), u"noteLookUpInvoiceButton"_s, box);
     connect(m_lookupButton, &QToolButton::clicked, this, [this] { lookUpOriginalInvoice(); });
     row->addWidget(m_lookupButton);
     m_lookupBusy = busyBar(u"noteLookUpInvoiceBusy"_s, box);

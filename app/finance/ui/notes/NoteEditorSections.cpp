@@ -32,9 +32,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 using noteEditorSectionsParts::secElidedLabel;
-using noteEditorSectionsParts::secIconDelete;
-using noteEditorSectionsParts::secIconDownload;
-using noteEditorSectionsParts::secIconEdit;
 
 } // namespace
 
@@ -102,8 +99,8 @@ NoteLineItemCard::NoteLineItemCard(const LineItemDraft& line, const QString& cur
         label->setObjectName(QString::fromLatin1(c.name));
         row->addWidget(label, c.stretch);
     }
-    QToolButton* editButton = noteIconButton(secIconEdit, strings(commonTexts::edit), u"noteLineEditButton"_s, this);
-    QToolButton* deleteButton = noteIconButton(secIconDelete, strings(commonTexts::deleteText), u"noteLineDeleteButton"_s, this);
+    QToolButton* editButton = noteIconButton(materialIcon::edit, strings(commonTexts::edit), u"noteLineEditButton"_s, this);
+    QToolButton* deleteButton = noteIconButton(materialIcon::deleteBin, strings(commonTexts::deleteText), u"noteLineDeleteButton"_s, this);
     // The list is drawn anew by the action: it runs after the click has finished.
     connect(editButton, &QToolButton::clicked, this, [this, edit = std::move(edit)] {
         if (edit)
@@ -140,7 +137,7 @@ NoteLineItemsSection::NoteLineItemsSection(Actions actions, QWidget* parent) : Q
     m_loadBusy = busyBar(u"noteLoadFromInvoiceBusy"_s, this);
     m_loadBusy->hide();
     heading->addWidget(m_loadBusy);
-    m_load = new QPushButton(QString(QChar(secIconDownload)) + u"  "_s, this);
+    m_load = new QPushButton(QString(QChar(materialIcon::download)) + u"  "_s, this);
     m_load->setObjectName(u"noteLoadFromInvoiceButton"_s);
     // The label follows the interface locale, which agrees with the strings for both languages.
     m_load->setText(strings(secSt::loadFromInvoice));

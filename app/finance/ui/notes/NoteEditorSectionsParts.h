@@ -40,12 +40,6 @@ namespace noteEditorSectionsParts {
 
 using namespace Qt::Literals::StringLiterals;
 
-inline constexpr char16_t secIconDownload = 0xf090;
-inline constexpr char16_t secIconAdd = 0xe145;
-inline constexpr char16_t secIconEdit = 0xe3c9;
-inline constexpr char16_t secIconDelete = 0xe872;
-inline constexpr char16_t secIconRestart = 0xe042;
-inline constexpr char16_t secIconClose = 0xe5cd;
 
 // A label that never grows its row: long texts end in an ellipsis.
 class secElidedLabel : public QLabel {

@@ -26,12 +26,6 @@ namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-using noteEditorSectionsParts::secIconClose;
-
-} // namespace
-
 NotePdfAttachmentSection::NotePdfAttachmentSection(const std::optional<QString>& fileUrl, const QString& number,
     const QString& title, std::function<void(const QString&)> open, QWidget* parent)
     : QWidget(parent)
@@ -68,7 +62,7 @@ SavedPdfPreviewDialog::SavedPdfPreviewDialog(const QByteArray& pdf, QWidget* par
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     header->addWidget(editorPlainLabel(strings(secSt::previewTitle), this, u"savedPdfPreviewTitle"_s, 600, 13), 1);
-    QToolButton* closeButton = noteIconButton(secIconClose, strings(commonTexts::close), u"savedPdfPreviewClose"_s, this);
+    QToolButton* closeButton = noteIconButton(materialIcon::close, strings(commonTexts::close), u"savedPdfPreviewClose"_s, this);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(closeButton);
     column->addLayout(header);

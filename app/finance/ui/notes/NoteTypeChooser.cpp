@@ -4,6 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/MaterialIcons.h"
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/ChooserDialogParts.h"
 
@@ -29,8 +30,6 @@ constexpr TextPair howCredit{"How do you want to create the credit note?", "Ка
 constexpr TextPair manualText{"Create credit note from scratch", "Създай кредитно известие от нулата"};
 } // namespace noteChooserTexts
 
-constexpr char16_t addCardIcon = 0xeb86;
-constexpr char16_t cardOffIcon = 0xe4f4;
 
 // How the credit note is created, asked in place of the type dialog: none on Cancel or closing,
 // and the type dialog shows again.
@@ -53,9 +52,9 @@ QCoro::Task<std::optional<NoteTypeChoice>> showNoteTypeChooser(QWidget* context)
     QPointer<QDialog> dialog = chooserDialog(context, "noteTypeDialog", "noteTypeCancel", strings(commonTexts::cancel),
         strings(noteChooserTexts::selectType), strings(noteChooserTexts::whichType), options);
     auto chosen = std::make_shared<std::optional<NoteTypeChoice>>();
-    QPushButton* debit = optionTile(dialog, "noteTypeDebit", addCardIcon, QColor(0xF4, 0x43, 0x36),
+    QPushButton* debit = optionTile(dialog, "noteTypeDebit", materialIcon::addCard, QColor(0xF4, 0x43, 0x36),
         strings(financeSharedTexts::debitNote), strings(noteChooserTexts::debitText));
-    QPushButton* credit = optionTile(dialog, "noteTypeCredit", cardOffIcon, QColor(0x21, 0x96, 0xF3),
+    QPushButton* credit = optionTile(dialog, "noteTypeCredit", materialIcon::creditCardOff, QColor(0x21, 0x96, 0xF3),
         strings(financeSharedTexts::creditNote), strings(noteChooserTexts::creditText));
     QObject::connect(debit, &QPushButton::clicked, dialog, [d = dialog.data(), chosen] {
         *chosen = NoteTypeChoice{NoteType::debit, CreditNoteCreationType::manual};

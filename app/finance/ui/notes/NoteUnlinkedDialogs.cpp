@@ -30,8 +30,6 @@ constexpr TextPair notFoundTitle{"Original invoice not found", "Оригинал
 constexpr TextPair saveUnlinked{"Save unlinked", "Запази без връзка"};
 } // namespace unlinkedTexts
 
-constexpr char16_t arrowUpIcon = 0xe5d8;
-constexpr char16_t arrowDownIcon = 0xe5db;
 
 } // namespace
 
@@ -60,8 +58,8 @@ ClassifyUnlinkedNoteDialog::ClassifyUnlinkedNoteDialog(QWidget* parent) : QDialo
         });
         column->addWidget(button);
     };
-    row("classifyDebitButton", unlinkedTexts::debitTitle, unlinkedTexts::debitText, arrowUpIcon, PaymentType::debit);
-    row("classifyCreditButton", unlinkedTexts::creditTitle, unlinkedTexts::creditText, arrowDownIcon, PaymentType::credit);
+    row("classifyDebitButton", unlinkedTexts::debitTitle, unlinkedTexts::debitText, materialIcon::arrowUpward, PaymentType::debit);
+    row("classifyCreditButton", unlinkedTexts::creditTitle, unlinkedTexts::creditText, materialIcon::arrowDownward, PaymentType::credit);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancelButton = new QPushButton(strings(commonTexts::cancel), this);

@@ -17,12 +17,6 @@ namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-constexpr char16_t bannerLinkOffIcon = 0xe16f;
-constexpr char16_t bannerWarningIcon = 0xe002;
-constexpr char16_t bannerLinkIcon = 0xe157;
-} // namespace
-
 OriginalInvoiceLinkBanner::OriginalInvoiceLinkBanner(std::optional<QString> originalInvoiceNumber,
     std::optional<PaymentType> paymentType, OriginalInvoiceLookup& lookup, QWidget* parent)
     : QFrame(parent), m_number(std::move(originalInvoiceNumber)), m_paymentType(paymentType),
@@ -95,9 +89,9 @@ void OriginalInvoiceLinkBanner::present(const std::optional<InvoiceNumberLookup>
     QPalette iconColours = m_icon->palette();
     iconColours.setColor(QPalette::WindowText, tint);
     m_icon->setPalette(iconColours);
-    m_icon->setText(QString(QChar(m_content.state == State::unlinked ? bannerLinkOffIcon
-            : linked                                                   ? bannerLinkIcon
-                                                                       : bannerWarningIcon)));
+    m_icon->setText(QString(QChar(m_content.state == State::unlinked ? materialIcon::linkOff
+            : linked                                                   ? materialIcon::link
+                                                                       : materialIcon::warning)));
     setVisible(m_content.state != State::loading);
     m_title->setText(m_content.title);
     m_text->setText(m_content.text);

@@ -37,11 +37,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kNarrowBelow = 800;
-constexpr char16_t kPartsWrench = 0xe869;
-constexpr char16_t kPuzzle = 0xe87b;
-constexpr char16_t kCog = 0xe8b8;
-constexpr char16_t kHand = 0xe913;
-constexpr char16_t kTask = 0xe2e6;
 
 Language panelLanguage(const QWidget* widget)
 {
@@ -178,7 +173,7 @@ PartsCatalogPanel::PartsCatalogPanel(PartsCatalogPanelInputs inputs, QWidget* pa
     connect(m_clear, &QToolButton::clicked, this, [this] { selectEntry(std::nullopt); });
     cardColumn->addLayout(cardRow);
     m_record = variantButton(u"inspectorRecordService"_s, QString(), "filled", card);
-    m_record->setIcon(materialIconOf(kTask, themeOf(this).scheme.onPrimary, 18));
+    m_record->setIcon(materialIconOf(materialIcon::taskAlt, themeOf(this).scheme.onPrimary, 18));
     cardColumn->addWidget(m_record, 0, Qt::AlignLeft);
     connect(m_record, &QPushButton::clicked, this, [this] {
         if (m_inputs.onRecordService && m_selected)
@@ -285,7 +280,7 @@ void PartsCatalogPanel::refreshList()
         else if (e.isCustom)
             label += u'\n' + inspectorText(language, u"Custom · linked assembly"_s);
         auto* item = new QListWidgetItem(
-            materialIconOf(e.isService ? kPartsWrench : e.isCustom ? kPuzzle : kCog, scheme.onSurfaceVariant, 18), label);
+            materialIconOf(e.isService ? materialIcon::build : e.isCustom ? materialIcon::extension : materialIcon::settings, scheme.onSurfaceVariant, 18), label);
         item->setData(Qt::UserRole, e.id);
         m_list->addItem(item);
         if (m_selected && m_selected->id == e.id) {
@@ -300,7 +295,7 @@ void PartsCatalogPanel::refreshList()
 void PartsCatalogPanel::refreshSelection()
 {
     const Language language = panelLanguage(this);
-    m_selectionIcon->setText(QString(QChar(m_selected && m_selected->isService ? kPartsWrench : kHand)));
+    m_selectionIcon->setText(QString(QChar(m_selected && m_selected->isService ? materialIcon::build : materialIcon::touchApp)));
     m_selectionTitle->setText(
         m_selected ? catalogEntryLabel(language, *m_selected) : inspectorText(language, u"Select a component"_s));
     QString hint;

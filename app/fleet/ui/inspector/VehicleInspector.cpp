@@ -31,7 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t kReport = 0xe160;
 
 Language reportsLanguage(const QWidget* widget)
 {
@@ -292,7 +291,7 @@ void VehicleInspector::refreshReports()
         auto* flow = new FlowLayout(header, 10);
         flow->setContentsMargins(0, 0, 0, 0);
         const bool unsafe = report.severity == u"unsafe";
-        auto* icon = plainTextLabel(QString(QChar(unsafe ? materialIcon::warning : kReport)), header);
+        auto* icon = plainTextLabel(QString(QChar(unsafe ? materialIcon::warning : materialIcon::report)), header);
         icon->setObjectName(unsafe ? u"inspectorReportUnsafe"_s : u"inspectorReportIcon"_s);
         icon->setFont(materialIconFont(21));
         icon->setStyleSheet(u"color: %1;"_s.arg(cssColor(unsafe ? scheme.error : scheme.primary)));

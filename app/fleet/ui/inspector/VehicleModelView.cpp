@@ -191,7 +191,7 @@ VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(pa
     auto* tools = new QWidget(this);
     auto* toolRow = new FlowLayout(tools, 4);
     toolRow->setContentsMargins(0, 0, 0, 0);
-    m_icon = viewIconLabel(0xe9fe, tools);
+    m_icon = viewIconLabel(materialIcon::viewInAr, tools);
     m_title = plainTextLabel(tools);
     m_title->setObjectName(u"vehicleInspectorTitle"_s);
     const QColor iconColour = themeOf(this).scheme.onSurfaceVariant;
@@ -199,7 +199,7 @@ VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(pa
     m_zoomLabel = plainTextLabel(tools);
     m_zoomLabel->setObjectName(u"vehicleZoom"_s);
     m_zoomIn = iconToolButton(u"vehicleZoomIn"_s, materialIcon::add, iconColour, QString(), tools);
-    m_reset = iconToolButton(u"vehicleResetView"_s, 0xf053, iconColour, QString(), tools);
+    m_reset = iconToolButton(u"vehicleResetView"_s, materialIcon::restartAlt, iconColour, QString(), tools);
     m_cutawayChip = new QPushButton(tools);
     m_cutawayChip->setObjectName(u"vehicleCutaway"_s);
     m_cutawayChip->setCheckable(true);
@@ -223,7 +223,7 @@ VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(pa
 
     auto* orbitRow = new QHBoxLayout;
     orbitRow->setSpacing(8);
-    m_orbitIcon = viewIconLabel(0xe84d, this);
+    m_orbitIcon = viewIconLabel(materialIcon::threeDRotation, this);
     m_orbit = new QSlider(Qt::Horizontal, this);
     m_orbit->setObjectName(u"vehicleOrbit"_s);
     m_orbit->setRange(0, 3599);

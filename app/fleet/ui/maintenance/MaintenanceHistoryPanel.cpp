@@ -44,14 +44,14 @@ namespace {
 // A round badge with the row's category picture.
 QLabel* categoryAvatar(HistoryCategoryIcon icon, const ColorScheme& scheme, QWidget* parent)
 {
-    char16_t glyph = 0xf10b; // handyman
+    char16_t glyph = materialIcon::handyman;
     switch (icon) {
-    case HistoryCategoryIcon::service: glyph = 0xe869; break; // build
+    case HistoryCategoryIcon::service: glyph = materialIcon::build; break;
     case HistoryCategoryIcon::fuel: glyph = materialIcon::localGasStation; break;
-    case HistoryCategoryIcon::toll: glyph = 0xe8e0; break; // toll
-    case HistoryCategoryIcon::drop: glyph = 0xe798; break; // water drop
-    case HistoryCategoryIcon::tyre: glyph = 0xebc8; break; // tire repair
-    case HistoryCategoryIcon::brake: glyph = 0xea56; break; // car repair
+    case HistoryCategoryIcon::toll: glyph = materialIcon::toll; break;
+    case HistoryCategoryIcon::drop: glyph = materialIcon::waterDrop; break;
+    case HistoryCategoryIcon::tyre: glyph = materialIcon::tireRepair; break;
+    case HistoryCategoryIcon::brake: glyph = materialIcon::carRepair; break;
     case HistoryCategoryIcon::handyman: break;
     }
     auto* avatar = plainTextLabel(QString(QChar(glyph)), parent);

@@ -122,7 +122,15 @@ struct EtaCompanies : EtaWorldFirst, testing::GpsTwoCompanies {
                                   {"provider_vehicle_id", "1001"}, {"provider_vehicle_name", "CA1234AB"}, {"is_active", true}})),
             QString());
     }
-    ~EtaCompanies() { seed.hooks().resetClock(); }
+    // Every eta-monitor pass reads the whole database and the fake's one vehicle 1001: a work order
+    // left monitored here would be refreshed in the next test's passes, count among its targets and
+    // take the positions queued for that test's truck.
+    ~EtaCompanies()
+    {
+        seed.exec(u"update public.trips set status = 'completed' where company_id in ($1, $2) and status in ('active', 'in_progress')"_s,
+            Json::array({companyA.toStdString(), companyB.toStdString()}));
+        seed.hooks().resetClock();
+    }
 
     void setClock(const char* instant)
     {

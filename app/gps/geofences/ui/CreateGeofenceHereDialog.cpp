@@ -33,7 +33,6 @@ namespace {
 constexpr TextPair kHereAccessibleName{"Create geofence dialog", "Диалог за създаване на геозона"};
 constexpr TextPair kHereTitle{"Create Geofence Here", "Създаване на геозона тук"};
 constexpr TextPair kHereNameHint{"e.g., Warehouse, Client Site", "напр. склад, клиентски обект"};
-constexpr char16_t kHereAddLocationIcon = 0xe567;
 
 constexpr auto kHerePresets = enumValues<RadiusPreset>();
 
@@ -238,7 +237,7 @@ void CreateGeofenceHereDialog::retranslate()
     const AppTheme& theme = themeOf(this);
     setAccessibleName(s(kHereAccessibleName));
     if (auto* icon = findChild<QLabel*>(u"geofence-create-here-icon"_s))
-        icon->setPixmap(materialIconOf(kHereAddLocationIcon, theme.scheme.primary, 22).pixmap(22, 22));
+        icon->setPixmap(materialIconOf(materialIcon::addLocation, theme.scheme.primary, 22).pixmap(22, 22));
     m_title->setText(s(kHereTitle));
     m_nameCaption->setText(s(commonTexts::name));
     m_name->setPlaceholderText(s(kHereNameHint));

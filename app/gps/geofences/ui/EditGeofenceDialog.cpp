@@ -135,7 +135,7 @@ void EditGeofenceDialog::rebuildAlerts()
     });
     chips->addWidget(pushChip);
     QPushButton* emailChip = geofenceChipButton(u"geofence-edit-email"_s, s(gpsSharedTexts::emailNotification), m_form.emailNotification(), m_alerts);
-    emailChip->setIcon(materialIconOf(geofenceUi::kAtIcon, m_form.emailNotification() ? theme.scheme.onPrimary : theme.scheme.primary, 18));
+    emailChip->setIcon(materialIconOf(materialIcon::alternateEmail, m_form.emailNotification() ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(emailChip, &QPushButton::clicked, this, [this] {
         m_form.setEmailNotification(!m_form.emailNotification());
         QMetaObject::invokeMethod(this, [this] { rebuildAlerts(); }, Qt::QueuedConnection);

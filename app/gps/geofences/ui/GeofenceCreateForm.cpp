@@ -35,9 +35,6 @@ constexpr TextPair kFormMatchedEn{" vehicles selected (", ""};
 constexpr TextPair kFormMatchedEnEnd{" matched)", ""};
 constexpr TextPair kFormMatchedBgEnd{"", " свързани)"};
 
-constexpr char16_t kFormAddLocationIcon = 0xe567;
-constexpr char16_t kFormAtIcon = 0xe0e6;
-constexpr char16_t kFormEmptyCircleIcon = 0xe836;
 
 QLabel* formIconLabel(char16_t glyph, const QColor& colour, QWidget* parent)
 {
@@ -113,7 +110,7 @@ GeofenceCreateForm::GeofenceCreateForm(const GeofenceCreateFormValues& values, Q
         connect(remove, &QPushButton::clicked, this, &GeofenceCreateForm::removePinRequested);
         pin->addWidget(remove);
     } else {
-        pin->addWidget(formIconLabel(kFormAddLocationIcon, muted, this));
+        pin->addWidget(formIconLabel(materialIcon::addLocation, muted, this));
         QLabel* line = plainTextLabel(s(gpsSharedTexts::formPickCentre), u"gps-geofence-centre"_s, this);
         line->setWordWrap(true);
         pin->addWidget(line, 1);
@@ -137,7 +134,7 @@ GeofenceCreateForm::GeofenceCreateForm(const GeofenceCreateFormValues& values, Q
     form->addWidget(push);
     auto* email = new QCheckBox(s(gpsSharedTexts::emailNotification), this);
     email->setObjectName(u"gps-geofence-email"_s);
-    email->setIcon(materialIconOf(kFormAtIcon, theme.scheme.onSurface, 18));
+    email->setIcon(materialIconOf(materialIcon::alternateEmail, theme.scheme.onSurface, 18));
     email->setChecked(m_values.email);
     connect(email, &QCheckBox::toggled, this, &GeofenceCreateForm::emailChanged);
     form->addWidget(email);
@@ -158,7 +155,7 @@ GeofenceCreateForm::GeofenceCreateForm(const GeofenceCreateFormValues& values, Q
     // Coverage: a header that opens and closes the radius chips, with the current radius.
     QPushButton* coverage = variantButton(u"geofence-coverage-section"_s,
         s(gpsSharedTexts::coverage) + u" · "_s + formatGeofenceRadius(m_values.radius), "text", this);
-    coverage->setIcon(materialIconOf(kFormEmptyCircleIcon, theme.scheme.onSurfaceVariant, 18));
+    coverage->setIcon(materialIconOf(materialIcon::radioButtonUnchecked, theme.scheme.onSurfaceVariant, 18));
     coverage->setProperty("open", m_values.coverageOpen);
     connect(coverage, &QPushButton::clicked, this, &GeofenceCreateForm::coverageToggled);
     auto* coverageRow = new QHBoxLayout;

@@ -476,7 +476,7 @@ void GeofenceDraftLayout::drawGeofences(TileMapWidget& map, const AsyncValue<QLi
         marker.position = {geofence.coordinates[0].value(u"lat"_s), geofence.coordinates[0].value(u"lng"_s)};
         marker.label = geofence.name;
         marker.tooltip = geofence.name;
-        marker.glyph = draft ? geofenceUi::kAddLocationIcon : geofenceUi::kFenceIcon;
+        marker.glyph = draft ? materialIcon::addLocation : geofenceUi::kFenceIcon;
         marker.color = colour;
         marker.size = 32;
         marker.glyphSize = 18;

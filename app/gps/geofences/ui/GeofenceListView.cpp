@@ -266,7 +266,7 @@ void GeofenceListView::rebuild()
     filterRow->addStretch(1);
     if (!m_selectionMode) {
         QPushButton* enter = variantButton(u"geofence-enter-selection"_s, s(gpsSharedTexts::select), "text", m_controls);
-        enter->setIcon(materialIconOf(0xe065, theme.scheme.primary, 18));
+        enter->setIcon(materialIconOf(materialIcon::playlistAddCheck, theme.scheme.primary, 18));
         connect(enter, &QPushButton::clicked, this, [this] {
             m_selectionMode = true;
             runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });

@@ -38,8 +38,6 @@ inline constexpr TextPair keepEditing{"Keep editing", "Продължи реда
 namespace quorvane::geofenceUi {
 
 inline constexpr char16_t kFenceIcon = materialIcon::place;
-inline constexpr char16_t kAddLocationIcon = 0xe567;
-inline constexpr char16_t kAtIcon = 0xe0e6;
 
 inline void clearLayout(QLayout* layout)
 {

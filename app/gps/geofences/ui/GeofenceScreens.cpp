@@ -56,13 +56,6 @@ namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-constexpr char16_t kHubIcon = 0xe9f4;
-constexpr char16_t kSidePanelIcon = 0xe5d2;
-
-} // namespace
-
 // --- management screen ------------------------------------------------------------------------------
 
 GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, std::function<void(const QString&)> navigate,
@@ -233,9 +226,9 @@ void GeofenceManagementScreen::retranslate()
                   u" QToolButton#geofence-row-more::menu-indicator { image: none; width: 0; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface)));
     m_integrations->setText(s(gpsSharedTexts::integrations));
-    m_integrations->setIcon(materialIconOf(kHubIcon, theme.scheme.primary, 18));
+    m_integrations->setIcon(materialIconOf(materialIcon::hub, theme.scheme.primary, 18));
     m_panelToggle->setToolTip(s(geofenceTexts::managePanel));
-    m_panelToggle->setIcon(materialIconOf(kSidePanelIcon, theme.scheme.onSurfaceVariant, 20));
+    m_panelToggle->setIcon(materialIconOf(materialIcon::menu, theme.scheme.onSurfaceVariant, 20));
     m_refresh->setToolTip(s(commonTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurfaceVariant, 20));
     m_loadError->setText(s(geofenceTexts::loadError));
@@ -316,7 +309,7 @@ void GeofenceManagementScreen::buildCreateSection()
     });
     alerts->addWidget(pushChip);
     QPushButton* emailChip = geofenceChipButton(u"geofence-email"_s, s(gpsSharedTexts::emailNotification), m_draft.email, m_createContent);
-    emailChip->setIcon(materialIconOf(geofenceUi::kAtIcon, m_draft.email ? theme.scheme.onPrimary : theme.scheme.primary, 18));
+    emailChip->setIcon(materialIconOf(materialIcon::alternateEmail, m_draft.email ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(emailChip, &QPushButton::clicked, this, [this] {
         QMetaObject::invokeMethod(this, [this] { setEmail(!m_draft.email); }, Qt::QueuedConnection);
     });

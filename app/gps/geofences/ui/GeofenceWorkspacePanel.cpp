@@ -23,7 +23,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-constexpr char16_t kAddFenceIcon = 0xe567;
 
 QFrame* divider(QWidget* parent)
 {
@@ -148,7 +147,7 @@ void GeofenceWorkspacePanel::retranslate()
     m_close->setAccessibleName(s(commonTexts::close));
     m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
     m_createTab->setText(s(commonTexts::create));
-    m_createTab->setIcon(materialIconOf(kAddFenceIcon, theme.scheme.primary, 18));
+    m_createTab->setIcon(materialIconOf(materialIcon::addLocation, theme.scheme.primary, 18));
     m_manageTab->setText(s(commonTexts::manage));
     m_manageTab->setIcon(materialIconOf(materialIcon::list, theme.scheme.primary, 18));
     // The open tab: the primary colour at 12 % behind it.
@@ -161,7 +160,7 @@ void GeofenceWorkspacePanel::retranslate()
     setStyleSheetIfChanged(m_manageTab, tabSheet);
     m_cancel->setText(s(commonTexts::cancel));
     m_create->setText(s(gpsSharedTexts::createGeofence));
-    m_create->setIcon(materialIconOf(kAddFenceIcon, theme.scheme.onPrimary, 18));
+    m_create->setIcon(materialIconOf(materialIcon::addLocation, theme.scheme.onPrimary, 18));
 }
 
 } // namespace quorvane

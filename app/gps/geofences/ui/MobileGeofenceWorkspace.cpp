@@ -321,7 +321,7 @@ void MobileGeofenceWorkspace::retranslate()
     m_name->setPlaceholderText(s(mobileTexts::nameLabel));
     m_cancel->setText(s(commonTexts::cancel));
     m_create->setText(s(gpsSharedTexts::createGeofence));
-    m_create->setIcon(materialIconOf(geofenceUi::kAddLocationIcon, theme.scheme.onPrimary, 18));
+    m_create->setIcon(materialIconOf(materialIcon::addLocation, theme.scheme.onPrimary, 18));
     redraw();
 }
 
@@ -348,7 +348,7 @@ void MobileGeofenceWorkspace::buildCreateSheet()
         auto* card = new QPushButton(m_sheetContent);
         card->setObjectName(name);
         card->setFlat(true);
-        card->setIcon(materialIconOf(done ? materialIcon::checkCircle : (number == 1 ? 0xe400 : 0xe401),
+        card->setIcon(materialIconOf(done ? materialIcon::checkCircle : (number == 1 ? materialIcon::looksOne : materialIcon::looksTwo),
             done ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20));
         card->setText(text);
         card->setStyleSheet(u"QPushButton { text-align: left; padding: 10px; border-radius: 10px; background: %1; color: %2; }"_s.arg(

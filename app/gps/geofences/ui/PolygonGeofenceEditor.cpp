@@ -40,11 +40,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr char16_t kSaveIcon = 0xe161;
-constexpr char16_t kSweepIcon = 0xe16c;
-constexpr char16_t kLocationIcon = 0xe55c;
-constexpr char16_t kUndoIcon = 0xe166;
-constexpr char16_t kTouchIcon = 0xe913;
 constexpr int kToolSize = 56;
 // As many vertices as the backend keeps of one polygon.
 constexpr int kMaxPolygonVertices = 500;
@@ -235,10 +230,10 @@ void PolygonGeofenceEditor::retranslate()
     m_back->setToolTip(s(m_narrow ? commonTexts::close : commonTexts::back));
     m_back->setIcon(materialIconOf(m_narrow ? materialIcon::close : materialIcon::arrowBack, theme.scheme.onSurface, 20));
     m_clear->setToolTip(s(polygonTexts::clearAll));
-    m_clear->setIcon(materialIconOf(kSweepIcon, theme.scheme.error, 20));
+    m_clear->setIcon(materialIconOf(materialIcon::deleteSweep, theme.scheme.error, 20));
     if (m_narrow) {
         m_save->setText(s(commonTexts::save));
-        m_hintCardIcon->setPixmap(materialIconOf(kTouchIcon, theme.scheme.primary, 20).pixmap(20, 20));
+        m_hintCardIcon->setPixmap(materialIconOf(materialIcon::touchApp, theme.scheme.primary, 20).pixmap(20, 20));
         m_hintCardText->setText(s(polygonTexts::hint));
         m_hintClose->setToolTip(s(commonTexts::close));
         m_hintClose->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18));
@@ -249,17 +244,17 @@ void PolygonGeofenceEditor::retranslate()
         const QString round = u"QPushButton { background: %1; border: none; border-radius: 28px; }"
                               " QPushButton:disabled { background: %2; }"_s;
         m_toolFit->setToolTip(s(polygonTexts::fit));
-        m_toolFit->setIcon(materialIconOf(kLocationIcon, theme.scheme.onPrimaryContainer, 24));
+        m_toolFit->setIcon(materialIconOf(materialIcon::myLocation, theme.scheme.onPrimaryContainer, 24));
         m_toolUndo->setToolTip(s(commonTexts::undo));
-        m_toolUndo->setIcon(materialIconOf(kUndoIcon, theme.scheme.onPrimaryContainer, 24));
+        m_toolUndo->setIcon(materialIconOf(materialIcon::undo, theme.scheme.onPrimaryContainer, 24));
         for (QPushButton* tool : {m_toolFit, m_toolUndo})
             setStyleSheetIfChanged(tool, round.arg(cssColor(theme.scheme.primaryContainer), cssColor(theme.scheme.surfaceVariant)));
         m_toolClear->setToolTip(s(polygonTexts::clearAll));
-        m_toolClear->setIcon(materialIconOf(kSweepIcon, theme.scheme.onErrorContainer, 24));
+        m_toolClear->setIcon(materialIconOf(materialIcon::deleteSweep, theme.scheme.onErrorContainer, 24));
         setStyleSheetIfChanged(m_toolClear, round.arg(cssColor(theme.scheme.errorContainer), cssColor(theme.scheme.surfaceVariant)));
     } else {
         m_save->setText(s(polygonTexts::savePolygon));
-        m_save->setIcon(materialIconOf(kSaveIcon, theme.scheme.onPrimary, 18));
+        m_save->setIcon(materialIconOf(materialIcon::save, theme.scheme.onPrimary, 18));
     }
     m_errorBack->setText(s(commonTexts::goBack));
     m_hint->setText(s(polygonTexts::hint));

@@ -28,7 +28,6 @@ namespace {
 const QColor kGreen(0x4C, 0xAF, 0x50);
 const QColor kRed(0xF4, 0x43, 0x36);
 const QColor kBlue(0x21, 0x96, 0xF3);
-constexpr char16_t kFitIcon = 0xe56b;
 
 QString vertexMarkerId(int index)
 {
@@ -152,7 +151,7 @@ void PolygonVertexMap::retranslate()
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     m_fit->setToolTip(s(polygonTexts::fit));
-    m_fit->setIcon(materialIconOf(kFitIcon, theme.scheme.onPrimary, 20));
+    m_fit->setIcon(materialIconOf(materialIcon::zoomOutMap, theme.scheme.onPrimary, 20));
     const TextPair labels[] = {polygonTexts::first, polygonTexts::middle, polygonTexts::last};
     for (qsizetype i = 0; i < m_legendLabels.size(); ++i) {
         QLabel* label = m_legendLabels[i];

@@ -38,9 +38,6 @@ namespace {
 
 webMercator::GeoPoint geo(const LatLng& p) { return {p.latitude, p.longitude}; }
 
-constexpr char16_t kPlay = 0xe037;
-constexpr char16_t kStop = 0xe047;
-constexpr char16_t kPause = 0xe034;
 constexpr int kCardWidth = 300;
 
 constexpr TextPair kTime{"Time", "Час"};
@@ -282,7 +279,7 @@ void GpsHistoryMap::showStops()
         MapMarker marker;
         marker.id = stop.key();
         marker.position = geo(stop.position);
-        marker.glyph = kPause;
+        marker.glyph = materialIcon::pause;
         marker.color = QColor(0x6a, 0x1b, 0x9a);
         marker.size = 28;
         marker.glyphSize = 16;
@@ -474,14 +471,14 @@ void GpsHistoryMap::setHistoryPoints(const QList<GpsHistoryPoint>& points, bool 
         MapMarker start;
         start.id = u"history-start"_s;
         start.position = geo(*content.start);
-        start.glyph = kPlay;
+        start.glyph = materialIcon::playArrow;
         start.color = QColor(0x2e, 0x7d, 0x32);
         start.size = 30;
         start.glyphSize = 18;
         MapMarker end = start;
         end.id = u"history-end"_s;
         end.position = geo(*content.end);
-        end.glyph = kStop;
+        end.glyph = materialIcon::stop;
         end.color = QColor(0xc6, 0x28, 0x28);
         markers = {start, end};
     }

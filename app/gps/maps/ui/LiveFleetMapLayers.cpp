@@ -93,7 +93,7 @@ void LiveFleetMap::rebuildMarkers()
             MapMarker m;
             m.id = QStringLiteral("start");
             m.position = {first.lat, first.lng};
-            m.glyph = liveFleetMap::glyphs::playArrow;
+            m.glyph = materialIcon::playArrow;
             m.color = kStartMarker;
             m.size = 28;
             m.glyphSize = 18;
@@ -161,14 +161,14 @@ void LiveFleetMap::rebuildMarkers()
         m.glyphSize = 22;
         m.tooltip = item.name;
         if (liveFleetMap::isMovingItem(item)) {
-            m.glyph = liveFleetMap::glyphs::navigation;
+            m.glyph = materialIcon::navigation;
             m.color = kMoving;
             m.rotation = item.direction;
         } else if (liveFleetMap::engineRunning(item)) {
-            m.glyph = liveFleetMap::glyphs::pause;
+            m.glyph = materialIcon::pause;
             m.color = kIdle;
         } else {
-            m.glyph = liveFleetMap::glyphs::stop;
+            m.glyph = materialIcon::stop;
             m.color = kStopped;
         }
         if (m_selectedKey == key && !badge.isEmpty())

@@ -36,15 +36,6 @@ inline constexpr TextPair fitFleet{"Show all vehicles", "Покажи всичк
 inline constexpr TextPair satellite{"Satellite", "Сателит"};
 } // namespace texts
 
-// Glyphs of the icon font that only this map draws.
-namespace glyphs {
-inline constexpr char16_t navigation = 0xe55d;
-inline constexpr char16_t pause = 0xe034;
-inline constexpr char16_t stop = 0xe047;
-inline constexpr char16_t playArrow = 0xe037;
-inline constexpr char16_t zoomOutMap = 0xe56b;
-} // namespace glyphs
-
 inline GeoPoint geo(LatLng p)
 {
     return {p.latitude, p.longitude};

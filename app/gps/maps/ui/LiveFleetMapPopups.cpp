@@ -308,7 +308,7 @@ void LiveFleetMap::retranslate()
     if (m_popup->actionButton()->isVisibleTo(m_popup))
         m_popup->setAction(commonTexts::openStreetView.pick(language));
     const AppTheme& theme = themeOf(this);
-    m_fitButton->setIcon(materialIconOf(liveFleetMap::glyphs::zoomOutMap, theme.scheme.onSurface, 20));
+    m_fitButton->setIcon(materialIconOf(materialIcon::zoomOutMap, theme.scheme.onSurface, 20));
     m_satelliteButton->setIcon(materialIconOf(materialIcon::satellite, theme.scheme.onSurface, 20));
     m_streetViewButton->setIcon(materialIconOf(materialIcon::streetview, theme.scheme.onSurface, 20));
     // Solid over the tiles, which stay light in both themes, as the map's zoom buttons.

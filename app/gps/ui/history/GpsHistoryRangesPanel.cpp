@@ -289,7 +289,7 @@ void GpsHistoryRangesPanel::fillColumn()
     m_tolls->setVisible(!m_points.isEmpty());
     m_header->setVisible(!m_points.isEmpty());
     if (m_points.isEmpty()) {
-        m_column->addWidget(historyViews::statusView(u"gps-history-panel-empty"_s, historyViews::icon::history, 48, theme.scheme.onSurfaceVariant,
+        m_column->addWidget(historyViews::statusView(u"gps-history-panel-empty"_s, materialIcon::history, 48, theme.scheme.onSurfaceVariant,
             s(historyViews::kEmptyTitle), s(kNoPointsText), body));
         m_rebuilding = false;
         return;
@@ -318,7 +318,7 @@ void GpsHistoryRangesPanel::fillColumn()
         head->setObjectName(u"gps-history-total-summary"_s);
         auto* headRow = new QHBoxLayout(head);
         headRow->setContentsMargins(0, 0, 0, 0);
-        auto* calendar = new MaterialIconLabel(historyViews::icon::calendar, 18, head);
+        auto* calendar = new MaterialIconLabel(materialIcon::dateRange, 18, head);
         calendar->setColor(theme.scheme.primary);
         headRow->addWidget(calendar);
         QLabel* title = historyViews::plainLabel(u"gps-history-summary-title"_s, head);
@@ -326,7 +326,7 @@ void GpsHistoryRangesPanel::fillColumn()
         title->setStyleSheet(u"font-weight: 600;"_s);
         headRow->addWidget(title, 1);
         if (m_viewing) {
-            auto* filterIcon = new MaterialIconLabel(historyViews::icon::filter, 18, head);
+            auto* filterIcon = new MaterialIconLabel(materialIcon::filterAlt, 18, head);
             filterIcon->setColor(theme.scheme.primary);
             headRow->addWidget(filterIcon);
         }
@@ -371,7 +371,7 @@ void GpsHistoryRangesPanel::fillColumn()
         return;
     }
     if (m_ranges.isEmpty()) {
-        m_column->addWidget(historyViews::statusView(u"gps-history-no-ranges"_s, historyViews::icon::route, 40, theme.scheme.onSurfaceVariant,
+        m_column->addWidget(historyViews::statusView(u"gps-history-no-ranges"_s, materialIcon::route, 40, theme.scheme.onSurfaceVariant,
             s(kNoRanges), s(kNoRangesText), body));
         m_column->addStretch();
         m_rebuilding = false;

@@ -62,12 +62,12 @@ GpsHistorySearchBar::GpsHistorySearchBar(GpsHistorySearchActions& actions, QWidg
     titleBlock->setFixedWidth(180);
     auto* titleRow = new QHBoxLayout(titleBlock);
     titleRow->setContentsMargins(0, 0, 0, 0);
-    auto* historyIcon = new MaterialIconLabel(historyViews::icon::history, 22, titleBlock);
+    auto* historyIcon = new MaterialIconLabel(materialIcon::history, 22, titleBlock);
     historyIcon->setObjectName(u"gpsHistoryTitleIcon"_s);
     titleRow->addWidget(historyIcon);
     m_title = historyViews::plainLabel(u"gps-history-title"_s, titleBlock);
     titleRow->addWidget(m_title, 1);
-    auto* infoIcon = new MaterialIconLabel(historyViews::icon::info, 17, titleBlock);
+    auto* infoIcon = new MaterialIconLabel(materialIcon::info, 17, titleBlock);
     infoIcon->setObjectName(u"gps-history-info"_s);
     titleRow->addWidget(infoIcon);
     row->addWidget(titleBlock);
@@ -93,7 +93,7 @@ GpsHistorySearchBar::GpsHistorySearchBar(GpsHistorySearchActions& actions, QWidg
     m_card->setCursor(Qt::PointingHandCursor);
     m_card->setAccessibleName(QString());
     auto* cardRow = new QHBoxLayout(m_card);
-    auto* cardIcon = new MaterialIconLabel(historyViews::icon::history, 22, m_card);
+    auto* cardIcon = new MaterialIconLabel(materialIcon::history, 22, m_card);
     cardIcon->setObjectName(u"gpsHistoryCardIcon"_s);
     cardRow->addWidget(cardIcon);
     auto* lines = new QVBoxLayout;
@@ -102,7 +102,7 @@ GpsHistorySearchBar::GpsHistorySearchBar(GpsHistorySearchActions& actions, QWidg
     lines->addWidget(m_cardVehicle);
     lines->addWidget(m_cardPeriod);
     cardRow->addLayout(lines, 1);
-    auto* tune = new MaterialIconLabel(historyViews::icon::tune, 20, m_card);
+    auto* tune = new MaterialIconLabel(materialIcon::tune, 20, m_card);
     tune->setObjectName(u"gpsHistoryCardTune"_s);
     cardRow->addWidget(tune);
     outer->addWidget(m_card);
@@ -187,10 +187,10 @@ void GpsHistorySearchBar::refresh()
     const QString from = formatSofiaDateTime(m_selection.from, s.language());
     const QString to = formatSofiaDateTime(m_selection.to, s.language());
     m_rangeButton->setText(from + u"  →  "_s + to);
-    m_rangeButton->setIcon(materialIconOf(historyViews::icon::calendar, theme.scheme.primary, 16));
+    m_rangeButton->setIcon(materialIconOf(materialIcon::dateRange, theme.scheme.primary, 16));
     m_rangeButton->setToolTip(s(commonTexts::from) + u": "_s + from + u'\n' + s(commonTexts::to) + u": "_s + to);
     m_live->setText(s(gpsSharedTexts::liveLocation));
-    m_live->setIcon(materialIconOf(historyViews::icon::myLocation, theme.scheme.primary, 18));
+    m_live->setIcon(materialIconOf(materialIcon::myLocation, theme.scheme.primary, 18));
 
     QString vehicleName = s(historyViews::kSelectVehicle);
     for (const GpsVehicle& v : m_vehicles)

@@ -35,8 +35,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr char16_t kTollIcon = 0xe531;       // toll
-constexpr char16_t kCalculatorIcon = 0xea5f; // calculate
 constexpr TextPair kTollFailed{"Toll calculation could not be completed. Please try again.",
     "Изчисляването на пътните такси не може да бъде завършено. Опитайте отново."};
 
@@ -63,7 +61,7 @@ GpsHistoryTollPanel::GpsHistoryTollPanel(GpsHistoryWorkspaceActions* actions, QW
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 8, 10, 8);
     auto* header = new QHBoxLayout;
-    auto* tollIcon = new MaterialIconLabel(kTollIcon, 20, this);
+    auto* tollIcon = new MaterialIconLabel(materialIcon::directionsCar, 20, this);
     tollIcon->setObjectName(u"gpsHistoryTollIcon"_s);
     header->addWidget(tollIcon);
     m_summary = historyViews::plainLabel(u"gps-history-toll-summary"_s, this);
@@ -131,7 +129,7 @@ void GpsHistoryTollPanel::rebuild()
     m_clear->setVisible(hasSomething);
     m_clear->setText(s({"Clear", "Изчисти"}));
     m_calculate->setText(s({"Calculate Tolls", "Изчисли такси"}) + (st.calculating ? u" …"_s : QString()));
-    m_calculate->setIcon(st.calculating ? QIcon() : materialIconOf(kCalculatorIcon, theme.scheme.onPrimary, 18));
+    m_calculate->setIcon(st.calculating ? QIcon() : materialIconOf(materialIcon::calculate, theme.scheme.onPrimary, 18));
     m_calculate->setEnabled(m_canCalculate && !st.calculating);
 
     while (QLayoutItem* item = m_bodyColumn->takeAt(0)) {

@@ -31,19 +31,6 @@ namespace quorvane::historyViews {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace icon {
-inline constexpr char16_t history = 0xe889;
-inline constexpr char16_t errorOutline = 0xe001;
-inline constexpr char16_t info = 0xe88e;
-inline constexpr char16_t myLocation = 0xe55c;
-inline constexpr char16_t calendar = 0xe916;
-inline constexpr char16_t tune = 0xe429;
-inline constexpr char16_t filter = 0xef4f;
-inline constexpr char16_t close = 0xe5cd;
-inline constexpr char16_t route = 0xeacd;
-inline constexpr char16_t dateRange = 0xe916;
-} // namespace icon
-
 inline constexpr TextPair kSelectVehicle{"Select Vehicle", "Изберете превозно средство"};
 
 inline constexpr TextPair kChooseVehicle{"Choose Vehicle", "Изберете превозно средство"};
@@ -51,8 +38,6 @@ inline constexpr TextPair kChooseVehicle{"Choose Vehicle", "Изберете п�
 inline constexpr TextPair kSelectRange{"Select Range", "Изберете период"};
 
 inline constexpr TextPair kMaxRange{"Maximum range: 32 days", "Максимален период: 32 дни"};
-
-
 
 inline constexpr TextPair kEmptyTitle{"No history data", "Няма данни за история"};
 
@@ -74,7 +59,6 @@ protected:
 private:
     std::function<void()> m_tapped;
 };
-
 
 // Takes a rebuilt view out of the tree at once (it may be the sender of the click being handled,
 // so it is deleted later).

@@ -102,12 +102,12 @@ GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, GpsHistoryWorkspa
     m_chip->setObjectName(u"gps-history-viewing-range-chip"_s);
     m_chip->setMaximumWidth(480);
     auto* chipRow = new QHBoxLayout(m_chip);
-    auto* filter = new MaterialIconLabel(historyViews::icon::filter, 16, m_chip);
+    auto* filter = new MaterialIconLabel(materialIcon::filterAlt, 16, m_chip);
     filter->setColor(Qt::white);
     chipRow->addWidget(filter);
     m_chipText = historyViews::plainLabel(u"gps-history-viewing-range-text"_s, m_chip);
     chipRow->addWidget(m_chipText, 1);
-    auto* clear = iconToolButton(u"gps-history-viewing-range-clear"_s, historyViews::icon::close, Qt::white, {}, m_chip);
+    auto* clear = iconToolButton(u"gps-history-viewing-range-clear"_s, materialIcon::close, Qt::white, {}, m_chip);
     clear->setFixedSize(24, 24);
     connect(clear, &QToolButton::clicked, this, [this] { m_actions.clearViewingRange(); });
     chipRow->addWidget(clear);
@@ -156,22 +156,22 @@ void GpsHistoryWorkspace::refresh()
         const QColor muted = theme.scheme.onSurfaceVariant;
         switch (m_view) {
         case GpsHistoryView::loading:
-            view = historyViews::statusView(u"gps-history-loading"_s, historyViews::icon::history, 48, theme.scheme.primary, s(kLoading), {}, m_statusPage);
+            view = historyViews::statusView(u"gps-history-loading"_s, materialIcon::history, 48, theme.scheme.primary, s(kLoading), {}, m_statusPage);
             break;
         case GpsHistoryView::error:
-            view = historyViews::statusView(u"gps-history-error"_s, historyViews::icon::errorOutline, 64, theme.scheme.error, s(kErrorTitle),
+            view = historyViews::statusView(u"gps-history-error"_s, materialIcon::errorOutline, 64, theme.scheme.error, s(kErrorTitle),
                 historyErrorText(h.errorType, h.providerLabel.value_or(m_inputs.vehicleLabel), s.language()), m_statusPage,
                 &retry, s(commonTexts::retry));
             break;
         case GpsHistoryView::missing:
-            view = historyViews::statusView(u"gps-history-error"_s, historyViews::icon::errorOutline, 64, theme.scheme.error, s(kErrorTitle),
+            view = historyViews::statusView(u"gps-history-error"_s, materialIcon::errorOutline, 64, theme.scheme.error, s(kErrorTitle),
                 historyMissingIntervalsText(int(h.missingIntervals.size()), s.language()), m_statusPage, &retry, s(commonTexts::retry));
             break;
         case GpsHistoryView::prompt:
-            view = historyViews::statusView(u"gps-history-prompt"_s, historyViews::icon::history, 64, muted, s(kPromptTitle), s(kPromptText), m_statusPage);
+            view = historyViews::statusView(u"gps-history-prompt"_s, materialIcon::history, 64, muted, s(kPromptTitle), s(kPromptText), m_statusPage);
             break;
         case GpsHistoryView::empty:
-            view = historyViews::statusView(u"gps-history-empty"_s, historyViews::icon::history, 64, muted, s(historyViews::kEmptyTitle), s(kEmptyText), m_statusPage);
+            view = historyViews::statusView(u"gps-history-empty"_s, materialIcon::history, 64, muted, s(historyViews::kEmptyTitle), s(kEmptyText), m_statusPage);
             break;
         case GpsHistoryView::content:
             break;
@@ -280,7 +280,7 @@ QWidget* makeGpsHistoryRangeTooLargeView(int days, QWidget* parent)
         cssColor(theme.scheme.outlineVariant)));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
-    column->addWidget(historyViews::statusView(u"gps-history-too-large-body"_s, historyViews::icon::errorOutline, 48, theme.scheme.error,
+    column->addWidget(historyViews::statusView(u"gps-history-too-large-body"_s, materialIcon::errorOutline, 48, theme.scheme.error,
         s(kTooLargeTitle), s(kTooLargeText), card));
     QLabel* selected = historyViews::plainLabel(u"gps-history-too-large-days"_s, card);
     selected->setAlignment(Qt::AlignCenter);

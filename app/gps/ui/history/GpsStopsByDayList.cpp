@@ -43,7 +43,6 @@ constexpr TextPair kInvalidPoints{
     "Някои точки от маршрута нямат измерен час или скорост. По тях не може да се определи продължителност на престой."};
 constexpr TextPair kNoStops{"No stops of 15 minutes or more could be detected from the available GPS data.",
     "По наличните GPS данни не са открити престои от поне 15 минути."};
-constexpr char16_t kPauseIcon = 0xe034;
 
 QString stopCountText(qsizetype n, Language language)
 {
@@ -165,7 +164,7 @@ GpsStopsByDayList::GpsStopsByDayList(const HistoryStopScan& analysis, const std:
             cardColumn->setContentsMargins(10, 8, 10, 8);
             cardColumn->setSpacing(2);
             auto* first = new QHBoxLayout;
-            auto* pause = new MaterialIconLabel(kPauseIcon, 18, card);
+            auto* pause = new MaterialIconLabel(materialIcon::pause, 18, card);
             pause->setColor(text);
             first->addWidget(pause);
             QLabel* duration = historyViews::plainLabel(u"gps-history-stop-duration"_s, card);

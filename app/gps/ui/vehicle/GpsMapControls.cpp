@@ -14,13 +14,6 @@ namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-constexpr char16_t kSatelliteGlyph = 0xe562;
-constexpr char16_t kStreetViewGlyph = 0xe56e;
-
-} // namespace
-
 GpsSatelliteToggle::GpsSatelliteToggle(QWidget* parent) : GpsMapSquareButton(parent)
 {
     setObjectName(u"gps-satellite-toggle"_s);
@@ -46,9 +39,9 @@ void GpsSatelliteToggle::restyle(bool glide)
     const AppTheme& theme = themeOf(this);
     const AppStrings& s = AppStrings::of(this);
     if (m_on)
-        showColours(theme.scheme.primary, theme.scheme.onPrimary, kSatelliteGlyph, glide);
+        showColours(theme.scheme.primary, theme.scheme.onPrimary, materialIcon::satellite, glide);
     else
-        showColours(theme.scheme.surface, theme.scheme.primary, kSatelliteGlyph, glide);
+        showColours(theme.scheme.surface, theme.scheme.primary, materialIcon::satellite, glide);
     setToolTip(m_on ? s({"Map", "Карта"}) : s({"Satellite View", "Сателитен изглед"}));
 }
 
@@ -77,9 +70,9 @@ void GpsStreetViewToggle::restyle(bool glide)
     const AppTheme& theme = themeOf(this);
     const AppStrings& s = AppStrings::of(this);
     if (m_armed)
-        showColours(QColor::fromRgba(0xFFFBBC04), QColor::fromRgba(0xDD000000), kStreetViewGlyph, glide);
+        showColours(QColor::fromRgba(0xFFFBBC04), QColor::fromRgba(0xDD000000), materialIcon::streetview, glide);
     else
-        showColours(theme.scheme.surface, theme.scheme.primary, kStreetViewGlyph, glide);
+        showColours(theme.scheme.surface, theme.scheme.primary, materialIcon::streetview, glide);
     setToolTip(m_armed ? s({"Cancel Street View", "Затвори Street View"})
                        : s({"Open Street View in Google Maps", "Отвори Street View в Google Maps"}));
 }

@@ -16,12 +16,6 @@ namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-constexpr char16_t kMapGlyph = 0xe55b;
-
-} // namespace
-
 GpsMapPlaceholder::GpsMapPlaceholder(std::optional<QString> title, std::optional<QString> subtitle, QWidget* parent)
     : QFrame(parent), m_title(std::move(title)), m_subtitle(std::move(subtitle))
 {
@@ -53,7 +47,7 @@ void GpsMapPlaceholder::rebuild()
     }
     auto* box = static_cast<QVBoxLayout*>(column);
     box->addStretch(1);
-    box->addWidget(gpsTiles::icon(kMapGlyph, 64, QColor(0x9E, 0x9E, 0x9E), this), 0, Qt::AlignHCenter);
+    box->addWidget(gpsTiles::icon(materialIcon::map, 64, QColor(0x9E, 0x9E, 0x9E), this), 0, Qt::AlignHCenter);
     QLabel* title = gpsTiles::text(m_title.value_or(s({"No vehicles available", "Няма налични превозни средства"})), this,
         u"gpsMapPlaceholderTitle"_s);
     title->setAlignment(Qt::AlignHCenter);

@@ -21,11 +21,6 @@ using namespace gpsTiles;
 
 namespace {
 
-constexpr char16_t kBadgeGlyph = 0xe8a6;   // perm identity
-constexpr char16_t kCarGlyph = 0xe531;     // directions car
-constexpr char16_t kLockGlyph = 0xe897;
-constexpr char16_t kInfoGlyph = 0xe88e;
-constexpr char16_t kHistoryGlyph = 0xe889;
 
 // A ring filled to score / 100 with the whole score in its centre.
 class BehaviorRing : public QWidget {
@@ -235,7 +230,7 @@ void TachoDriverCard::build()
         header->setObjectName(u"gpsTachoDriverName"_s);
         auto* row = new QHBoxLayout(header);
         row->setContentsMargins(0, 0, 0, flat ? 0 : 4);
-        row->addWidget(icon(kBadgeGlyph, 18, th.scheme.primary, header));
+        row->addWidget(icon(materialIcon::permIdentity, 18, th.scheme.primary, header));
         QLabel* name = text(*m_model.driverName, header, u"gpsTachoDriverNameText"_s);
         styleText(name, 14, QFont::Bold);
         limitLines(name, 2);
@@ -264,7 +259,7 @@ void TachoDriverCard::build()
             cssColor(withAlpha(th.scheme.primary, 0.06))));
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(8, 6, 8, 6);
-        row->addWidget(icon(status == GpsTelemetryFeatureStatus::notEntitled ? kLockGlyph : kInfoGlyph, 16, muted(th), line));
+        row->addWidget(icon(status == GpsTelemetryFeatureStatus::notEntitled ? materialIcon::lock : materialIcon::info, 16, muted(th), line));
         QLabel* label = text(*noteText, line, u"gpsFeatureStatusNoteText"_s);
         styleText(label, 12, QFont::Medium, muted(th));
         row->addWidget(label, 1);
@@ -283,7 +278,7 @@ void TachoDriverCard::build()
         const int margin = flat ? 8 : 12;
         cardColumnLayout->setContentsMargins(margin, margin, margin, margin);
         auto* titleRow = new QHBoxLayout();
-        titleRow->addWidget(icon(kCarGlyph, 18, th.scheme.primary, card));
+        titleRow->addWidget(icon(materialIcon::directionsCar, 18, th.scheme.primary, card));
         QLabel* title = text(t({"Driver behavior", "Поведение на шофьора"}), card, u"gpsDriverBehaviorTitle"_s);
         styleText(title, 14, QFont::Black);
         titleRow->addWidget(title, 1);
@@ -322,7 +317,7 @@ void TachoDriverCard::build()
         stale->setObjectName(u"gpsStaleProviderDataNote"_s);
         auto* row = new QHBoxLayout(stale);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(icon(kHistoryGlyph, 14, muted(th), stale));
+        row->addWidget(icon(materialIcon::history, 14, muted(th), stale));
         QLabel* label = text(t({"Showing the last successful Eurowag data.", "Показват се последните успешно заредени данни от Eurowag."}),
             stale, u"gpsStaleProviderDataNoteText"_s);
         styleText(label, 12, QFont::Normal, muted(th));

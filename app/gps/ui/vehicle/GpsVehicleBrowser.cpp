@@ -25,7 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 #include <cmath>
 
 namespace quorvane {
@@ -34,17 +33,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace gpsTiles;
 
 namespace {
-
-namespace browserGlyph {
-constexpr char16_t list = 0xe896;
-constexpr char16_t back = 0xe5c4;
-constexpr char16_t copy = 0xe14d;
-constexpr char16_t expandMore = 0xe5cf;
-constexpr char16_t expandLess = 0xe5ce;
-constexpr char16_t work = 0xe8f9;
-constexpr char16_t addLocation = 0xe567;
-} // namespace browserGlyph
-
 
 // The tappable "Address: " line that expands to the whole address.
 QWidget* addressRow(GpsVehicleInfoRows* rows, const QString& address, bool expanded, bool large, QWidget* parent)
@@ -66,7 +54,7 @@ QWidget* addressRow(GpsVehicleInfoRows* rows, const QString& address, bool expan
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     layout->addWidget(label, 1);
-    layout->addWidget(icon(expanded ? browserGlyph::expandLess : browserGlyph::expandMore, large ? 20 : 16, muted(theme), row));
+    layout->addWidget(icon(expanded ? materialIcon::expandLess : materialIcon::expandMore, large ? 20 : 16, muted(theme), row));
     QObject::connect(row, &GpsTapArea::clicked, rows, &GpsVehicleInfoRows::addressToggled);
     return row;
 }
@@ -84,7 +72,7 @@ QWidget* activeOrderCard(const Trip& trip, QWidget* parent)
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
     auto* titleRow = new QHBoxLayout();
-    titleRow->addWidget(icon(browserGlyph::work, 16, theme.scheme.primary, card));
+    titleRow->addWidget(icon(materialIcon::work, 16, theme.scheme.primary, card));
     QLabel* title = text(s({"Active Work Order", "Активна заявка"}), card);
     styleText(title, 13, QFont::DemiBold, theme.scheme.primary);
     titleRow->addWidget(title, 1);
@@ -255,7 +243,7 @@ void GpsVehicleInfoRows::build()
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     styleText(label, size, QFont::Normal, muted(th));
     row->addWidget(label, 1);
-    QToolButton* copy = iconToolButton(u"gpsInfoCopyCoordinates"_s, browserGlyph::copy, th.scheme.primary, t(gpsSharedTexts::copyCoordinatesToClipboard), coordinates);
+    QToolButton* copy = iconToolButton(u"gpsInfoCopyCoordinates"_s, materialIcon::contentCopy, th.scheme.primary, t(gpsSharedTexts::copyCoordinatesToClipboard), coordinates);
     copy->setIconSize(QSize(m_detailed ? 18 : 16, m_detailed ? 18 : 16));
     copy->setFixedSize(m_detailed ? 26 : 22, m_detailed ? 26 : 22);
     // The list copies without a message.
@@ -348,11 +336,11 @@ void GpsVehicleBrowserCard::build()
     headerRow->setContentsMargins(16, 8, 16, 8);
     headerRow->setSpacing(8);
     if (m_selected) {
-        QToolButton* back = iconToolButton(u"gpsVehicleBrowserBack"_s, browserGlyph::back, th.scheme.onSurface, QString(), header);
+        QToolButton* back = iconToolButton(u"gpsVehicleBrowserBack"_s, materialIcon::arrowBack, th.scheme.onSurface, QString(), header);
         connect(back, &QToolButton::clicked, this, &GpsVehicleBrowserCard::backRequested);
         headerRow->addWidget(back);
     } else {
-        headerRow->addWidget(icon(browserGlyph::list, 20, th.scheme.primary, header));
+        headerRow->addWidget(icon(materialIcon::list, 20, th.scheme.primary, header));
     }
     QLabel* title = text(m_selected ? gpsVehicleShownName(*m_selected, AppStrings::of(this).language()) : t({"Vehicle Details", "Детайли за превозното средство"}), header,
         u"gpsVehicleBrowserTitle"_s);
@@ -406,7 +394,7 @@ void GpsVehicleBrowserCard::build()
         backLink->setObjectName(u"gpsVehicleBrowserBackLink"_s);
         auto* backRow = new QHBoxLayout(backLink);
         backRow->setContentsMargins(0, 4, 0, 4);
-        backRow->addWidget(icon(browserGlyph::back, 16, th.scheme.primary, backLink));
+        backRow->addWidget(icon(materialIcon::arrowBack, 16, th.scheme.primary, backLink));
         QLabel* backText = text(t({"Back to all vehicles", "Обратно към всички превозни средства"}), backLink);
         styleText(backText, 13, QFont::DemiBold, th.scheme.primary);
         backRow->addWidget(backText, 1);
@@ -435,7 +423,7 @@ void GpsVehicleBrowserCard::build()
             bodyColumn->addWidget(activeOrderCard(*m_activeWorkOrder, body));
         bodyColumn->addWidget(hairline(body, th.scheme.outlineVariant));
         QPushButton* import = variantButton(u"gpsVehicleBrowserImport"_s, t({"Import to Fleet", "Импортирай в автопарка"}), "filled", body);
-        import->setIcon(materialIconOf(browserGlyph::addLocation, th.scheme.onPrimary, 18));
+        import->setIcon(materialIconOf(materialIcon::addLocation, th.scheme.onPrimary, 18));
         import->setEnabled(static_cast<bool>(m_importVehicle));
         connect(import, &QPushButton::clicked, this, &GpsVehicleBrowserCard::runImport);
         bodyColumn->addWidget(import);

@@ -38,45 +38,9 @@ using namespace gpsTiles;
 
 namespace {
 
-namespace inspectorGlyph {
-constexpr char16_t route = 0xe52e;          // directions
-constexpr char16_t shareLocation = 0xe80d;  // share
-constexpr char16_t moreHoriz = 0xe5d3;
-constexpr char16_t info = 0xe88e;
-constexpr char16_t fence = 0xe22f;          // border outer
-constexpr char16_t close = 0xe5cd;
-constexpr char16_t minimize = 0xe931;
-constexpr char16_t openInFull = 0xe5d0;
-constexpr char16_t localShipping = 0xe558;
-constexpr char16_t link = 0xe157;
-constexpr char16_t addRoad = 0xe567;        // add location
-constexpr char16_t gasStation = 0xe546;
-constexpr char16_t power = 0xe8ac;
-constexpr char16_t location = 0xe0c8;
-constexpr char16_t myLocation = 0xe55c;
-constexpr char16_t copy = 0xe14d;
-constexpr char16_t assignment = 0xe85d;
-constexpr char16_t checklist = 0xe065;
-constexpr char16_t altRoute = 0xe0b6;
-constexpr char16_t edit = 0xe3c9;
-constexpr char16_t badge = 0xe8a6;
-constexpr char16_t tune = 0xe429;
-constexpr char16_t warning = 0xe002;
-} // namespace inspectorGlyph
-
-
-
-
-
-
-
-
-
 constexpr TextPair kInspectorLinkedTruck{"Linked Fleet truck", "Свързан камион от автопарка"};
 
-
 constexpr TextPair kInspectorFuelLevel{"Fuel Level", "Ниво на гориво"};
-
 
 constexpr TextPair kInspectorActiveWorkOrder{"Active Work Order", "Активна заявка"};
 
@@ -84,9 +48,7 @@ constexpr TextPair kInspectorNextStop{"Next stop", "Следваща спирк�
 
 constexpr TextPair kInspectorPinned{"Pinned location: ", "Маркирано място: "};
 
-
 constexpr TextPair kInspectorOtherOrders{" other active order(s)", " други активни заявки"};
-
 
 QString fuelText(Language language, const GpsVehicle& v)
 {
@@ -132,10 +94,10 @@ QMenu* moreMenu(GpsVehicleInspector* inspector, const AppStrings& s, QWidget* pa
     auto* menu = new QMenu(parent);
     menu->setObjectName(u"gpsInspectorMoreMenu"_s);
     const AppTheme& theme = themeOf(parent);
-    QAction* details = menu->addAction(materialIconOf(inspectorGlyph::info, theme.scheme.onSurface, 18), s(commonTexts::details));
+    QAction* details = menu->addAction(materialIconOf(materialIcon::info, theme.scheme.onSurface, 18), s(commonTexts::details));
     details->setObjectName(u"gps-inspector-more-details"_s);
     QObject::connect(details, &QAction::triggered, inspector, &GpsVehicleInspector::detailsRequested);
-    QAction* geofence = menu->addAction(materialIconOf(inspectorGlyph::fence, theme.scheme.onSurface, 18), s(gpsSharedTexts::createGeofence));
+    QAction* geofence = menu->addAction(materialIconOf(materialIcon::borderOuter, theme.scheme.onSurface, 18), s(gpsSharedTexts::createGeofence));
     geofence->setObjectName(u"gps-inspector-more-create-geofence"_s);
     QObject::connect(geofence, &QAction::triggered, inspector, &GpsVehicleInspector::createGeofenceRequested);
     return menu;
@@ -166,13 +128,13 @@ QToolButton* inspectorIconAction(char16_t g, const QString& label, bool highligh
 // Plan Route, Share Location and More.
 void addActions(GpsVehicleInspector* inspector, const AppStrings& s, QLayout* row, QWidget* parent)
 {
-    QPushButton* plan = inspectorActionButton(inspectorGlyph::route, s(gpsSharedTexts::planRoute), true, parent, u"gps-inspector-plan-route"_s);
+    QPushButton* plan = inspectorActionButton(materialIcon::directions, s(gpsSharedTexts::planRoute), true, parent, u"gps-inspector-plan-route"_s);
     QObject::connect(plan, &QPushButton::clicked, inspector, &GpsVehicleInspector::planRouteRequested);
     row->addWidget(plan);
-    QPushButton* share = inspectorActionButton(inspectorGlyph::shareLocation, s(gpsSharedTexts::shareLocation), false, parent, u"gps-inspector-share-location"_s);
+    QPushButton* share = inspectorActionButton(materialIcon::share, s(gpsSharedTexts::shareLocation), false, parent, u"gps-inspector-share-location"_s);
     QObject::connect(share, &QPushButton::clicked, inspector, &GpsVehicleInspector::shareLocationRequested);
     row->addWidget(share);
-    QPushButton* more = inspectorActionButton(inspectorGlyph::moreHoriz, s(commonTexts::more), false, parent, u"gps-inspector-more"_s);
+    QPushButton* more = inspectorActionButton(materialIcon::moreHoriz, s(commonTexts::more), false, parent, u"gps-inspector-more"_s);
     more->setMenu(moreMenu(inspector, s, more));
     row->addWidget(more);
 }
@@ -214,12 +176,12 @@ QWidget* buildHeader(GpsVehicleInspector* inspector, const GpsVehicleInspectorIn
     top->addWidget(boldName(gpsVehicleShownName(v, language), in.embedded ? 4 : 2, header), 1);
     const AppTheme& theme = themeOf(parent);
     if (!in.embedded && in.offersToggleMinimized) {
-        QToolButton* collapse = iconToolButton(u"gps-minimize-vehicle-inspector"_s, inspectorGlyph::minimize, muted(theme), s(commonTexts::collapse), header);
+        QToolButton* collapse = iconToolButton(u"gps-minimize-vehicle-inspector"_s, materialIcon::minimize, muted(theme), s(commonTexts::collapse), header);
         collapse->setFixedSize(32, 32);
         QObject::connect(collapse, &QToolButton::clicked, inspector, &GpsVehicleInspector::toggleMinimizedRequested);
         top->addWidget(collapse);
     }
-    QToolButton* close = iconToolButton(u"gps-close-vehicle-inspector"_s, inspectorGlyph::close, muted(theme), s(commonTexts::close), header);
+    QToolButton* close = iconToolButton(u"gps-close-vehicle-inspector"_s, materialIcon::close, muted(theme), s(commonTexts::close), header);
     close->setFixedSize(32, 32);
     QObject::connect(close, &QToolButton::clicked, inspector, &GpsVehicleInspector::closeRequested);
     top->addWidget(close);
@@ -312,20 +274,20 @@ QWidget* buildMinimizedBar(GpsVehicleInspector* inspector, const GpsVehicleInspe
     texts->addWidget(status);
     row->addLayout(texts, 1);
     row->addSpacing(4);
-    QToolButton* plan = inspectorIconAction(inspectorGlyph::route, s(gpsSharedTexts::planRoute), in.routePlannerOpen, bar, u"gps-minimized-plan-route"_s);
+    QToolButton* plan = inspectorIconAction(materialIcon::directions, s(gpsSharedTexts::planRoute), in.routePlannerOpen, bar, u"gps-minimized-plan-route"_s);
     QObject::connect(plan, &QToolButton::clicked, inspector, &GpsVehicleInspector::planRouteRequested);
     row->addWidget(plan);
-    QToolButton* share = inspectorIconAction(inspectorGlyph::shareLocation, s(gpsSharedTexts::shareLocation), false, bar, u"gps-minimized-share-location"_s);
+    QToolButton* share = inspectorIconAction(materialIcon::share, s(gpsSharedTexts::shareLocation), false, bar, u"gps-minimized-share-location"_s);
     QObject::connect(share, &QToolButton::clicked, inspector, &GpsVehicleInspector::shareLocationRequested);
     row->addWidget(share);
-    QToolButton* more = inspectorIconAction(inspectorGlyph::moreHoriz, s(commonTexts::more), false, bar, u"gps-minimized-more"_s);
+    QToolButton* more = inspectorIconAction(materialIcon::moreHoriz, s(commonTexts::more), false, bar, u"gps-minimized-more"_s);
     more->setPopupMode(QToolButton::InstantPopup);
     more->setMenu(moreMenu(inspector, s, more));
     row->addWidget(more);
-    QToolButton* expand = inspectorIconAction(inspectorGlyph::openInFull, s(commonTexts::expand), false, bar, u"gps-expand-vehicle-inspector"_s);
+    QToolButton* expand = inspectorIconAction(materialIcon::fullscreen, s(commonTexts::expand), false, bar, u"gps-expand-vehicle-inspector"_s);
     QObject::connect(expand, &QToolButton::clicked, inspector, &GpsVehicleInspector::toggleMinimizedRequested);
     row->addWidget(expand);
-    QToolButton* close = inspectorIconAction(inspectorGlyph::close, s(commonTexts::close), false, bar, u"gps-minimized-close"_s);
+    QToolButton* close = inspectorIconAction(materialIcon::close, s(commonTexts::close), false, bar, u"gps-minimized-close"_s);
     QObject::connect(close, &QToolButton::clicked, inspector, &GpsVehicleInspector::closeRequested);
     row->addWidget(close);
     return bar;
@@ -393,7 +355,7 @@ QWidget* linkedTruckRow(GpsVehicleInspector* inspector, const GpsVehicleInspecto
     auto* truckRow = new QHBoxLayout(truckPart);
     truckRow->setContentsMargins(0, 4, 0, 4);
     truckRow->setSpacing(4);
-    truckRow->addWidget(icon(inspectorGlyph::localShipping, 16, theme.scheme.primary, truckPart));
+    truckRow->addWidget(icon(materialIcon::localShipping, 16, theme.scheme.primary, truckPart));
     QLabel* titleLabel = text(title, truckPart, u"gpsLinkedFleetTruckTitle"_s);
     styleText(titleLabel, 13, QFont::Bold, in.offersOpenTruck ? theme.scheme.primary : muted(theme));
     limitLines(titleLabel, 2);
@@ -433,26 +395,26 @@ QWidget* linkedTruckRow(GpsVehicleInspector* inspector, const GpsVehicleInspecto
         layout->addWidget(m);
         layout->addSpacing(8);
     };
-    metric(inspectorGlyph::gasStation, s(kInspectorFuelLevel), fuel, u"gpsCompactMetricFuel"_s);
-    metric(inspectorGlyph::power, s(gpsSharedTexts::ignition), ignition, u"gpsCompactMetricIgnition"_s);
+    metric(materialIcon::localGasStation, s(kInspectorFuelLevel), fuel, u"gpsCompactMetricFuel"_s);
+    metric(materialIcon::powerSettingsNew, s(gpsSharedTexts::ignition), ignition, u"gpsCompactMetricIgnition"_s);
     auto* addressPart = new QWidget(row);
     addressPart->setObjectName(u"gpsCompactAddress"_s);
     if (address) {
         auto* aRow = new QHBoxLayout(addressPart);
         aRow->setContentsMargins(0, 0, 0, 0);
         aRow->setSpacing(4);
-        aRow->addWidget(icon(inspectorGlyph::location, 15, theme.scheme.primary, addressPart));
+        aRow->addWidget(icon(materialIcon::locationOn, 15, theme.scheme.primary, addressPart));
         QLabel* addressLabel = text(*address, addressPart, u"gpsCompactAddressText"_s);
         styleText(addressLabel, 12, QFont::DemiBold, muted(theme));
         limitLines(addressLabel, 2);
         aRow->addWidget(addressLabel, 1);
     }
     layout->addWidget(addressPart, 3);
-    QToolButton* copy = compactIconButton(inspectorGlyph::copy, s(gpsSharedTexts::copyCoordinatesToClipboard) + u'\n' + coordinates, s(gpsSharedTexts::copyCoordinatesToClipboard), row,
+    QToolButton* copy = compactIconButton(materialIcon::contentCopy, s(gpsSharedTexts::copyCoordinatesToClipboard) + u'\n' + coordinates, s(gpsSharedTexts::copyCoordinatesToClipboard), row,
         u"gps-copy-current-coordinates"_s);
     QObject::connect(copy, &QToolButton::clicked, copy, [copy, position = v.position] { copyCoordinates(copy, position); });
     layout->addWidget(copy);
-    QToolButton* change = compactIconButton(inspectorGlyph::link,
+    QToolButton* change = compactIconButton(materialIcon::link,
         s({"Choose a different Fleet truck for this GPS vehicle. GPS history and Fleet data are not changed.",
             "Избери друг камион от автопарка за това GPS превозно средство. GPS историята и данните за автопарка не се променят."}),
         s({"Link different truck", "Свържи друг камион"}), row, u"gps-change-fleet-assignment"_s);
@@ -470,7 +432,7 @@ void fillUnlinkedOverview(GpsVehicleInspector* inspector, const GpsVehicleInspec
     const AppTheme& theme = themeOf(card);
     const GpsVehicle& v = in.vehicle;
     const auto& [linkBadge, fuel, ignition, address, coordinates] = facts;
-    column->addWidget(badgeHeader(inspectorGlyph::localShipping, s(kInspectorLinkedTruck),
+    column->addWidget(badgeHeader(materialIcon::localShipping, s(kInspectorLinkedTruck),
         badge(linkBadge.text, linkBadge.color, std::nullopt, card, u"gpsFleetLinkBadge"_s), false, card));
     QLabel* note = text(s({"No Fleet truck is linked to this GPS vehicle yet.",
                             "Към това GPS превозно средство все още няма свързан камион от автопарка."}),
@@ -483,11 +445,11 @@ void fillUnlinkedOverview(GpsVehicleInspector* inspector, const GpsVehicleInspec
     column->addWidget(note);
     auto* buttons = new QWidget(card);
     QLayout* buttonRow = wrapRow(buttons, 4);
-    QPushButton* assign = actionButton(inspectorGlyph::link, s({"Assign Fleet truck", "Свържи камион"}), {}, buttons, u"gps-assign-fleet-truck"_s);
+    QPushButton* assign = actionButton(materialIcon::link, s({"Assign Fleet truck", "Свържи камион"}), {}, buttons, u"gps-assign-fleet-truck"_s);
     QObject::connect(assign, &QPushButton::clicked, inspector, &GpsVehicleInspector::assignTruckRequested);
     buttonRow->addWidget(assign);
     if (in.offersCreateTruck40T) {
-        QPushButton* create = actionButton(inspectorGlyph::addRoad, s({"Create in Fleet as 40T", "Създай в автопарка като 40T"}), {}, buttons,
+        QPushButton* create = actionButton(materialIcon::addLocation, s({"Create in Fleet as 40T", "Създай в автопарка като 40T"}), {}, buttons,
             u"gps-create-fleet-truck-40t"_s);
         QObject::connect(create, &QPushButton::clicked, inspector, &GpsVehicleInspector::createTruck40TRequested);
         buttonRow->addWidget(create);
@@ -496,12 +458,12 @@ void fillUnlinkedOverview(GpsVehicleInspector* inspector, const GpsVehicleInspec
     column->addWidget(hairline(card, withAlpha(theme.scheme.outlineVariant, 0.7)));
     auto* chips = new QWidget(card);
     QLayout* chipRow = wrapRow(chips, 4);
-    chipRow->addWidget(infoChip(inspectorGlyph::gasStation, s(kInspectorFuelLevel), fuel, chips));
-    chipRow->addWidget(infoChip(inspectorGlyph::power, s(gpsSharedTexts::ignition), ignition, chips));
+    chipRow->addWidget(infoChip(materialIcon::localGasStation, s(kInspectorFuelLevel), fuel, chips));
+    chipRow->addWidget(infoChip(materialIcon::powerSettingsNew, s(gpsSharedTexts::ignition), ignition, chips));
     column->addWidget(chips);
     auto* locationRow = new QHBoxLayout();
     locationRow->setSpacing(4);
-    locationRow->addWidget(icon(inspectorGlyph::location, 16, theme.scheme.primary, card), 0, Qt::AlignTop);
+    locationRow->addWidget(icon(materialIcon::locationOn, 16, theme.scheme.primary, card), 0, Qt::AlignTop);
     auto* lines = new QWidget(card);
     QLayout* lineFlow = wrapRow(lines, 12);
     if (address) {
@@ -518,11 +480,11 @@ void fillUnlinkedOverview(GpsVehicleInspector* inspector, const GpsVehicleInspec
     auto* linkRow = new QHBoxLayout(link);
     linkRow->setContentsMargins(0, 2, 0, 2);
     linkRow->setSpacing(4);
-    linkRow->addWidget(icon(inspectorGlyph::myLocation, 14, theme.scheme.primary, link));
+    linkRow->addWidget(icon(materialIcon::myLocation, 14, theme.scheme.primary, link));
     QLabel* coordinateLabel = text(s({"Coordinates: ", "Координати: "}) + coordinates, link, u"gpsOverviewCoordinates"_s);
     styleText(coordinateLabel, 12, QFont::DemiBold, theme.scheme.primary);
     linkRow->addWidget(coordinateLabel);
-    linkRow->addWidget(icon(inspectorGlyph::copy, 13, theme.scheme.primary, link));
+    linkRow->addWidget(icon(materialIcon::contentCopy, 13, theme.scheme.primary, link));
     QObject::connect(link, &GpsTapArea::clicked, link, [link, position = v.position] { copyCoordinates(link, position); });
     lineFlow->addWidget(link);
     locationRow->addWidget(lines, 1);
@@ -584,7 +546,7 @@ QWidget* nextStopTile(GpsVehicleInspector* inspector, const NextStopDisplay& dis
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(6);
-    row->addWidget(icon(inspectorGlyph::location, 16, theme.scheme.primary, tile), 0, Qt::AlignTop);
+    row->addWidget(icon(materialIcon::locationOn, 16, theme.scheme.primary, tile), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     QLabel* title = text(display.label.value_or(s(kInspectorNextStop)), tile, u"gpsNextStopTitle"_s);
@@ -597,7 +559,7 @@ QWidget* nextStopTile(GpsVehicleInspector* inspector, const NextStopDisplay& dis
     }
     row->addLayout(texts, 1);
     if (editable)
-        row->addWidget(icon(inspectorGlyph::edit, 16, theme.scheme.primary, tile), 0, Qt::AlignTop);
+        row->addWidget(icon(materialIcon::edit, 16, theme.scheme.primary, tile), 0, Qt::AlignTop);
     return tile;
 }
 
@@ -679,7 +641,7 @@ QWidget* commandOrderNextStop(GpsVehicleInspector* inspector, const ActiveWorkOr
     auto* nextRow = new QHBoxLayout(next);
     nextRow->setContentsMargins(0, 0, 0, 0);
     nextRow->setSpacing(4);
-    nextRow->addWidget(icon(inspectorGlyph::location, 16, theme.scheme.primary, next), 0, Qt::AlignVCenter);
+    nextRow->addWidget(icon(materialIcon::locationOn, 16, theme.scheme.primary, next), 0, Qt::AlignVCenter);
     auto* nextColumn = new QVBoxLayout();
     nextColumn->setSpacing(2);
     QLabel* nextCaption = text(s(kInspectorNextStop), next);
@@ -699,7 +661,7 @@ QWidget* commandOrderNextStop(GpsVehicleInspector* inspector, const ActiveWorkOr
         nextColumn->addWidget(others);
     }
     nextRow->addLayout(nextColumn, 1);
-    QWidget* editIcon = icon(inspectorGlyph::edit, 16, theme.scheme.primary, next);
+    QWidget* editIcon = icon(materialIcon::edit, 16, theme.scheme.primary, next);
     editIcon->setToolTip(s(commonTexts::editWorkOrder));
     nextRow->addWidget(editIcon, 0, Qt::AlignVCenter);
     destinationLayout->addWidget(next, 0, Qt::AlignVCenter);
@@ -718,7 +680,7 @@ QWidget* buildActiveOrder(GpsVehicleInspector* inspector, const GpsVehicleInspec
     const Language language = s.language();
     if (!in.activeOrder) {
         QFrame* card = sectionCard(parent, u"gps-active-order-empty"_s);
-        cardColumn(card)->addWidget(sectionHeader(inspectorGlyph::assignment, s(kInspectorActiveWorkOrder), nullptr, false, card));
+        cardColumn(card)->addWidget(sectionHeader(materialIcon::assignment, s(kInspectorActiveWorkOrder), nullptr, false, card));
         QLabel* none = text(s({"No active work order linked to this truck.", "Няма активна заявка за този камион."}), card,
             u"gpsNoActiveWorkOrder"_s);
         styleText(none, 12, QFont::Normal, muted(theme));
@@ -732,7 +694,7 @@ QWidget* buildActiveOrder(GpsVehicleInspector* inspector, const GpsVehicleInspec
     QFrame* card = sectionCard(parent, u"gps-active-order-summary"_s);
     QVBoxLayout* column = cardColumn(card);
     if (!wide) {
-        column->addWidget(badgeHeader(inspectorGlyph::assignment, s(kInspectorActiveWorkOrder), basisBadge(s, theme, summary.inferred, card), false, card));
+        column->addWidget(badgeHeader(materialIcon::assignment, s(kInspectorActiveWorkOrder), basisBadge(s, theme, summary.inferred, card), false, card));
         QLabel* number = text(summary.trip.tripNumber, card, u"gpsActiveOrderTripNumber"_s);
         styleText(number, 14, QFont::Bold);
         limitLines(number, 2);
@@ -743,11 +705,11 @@ QWidget* buildActiveOrder(GpsVehicleInspector* inspector, const GpsVehicleInspec
             column->addWidget(customerLabel);
             column->addSpacing(4);
         }
-        column->addWidget(infoLine(inspectorGlyph::route, s({"Current stage", "Текущ етап"}), stageText(language, summary), false, card,
+        column->addWidget(infoLine(materialIcon::directions, s({"Current stage", "Текущ етап"}), stageText(language, summary), false, card,
             u"gpsActiveOrderStage"_s));
-        column->addWidget(infoLine(inspectorGlyph::checklist, s({"Stops progress", "Напредък по спирките"}), activeOrderProgressText(summary), false,
+        column->addWidget(infoLine(materialIcon::playlistAddCheck, s({"Stops progress", "Напредък по спирките"}), activeOrderProgressText(summary), false,
             card, u"gpsActiveOrderProgress"_s));
-        column->addWidget(infoLine(inspectorGlyph::altRoute, s({"Live route", "Жив маршрут"}), liveRouteStatusLabel(language, summary.liveRouteStatus),
+        column->addWidget(infoLine(materialIcon::callSplit, s({"Live route", "Жив маршрут"}), liveRouteStatusLabel(language, summary.liveRouteStatus),
             false, card, u"gpsActiveOrderLiveRoute"_s));
         if (display)
             column->addWidget(nextStopTile(inspector, *display, editable, card));
@@ -766,7 +728,7 @@ QWidget* buildActiveOrder(GpsVehicleInspector* inspector, const GpsVehicleInspec
     headerColumn->setSpacing(4);
     auto* headerWrap = new QWidget(header);
     QLayout* headerFlow = wrapRow(headerWrap, 8);
-    headerFlow->addWidget(icon(inspectorGlyph::assignment, 16, theme.scheme.primary, headerWrap));
+    headerFlow->addWidget(icon(materialIcon::assignment, 16, theme.scheme.primary, headerWrap));
     QLabel* title = text(s({"Work Order", "Заявка"}) + u' ' + summary.trip.tripNumber, headerWrap, u"gpsCommandOrderTitle"_s);
     title->setWordWrap(false);
     styleText(title, 16, QFont::DemiBold);
@@ -819,7 +781,7 @@ QWidget* buildDriverSection(const GpsVehicleInspectorInput& in, bool wide, QWidg
     }
     if (wide)
         column->addStretch(1);
-    column->addWidget(sectionHeader(inspectorGlyph::badge, s({"Driver", "Шофьор"}), nameLabel, wide, card, u"gps-driver-section-header"_s));
+    column->addWidget(sectionHeader(materialIcon::permIdentity, s({"Driver", "Шофьор"}), nameLabel, wide, card, u"gps-driver-section-header"_s));
     const QString provider = gpsProviderDisplayName(v.provider);
     if (!withData.isEmpty()) {
         TachoCardOptions options;
@@ -856,7 +818,7 @@ QWidget* gpsAlertsBadge(const GpsVehicleWarnings& warnings, QWidget* parent)
     const AppTheme& theme = themeOf(parent);
     const QList<GpsCanWarning> active = activeCanWarnings(s.language(), warnings);
     const QString title = s({"Alerts", "Сигнали"}) + u" ("_s + QString::number(active.size()) + u')';
-    QWidget* pill = badge(title, theme.scheme.error, inspectorGlyph::warning, parent, u"gps-active-alerts-tooltip"_s);
+    QWidget* pill = badge(title, theme.scheme.error, materialIcon::warning, parent, u"gps-active-alerts-tooltip"_s);
     QStringList lines;
     for (const GpsCanWarning& warning : active)
         lines.append(u"<span style=\"font-family:'%1'; color:%2; vertical-align:middle\">&#x%3;</span>&nbsp;&nbsp;%4"_s.arg(
@@ -878,7 +840,7 @@ QWidget* buildTelemetrySection(const GpsVehicleInspectorInput& in, bool wide, QW
     QVBoxLayout* column = cardColumn(card);
     if (wide)
         column->addStretch(1);
-    column->addWidget(sectionHeader(inspectorGlyph::tune, s({"Telemetry", "Телеметрия"}), nullptr, wide, card));
+    column->addWidget(sectionHeader(materialIcon::tune, s({"Telemetry", "Телеметрия"}), nullptr, wide, card));
     auto* list = new QWidget(card);
     if (wide)
         list->setObjectName(u"gps-telemetry-desktop-list"_s);

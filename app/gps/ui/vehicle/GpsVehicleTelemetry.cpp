@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 #include <cmath>
 
 namespace quorvane {
@@ -27,18 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace gpsTiles;
 
 namespace {
-
-namespace telemetryGlyph {
-constexpr char16_t fuelPump = 0xe546;
-constexpr char16_t thermometer = 0xe80e;
-constexpr char16_t speed = 0xe9e4;
-constexpr char16_t badge = 0xe8a6;
-constexpr char16_t warning = 0xe002;
-constexpr char16_t person = 0xe7fd;
-constexpr char16_t router = 0xe328;
-constexpr char16_t close = 0xe5cd;
-} // namespace telemetryGlyph
-
 
 struct TelemetryLine {
     QString label;
@@ -192,7 +179,7 @@ void GpsTelemetrySections::build()
     if (tel.acceleratorPercent)
         fuel.append({t({"Accelerator", "Педал на газта"}), QString::number(*tel.acceleratorPercent, 'f', 0) + u'%', {}});
     if (!fuel.isEmpty())
-        column()->addWidget(section(telemetryGlyph::fuelPump, t({"Fuel & Odometer", "Гориво и километраж"}), lineBox(fuel, this), this,
+        column()->addWidget(section(materialIcon::localGasStation, t({"Fuel & Odometer", "Гориво и километраж"}), lineBox(fuel, this), this,
             u"gps-telemetry-fuel-section"_s));
 
     if (!tel.temperatures.isEmpty()) {
@@ -202,7 +189,7 @@ void GpsTelemetrySections::build()
             const QString shown = std::isnan(value) ? u"NaN"_s : QString::number(std::round(value), 'f', 0);
             temperatures.append({t({"Temp ", "Темп. "}) + QString::number(i + 1), shown + u"°C"_s, {}});
         }
-        column()->addWidget(section(telemetryGlyph::thermometer, t({"Temperature", "Температура"}), lineBox(temperatures, this), this,
+        column()->addWidget(section(materialIcon::whatshot, t({"Temperature", "Температура"}), lineBox(temperatures, this), this,
             u"gps-telemetry-temperature-section"_s));
     }
 
@@ -218,7 +205,7 @@ void GpsTelemetrySections::build()
         motion.append({t({"Location", "Местоположение"}), *m_vehicle.address, {}});
     if (tel.country && !tel.country->code.isEmpty())
         motion.append({t({"Country", "Държава"}), tel.country->code, {}});
-    column()->addWidget(section(telemetryGlyph::speed, t({"Motion & CAN", "Движение и CAN"}), lineBox(motion, this), this,
+    column()->addWidget(section(materialIcon::speed, t({"Motion & CAN", "Движение и CAN"}), lineBox(motion, this), this,
         u"gps-telemetry-motion-section"_s));
 
     QList<GpsDriverTachoState> reporting;
@@ -238,7 +225,7 @@ void GpsTelemetrySections::build()
         auto* driverColumn = new QVBoxLayout(driverSection);
         driverColumn->setContentsMargins(0, 0, 0, 0);
         driverColumn->setSpacing(8);
-        driverColumn->addWidget(sectionHeader(telemetryGlyph::badge, t({"Driver", "Шофьор"}), nullptr, false, driverSection));
+        driverColumn->addWidget(sectionHeader(materialIcon::permIdentity, t({"Driver", "Шофьор"}), nullptr, false, driverSection));
         driverColumn->addWidget(new GpsTachoDriverList(reporting, options, driverSection));
         column()->addWidget(driverSection);
     }
@@ -267,7 +254,7 @@ void GpsTelemetrySections::build()
             flow->addWidget(chip);
         }
         inner->addWidget(chips);
-        column()->addWidget(section(telemetryGlyph::warning, t({"Alerts", "Сигнали"}), box, this, u"gps-telemetry-alerts-section"_s));
+        column()->addWidget(section(materialIcon::warning, t({"Alerts", "Сигнали"}), box, this, u"gps-telemetry-alerts-section"_s));
     }
 }
 
@@ -384,7 +371,7 @@ void VehicleTelemetryDialog::rebuild()
         titles->addWidget(model);
     }
     headerRow->addLayout(titles, 1);
-    QToolButton* close = iconToolButton(u"gpsTelemetryDialogClose"_s, telemetryGlyph::close, muted(theme), s({"Close", "Затвори"}), header);
+    QToolButton* close = iconToolButton(u"gpsTelemetryDialogClose"_s, materialIcon::close, muted(theme), s({"Close", "Затвори"}), header);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     headerRow->addWidget(close, 0, Qt::AlignTop);
     outer->addWidget(header);
@@ -411,7 +398,7 @@ void VehicleTelemetryDialog::rebuild()
         v.lastReportAt ? formatRelativeUpdateTime(language, *v.lastReportAt, m_clock.now()) : dash, {}});
     if (v.address)
         status.append({s({"Location", "Местоположение"}), shortenedGpsAddress(*v.address), {}});
-    add(telemetryGlyph::speed, {"Status", "Статус"}, status, "gps-vehicle-details-status");
+    add(materialIcon::speed, {"Status", "Статус"}, status, "gps-vehicle-details-status");
 
     QList<TelemetryLine> fuel;
     fuel.append({s({"Fuel Level", "Ниво на гориво"}), v.fuel ? QString::number(*v.fuel, 'f', 1) + litres : dash, {}});
@@ -421,10 +408,10 @@ void VehicleTelemetryDialog::rebuild()
     fuel.append({s({"Odometer", "Километраж"}), v.odometerKm ? formatCompactNumber(*v.odometerKm) + s(sharedTexts::km) : dash, {}});
     if (v.weight)
         fuel.append({s({"Weight", "Тегло"}), formatCompactNumber(*v.weight) + s({" kg", " кг"}), {}});
-    add(telemetryGlyph::fuelPump, {"Fuel & Odometer", "Гориво и километраж"}, fuel, "gps-vehicle-details-fuel");
+    add(materialIcon::localGasStation, {"Fuel & Odometer", "Гориво и километраж"}, fuel, "gps-vehicle-details-fuel");
 
     const auto temperature = [&](std::optional<double> value) { return value ? QString::number(*value, 'f', 0) + u"°C"_s : dash; };
-    add(telemetryGlyph::thermometer, {"Temperature", "Температура"},
+    add(materialIcon::whatshot, {"Temperature", "Температура"},
         {{s({"Temp 1", "Темп. 1"}), temperature(v.temperature1), {}}, {s({"Temp 2", "Темп. 2"}), temperature(v.temperature2), {}}},
         "gps-vehicle-details-temperature");
 
@@ -437,7 +424,7 @@ void VehicleTelemetryDialog::rebuild()
             drivers.append({s({"Driver 2", "Шофьор 2"}), *v.secondDriver, {}});
         if (present(v.driverCard))
             drivers.append({s({"Card", "Карта"}), *v.driverCard, {}});
-        add(telemetryGlyph::person, {"Driver", "Шофьор"}, drivers, "gps-vehicle-details-driver");
+        add(materialIcon::person, {"Driver", "Шофьор"}, drivers, "gps-vehicle-details-driver");
     }
 
     if (v.telemetry)
@@ -457,7 +444,7 @@ void VehicleTelemetryDialog::rebuild()
     device.append({s({"Provider", "Доставчик"}), gpsProviderDisplayName(v.provider), {}});
     if (v.accountLabel)
         device.append({s({"Account", "Акаунт"}), *v.accountLabel, {}});
-    add(telemetryGlyph::router, {"Device Info", "Информация за устройство"}, device, "gps-vehicle-details-device");
+    add(materialIcon::router, {"Device Info", "Информация за устройство"}, device, "gps-vehicle-details-device");
 
     if (present(v.obdError3) || present(v.obdError7)) {
         QList<TelemetryLine> diagnostics;
@@ -465,7 +452,7 @@ void VehicleTelemetryDialog::rebuild()
             diagnostics.append({s({"OBD Errors (Type 3)", "OBD грешки (Тип 3)"}), *v.obdError3, orange});
         if (present(v.obdError7))
             diagnostics.append({s({"OBD Errors (Type 7)", "OBD грешки (Тип 7)"}), *v.obdError7, orange});
-        add(telemetryGlyph::warning, {"Diagnostics", "Диагностика"}, diagnostics, "gps-vehicle-details-diagnostics");
+        add(materialIcon::warning, {"Diagnostics", "Диагностика"}, diagnostics, "gps-vehicle-details-diagnostics");
     }
     column->addStretch(1);
     scroll->setWidget(body);

@@ -553,10 +553,10 @@ QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QLi
         });
         chooser->addWidget(button);
     };
-    step(0xe408, -1, "advancesMonthPrevious");
+    step(materialIcon::navigateBefore, -1, "advancesMonthPrevious");
     chooser->addWidget(plainTextLabel(s(peopleSharedTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(month, s.language()),
         QStringLiteral("advancesMonth"), tab));
-    step(0xe409, 1, "advancesMonthNext");
+    step(materialIcon::navigateNext, 1, "advancesMonthNext");
     chooser->addStretch(1);
     column->addLayout(chooser);
     column->addWidget(plainTextLabel(s(peopleSharedTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(month)),

@@ -17,7 +17,6 @@
 #include "core/util/NumberText.h"
 #include "people/payroll/PayrollViews.h"
 #include "people/payroll/ui/PayrollWidgetsParts.h"
-#include "people/ui/PeopleIcons.h"
 
 #include <QLabel>
 #include <QLineEdit>

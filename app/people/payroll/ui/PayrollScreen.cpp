@@ -24,7 +24,6 @@
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollViews.h"
 #include "people/ui/NextTurnBuild.h"
-#include "people/ui/PeopleIcons.h"
 #include "people/payroll/ui/CreatePayrollPeriodDialog.h"
 #include "people/payroll/ui/PayrollWidgets.h"
 #include "people/payroll/ui/PayslipDialogs.h"
@@ -388,9 +387,9 @@ QWidget* PayrollScreen::buildList(const PayrollPeriodList& list, QWidget* parent
     };
     tile(materialIcon::payments, commonTexts::total, payrollTotalsText(totals.netByCurrency),
         QString::number(totals.shown) + u' ' + s(peopleSharedTexts::payroll).toLower(), "payrollTileTotal");
-    tile(peopleIcon::editNote, peopleSharedTexts::draft, QString::number(totals.drafts),
+    tile(materialIcon::editNote, peopleSharedTexts::draft, QString::number(totals.drafts),
         s(payrollScreenTexts::createPayroll), "payrollTileDraft");
-    tile(peopleIcon::verified, peopleSharedTexts::approved, QString::number(totals.approved),
+    tile(materialIcon::verified, peopleSharedTexts::approved, QString::number(totals.approved),
         s(payrollTexts::markPaid), "payrollTileApproved");
     tile(materialIcon::doneAll, peopleSharedTexts::paid, QString::number(totals.paid),
         s(commonTexts::status), "payrollTilePaid");
@@ -401,7 +400,7 @@ QWidget* PayrollScreen::buildList(const PayrollPeriodList& list, QWidget* parent
         empty->setObjectName(QStringLiteral("payrollEmpty"));
         auto* e = new QVBoxLayout(empty);
         const bool filtered = m_workerFilter || m_statusFilter;
-        auto* mark = new MaterialIconLabel(filtered ? peopleIcon::filterOff : materialIcon::receipt, 56, empty);
+        auto* mark = new MaterialIconLabel(filtered ? materialIcon::filterAltOff : materialIcon::receipt, 56, empty);
         mark->setColor(theme.scheme.onSurfaceVariant);
         e->addWidget(mark, 0, Qt::AlignHCenter);
         QLabel* heading = plainTextLabel(s(filtered ? commonTexts::noResultsFound : payrollScreenTexts::noPeriods),
@@ -415,7 +414,7 @@ QWidget* PayrollScreen::buildList(const PayrollPeriodList& list, QWidget* parent
         e->addWidget(hint);
         QPushButton* action = nullptr;
         if (filtered) {
-            action = new QPushButton(materialIconOf(peopleIcon::clear, theme.scheme.primary, 18), s(commonTexts::clearFilters), empty);
+            action = new QPushButton(materialIconOf(materialIcon::clear, theme.scheme.primary, 18), s(commonTexts::clearFilters), empty);
             action->setObjectName(QStringLiteral("payrollEmptyClear"));
             action->setProperty("variant", "outlined");
             connect(action, &QPushButton::clicked, this, [this] {

@@ -20,7 +20,6 @@
 #include "people/payroll/PayrollViews.h"
 #include "people/payroll/ui/PayLineEditor.h"
 #include "people/payroll/ui/PayrollWidgetsParts.h"
-#include "people/ui/PeopleIcons.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -145,7 +144,7 @@ PayrollFilterBar::PayrollFilterBar(const AsyncValue<QList<Worker>>& workers, std
             flow->addWidget(plainTextLabel(workerName.value_or(s(commonTexts::worker)), QStringLiteral("payrollWorkerChip"), chips));
         if (status)
             flow->addWidget(plainTextLabel(s(payrollStatusLabel(*status)), QStringLiteral("payrollStatusChip"), chips));
-        QPushButton* clear = iconButton(peopleIcon::clear, s(commonTexts::clearFilters), "text", "payrollClearFilters", chips);
+        QPushButton* clear = iconButton(materialIcon::clear, s(commonTexts::clearFilters), "text", "payrollClearFilters", chips);
         connect(clear, &QPushButton::clicked, this, [onClear] {
             if (onClear)
                 onClear();
@@ -294,7 +293,7 @@ PayslipCard::PayslipCard(const PayrollPeriod& payslip, std::optional<QString> wo
         };
         add(shown.openPdf, &PayslipCard::openPdfClicked, materialIcon::pictureAsPdf, commonTexts::openPdf, "outlined",
             "payslipOpenPdf");
-        add(shown.approve, &PayslipCard::approveClicked, peopleIcon::verified, commonTexts::approve, "outlined", "payslipApprove");
+        add(shown.approve, &PayslipCard::approveClicked, materialIcon::verified, commonTexts::approve, "outlined", "payslipApprove");
         add(shown.markPaid, &PayslipCard::markPaidClicked, materialIcon::payments, payrollTexts::markPaid, "filled",
             "payslipMarkPaid");
         column->addWidget(buttons);

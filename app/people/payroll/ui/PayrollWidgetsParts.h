@@ -18,7 +18,6 @@
 #include "core/util/NumberText.h"
 #include "people/payroll/PayrollViews.h"
 #include "people/payroll/ui/PayrollWidgets.h"
-#include "people/ui/PeopleIcons.h"
 
 #include <QProgressBar>
 

@@ -15,7 +15,6 @@
 #include "documents/api/DocumentLocation.h"
 #include "people/logic/PeopleSharedTexts.h"
 #include "people/payroll/PayrollViews.h"
-#include "people/ui/PeopleIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -227,7 +226,7 @@ PayrollPeriodDetailDialog::PayrollPeriodDetailDialog(PayrollPeriod period, std::
         footer->addWidget(button);
     };
     if (m_period.status == PayrollStatus::draft && approve)
-        step(std::move(approve), peopleIcon::verified, commonTexts::approve, "outlined", "payrollDetailApprove");
+        step(std::move(approve), materialIcon::verified, commonTexts::approve, "outlined", "payrollDetailApprove");
     if (m_period.status == PayrollStatus::approved && markPaid)
         step(std::move(markPaid), materialIcon::payments, payrollTexts::markPaid, "filled", "payrollDetailMarkPaid");
     auto* closeButton = new QPushButton(s(commonTexts::close), this);

@@ -1547,7 +1547,9 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
     saveThemedPictures(dialog, u"baumit-order-import-saved"_s);
     QTest::mouseClick(child<QPushButton>(dialog, "baumitImportSave"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
-    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'baumit'"_s), u"1"_s)
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'baumit' and company_id = $1::uuid"_s,
+                  Json::array({tenant.toStdString()})),
+        u"1"_s)
         << "the saved order is not sent again";
     // The saved order opens from its card, which closes the dialog.
     QStringList opened;
@@ -1767,7 +1769,9 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
     QTest::mouseClick(child<QPushButton>(again, "austrotermImportSave"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return !again->busy(); }, 30000));
     EXPECT_TRUE(again->orders().first().savedId);
-    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'austroterm'"_s), u"2"_s);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'austroterm' and company_id = $1::uuid"_s,
+                  Json::array({tenant.toStdString()})),
+        u"2"_s);
     again->close();
 
     child<QPlainTextEdit>(dialog, "austrotermImportPaste")->setPlainText(u"no orders here"_s);

@@ -38,8 +38,6 @@ namespace {
 constexpr TextPair kBrowseDrivers{"Browse drivers", "Преглед на шофьорите"};
 constexpr TextPair kDriverListError{"Error loading drivers: ", "Грешка при зареждане на шофьорите: "};
 constexpr TextPair kDriverHint{"Type driver name or search...", "Въведете име на шофьор или търсете..."};
-constexpr char16_t kDriverPersonGlyph = 0xe7fd;
-constexpr char16_t kDriverStarGlyph = 0xe838;
 
 QList<Worker> loadedWorkers(ProviderContainer& account)
 {
@@ -270,7 +268,7 @@ void DriverPickerField::showSuggestions()
     m_overlay->clear();
     for (const DriverOption& option : shown) {
         SuggestionOverlay::Row row;
-        row.glyph = option.prioritized ? kDriverStarGlyph : kDriverPersonGlyph;
+        row.glyph = option.prioritized ? materialIcon::star : materialIcon::person;
         row.title = option.name;
         row.subtitle = driverOptionSubtitle(option, statusOf(option.workerId), strings.language());
         row.accent = option.prioritized ? scheme.tertiary : scheme.primary;

@@ -1,5 +1,6 @@
 // The narrow form: its app bar, the five-step stepper and each step's sections.
 #include "core/shell/CommonTexts.h"
+#include "core/ui/MaterialIcons.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "core/ui/AppBackButton.h"
 #include "core/ui/CompactBlocks.h"
@@ -49,11 +50,11 @@ QWidget* TripEditorPage::compactAppBar(QWidget* page)
     QLabel* title = editorHeading(strings(editing ? commonTexts::editWorkOrder : workOrderSharedTexts::newWorkOrder), 3, bar);
     title->setObjectName(u"work-order-editor-title"_qs);
     barLayout->addWidget(title, 1);
-    QToolButton* email = compactIconButton(bar, kIconEmail, strings(workOrderSharedTexts::emailWorkOrder), bar);
+    QToolButton* email = compactIconButton(bar, materialIcon::email, strings(workOrderSharedTexts::emailWorkOrder), bar);
     email->setObjectName(u"mobile-work-order-email"_qs);
     connect(email, &QToolButton::clicked, this, [this] { emailWorkOrder(); });
     barLayout->addWidget(email);
-    QToolButton* more = compactIconButton(bar, kIconMoreVert, strings(commonTexts::more), bar);
+    QToolButton* more = compactIconButton(bar, materialIcon::moreVert, strings(commonTexts::more), bar);
     more->setObjectName(u"mobile-work-order-more"_qs);
     more->setPopupMode(QToolButton::InstantPopup);
     more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_qs);
@@ -119,7 +120,7 @@ void TripEditorPage::addCompactStepContent(QWidget* content, QVBoxLayout* c)
         EditorOptionalCard::Setup setup;
         setup.title = strings(kPageNotificationsCard);
         setup.description = strings(kPageNotificationsCardSubtitle);
-        setup.icon = kIconNotificationsActive;
+        setup.icon = materialIcon::notificationsActive;
         setup.content = new ArrivalNotificationsPanel(m_account, {}, content);
         setup.summary = new ArrivalNotificationsSummary(m_account, content);
         setup.initiallyExpanded = m_notificationsCardOpen;

@@ -19,15 +19,6 @@ namespace quorvane {
 class ProviderContainer;
 class ProviderSubscription;
 
-// Glyphs of the Material Icons font that the shared table does not name.
-inline constexpr char16_t kIconInventory = 0xe179;
-inline constexpr char16_t kIconRoute = 0xeacd;
-inline constexpr char16_t kIconNotificationsActive = 0xe7f7;
-inline constexpr char16_t kIconExpandLess = 0xe5ce;
-inline constexpr char16_t kIconExpandMore = 0xe5cf;
-inline constexpr char16_t kIconEmail = 0xe0be;
-inline constexpr char16_t kIconMoreVert = 0xe5d4;
-
 inline constexpr TextPair kPageLoadingWorkOrder{"Loading work order…", "Зареждане на заявката…"};
 inline constexpr TextPair kPagePreparingForm{"Preparing the form before editing is enabled.",
     "Подготовка на формуляра преди разрешаване на редактирането."};
@@ -50,7 +41,6 @@ struct SectionText {
     char16_t icon;
 };
 
-
 inline constexpr SectionText kSections[] = {
     {"basics", {"General Info", "Обща информация"}, {"Work order number and basic details", "Номер на заявка и основни детайли"},
         materialIcon::infoOutline},
@@ -58,14 +48,14 @@ inline constexpr SectionText kSections[] = {
         {"Select truck, trailer, and driver", "Изберете камион, ремарке и шофьор"}, materialIcon::localShipping},
     {"goods", {"Goods & Cargo", "Стоки и товар"},
         {"Add cargo details and assign to activities", "Добавете детайли за товара и ги разпределете към дейностите"},
-        kIconInventory},
+        materialIcon::inventory},
     {"route", {"Route & Activities", "Маршрут и дейности"},
-        {"Define loading, unloading, and waypoints", "Определете товарене, разтоварване и междинни точки"}, kIconRoute},
+        {"Define loading, unloading, and waypoints", "Определете товарене, разтоварване и междинни точки"}, materialIcon::route},
     {"pricing", {"Pricing & Payment", "Ценообразуване и плащане"},
         {"Configure pricing and payment terms", "Конфигурирайте цените и условията за плащане"}, materialIcon::payments},
     {"arrival-notifications", {"Arrival Notifications", "Известия при пристигане"},
         {"Configure GPS arrival geofence notifications", "Конфигурирайте GPS известията при пристигане в геозона"},
-        kIconNotificationsActive},
+        materialIcon::notificationsActive},
 };
 
 inline constexpr SectionText kCustomerOwn{"customer", {"General Info", "Обща информация"},
@@ -77,7 +67,7 @@ inline constexpr SectionText kSteps[] = {
     {"basics", {"Basics", "Основни данни"}, {}, materialIcon::description},
     {"customer", {"Customer", "Клиент"}, {}, materialIcon::business},
     {"vehicle", {"Vehicle", "Превозно средство"}, {}, materialIcon::localShipping},
-    {"route", {"Route & Activities", "Маршрут и дейности"}, {}, kIconRoute},
+    {"route", {"Route & Activities", "Маршрут и дейности"}, {}, materialIcon::route},
     {"pricing", {"Pricing", "Ценообразуване"}, {}, materialIcon::payments},
 };
 

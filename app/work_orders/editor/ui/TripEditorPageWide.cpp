@@ -99,7 +99,7 @@ QList<EditorAction> TripEditorPage::secondaryActions()
     else
         send.onPressed = [this] { runAction("sendToDriverApp", [this] { return sendToDriverAppEntry(*m_actions); }); };
     actions.append(send);
-    actions.append({u"work-order-email"_qs, strings(workOrderSharedTexts::emailWorkOrder), kIconEmail, [this] { emailWorkOrder(); }, QString()});
+    actions.append({u"work-order-email"_qs, strings(workOrderSharedTexts::emailWorkOrder), materialIcon::email, [this] { emailWorkOrder(); }, QString()});
     return actions;
 }
 
@@ -209,7 +209,7 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
             const bool forced = key == u"arrival-notifications" && held.contains(QString::fromLatin1(kArrivalNotificationsSection));
             const bool expanded = key == u"goods" || forced;
             toggle->setChecked(expanded);
-            toggle->setText(QString(QChar(expanded ? kIconExpandLess : kIconExpandMore)));
+            toggle->setText(QString(QChar(expanded ? materialIcon::expandLess : materialIcon::expandMore)));
             toggle->setFont(materialIconFont(20));
             body->setVisible(expanded);
             subtitle->setVisible(expanded);
@@ -218,7 +218,7 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
                 body->setVisible(on);
                 subtitle->setVisible(on);
                 summary->setVisible(!on);
-                toggle->setText(QString(QChar(on ? kIconExpandLess : kIconExpandMore)));
+                toggle->setText(QString(QChar(on ? materialIcon::expandLess : materialIcon::expandMore)));
             });
         }
         cardsLayout->addWidget(card);

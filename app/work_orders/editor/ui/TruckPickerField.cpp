@@ -34,7 +34,6 @@ namespace {
 
 constexpr TextPair kBrowseTrucks{"Browse trucks", "Преглед на камионите"};
 constexpr TextPair kTruckListError{"Error loading trucks: ", "Грешка при зареждане на камионите: "};
-constexpr char16_t kTruckStarGlyph = 0xe838;
 
 } // namespace
 
@@ -170,7 +169,7 @@ void TruckPickerField::showSuggestions()
     const std::optional<Truck> selected = m_account.read(editorTruckProvider);
     for (const TruckOption& option : shown) {
         SuggestionOverlay::Row row;
-        row.glyph = option.prioritized ? kTruckStarGlyph : materialIcon::localShipping;
+        row.glyph = option.prioritized ? materialIcon::star : materialIcon::localShipping;
         row.title = option.plateNumber;
         const QString makeModel = (option.make.value_or(QString()) + u' ' + option.model.value_or(QString())).trimmed();
         if (!makeModel.isEmpty())

@@ -43,13 +43,9 @@ namespace quorvane {
 
 namespace {
 
-using distanceVarianceExplorerParts::altRouteGlyph;
 using distanceVarianceExplorerParts::clearLayout;
-using distanceVarianceExplorerParts::closeGlyph;
 using distanceVarianceExplorerParts::makeBold;
-using distanceVarianceExplorerParts::routeGlyph;
 using distanceVarianceExplorerParts::showChildren;
-using distanceVarianceExplorerParts::sortGlyph;
 
 QString chipText(const TripDistanceVariance& row, Language language)
 {
@@ -299,7 +295,7 @@ QWidget* DistanceVarianceExplorer::makeHeader()
     column->setContentsMargins(16, 12, 16, 12);
     auto* line = new QHBoxLayout;
     auto* icon = plainTextLabel(header);
-    icon->setPixmap(materialIconOf(altRouteGlyph, theme.scheme.primary, 24).pixmap(24));
+    icon->setPixmap(materialIconOf(materialIcon::altRoute, theme.scheme.primary, 24).pixmap(24));
     line->addWidget(icon);
     auto* titles = new QVBoxLayout;
     QLabel* title = plainTextLabel(strings(explorerTexts::title), u"distanceExplorerTitle"_s, header);
@@ -334,7 +330,7 @@ QWidget* DistanceVarianceExplorer::makeHeader()
         line->addWidget(truckBox);
         line->addSpacing(8);
     }
-    QToolButton* closeButton = iconToolButton(u"distanceExplorerClose"_s, closeGlyph, theme.scheme.onSurface,
+    QToolButton* closeButton = iconToolButton(u"distanceExplorerClose"_s, materialIcon::close, theme.scheme.onSurface,
         strings(commonTexts::close), header);
     connect(closeButton, &QToolButton::clicked, this, &DistanceVarianceExplorer::closeRequested);
     line->addWidget(closeButton, 0, Qt::AlignTop);
@@ -421,7 +417,7 @@ QWidget* DistanceVarianceExplorer::makeList(const QList<TripDistanceVariance>& v
         queueRebuild();
     });
     bar->addWidget(search, 1);
-    QToolButton* sort = iconToolButton(u"distanceExplorerSort"_s, sortGlyph, theme.scheme.onSurface, strings(commonTexts::sortBy), list);
+    QToolButton* sort = iconToolButton(u"distanceExplorerSort"_s, materialIcon::sort, theme.scheme.onSurface, strings(commonTexts::sortBy), list);
     sort->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(sort);
     menu->setObjectName(u"distanceExplorerSortMenu"_s);
@@ -477,7 +473,7 @@ QWidget* DistanceVarianceExplorer::makeDetail(const std::optional<TripDistanceVa
         auto* column = new QVBoxLayout(empty);
         column->addStretch(1);
         auto* icon = plainTextLabel(empty);
-        icon->setPixmap(materialIconOf(routeGlyph, theme.scheme.onSurfaceVariant, 40).pixmap(40));
+        icon->setPixmap(materialIconOf(materialIcon::route, theme.scheme.onSurfaceVariant, 40).pixmap(40));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
         QLabel* text = plainTextLabel(strings(explorerTexts::selectOrder), QString(), empty);
@@ -606,7 +602,7 @@ void DistanceVarianceExplorerBody::follow()
         m_empty = new QWidget(this);
         m_empty->setObjectName(u"distanceExplorerEmpty"_s);
         auto* column = new QVBoxLayout(m_empty);
-        QToolButton* closeButton = iconToolButton(u"distanceExplorerEmptyClose"_s, closeGlyph, themeOf(this).scheme.onSurface,
+        QToolButton* closeButton = iconToolButton(u"distanceExplorerEmptyClose"_s, materialIcon::close, themeOf(this).scheme.onSurface,
             strings(commonTexts::close), m_empty);
         connect(closeButton, &QToolButton::clicked, this, &DistanceVarianceExplorerBody::closeRequested);
         column->addWidget(closeButton, 0, Qt::AlignRight);

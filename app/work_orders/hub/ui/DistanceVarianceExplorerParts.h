@@ -52,13 +52,6 @@ namespace distanceVarianceExplorerParts {
 
 using namespace Qt::StringLiterals;
 
-inline constexpr char16_t altRouteGlyph = 0xf184;
-inline constexpr char16_t infoGlyph = 0xe88e;
-inline constexpr char16_t openInNewGlyph = 0xe89e;
-inline constexpr char16_t sortGlyph = 0xe164;
-inline constexpr char16_t arrowBackGlyph = 0xe5c4;
-inline constexpr char16_t closeGlyph = 0xe5cd;
-inline constexpr char16_t routeGlyph = 0xeacd;
 
 inline void makeBold(QLabel* label)
 {

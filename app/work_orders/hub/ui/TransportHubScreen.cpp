@@ -64,8 +64,6 @@ constexpr TextPair reportsSubtitle{
     "Работни поръчки, свързани оперативни разходи и разходи от „Финанси“ за дневника на камиона."};
 } // namespace hubTexts
 
-constexpr char16_t analyticsGlyph = 0xe4fc;
-constexpr char16_t moreGlyph = 0xe5d4;
 
 const QColor kOrange{0xFF, 0x98, 0x00};
 const QColor kBlue{0x21, 0x96, 0xF3};
@@ -443,7 +441,7 @@ QWidget* TransportHubScreen::buildHeader(QWidget* page, bool compact, bool narro
     } else {
         auto* more = new QToolButton(header);
         more->setObjectName(u"transportHubMore"_s);
-        more->setIcon(materialIconOf(moreGlyph, theme.scheme.onSurface, 20));
+        more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
         more->setToolTip(strings(commonTexts::more));
         more->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(more);
@@ -478,7 +476,7 @@ void TransportHubScreen::addSectionCards(QWidget* body, QVBoxLayout* column, boo
                                            kOrange, u"transportHubWorkOrders"_s, narrow);
     TransportSectionCard* fleetCard = section(commonTexts::fleet, hubTexts::fleetSubtitle, materialIcon::localShipping, kBlue,
                                               u"transportHubFleet"_s, narrow);
-    TransportSectionCard* reportsCard = section(commonTexts::reports, hubTexts::reportsSubtitle, analyticsGlyph, kPurple,
+    TransportSectionCard* reportsCard = section(commonTexts::reports, hubTexts::reportsSubtitle, materialIcon::queryStats, kPurple,
                                                 u"transportHubReports"_s, narrow);
     // The section pages are pushed over the hub, so that Back returns to it.
     connect(orders, &TransportSectionCard::activated, this, [this] {

@@ -38,11 +38,8 @@ namespace quorvane {
 
 namespace {
 
-using distanceVarianceExplorerParts::arrowBackGlyph;
 using distanceVarianceExplorerParts::clearLayout;
-using distanceVarianceExplorerParts::infoGlyph;
 using distanceVarianceExplorerParts::makeBold;
-using distanceVarianceExplorerParts::openInNewGlyph;
 using distanceVarianceExplorerParts::showChildren;
 
 // The facts as chips, a wrapping row 4 px apart; each chip is named after the box and its place.
@@ -130,7 +127,7 @@ WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenV
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     if (onBack) {
-        QToolButton* back = iconToolButton(u"varianceDetailBack"_s, arrowBackGlyph, theme.scheme.onSurface, QString(), this);
+        QToolButton* back = iconToolButton(u"varianceDetailBack"_s, materialIcon::arrowBack, theme.scheme.onSurface, QString(), this);
         connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
         header->addWidget(back);
         header->addSpacing(4);
@@ -144,11 +141,11 @@ WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenV
     route->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     titles->addWidget(route);
     header->addLayout(titles, 1);
-    QToolButton* info = iconToolButton(u"varianceDetailGps"_s, infoGlyph, theme.scheme.onSurface, strings(workOrderSharedTexts::gpsDetails), this);
+    QToolButton* info = iconToolButton(u"varianceDetailGps"_s, materialIcon::info, theme.scheme.onSurface, strings(workOrderSharedTexts::gpsDetails), this);
     connect(info, &QToolButton::clicked, this, [this] { openGpsDetails(); });
     header->addWidget(info);
     if (onOpen) {
-        QToolButton* open = iconToolButton(u"varianceDetailOpen"_s, openInNewGlyph, theme.scheme.onSurface,
+        QToolButton* open = iconToolButton(u"varianceDetailOpen"_s, materialIcon::openInNew, theme.scheme.onSurface,
             strings(explorerTexts::workOrderDetails), this);
         connect(open, &QToolButton::clicked, this, [this, onOpen] { onOpen(m_row); });
         header->addWidget(open);

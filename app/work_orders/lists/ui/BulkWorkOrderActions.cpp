@@ -78,9 +78,6 @@ QString deleteMessage(int count, Language language)
         : u"Сигурни ли сте, че искате да изтриете %1 курс(а)? Това действие не може да бъде отменено."_s.arg(count);
 }
 
-constexpr char16_t checkCircleGlyph = 0xe86c;
-constexpr char16_t bulkErrorGlyph = 0xe000;
-constexpr char16_t warningGlyph = 0xe002;
 const QColor kWarningOrange{0xFF, 0x98, 0x00};
 
 const char kNoCompanyProfile[] = "Company profile not found. Please set up your company profile first.";
@@ -223,9 +220,9 @@ QDialog* BulkWorkOrderActions::showResultDialog(const BulkOperationResult& resul
     auto* column = new QVBoxLayout(dialog);
     auto* titleRow = new QHBoxLayout;
     const BulkOutcome outcome = bulkOutcome(result);
-    const char16_t glyph = outcome == BulkOutcome::allSucceeded ? checkCircleGlyph
-                           : outcome == BulkOutcome::allFailed  ? bulkErrorGlyph
-                                                                : warningGlyph;
+    const char16_t glyph = outcome == BulkOutcome::allSucceeded ? materialIcon::checkCircle
+                           : outcome == BulkOutcome::allFailed  ? materialIcon::error
+                                                                : materialIcon::warning;
     const QColor colour = outcome == BulkOutcome::allSucceeded ? theme.scheme.secondary
                           : outcome == BulkOutcome::allFailed  ? theme.scheme.error
                                                                : kWarningOrange;

@@ -66,7 +66,7 @@ ChoiceCard::ChoiceCard(Setup setup, QWidget* parent)
     m_row->addSpacing(8);
     auto* arrow = plainTextLabel(this);
     arrow->setObjectName(u"choiceCardArrow"_s);
-    arrow->setPixmap(materialIconOf(0xe5e1 /* arrow_forward_ios */, themeOf(this).scheme.onSurfaceVariant, 16).pixmap(16, 16));
+    arrow->setPixmap(materialIconOf(materialIcon::arrowForwardIos, themeOf(this).scheme.onSurfaceVariant, 16).pixmap(16, 16));
     m_row->addWidget(arrow, 0, Qt::AlignVCenter);
     m_look = choiceCardLook(width());
     applyLook();

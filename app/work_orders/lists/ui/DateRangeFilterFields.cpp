@@ -59,7 +59,7 @@ DateFilterButton::DateFilterButton(QString label, std::optional<QDate> date, std
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(4);
     auto* icon = plainTextLabel(this);
-    icon->setPixmap(materialIconOf(0xe935 /* calendar_today */, theme.scheme.primary, 16).pixmap(16, 16));
+    icon->setPixmap(materialIconOf(materialIcon::calendarToday, theme.scheme.primary, 16).pixmap(16, 16));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
     auto* text = new QLabel(date ? dateFilterText(*date, AppStrings::of(parent).language()) : label, this);

@@ -41,9 +41,6 @@ constexpr TextPair createTitle{"Create New Work Order", "Създай нова �
 constexpr TextPair createSubtitle{"Create a work order from scratch", "Създайте заявка от нулата"};
 } // namespace sheetTexts
 
-constexpr char16_t uploadGlyph = 0xe2c6;
-constexpr char16_t libraryAddGlyph = 0xe02e;
-constexpr char16_t addRoadGlyph = 0xef3b;
 
 } // namespace
 
@@ -110,7 +107,7 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
     // without it the editor's own intake takes the document.
     const bool extraction = context.account->read(tripDocumentExtractorProvider) != nullptr && context.chooser;
     if (extraction)
-        add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, workOrderSharedTexts::importWorkOrder, workOrderSharedTexts::singleChooserMessage,
+        add(u"newWorkOrderImport"_s, materialIcon::fileUpload, theme.scheme.primary, workOrderSharedTexts::importWorkOrder, workOrderSharedTexts::singleChooserMessage,
             [guarded](const PageContext& c) {
                 startOwnedTask(guarded.data(), u"importSingleWorkOrder"_s, [guarded, c]() -> QCoro::Task<void> {
                     QCoro::Task<std::optional<QueuedDocumentImport>> importing = importSingleWorkOrder(guarded, *c.account, c.chooser);
@@ -124,13 +121,13 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
                 });
             });
     else
-        add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, workOrderSharedTexts::importWorkOrder, workOrderSharedTexts::singleChooserMessage,
+        add(u"newWorkOrderImport"_s, materialIcon::fileUpload, theme.scheme.primary, workOrderSharedTexts::importWorkOrder, workOrderSharedTexts::singleChooserMessage,
             push("/transport/work-orders/import-trip"));
     if (bulkImport)
-        add(u"newWorkOrderBulkImport"_s, libraryAddGlyph, theme.scheme.tertiary, workOrderSharedTexts::bulkImportWorkOrders, sheetTexts::bulkSubtitle,
+        add(u"newWorkOrderBulkImport"_s, materialIcon::libraryAdd, theme.scheme.tertiary, workOrderSharedTexts::bulkImportWorkOrders, sheetTexts::bulkSubtitle,
             [bulkImport](const PageContext& c) { bulkImport->run(c); });
     else if (extraction)
-        add(u"newWorkOrderBulkImport"_s, libraryAddGlyph, theme.scheme.tertiary, workOrderSharedTexts::bulkImportWorkOrders, sheetTexts::bulkSubtitle,
+        add(u"newWorkOrderBulkImport"_s, materialIcon::libraryAdd, theme.scheme.tertiary, workOrderSharedTexts::bulkImportWorkOrders, sheetTexts::bulkSubtitle,
             [guarded](const PageContext& c) {
                 startOwnedTask(guarded.data(), u"bulkImportWorkOrders"_s, [guarded, c]() -> QCoro::Task<void> {
                     QCoro::Task<void> running = BulkWorkOrderImporter::run(guarded, *c.account, c.chooser);
@@ -143,7 +140,7 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
             add(u"newWorkOrderTariff%1"_s.arg(index++), materialIcon::tableChart, theme.scheme.primary, option.title, option.subtitle,
                 option.run);
     }
-    add(u"newWorkOrderCreate"_s, addRoadGlyph, theme.scheme.secondary, sheetTexts::createTitle, sheetTexts::createSubtitle,
+    add(u"newWorkOrderCreate"_s, materialIcon::addRoad, theme.scheme.secondary, sheetTexts::createTitle, sheetTexts::createSubtitle,
         push("/transport/work-orders/add-trip"));
     column->addSpacing(24);
     AppBottomSheet::Options options;

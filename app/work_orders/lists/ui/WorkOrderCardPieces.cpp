@@ -65,7 +65,7 @@ WorkOrderCardHeader::WorkOrderCardHeader(bool expanded, std::function<void()> on
     m_expand->setObjectName(u"workOrderCardExpand"_s);
     m_expand->setAutoRaise(true);
     m_expand->setMinimumSize(48, 48);
-    m_expand->setIcon(materialIconOf(expanded ? char16_t(0xe5ce) /* expand_less */ : char16_t(0xe5cf) /* expand_more */,
+    m_expand->setIcon(materialIconOf(expanded ? materialIcon::expandLess : materialIcon::expandMore,
         themeOf(this).scheme.onSurfaceVariant, 24));
     m_expand->setToolTip(AppStrings::of(this)(expanded ? commonTexts::collapse : commonTexts::expand));
     connect(m_expand, &QToolButton::clicked, this, [onToggleExpanded] {

@@ -44,8 +44,6 @@ private:
 constexpr int kPadding = 8;
 // Two lines: a forwarded order's price over its profit, a number over its "Shipper" tag.
 constexpr int kRowHeight = 48;
-constexpr char16_t routeGlyph = 0xe55e; // directions
-constexpr char16_t emailGlyph = 0xe0be;
 
 QFont sized(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -203,7 +201,7 @@ private:
 
     static void paintRoute(QPainter* painter, const QStyleOptionViewItem& option, const TripTableRow& row, const QRect& area)
     {
-        materialIconOf(routeGlyph, QColor(0x757575), 14).paint(painter, QRect(area.left(), area.center().y() - 7, 14, 14));
+        materialIconOf(materialIcon::pinDrop, QColor(0x757575), 14).paint(painter, QRect(area.left(), area.center().y() - 7, 14, 14));
         paintLine(painter, sized(option.font, 12), area.adjusted(18, 0, 0, 0), row.route, QColor(0x616161), Qt::AlignLeft);
     }
 
@@ -261,7 +259,7 @@ QIcon rowActionIcon(WorkOrderRowActionLook look, const AppTheme& theme)
     case WorkOrderRowActionLook::pdf:
         return materialIconOf(materialIcon::pictureAsPdf, QColor(0xF44336), 16);
     case WorkOrderRowActionLook::email:
-        return materialIconOf(emailGlyph, theme.scheme.primary, 16);
+        return materialIconOf(materialIcon::email, theme.scheme.primary, 16);
     case WorkOrderRowActionLook::complete:
         return materialIconOf(materialIcon::checkCircle, QColor(0x4CAF50), 16);
     }

@@ -24,8 +24,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr char16_t chipCloseGlyph = 0xe5cd;
-constexpr char16_t chipClearAllGlyph = 0xe0b8;
 constexpr int filterChipHeight = 36;
 } // namespace
 
@@ -128,12 +126,12 @@ void WorkOrderFilterChipBar::rebuild()
         close->setObjectName(u"workOrderFilterChipRemove"_s);
         close->setAutoRaise(true);
         close->setFixedSize(filterChipHeight - 8, filterChipHeight - 8);
-        close->setIcon(materialIconOf(chipCloseGlyph, theme.scheme.onSurfaceVariant, 16));
+        close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 16));
         connect(close, &QToolButton::clicked, this, remove);
         row->addWidget(close);
         m_row->addWidget(box);
     }
-    auto* clear = new QPushButton(materialIconOf(chipClearAllGlyph, theme.scheme.primary, 18), strings(commonTexts::clearAll), strip);
+    auto* clear = new QPushButton(materialIconOf(materialIcon::clearAll, theme.scheme.primary, 18), strings(commonTexts::clearAll), strip);
     clear->setObjectName(u"workOrderFilterChipsClearAll"_s);
     clear->setFlat(true);
     clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

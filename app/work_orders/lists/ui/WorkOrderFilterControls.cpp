@@ -93,7 +93,7 @@ ValueFilterRow::ValueFilterRow(QString title, QStringList values, std::function<
     if (values.isEmpty()) {
         auto* chevron = plainTextLabel(this);
         chevron->setObjectName(u"valueFilterChevron"_s);
-        chevron->setPixmap(materialIconOf(0xe5cc /* chevron_right */, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
+        chevron->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
         row->addWidget(chevron);
     } else {
         auto* clear = new QToolButton(this);

@@ -38,18 +38,7 @@ namespace cardTexts {
 constexpr TextPair otherStops{"Other stops", "Други спирки"};
 } // namespace cardTexts
 
-constexpr char16_t cardBusinessGlyph = 0xe0af;
-constexpr char16_t cardInventoryGlyph = 0xe179;
-constexpr char16_t cardTagGlyph = 0xe9ef;
-constexpr char16_t cardTrailerGlyph = 0xe558;
-constexpr char16_t cardRulerGlyph = 0xf1ae;
-constexpr char16_t cardTrendGlyph = 0xe8e5;
-constexpr char16_t cardUploadGlyph = 0xf09b;
-constexpr char16_t cardDownloadGlyph = 0xf090;
-constexpr char16_t cardPlaceGlyph = 0xe55f;
-constexpr char16_t cardFlagGlyph = 0xe153;
 
-constexpr char16_t paymentsGlyph = 0xef63;
 
 // The 18 px dot of a route end: filled green with a check once the stop is done, else a ring.
 class RouteDot final : public QWidget {
@@ -187,7 +176,7 @@ WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool 
     flow->addWidget(chip(materialIcon::localShipping, trip.truckPlateNumber, chipColor, chips));
     if (const double revenue = tripRevenue(trip); revenue != 0) {
         const QString currency = trip.pricingConfiguration ? trip.pricingConfiguration->currency : u"EUR"_s;
-        flow->addWidget(chip(paymentsGlyph, formatDetailMoney(revenue, currency), chipColor, chips));
+        flow->addWidget(chip(materialIcon::payments, formatDetailMoney(revenue, currency), chipColor, chips));
     }
     summary->addWidget(chips);
 
@@ -322,15 +311,15 @@ QWidget* WorkOrderListCard::makeDetails(const std::optional<QString>& ownCompany
     for (const WorkOrderCardDetailRow& row : workOrderCardDetailRows(m_trip, ownCompany, language)) {
         if (row.dividerBefore)
             divider();
-        char16_t glyph = cardBusinessGlyph;
+        char16_t glyph = materialIcon::business;
         switch (row.kind) {
-        case CardDetailKind::carrier: glyph = cardBusinessGlyph; break;
-        case CardDetailKind::supplier: glyph = cardInventoryGlyph; break;
-        case CardDetailKind::supplierOrder: glyph = cardTagGlyph; break;
+        case CardDetailKind::carrier: glyph = materialIcon::business; break;
+        case CardDetailKind::supplier: glyph = materialIcon::inventory; break;
+        case CardDetailKind::supplierOrder: glyph = materialIcon::tag; break;
         case CardDetailKind::truck: glyph = materialIcon::localShipping; break;
-        case CardDetailKind::trailer: glyph = cardTrailerGlyph; break;
-        case CardDetailKind::distance: glyph = cardRulerGlyph; break;
-        case CardDetailKind::profit: glyph = cardTrendGlyph; break;
+        case CardDetailKind::trailer: glyph = materialIcon::localShipping; break;
+        case CardDetailKind::distance: glyph = materialIcon::stroller; break;
+        case CardDetailKind::profit: glyph = materialIcon::trendingUp; break;
         }
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
@@ -356,11 +345,11 @@ QWidget* WorkOrderListCard::makeDetails(const std::optional<QString>& ownCompany
         heading(cardTexts::otherStops);
         for (qsizetype at : other.shown) {
             const TripActivity& stop = m_trip.activities[at];
-            char16_t glyph = cardFlagGlyph;
+            char16_t glyph = materialIcon::flag;
             switch (stop.type) {
-            case TripActivityType::loading: glyph = cardUploadGlyph; break;
-            case TripActivityType::unloading: glyph = cardDownloadGlyph; break;
-            case TripActivityType::midpoint: glyph = cardPlaceGlyph; break;
+            case TripActivityType::loading: glyph = materialIcon::upload; break;
+            case TripActivityType::unloading: glyph = materialIcon::download; break;
+            case TripActivityType::midpoint: glyph = materialIcon::place; break;
             default: break;
             }
             auto* line = new QHBoxLayout;

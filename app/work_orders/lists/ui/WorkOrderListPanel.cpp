@@ -136,14 +136,6 @@ constexpr TextPair invoicingFailed{"The selected work orders could not be prepar
     "Избраните заявки не можаха да бъдат подготвени за фактуриране. Опитайте отново."};
 } // namespace listTexts
 
-constexpr char16_t addGlyph = 0xe145;
-constexpr char16_t refreshGlyph = 0xe5d5;
-constexpr char16_t tuneGlyph = 0xe429;
-constexpr char16_t errorGlyph = 0xe000;
-constexpr char16_t dropDownGlyph = 0xe5c5;
-constexpr char16_t truckGlyph = 0xe558;
-constexpr char16_t searchOffGlyph = 0xea76;
-constexpr char16_t restartGlyph = 0xf053;
 constexpr int detailPanelWidth = 420;
 
 // The empty and no-match views: icon, title and hint centred in the muted colour.
@@ -189,7 +181,7 @@ QWidget* listErrorView(const QString& name, const QString& errorText, QWidget* p
     auto* column = new QVBoxLayout(view);
     column->setAlignment(Qt::AlignCenter);
     auto* icon = plainTextLabel(view);
-    icon->setPixmap(materialIconOf(errorGlyph, theme.scheme.error, 48).pixmap(48, 48));
+    icon->setPixmap(materialIconOf(materialIcon::error, theme.scheme.error, 48).pixmap(48, 48));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     auto* heading = plainTextLabel(strings(commonTexts::errorLoadingTrips), view);
@@ -206,7 +198,7 @@ QWidget* listErrorView(const QString& name, const QString& errorText, QWidget* p
     detail->setMinimumWidth(std::min(420, std::max(200, parent->width() - 32)));
     column->addWidget(detail, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    auto* button = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.onPrimary, 18), strings(commonTexts::tryAgain), view);
+    auto* button = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.onPrimary, 18), strings(commonTexts::tryAgain), view);
     button->setObjectName(u"workOrderListTryAgain"_s);
     button->setProperty("variant", "filled");
     QObject::connect(button, &QPushButton::clicked, view, [retry = std::move(retry)] { retry(); });
@@ -1206,7 +1198,7 @@ QWidget* WorkOrderListPanel::makeWide()
     QVBoxLayout* column = nullptr;
     QHBoxLayout* bar = nullptr;
     QWidget* page = startForm(u"workOrderListWide"_s, column, bar);
-    auto* refresh = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.primary, 18), strings(commonTexts::refresh), page);
+    auto* refresh = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), strings(commonTexts::refresh), page);
     refresh->setObjectName(u"workOrderListRefresh"_s);
     translated(refresh, commonTexts::refresh);
     connect(refresh, &QPushButton::clicked, this, &WorkOrderListPanel::refreshList);
@@ -1216,7 +1208,7 @@ QWidget* WorkOrderListPanel::makeWide()
     translated(exportButton, listTexts::exportFiltered);
     connect(exportButton, &QPushButton::clicked, this, [this] { exportWorkOrders(std::nullopt); });
     bar->addWidget(exportButton);
-    auto* add = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(commonTexts::add), page);
+    auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.primary, 18), strings(commonTexts::add), page);
     add->setObjectName(u"workOrderListAdd"_s);
     translated(add, commonTexts::add);
     add->setDefault(true);
@@ -1271,7 +1263,7 @@ QWidget* WorkOrderListPanel::makeWide()
     // The detail of the opened row stands beside the table.
     auto* body = new QHBoxLayout;
     body->addWidget(m_table, 1);
-    m_wideEmpty = placeholderView(u"workOrderListEmpty"_s, truckGlyph, strings(listTexts::noTrips), strings(listTexts::noTripsHint), page);
+    m_wideEmpty = placeholderView(u"workOrderListEmpty"_s, materialIcon::localShipping, strings(listTexts::noTrips), strings(listTexts::noTripsHint), page);
     // Built once with the form: its texts follow the language like the form's other fixed texts
     // (the page is made before it joins the window's language).
     translated(m_wideEmpty->findChild<QLabel*>(u"workOrderListEmptyTitle"_s), listTexts::noTrips);
@@ -1373,12 +1365,12 @@ QWidget* WorkOrderListPanel::makeCompact()
     m_countButton = new QPushButton(page);
     m_countButton->setObjectName(u"workOrderListCounts"_s);
     m_countButton->setFlat(true);
-    m_countButton->setIcon(materialIconOf(dropDownGlyph, theme.scheme.onSurfaceVariant, 18));
+    m_countButton->setIcon(materialIconOf(materialIcon::arrowDropDown, theme.scheme.onSurfaceVariant, 18));
     m_countButton->setLayoutDirection(Qt::RightToLeft);
     connect(m_countButton, &QPushButton::clicked, this, &WorkOrderListPanel::openLoadedSummary);
     counts->addWidget(m_countButton, 1);
     counts->addSpacing(8);
-    auto* filtersButton = new QPushButton(materialIconOf(tuneGlyph, theme.scheme.primary, 18), strings(commonTexts::filters), page);
+    auto* filtersButton = new QPushButton(materialIconOf(materialIcon::tune, theme.scheme.primary, 18), strings(commonTexts::filters), page);
     filtersButton->setObjectName(u"workOrderListFilters"_s);
     translated(filtersButton, commonTexts::filters);
     connect(filtersButton, &QPushButton::clicked, this, [this] {
@@ -1426,7 +1418,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     connect(m_selectionBar, &WorkOrderSelectionBar::deleteRequested, this, &WorkOrderListPanel::deleteSelection);
     column->addWidget(m_selectionBar);
 
-    m_addButton = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(workOrderSharedTexts::addWorkOrder), page);
+    m_addButton = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.primary, 18), strings(workOrderSharedTexts::addWorkOrder), page);
     m_addButton->setObjectName(u"workOrderListAddWorkOrder"_s);
     translated(m_addButton, workOrderSharedTexts::addWorkOrder);
     m_addButton->setDefault(true);
@@ -1649,10 +1641,10 @@ void WorkOrderListPanel::redrawCompact()
         if (value->trips.isEmpty()) {
             const bool filtered = hasActiveWorkOrderFilters(m_query);
             m_cards->addWidget(filtered
-                    ? placeholderView(u"workOrderListNoMatches"_s, searchOffGlyph, strings(listTexts::noMatches), strings(listTexts::noMatchesHint), host)
-                    : placeholderView(u"workOrderListEmpty"_s, truckGlyph, strings(listTexts::noTrips), strings(listTexts::noTripsHint), host));
+                    ? placeholderView(u"workOrderListNoMatches"_s, materialIcon::searchOff, strings(listTexts::noMatches), strings(listTexts::noMatchesHint), host)
+                    : placeholderView(u"workOrderListEmpty"_s, materialIcon::localShipping, strings(listTexts::noTrips), strings(listTexts::noTripsHint), host));
             if (filtered) {
-                auto* reset = new QPushButton(materialIconOf(restartGlyph, theme.scheme.primary, 18), strings(listTexts::resetFilters), host);
+                auto* reset = new QPushButton(materialIconOf(materialIcon::restartAlt, theme.scheme.primary, 18), strings(listTexts::resetFilters), host);
                 reset->setObjectName(u"workOrderListResetFilters"_s);
                 connect(reset, &QPushButton::clicked, this, [this] {
                     resetWorkOrderFilters(m_account.read(workOrderSearchFiltersProvider), m_account.read(workOrderListQueryProvider));

@@ -101,11 +101,11 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
     auto* facts = new QVBoxLayout(body);
     facts->setContentsMargins(16, 16, 16, 16);
     facts->setSpacing(0);
-    facts->addWidget(new PreviewFactRow(0xe0af /* business */, strings(commonTexts::customer), row.customerName, body));
+    facts->addWidget(new PreviewFactRow(materialIcon::business, strings(commonTexts::customer), row.customerName, body));
     facts->addSpacing(12);
-    facts->addWidget(new PreviewFactRow(0xe558 /* local_shipping */, strings(commonTexts::truck), row.truckPlate.value_or(QString()), body));
+    facts->addWidget(new PreviewFactRow(materialIcon::localShipping, strings(commonTexts::truck), row.truckPlate.value_or(QString()), body));
     facts->addSpacing(12);
-    facts->addWidget(new PreviewFactRow(0xe52e /* directions */, strings(route), row.route, body));
+    facts->addWidget(new PreviewFactRow(materialIcon::directions, strings(route), row.route, body));
     facts->addStretch(1);
     auto* state = new QWidget(body);
     state->setObjectName(error ? u"workOrderPreviewError"_s : u"workOrderPreviewLoading"_s);
@@ -122,7 +122,7 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
         lines->addWidget(text);
     } else {
         auto* mark = plainTextLabel(state);
-        mark->setPixmap(materialIconOf(0xe001 /* error_outline */, theme.scheme.error, 32).pixmap(32, 32));
+        mark->setPixmap(materialIconOf(materialIcon::errorOutline, theme.scheme.error, 32).pixmap(32, 32));
         lines->addWidget(mark, 0, Qt::AlignHCenter);
         lines->addSpacing(8);
         // The error's own detail stays out: a failed read and a missing order read alike.

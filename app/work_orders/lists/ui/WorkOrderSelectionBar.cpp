@@ -25,9 +25,6 @@ namespace listBarTexts {
 constexpr TextPair loaded{"Loaded", "Заредени"};
 constexpr TextPair all{"All ", "Всички "};
 } // namespace listBarTexts
-constexpr char16_t listBarReceiptGlyph = 0xef6e;
-constexpr char16_t listBarUpdateGlyph = 0xe923;
-constexpr char16_t listBarAttachGlyph = 0xe226;
 } // namespace
 
 WorkOrderSelectionBar::WorkOrderSelectionBar(WorkOrderSelectionOffers offers, QWidget* parent) : QFrame(parent), m_offers(offers)
@@ -114,12 +111,12 @@ void WorkOrderSelectionBar::build()
         return button;
     };
     if (any && m_offers.invoice)
-        action(u"workOrderSelectionInvoice"_s, listBarReceiptGlyph, commonTexts::invoice, false, true, &WorkOrderSelectionBar::invoiceRequested);
+        action(u"workOrderSelectionInvoice"_s, materialIcon::receiptLong, commonTexts::invoice, false, true, &WorkOrderSelectionBar::invoiceRequested);
     // The status button opens its menu; the menu's choice is what it reports.
-    QPushButton* status = action(u"workOrderSelectionUpdateStatus"_s, listBarUpdateGlyph, commonTexts::updateStatus, false, true, nullptr);
+    QPushButton* status = action(u"workOrderSelectionUpdateStatus"_s, materialIcon::update, commonTexts::updateStatus, false, true, nullptr);
     status->setToolTip(strings(commonTexts::updateStatus));
     attachWorkOrderStatusMenu(status, [this](const QString& value) { Q_EMIT statusSelected(value); });
-    action(u"workOrderSelectionAttach"_s, listBarAttachGlyph, workOrderSharedTexts::attachDocuments, false, m_offers.attachDocuments,
+    action(u"workOrderSelectionAttach"_s, materialIcon::attachFile, workOrderSharedTexts::attachDocuments, false, m_offers.attachDocuments,
         &WorkOrderSelectionBar::attachDocumentsRequested);
     action(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, commonTexts::exportPdf, false, true,
         &WorkOrderSelectionBar::exportPdfRequested);

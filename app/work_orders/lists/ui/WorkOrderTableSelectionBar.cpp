@@ -31,14 +31,11 @@ struct StatusEntry {
     bool danger;
 };
 constexpr StatusEntry statusEntries[] = {
-    {"active", 0xe038, {"Mark as Active", "Маркирай като активен"}, false},
-    {"in_progress", 0xe422, {"Mark as In Progress", "Маркирай като в ход"}, false},
-    {"completed", 0xe92d, {"Mark as Completed", "Маркирай като завършен"}, false},
-    {"cancelled", 0xe5c9, {"Mark as Cancelled", "Маркирай като анулирана"}, true},
+    {"active", materialIcon::playCircleFill, {"Mark as Active", "Маркирай като активен"}, false},
+    {"in_progress", materialIcon::timelapse, {"Mark as In Progress", "Маркирай като в ход"}, false},
+    {"completed", materialIcon::checkCircleOutline, {"Mark as Completed", "Маркирай като завършен"}, false},
+    {"cancelled", materialIcon::cancel, {"Mark as Cancelled", "Маркирай като анулирана"}, true},
 };
-constexpr char16_t updateGlyph = 0xe923;
-constexpr char16_t attachGlyph = 0xe226;
-constexpr char16_t arrowDropDown = 0xe5c5;
 } // namespace
 
 void attachWorkOrderStatusMenu(QPushButton* button, std::function<void(const QString& status)> onSelected)
@@ -136,11 +133,10 @@ void WorkOrderTableSelectionBar::build()
     flow->setContentsMargins(0, 0, 0, 0);
     const QString outline = u"QPushButton, QToolButton { border: 1px solid %1; border-radius: 16px; padding: 4px 12px; color: %2; }"_s;
 
-    auto* status = new QPushButton(materialIconOf(updateGlyph, theme.scheme.primary, 18), strings(commonTexts::updateStatus) + u"  ▾"_s, group);
+    auto* status = new QPushButton(materialIconOf(materialIcon::update, theme.scheme.primary, 18), strings(commonTexts::updateStatus) + u"  ▾"_s, group);
     status->setObjectName(u"workOrderSelectionUpdateStatus"_s);
     status->setStyleSheet(outline.arg(theme.scheme.outline.name(), theme.scheme.primary.name())
         + u" QPushButton::menu-indicator { image: none; width: 0px; }"_s);
-    Q_UNUSED(arrowDropDown);
     attachWorkOrderStatusMenu(status, [this](const QString& value) { Q_EMIT statusSelected(value); });
     flow->addWidget(status);
 
@@ -153,7 +149,7 @@ void WorkOrderTableSelectionBar::build()
         flow->addWidget(b);
         return b;
     };
-    button(u"workOrderSelectionAttach"_s, attachGlyph, workOrderSharedTexts::attachDocuments, false, &WorkOrderTableSelectionBar::attachDocumentsRequested)
+    button(u"workOrderSelectionAttach"_s, materialIcon::attachFile, workOrderSharedTexts::attachDocuments, false, &WorkOrderTableSelectionBar::attachDocumentsRequested)
         ->setEnabled(m_offers.attachDocuments);
     button(u"workOrderSelectionDelete"_s, materialIcon::deleteOutline, commonTexts::deleteText, true, &WorkOrderTableSelectionBar::deleteRequested);
     button(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, commonTexts::exportPdf, false,

@@ -164,8 +164,8 @@ void WorkOrderTotalsBar::rebuild()
         }
         row->addWidget(box);
     };
-    chip(m_inputs.selectionMode ? char16_t(materialIcon::checkCircle) : char16_t(0xe896 /* list */), texts.countLabel, texts.countValue, {});
-    const char16_t glyphs[] = {0xe52e /* directions */, 0xe0af /* business */, 0xe558 /* local_shipping */, 0xef63 /* payments */};
+    chip(m_inputs.selectionMode ? materialIcon::checkCircle : materialIcon::list, texts.countLabel, texts.countValue, {});
+    const char16_t glyphs[] = {materialIcon::directions, materialIcon::business, materialIcon::localShipping, materialIcon::payments};
     for (int i = 0; i < texts.figures.size(); ++i)
         chip(glyphs[i], texts.figures[i].first, texts.figures[i].second, i == 3 ? texts.revenueTooltip : QString());
     if (m_inputs.loading) {
