@@ -95,10 +95,12 @@ TEST_F(WorkOrderDetailStateTest, OverridesShowOnTheStopsAndTheStatusAndFollowThe
         for (const TripActivity& stop : shown.activities)
             completed += stop.isCompleted;
         EXPECT_EQ(completed, c.completed) << c.status;
-        if (c.overrides.contains(0) && !c.overrides.value(0))
+        if (c.overrides.contains(0) && !c.overrides.value(0)) {
             EXPECT_FALSE(shown.activities[0].completedAt) << "a stop turned back loses its completion time";
-        if (c.overrides.contains(0) && c.overrides.value(0))
+        }
+        if (c.overrides.contains(0) && c.overrides.value(0)) {
             EXPECT_EQ(shown.activities[0].completedAt, threeStops().activities[0].completedAt);
+        }
     }
 }
 

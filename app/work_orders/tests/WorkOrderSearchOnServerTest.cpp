@@ -274,8 +274,9 @@ TEST_F(WorkOrderSearchOnServerTest, EveryRuleInEveryOrderFindsWhatTheBaseListSea
                 ASSERT_EQ(idsOf(server.rows), idsOf(held.rows)) << numbersOf(server.rows).join(u',').toStdString()
                                                                 << " against " << numbersOf(held.rows).join(u',').toStdString();
                 EXPECT_EQ(server.totalCount, held.totalCount);
-                if (rule.known && filter.name == std::string("no filter"))
+                if (rule.known && filter.name == std::string("no filter")) {
                     EXPECT_EQ(sorted(numbersOf(server.rows)), sorted(rule.found));
+                }
                 // A page of it: the same rows as the same page of the held list, and the whole total.
                 q.pagination = ListPagination{1, 2};
                 const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(q));

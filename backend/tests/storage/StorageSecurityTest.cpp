@@ -188,8 +188,9 @@ TEST(DriverBuckets, DriversReachTheBucketsOfEveryMemberAndNoneOfTheOffices)
             "/rest/v1/rpc/authorize_company_document",
             Json{{"p_bucket", c.bucket}, {"p_path", office.toStdString()}, {"p_operation", "read"},
                  {"p_company_id", Sample::companyA.toStdString()}});
-        if (bucket != QLatin1String("driver_recovery_documents"))
+        if (bucket != QLatin1String("driver_recovery_documents")) {
             EXPECT_EQ(authorised.json(), Json(c.driversToo)) << authorised.body.constData();
+        }
         if (!c.driversToo) {
             const TestResponse removed = driver->request("DELETE", "/storage/v1/object/" + bucket.toUtf8(),
                                                          {{"Content-Type", "application/json"}},
