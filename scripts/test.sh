@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the architecture, that no file-local name repeats within a target
-# and that nothing declared is left unreached, builds everything and runs every test while it
+# and that nothing declared is left unreached, builds everything (a compiler warning fails the
+# run) and runs every test while it
 # builds the run command's form and the Windows host's layer, then times the run form's start,
 # then the tests of the Windows host's layer under wine (scripts/test-windows.sh). Tests are
 # switched on whatever the build folder was configured with
@@ -27,7 +28,15 @@ python3 "$QUORVANE_ROOT/scripts/unity-clashes.py" "$QUORVANE_BUILD_DIR"
 python3 "$QUORVANE_ROOT/scripts/check-coroutines.py" "$QUORVANE_ROOT"
 # Every name a product header declares is used by the product, not by tests alone.
 python3 "$QUORVANE_ROOT/scripts/check-unreached.py"
-cmake --build "$QUORVANE_BUILD_DIR"
+# The build says nothing it need not: a compiler warning fails the run, as a Qt warning fails its
+# test (the compiler cache replays a cached compile's warnings, so a warm build shows them too).
+build_output=$(cd "$QUORVANE_BUILD_DIR" && pwd)/build-output.log
+cmake --build "$QUORVANE_BUILD_DIR" 2>&1 | tee "$build_output"
+if grep -q ': warning: ' "$build_output"; then
+  echo "test: the build printed compiler warnings:" >&2
+  grep ': warning: ' "$build_output" | sort -u >&2
+  exit 1
+fi
 # No function defined by two of the project's libraries (the loader would bind one for both).
 python3 "$QUORVANE_ROOT/scripts/check-symbols.py" "$QUORVANE_BUILD_DIR"
 # The run command's form (the project's libraries linked in) and the Win32 layer of the Windows
