@@ -56,7 +56,10 @@ TEST(AppFonts, IconsDrawnOnAnotherThreadAreThePicturesTheWindowThreadDraws)
 {
     const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
     ASSERT_FALSE(build.isEmpty());
-    startLoadingAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
+    const QString directory = QDir(build).filePath(QStringLiteral("assets/fonts"));
+    // As main does (and, run first, as the other test of the process expects the fonts to come in).
+    startFontConfiguration(directory);
+    startLoadingAppFonts(directory);
     waitForAppFonts();
     const qreal ratio = qGuiApp->devicePixelRatio();
     std::vector<MaterialIconRequest> icons = signInScreenIcons(ThemeBrightness::light);
