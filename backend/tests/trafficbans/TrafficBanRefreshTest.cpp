@@ -60,6 +60,14 @@ protected:
             TrafficBanFake::calendarUrl(*fakes->server).toString(), QStringLiteral("--traffic-ban-timeout-ms"),
             QStringLiteral("1500")};
         backend = BackendHarness::start(options).release();
+        // The server runs the job once at start, on a thread of its own: its row and its requests
+        // are taken here, before any case of the suite runs a job of its own.
+        QElapsedTimer waited;
+        waited.start();
+        while (storedRow().empty() && waited.elapsed() < 15000)
+            QThread::msleep(20);
+        startStored = !storedRow().empty();
+        startRequests = fakes->fake->calendarRequests();
     }
     static void TearDownTestSuite()
     {
@@ -78,7 +86,8 @@ protected:
     }
 
     // The stored row as text: fetched_at|valid_from|valid_to|item_count|days; empty without a row.
-    std::string row()
+    std::string row() { return storedRow(); }
+    static std::string storedRow()
     {
         auto db = backend->superuser();
         const auto r = db->exec("select fetched_at::text || '|' || valid_from || '|' || valid_to || '|' || item_count || '|' || "
@@ -88,21 +97,20 @@ protected:
 
     static FakeOnThread* fakes;
     static BackendHarness* backend;
+    static bool startStored;
+    static int startRequests;
 };
 
 FakeOnThread* TrafficBanRefresh::fakes = nullptr;
 BackendHarness* TrafficBanRefresh::backend = nullptr;
+bool TrafficBanRefresh::startStored = false;
+int TrafficBanRefresh::startRequests = 0;
 
 TEST_F(TrafficBanRefresh, StoresAGoodCalendarAndKeepsItThroughBadAnswers)
 {
-    // The server runs the job once at start, on a thread of its own: wait for its row, then start
-    // from a known state.
-    QElapsedTimer waited;
-    waited.start();
-    while (row().empty() && waited.elapsed() < 15000)
-        QThread::msleep(20);
-    ASSERT_FALSE(row().empty()) << "the refresh at start stored nothing";
-    EXPECT_EQ(fakes->fake->calendarRequests(), 1);
+    // The refresh at start (taken before the suite's cases), then a known state.
+    ASSERT_TRUE(startStored) << "the refresh at start stored nothing";
+    EXPECT_EQ(startRequests, 1);
     backend->superuser()->exec("delete from public.traffic_ban_cache");
     fakes->fake->setScenario(TrafficBanFake::Scenario::serverError);
     EXPECT_EQ(runJob()["status"], "kept");
@@ -112,6 +120,8 @@ TEST_F(TrafficBanRefresh, StoresAGoodCalendarAndKeepsItThroughBadAnswers)
     fakes->fake->setStartDay(start);
     fakes->fake->setScenario(TrafficBanFake::Scenario::calendar);
     const Json sample = TrafficBanFake::sampleCalendar(start, fakes->server->baseUrl().toString());
+    // Served as set here, whatever calendar another case of the suite left on the fake.
+    fakes->fake->setCalendar(sample);
     int entries = 0;
     for (const Json& day : sample["days"])
         entries += int(day["restrictions"].size());
