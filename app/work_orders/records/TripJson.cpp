@@ -12,11 +12,6 @@ QString recordIsoDateTime(Instant value)
     return QString::fromStdString(records::detail::instantToJsonText(value, kWorkOrderJsonRules));
 }
 
-Json tripToJson(const Trip& trip)
-{
-    return records::toJson(trip);
-}
-
 } // namespace quorvane
 
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::Trip)

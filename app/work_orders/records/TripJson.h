@@ -30,8 +30,6 @@
 
 namespace quorvane {
 
-Json tripToJson(const Trip& trip);
-
 Json tripActivityToJson(const TripActivity& stop);
 
 Json goodsToJson(const Goods& goods);

@@ -66,7 +66,7 @@ TEST(TripJsonTest, ReaderDefaultsAndRoundTrip)
     EXPECT_EQ(s.distanceToNext, 0.0);
     EXPECT_EQ(s.timeToNext, 0);
 
-    const Json written = tripToJson(trip);
+    const Json written = records::toJson(trip);
     ASSERT_EQ(written.size(), 66u);
     EXPECT_EQ(written.begin().key(), "id");
     EXPECT_EQ((--written.end()).key(), "predictive_eta_settings");
@@ -123,7 +123,7 @@ TEST(TripJsonTest, EveryKeyComesBackByteForByte)
 {
     const char* stored = kStoredWorkOrder;
     const Trip trip = records::fromJson<Trip>(parseJson(QByteArray(stored)));
-    EXPECT_EQ(dumpJson(tripToJson(trip)), QByteArray(stored));
+    EXPECT_EQ(dumpJson(records::toJson(trip)), QByteArray(stored));
 }
 
 // Each part of a stored work order reads alone as it does within the whole record, and writes back
@@ -342,7 +342,7 @@ std::string outcomeOf(Read read)
     try {
         Json out = Json::array();
         for (const Trip& t : read())
-            out.push_back(tripToJson(t));
+            out.push_back(records::toJson(t));
         return out.dump();
     } catch (const records::RecordJsonException& e) {
         return std::string("RecordJsonException: ") + e.what();

@@ -48,7 +48,7 @@ TEST_F(TripsRepositoryTest, SavedWorkOrderReadsBackFieldForFieldWithItsEnvelopes
     const std::optional<Trip> reopened = runTask(other.fetchTrip(created.id, true));
     ASSERT_TRUE(reopened);
     EXPECT_EQ(*reopened, created);
-    const Json written = tripToJson(*reopened);
+    const Json written = records::toJson(*reopened);
     EXPECT_EQ(written["supplier_contractor_name"].get<QString>(), created.supplierContractorName);
     EXPECT_EQ(written["supplier_price"].get<double>(), 1200.5);
     EXPECT_NE(stored["supplier_contractor_name"].get<std::string>(), written["supplier_contractor_name"].get<std::string>());
