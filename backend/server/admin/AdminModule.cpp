@@ -14,7 +14,6 @@
 #include "http/Router.h"
 
 #include <QDateTime>
-#include <QThread>
 
 #include <libpq-fe.h>
 #include <openssl/crypto.h>
@@ -252,8 +251,8 @@ std::optional<HttpResponse> interceptFault(RequestContext &ctx)
         return std::nullopt;
     case FaultInjector::Kind::Delay:
         // The real answer follows the wait. This holds the worker thread, which is what a slow
-        // database does too.
-        QThread::msleep(static_cast<unsigned long>(rule->delayMs));
+        // database does too; clearing the faults ends the wait.
+        ctx.services().faults().hold(rule->delayMs);
         return std::nullopt;
     case FaultInjector::Kind::Error:
         return forcedError(*rule);

@@ -1,5 +1,7 @@
 #include "core/FaultInjector.h"
 
+#include <chrono>
+
 namespace quorvane::backend {
 
 int FaultInjector::add(Rule rule)
@@ -18,8 +20,19 @@ bool FaultInjector::remove(int id)
 
 void FaultInjector::clear()
 {
-    std::lock_guard lock(m_mutex);
-    m_rules.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        m_rules.clear();
+        ++m_clears;
+    }
+    m_cleared.notify_all();
+}
+
+void FaultInjector::hold(int delayMs)
+{
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t clears = m_clears;
+    m_cleared.wait_for(lock, std::chrono::milliseconds(delayMs), [&] { return m_clears != clears; });
 }
 
 QList<FaultInjector::Rule> FaultInjector::rules() const

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <condition_variable>
+#include <cstdint>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
@@ -46,8 +48,15 @@ public:
     // matches.
     std::optional<Rule> take(const QByteArray &method, const QByteArray &path, std::initializer_list<Kind> kinds);
 
+    // Holds the calling thread for `delayMs`, or until the rules are cleared: a test that ends
+    // (and clears its faults) releases the requests it delayed, so that a worker it held does not
+    // stall the connections of the tests that follow.
+    void hold(int delayMs);
+
 private:
     mutable std::mutex m_mutex;
+    std::condition_variable m_cleared;
+    std::uint64_t m_clears = 0;
     QList<Rule> m_rules;
     int m_nextId = 1;
 };

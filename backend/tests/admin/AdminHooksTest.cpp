@@ -4,6 +4,10 @@
 #include "standin/StandinHooks.h"
 
 #include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +169,26 @@ TEST_F(AdminHooks, FaultsDelayAndDropRequests)
     timer.start();
     EXPECT_EQ(user->get("/rest/v1/sample_customers?select=id").status, 200);
     EXPECT_GE(timer.elapsed(), 400);
+
+    // Clearing the faults ends a delay under way, so a test that ends does not leave a held worker
+    // to stall the connections of the next.
+    ASSERT_EQ(hooks.service().post("/_standin/faults", Json{{"kind", "delay"}, {"path", "/rest/v1/sample_customers"}, {"delay_ms", 60000}})
+                  .status,
+              201);
+    timer.restart();
+    std::atomic<int> heldStatus{0};
+    std::thread held([&heldStatus] {
+        BackendClient service(QStringLiteral("127.0.0.1"), Sample::backend().port(), Sample::backend().anonKey());
+        service.setBearer(Sample::backend().serviceKey());
+        heldStatus = service.get("/rest/v1/sample_customers?select=id").status;
+    });
+    // The rule is spent once the request is held.
+    while (!hooks.service().get("/_standin/faults").json()["faults"].empty() && timer.elapsed() < 30000)
+        QThread::msleep(5);
+    hooks.clearFaults();
+    held.join();
+    EXPECT_EQ(heldStatus, 200);
+    EXPECT_LT(timer.elapsed(), 30000);
 
     ASSERT_EQ(hooks.service().post("/_standin/faults", Json{{"kind", "drop"}, {"path", "/rest/v1/sample_customers"}}).status, 201);
     EXPECT_THROW(user->get("/rest/v1/sample_customers?select=id"), std::runtime_error);
