@@ -3,6 +3,7 @@
 #include "paths/BuildPaths.h"
 
 #include <QFile>
+#include <QSettings>
 
 #include <stdexcept>
 
@@ -33,6 +34,13 @@ Instant utc(const char* iso)
 Clock& systemClock()
 {
     return SystemClock::instance();
+}
+
+void useSettingsFolder(const QString& folder)
+{
+    qputenv("XDG_CONFIG_HOME", folder.toUtf8());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
 } // namespace quorvane::testing

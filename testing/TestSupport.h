@@ -22,4 +22,9 @@ Instant utc(const char* iso);
 // tokens and row times, Qt's own timers). A test of rules drives a ManualClock instead.
 Clock& systemClock();
 
+// Points the process's user settings at `folder`: XDG_CONFIG_HOME for what reads it, and QSettings
+// in both formats, since QSettings reads XDG_CONFIG_HOME once a process (a later test's settings
+// would otherwise go to the first one's folder, written again after that test removed it).
+void useSettingsFolder(const QString& folder);
+
 } // namespace quorvane::testing

@@ -140,7 +140,7 @@ void type(QWidget* root, const char* name, const QString& text)
 struct App {
     App(const QUrl& url, const QString& anonKey, HostHooks hooks = {})
     {
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        quorvane::testing::useSettingsFolder(config.path());
         QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
         QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
         StartupSettings settings;
@@ -492,7 +492,7 @@ public:
 struct HeldStart {
     HeldStart()
     {
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        quorvane::testing::useSettingsFolder(config.path());
         BackendHarness& backend = BackendHarness::shared();
         HostHooks hooks;
         hooks.links = &links;

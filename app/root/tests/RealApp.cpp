@@ -17,6 +17,7 @@
 #include "root/AppServices.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
+#include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 #include "testing/fakes/FakeTls.h"
 
@@ -39,7 +40,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
 #include <QWheelEvent>
 #include <QTabBar>
 #include <QTest>
@@ -344,13 +344,9 @@ RealApp::RealApp(const QString& shots, int width, int height)
     qputenv("QUORVANE_BACKEND_URL", m_backend->baseUrl().toUtf8());
     qputenv("QUORVANE_ANON_KEY", m_backend->anonKey());
     // The application's settings and data in a folder of this run.
-    qputenv("XDG_CONFIG_HOME", m_folder.filePath(QStringLiteral("config")).toUtf8());
+    quorvane::testing::useSettingsFolder(m_folder.filePath(QStringLiteral("config")));
     qputenv("XDG_DATA_HOME", m_folder.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CACHE_HOME", m_folder.filePath(QStringLiteral("cache")).toUtf8());
-    // QSettings reads XDG_CONFIG_HOME once a process: without this, every later window of the
-    // process would read and write the first one's settings (its language among them).
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.filePath(QStringLiteral("config")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.filePath(QStringLiteral("config")));
     const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
     if (!build.isEmpty() && qEnvironmentVariableIsEmpty("QUORVANE_ASSETS_DIR"))
         qputenv("QUORVANE_ASSETS_DIR", (build + QStringLiteral("/assets")).toUtf8());

@@ -103,7 +103,7 @@ struct SignedInApp {
         // settings that stand in for the secret service cannot be written, and the company key
         // never loads (run alone, these tests found no earlier test that had done it).
         prepareApplication();
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        quorvane::testing::useSettingsFolder(config.path());
         qputenv("QUORVANE_GOOGLE_HOST", server.url(QString::fromLatin1(quorvane::testing::GoogleOAuthFake::kPrefix)).toString().toUtf8());
         qputenv("GMAIL_DESKTOP_CLIENT_ID", quorvane::testing::GoogleOAuthFake::kClientId);
         qputenv("GMAIL_DESKTOP_CLIENT_SECRET", quorvane::testing::GoogleOAuthFake::kClientSecret);
