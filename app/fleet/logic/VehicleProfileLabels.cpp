@@ -1,21 +1,11 @@
 #include "fleet/logic/VehicleProfileLabels.h"
 
+#include "core/runtime/MaterialIconCodes.h"
 #include "fleet/logic/FleetSharedTexts.h"
 
 namespace quorvane {
 
 namespace {
-constexpr char16_t kLocalShipping = 0xe558;
-constexpr char16_t kFireTruck = 0xf8f2;
-constexpr char16_t kCar = 0xe531;
-constexpr char16_t kShuttle = 0xeb3c;
-constexpr char16_t kTune = 0xe429;
-constexpr char16_t kHookup = 0xe642;
-constexpr char16_t kInventory = 0xe1a1;
-constexpr char16_t kSnowflake = 0xeb3b;
-constexpr char16_t kGasStation = 0xe546;
-constexpr char16_t kViewAgenda = 0xe8e9;
-constexpr char16_t kSettings = 0xe8b8;
 
 constexpr TextPair kHeavy{"Heavy Truck (40t)", "Тежък камион (40 т)"};
 constexpr TextPair kMedium{"Medium Truck (12t)", "Среден камион (12 т)"};
@@ -36,12 +26,12 @@ constexpr TextPair kHeavyText{
 const QList<VehicleTypeChoice>& truckTypeChoices()
 {
     static const QList<VehicleTypeChoice> choices{
-        {"EUR_TRUCK_7_49T", kLocalShipping, {"Light Truck (7.5t)", "Лек камион (7,5 т)"}},
-        {"EUR_TRUCK_11_99T", kLocalShipping, kMedium},
-        {"EUR_TRUCK_40T", kFireTruck, kHeavy},
-        {"EUR_CAR", kCar, fleetSharedTexts::car},
-        {"EUR_VAN", kShuttle, kVan},
-        {"custom", kTune, kCustom},
+        {"EUR_TRUCK_7_49T", materialIcon::localShipping, {"Light Truck (7.5t)", "Лек камион (7,5 т)"}},
+        {"EUR_TRUCK_11_99T", materialIcon::localShipping, kMedium},
+        {"EUR_TRUCK_40T", materialIcon::fireTruck, kHeavy},
+        {"EUR_CAR", materialIcon::directionsCar, fleetSharedTexts::car},
+        {"EUR_VAN", materialIcon::airportShuttle, kVan},
+        {"custom", materialIcon::tune, kCustom},
     };
     return choices;
 }
@@ -49,13 +39,13 @@ const QList<VehicleTypeChoice>& truckTypeChoices()
 const QList<VehicleTypeChoice>& trailerTypeChoices()
 {
     static const QList<VehicleTypeChoice> choices{
-        {"EUR_SEMI_TRAILER", kHookup, {"Semi-trailer", "Полуремарке"}},
-        {"EUR_CURTAINSIDER", kHookup, {"Curtainsider", "Щора"}},
-        {"EUR_BOX_TRAILER", kInventory, {"Box trailer", "Фургон"}},
-        {"EUR_REFRIGERATED", kSnowflake, {"Refrigerated trailer", "Хладилно ремарке"}},
-        {"EUR_TANKER_TRAILER", kGasStation, {"Tanker", "Цистерна"}},
-        {"EUR_FLATBED", kViewAgenda, {"Flatbed", "Платформа"}},
-        {"custom", kSettings, kCustom},
+        {"EUR_SEMI_TRAILER", materialIcon::rvHookup, {"Semi-trailer", "Полуремарке"}},
+        {"EUR_CURTAINSIDER", materialIcon::rvHookup, {"Curtainsider", "Щора"}},
+        {"EUR_BOX_TRAILER", materialIcon::inventory2, {"Box trailer", "Фургон"}},
+        {"EUR_REFRIGERATED", materialIcon::acUnit, {"Refrigerated trailer", "Хладилно ремарке"}},
+        {"EUR_TANKER_TRAILER", materialIcon::localGasStation, {"Tanker", "Цистерна"}},
+        {"EUR_FLATBED", materialIcon::viewAgenda, {"Flatbed", "Платформа"}},
+        {"custom", materialIcon::settings, kCustom},
     };
     return choices;
 }

@@ -1,5 +1,6 @@
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 
+#include "core/runtime/MaterialIconCodes.h"
 #include "core/shell/CommonTexts.h"
 #include "core/util/SofiaTime.h"
 #include "gps/eta/EtaPrediction.h"
@@ -341,17 +342,17 @@ QList<GpsCanWarning> activeCanWarnings(Language language, const GpsVehicleWarnin
         TextPair text;
     };
     const Row rows[] = {
-        {w.checkEngine, vehicleIcon::build, {"Check engine", "Проверка на двигателя"}},
-        {w.engineTemperature, vehicleIcon::whatshot, {"Engine temperature", "Температура на двигателя"}},
-        {w.fuelReserve, vehicleIcon::gasStation, {"Fuel reserve", "Резерв на гориво"}},
-        {w.oilPressure, vehicleIcon::colorFill, {"Oil pressure", "Маслено налягане"}},
-        {w.brakeSystemFault, vehicleIcon::warning, {"Brake system fault", "Проблем в спирачната система"}},
-        {w.lowEngineCoolant, vehicleIcon::invertColors, {"Low engine coolant", "Ниско ниво на охладителна течност"}},
-        {w.lowBrakeFluid, vehicleIcon::opacity, {"Low brake fluid", "Ниско ниво на спирачна течност"}},
-        {w.oilLevel, vehicleIcon::colorReset, {"Oil level", "Ниво на масло"}},
-        {w.batteryWarning, vehicleIcon::batteryAlert, {"Battery warning", "Предупреждение за батерия"}},
-        {w.doorsOrTrunkOpen, vehicleIcon::meetingRoom, {"Doors or trunk open", "Отворени врати или багажник"}},
-        {w.handbrake, vehicleIcon::parking, {"Handbrake", "Ръчна спирачка"}},
+        {w.checkEngine, materialIcon::build, {"Check engine", "Проверка на двигателя"}},
+        {w.engineTemperature, materialIcon::whatshot, {"Engine temperature", "Температура на двигателя"}},
+        {w.fuelReserve, materialIcon::localGasStation, {"Fuel reserve", "Резерв на гориво"}},
+        {w.oilPressure, materialIcon::formatColorFill, {"Oil pressure", "Маслено налягане"}},
+        {w.brakeSystemFault, materialIcon::warning, {"Brake system fault", "Проблем в спирачната система"}},
+        {w.lowEngineCoolant, materialIcon::invertColors, {"Low engine coolant", "Ниско ниво на охладителна течност"}},
+        {w.lowBrakeFluid, materialIcon::opacity, {"Low brake fluid", "Ниско ниво на спирачна течност"}},
+        {w.oilLevel, materialIcon::formatColorText, {"Oil level", "Ниво на масло"}},
+        {w.batteryWarning, materialIcon::batteryAlert, {"Battery warning", "Предупреждение за батерия"}},
+        {w.doorsOrTrunkOpen, materialIcon::meetingRoom, {"Doors or trunk open", "Отворени врати или багажник"}},
+        {w.handbrake, materialIcon::localParking, {"Handbrake", "Ръчна спирачка"}},
     };
     QList<GpsCanWarning> active;
     for (const Row& row : rows)
@@ -429,7 +430,7 @@ TachoDriverCardModel TachoDriverCardModel::fromVehicleDriver(const GpsDriverTach
     static const TachoActivityCategory order[4] = {TachoActivityCategory::drive, TachoActivityCategory::work,
         TachoActivityCategory::brk, TachoActivityCategory::rest};
     static const char* const keys[4] = {"drive", "work", "break", "rest"};
-    static const char16_t glyphs[4] = {vehicleIcon::navigation, vehicleIcon::build, vehicleIcon::emptySquare, vehicleIcon::bed};
+    static const char16_t glyphs[4] = {materialIcon::navigation, materialIcon::build, materialIcon::cropSquare, materialIcon::hotel};
     std::optional<QString> found[4];
     for (const GpsActivityDuration& d : driver.activityDurations) {
         if (!hasProviderKey(d))

@@ -23,24 +23,6 @@ namespace quorvane {
 
 struct EtaPrediction;
 
-// Code points of the Material icons font used by the vehicle views.
-namespace vehicleIcon {
-inline constexpr char16_t build = 0xe869;
-inline constexpr char16_t whatshot = 0xe80e;
-inline constexpr char16_t gasStation = 0xe546;
-inline constexpr char16_t colorFill = 0xe23a;
-inline constexpr char16_t warning = 0xe002;
-inline constexpr char16_t invertColors = 0xe891;
-inline constexpr char16_t opacity = 0xe91c;
-inline constexpr char16_t colorReset = 0xe23c;
-inline constexpr char16_t batteryAlert = 0xe19c;
-inline constexpr char16_t meetingRoom = 0xeb4f;
-inline constexpr char16_t parking = 0xe54f;
-inline constexpr char16_t navigation = 0xe55d;
-inline constexpr char16_t emptySquare = 0xe3c6;
-inline constexpr char16_t bed = 0xe53a;
-} // namespace vehicleIcon
-
 // ---- Live status -------------------------------------------------------------------------------
 
 // "moving", "idle" or "stopped": moving above 0.1 km/h or while the vehicle's or any driver's
