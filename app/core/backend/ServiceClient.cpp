@@ -90,6 +90,28 @@ std::optional<QDateTime> parseHttpDate(const QString& text, const Instant& now)
     return QDateTime(date, time, Qt::UTC);
 }
 
+// Writes the call's elapsed time into its tally when the exchange's frame ends, by whichever way
+// it ends.
+class ElapsedStamp {
+public:
+    ElapsedStamp(const Clock& clock, std::chrono::milliseconds* elapsed)
+        : m_clock(clock), m_elapsed(elapsed), m_start(clock.now())
+    {
+    }
+    ~ElapsedStamp()
+    {
+        if (m_elapsed)
+            *m_elapsed = std::chrono::milliseconds((m_clock.now().microsSinceEpoch() - m_start.microsSinceEpoch()) / 1000);
+    }
+    ElapsedStamp(const ElapsedStamp&) = delete;
+    ElapsedStamp& operator=(const ElapsedStamp&) = delete;
+
+private:
+    const Clock& m_clock;
+    std::chrono::milliseconds* m_elapsed;
+    Instant m_start;
+};
+
 } // namespace
 
 ServiceRetryPolicy ServiceRetryPolicy::never()
@@ -175,7 +197,8 @@ std::optional<std::chrono::milliseconds> parseRetryAfter(QByteArrayView value, c
 struct ServiceClient::Core {
     Core(ServiceEndpoint endpoint, Clock& clock, ServiceClientOptions options)
         : endpoint(std::move(endpoint)), clock(clock), errors(std::move(options.errors)),
-          transport(std::move(options.transport)), random(std::move(options.random))
+          transport(std::move(options.transport)), random(std::move(options.random)),
+          ownBackoff(std::move(options.backoff))
     {
         if (!transport) {
             NetworkHttpClientOptions network;
@@ -218,6 +241,8 @@ struct ServiceClient::Core {
     std::chrono::milliseconds backoff(int failed) const
     {
         const ServiceRetryPolicy& policy = endpoint.retry;
+        if (ownBackoff)
+            return ownBackoff(failed, policy, random);
         double pause = double(policy.firstDelay.count()) * std::pow(std::max(policy.factor, 1.0), failed - 1);
         pause = std::min(pause, double(policy.maxDelay.count()));
         const double jitter = std::clamp(policy.jitter, 0.0, 1.0);
@@ -230,6 +255,7 @@ struct ServiceClient::Core {
     ServiceErrors errors;
     std::shared_ptr<BackendHttpClient> transport;
     std::function<double()> random;
+    ServiceBackoff ownBackoff;
     AbortGroup calls;
 };
 
@@ -263,8 +289,10 @@ QCoro::Task<BackendResponse> ServiceClient::send(ServiceCall call, ServiceCallOw
     return this->call(std::move(call), [](const BackendResponse& answer) { return answer; }, std::move(owner));
 }
 
-QCoro::Task<void> ServiceClient::run(std::shared_ptr<Core> core, ServiceCall call, Reader read, ServiceCallOwner owner)
+QCoro::Task<void> ServiceClient::run(
+    std::shared_ptr<Core> core, ServiceCall call, Reader read, ServiceCallOwner owner, Tally* tally)
 {
+    const ElapsedStamp stamp(core->clock, tally ? &tally->elapsed : nullptr);
     // Fired when the owner goes; the trigger that joins the client's calls fires with it, and when
     // the client closes.
     auto own = std::make_shared<AbortTrigger>();
@@ -293,6 +321,8 @@ QCoro::Task<void> ServiceClient::run(std::shared_ptr<Core> core, ServiceCall cal
     for (int attempt = 1;; ++attempt) {
         if (trigger->isFired())
             std::rethrow_exception(core->cancelledError(request.url));
+        if (tally)
+            tally->attempts = attempt;
 
         std::optional<BackendResponse> answer;
         ServiceFailure failure;
@@ -324,7 +354,7 @@ QCoro::Task<void> ServiceClient::run(std::shared_ptr<Core> core, ServiceCall cal
         if (attempt >= attempts || trigger->isFired() || !core->isRetryable(failure))
             std::rethrow_exception(failure.error);
         std::chrono::milliseconds pause = core->backoff(attempt);
-        if (failure.answer && (failure.answer->statusCode == 429 || failure.answer->statusCode == 503)) {
+        if (failure.answer && core->endpoint.retry.retryAfterStatuses.contains(failure.answer->statusCode)) {
             const auto asked = parseRetryAfter(failure.answer->header("Retry-After"), core->clock.now());
             if (asked && *asked > core->endpoint.retry.maxRetryAfter)
                 std::rethrow_exception(failure.error);

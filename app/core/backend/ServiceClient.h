@@ -3,10 +3,12 @@
 // The one base of every outside-service client. A call goes to the service's address over the
 // transport (the sending thread's shared network manager, for the endpoint's trusted roots) with
 // the endpoint's User-Agent; each attempt ends by its deadline on the clock; a failed call that is
-// safe to repeat is repeated with exponential back-off and jitter, after at least the wait a 429 or
-// 503 asks for by Retry-After; every failure ends as the service's own typed error; and a call ends
-// at once, its reply in flight aborted, when its owner goes or the client is closed or destroyed.
-// Waits run on the given clock only.
+// safe to repeat is repeated with exponential back-off and jitter (or the client's own back-off),
+// after at least the wait a 429 or 503 (or the statuses the endpoint names) asks for by
+// Retry-After; every failure ends as the service's own typed error; and a call ends at once, its
+// reply in flight aborted, when its owner goes or the client is closed or destroyed. Waits run on
+// the given clock only. callReported() hands back the failure instead of throwing it, with the
+// call's attempts and elapsed time, for callers that report on their calls.
 //
 //     ServiceClient rates(endpoint, clock, options);        // options.errors: the service's own
 //     ServiceCall call;
@@ -121,6 +123,11 @@ private:
     bool m_owned = false;
 };
 
+// The pause after `failed` failed attempts under `policy`, drawing any random number from
+// `random`.
+using ServiceBackoff = std::function<std::chrono::milliseconds(
+    int failed, const ServiceRetryPolicy& policy, const std::function<double()>& random)>;
+
 struct ServiceClientOptions {
     ServiceErrors errors;
     // None: a NetworkHttpClient on the sending thread's shared manager with the endpoint's roots
@@ -128,6 +135,22 @@ struct ServiceClientOptions {
     std::shared_ptr<BackendHttpClient> transport;
     // A number in [0, 1) for each jittered pause; none: the system's random generator.
     std::function<double()> random;
+    // A back-off of the client's own, given the endpoint's retry policy and the random source
+    // above; none: the policy's exponential back-off with its jitter, to the nearest millisecond.
+    ServiceBackoff backoff;
+};
+
+// What a call came to, handed back rather than thrown: its value or the error it ended with, the
+// requests it sent and the time it took on the client's clock, its pauses included.
+template<typename Value>
+struct ServiceCallReport {
+    // None when the call failed.
+    std::optional<Value> value;
+    // The error call() would have thrown; null when the call answered.
+    std::exception_ptr error;
+    // 0 when the call ended before its first request.
+    int attempts = 0;
+    std::chrono::milliseconds elapsed{0};
 };
 
 class ServiceClient {
@@ -147,6 +170,11 @@ public:
     template<typename Read>
     auto call(ServiceCall call, Read read, ServiceCallOwner owner = {})
         -> QCoro::Task<std::invoke_result_t<Read&, const BackendResponse&>>;
+    // As call(), but every failure, cancellation included, ends in the report instead of being
+    // thrown. `read` returns a value.
+    template<typename Read>
+    auto callReported(ServiceCall call, Read read, ServiceCallOwner owner = {})
+        -> QCoro::Task<ServiceCallReport<std::invoke_result_t<Read&, const BackendResponse&>>>;
     // The answer as it came, whatever its status (a retryable status is still repeated).
     QCoro::Task<BackendResponse> send(ServiceCall call, ServiceCallOwner owner = {});
 
@@ -158,7 +186,14 @@ public:
 private:
     struct Core;
     using Reader = std::function<void(const BackendResponse&)>;
-    static QCoro::Task<void> run(std::shared_ptr<Core> core, ServiceCall call, Reader read, ServiceCallOwner owner);
+    // How far a call went; filled by run() before it ends, however it ends.
+    struct Tally {
+        int attempts = 0;
+        std::chrono::milliseconds elapsed{0};
+    };
+    // `tally`, when given, lives in the awaiting frame, which outlives the exchange.
+    static QCoro::Task<void> run(
+        std::shared_ptr<Core> core, ServiceCall call, Reader read, ServiceCallOwner owner, Tally* tally = nullptr);
 
     std::shared_ptr<Core> m_core;
 };
@@ -182,6 +217,29 @@ auto ServiceClient::call(ServiceCall call, Read read, ServiceCallOwner owner)
         co_await std::move(exchange);
         co_return std::move(*value);
     }
+}
+
+template<typename Read>
+auto ServiceClient::callReported(ServiceCall call, Read read, ServiceCallOwner owner)
+    -> QCoro::Task<ServiceCallReport<std::invoke_result_t<Read&, const BackendResponse&>>>
+{
+    using Value = std::invoke_result_t<Read&, const BackendResponse&>;
+    static_assert(!std::is_void_v<Value>, "a reported call hands back what its reader returns");
+    // Filled inside this frame, which outlives the exchange it awaits.
+    ServiceCallReport<Value> report;
+    Tally tally;
+    Reader reader = [&report, read = std::move(read)](const BackendResponse& answer) mutable {
+        report.value.emplace(read(answer));
+    };
+    try {
+        auto exchange = run(m_core, std::move(call), std::move(reader), std::move(owner), &tally);
+        co_await std::move(exchange);
+    } catch (...) {
+        report.error = std::current_exception();
+    }
+    report.attempts = tally.attempts;
+    report.elapsed = tally.elapsed;
+    co_return report;
 }
 
 } // namespace quorvane

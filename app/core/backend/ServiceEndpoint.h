@@ -5,6 +5,7 @@
 // attempt may take and how failed attempts are repeated.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -29,8 +30,11 @@ struct ServiceRetryPolicy {
     // Each pause is moved at random by up to this share of itself, either way, so that clients
     // failed together do not come back together.
     double jitter = 0.2;
-    // A 429 or 503 whose Retry-After asks for a longer wait than this is not repeated: the call
-    // ends with its failure instead of holding its caller that long.
+    // The statuses whose Retry-After is waited out before the next attempt: HTTP defines it for
+    // 503 and 429, and some services send it with their other 5xx answers too.
+    QList<int> retryAfterStatuses{429, 503};
+    // An answer of those statuses whose Retry-After asks for a longer wait than this is not
+    // repeated: the call ends with its failure instead of holding its caller that long.
     std::chrono::milliseconds maxRetryAfter{30000};
 
     // One attempt, never repeated.

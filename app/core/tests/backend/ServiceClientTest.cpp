@@ -1,8 +1,9 @@
 // The base of the outside-service clients against the fake server on 127.0.0.1, over the shared
 // network manager of the test's thread: deadlines, which calls are repeated and after which
-// pauses (back-off, jitter, Retry-After in seconds and as a date, its bound), error bodies read
-// into typed errors, the User-Agent, and calls that end with their owner. Every wait runs on the
-// manual clock; the event loop carries the sockets.
+// pauses (back-off, jitter, a client's own back-off, Retry-After in seconds and as a date, of the
+// statuses an endpoint names, its bound), error bodies read into typed errors, the User-Agent,
+// calls that end with their owner, and reported calls with their attempts and elapsed time. Every
+// wait runs on the manual clock; the event loop carries the sockets.
 
 #include "core/backend/BackendErrors.h"
 #include "core/backend/ServiceClient.h"
@@ -39,6 +40,8 @@ enum class Reply {
     busyUntil12sOn,      // 429, Retry-After: the date 12 s after the clock's now
     unavailableFor2min,  // 503, Retry-After: 120
     unavailableFor0s,    // 503, Retry-After: 0
+    failingFor7s,        // 500, Retry-After: 7
+    badGatewayFor2min,   // 502, Retry-After: 120
     badKey,              // 400 with an error body
     stall,               // no answer before the deadline
 };
@@ -119,6 +122,10 @@ protected:
             return HttpAnswer::json({{"error", {{"message", "back in two minutes"}}}}, 503).withHeader("Retry-After", "120");
         case Reply::unavailableFor0s:
             return HttpAnswer::json({{"error", {{"message", "try again"}}}}, 503).withHeader("Retry-After", "0");
+        case Reply::failingFor7s:
+            return HttpAnswer::json({{"error", {{"message", "internal error"}}}}, 500).withHeader("Retry-After", "7");
+        case Reply::badGatewayFor2min:
+            return HttpAnswer::json({{"error", {{"message", "upstream down"}}}}, 502).withHeader("Retry-After", "120");
         case Reply::badKey:
             return HttpAnswer::json({{"error", {{"code", 400}, {"message", "The provided key is invalid."}}}}, 400);
         case Reply::stall:
@@ -239,6 +246,142 @@ TEST_F(ServiceClientTest, DeadlinesRetriesAndRetryAfterTable)
         EXPECT_EQ(gaps(), c.gaps);
         EXPECT_EQ(clock.pendingTimers(), 0) << "no deadline or pause outlives the call";
     }
+}
+
+TEST_F(ServiceClientTest, RetryAfterIsWaitedOutForTheStatusesTheEndpointNames)
+{
+    const QList<int> serverErrorsToo{429, 500, 502, 503, 504};
+    const struct {
+        const char* name;
+        QList<int> statuses;
+        QList<Reply> replies;
+        QString failure; // empty: the call returns the service's JSON
+        QList<qint64> gaps;
+    } cases[] = {
+        {"a 500's Retry-After is not read unless named", {429, 503}, {Reply::failingFor7s, Reply::ok}, {}, {500}},
+        {"a named 500 waits its Retry-After", serverErrorsToo, {Reply::failingFor7s, Reply::ok}, {}, {7000}},
+        {"a named 429 still does", serverErrorsToo, {Reply::busyFor7s, Reply::ok}, {}, {7000}},
+        {"a named 502 asking past the bound ends the call", serverErrorsToo, {Reply::badGatewayFor2min, Reply::ok},
+         u"StateError: upstream down"_qs, {}},
+        {"a 503 left out waits the back-off only, whatever it asks", {429}, {Reply::unavailableFor2min, Reply::ok}, {}, {500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = c.replies;
+        receivedAt.clear();
+        ServiceEndpoint settings = endpoint;
+        settings.retry.retryAfterStatuses = c.statuses;
+        ServiceClient client(settings, clock);
+        auto outcome = drive(client.call(get(), readAnswer), endpoint.deadline);
+        ASSERT_TRUE(outcome->done);
+        EXPECT_EQ(describe(outcome->error), c.failure);
+        EXPECT_EQ(gaps(), c.gaps);
+        EXPECT_EQ(clock.pendingTimers(), 0);
+    }
+}
+
+TEST_F(ServiceClientTest, AClientsOwnBackoffReadsThePolicyAndDrawsOnTheGivenRandomSource)
+{
+    QList<double> draws{0.1, 0.2, 0.3};
+    QList<int> failedCounts;
+    ServiceClientOptions options;
+    options.random = [&draws] { return draws.takeFirst(); };
+    options.backoff = [&failedCounts](int failed, const ServiceRetryPolicy& policy, const std::function<double()>& random) {
+        failedCounts.append(failed);
+        return policy.firstDelay * failed + std::chrono::milliseconds(qint64(std::lround(1000 * random())));
+    };
+    ServiceClient client(endpoint, clock, options);
+
+    script = {Reply::unavailable, Reply::unavailable, Reply::ok};
+    auto answered = drive(client.call(get(), readAnswer), endpoint.deadline);
+    ASSERT_TRUE(answered->done);
+    EXPECT_EQ(describe(answered->error), QString());
+    EXPECT_EQ(gaps(), (QList<qint64>{600, 1200})) << "500 ms × 1 + 0.1 s, then 500 ms × 2 + 0.2 s";
+    EXPECT_EQ(failedCounts, (QList<int>{1, 2}));
+
+    // A Retry-After longer than the client's own pause still wins.
+    script = {Reply::busyFor7s, Reply::ok};
+    receivedAt.clear();
+    auto waited = drive(client.call(get(), readAnswer), endpoint.deadline);
+    ASSERT_TRUE(waited->done);
+    EXPECT_EQ(describe(waited->error), QString());
+    EXPECT_EQ(gaps(), (QList<qint64>{7000}));
+    EXPECT_TRUE(draws.isEmpty()) << "each pause drew once from the given source";
+}
+
+TEST_F(ServiceClientTest, AReportedCallHandsBackItsFailureAttemptsAndElapsedTime)
+{
+    const struct {
+        const char* name;
+        QByteArray method;
+        QList<Reply> replies;
+        QString failure; // empty: the report holds the service's JSON
+        int attempts;
+        std::chrono::milliseconds elapsed;
+        std::chrono::milliseconds deadline = 100s;
+    } cases[] = {
+        {"answered at once", "GET", {Reply::ok}, {}, 1, 0ms},
+        {"answered after two pauses", "GET", {Reply::unavailable, Reply::unavailable, Reply::ok}, {}, 3, 1500ms},
+        {"failed on every attempt", "GET", {Reply::unavailable, Reply::unavailable, Reply::unavailable},
+         u"StateError: down for maintenance"_qs, 3, 1500ms},
+        {"an attempt's deadline counts", "GET", {Reply::stall, Reply::ok}, {}, 2, 5500ms, 5s},
+        {"a POST's deadline ends it", "POST", {Reply::stall},
+         u"TimeoutException: Service request exceeded its deadline (5000 ms)"_qs, 1, 5000ms, 5s},
+        {"an answer refused and not repeated", "GET", {Reply::badKey, Reply::ok},
+         u"StateError: The provided key is invalid."_qs, 1, 0ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = c.replies;
+        receivedAt.clear();
+        held = 0;
+        ServiceEndpoint settings = endpoint;
+        settings.deadline = c.deadline;
+        ServiceClient client(settings, clock);
+        ServiceCall call = get();
+        call.method = c.method;
+        auto outcome = drive(client.callReported(std::move(call), readAnswer), c.deadline);
+        ASSERT_TRUE(outcome->done);
+        ASSERT_FALSE(outcome->error) << "a reported call never throws: " << describe(outcome->error).toStdString();
+        const ServiceCallReport<Json>& report = *outcome->value;
+        EXPECT_EQ(describe(report.error), c.failure);
+        EXPECT_EQ(report.value.has_value(), c.failure.isEmpty());
+        if (report.value) {
+            EXPECT_EQ(report.value->dump(), R"({"ok":true})");
+        }
+        EXPECT_EQ(report.attempts, c.attempts);
+        EXPECT_EQ(report.elapsed, c.elapsed);
+        EXPECT_EQ(receivedAt.size(), c.attempts);
+    }
+
+    // Ended by its owner in the pause after its first attempt; one whose owner was gone before it
+    // started sends nothing.
+    server.clearRequests();
+    script = {Reply::unavailable, Reply::ok};
+    ServiceClient client(endpoint, clock);
+    auto guard = std::make_unique<AsyncGuard>();
+    auto paused = start(client.callReported(get(), readAnswer, guard->ticket()));
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(testing::waitUntil([&] { return nextTimer() && *nextTimer() < endpoint.deadline; }));
+    clock.advance(200ms);
+    guard.reset();
+    ASSERT_TRUE(paused->done);
+    EXPECT_EQ(describe(paused->value->error), u"HttpClientException (aborted): Request aborted by `abortTrigger`"_qs);
+    EXPECT_FALSE(paused->value->value.has_value());
+    EXPECT_EQ(paused->value->attempts, 1);
+    EXPECT_EQ(paused->value->elapsed, 200ms) << "up to its end, not to the pause's";
+
+    AsyncGuard::Ticket expired;
+    {
+        AsyncGuard gone;
+        expired = gone.ticket();
+    }
+    auto never = start(client.callReported(get(), readAnswer, expired));
+    ASSERT_TRUE(never->done);
+    EXPECT_EQ(describe(never->value->error), u"HttpClientException (aborted): Request aborted by `abortTrigger`"_qs);
+    EXPECT_EQ(never->value->attempts, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(ServiceClientTest, SendsItsUserAgentAndReturnsAnyAnswerAsItCame)
