@@ -60,12 +60,12 @@ std::exception_ptr transportError(std::exception_ptr cause)
     }
 }
 
-GeminiReply readAnswer(const BackendResponse& response, const Instant& now)
+GeminiReply readAnswer(const BackendResponse& response)
 {
     if (response.statusCode != 200) {
         const QString body = QString::fromUtf8(response.body);
         if (isRetryableStatus(response.statusCode))
-            throw GeminiHttpError(response.statusCode, body, parseRetryAfter(response.header("Retry-After"), now));
+            throw GeminiHttpError(response.statusCode, body);
         throw GeminiAttemptError(u"HTTP %1: %2"_s.arg(response.statusCode).arg(body));
     }
     try {
@@ -118,9 +118,9 @@ GeminiSettings GeminiSettings::fromEnvironment()
     return settings;
 }
 
-GeminiHttpError::GeminiHttpError(int statusCode, QString body, std::optional<std::chrono::milliseconds> retryAfter)
+GeminiHttpError::GeminiHttpError(int statusCode, QString body)
     : m_statusCode(statusCode), m_message(messageOfStatus(statusCode)), m_body(std::move(body)),
-      m_retryable(isRetryableStatus(statusCode)), m_retryAfter(retryAfter)
+      m_retryable(isRetryableStatus(statusCode))
 {
     if (m_message.isEmpty())
         m_message = u"HTTP %1: %2"_s.arg(statusCode).arg(m_body);
@@ -175,14 +175,27 @@ Json buildGeminiRequest(const QString& prompt, const QString& mimeType, const QB
     return request;
 }
 
-std::chrono::milliseconds geminiRetryDelay(int failedAttempt, const GeminiRetryPolicy& policy, const RandomSource& random)
+ServiceRetryPolicy geminiRetryPolicy()
+{
+    ServiceRetryPolicy policy;
+    policy.attempts = 4;
+    policy.firstDelay = std::chrono::milliseconds(1000);
+    policy.factor = 2.0;
+    policy.maxDelay = std::chrono::milliseconds(30000);
+    policy.jitter = 0.25;
+    policy.retryAfterStatuses = {429, 500, 502, 503, 504};
+    policy.maxRetryAfter = policy.maxDelay;
+    return policy;
+}
+
+std::chrono::milliseconds geminiRetryDelay(int failedAttempt, const ServiceRetryPolicy& policy, const RandomSource& random)
 {
     const double grown = std::pow(policy.factor, failedAttempt - 1) * double(policy.firstDelay.count());
     const auto base = qint64(std::min(grown, double(policy.maxDelay.count())));
     qint64 jitter = 0;
-    if (policy.jitter) {
+    if (policy.jitter > 0) {
         const double r = random ? random() : processRandom();
-        jitter = qint64(std::trunc(double(base) * 0.25 * (2.0 * r - 1.0)));
+        jitter = qint64(std::trunc(double(base) * policy.jitter * (2.0 * r - 1.0)));
     }
     return std::chrono::milliseconds(std::max<qint64>(0, base + jitter));
 }
@@ -219,17 +232,6 @@ bool isRetryableGeminiError(std::exception_ptr error)
     return text.contains(u"socket"_s) || text.contains(u"connection"_s) || text.contains(u"timeout"_s);
 }
 
-std::optional<std::chrono::milliseconds> geminiAskedWait(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const GeminiHttpError& failure) {
-        return failure.retryAfter();
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 QString redactApiKey(QString text, const QString& apiKey)
 {
     if (apiKey.isEmpty())
@@ -243,13 +245,13 @@ QString redactApiKey(QString text, const QString& apiKey)
 }
 
 GeminiOcrClient::GeminiOcrClient(GeminiSettings settings, Clock& clock, RandomSource random)
-    : m_settings(std::move(settings)), m_clock(clock), m_random(std::move(random))
+    : m_settings(std::move(settings))
 {
     ServiceEndpoint endpoint;
     endpoint.baseUrl = m_settings.host;
     endpoint.trustedRootsPem = m_settings.trustedRootsPem;
     endpoint.deadline = m_settings.attemptLimit;
-    endpoint.retry = ServiceRetryPolicy::never();
+    endpoint.retry = geminiRetryPolicy();
     endpoint.followRedirects = false;
     ServiceClientOptions options;
     options.errors.deadline = [](std::chrono::milliseconds limit) {
@@ -257,24 +259,33 @@ GeminiOcrClient::GeminiOcrClient(GeminiSettings settings, Clock& clock, RandomSo
             u"TimeoutException: Gemini request timeout after %1 ms"_s.arg(limit.count()), GeminiAttemptError::Kind::timeout));
     };
     options.errors.transport = transportError;
+    // The rule reads the attempt's error as the call would end with it, its transport failure
+    // already named by its kind.
+    options.errors.retryable = [](const ServiceFailure& failure) { return isRetryableGeminiError(failure.error); };
+    if (random)
+        options.random = std::move(random);
+    else
+        options.random = processRandom;
+    options.backoff = [](int failed, const ServiceRetryPolicy& policy, const std::function<double()>& draw) {
+        return geminiRetryDelay(failed, policy, draw);
+    };
     m_service = std::make_unique<ServiceClient>(std::move(endpoint), clock, std::move(options));
 }
 
 GeminiOcrClient::~GeminiOcrClient() = default;
 
-QCoro::Task<GeminiReply> GeminiOcrClient::post(Json request)
+ServiceCall GeminiOcrClient::generateCall(const Json& request) const
 {
     ServiceCall call;
     call.method = "POST";
     call.url = m_service->endpoint().url(QString::fromLatin1(kGeminiGeneratePath));
+    // generateContent only reads: the same request may go again.
+    call.idempotent = true;
     call.setHeader("Content-Type", "application/json");
     call.setHeader("x-goog-api-key", m_settings.apiKey.toUtf8());
     call.body = dumpJson(request);
     call.maxBodyBytes = kMaxAnswerBytes;
-    auto exchange = m_service->call(std::move(call), [this](const BackendResponse& response) {
-        return readAnswer(response, m_clock.now());
-    });
-    co_return co_await std::move(exchange);
+    return call;
 }
 
 QCoro::Task<std::optional<GeminiCallResult>> GeminiOcrClient::generate(QByteArray document, QString prompt,
@@ -282,19 +293,17 @@ QCoro::Task<std::optional<GeminiCallResult>> GeminiOcrClient::generate(QByteArra
 {
     m_lastError.reset();
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    const Json request = buildGeminiRequest(prompt, mimeType, document.toBase64(), maxOutputTokens, responseSchema);
-    std::function<QCoro::Task<GeminiReply>()> attempt = [this, request, alive]() {
-        if (!alive)
-            throw OwnerGoneError();
-        return post(request);
-    };
-    auto calling = retryGeminiCall<GeminiReply>(isRetryableGeminiError, std::move(attempt), GeminiRetryPolicy{},
-        m_clock, m_random);
-    RetryOutcome<GeminiReply> outcome = co_await std::move(calling);
+    ServiceCall call =
+        generateCall(buildGeminiRequest(prompt, mimeType, document.toBase64(), maxOutputTokens, responseSchema));
+    auto calling = m_service->callReported(std::move(call), readAnswer, alive);
+    ServiceCallReport<GeminiReply> outcome = co_await std::move(calling);
     if (!alive)
         throw OwnerGoneError();
-    if (!outcome.value || outcome.error) {
-        m_lastError = redactApiKey(outcome.error.value_or(u"Gemini returned no OCR data"_s), m_settings.apiKey);
+    if (!outcome.value) {
+        QString reason = u"Gemini returned no OCR data"_s;
+        if (outcome.error)
+            reason = geminiErrorText(outcome.error);
+        m_lastError = redactApiKey(reason, m_settings.apiKey);
         co_return std::nullopt;
     }
     co_return GeminiCallResult{outcome.value->text, outcome.value->finishReason, outcome.attempts, outcome.elapsed};

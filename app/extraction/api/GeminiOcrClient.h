@@ -2,9 +2,11 @@
 
 // The client of the hosted model that reads documents (generateContent of
 // "gemini-2.5-flash-lite"): one document inline with its prompt, the fixed system instruction and
-// a response schema; up to four attempts with exponential back-off and jitter; failures end as a
-// redacted error text, never as an exception. The key travels only in the x-goog-api-key header.
+// a response schema; up to four attempts with exponential back-off and jitter, through the
+// outside-call base; failures end as a redacted error text, never as an exception. The key travels
+// only in the x-goog-api-key header.
 
+#include "core/backend/ServiceEndpoint.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 #include "extraction/api/OcrExtraction.h"
@@ -25,6 +27,7 @@ namespace quorvane {
 
 class Clock;
 class ServiceClient;
+struct ServiceCall;
 
 // Where the model service answers and with which key (installation settings).
 struct GeminiSettings {
@@ -64,10 +67,8 @@ OcrDiagnostics callDiagnostics(const GeminiCallResult& call, QStringList warning
 // A retryable status (429, 500, 502, 503, 504) of one attempt.
 class GeminiHttpError : public std::exception {
 public:
-    // `retryAfter`: the wait the answer's Retry-After asked for, if it named one.
-    GeminiHttpError(int statusCode, QString body, std::optional<std::chrono::milliseconds> retryAfter = std::nullopt);
+    GeminiHttpError(int statusCode, QString body);
     int statusCode() const { return m_statusCode; }
-    const std::optional<std::chrono::milliseconds>& retryAfter() const { return m_retryAfter; }
     const QString& message() const { return m_message; }
     const QString& body() const { return m_body; }
     bool retryable() const { return m_retryable; }
@@ -80,7 +81,6 @@ private:
     QString m_message;
     QString m_body;
     bool m_retryable;
-    std::optional<std::chrono::milliseconds> m_retryAfter;
     QByteArray m_what;
 };
 
@@ -99,22 +99,6 @@ private:
     QByteArray m_what;
 };
 
-struct GeminiRetryPolicy {
-    int maxRetries = 3;
-    std::chrono::milliseconds firstDelay{1000};
-    std::chrono::milliseconds maxDelay{30000};
-    double factor = 2.0;
-    bool jitter = true;
-};
-
-template<typename T>
-struct RetryOutcome {
-    std::optional<T> value;
-    std::optional<QString> error;
-    int attempts = 0;
-    std::chrono::milliseconds elapsed{0};
-};
-
 // A number in [0, 1) for each jittered wait.
 using RandomSource = std::function<double()>;
 // The process-wide uniform generator.
@@ -124,23 +108,20 @@ double processRandom();
 // four safety settings, in that order.
 Json buildGeminiRequest(const QString& prompt, const QString& mimeType, const QByteArray& base64Data,
     int maxOutputTokens, const Json& responseSchema);
-// The wait after attempt `failedAttempt` (from 1): 1 s, 2 s, 4 s ... at most 30 s, ±25 % jitter.
-std::chrono::milliseconds geminiRetryDelay(int failedAttempt, const GeminiRetryPolicy& policy,
+// Four attempts; waits from 1 s, doubling, at most 30 s, ±25 % jitter; the Retry-After of a 429,
+// 500, 502, 503 or 504 waited out, and one asking for more than 30 s ends the call at once instead
+// of holding the import.
+ServiceRetryPolicy geminiRetryPolicy();
+// The wait after attempt `failedAttempt` (from 1): `firstDelay` × `factor` per attempt, at most
+// `maxDelay`, then moved at random by up to `jitter` of itself either way, toward zero to the
+// millisecond: 1 s, 2 s, 4 s ... at most 30 s, ±25 %, under geminiRetryPolicy().
+std::chrono::milliseconds geminiRetryDelay(int failedAttempt, const ServiceRetryPolicy& policy,
     const RandomSource& random = processRandom);
 bool isRetryableGeminiError(std::exception_ptr error);
-// The wait a failed attempt's answer asked for by Retry-After; none when it named none.
-std::optional<std::chrono::milliseconds> geminiAskedWait(std::exception_ptr error);
 // The text an error is reported by.
 QString geminiErrorText(std::exception_ptr error);
 // Every occurrence of `apiKey`, as typed and URI-encoded, replaced by "[redacted]".
 QString redactApiKey(QString text, const QString& apiKey);
-
-// Runs `attempt` until it succeeds, fails with an error `retryable` refuses, or the policy's
-// attempts are spent; waits on `clock`, never sooner than a failure's Retry-After asks, and ends
-// at once when that asks for longer than the policy's longest wait.
-template<typename T>
-QCoro::Task<RetryOutcome<T>> retryGeminiCall(std::function<bool(std::exception_ptr)> retryable,
-    std::function<QCoro::Task<T>()> attempt, GeminiRetryPolicy policy, Clock& clock, RandomSource random);
 
 class GeminiOcrClient {
 public:
@@ -154,23 +135,20 @@ public:
     // OwnerGoneError when the client ended while the call waited.
     QCoro::Task<std::optional<GeminiCallResult>> generate(QByteArray document, QString prompt, int maxOutputTokens,
         QString mimeType, Json responseSchema);
-    // One attempt; throws GeminiHttpError or GeminiAttemptError.
-    QCoro::Task<GeminiReply> post(Json request);
 
     // The redacted reason of the last failed generate(); cleared when a call starts.
     const std::optional<QString>& lastError() const { return m_lastError; }
 
 private:
+    // The one request of a call, sent again on each attempt.
+    ServiceCall generateCall(const Json& request) const;
+
     GeminiSettings m_settings;
-    Clock& m_clock;
-    RandomSource m_random;
     std::unique_ptr<ServiceClient> m_service;
     std::optional<QString> m_lastError;
-    // Ends with the client (with its extractor): an attempt after a pause, and the call's end, touch
-    // the client only while it lives.
+    // Ends with the client (with its extractor), and the call in flight with it, in its request or
+    // in the pause between two: the call's end touches the client only while it lives.
     AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane
-
-#include "extraction/api/GeminiRetry.inl"

@@ -109,7 +109,7 @@ TEST_F(GeminiOcrClientTest, RequestCarriesInstructionPromptDocumentConfigAndSafe
 
 TEST_F(GeminiOcrClientTest, WaitsDoubleFromOneSecondWithAQuarterOfJitterAndStopAtThirty)
 {
-    const GeminiRetryPolicy policy;
+    const ServiceRetryPolicy policy = geminiRetryPolicy();
     struct Case {
         int failedAttempt;
         double random;
@@ -123,8 +123,8 @@ TEST_F(GeminiOcrClientTest, WaitsDoubleFromOneSecondWithAQuarterOfJitterAndStopA
         EXPECT_EQ(geminiRetryDelay(c.failedAttempt, policy, [&] { return c.random; }).count(), c.waitMs)
             << "attempt " << c.failedAttempt << " r " << c.random;
     }
-    GeminiRetryPolicy steady;
-    steady.jitter = false;
+    ServiceRetryPolicy steady = geminiRetryPolicy();
+    steady.jitter = 0;
     EXPECT_EQ(geminiRetryDelay(2, steady, [] { return 0.0; }).count(), 2000);
 }
 
