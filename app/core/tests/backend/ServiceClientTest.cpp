@@ -165,6 +165,15 @@ protected:
         return outcome;
     }
 
+    // The fake answers the next requests with `replies`, then with ok; the record of requests
+    // starts anew.
+    void scriptReplies(QList<Reply> replies)
+    {
+        script = std::move(replies);
+        receivedAt.clear();
+        held = 0;
+    }
+
     // The clock time between one request and the next, in milliseconds.
     QList<qint64> gaps() const
     {
@@ -223,9 +232,7 @@ TEST_F(ServiceClientTest, DeadlinesRetriesAndRetryAfterTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        script = c.replies;
-        receivedAt.clear();
-        held = 0;
+        scriptReplies(c.replies);
         ServiceEndpoint settings = endpoint;
         settings.deadline = c.deadline;
         settings.retry.jitter = c.jitter;
@@ -267,8 +274,7 @@ TEST_F(ServiceClientTest, RetryAfterIsWaitedOutForTheStatusesTheEndpointNames)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        script = c.replies;
-        receivedAt.clear();
+        scriptReplies(c.replies);
         ServiceEndpoint settings = endpoint;
         settings.retry.retryAfterStatuses = c.statuses;
         ServiceClient client(settings, clock);
@@ -292,7 +298,7 @@ TEST_F(ServiceClientTest, AClientsOwnBackoffReadsThePolicyAndDrawsOnTheGivenRand
     };
     ServiceClient client(endpoint, clock, options);
 
-    script = {Reply::unavailable, Reply::unavailable, Reply::ok};
+    scriptReplies({Reply::unavailable, Reply::unavailable, Reply::ok});
     auto answered = drive(client.call(get(), readAnswer), endpoint.deadline);
     ASSERT_TRUE(answered->done);
     EXPECT_EQ(describe(answered->error), QString());
@@ -300,8 +306,7 @@ TEST_F(ServiceClientTest, AClientsOwnBackoffReadsThePolicyAndDrawsOnTheGivenRand
     EXPECT_EQ(failedCounts, (QList<int>{1, 2}));
 
     // A Retry-After longer than the client's own pause still wins.
-    script = {Reply::busyFor7s, Reply::ok};
-    receivedAt.clear();
+    scriptReplies({Reply::busyFor7s, Reply::ok});
     auto waited = drive(client.call(get(), readAnswer), endpoint.deadline);
     ASSERT_TRUE(waited->done);
     EXPECT_EQ(describe(waited->error), QString());
@@ -332,9 +337,7 @@ TEST_F(ServiceClientTest, AReportedCallHandsBackItsFailureAttemptsAndElapsedTime
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        script = c.replies;
-        receivedAt.clear();
-        held = 0;
+        scriptReplies(c.replies);
         ServiceEndpoint settings = endpoint;
         settings.deadline = c.deadline;
         ServiceClient client(settings, clock);
@@ -357,7 +360,7 @@ TEST_F(ServiceClientTest, AReportedCallHandsBackItsFailureAttemptsAndElapsedTime
     // Ended by its owner in the pause after its first attempt; one whose owner was gone before it
     // started sends nothing.
     server.clearRequests();
-    script = {Reply::unavailable, Reply::ok};
+    scriptReplies({Reply::unavailable, Reply::ok});
     ServiceClient client(endpoint, clock);
     auto guard = std::make_unique<AsyncGuard>();
     auto paused = start(client.callReported(get(), readAnswer, guard->ticket()));
