@@ -100,10 +100,14 @@ struct GeminiFake::State {
             return googleError(429, "RESOURCE_EXHAUSTED", "Resource has been exhausted (e.g. check quota).").withHeader("Retry-After", "60");
         case Failure::status500:
             return googleError(500, "INTERNAL", "An internal error has occurred.");
+        case Failure::status500AskingAMinute:
+            return googleError(500, "INTERNAL", "An internal error has occurred.").withHeader("Retry-After", "60");
         case Failure::status502:
             return HttpAnswer::text("<html><body>502 Bad Gateway</body></html>", 502, "text/html");
         case Failure::status503:
             return googleError(503, "UNAVAILABLE", "The model is overloaded. Please try again later.");
+        case Failure::status503AskingFiveSeconds:
+            return googleError(503, "UNAVAILABLE", "The model is overloaded. Please try again later.").withHeader("Retry-After", "5");
         case Failure::status504:
             return googleError(504, "DEADLINE_EXCEEDED", "Deadline expired before operation could complete.");
         case Failure::badRequestEchoingKey:

@@ -34,8 +34,10 @@ public:
         status429AskingFiveSeconds, // with Retry-After: 5
         status429AskingAMinute,     // with Retry-After: 60
         status500,
+        status500AskingAMinute,     // with Retry-After: 60
         status502,
         status503,
+        status503AskingFiveSeconds, // with Retry-After: 5
         status504,
         badRequestEchoingKey,
         noCandidates,

@@ -212,6 +212,37 @@ TEST_F(GeminiOcrClientTest, WaitsOneTwoAndFourSecondsOrWhatARateLimitAsksAndTake
     EXPECT_TRUE(refused.lastError().value_or(QString()).startsWith(u"GeminiHttpError(429)"_qs)) << refused.lastError().value_or(QString()).toStdString();
 }
 
+// The service names a wait with its server errors too: it is waited out as a rate limit's is, and
+// one past the longest wait ends the call at once.
+TEST_F(GeminiOcrClientTest, AServerErrorThatNamesItsWaitIsWaitedOutOrEndsTheCall)
+{
+    const struct {
+        const char* name;
+        Failure failure;
+        bool answered;
+        QList<qint64> gaps;
+        QString error; // the start of lastError when not answered
+    } cases[] = {
+        {"a 503 asking five seconds", Failure::status503AskingFiveSeconds, true, {5000}, {}},
+        {"a 500 asking a minute", Failure::status500AskingAMinute, false, {},
+         u"GeminiHttpError(500): Server error. Please try again."_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.reset();
+        receivedAt.clear();
+        fake.failNext(c.failure, 1);
+        GeminiOcrClient client(settings(), clock, [] { return 0.5; });
+        const auto result = generate(client);
+        ASSERT_EQ(result.has_value(), c.answered) << client.lastError().value_or(QString()).toStdString();
+        EXPECT_EQ(gaps(), c.gaps);
+        if (!c.answered) {
+            EXPECT_EQ(fake.requests().size(), 1);
+            EXPECT_TRUE(client.lastError().value_or(QString()).startsWith(c.error)) << client.lastError().value_or(QString()).toStdString();
+        }
+    }
+}
+
 TEST_F(GeminiOcrClientTest, AnswerWithoutTextIsAnEmptyText)
 {
     fake.queue({{}, u"STOP"_qs, true});
