@@ -1,6 +1,6 @@
 #include "gps/GpsProviderVehicles.h"
 
-#include "gps/format/AdvanceGpsCsv.h"
+#include "gps/format/AdvanceGpsVehicleList.h"
 #include "gps/format/EurowagVehicleStates.h"
 #include "gps/format/RangeGpsAnswers.h"
 
@@ -9,7 +9,6 @@
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 
 namespace quorvane::backend {
@@ -104,11 +103,9 @@ const QStringList &advanceGpsServerColumns()
     return columns;
 }
 
-std::optional<double> csvCoordinate(const QString &text, double limit)
+std::optional<double> withinDegrees(const std::optional<double> &value, double limit)
 {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < -limit || value > limit)
+    if (!value || *value < -limit || *value > limit)
         return std::nullopt;
     return value;
 }
@@ -116,29 +113,25 @@ std::optional<double> csvCoordinate(const QString &text, double limit)
 // The first driver of an AdvanceGPS vehicle row, when the row names a card: daily and weekly
 // driving read as minutes where their text is "h:mm", else kept by their codes as sent, like the
 // time to the next break.
-QList<GpsProviderDriverState> advanceGpsDrivers(const QStringList &header, const QStringList &cells)
+QList<GpsProviderDriverState> advanceGpsDrivers(const AdvanceGpsVehicleFields &row)
 {
-    const auto cell = [&](const char *column) {
-        const qsizetype at = header.indexOf(QString::fromLatin1(column));
-        return at < 0 ? QString() : cells.value(at).trimmed();
-    };
     GpsProviderDriverState driver;
-    driver.cardNumber = cell("DRIVER_CARD");
+    driver.cardNumber = row.driverCard.value_or(QString());
     if (driver.cardNumber.isEmpty())
         return {};
-    driver.name = cell("DRIVER").left(200);
-    driver.workType = cell("TAHO_D1_WORK_STATE");
-    const auto minutesOrRaw = [&](const char *column, std::optional<int> &minutes) {
-        const QString text = cell(column);
+    driver.name = row.driver.value_or(QString()).left(200);
+    driver.workType = row.driver1WorkState.value_or(QString());
+    const auto minutesOrRaw = [&](const char *column, const std::optional<QString> &cell, std::optional<int> &minutes) {
+        const QString text = cell.value_or(QString());
         if (text.isEmpty())
             return;
         minutes = gpsCounterMinutes(Json(text.toStdString()));
         if (!minutes)
             driver.providerCounters.append({QString::fromLatin1(column), text.left(64)});
     };
-    minutesOrRaw("TACHO.CDDT.DR1", driver.dailyDrivingMinutes);
-    minutesOrRaw("TACHO.CWDT.DR1", driver.weeklyDrivingMinutes);
-    if (const QString untilBreak = cell("TACHO.RTNB.DR1"); !untilBreak.isEmpty())
+    minutesOrRaw("TACHO.CDDT.DR1", row.tachoCddt, driver.dailyDrivingMinutes);
+    minutesOrRaw("TACHO.CWDT.DR1", row.tachoCwdt, driver.weeklyDrivingMinutes);
+    if (const QString untilBreak = row.tachoRtnb.value_or(QString()); !untilBreak.isEmpty())
         driver.providerCounters.append({QStringLiteral("TACHO.RTNB.DR1"), untilBreak.left(64)});
     return {driver};
 }
@@ -159,30 +152,24 @@ GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, con
     const RelayHttpResult result = relayExchange("GET", QNetworkRequest(url), {}, exchangeSettings(hosts));
     if (auto failed = exchangeFailure(result, QStringLiteral("AdvanceGPS")))
         return std::move(*failed);
-    const AdvanceGpsCsv csv = readAdvanceGpsCsv(QString::fromUtf8(result.body), AdvanceGpsQuotes::doubledQuoteKept);
-    const QStringList &header = csv.header;
-    const qsizetype idColumn = header.indexOf(QStringLiteral("VEHICLE ID"));
-    const qsizetype nameColumn = header.indexOf(QStringLiteral("REG NUMBER"));
+    const AdvanceGpsVehicleList list = readAdvanceGpsVehicleList(QString::fromUtf8(result.body), AdvanceGpsQuotes::doubledQuoteKept,
+                                                                 AdvanceGpsRepeatedColumn::firstCell);
     // A refused login answers a line of text instead of the table.
-    if (idColumn < 0)
+    if (!list.namesVehicleId)
         return failure(502, "GPS_AUTH_FAILED", QStringLiteral("AdvanceGPS refused the stored login"));
-    const qsizetype latColumn = header.indexOf(QStringLiteral("LAT"));
-    const qsizetype lonColumn = header.indexOf(QStringLiteral("LON"));
-    const qsizetype reportColumn = header.indexOf(QStringLiteral("LAST REPORT UTC"));
     GpsProviderVehiclesOutcome outcome;
-    for (const QStringList &cells : csv.rows) {
-        const QString id = cells.value(idColumn);
+    for (const AdvanceGpsVehicleFields &row : list.rows) {
+        const QString id = row.vehicleId.value_or(QString());
         if (id.isEmpty())
             continue;
-        GpsProviderVehicle vehicle{id, nameColumn >= 0 ? cells.value(nameColumn) : QString(), advanceGpsDrivers(header, cells), 0,
-                                   std::nullopt};
-        if (reportColumn >= 0) {
-            const QDateTime at = QDateTime::fromString(cells.value(reportColumn), Qt::ISODate);
+        GpsProviderVehicle vehicle{id, row.regNumber.value_or(QString()), advanceGpsDrivers(row), 0, std::nullopt};
+        if (row.lastReportUtc) {
+            const QDateTime at = QDateTime::fromString(*row.lastReportUtc, Qt::ISODate);
             if (at.isValid())
                 vehicle.reportedAtMs = at.toMSecsSinceEpoch();
         }
-        const std::optional<double> lat = latColumn >= 0 ? csvCoordinate(cells.value(latColumn), 90) : std::nullopt;
-        const std::optional<double> lng = lonColumn >= 0 ? csvCoordinate(cells.value(lonColumn), 180) : std::nullopt;
+        const std::optional<double> lat = withinDegrees(row.latitude, 90);
+        const std::optional<double> lng = withinDegrees(row.longitude, 180);
         if (lat && lng)
             vehicle.position = std::pair{*lat, *lng};
         outcome.vehicles.append(std::move(vehicle));
