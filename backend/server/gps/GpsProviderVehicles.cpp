@@ -53,21 +53,6 @@ EurowagSettings exchangeSettings(const GpsProviderHosts &hosts)
     return settings;
 }
 
-QString jsonText(const Json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>()).trimmed();
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    return {};
-}
-
-QString memberText(const Json &object, const char *key)
-{
-    const auto found = object.find(key);
-    return found == object.end() ? QString() : jsonText(*found);
-}
-
 GpsProviderVehiclesOutcome rangeGpsVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts)
 {
     if (!hosts.rangeGps.isValid() || hosts.rangeGps.isEmpty())
@@ -253,26 +238,6 @@ GpsProviderVehiclesOutcome eurowagVehicles(const GpsProviderLogin &login, Eurowa
 
 } // namespace
 
-std::optional<int> gpsCounterMinutes(const Json &value)
-{
-    if (value.is_number()) {
-        const double minutes = value.get<double>();
-        if (!(minutes >= 0 && minutes < 100000))
-            return std::nullopt;
-        return int(minutes);
-    }
-    if (!value.is_string())
-        return std::nullopt;
-    const QStringList parts = QString::fromStdString(value.get<std::string>()).trimmed().split(u':');
-    bool hoursOk = false;
-    bool minutesOk = false;
-    const int hours = parts.value(0).toInt(&hoursOk);
-    const int minutes = parts.value(1).toInt(&minutesOk);
-    if (parts.size() != 2 || !hoursOk || !minutesOk || hours < 0 || hours > 1000 || minutes < 0 || minutes > 59)
-        return std::nullopt;
-    return hours * 60 + minutes;
-}
-
 QUrl providerUrl(const QUrl &host, const QString &path)
 {
     QUrl url = host;
@@ -311,41 +276,27 @@ std::optional<qint64> rangeClockMs(const Json &dateTime)
     return at.toMSecsSinceEpoch();
 }
 
-// The first of `keys` that reads as minutes, on the driver itself before its counters object.
-std::optional<int> driverCounter(const Json &driver, std::initializer_list<const char *> keys)
+std::optional<int> counterMinutes(const RangeGpsPositionDriverFields &driver, QLatin1String key)
 {
-    const auto nested = driver.find("tachoCounters");
-    for (const Json *source : {&driver, nested != driver.end() && nested->is_object() ? &*nested : nullptr}) {
-        if (!source)
-            continue;
-        for (const char *key : keys) {
-            const auto found = source->find(key);
-            if (found == source->end())
-                continue;
-            if (const std::optional<int> minutes = gpsCounterMinutes(*found))
-                return minutes;
-        }
-    }
+    for (const RangeGpsDriverCounter &counter : driver.counters)
+        if (counter.key == key)
+            return counter.minutes;
     return std::nullopt;
 }
 
 QList<GpsProviderDriverState> rangeGpsDrivers(const Json &position)
 {
     QList<GpsProviderDriverState> out;
-    const auto drivers = position.find("drivers");
-    if (drivers == position.end() || !drivers->is_array())
-        return out;
-    for (const Json &driver : *drivers) {
-        if (!driver.is_object())
-            continue;
+    for (const RangeGpsPositionDriverFields &driver :
+         readRangeGpsPositionDrivers(position, RangeGpsDriverReading::documentedNames).drivers) {
         GpsProviderDriverState state;
-        state.id = memberText(driver, "id");
-        state.cardNumber = memberText(driver, "cardNumber");
-        state.name = QStringList{memberText(driver, "firstName"), memberText(driver, "lastName")}.join(u' ').trimmed();
-        state.workType = memberText(driver, "worktype");
-        state.dailyDrivingMinutes = driverCounter(driver, {"dailyDrive", "dailyDrivingTime"});
-        state.weeklyDrivingMinutes = driverCounter(driver, {"weeklyDrive", "weeklyDrivingTime"});
-        state.drivingSinceBreakMinutes = driverCounter(driver, {"drivingTimeFromBreak", "driveFromBreak"});
+        state.id = driver.id.value_or(QString());
+        state.cardNumber = driver.cardNumber.value_or(QString());
+        state.name = driver.name.value_or(QString());
+        state.workType = driver.workType.value_or(QString());
+        state.dailyDrivingMinutes = counterMinutes(driver, QLatin1String("daily_drive"));
+        state.weeklyDrivingMinutes = counterMinutes(driver, QLatin1String("weekly_drive"));
+        state.drivingSinceBreakMinutes = counterMinutes(driver, QLatin1String("drive_from_break"));
         out.append(std::move(state));
     }
     return out;
