@@ -73,7 +73,6 @@ struct RangeGpsDriverCounter {
     std::optional<int> minutes;
     // As it is shown: a text trimmed, a number of minutes as "h:mm".
     QString text;
-    bool operator==(const RangeGpsDriverCounter&) const = default;
 };
 
 // One element of a position's "drivers" array. The typed fields are none (false) where missing or
