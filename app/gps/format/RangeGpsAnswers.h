@@ -50,6 +50,70 @@ struct RangeGpsPositionPlace {
 template <class Json>
 RangeGpsPositionPlace readRangeGpsPositionPlace(const Json& element, RangeGpsDeviceText text);
 
+// How the drivers of a position are read. The server has always read the names the provider
+// documents alone: "id", "cardNumber", "firstName" and "lastName" and "worktype", each a text
+// trimmed or an integer, and three counters on the driver or in its "tachoCounters", each only
+// where it reads as minutes. The application's clients keep the texts the provider types as sent,
+// read the card, the name and nine counters under every spelling providers send (and the counters
+// in more nested objects), take a card or a name of any plain value but a blank or "null", and a
+// counter of any such text or a number of minutes.
+enum class RangeGpsDriverReading {
+    documentedNames,
+    everySpelling,
+};
+
+// One tachograph counter of a driver: the first value under its spellings that the reading takes.
+struct RangeGpsDriverCounter {
+    // The counter's own key: "drive_from_break", "cumulative_break", "current_activity",
+    // "remaining_drive", "time_to_break", "remaining_shift", "daily_drive", "weekly_drive",
+    // "remaining_week" (the documented reading has only "daily_drive", "weekly_drive" and
+    // "drive_from_break").
+    QString key;
+    // Where the value reads as minutes (see gpsCounterMinutes).
+    std::optional<int> minutes;
+    // As it is shown: a text trimmed, a number of minutes as "h:mm".
+    QString text;
+};
+
+// One element of a position's "drivers" array. The typed fields are none (false) where missing or
+// null; `mistyped` names the first of "worktime", "cardinslot", "valid", "tacho", "id", "id_int" and
+// "worktype" that is there, not null, but not of the type the provider documents (a text, a
+// boolean, an integer).
+struct RangeGpsPositionDriverFields {
+    std::optional<QString> id;
+    // "id_int".
+    std::optional<qint64> idNumber;
+    std::optional<QString> cardNumber;
+    // The first and the last name joined by one blank; else, read with every spelling, a full name.
+    std::optional<QString> name;
+    // "worktype": the activity as sent ("DRIVE", say).
+    std::optional<QString> workType;
+    // "worktime", "cardinslot", "valid", "tacho".
+    std::optional<QString> workTime;
+    bool cardInSlot = false;
+    bool valid = false;
+    std::optional<QString> tacho;
+    // In the order of the keys above, those found.
+    QList<RangeGpsDriverCounter> counters;
+    QString mistyped;
+};
+
+// The drivers of one "positionsextended" element, in order; `mistyped` names the first mistyped
+// field of a driver, or "drivers" where the array is not one or where an element of it is not an
+// object, whichever comes first (the server passes over those elements, the application stops at
+// the answer). None where "drivers" is missing or null, or the element is not an object.
+struct RangeGpsPositionDrivers {
+    QList<RangeGpsPositionDriverFields> drivers;
+    QString mistyped;
+};
+template <class Json>
+RangeGpsPositionDrivers readRangeGpsPositionDrivers(const Json& element, RangeGpsDriverReading reading);
+
+// Minutes from a counter sent as a number of minutes (0 to 99,999, cut to whole minutes) or as
+// "h:mm" (up to 1,000 hours); none for anything else.
+template <class Json>
+std::optional<int> gpsCounterMinutes(const Json& value);
+
 // The parts of a position's "dateTime" object, UTC by the provider's documentation: each none
 // where it is missing or null; `mistyped` names the first part that is there but not an integer
 // (the server then reads no time, the application stops at the answer).

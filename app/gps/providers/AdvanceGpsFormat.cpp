@@ -2,9 +2,11 @@
 
 #include "core/runtime/Json.h"
 #include "gps/format/AdvanceGpsCsv.h"
+#include "gps/format/AdvanceGpsVehicleList.h"
 #include "gps/history/GpsProviderFailure.h"
 
 #include <QDate>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -20,44 +22,6 @@ namespace {
 constexpr std::int64_t kAdvanceMicrosPerSecond = 1000000;
 constexpr std::int64_t kAdvanceMicrosPerDay = 86400 * kAdvanceMicrosPerSecond;
 constexpr qint64 kUnixEpochJulianDay = 2440588;
-
-std::optional<double> advanceNumber(const QHash<QString, QString>& row, const QString& column)
-{
-    const auto it = row.constFind(column);
-    if (it == row.cend())
-        return std::nullopt;
-    bool ok = false;
-    const double value = it->trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-double advanceNumberOrZero(const QHash<QString, QString>& row, const QString& column)
-{
-    return advanceNumber(row, column).value_or(0.0);
-}
-
-std::optional<QString> advanceText(const QHash<QString, QString>& row, const QString& column)
-{
-    const auto it = row.constFind(column);
-    if (it == row.cend())
-        return std::nullopt;
-    return *it;
-}
-
-bool advanceFlag(const QHash<QString, QString>& row, const QString& column)
-{
-    return row.value(column) == QLatin1String("1");
-}
-
-std::optional<Instant> advanceIso(const QHash<QString, QString>& row, const QString& column)
-{
-    const auto it = row.constFind(column);
-    if (it == row.cend())
-        return std::nullopt;
-    return Instant::parseIso(*it);
-}
 
 // The UTC instants of the two switches of a year.
 std::pair<std::int64_t, std::int64_t> centralEuropeanSwitches(int year)
@@ -119,15 +83,6 @@ QStringList parseCsvLine(QStringView line)
     return readAdvanceGpsCsvLine(line, AdvanceGpsQuotes::allDropped);
 }
 
-QHash<QString, QString> csvRowToMap(const QStringList& fields, const QStringList& header)
-{
-    QHash<QString, QString> row;
-    const qsizetype count = std::min(fields.size(), header.size());
-    for (qsizetype i = 0; i < count; ++i)
-        row.insert(header[i], fields[i]);
-    return row;
-}
-
 bool isLoginAnswer(const QString& text)
 {
     const QString trimmed = text.trimmed();
@@ -156,45 +111,50 @@ bool isLoginAnswer(const QString& text)
         && names.contains(QStringLiteral("LON"));
 }
 
-AdvanceGpsExtendedVehicle parseVehicleRow(const QHash<QString, QString>& row)
+namespace {
+
+AdvanceGpsExtendedVehicle advanceGpsVehicleOf(const AdvanceGpsVehicleFields& row)
 {
+    const auto iso = [](const std::optional<QString>& text) { return text ? Instant::parseIso(*text) : std::nullopt; };
     AdvanceGpsExtendedVehicle v;
-    v.vehicleId = row.value(QStringLiteral("VEHICLE ID"));
-    v.dbid = advanceText(row, QStringLiteral("DBID"));
-    v.regNumber = row.value(QStringLiteral("REG NUMBER"));
-    v.model = row.value(QStringLiteral("MODEL"));
-    v.position = LatLng{advanceNumberOrZero(row, QStringLiteral("LAT")), advanceNumberOrZero(row, QStringLiteral("LON"))};
-    v.speed = advanceNumberOrZero(row, QStringLiteral("SPEED"));
-    v.direction = advanceNumberOrZero(row, QStringLiteral("DIRECTION"));
-    v.lastReport = advanceIso(row, QStringLiteral("LAST REPORT"));
-    v.lastReportUtc = advanceIso(row, QStringLiteral("LAST REPORT UTC"));
-    v.obdVisibility = advanceText(row, QStringLiteral("OBDIIVIS"));
-    v.obdError3 = advanceText(row, QStringLiteral("OBDIIERR3"));
-    v.obdError7 = advanceText(row, QStringLiteral("OBDIIERR7"));
-    v.odometer = advanceNumber(row, QStringLiteral("ODOMETER"));
-    v.temperature1 = advanceNumber(row, QStringLiteral("TEMPERATURE1"));
-    v.temperature2 = advanceNumber(row, QStringLiteral("TEMPERATURE2"));
-    v.ignition = advanceFlag(row, QStringLiteral("IGNITION"));
-    v.fuel = advanceNumber(row, QStringLiteral("FUEL"));
-    v.driver = advanceText(row, QStringLiteral("DRIVER"));
-    v.driver2 = advanceText(row, QStringLiteral("DRIVER2"));
-    v.deviceType = advanceText(row, QStringLiteral("DEVICE TYPE"));
-    v.totalFuel = advanceNumber(row, QStringLiteral("TOTAL_FUEL"));
-    v.address = advanceText(row, QStringLiteral("ADDRESS"));
-    v.weight = advanceNumber(row, QStringLiteral("WEIGHT"));
-    v.driver1CardPresent = advanceFlag(row, QStringLiteral("TAHO_D1_PRESENT"));
-    v.driver2CardPresent = advanceFlag(row, QStringLiteral("TAHO_D2_PRESENT"));
-    v.driverCard = advanceText(row, QStringLiteral("DRIVER_CARD"));
-    v.driver1WorkState = advanceText(row, QStringLiteral("TAHO_D1_WORK_STATE"));
-    v.driver1RelState = advanceText(row, QStringLiteral("TAHO_D1_REL_STATE"));
-    v.tachoCddt = advanceText(row, QStringLiteral("TACHO.CDDT.DR1"));
-    v.tachoCwdt = advanceText(row, QStringLiteral("TACHO.CWDT.DR1"));
-    v.tachoRtnb = advanceText(row, QStringLiteral("TACHO.RTNB.DR1"));
-    v.tachoRcdt = advanceText(row, QStringLiteral("TACHO.RCDT.DR1"));
-    v.tachoRdtcs = advanceText(row, QStringLiteral("TACHO.RDTCS.DR1"));
-    v.tachoRdtcw = advanceText(row, QStringLiteral("TACHO.RDTCW.DR1"));
+    v.vehicleId = row.vehicleId.value_or(QString());
+    v.dbid = row.dbid;
+    v.regNumber = row.regNumber.value_or(QString());
+    v.model = row.model.value_or(QString());
+    v.position = LatLng{row.latitude.value_or(0.0), row.longitude.value_or(0.0)};
+    v.speed = row.speed.value_or(0.0);
+    v.direction = row.direction.value_or(0.0);
+    v.lastReport = iso(row.lastReport);
+    v.lastReportUtc = iso(row.lastReportUtc);
+    v.obdVisibility = row.obdVisibility;
+    v.obdError3 = row.obdError3;
+    v.obdError7 = row.obdError7;
+    v.odometer = row.odometer;
+    v.temperature1 = row.temperature1;
+    v.temperature2 = row.temperature2;
+    v.ignition = row.ignition;
+    v.fuel = row.fuel;
+    v.driver = row.driver;
+    v.driver2 = row.driver2;
+    v.deviceType = row.deviceType;
+    v.totalFuel = row.totalFuel;
+    v.address = row.address;
+    v.weight = row.weight;
+    v.driver1CardPresent = row.driver1CardPresent;
+    v.driver2CardPresent = row.driver2CardPresent;
+    v.driverCard = row.driverCard;
+    v.driver1WorkState = row.driver1WorkState;
+    v.driver1RelState = row.driver1RelState;
+    v.tachoCddt = row.tachoCddt;
+    v.tachoCwdt = row.tachoCwdt;
+    v.tachoRtnb = row.tachoRtnb;
+    v.tachoRcdt = row.tachoRcdt;
+    v.tachoRdtcs = row.tachoRdtcs;
+    v.tachoRdtcw = row.tachoRdtcw;
     return v;
 }
+
+} // namespace
 
 GpsVehicle toGpsVehicle(const AdvanceGpsExtendedVehicle& row, const QString& accountId, const QString& accountLabel)
 {
@@ -242,11 +202,12 @@ GpsVehicle toGpsVehicle(const AdvanceGpsExtendedVehicle& row, const QString& acc
 
 QList<AdvanceGpsExtendedVehicle> readAdvanceGpsVehicles(const QString& text)
 {
-    const AdvanceGpsCsv csv = readAdvanceGpsCsv(text, AdvanceGpsQuotes::allDropped);
+    const AdvanceGpsVehicleList list =
+        readAdvanceGpsVehicleList(text, AdvanceGpsQuotes::allDropped, AdvanceGpsRepeatedColumn::lastCell);
     QList<AdvanceGpsExtendedVehicle> rows;
-    rows.reserve(csv.rows.size());
-    for (const QStringList& cells : csv.rows)
-        rows.append(parseVehicleRow(csvRowToMap(cells, csv.header)));
+    rows.reserve(list.rows.size());
+    for (const AdvanceGpsVehicleFields& fields : list.rows)
+        rows.append(advanceGpsVehicleOf(fields));
     return rows;
 }
 

@@ -8,7 +8,6 @@
 #include "domain/gps/GpsProviderClient.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,16 +23,14 @@ const QString& advanceGpsDefaultHistoryFields();
 
 // Splits at commas outside double quotes, drops the quotes and trims each field; at least one field.
 QStringList parseCsvLine(QStringView line);
-// Header name i paired with field i, up to the shorter of the two.
-QHash<QString, QString> csvRowToMap(const QStringList& fields, const QStringList& header);
 
 // A 200 answer of a sign-in that the provider accepted: a CSV whose header names REG NUMBER, LAT and
 // LON, and no HTML page or error text.
 bool isLoginAnswer(const QString& text);
 
-AdvanceGpsExtendedVehicle parseVehicleRow(const QHash<QString, QString>& row);
 GpsVehicle toGpsVehicle(const AdvanceGpsExtendedVehicle& row, const QString& accountId, const QString& accountLabel);
-// The rows of a vehicle-list answer; fewer than two lines give none, unreadable rows are skipped.
+// The rows of a vehicle-list answer; fewer than two lines give none, blank lines are skipped. A cell
+// that is not a number leaves its figure at none (at 0 for the place, the speed and the direction).
 QList<AdvanceGpsExtendedVehicle> readAdvanceGpsVehicles(const QString& text);
 
 // The provider's wall clock: UTC+1, UTC+2 from 01:00 UTC on the last Sunday of March until 01:00 UTC

@@ -35,16 +35,6 @@ QString rangeTypedText(const Json& object, const char* key)
     return QString::fromStdString(value->get<std::string>());
 }
 
-std::optional<QString> rangeTypedOptionalText(const Json& object, const char* key)
-{
-    const Json* value = rangeMember(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        throw RangeGpsTypeError(QString::fromLatin1(key));
-    return QString::fromStdString(value->get<std::string>());
-}
-
 bool rangeTypedBool(const Json& object, const char* key)
 {
     const Json* value = rangeMember(object, key);
@@ -100,15 +90,6 @@ std::optional<QString> rangeProviderText(const Json* value)
     return text;
 }
 
-std::optional<QString> rangeFirstText(const Json& object, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys) {
-        if (auto text = rangeProviderText(rangeMember(object, key)))
-            return text;
-    }
-    return std::nullopt;
-}
-
 QString hoursAndMinutes(qint64 minutes)
 {
     return QString::number(minutes / 60) + u':' + QString::number(minutes % 60).rightJustified(2, u'0');
@@ -133,120 +114,35 @@ Instant rangeClockInstant(const RangeGpsClockParts& clock, int defaultYear)
         part(clock.minute, 0), part(clock.seconds, 0));
 }
 
-struct RangeCounter {
-    const char* key;
-    const char* label;
-    std::vector<const char*> wire;
-};
-
-const std::vector<RangeCounter>& rangeCounters()
+// How each tachograph counter of a position's driver is named in the vehicle's details.
+QString rangeCounterLabel(const QString& key)
 {
-    static const std::vector<RangeCounter> counters{
-        {"drive_from_break", "Drive from break",
-            {"driveFromBreak", "drive_from_break", "drivingTimeFromBreak", "driving_time_from_break", "timeFromBreak",
-                "time_from_break", "continuousDrivingTime", "continuous_driving_time"}},
-        {"cumulative_break", "Break",
-            {"cumulativeBreak", "cumulative_break", "cumulativeBreakTime", "cumulative_break_time", "breakTime",
-                "break_time", "pauseTime", "pause_time"}},
-        {"current_activity", "Current activity",
-            {"currentActivityDuration", "current_activity_duration", "activityDuration", "activity_duration",
-                "selectedActivityDuration", "selected_activity_duration"}},
-        {"remaining_drive", "Remaining drive",
-            {"remainingDrive", "remaining_drive", "remainingDrivingTime", "remaining_driving_time",
-                "remainingCurrentDrivingTime", "remaining_current_driving_time"}},
-        {"time_to_break", "Time to break/rest",
-            {"timeToBreak", "time_to_break", "timeUntilBreak", "time_until_break", "timeUntilBreakOrRest",
-                "time_until_break_or_rest", "remainingTimeUntilBreakOrRest", "remaining_time_until_break_or_rest"}},
-        {"remaining_shift", "Remaining shift",
-            {"remainingShift", "remaining_shift", "remainingShiftTime", "remaining_shift_time", "remainingWorkDay",
-                "remaining_work_day"}},
-        {"daily_drive", "Daily drive",
-            {"dailyDrive", "daily_drive", "dailyDrivingTime", "daily_driving_time", "currentDailyDrivingTime",
-                "current_daily_driving_time"}},
-        {"weekly_drive", "Weekly drive",
-            {"weeklyDrive", "weekly_drive", "weeklyDrivingTime", "weekly_driving_time", "currentWeeklyDrivingTime",
-                "current_weekly_driving_time"}},
-        {"remaining_week", "Remaining week",
-            {"remainingWeek", "remaining_week", "remainingWeeklyDrivingTime", "remaining_weekly_driving_time",
-                "remainingWeeksDrivingTime", "remaining_weeks_driving_time"}},
-    };
-    return counters;
+    static const QHash<QString, QString> labels{{QStringLiteral("drive_from_break"), QStringLiteral("Drive from break")},
+        {QStringLiteral("cumulative_break"), QStringLiteral("Break")},
+        {QStringLiteral("current_activity"), QStringLiteral("Current activity")},
+        {QStringLiteral("remaining_drive"), QStringLiteral("Remaining drive")},
+        {QStringLiteral("time_to_break"), QStringLiteral("Time to break/rest")},
+        {QStringLiteral("remaining_shift"), QStringLiteral("Remaining shift")},
+        {QStringLiteral("daily_drive"), QStringLiteral("Daily drive")},
+        {QStringLiteral("weekly_drive"), QStringLiteral("Weekly drive")},
+        {QStringLiteral("remaining_week"), QStringLiteral("Remaining week")}};
+    return labels.value(key);
 }
 
-std::optional<QString> rangeCounterValue(const Json* value)
-{
-    if (!value)
-        return std::nullopt;
-    if (value->is_string()) {
-        const QString text = QString::fromStdString(value->get<std::string>()).trimmed();
-        if (text.isEmpty() || text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
-            return std::nullopt;
-        return text;
-    }
-    if (value->is_number()) {
-        const double minutes = value->get<double>();
-        if (!std::isfinite(minutes) || minutes < 0)
-            return std::nullopt;
-        return hoursAndMinutes(qint64(minutes));
-    }
-    return std::nullopt;
-}
-
-QList<GpsActivityDuration> rangeDriverCounters(const Json& driver)
-{
-    std::vector<const Json*> sources{&driver};
-    for (const char* nested : {"tachoCounters", "tacho_counters", "tachographCounters", "tachograph_counters",
-             "vdoCounters", "vdo_counters", "ddsCounters", "dds_counters", "counters", "times", "timers"}) {
-        const Json* value = rangeMember(driver, nested);
-        if (value && value->is_object())
-            sources.push_back(value);
-    }
-    QList<GpsActivityDuration> out;
-    for (const RangeCounter& counter : rangeCounters()) {
-        std::optional<QString> found;
-        for (const Json* source : sources) {
-            for (const char* key : counter.wire) {
-                found = rangeCounterValue(rangeMember(*source, key));
-                if (found)
-                    break;
-            }
-            if (found)
-                break;
-        }
-        if (found)
-            out.append(GpsActivityDuration{QString::fromLatin1(counter.key), QString::fromLatin1(counter.label), *found});
-    }
-    return out;
-}
-
-RangeGpsPositionDriver readRangePositionDriver(const Json& object)
+RangeGpsPositionDriver rangePositionDriverOf(const RangeGpsPositionDriverFields& read)
 {
     RangeGpsPositionDriver d;
-    d.workTime = rangeTypedOptionalText(object, "worktime");
-    d.cardInSlot = rangeTypedBool(object, "cardinslot");
-    d.valid = rangeTypedBool(object, "valid");
-    d.tacho = rangeTypedOptionalText(object, "tacho");
-    d.id = rangeTypedOptionalText(object, "id");
-    d.idNumber = rangeTypedInteger(object, "id_int");
-    const std::optional<QString> first =
-        rangeFirstText(object, {"firstName", "first_name", "firstname", "driverFirstName", "driver_first_name"});
-    const std::optional<QString> last =
-        rangeFirstText(object, {"lastName", "last_name", "lastname", "driverLastName", "driver_last_name", "surname"});
-    QStringList parts;
-    if (first)
-        parts.append(*first);
-    if (last)
-        parts.append(*last);
-    const QString joined = parts.join(u' ').trimmed();
-    if (!joined.isEmpty())
-        d.name = joined;
-    else
-        d.name = rangeFirstText(object,
-            {"name", "driverName", "driver_name", "fullName", "full_name", "cardHolderName", "card_holder_name"});
-    d.cardNumber = rangeFirstText(object, {"cardNumber", "card_number", "cardnumber", "driverCard", "driver_card",
-                                              "driverCardNumber", "driver_card_number"});
-    d.workType = rangeTypedOptionalText(object, "worktype");
-    d.counters = rangeDriverCounters(object);
+    d.workTime = read.workTime;
+    d.cardInSlot = read.cardInSlot;
+    d.valid = read.valid;
+    d.tacho = read.tacho;
+    d.id = read.id;
+    d.idNumber = read.idNumber;
+    d.name = read.name;
+    d.cardNumber = read.cardNumber;
+    d.workType = read.workType;
+    for (const RangeGpsDriverCounter& counter : read.counters)
+        d.counters.append(GpsActivityDuration{counter.key, rangeCounterLabel(counter.key), counter.text});
     return d;
 }
 
@@ -441,17 +337,11 @@ RangeGpsExtendedPosition readRangeGpsExtendedPosition(const Json& element)
         x.lowLevelEngineCoolingFluid = rangeTypedBool(i, "low_level_engine_cooling_fluid");
         x.lowLevelBrakeFluid = rangeTypedBool(i, "low_level_brake_fluid");
     }
-    if (const Json* drivers = rangeMember(element, "drivers")) {
-        if (!drivers->is_array())
-            throw RangeGpsTypeError(QStringLiteral("drivers"));
-        QList<RangeGpsPositionDriver> list;
-        for (const Json& driver : *drivers) {
-            if (!driver.is_object())
-                throw RangeGpsTypeError(QStringLiteral("drivers"));
-            list.append(readRangePositionDriver(driver));
-        }
-        p.drivers = list;
-    }
+    const RangeGpsPositionDrivers drivers = readRangeGpsPositionDrivers(element, RangeGpsDriverReading::everySpelling);
+    if (!drivers.mistyped.isEmpty())
+        throw RangeGpsTypeError(drivers.mistyped);
+    for (const RangeGpsPositionDriverFields& driver : drivers.drivers)
+        p.drivers.append(rangePositionDriverOf(driver));
     if (const Json* country = rangeMember(element, "country")) {
         if (!country->is_object())
             throw RangeGpsTypeError(QStringLiteral("country"));

@@ -44,10 +44,12 @@ TEST(AdvanceGpsCsv, LinesSplitAtCommasOutsideQuotes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseCsvLine(QString::fromLatin1(c.line)), c.fields) << c.line;
-    const auto row = csvRowToMap({u"1"_s, u"2"_s, u"3"_s}, {u"A"_s, u"B"_s});
-    EXPECT_EQ(row.size(), 2);
-    EXPECT_EQ(row.value(u"B"_s), u"2"_s);
-    EXPECT_FALSE(csvRowToMap({u"1"_s}, {u"A"_s, u"B"_s}).contains(u"B"_s));
+    // A header name is paired with the cell at its place, up to the shorter of the two.
+    const auto rows = readAdvanceGpsVehicles(u"VEHICLE ID,DBID\n1,2,3\n1\n"_s);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].vehicleId, u"1"_s);
+    EXPECT_EQ(rows[0].dbid, u"2"_s);
+    EXPECT_EQ(rows[1].dbid, std::nullopt);
 }
 
 TEST(AdvanceGpsCsv, OnlyACsvNamingPlateAndPositionIsASignIn)

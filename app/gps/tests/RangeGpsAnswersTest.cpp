@@ -192,4 +192,118 @@ TEST(RangeGpsAnswers, DriverTachoAllowancesUnderEachOfTheirNames)
     }
 }
 
+namespace {
+
+// One driver in a line: each text quoted or "-" where none, the counters as key=minutes/text.
+std::string driverLine(const RangeGpsPositionDriverFields& d)
+{
+    const auto text = [](const std::optional<QString>& value) {
+        return value ? "'" + value->toStdString() + "'" : std::string("-");
+    };
+    std::string line = "id=" + text(d.id) + " card=" + text(d.cardNumber) + " name=" + text(d.name) + " work="
+        + text(d.workType) + " time=" + text(d.workTime) + " tacho=" + text(d.tacho) + " number="
+        + (d.idNumber ? std::to_string(*d.idNumber) : "-") + (d.cardInSlot ? " in-slot" : "") + (d.valid ? " valid" : "");
+    for (const RangeGpsDriverCounter& c : d.counters)
+        line += " " + c.key.toStdString() + "=" + (c.minutes ? std::to_string(*c.minutes) : "-") + "/" + c.text.toStdString();
+    return line;
+}
+
+struct DriversRead {
+    std::vector<std::string> drivers;
+    const char* mistyped;
+};
+
+void expectDrivers(const RangeGpsPositionDrivers& read, const DriversRead& want, const std::string& what)
+{
+    std::vector<std::string> lines;
+    for (const RangeGpsPositionDriverFields& d : read.drivers)
+        lines.push_back(driverLine(d));
+    EXPECT_EQ(lines, want.drivers) << what;
+    EXPECT_EQ(read.mistyped, QString::fromLatin1(want.mistyped)) << what;
+}
+
+} // namespace
+
+// A position's drivers as the server (the documented names, texts trimmed or integers, counters
+// only as minutes) and the application (every spelling, texts as typed, counters as shown) read
+// them.
+TEST(RangeGpsAnswers, PositionDriversUnderEachSidesReading)
+{
+    const struct {
+        const char* name;
+        const char* element;
+        DriversRead server;
+        DriversRead application;
+    } cases[] = {
+        {"the fake's driver",
+            R"({"drivers":[{"id":"D-17","cardinslot":true,"valid":true,"worktype":"DRIVE","firstName":" Ivan ","lastName":"Petrov",
+                "cardNumber":"BG00000017000001","drivingTimeFromBreak":125,"tachoCounters":{"driveFromBreak":"1:00","dailyDrive":300}}]})",
+            {{"id='D-17' card='BG00000017000001' name='Ivan Petrov' work='DRIVE' time=- tacho=- number=- in-slot valid "
+              "drive_from_break=125/2:05 daily_drive=300/5:00"},
+                ""},
+            {{"id='D-17' card='BG00000017000001' name='Ivan Petrov' work='DRIVE' time=- tacho=- number=- in-slot valid "
+              "drive_from_break=125/2:05 daily_drive=300/5:00"},
+                ""}},
+        {"blanks, a \"null\" card and other spellings",
+            R"({"drivers":[{"id":" D1 ","first_name":"Ivan","lastName":" Petrov ","cardNumber":"null","card_number":"BG1",
+                "worktype":" DRIVE ","tacho":" VDO ","worktime":"08:15","id_int":42}]})",
+            {{"id='D1' card='null' name='Petrov' work='DRIVE' time='08:15' tacho='VDO' number=42"}, ""},
+            {{"id=' D1 ' card='BG1' name='Ivan Petrov' work=' DRIVE ' time='08:15' tacho=' VDO ' number=42"}, ""}},
+        {"an id, a card and a name of other types", R"({"drivers":[{"id":17,"cardNumber":12.5,"firstName":true,"name":"Full"}]})",
+            {{"id='17' card=- name=- work=- time=- tacho=- number=-"}, "id"},
+            {{"id=- card='12.5' name='true' work=- time=- tacho=- number=-"}, "id"}},
+        {"a blank first name before a full name", R"({"drivers":[{"firstName":" ","driverName":"Georgi Ivanov"}]})",
+            {{"id=- card=- name=- work=- time=- tacho=- number=-"}, ""},
+            {{"id=- card=- name='Georgi Ivanov' work=- time=- tacho=- number=-"}, ""}},
+        {"counters passed over until one is taken",
+            R"({"drivers":[{"dailyDrive":"abc","dailyDrivingTime":"4:30","weeklyDrive":100000,"driveFromBreak":"null",
+                "drivingTimeFromBreak":-1,"tachoCounters":{"weeklyDrivingTime":"31:15"},"counters":{"remainingWeek":" 12:00 "}}]})",
+            {{"id=- card=- name=- work=- time=- tacho=- number=- daily_drive=270/4:30 weekly_drive=1875/31:15"}, ""},
+            {{"id=- card=- name=- work=- time=- tacho=- number=- daily_drive=-/abc weekly_drive=-/1666:40 remaining_week=720/12:00"},
+                ""}},
+        {"both spellings of the time since the break, each side's first",
+            R"({"drivers":[{"driveFromBreak":"0:30","drivingTimeFromBreak":"1:00"}]})",
+            {{"id=- card=- name=- work=- time=- tacho=- number=- drive_from_break=60/1:00"}, ""},
+            {{"id=- card=- name=- work=- time=- tacho=- number=- drive_from_break=30/0:30"}, ""}},
+        {"the first mistyped field in reading order", R"({"drivers":[{"worktype":7,"id":1,"cardinslot":"yes","worktime":5}]})",
+            {{"id='1' card=- name=- work='7' time='5' tacho=- number=-"}, "worktime"},
+            {{"id=- card=- name=- work=- time=- tacho=- number=-"}, "worktime"}},
+        {"an element that is not an object before a mistyped driver", R"({"drivers":[3,{"valid":"no"}]})",
+            {{"id=- card=- name=- work=- time=- tacho=- number=-"}, "drivers"},
+            {{"id=- card=- name=- work=- time=- tacho=- number=-"}, "drivers"}},
+        {"a mistyped driver before an element that is not an object", R"({"drivers":[{"id_int":1.5},"D2"]})",
+            {{"id=- card=- name=- work=- time=- tacho=- number=-"}, "id_int"},
+            {{"id=- card=- name=- work=- time=- tacho=- number=-"}, "id_int"}},
+        {"drivers that are not an array", R"({"drivers":{"id":"D1"}})", {{}, "drivers"}, {{}, "drivers"}},
+        {"null drivers", R"({"drivers":null})", {{}, ""}, {{}, ""}},
+        {"no drivers", R"({"deviceId":"1"})", {{}, ""}, {{}, ""}},
+        {"not an object", R"([{"drivers":[{"id":"D1"}]}])", {{}, ""}, {{}, ""}},
+    };
+    for (const auto& c : cases) {
+        const auto plain = nlohmann::json::parse(c.element);
+        const auto ordered = nlohmann::ordered_json::parse(c.element);
+        const std::string name = c.name;
+        expectDrivers(readRangeGpsPositionDrivers(plain, RangeGpsDriverReading::documentedNames), c.server, name + " (server)");
+        expectDrivers(readRangeGpsPositionDrivers(ordered, RangeGpsDriverReading::documentedNames), c.server, name + " (server)");
+        expectDrivers(readRangeGpsPositionDrivers(plain, RangeGpsDriverReading::everySpelling), c.application, name + " (app)");
+        expectDrivers(readRangeGpsPositionDrivers(ordered, RangeGpsDriverReading::everySpelling), c.application, name + " (app)");
+    }
+}
+
+TEST(RangeGpsAnswers, CounterMinutesFromNumbersAndHoursAndMinutes)
+{
+    const struct {
+        const char* value;
+        std::optional<int> minutes;
+    } cases[] = {
+        {"0", 0}, {"99999.9", 99999}, {"100000", {}}, {"-1", {}}, {"\"4:30\"", 270}, {"\" 1000:59 \"", 60059},
+        {"\"1001:00\"", {}}, {"\"4:60\"", {}}, {"\"4:5\"", 245}, {"\"270\"", {}}, {"\"a:b\"", {}}, {"\"1:2:3\"", {}},
+        {"true", {}}, {"null", {}}, {"[90]", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gpsCounterMinutes(nlohmann::json::parse(c.value)), c.minutes) << c.value;
+        EXPECT_EQ(gpsCounterMinutes(nlohmann::ordered_json::parse(c.value)), c.minutes) << c.value;
+    }
+}
+
 } // namespace quorvane

@@ -1,6 +1,6 @@
 #include "gps/GpsProviderVehicles.h"
 
-#include "gps/format/AdvanceGpsCsv.h"
+#include "gps/format/AdvanceGpsVehicleList.h"
 #include "gps/format/EurowagVehicleStates.h"
 #include "gps/format/RangeGpsAnswers.h"
 
@@ -9,7 +9,6 @@
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 
 namespace quorvane::backend {
@@ -54,21 +53,6 @@ EurowagSettings exchangeSettings(const GpsProviderHosts &hosts)
     return settings;
 }
 
-QString jsonText(const Json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>()).trimmed();
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    return {};
-}
-
-QString memberText(const Json &object, const char *key)
-{
-    const auto found = object.find(key);
-    return found == object.end() ? QString() : jsonText(*found);
-}
-
 GpsProviderVehiclesOutcome rangeGpsVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts)
 {
     if (!hosts.rangeGps.isValid() || hosts.rangeGps.isEmpty())
@@ -104,11 +88,9 @@ const QStringList &advanceGpsServerColumns()
     return columns;
 }
 
-std::optional<double> csvCoordinate(const QString &text, double limit)
+std::optional<double> withinDegrees(const std::optional<double> &value, double limit)
 {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < -limit || value > limit)
+    if (!value || *value < -limit || *value > limit)
         return std::nullopt;
     return value;
 }
@@ -116,29 +98,25 @@ std::optional<double> csvCoordinate(const QString &text, double limit)
 // The first driver of an AdvanceGPS vehicle row, when the row names a card: daily and weekly
 // driving read as minutes where their text is "h:mm", else kept by their codes as sent, like the
 // time to the next break.
-QList<GpsProviderDriverState> advanceGpsDrivers(const QStringList &header, const QStringList &cells)
+QList<GpsProviderDriverState> advanceGpsDrivers(const AdvanceGpsVehicleFields &row)
 {
-    const auto cell = [&](const char *column) {
-        const qsizetype at = header.indexOf(QString::fromLatin1(column));
-        return at < 0 ? QString() : cells.value(at).trimmed();
-    };
     GpsProviderDriverState driver;
-    driver.cardNumber = cell("DRIVER_CARD");
+    driver.cardNumber = row.driverCard.value_or(QString());
     if (driver.cardNumber.isEmpty())
         return {};
-    driver.name = cell("DRIVER").left(200);
-    driver.workType = cell("TAHO_D1_WORK_STATE");
-    const auto minutesOrRaw = [&](const char *column, std::optional<int> &minutes) {
-        const QString text = cell(column);
+    driver.name = row.driver.value_or(QString()).left(200);
+    driver.workType = row.driver1WorkState.value_or(QString());
+    const auto minutesOrRaw = [&](const char *column, const std::optional<QString> &cell, std::optional<int> &minutes) {
+        const QString text = cell.value_or(QString());
         if (text.isEmpty())
             return;
         minutes = gpsCounterMinutes(Json(text.toStdString()));
         if (!minutes)
             driver.providerCounters.append({QString::fromLatin1(column), text.left(64)});
     };
-    minutesOrRaw("TACHO.CDDT.DR1", driver.dailyDrivingMinutes);
-    minutesOrRaw("TACHO.CWDT.DR1", driver.weeklyDrivingMinutes);
-    if (const QString untilBreak = cell("TACHO.RTNB.DR1"); !untilBreak.isEmpty())
+    minutesOrRaw("TACHO.CDDT.DR1", row.tachoCddt, driver.dailyDrivingMinutes);
+    minutesOrRaw("TACHO.CWDT.DR1", row.tachoCwdt, driver.weeklyDrivingMinutes);
+    if (const QString untilBreak = row.tachoRtnb.value_or(QString()); !untilBreak.isEmpty())
         driver.providerCounters.append({QStringLiteral("TACHO.RTNB.DR1"), untilBreak.left(64)});
     return {driver};
 }
@@ -159,30 +137,24 @@ GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, con
     const RelayHttpResult result = relayExchange("GET", QNetworkRequest(url), {}, exchangeSettings(hosts));
     if (auto failed = exchangeFailure(result, QStringLiteral("AdvanceGPS")))
         return std::move(*failed);
-    const AdvanceGpsCsv csv = readAdvanceGpsCsv(QString::fromUtf8(result.body), AdvanceGpsQuotes::doubledQuoteKept);
-    const QStringList &header = csv.header;
-    const qsizetype idColumn = header.indexOf(QStringLiteral("VEHICLE ID"));
-    const qsizetype nameColumn = header.indexOf(QStringLiteral("REG NUMBER"));
+    const AdvanceGpsVehicleList list = readAdvanceGpsVehicleList(QString::fromUtf8(result.body), AdvanceGpsQuotes::doubledQuoteKept,
+                                                                 AdvanceGpsRepeatedColumn::firstCell);
     // A refused login answers a line of text instead of the table.
-    if (idColumn < 0)
+    if (!list.namesVehicleId)
         return failure(502, "GPS_AUTH_FAILED", QStringLiteral("AdvanceGPS refused the stored login"));
-    const qsizetype latColumn = header.indexOf(QStringLiteral("LAT"));
-    const qsizetype lonColumn = header.indexOf(QStringLiteral("LON"));
-    const qsizetype reportColumn = header.indexOf(QStringLiteral("LAST REPORT UTC"));
     GpsProviderVehiclesOutcome outcome;
-    for (const QStringList &cells : csv.rows) {
-        const QString id = cells.value(idColumn);
+    for (const AdvanceGpsVehicleFields &row : list.rows) {
+        const QString id = row.vehicleId.value_or(QString());
         if (id.isEmpty())
             continue;
-        GpsProviderVehicle vehicle{id, nameColumn >= 0 ? cells.value(nameColumn) : QString(), advanceGpsDrivers(header, cells), 0,
-                                   std::nullopt};
-        if (reportColumn >= 0) {
-            const QDateTime at = QDateTime::fromString(cells.value(reportColumn), Qt::ISODate);
+        GpsProviderVehicle vehicle{id, row.regNumber.value_or(QString()), advanceGpsDrivers(row), 0, std::nullopt};
+        if (row.lastReportUtc) {
+            const QDateTime at = QDateTime::fromString(*row.lastReportUtc, Qt::ISODate);
             if (at.isValid())
                 vehicle.reportedAtMs = at.toMSecsSinceEpoch();
         }
-        const std::optional<double> lat = latColumn >= 0 ? csvCoordinate(cells.value(latColumn), 90) : std::nullopt;
-        const std::optional<double> lng = lonColumn >= 0 ? csvCoordinate(cells.value(lonColumn), 180) : std::nullopt;
+        const std::optional<double> lat = withinDegrees(row.latitude, 90);
+        const std::optional<double> lng = withinDegrees(row.longitude, 180);
         if (lat && lng)
             vehicle.position = std::pair{*lat, *lng};
         outcome.vehicles.append(std::move(vehicle));
@@ -266,26 +238,6 @@ GpsProviderVehiclesOutcome eurowagVehicles(const GpsProviderLogin &login, Eurowa
 
 } // namespace
 
-std::optional<int> gpsCounterMinutes(const Json &value)
-{
-    if (value.is_number()) {
-        const double minutes = value.get<double>();
-        if (!(minutes >= 0 && minutes < 100000))
-            return std::nullopt;
-        return int(minutes);
-    }
-    if (!value.is_string())
-        return std::nullopt;
-    const QStringList parts = QString::fromStdString(value.get<std::string>()).trimmed().split(u':');
-    bool hoursOk = false;
-    bool minutesOk = false;
-    const int hours = parts.value(0).toInt(&hoursOk);
-    const int minutes = parts.value(1).toInt(&minutesOk);
-    if (parts.size() != 2 || !hoursOk || !minutesOk || hours < 0 || hours > 1000 || minutes < 0 || minutes > 59)
-        return std::nullopt;
-    return hours * 60 + minutes;
-}
-
 QUrl providerUrl(const QUrl &host, const QString &path)
 {
     QUrl url = host;
@@ -324,41 +276,27 @@ std::optional<qint64> rangeClockMs(const Json &dateTime)
     return at.toMSecsSinceEpoch();
 }
 
-// The first of `keys` that reads as minutes, on the driver itself before its counters object.
-std::optional<int> driverCounter(const Json &driver, std::initializer_list<const char *> keys)
+std::optional<int> counterMinutes(const RangeGpsPositionDriverFields &driver, QLatin1String key)
 {
-    const auto nested = driver.find("tachoCounters");
-    for (const Json *source : {&driver, nested != driver.end() && nested->is_object() ? &*nested : nullptr}) {
-        if (!source)
-            continue;
-        for (const char *key : keys) {
-            const auto found = source->find(key);
-            if (found == source->end())
-                continue;
-            if (const std::optional<int> minutes = gpsCounterMinutes(*found))
-                return minutes;
-        }
-    }
+    for (const RangeGpsDriverCounter &counter : driver.counters)
+        if (counter.key == key)
+            return counter.minutes;
     return std::nullopt;
 }
 
 QList<GpsProviderDriverState> rangeGpsDrivers(const Json &position)
 {
     QList<GpsProviderDriverState> out;
-    const auto drivers = position.find("drivers");
-    if (drivers == position.end() || !drivers->is_array())
-        return out;
-    for (const Json &driver : *drivers) {
-        if (!driver.is_object())
-            continue;
+    for (const RangeGpsPositionDriverFields &driver :
+         readRangeGpsPositionDrivers(position, RangeGpsDriverReading::documentedNames).drivers) {
         GpsProviderDriverState state;
-        state.id = memberText(driver, "id");
-        state.cardNumber = memberText(driver, "cardNumber");
-        state.name = QStringList{memberText(driver, "firstName"), memberText(driver, "lastName")}.join(u' ').trimmed();
-        state.workType = memberText(driver, "worktype");
-        state.dailyDrivingMinutes = driverCounter(driver, {"dailyDrive", "dailyDrivingTime"});
-        state.weeklyDrivingMinutes = driverCounter(driver, {"weeklyDrive", "weeklyDrivingTime"});
-        state.drivingSinceBreakMinutes = driverCounter(driver, {"drivingTimeFromBreak", "driveFromBreak"});
+        state.id = driver.id.value_or(QString());
+        state.cardNumber = driver.cardNumber.value_or(QString());
+        state.name = driver.name.value_or(QString());
+        state.workType = driver.workType.value_or(QString());
+        state.dailyDrivingMinutes = counterMinutes(driver, QLatin1String("daily_drive"));
+        state.weeklyDrivingMinutes = counterMinutes(driver, QLatin1String("weekly_drive"));
+        state.drivingSinceBreakMinutes = counterMinutes(driver, QLatin1String("drive_from_break"));
         out.append(std::move(state));
     }
     return out;

@@ -25,9 +25,6 @@ struct GpsProviderHosts
 // The host's address with `path` after its own path (a fake's prefix, say).
 QUrl providerUrl(const QUrl &host, const QString &path);
 
-// Minutes from a counter sent as a number of minutes or as "h:mm"; none for anything else.
-std::optional<int> gpsCounterMinutes(const nlohmann::json &value);
-
 // A driver the provider reports in a vehicle, with the tachograph counters it reports for them:
 // the activity word as sent ("DRIVE", say) and the minutes driven today, this week and since the
 // last break, each only when reported as minutes or as "h:mm"; counters kept as the provider wrote

@@ -4,6 +4,7 @@
 #include "db/PgParams.h"
 #include "db/PgResult.h"
 #include "gps/GpsProviderVehicles.h"
+#include "gps/format/RangeGpsAnswers.h"
 
 #include <QDateTime>
 #include <QMap>
