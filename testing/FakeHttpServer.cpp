@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace quorvane::testing {
 
@@ -405,7 +407,17 @@ void FakeHttpServer::process(const std::shared_ptr<Connection>& connection)
         const HttpAnswer answer = answerFor(request);
         if (answer.delay.count() > 0) {
             connection->busy = true;
-            QTimer::singleShot(answer.delay, connection->socket, [this, connection, request, answer, keepAlive] {
+            // Counted until it goes, or until the client hangs up and the socket (the timer's
+            // context) takes the answer with it.
+            ++m_heldAnswers;
+            auto held = std::make_shared<bool>(true);
+            const auto release = [this, held] {
+                if (std::exchange(*held, false))
+                    --m_heldAnswers;
+            };
+            connect(connection->socket.data(), &QObject::destroyed, this, release);
+            QTimer::singleShot(answer.delay, connection->socket, [this, connection, request, answer, keepAlive, release] {
+                release();
                 connection->busy = false;
                 respond(connection, request, answer, keepAlive);
                 process(connection);

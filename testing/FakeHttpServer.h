@@ -120,6 +120,9 @@ public:
     bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Connections accepted so far (keep-alive shows as fewer connections than requests).
     int connectionCount() const { return m_connectionCount; }
+    // Answers kept back by their delay that have still to go: each one leaves the count once it is
+    // sent or its connection closed before it went.
+    int heldAnswers() const { return m_heldAnswers; }
 
 signals:
     void requestReceived(const quorvane::testing::HttpRequest& request);
@@ -139,6 +142,7 @@ private:
     HttpAnswer m_fallback;
     QList<HttpRequest> m_requests;
     int m_connectionCount = 0;
+    int m_heldAnswers = 0;
 };
 
 } // namespace quorvane::testing

@@ -2439,9 +2439,10 @@ TEST_F(InvoiceEditorClientBlockTest, LateViesAnswerForAChangedNumberIsDropped)
     pressLookup(page, u"BG999999999"_s);
     ASSERT_TRUE(waitUntil([&] { return vies.requestCount() > before; }, 5000));
     f.clientVatNumber.setText(u"DE811907980"_s);
-    // Past the fake's answer (held 700 ms) for the number that was changed and its handling: it
-    // fills nothing.
-    QTest::qWait(1500);
+    // The fake's answer (held 700 ms) for the number that was changed has come and been handled:
+    // the lookup's last step tells it. It fills nothing.
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"VAT number validated and details updated"_s; }, 15000))
+        << host->currentText().toStdString();
     EXPECT_EQ(f.clientName.text(), u"Typed Client"_s);
     EXPECT_TRUE(f.clientAddress.text().isEmpty());
     EXPECT_EQ(f.clientVatNumber.text(), u"DE811907980"_s);

@@ -1971,9 +1971,13 @@ TEST_F(TripEditorScreenTest, PartyFieldsOfferWhatTheBackendsSearchFinds)
         EXPECT_FALSE(suggestions().contains(u"Filler 0001"_qs)) << "a page, not every match";
         // Two letters narrow nothing: the search reads its first page only, where nothing matches.
         type(field, u"aa"_qs);
-        // Past the field's 150 ms typing pause and the read of the first page: two letters find
-        // nothing.
-        QTest::qWait(1500);
+        // The search of the two letters has answered and reads no further: they find nothing.
+        ASSERT_TRUE(eventually([&] {
+            const QList<CustomerListPages*> searches = window->findChildren<CustomerListPages*>();
+            return std::any_of(searches.begin(), searches.end(), [](const CustomerListPages* search) {
+                return search->text() == u"aa" && search->hasAnswer() && !search->isLoading();
+            });
+        }, 15000));
         EXPECT_EQ(suggestions(), QStringList());
         // Three letters: the search reads on past the candidates that do not match.
         type(field, u"aaa"_qs);

@@ -146,6 +146,46 @@ TEST(FakeHttpServer, ReadsChunkedAndPipelinedRequestsOnOneConnection)
     EXPECT_TRUE(QTest::qWaitFor([&] { refusal += bad.readAll(); return refusal.contains("400 Bad Request"); }, 5000));
 }
 
+// A delayed answer counts as held from its request until it is sent, or until its client hangs
+// up first (then it never goes): a test can wait for the late answers it provoked to be gone.
+TEST(FakeHttpServer, CountsHeldAnswersUntilTheyGoOrTheirClientHangsUp)
+{
+    FakeHttpServer server;
+    server.on("GET", "/late", HttpAnswer::text("late").after(1s));
+    server.on("GET", "/never", HttpAnswer::text("never").after(60s));
+    EXPECT_EQ(server.heldAnswers(), 0);
+
+    struct Case {
+        const char* path;
+        bool hangUp;
+    };
+    const Case cases[] = {
+        {"/late", false},
+        {"/never", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        const qsizetype before = server.requests().size();
+        socket.write("GET " + QByteArray(c.path) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_TRUE(server.waitForRequests(before + 1));
+        EXPECT_EQ(server.heldAnswers(), 1) << "held while its delay runs";
+        if (c.hangUp) {
+            socket.abort();
+        } else {
+            QByteArray received;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                received += socket.readAll();
+                return received.endsWith("\r\n\r\nlate");
+            }, 5000)) << received.constData();
+        }
+        // Well before the held minute: the answer that lost its client is not waited for.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldAnswers() == 0; }, 5000));
+    }
+}
+
 TEST(TempDir, WritesReadsAndCleansUp)
 {
     QString root;

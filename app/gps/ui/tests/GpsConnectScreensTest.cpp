@@ -1036,9 +1036,10 @@ TEST(GpsConnectPages, AEurowagSignInThatFailsDeletesTheProvisionedAccountAndShow
         // The sign-in reached Eurowag: the function had made the account, and it is gone again.
         EXPECT_FALSE(owner.providers.eurowag.requestLog().isEmpty());
         // The fake gives its late answer only after the answer's own delay, to a request the form
-        // has given up on; nothing tells when it went, so the case waits out that delay and the
-        // next one starts with no answer on its way.
-        QTest::qWait(int(c.answers.value(0).delay.count()));
+        // has given up on: the next case starts once it went (or its connection closed), with no
+        // answer on its way.
+        EXPECT_TRUE(testing::eventually([&] { return owner.providers.server.heldAnswers() == 0; }, 20000))
+            << "the late answer never went";
     }
 }
 
