@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -756,7 +757,8 @@ TEST(SlowClients, onAKeptConnectionTheIdleWaitIsLongAndTheNextHeadMeetsItsDeadli
     };
     const QByteArray request = "GET /health HTTP/1.1\r\nHost: x\r\n\r\n";
     ASSERT_TRUE(answerOf(request).startsWith("HTTP/1.1 200"));
-    // Longer than the head limit (1 s), well within the idle one.
+    // Idle for longer than the head limit (1 s), well within the idle one: a span in which the
+    // server must not close the connection.
     QThread::msleep(1500);
     ASSERT_EQ(socket.state(), QAbstractSocket::ConnectedState);
     ASSERT_TRUE(answerOf(request).startsWith("HTTP/1.1 200")) << "the idle connection was closed at the head limit";
@@ -856,6 +858,42 @@ std::unique_ptr<QTcpSocket> silentConnection(const BackendHarness &backend)
     return socket;
 }
 
+// Whether the server has accepted the connection of `client`: its own end of it has a socket of
+// the server's, where a connection still waiting in the listen queue has none (inode 0).
+bool acceptedByServer(const BackendHarness &backend, const QTcpSocket &client)
+{
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the heading
+        while (!file.atEnd()) {
+            // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 10)
+                continue;
+            const auto port = [](const QByteArray &address) { return address.mid(address.lastIndexOf(':') + 1).toUInt(nullptr, 16); };
+            if (port(fields[1]) == backend.port() && port(fields[2]) == client.localPort())
+                return fields[9] != "0";
+        }
+    }
+    return false;
+}
+
+// Waits until the server has accepted every one of `connections`, `ms` at most.
+bool acceptedWithin(const BackendHarness &backend, const std::vector<std::unique_ptr<QTcpSocket>> &connections, qint64 ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto all = [&] {
+        return std::all_of(connections.begin(), connections.end(),
+                           [&](const auto &connection) { return acceptedByServer(backend, *connection); });
+    };
+    while (!all() && clock.elapsed() < ms)
+        QThread::msleep(5);
+    return all();
+}
+
 QByteArray healthAnswer(QTcpSocket &socket)
 {
     socket.write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
@@ -884,6 +922,23 @@ std::vector<std::unique_ptr<QTcpSocket>> flood(const BackendHarness &backend, in
     return sockets;
 }
 
+// Waits (`ms` at most) until one connection of the flood is told the server is busy, which it is
+// told only once the server's descriptors have run out: the server has run into its limit.
+bool toldBusyWithin(const std::vector<std::unique_ptr<QTcpSocket>> &sockets, qint64 ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        // The last connections are the ones past the limit.
+        for (auto socket = sockets.rbegin(); socket != sockets.rend(); ++socket) {
+            if (((*socket)->bytesAvailable() > 0 || (*socket)->waitForReadyRead(0)) && (*socket)->peek(12) == "HTTP/1.1 503")
+                return true;
+        }
+        QThread::msleep(5);
+    }
+    return false;
+}
+
 // Whether a new connection gets its /health answered within `ms`, trying again and again.
 bool servesAgainWithin(const BackendHarness &backend, qint64 ms)
 {
@@ -907,8 +962,7 @@ TEST(ConnectionCaps, runningOutOfFileDescriptorsPausesAcceptingOnlyForAWhile)
 {
     const auto backend = descriptorLimitedBackend();
     auto sockets = flood(*backend, 200);
-    // Let the server run into the limit while the flood is open.
-    QThread::msleep(300);
+    ASSERT_TRUE(toldBusyWithin(sockets, 10000)) << "the flood did not use up the server's descriptors";
     sockets.clear();
     EXPECT_TRUE(servesAgainWithin(*backend, 10000)) << "the server stopped accepting connections";
 }
@@ -929,7 +983,8 @@ TEST(ConnectionCaps, silentConnectionsGoFirstAndNoLaterThanTheHeadTimeout)
     std::vector<std::unique_ptr<QTcpSocket>> silent;
     for (int i = 0; i < 8; ++i)
         silent.push_back(silentConnection(*backend));
-    QThread::msleep(200);
+    // Every place is taken before the next one comes.
+    ASSERT_TRUE(acceptedWithin(*backend, silent, 5000)) << "the server did not accept the eight silent connections";
     auto talker = silentConnection(*backend);
     EXPECT_TRUE(healthAnswer(*talker).startsWith("HTTP/1.1 200")) << "silent connections locked a client out";
     EXPECT_TRUE(silent.front()->state() == QAbstractSocket::UnconnectedState || silent.front()->waitForDisconnected(2000))
@@ -978,8 +1033,9 @@ TEST(ConnectionCaps, atTheDescriptorLimitTheServerNeitherSpinsNorLeavesClientsHa
 {
     const auto backend = descriptorLimitedBackend();
     auto sockets = flood(*backend, 200);
-    QThread::msleep(300);
+    ASSERT_TRUE(toldBusyWithin(sockets, 10000)) << "the flood did not use up the server's descriptors";
     const qint64 before = cpuMs(backend->serverPid());
+    // A span in which a server that retried the accept in a loop would spend its CPU.
     QThread::msleep(2000);
     const qint64 used = cpuMs(backend->serverPid()) - before;
     EXPECT_LT(used, 400) << "the server used " << used << " ms of CPU in 2 s while out of descriptors";
