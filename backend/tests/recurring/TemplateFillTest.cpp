@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <iostream>
 #include <thread>
+
+#include <pthread.h>
+#include <time.h>
 
 namespace quorvane::backend::recurring {
 namespace {
@@ -51,14 +55,28 @@ TEST(TemplateFill, aStopEndsAFillWithinMomentsAndBlamesNoTemplate)
     std::atomic<bool> stop{false};
     TemplateLimits limits = wideLimits();
     limits.stop = &stop;
+    // The stop comes once the fill has decoded for 300 ms of its own thread's time, however busy
+    // the machine is, and the fill's end is measured from that moment.
+    clockid_t fillClock{};
+    ASSERT_EQ(pthread_getcpuclockid(pthread_self(), &fillClock), 0);
+    const auto cpuMs = [fillClock] {
+        timespec used{};
+        clock_gettime(fillClock, &used);
+        return used.tv_sec * 1000LL + used.tv_nsec / 1'000'000;
+    };
+    const long long cpuAtStart = cpuMs();
+    const auto start = Clock::now();
+    Clock::time_point stoppedAt;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        while (cpuMs() - cpuAtStart < 300 && Clock::now() - start < std::chrono::minutes(1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stoppedAt = Clock::now();
         stop = true;
     });
-    const auto start = Clock::now();
     EXPECT_THROW(fillRecurringTemplate(pdf, values, limits), FillInterrupted);
-    const auto afterStop = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() - 300;
+    const auto ended = Clock::now();
     stopper.join();
+    const auto afterStop = std::chrono::duration_cast<std::chrono::milliseconds>(ended - stoppedAt).count();
     EXPECT_LT(afterStop, 1000);
     std::cout << "[ figures ] a fill ended " << afterStop << " ms after the stop" << std::endl;
 
