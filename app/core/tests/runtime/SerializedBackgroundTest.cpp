@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -33,6 +34,7 @@ QThread* runStep(Step step)
 {
     if (running.fetch_add(1) != 0)
         overlapped = true;
+    // The job's own length: a job started beside a slow one would overlap it meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(step.sleepMs));
     {
         std::lock_guard lock(journalMutex);
@@ -74,10 +76,13 @@ TEST(SerializedBackgroundTest, JobsRunOneAfterAnotherInOrderAndAFailureDoesNotSt
 TEST(SerializedBackgroundTest, TheArgumentIsCopiedIntoTheJob)
 {
     QByteArray bytes("photo");
-    QCoro::Task<QByteArray> upper = runSerializedInBackground([](QByteArray in) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::latch changed{1};
+    QCoro::Task<QByteArray> upper = runSerializedInBackground([&changed](QByteArray in) {
+        // Read only once the caller has changed its own bytes.
+        changed.wait();
         return in.toUpper();
     }, bytes);
     bytes.fill('x');
+    changed.count_down();
     EXPECT_EQ(quorvane::testing::runTask(std::move(upper)), QByteArray("PHOTO"));
 }
