@@ -4,12 +4,14 @@
 
 #include "SampleBackend.h"
 
+#include "core/Config.h"
 #include "testing/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace quorvane::backend::testing {
@@ -39,6 +41,24 @@ BackendHarness &cappedBackend()
         return backend;
     }();
     return *instance;
+}
+
+// The calls of sample_wait the database runs now, other than the asking one's.
+int runningWaits(PgConnection &database)
+{
+    const PgResult result = database.exec("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
+                                          "query LIKE '%sample\\_wait%' AND pid <> pg_backend_pid()");
+    return result.rows() > 0 ? result.text(0, 0).toInt() : -1;
+}
+
+// Waits (`ms` at most) until `condition` holds; whether it did.
+bool heldWithin(const std::function<bool()> &condition, qint64 ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
 }
 
 std::unique_ptr<BackendClient> serviceOf(BackendHarness &backend)
@@ -138,9 +158,11 @@ TEST(UserShare, oneUsersRequestsPastTheShareWaitInItsQueueAndOnlyAFullQueueIsRef
                 EXPECT_EQ(answer.json().value("code", std::string()), "QV429");
             }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Two of the user's calls run, one waits in its queue and the fourth was refused.
+    const auto database = backend->superuser();
+    EXPECT_TRUE(heldWithin([&] { return refused.load() == 1 && runningWaits(*database) == 2; }, 10000))
+        << "refused " << refused.load() << ", running " << runningWaits(*database);
     BackendClient second(*backend);
     second.setBearer(backend->userToken(other));
     QElapsedTimer clock;
@@ -179,7 +201,11 @@ TEST(UserShare, twentyParallelCallsOfOneUserAreAllServedAndLeaveWorkersForOthers
             EXPECT_EQ(answer.status, 200) << answer.body.constData();
             served += answer.status == 200 ? 1 : 0;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The first user's calls hold their whole share of the workers before the other user calls.
+    const auto database = backend->superuser();
+    const int share = Config{}.maxRequestsPerUser;
+    EXPECT_TRUE(heldWithin([&] { return runningWaits(*database) >= share; }, 10000))
+        << "running " << runningWaits(*database) << " of a share of " << share;
     // The other user calls on as many connections as there are workers, which spread them over
     // the workers: one on a worker the first user does not hold answers at once. Had the first
     // user every worker, each would wait for one of their calls to end.
