@@ -374,6 +374,20 @@ QByteArray BackendHarness::authenticatorConnInfo() const
            "' port=5432 dbname=postgres user=authenticator";
 }
 
+qint64 BackendHarness::serverCpuMs() const
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(m_pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
 std::unique_ptr<PgConnection> BackendHarness::superuser() const
 {
     return std::make_unique<PgConnection>(superuserConnInfo());

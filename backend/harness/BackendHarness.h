@@ -53,6 +53,9 @@ public:
     const QByteArray &jwtSecret() const { return m_jwtSecret; }
     const QString &dataDir() const { return m_dataDir; }
     int serverPid() const { return m_pid; }
+    // CPU time (user and system) the server process has used so far, in milliseconds; -1 when it
+    // cannot be read.
+    qint64 serverCpuMs() const;
 
     // A user access token as the auth service would issue it: role "authenticated", aud,
     // sub = userId, a session_id, exp = now + ttlSeconds; extra claims are merged in.

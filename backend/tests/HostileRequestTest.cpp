@@ -17,8 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 namespace quorvane::backend::testing {
 namespace {
 
@@ -1011,21 +1009,6 @@ TEST(ConnectionCaps, silentConnectionsGoFirstAndNoLaterThanTheHeadTimeout)
     EXPECT_TRUE(healthAnswer(*talker).startsWith("HTTP/1.1 200"));
 }
 
-// CPU time (user and system) the process has used so far, in milliseconds.
-qint64 cpuMs(int pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = file.readAll();
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
-    return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
-}
-
 // Held at its descriptor limit, the server waits for a descriptor instead of retrying the
 // accept in a loop, refuses the connections it cannot serve at once rather than leaving them
 // to time out, and serves again as soon as descriptors are free.
@@ -1034,10 +1017,10 @@ TEST(ConnectionCaps, atTheDescriptorLimitTheServerNeitherSpinsNorLeavesClientsHa
     const auto backend = descriptorLimitedBackend();
     auto sockets = flood(*backend, 200);
     ASSERT_TRUE(toldBusyWithin(sockets, 10000)) << "the flood did not use up the server's descriptors";
-    const qint64 before = cpuMs(backend->serverPid());
+    const qint64 before = backend->serverCpuMs();
     // A span in which a server that retried the accept in a loop would spend its CPU.
     QThread::msleep(2000);
-    const qint64 used = cpuMs(backend->serverPid()) - before;
+    const qint64 used = backend->serverCpuMs() - before;
     EXPECT_LT(used, 400) << "the server used " << used << " ms of CPU in 2 s while out of descriptors";
 
     // A newcomer is told at once that the server is busy.

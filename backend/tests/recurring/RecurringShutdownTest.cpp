@@ -118,7 +118,14 @@ TEST(RecurringShutdown, anotherCompanysRunIsFilledDuringALongFillAndAStopEndsThe
     EXPECT_EQ(statusOf(*backend, quickRun), "completed") << "another company's run is filled";
     EXPECT_EQ(statusOf(*backend, longRun), "processing") << "while the long fill still runs";
     EXPECT_EQ(statusOf(*backend, secondLongRun), "processing");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The stop comes deep in the long fills: once the two have decoded for a second of the
+    // server's CPU time (nothing else runs in it meanwhile), however busy the machine is.
+    const qint64 cpuBefore = backend->serverCpuMs();
+    const auto decoding = Clock::now();
+    while (backend->serverCpuMs() - cpuBefore < 1000 && Clock::now() - decoding < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(backend->serverCpuMs() - cpuBefore, 1000) << "the long fills did not run on";
+    EXPECT_EQ(statusOf(*backend, longRun), "processing");
 
     siginfo_t ended{};
     const qint64 stopMs = terminateAndWait(*backend, ended);
