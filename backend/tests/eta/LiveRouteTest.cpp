@@ -12,8 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +131,16 @@ TEST(LiveRoute, FailingRoutesBackOffDoublingAndASuccessClearsIt)
     EXPECT_TRUE(service.shouldStartReroute(route, QStringLiteral("other"), now + 30'000));
 }
 
+// Whether the thread `tid` of this process sleeps in the kernel, as one waiting on a future does.
+bool threadAsleep(pid_t tid)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // The state follows the command name, which is in parentheses and may hold blanks.
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
 TEST(LiveRoute, ASecondAskerOfTheSameRerouteSharesTheFirstsComputation)
 {
     LiveRerouteService service([] { return qint64(1'000'000); });
@@ -143,8 +158,16 @@ TEST(LiveRoute, ASecondAskerOfTheSameRerouteSharesTheFirstsComputation)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(service.shouldStartReroute(QStringLiteral("r"), QStringLiteral("r|k"), 1'000'000)) << "joins the one in flight";
     std::optional<CachedReroute> second;
-    std::thread joining([&] { second = service.requestReroute(kSofia, QStringLiteral("r|k"), kSixKm, QStringLiteral("r"), slow, {}); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<pid_t> joiner{0};
+    std::thread joining([&] {
+        joiner = ::gettid();
+        second = service.requestReroute(kSofia, QStringLiteral("r|k"), kSixKm, QStringLiteral("r"), slow, {});
+    });
+    // The second asker blocks nowhere but on the computation it joined: released once it waits there.
+    const auto asked = std::chrono::steady_clock::now();
+    while ((joiner == 0 || !threadAsleep(joiner)) && std::chrono::steady_clock::now() - asked < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(joiner != 0 && threadAsleep(joiner)) << "the second asker did not wait";
     release = true;
     asking.join();
     joining.join();
