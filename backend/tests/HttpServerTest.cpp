@@ -253,6 +253,7 @@ TEST(HttpConnectionIo, manyPipelinedRequestsToAClientThatReadsLateAllArriveInOrd
         requests += i % 3 == 2 ? QByteArray("GET /nowhere-" + QByteArray::number(i) + " HTTP/1.1\r\nHost: t\r\n\r\n")
                                : QByteArray("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
     std::thread writer([&] { socket.sendAll(requests); });
+    // The client's lateness: a span in which it reads nothing while the answers pile up.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const QByteArray answers = socket.readAnswers(count);
     writer.join();
