@@ -7,10 +7,12 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
+#include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/auth/HeldHttpClient.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/shell/AppModules.h"
@@ -56,6 +58,9 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 namespace quorvane {
 namespace {
@@ -961,22 +966,37 @@ TEST_F(DddImportButtonTest, anExceptionDocumentedAfterTheAccountEndedIsNotSaved)
 {
     signIn(u"owner"_qs);
     const QStringList ids = seedFindings(seed, companyId, 1);
+    // The card's reads of the findings are counted, none held: the first read's and the one its
+    // channel's join starts.
+    held->releasedBelow = std::numeric_limits<int>::max();
+    holds = [](const BackendRequest& request) {
+        return request.method == "GET" && request.url.path() == u"/rest/v1/tacho_compliance_findings"_qs;
+    };
     showScreen();
     ComplianceReviewCard* card = nullptr;
-    // The findings and then their evidence read: the rows are built for the last time.
+    const auto findingsChannelJoined = [&] {
+        const QList<RealtimeChannel*> channels = client->realtime().channels();
+        return std::any_of(channels.begin(), channels.end(), [](const RealtimeChannel* channel) {
+            return channel->topic().contains(u"tacho-findings:"_qs) && channel->state() == RealtimeChannel::State::joined;
+        });
+    };
+    // The findings and then their evidence read, the channel joined and the read its join started
+    // answered: the rows are built for the last time, and no build of them is due when the account
+    // ends.
     ASSERT_TRUE(waitUntil([&] {
         card = screen->findChild<ComplianceReviewCard*>(u"complianceReviewCard"_qs);
-        return card && rowOf(card, ids[0]) && card->findChild<QLabel*>(u"exceptionEvidenceNone"_qs);
+        return card && rowOf(card, ids[0]) && card->findChild<QLabel*>(u"exceptionEvidenceNone"_qs)
+            && findingsChannelJoined() && held->answered.size() >= 2 && held->inFlight == 0;
     }, 15000));
-    // The screen settled (a read the channel's join started may rebuild it once more): no build of
-    // it is due when the account ends.
+    EXPECT_TRUE(testing::untilStill(card));
+    // A span in which nothing is asked for: the dialog stays open, and an evidence sent after the
+    // account ended would reach the backend meanwhile.
     const auto settle = [] {
         for (int turn = 0; turn < 30; ++turn) {
             QCoreApplication::processEvents();
             QThread::msleep(10);
         }
     };
-    settle();
     testing::click(rowOf(card, ids[0])->findChild<QPushButton*>(u"documentFindingException"_qs));
     DocumentExceptionDialog* dialog = openExceptionDialog();
     ASSERT_NE(dialog, nullptr);
