@@ -159,7 +159,7 @@ TEST(UserShare, oneUsersRequestsPastTheShareWaitInItsQueueAndOnlyAFullQueueIsRef
             }
         });
     }
-    // Two of the user's calls run, one waits in its queue and the fourth was refused.
+    // Two of the user's calls run, a third waits in its queue and the one past it was refused.
     const auto database = backend->superuser();
     EXPECT_TRUE(heldWithin([&] { return refused.load() == 1 && runningWaits(*database) == 2; }, 10000))
         << "refused " << refused.load() << ", running " << runningWaits(*database);
