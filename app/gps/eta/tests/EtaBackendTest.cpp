@@ -675,9 +675,13 @@ TEST(EtaBackend, AFollowedTruckTakesEveryPositionIntoItsLiveRoute)
     EXPECT_EQ(follow(301, 42.66, 23.41), GpsRoutePreviewStatus::followingPlannedRoute);
     EXPECT_EQ(follow(5, 42.70, 23.45), GpsRoutePreviewStatus::maybeOffRoute);
     EXPECT_EQ(follow(5, 42.69, 23.48), GpsRoutePreviewStatus::maybeOffRoute);
-    // The third off the leg, 15 s after the first: the reroute is asked, rerouting meanwhile (the
-    // fake's straight road is not believed).
-    EXPECT_EQ(follow(5, 42.68, 23.51), GpsRoutePreviewStatus::rerouting);
+    // The third off the leg, 15 s after the first: the reroute is asked. It computes on a thread of
+    // its own, so the answer says rerouting, or already that it failed when the computation ended
+    // before the answer was made (the fake's straight road is not believed); the server's live-route
+    // tests hold the computation to see "rerouting" every time.
+    const GpsRoutePreviewStatus asked = follow(5, 42.68, 23.51);
+    EXPECT_TRUE(asked == GpsRoutePreviewStatus::rerouting || asked == GpsRoutePreviewStatus::rerouteFailed)
+        << enumName(asked).toStdString();
     GpsRoutePreviewStatus settled = GpsRoutePreviewStatus::rerouting;
     for (QDeadlineTimer deadline(10000); settled == GpsRoutePreviewStatus::rerouting && !deadline.hasExpired();)
         settled = follow(0, 42.68, 23.51);
