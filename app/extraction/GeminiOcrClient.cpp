@@ -262,13 +262,9 @@ GeminiOcrClient::GeminiOcrClient(GeminiSettings settings, Clock& clock, RandomSo
     // The rule reads the attempt's error as the call would end with it, its transport failure
     // already named by its kind.
     options.errors.retryable = [](const ServiceFailure& failure) { return isRetryableGeminiError(failure.error); };
-    if (random)
-        options.random = std::move(random);
-    else
-        options.random = processRandom;
-    options.backoff = [](int failed, const ServiceRetryPolicy& policy, const std::function<double()>& draw) {
-        return geminiRetryDelay(failed, policy, draw);
-    };
+    // An empty source draws from processRandom() in geminiRetryDelay.
+    options.random = std::move(random);
+    options.backoff = geminiRetryDelay;
     m_service = std::make_unique<ServiceClient>(std::move(endpoint), clock, std::move(options));
 }
 
