@@ -166,7 +166,7 @@ TEST_F(DocumentStorageTest, AnOperationWhoseStorageEndedWhileItWaitedHandsNothin
         holding.clear();
         storage.reset();
         session.end();
-        held->released.insert(turn);
+        held->release(turn);
         EXPECT_THROW(runTask(std::move(running)), DocumentStorageSessionChanged);
         EXPECT_EQ(held->inFlight, 0);
     }

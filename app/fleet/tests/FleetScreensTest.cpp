@@ -332,7 +332,7 @@ TEST_P(FleetDeletionEndedTest, ADeletionAnsweredAfterTheAccountEndedGoesNoFurthe
     ASSERT_TRUE(eventually([&] { return http->answered.contains(turn); }));
     endTheAccount();
     heldAnswers.holdNothing();
-    http->releasedBelow = http->sent;
+    http->releaseBelow(http->sent);
     ASSERT_TRUE(eventually([&] { return *done; }));
     EXPECT_EQ(http->sent, turn + 1) << "no deletion after the account ended";
     EXPECT_EQ(vehiclesLeft(), u"1"_qs);

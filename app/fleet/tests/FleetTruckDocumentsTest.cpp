@@ -262,10 +262,10 @@ TEST_F(FleetScreensTest, ASaveWhoseEditorEndsWhileItWaitsEndsWithOwnerGone)
         auto repository = std::make_unique<TruckDocumentsRepository>(own, [this] { return std::optional<QString>(companyId); });
         TruckDocumentValues existing;
         existing.title = u"Existing"_qs;
-        held->releasedBelow = 1 << 20;
+        held->releaseBelow(1 << 20);
         const TruckDocument document = runTask(repository->insert(truck.id, existing, std::nullopt));
         const int first = held->sent;
-        held->releasedBelow = first;
+        held->releaseBelow(first);
         int changed = 0;
         auto editor = std::make_unique<TruckDocumentEditor>(*repository, storage, [&changed](const QString&) { ++changed; });
 
@@ -273,7 +273,7 @@ TEST_F(FleetScreensTest, ASaveWhoseEditorEndsWhileItWaitsEndsWithOwnerGone)
         ASSERT_TRUE(eventually([&] { return held->answered.contains(first); }));
         editor.reset();
         repository.reset();
-        held->releasedBelow = 1 << 20;
+        held->releaseBelow(1 << 20);
         EXPECT_THROW(runTask(std::move(saving)), OwnerGoneError);
         EXPECT_EQ(changed, 0);
         EXPECT_EQ(titleOf(document.id), save.existingAfter);

@@ -546,7 +546,7 @@ TEST(CompanyRoutingClient, ACallWhoseClientsEndedWhileItWaitedTouchesNothingOfTh
         company.reset();
         gate->holding.clear();
         holdPtv = false;
-        held->releasedBelow = held->sent;
+        held->releaseBelow(held->sent);
         ASSERT_TRUE(testing::waitUntil([&] { return !ended.isEmpty() && gate->waiting == 0 && held->inFlight == 0; })) << one.what;
         runTask(std::move(waiting));
         EXPECT_EQ(ended, one.ended) << one.what;

@@ -221,7 +221,7 @@ TEST_F(AuditRepositoryTest, AReadWhoseRepositoryEndsWhileTheCompanyIsLookedUpSti
         QCoro::Task<QStringList> reading = read.start(*repository);
         ASSERT_TRUE(testing::waitUntil([&] { return held->answered.contains(0); }));
         repository.reset();
-        held->releasedBelow = 1;
+        held->releaseBelow(1);
         QStringList got = runTask(std::move(reading));
         got.sort();
         EXPECT_EQ(got, read.expected);

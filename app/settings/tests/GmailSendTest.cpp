@@ -353,7 +353,7 @@ TEST_F(GmailSendTest, ASendWhoseServiceEndsWhileItWaitsEndsWithOwnerGone)
         QCoro::Task<bool> sending = own->sendEmail({}, {}, u"<p>Invoice</p>"_qs, u"Invoice 42"_qs, u"buyer@example.bg"_qs);
         ASSERT_TRUE(testing::waitUntil([&] { return held->answered.contains(0); }));
         own.reset();
-        held->releasedBelow = 1 << 20;
+        held->releaseBelow(1 << 20);
         EXPECT_THROW(runTask(std::move(sending)), OwnerGoneError);
         EXPECT_EQ(google.sendAttempts() - uploadsBefore, wait.uploads);
         EXPECT_EQ(held->sent, 1);

@@ -259,7 +259,7 @@ TEST_F(PictureUploadDataTest, AnUploadWhoseAccountEndsWhileItWaitsLeavesTheRowAn
     for (const auto& wait : waits) {
         SCOPED_TRACE(wait.what);
         auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()), wait.waitsOn);
-        held->releasedBelow = 1 << 20;
+        held->releaseBelow(1 << 20);
         const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
         const QString ownId = signIn(*own, u"member"_qs);
         auto profiles = std::make_unique<ProfileRepository>(*own);
@@ -267,13 +267,13 @@ TEST_F(PictureUploadDataTest, AnUploadWhoseAccountEndsWhileItWaitsLeavesTheRowAn
         const UserProfile earlier = runTask(repository->upload(ProfileImageKind::avatar, files.write(u"earlier.png"_qs, pngBytes())));
         ASSERT_TRUE(earlier.avatarUrl.has_value());
         const int first = held->sent;
-        held->releasedBelow = first;
+        held->releaseBelow(first);
 
         QCoro::Task<UserProfile> uploading = repository->upload(ProfileImageKind::avatar, files.write(u"photo.jpg"_qs, pngBytes()));
         ASSERT_TRUE(waitUntil([&] { return held->answered.contains(first); }));
         repository.reset();
         profiles.reset();
-        held->releasedBelow = 1 << 20;
+        held->releaseBelow(1 << 20);
         QString failure;
         try {
             runTask(std::move(uploading));

@@ -833,7 +833,7 @@ TEST_F(DddImportButtonTest, anAccountEndedWhileTheOverviewSumsAreReadLeavesTheSc
     ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }, 15000));
     // A sign-out ends the account while the screen is still shown; then the sums arrive.
     account.reset();
-    held->releasedBelow = 1 << 20;
+    held->releaseBelow(1 << 20);
     ASSERT_TRUE(waitUntil([&] { return held->inFlight == 0; }, 15000));
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
@@ -852,7 +852,7 @@ TEST_F(DddImportButtonTest, anAccountEndedWhileADownloadIsSavedLeavesTheScreenAl
     QCoro::Task<void> importing = button()->runImport();
     ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }, 15000));
     account.reset();
-    held->releasedBelow = 1 << 20;
+    held->releaseBelow(1 << 20);
     runTask(std::move(importing));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(host->currentText().isEmpty()) << host->currentText().toStdString();
@@ -968,7 +968,7 @@ TEST_F(DddImportButtonTest, anExceptionDocumentedAfterTheAccountEndedIsNotSaved)
     const QStringList ids = seedFindings(seed, companyId, 1);
     // The card's reads of the findings are counted, none held: the first read's and the one its
     // channel's join starts.
-    held->releasedBelow = std::numeric_limits<int>::max();
+    held->releaseBelow(std::numeric_limits<int>::max());
     holds = [](const BackendRequest& request) {
         return request.method == "GET" && request.url.path() == u"/rest/v1/tacho_compliance_findings"_qs;
     };

@@ -451,7 +451,7 @@ TEST_F(BulkWorkOrderActionsTest, ABulkChangeWritesNothingOnceItsAccountEnded)
             ASSERT_TRUE(waitUntil([&] { return held.http()->answered.contains(turn); }, std::chrono::seconds(20)));
             account.reset();
             held.holdNothing();
-            held.http()->releasedBelow = held.http()->sent;
+            held.http()->releaseBelow(held.http()->sent);
         }
         ASSERT_TRUE(waitUntil([&] { return ended; }, std::chrono::seconds(20)));
         ASSERT_TRUE(waitUntil([&] { return held.http()->inFlight == 0; }, std::chrono::seconds(20)));

@@ -105,7 +105,7 @@ protected:
     {
         ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }, 15000)) << "nothing was held";
         end();
-        held->releasedBelow = 1 << 20;
+        held->releaseBelow(1 << 20);
     }
 
     void letTheRestEnd()
@@ -179,13 +179,13 @@ TEST_F(TripsRepositoryAccountEndTest, aReadWhoseRepositoryEndedWhileItWaitedAnsw
         const std::unique_ptr<BackendClient> own = heldClient(read.held);
         {
             // The same read while the repository lives: what it answers, and that it is held.
-            held->releasedBelow = 1 << 20;
+            held->releaseBelow(1 << 20);
             TripsRepository living(*own, encryption.fields, testing::systemClock());
             EXPECT_EQ(outcomeOf(read.start(living)), read.answer);
             ASSERT_GT(held->sent, 0) << "the read sent no request that is held";
         }
         held->sent = 0;
-        held->releasedBelow = 0;
+        held->releaseBelow(0);
         held->answered.clear();
         auto ending = std::make_unique<TripsRepository>(*own, encryption.fields, testing::systemClock());
         QCoro::Task<QString> reading = read.start(*ending);

@@ -56,10 +56,10 @@ TEST_F(TripsRepositoryTest, ReadsByIdKeepFourChunksInFlight)
     // Time for a fifth that should not go out.
     waitUntil([&] { return held->sent > 4; }, 200);
     EXPECT_EQ(held->sent, 4);
-    held->releasedBelow = 1;
+    held->releaseBelow(1);
     ASSERT_TRUE(waitUntil([&] { return held->sent == 5; }));
     EXPECT_EQ(held->inFlight, 4) << "three of the first four are still held";
-    held->releasedBelow = 9;
+    held->releaseBelow(9);
     const QList<Trip> trips = runTask(std::move(reading));
     EXPECT_EQ(held->sent, 9);
     ASSERT_EQ(trips.size(), 2);
@@ -114,7 +114,7 @@ TEST_F(TripsRepositoryTest, OverlappingReadsByIdShareALoadAndEachGetsWholeWorkOr
     for (const char* number : {"S-1", "S-2", "S-3"})
         stored.append(runTask(repository->createTripWithNumber(filledValues(), QString::fromLatin1(number))));
     auto counting = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()), isReadById);
-    counting->releasedBelow = 1000;
+    counting->releaseBelow(1000);
     const std::unique_ptr<BackendClient> own = testing::newBackendClient(counting);
     signIn(*own, companyId);
     TripsRepository reads(*own, encryption.fields, testing::systemClock());
@@ -251,15 +251,15 @@ TEST_F(TripsRepositoryTest, OverlappingReloadsShowTheLaterOnesRows)
         ASSERT_TRUE(waitUntil([&] { return held->answered.contains(1); }));
         if (earlierAnswersFirst) {
             held->releasedAfter.insert(0, 1);
-            held->released.insert(0);
+            held->release(0);
             runTask(std::move(earlier));
             EXPECT_TRUE(firstStopDone());
             runTask(std::move(later));
         } else {
-            held->released.insert(1);
+            held->release(1);
             runTask(std::move(later));
             EXPECT_TRUE(firstStopDone());
-            held->released.insert(0);
+            held->release(0);
             runTask(std::move(earlier));
         }
         EXPECT_TRUE(firstStopDone()) << "the earlier reload's rows came back";

@@ -244,7 +244,7 @@ TEST_F(WorkOrderDocumentsStorageTest, AStoreThatOutlivesItsAccountLinksNothing)
         ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
         trips.reset();
         accountLife.reset();
-        held->releasedBelow = 1 << 20;
+        held->releaseBelow(1 << 20);
         EXPECT_THROW(runTask(std::move(storing)), OwnerGoneError);
         EXPECT_EQ(held->inFlight, 0);
         const std::optional<Trip> stored = runTask(repository->fetchTrip(trip.id, true));

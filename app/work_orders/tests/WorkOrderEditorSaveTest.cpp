@@ -437,7 +437,7 @@ TEST_F(WorkOrderListPagesTest, ASaveThatOutlivesItsAccountGoesNoFurther)
     QCoro::Task<Trip> saving = validator.saveWorkOrderFromEditor(WorkOrderEditorForm{}, request);
     ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
     account.reset();
-    held->releasedBelow = 1 << 20;
+    held->releaseBelow(1 << 20);
     EXPECT_THROW(runTask(std::move(saving)), OwnerGoneError);
     EXPECT_EQ(held->inFlight, 0);
     EXPECT_EQ(steps->routeSettings, 0);

@@ -107,7 +107,7 @@ public:
         if (held)
             end();
         holdNothing();
-        m_http->releasedBelow = m_http->sent;
+        m_http->releaseBelow(m_http->sent);
         runTask(std::move(waiting), std::chrono::seconds(30));
         inFlightWhenEnded = m_http->inFlight;
         waitUntil([&] { return m_http->inFlight == 0; }, 30000);

@@ -1311,7 +1311,7 @@ TEST_F(TariffScreensTest, ACatalogueThatAnswersAfterTheAccountEndedIsNotApplied)
         account.reset();
         const qsizetype asked = counted->urls.size();
         *holding = false;
-        held->releasedBelow = held->sent;
+        held->releaseBelow(held->sent);
         ASSERT_TRUE(eventually([&] { return held->inFlight == 0; }, 15000));
         // Time for further reads to be asked: none may.
         QTest::qWait(300);
