@@ -528,7 +528,7 @@ TEST(GeofencesBackend, AnArrivalSyncWhoseAccountEndedWhileTheHistoryWasReadWrite
     }(service.syncTripArrivalsFromGps(read), &gone);
     ASSERT_TRUE(testing::waitUntil([&] { return registry.gate->waiting == 1; }));
     account.advance();
-    registry.gate->holding.clear();
+    registry.gate->letGo();
     testing::runTask(std::move(syncing), 20s);
     EXPECT_TRUE(gone);
     EXPECT_EQ(registry.calls, 1);

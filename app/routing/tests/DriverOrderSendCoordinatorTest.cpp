@@ -218,7 +218,7 @@ TEST(DriverOrderSendCoordinator, ASendWhoseCoordinatorEndedWhileItWaitedTouchesN
         }(coordinator->sendOnce(u"w1"_qs, u"s"_qs), &ended);
         ASSERT_TRUE(waitUntil([&] { return gate->waiting == 1; })) << c.step;
         coordinator.reset();
-        gate->holding.clear();
+        gate->letGo();
         runTask(std::move(sending));
         EXPECT_EQ(ended, QString::fromLatin1(c.ended)) << c.step;
         EXPECT_EQ(*forgets, 0) << c.step << ": the ended seams were told to forget";

@@ -544,7 +544,7 @@ TEST(CompanyRoutingClient, ACallWhoseClientsEndedWhileItWaitedTouchesNothingOfTh
         else
             ASSERT_TRUE(testing::waitUntil([&] { return held->answered.contains(turn); })) << one.what;
         company.reset();
-        gate->holding.clear();
+        gate->letGo();
         holdPtv = false;
         held->releaseBelow(held->sent);
         ASSERT_TRUE(testing::waitUntil([&] { return !ended.isEmpty() && gate->waiting == 0 && held->inFlight == 0; })) << one.what;

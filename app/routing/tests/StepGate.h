@@ -1,16 +1,17 @@
 #pragma once
 
 // A step of a stand-in (a read, a publish, a pause) that a test holds: while the gate's `holding`
-// names the step, the step waits on the event loop until the test lets it go. The state is shared,
-// so that a step's frame never depends on the object (often ended meanwhile) that started it.
+// names the step, the step waits on the event loop until the test lets it go (letGo()). The state
+// is shared, so that a step's frame never depends on the object (often ended meanwhile) that
+// started it.
+
+#include "testing/Latch.h"
 
 #include <QString>
 
-#include <chrono>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
 
 namespace quorvane::testing {
 
@@ -18,6 +19,14 @@ struct StepGate {
     QString holding;
     // The steps waiting now.
     int waiting = 0;
+    Latch moved;
+
+    // Lets the held step go: each step waiting on it goes on at a later turn of the loop.
+    void letGo()
+    {
+        holding.clear();
+        moved.tell();
+    }
 };
 
 inline QCoro::Task<void> passStep(std::shared_ptr<StepGate> gate, QString step)
@@ -25,10 +34,8 @@ inline QCoro::Task<void> passStep(std::shared_ptr<StepGate> gate, QString step)
     if (gate->holding != step)
         co_return;
     ++gate->waiting;
-    while (gate->holding == step) {
-        auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
-        co_await std::move(pause);
-    }
+    auto passing = waitUntilTold(gate->moved, [held = gate.get(), step] { return held->holding != step; });
+    co_await std::move(passing);
     --gate->waiting;
 }
 

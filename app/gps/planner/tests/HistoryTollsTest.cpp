@@ -164,7 +164,7 @@ TEST(HistoryTolls, ACalculationWhoseServiceEndedWhileItWaitedGoesNoFurther)
         }(service->calculate(service->plan({range(u"a"_s), range(u"b"_s)}, 8, 8), TruckVehicleProfile::standard()), &gone);
         ASSERT_TRUE(testing::waitUntil([&] { return gate->waiting == 1; })) << step.toStdString();
         service.reset();
-        gate->holding.clear();
+        gate->letGo();
         runTask(std::move(calculating));
         EXPECT_TRUE(gone) << step.toStdString();
         EXPECT_EQ(*priced, 1) << step.toStdString() << ": the second range is not priced";
