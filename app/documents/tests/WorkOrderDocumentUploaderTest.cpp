@@ -11,6 +11,7 @@
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/WorkOrderDocumentUploader.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/Latch.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
@@ -18,8 +19,6 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-
-#include <qcoro/qcorotimer.h>
 
 #include <chrono>
 #include <memory>
@@ -163,16 +162,14 @@ TEST_F(ResumableUploadTest, A409WhoseOffsetReachedTheEndCountsAsSent)
     }
 }
 
-// Sends `request` and, when `hold`, keeps its answer until `*released`; `*answered` once it came.
+// Sends `request` and, when `hold`, keeps its answer until `*released` opens; `*answered` once it came.
 QCoro::Task<BackendResponse> sendHeld(BackendClient& client, BackendRequest request, bool hold, bool* answered,
-    const bool* released)
+    testing::Latch* released)
 {
     BackendResponse response = co_await client.sendWithSession(std::move(request));
     *answered = *answered || hold;
-    while (hold && !*released) {
-        auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
-        co_await std::move(pause);
-    }
+    if (hold)
+        co_await testing::passLatch(*released);
     co_return response;
 }
 
@@ -190,7 +187,7 @@ TEST_F(ResumableUploadTest, AnUploaderEndedWhileItsRequestWaitsSendsNothingMore)
         SCOPED_TRACE(c.what);
         server.clearRequests();
         bool answered = false;
-        bool released = false;
+        testing::Latch released;
         WorkOrderDocumentUploaderHooks hooks;
         // The hook ends with the uploader while its send waits: the coroutine keeps what it reads
         // in its own frame, not in the hook's captures.
@@ -202,7 +199,7 @@ TEST_F(ResumableUploadTest, AnUploaderEndedWhileItsRequestWaitsSendsNothingMore)
         auto uploading = ended->uploadFile(u"c"_qs, QByteArray(kResumableChunkBytes + 1, 'a'), u"scan.pdf"_qs, u"t"_qs, u"b"_qs);
         ASSERT_TRUE(testing::waitUntil([&] { return answered; }, 15000));
         ended.reset();
-        released = true;
+        released.open();
         EXPECT_THROW(runTask(std::move(uploading)), OwnerGoneError);
         EXPECT_EQ(patches().size(), c.chunks);
     }

@@ -53,6 +53,7 @@
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/documents/InvoiceAttachmentFlows.h"
 #include "testing/AppComposition.h"
+#include "testing/Latch.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
 #include "finance/ui/InvoiceTemplateDialogs.h"
@@ -89,7 +90,6 @@
 #include "finance/editor/InvoiceCategories.h"
 #include <QBuffer>
 #include <QStackedWidget>
-#include <qcoro/qcorotimer.h>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -536,14 +536,13 @@ TEST_F(InvoiceEditorScreenTest, PrintHandsTheChosenCopiesToThePrinting)
 TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALanguageChange)
 {
     auto loads = std::make_shared<int>(0);
-    auto hold = std::make_shared<bool>(false);
+    auto hold = std::make_shared<testing::Latch>(true);
     auto withProfile = std::make_shared<bool>(true);
     account->set(financeCompanyProfileProvider,
         std::function<QCoro::Task<std::optional<CompanyProfile>>()>([loads, hold, withProfile]()
                 -> QCoro::Task<std::optional<CompanyProfile>> {
             ++*loads;
-            while (*hold)
-                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            co_await testing::passLatch(*hold);
             if (!*withProfile)
                 co_return std::nullopt;
             co_return CompanyProfile{.id = u"p"_s, .vatNumber = u"BG123456789"_s, .companyName = u"Editor Transport"_s,
@@ -592,7 +591,7 @@ TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALangua
     QTest::qWait(700);
     EXPECT_EQ(*loads, opened + 1) << "three keystrokes inside one quiet period render once";
 
-    *hold = true;
+    hold->close();
     *language = u"bg"_s;
     preferenceSwitch.setObjectName(u"bg"_s);
     ASSERT_TRUE(waitUntil([&] { return *loads == opened + 2; })) << "a language change renders without a form change";
@@ -602,7 +601,7 @@ TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALangua
     ASSERT_NE(stack, nullptr);
     EXPECT_EQ(stack->currentWidget(), shown) << "the English PDF stays while the Bulgarian one renders";
     EXPECT_TRUE(text().contains(u"INVOICE"_s));
-    *hold = false;
+    hold->open();
     ASSERT_TRUE(waitUntil([&] { return text().contains(u"ФАКТУРА"_s); })) << text().toStdString();
 
     testing::closeOpenSurfaces(window.get());

@@ -39,6 +39,7 @@
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/preview/LivePreviewPaneModel.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/Latch.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 #include "settings/api/GmailSending.h"
@@ -82,8 +83,6 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-
-#include <qcoro/qcorotimer.h>
 
 namespace quorvane {
 namespace {
@@ -633,13 +632,12 @@ TEST_F(NoteEntryTest, StoredDebitNoteRowOpensItsEditorAndSavesUnderItsRevision)
 TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPdf)
 {
     auto loads = std::make_shared<int>(0);
-    auto hold = std::make_shared<bool>(false);
+    auto hold = std::make_shared<testing::Latch>(true);
     account->set(financeCompanyProfileProvider,
         std::function<QCoro::Task<std::optional<CompanyProfile>>()>([loads, hold]()
                 -> QCoro::Task<std::optional<CompanyProfile>> {
             ++*loads;
-            while (*hold)
-                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            co_await testing::passLatch(*hold);
             const CompanyProfile profile = completeProfile();
             co_return profile;
         }));
@@ -691,7 +689,7 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
     // for has started, so the count below holds them all.
     QTest::qWait(500);
     const int typed = *loads;
-    *hold = true;
+    hold->close();
     testing::click(testing::child<QToolButton>(pane, "previewRefreshButton"));
     ASSERT_TRUE(testing::eventually([&] { return *loads == typed + 1; })) << "Refresh renders the unchanged note";
     auto* shown = pane->findChild<PdfPageView*>(u"previewPdfViewer"_s);
@@ -703,7 +701,7 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
     const QList<PreviewPaneModel*> models = page->window()->findChildren<PreviewPaneModel*>();
     ASSERT_EQ(models.size(), 1) << "one preview follows the note";
     QSignalSpy landed(models.front(), &PreviewPaneModel::changed);
-    *hold = false;
+    hold->open();
     // The released render lands (its result changes the pane): the viewer stays the shown page.
     ASSERT_TRUE(testing::eventually([&] { return !landed.isEmpty(); }, 20000)) << "the released render never landed";
     EXPECT_EQ(stack->currentWidget(), shown);

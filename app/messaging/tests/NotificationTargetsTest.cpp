@@ -5,12 +5,11 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/WorkerThread.h"
 #include "messaging/NotificationTargets.h"
+#include "testing/Latch.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
-
-#include <qcoro/qcorotimer.h>
 
 namespace quorvane {
 namespace {
@@ -111,7 +110,7 @@ TEST(NotificationTargets, aRunWithoutStatusFailsAndItsTimesAreReadAsGiven)
 
 // The look-ups of a held source, and whether their answers may come.
 struct HeldLookups {
-    bool open = false;
+    testing::Latch answers;
     QStringList asked;
 };
 
@@ -125,10 +124,7 @@ public:
     {
         const std::shared_ptr<HeldLookups> lookups = m_lookups;
         lookups->asked.append(table);
-        while (!lookups->open) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
-            co_await std::move(pause);
-        }
+        co_await testing::passLatch(lookups->answers);
         if (table == u"tacho_compliance_findings")
             co_return wholeFinding();
         if (table == u"tacho_sync_runs")
@@ -171,7 +167,7 @@ TEST(NotificationTargets, aResolutionWhoseAccountEndsBetweenTwoLookUpsEndsWithOw
         ASSERT_TRUE(quorvane::testing::waitUntil([&] { return !lookups->asked.isEmpty(); }));
         resolver.reset();
         source.reset();
-        lookups->open = true;
+        lookups->answers.open();
         EXPECT_THROW(runTask(std::move(resolving)), OwnerGoneError);
         EXPECT_EQ(lookups->asked, QStringList{QString::fromLatin1(entry.firstTable)});
     }

@@ -14,6 +14,7 @@
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/PictureViews.h"
 #include "testing/AppComposition.h"
+#include "testing/Latch.h"
 #include "testing/PngBytes.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
@@ -23,10 +24,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
-
-#include <chrono>
-
-#include <qcoro/qcorotimer.h>
 
 namespace quorvane {
 namespace {
@@ -82,10 +79,7 @@ protected:
         PicturePicker picker;
         picker.chooseFile = [this](QWidget*) -> QCoro::Task<QString> {
             ++chosen;
-            while (holdingChoice) {
-                auto pause = QCoro::sleepFor(std::chrono::milliseconds(5));
-                co_await std::move(pause);
-            }
+            co_await testing::passLatch(choice);
             co_return nextFile;
         };
         picker.crop = [this](QWidget*, QByteArray image, bool square) -> QCoro::Task<std::optional<QByteArray>> {
@@ -122,8 +116,8 @@ protected:
     QString nextFile;
     std::optional<QByteArray> framed;
     int chosen = 0;
-    // While set, the file dialog stays open.
-    bool holdingChoice = false;
+    // While closed, the file dialog stays open.
+    testing::Latch choice{true};
     QList<bool> crops;
     std::unique_ptr<QWidget> window;
     QPointer<MessageHost> messages;
@@ -180,12 +174,12 @@ TEST_F(PictureViewsTest, APictureChosenAfterTheAccountEndedIsNotStored)
     ASSERT_TRUE(testing::eventually([&] { return avatar->isVisible(); }));
     const std::optional<QString> before =
         seed.value(u"select avatar_url from public.profiles where id = $1"_qs, Json::array({userId.toStdString()}));
-    holdingChoice = true;
+    choice.close();
     testing::click(avatar);
     ASSERT_TRUE(testing::eventually([&] { return chosen == 1; }));
     account.reset();
     nextFile = writeFile(u"late.png"_qs, pngOf(samplePicture(QSize(300, 300), Qt::darkGreen)));
-    holdingChoice = false;
+    choice.open();
     // Time for an upload of the ended account to reach the backend: none may.
     QTest::qWait(300);
     EXPECT_EQ(seed.value(u"select avatar_url from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})), before);

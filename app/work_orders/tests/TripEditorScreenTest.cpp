@@ -35,6 +35,7 @@
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/Latch.h"
 #include "testing/TestSupport.h"
 #include "testing/TextPdf.h"
 #include "testing/WaitUntil.h"
@@ -2935,8 +2936,7 @@ public:
     QCoro::Task<TripExtractionResult> extract(QByteArray bytes, QString mimeType) override
     {
         read.append(QString::fromUtf8(bytes) + u' ' + mimeType);
-        while (holding)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_await testing::passLatch(answers);
         TripOcrData order = scriptedOrder();
         if (alter)
             alter(order);
@@ -2947,7 +2947,8 @@ public:
     QStringList read;
     // Readings answered: the caller resumes with the answer, up to its next wait, as it is given.
     int answered = 0;
-    bool holding = false;
+    // Closed, it holds the answers until it opens.
+    testing::Latch answers{true};
     // Changes the scripted order before it is answered.
     std::function<void(TripOcrData&)> alter;
 };
@@ -3254,7 +3255,7 @@ TEST_F(TripEditorImportTest, AReadingOfARemovedFileIsDropped)
 {
     TripEditorPage* page = openImport(QSize(1280, 900));
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-    extractor->holding = true;
+    extractor->answers.close();
     nextPick = {document("first.pdf")};
     browseThroughSourceSheet();
     ASSERT_TRUE(waitUntil([&] { return extractor->read.size() == 1; }));
@@ -3262,7 +3263,7 @@ TEST_F(TripEditorImportTest, AReadingOfARemovedFileIsDropped)
     ASSERT_NE(remove, nullptr);
     testing::click(remove);
     ASSERT_TRUE(waitUntil([&] { return page->editor().selectedFiles.isEmpty(); }));
-    extractor->holding = false;
+    extractor->answers.open();
     // The late extraction is answered and its reading has ended (the import button takes clicks
     // again): it must not have filled the form.
     ASSERT_TRUE(waitUntil([&] {

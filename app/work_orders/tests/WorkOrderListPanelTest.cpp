@@ -19,6 +19,7 @@
 #include "core/ui/GenericTable.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "testing/Latch.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderCreateWays.h"
@@ -3102,14 +3103,11 @@ TEST_F(BulkWorkOrderImportTest, ARunThatOutlivesItsAccountCreatesNothing)
     struct Hold {
         bool fleet = false;
         int asked = 0;
-        bool released = false;
+        testing::Latch released;
         QCoro::Task<void> wait()
         {
             ++asked;
-            while (!released) {
-                auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
-                co_await std::move(pause);
-            }
+            co_await testing::passLatch(released);
         }
     };
     class HeldExtraction final : public TripDocumentExtractor {
@@ -3177,7 +3175,7 @@ TEST_F(BulkWorkOrderImportTest, ARunThatOutlivesItsAccountCreatesNothing)
         ASSERT_TRUE(waitUntil([&] { return hold.asked == 1; }));
         const int comments = held->comments;
         account.reset();
-        hold.released = true;
+        hold.released.open();
         EXPECT_THROW(runTask(std::move(importing)), OwnerGoneError);
         EXPECT_EQ(held->comments, comments) << "the ended account's default comment is not read";
         EXPECT_EQ(int(extractor->requests().size()), readsBefore + (fleet ? 0 : 1));
@@ -3310,6 +3308,7 @@ template <typename T>
 QCoro::Task<QList<T>> pausedRead(QStringList* order, QString name, QCoro::Task<QList<T>> reading, bool fail)
 {
     order->append(u"start "_qs + name);
+    // Long enough for reads one after another to show in the order; side by side, all start first.
     co_await QCoro::sleepFor(std::chrono::milliseconds(40));
     QList<T> list = co_await std::move(reading);
     order->append(u"end "_qs + name);
@@ -3394,6 +3393,7 @@ TEST_F(BulkWorkOrderImportTest, RulesOfStopsPartiesAndPricing)
     const ImportAddressCheck check = [&](QString text, std::optional<QString>) -> QCoro::Task<AddressResolution> {
         ++inFlight;
         most = std::max(most, inFlight);
+        // Under way over a few turns of the loop, so that the checks started together overlap.
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         --inFlight;
         AddressResolution r;

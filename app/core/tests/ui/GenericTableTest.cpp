@@ -6,6 +6,7 @@
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/TableZoom.h"
+#include "testing/Latch.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "UiTestSupport.h"
@@ -38,8 +39,6 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
-
-#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -1210,11 +1209,10 @@ TEST(GenericTableTest, FilterMenusShowTheOwnersLabelsInItsOrderAndAHeadingSpinne
         return column == u"status" ? (value == u"paid" ? u"Paid"_qs : u"Sent"_qs) : value;
     };
     rules->compare = [](const QString&, const QString& a, const QString& b) { return QString::compare(b, a); };
-    bool release = false;
+    testing::Latch release;
     GenericTable* owner = nullptr;
     rules->preload = [&]() -> QCoro::Task<void> {
-        while (!release)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await testing::passLatch(release);
         owner->setFilterOptions({{u"status"_qs, {u"paid"_qs, u"sent"_qs}}});
     };
     GenericTable table(std::move(config));
@@ -1227,7 +1225,7 @@ TEST(GenericTableTest, FilterMenusShowTheOwnersLabelsInItsOrderAndAHeadingSpinne
     QHeaderView* header = table.view()->horizontalHeader();
     EXPECT_TRUE(QTest::qWaitFor([&] { return header->findChild<QWidget*>(u"table-filter-loading-status"_qs) != nullptr; }));
     EXPECT_TRUE(table.isColumnLoading(u"status"_qs));
-    release = true;
+    release.open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return header->findChild<QWidget*>(u"table-filter-loading-status"_qs) == nullptr; }));
     auto* list = menu->findChild<QListWidget*>(u"columnFilterList"_qs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 2; }));

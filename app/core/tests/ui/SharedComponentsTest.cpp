@@ -18,6 +18,7 @@
 
 #include "UiTestSupport.h"
 #include "testing/AppComposition.h"
+#include "testing/Latch.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/FileSizeLimit.h"
@@ -46,8 +47,6 @@
 #include <QUuid>
 #include <QToolButton>
 #include <QPointingDevice>
-
-#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 
@@ -157,7 +156,7 @@ public:
 // A fetch the test lets end, and how often the source's generation was read.
 struct HeldFetch {
     bool started = false;
-    bool released = false;
+    quorvane::testing::Latch released;
     int generationReads = 0;
 };
 
@@ -170,10 +169,7 @@ public:
     {
         const std::shared_ptr<HeldFetch> fetch = m_fetch;
         fetch->started = true;
-        while (!fetch->released) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
-            co_await std::move(pause);
-        }
+        co_await quorvane::testing::passLatch(fetch->released);
         co_return QStringLiteral("/tmp/cache/") + address.section(u'/', -1);
     }
     std::uint64_t cacheGeneration() const override
@@ -366,7 +362,7 @@ TEST(SystemOpener, ASourceThatEndsWhileItFetchesIsAskedNothingMoreAndNothingOpen
     ASSERT_TRUE(eventually([&] { return fetch->started; }));
     const int reads = fetch->generationReads;
     documents.reset();
-    fetch->released = true;
+    fetch->released.open();
     runTask(std::move(opening));
     EXPECT_EQ(fetch->generationReads, reads);
     EXPECT_TRUE(opener.openedFiles.isEmpty());
