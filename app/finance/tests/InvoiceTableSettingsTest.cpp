@@ -3,15 +3,13 @@
 // shared filters are not.
 
 #include "finance/ui/InvoiceTableSettings.h"
+#include "testing/Latch.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
-#include <QCoro/QCoroTimer>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <stdexcept>
 
 namespace quorvane {
@@ -19,11 +17,13 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Hands out `store` a little later. A coroutine of its own rather than a coroutine lambda: the
-// factory that starts it is a copy held by each setting, which may go before the store is handed out.
-QCoro::Task<std::shared_ptr<PreferenceStore>> handOutLater(std::shared_ptr<PreferenceStore> store)
+// Hands out `store` once `handing` is open. A coroutine of its own rather than a coroutine lambda:
+// the factory that starts it is a copy held by each setting, which may go before the store is
+// handed out.
+QCoro::Task<std::shared_ptr<PreferenceStore>> handOutWhenOpen(std::shared_ptr<PreferenceStore> store,
+    std::shared_ptr<testing::Latch> handing)
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_await testing::passLatch(*handing);
     co_return store;
 }
 
@@ -103,10 +103,12 @@ TEST(InvoiceTableSettingsTest, HiddenColumnsStartEmptyAndOnlyAStoredListHidesAny
         if (c.legacy)
             store->writeString(u"invoice_column_visibility"_s, *c.legacy);
         // The store answers only after the settings were handed out.
-        const PreferenceStoreFactory later = [store] { return handOutLater(store); };
+        const auto handing = std::make_shared<testing::Latch>();
+        const PreferenceStoreFactory later = [store, handing] { return handOutWhenOpen(store, handing); };
         InvoiceTableSettings settings(u"company_a.user_1"_s, later);
         EXPECT_FALSE(settings.hiddenColumns().loaded()) << c.name;
         EXPECT_TRUE(settings.hiddenColumns().value().isEmpty()) << c.name << ": every column shows before the read";
+        handing->open();
         ASSERT_TRUE(testing::waitUntil([&] { return settings.hiddenColumns().loaded(); })) << c.name;
         EXPECT_EQ(settings.hiddenColumns().value(), c.hidden) << c.name;
     }
@@ -125,18 +127,25 @@ TEST(InvoiceTableSettingsTest, HiddenColumnsStartEmptyAndOnlyAStoredListHidesAny
     const auto store = std::make_shared<testing::MemoryPreferenceStore>();
     store->writeString(scoped, uR"(["vat"])"_s);
     store->writeString(u"invoice_column_visibility.company_b.user_2"_s, uR"(["status"])"_s);
-    const PreferenceStoreFactory later = [store] { return handOutLater(store); };
+    const auto handing = std::make_shared<testing::Latch>();
+    const PreferenceStoreFactory later = [store, handing] { return handOutWhenOpen(store, handing); };
     {
         InvoiceTableSettings first(u"company_a.user_1"_s, later);
+        handing->open();
         ASSERT_TRUE(testing::waitUntil([&] { return first.hiddenColumns().loaded(); }));
         EXPECT_EQ(first.hiddenColumns().value(), QSet<QString>{u"vat"_s});
+        handing->close();
         InvoiceTableSettings second(u"company_b.user_2"_s, later);
         EXPECT_TRUE(second.hiddenColumns().value().isEmpty()) << "nothing of the previous account";
+        handing->open();
         ASSERT_TRUE(testing::waitUntil([&] { return second.hiddenColumns().loaded(); }));
         EXPECT_EQ(second.hiddenColumns().value(), QSet<QString>{u"status"_s});
     }
+    handing->close();
     auto gone = std::make_unique<InvoiceTableSettings>(u"company_a.user_1"_s, later);
     gone.reset();
+    handing->open();
+    // Time for the reads of the settings that went to be handed the store and write: none may.
     testing::waitUntil([] { return false; }, 50);
     EXPECT_EQ(store->readString(scoped), uR"(["vat"])"_s) << "nothing written by the settings that went";
 }

@@ -3,6 +3,7 @@
 // the GPS source (which answers, fails, or never ends), and the fuel estimates four at a time.
 
 #include "insights/reports/TransportReportAssembly.h"
+#include "testing/Latch.h"
 #include "testing/RunTask.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,8 @@ TransportReportRequest march()
     return request;
 }
 
-// The sources in memory; the GPS source answers, fails once started, or answers late.
+// The sources in memory; the GPS source answers, fails once started, or answers late (once the test
+// opens `lateGps`).
 enum class GpsMode { answers, fails, late };
 
 struct Fixture : TransportReportSources {
@@ -61,6 +63,7 @@ struct Fixture : TransportReportSources {
     QList<WorkOrderExpenseTotal> expenseTotals;
     QHash<QString, TripActualDistanceResult> gps;
     GpsMode gpsMode = GpsMode::answers;
+    testing::Latch lateGps;
     QList<QList<QString>> gpsAsked;
     std::optional<TransportLedgerQuery> ledgerQuery;
     int inFlight = 0;
@@ -68,6 +71,8 @@ struct Fixture : TransportReportSources {
     TransportFuelCostEstimator estimator{[this](QStringList, QString) -> QCoro::Task<QMap<QString, double>> {
         ++inFlight;
         mostInFlight = std::max(mostInFlight, inFlight);
+        // Under way over a few turns of the loop, so that the estimates started together overlap;
+        // how many do does not hang on the pause's length.
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         --inFlight;
         co_return QMap<QString, double>{{u"BG"_qs, 1.2}};
@@ -85,11 +90,12 @@ struct Fixture : TransportReportSources {
     {
         gpsAsked.append(ids);
         if (gpsMode == GpsMode::fails) {
+            // Fails on a later turn of the loop, as a stream that breaks once under way does.
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
             throw std::runtime_error("GPS stream broke");
         }
         if (gpsMode == GpsMode::late)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+            co_await testing::passLatch(lateGps);
         co_return gps;
     }
     TransportFuelCostEstimator* fuelEstimator() override { return &estimator; }
@@ -215,6 +221,7 @@ TEST(TransportAssemblyTest, AFailingGpsSourceEndsTheAssemblyAndASilentOneKeepsIt
     while (waited.elapsed() < 100)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(finished);
+    f.lateGps.open();
     runTask(std::move(running));
     EXPECT_TRUE(finished);
 }

@@ -3,6 +3,7 @@
 // the party fields and the shipper sheet.
 
 #include "core/runtime/ProviderContainer.h"
+#include "testing/Latch.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/EditorScreenRules.h"
@@ -49,9 +50,9 @@ class EditorPartiesStateTest : public ::testing::Test {
 protected:
     ProviderContainer app{{}, testing::systemClock()};
     ProviderContainer account{app, ProviderScope::account};
-    // Per customer id: its contacts, how long the answer takes, or a failure.
+    // Per customer id: its contacts, an answer held until the test opens its latch, or a failure.
     QHash<QString, QList<CustomerContractor>> contacts;
-    QHash<QString, int> delayMs;
+    QHash<QString, std::shared_ptr<testing::Latch>> held;
     QSet<QString> failing;
     int loads = 0;
     // Loads whose answer (or failure) came, in time or too late to count.
@@ -80,10 +81,13 @@ protected:
     {
         state = std::make_unique<WorkOrderPartiesStepState>(account, [this](QString id) -> QCoro::Task<QList<CustomerContractor>> {
             ++loads;
-            const int delay = delayMs.value(id, 5);
             const bool fails = failing.contains(id);
             const QList<CustomerContractor> answer = contacts.value(id);
-            co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+            const std::shared_ptr<testing::Latch> holding = held.value(id);
+            // Every answer comes on a later turn of the loop, as a read's does.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            if (holding)
+                co_await testing::passLatch(*holding);
             ++answered;
             if (fails)
                 throw std::runtime_error("contacts unavailable");
@@ -148,20 +152,23 @@ TEST_F(EditorPartiesStateTest, OnlyTheLatestContactLoadCounts)
 {
     contacts[u"slow"_qs] = {contact("s1", "Slow contact")};
     contacts[u"fast"_qs] = {contact("f1", "Fast contact")};
-    delayMs[u"slow"_qs] = 120;
-    delayMs[u"fast"_qs] = 10;
+    held[u"slow"_qs] = std::make_shared<testing::Latch>();
+    const int before = answered;
     state->pickParty(Side::carrier, customer("slow", "Slow Ltd"));
     state->pickParty(Side::carrier, customer("fast", "Fast Ltd"));
     // The slow answer comes after the fast one too.
+    ASSERT_TRUE(testing::waitUntil([&] { return answered == before + 1; }, 2000));
+    held[u"slow"_qs]->open();
     settle();
     EXPECT_EQ(account.read(editorContractorNameProvider), u"Fast contact"_qs);
     ASSERT_EQ(state->carrierContacts.size(), 1);
     EXPECT_EQ(state->carrierContacts[0].id, u"f1"_qs);
 
     // An answer that arrives after the party was cleared fills nothing.
-    delayMs[u"fast"_qs] = 80;
+    held[u"fast"_qs] = std::make_shared<testing::Latch>();
     state->pickParty(Side::carrier, customer("fast", "Fast Ltd"));
     state->clearParty(Side::carrier);
+    held[u"fast"_qs]->open();
     ASSERT_TRUE(testing::waitUntil([&] { return answered == loads; }, 2000)) << "the late answer came";
     EXPECT_EQ(account.read(editorContractorNameProvider), std::nullopt);
     EXPECT_TRUE(state->carrierContacts.isEmpty());

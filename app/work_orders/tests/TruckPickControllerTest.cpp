@@ -2,6 +2,7 @@
 // which source wins, what a later pick undoes, and what late answers are dropped.
 
 #include "core/runtime/ProviderContainer.h"
+#include "testing/Latch.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
@@ -34,6 +35,8 @@ protected:
     std::vector<std::unique_ptr<ProviderSubscription>> keep;
     QHash<QString, CustomerVehicle> remembered;
     QHash<QString, int> suggestionDelay;
+    // A plate's suggestion held until the test opens its latch.
+    QHash<QString, std::shared_ptr<testing::Latch>> heldSuggestion;
     QList<Truck> trailers;
     QList<Worker> workers;
     QList<Truck> fleet;
@@ -52,16 +55,19 @@ protected:
         field = std::make_unique<TruckPickController>(account, fakeLoaders(5, 15));
     }
 
-    // Reads of the fixture's lists, each answering after its delay (a suggestion after its
-    // plate's suggestionDelay, else 5 ms).
+    // Reads of the fixture's lists, each answering on a later turn of the loop, after its delay (a
+    // suggestion after its plate's suggestionDelay, else 5 ms, and once its plate's latch opens).
     TruckPickController::Loaders fakeLoaders(int trailersMs, int workersMs)
     {
         TruckPickController::Loaders loaders;
         loaders.vehicleSuggestion = [this](QString plate) -> QCoro::Task<std::optional<CustomerVehicle>> {
             const int delay = suggestionDelay.value(plate, 5);
+            const std::shared_ptr<testing::Latch> held = heldSuggestion.value(plate);
             const std::optional<CustomerVehicle> found
                 = remembered.contains(plate) ? std::optional<CustomerVehicle>(remembered[plate]) : std::nullopt;
             co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+            if (held)
+                co_await testing::passLatch(*held);
             ++suggestionsAnswered;
             co_return found;
         };
@@ -144,12 +150,15 @@ TEST_F(TruckPickControllerTest, ALateAnswerForAnEarlierTruckIsDropped)
     s.trailerPlateNumber = u"SLOW TRAILER"_qs;
     s.driverName = u"Slow Driver"_qs;
     remembered[slow.plateNumber] = s;
-    suggestionDelay[slow.plateNumber] = 150;
+    heldSuggestion[slow.plateNumber] = std::make_shared<testing::Latch>();
     CustomerVehicle f = CustomerVehicle::jsonDefaults();
     f.driverName = u"Fast Driver"_qs;
     remembered[fast.plateNumber] = f;
     pick(slow);
     pick(fast);
+    // The slow answer comes after the fast one.
+    ASSERT_TRUE(testing::waitUntil([&] { return suggestionsAnswered == 1; }, 3000));
+    heldSuggestion[slow.plateNumber]->open();
     ASSERT_TRUE(testing::waitUntil([&] { return suggestionsAnswered == 2; }, 3000)) << "the slow answer came too";
     settle();
     EXPECT_EQ(account.read(editorDriverNameProvider), u"Fast Driver"_qs);

@@ -1,10 +1,10 @@
 #include "core/runtime/AppErrors.h"
+#include "testing/Latch.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
 #include "work_orders/pdf/WorkOrderEmail.h"
 #include "work_orders/tests/SendScreenFake.h"
-
-#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,9 @@ struct SendRun {
     bool sendAccepted = true;
     std::optional<Customer> customer;
     std::optional<QByteArray> pdfBytes = QByteArray("%PDF-1.4");
-    bool pdfHangs = false;
+    // Closed, the PDF's download answers only once it opens.
+    testing::Latch pdfAnswers{true};
+    int pdfsAnswered = 0;
     QString sentTo;
     QString sentSubject;
     QString sentFile;
@@ -96,10 +98,8 @@ public:
     }
     QCoro::Task<std::optional<QByteArray>> loadPdfBytes(QString) override
     {
-        if (m_run.pdfHangs) {
-            auto waiting = QCoro::sleepFor(std::chrono::milliseconds(50));
-            co_await std::move(waiting);
-        }
+        co_await testing::passLatch(m_run.pdfAnswers);
+        ++m_run.pdfsAnswered;
         co_return m_run.pdfBytes;
     }
     QCoro::Task<std::optional<QString>> senderName() override { co_return u"Acme & <Sons>"_qs; }
@@ -212,7 +212,7 @@ TEST(WorkOrderEmailTest, FromTheEditorNothingIsReloadedAskedOrRenderedAndTheMail
 TEST(WorkOrderEmailTest, ASlowDownloadEndsWithTheTimeOutAndAGoneScreenHearsNothing)
 {
     SendRun run;
-    run.pdfHangs = true;
+    run.pdfAnswers.close();
     Trip trip = sampleTrip();
     trip.contractorEmail = u"a@b.bg"_qs;
     WorkOrderSendController controller = run.controller();
@@ -222,6 +222,11 @@ TEST(WorkOrderEmailTest, ASlowDownloadEndsWithTheTimeOutAndAGoneScreenHearsNothi
     run.clock.advance(std::chrono::seconds(2));
     runTask(std::move(sending));
     EXPECT_EQ(run.texts(), QStringList{u"Времето за изтегляне на PDF изтече. Можете да го отворите от прикачените файлове."_qs});
+    EXPECT_TRUE(run.sentTo.isEmpty());
+    // The download that comes after the time-out changes nothing.
+    run.pdfAnswers.open();
+    ASSERT_TRUE(testing::waitUntil([&] { return run.pdfsAnswered == 1; }));
+    EXPECT_EQ(run.texts().size(), 1);
     EXPECT_TRUE(run.sentTo.isEmpty());
 
     SendRun gone;

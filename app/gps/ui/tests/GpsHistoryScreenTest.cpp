@@ -29,11 +29,11 @@
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/ui/history/GpsHistoryViews.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/Latch.h"
 #include "testing/TestSupport.h"
 #include "testing/fakes/TileFake.h"
 
 #include <QApplication>
-#include <QCoro/QCoroTimer>
 #include <QRegularExpression>
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -912,9 +912,11 @@ using namespace Qt::Literals::StringLiterals;
 TEST(GpsHistoryPlaceNamesTest, EachPositionIsAskedOnceAndEveryAskerIsTold)
 {
     QList<LatLng> asked;
+    // The place names come once every ask is in.
+    Latch answers;
     GpsHistoryPlaceNames names([&](double latitude, double longitude) -> QCoro::Task<std::optional<QString>> {
         asked.append(LatLng{latitude, longitude});
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_await passLatch(answers);
         co_return latitude < 42.69771215 ? u" Sofia, Vitosha Blvd "_s : u"Sofia, Graf Ignatiev"_s;
     });
     const LatLng here{42.6977121, 23.3219};
@@ -923,6 +925,7 @@ TEST(GpsHistoryPlaceNamesTest, EachPositionIsAskedOnceAndEveryAskerIsTold)
     EXPECT_FALSE(names.placeName(here, [&] { ++told; }).has_value());
     EXPECT_FALSE(names.placeName(here, [&] { ++told; }).has_value());
     EXPECT_FALSE(names.placeName(beside, [&] { ++told; }).has_value());
+    answers.open();
     ASSERT_TRUE(eventually([&] { return told == 3; }));
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(names.placeName(here, {}), u"Sofia, Vitosha Blvd"_s);
