@@ -310,6 +310,7 @@ TEST_F(AddressBookScreenTest, AnEntrySavedAfterTheAccountEndedIsNotStored)
     editor->setDuplicateQuestion([&](QWidget*, Address, bool) -> QCoro::Task<bool> {
         asked = true;
         account.reset();
+        // Answered on a later turn of the loop, once the account's end has gone through.
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         co_return true;
     });

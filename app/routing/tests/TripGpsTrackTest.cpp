@@ -550,6 +550,7 @@ TEST_F(ComputeRouteComparisonTest, ARecordThatNeverComesFailsAfterTwentySeconds)
 {
     RouteComparisonContext waiting = context();
     waiting.readTrip = [](QString) -> QCoro::Task<std::optional<Trip>> {
+        // Never answers within the test: the time limit, on the test's clock, has to end it.
         co_await QCoro::sleepFor(std::chrono::hours(1));
         co_return std::nullopt;
     };

@@ -66,6 +66,7 @@ struct StandIns {
     {
         ++reads;
         mostAtOnce = std::max(mostAtOnce, ++waiting);
+        // Answers on a later turn of the loop, so that the reads asked together are seen together.
         QCoro::Task<> turning = QCoro::sleepFor(std::chrono::milliseconds(1));
         co_await std::move(turning);
         --waiting;
@@ -79,6 +80,7 @@ struct StandIns {
     QCoro::Task<QList<CustomerContractor>> contactsOf(QString customerId)
     {
         contactReads.append(customerId);
+        // Answers on a later turn of the loop, as a read does.
         QCoro::Task<> turning = QCoro::sleepFor(std::chrono::milliseconds(1));
         co_await std::move(turning);
         if (!contacts.contains(customerId))
