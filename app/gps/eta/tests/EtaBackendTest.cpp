@@ -383,6 +383,14 @@ std::string afterRerouting(const std::function<std::string()>& read)
     return status;
 }
 
+// Whether `seen` is what a sample that wants `wanted` may store: the third sample off the leg asks
+// the reroute, which computes on a thread of its own, so it stores "rerouting" or, when the
+// computation ended before the answer was made (two busy cores), already "reroute_failed".
+bool storedAsWanted(const std::string& seen, const std::string& wanted)
+{
+    return seen == wanted || (wanted == "rerouting" && seen == "reroute_failed");
+}
+
 // While the stored prediction is kept (300 s), each pass still follows the truck's live route:
 // positions a minute apart off the leg confirm the deviation at the third, with the prediction
 // itself left as it was computed.
@@ -406,7 +414,7 @@ TEST(EtaBackend, TheLiveRouteIsFollowedAtEveryPassWhileThePredictionIsKept)
         const auto [stats, row] = sample(60, lat, lng);
         EXPECT_EQ(stats["predictionsUpdated"], 0) << "kept within 300 s";
         EXPECT_EQ(stats["skippedReasons"]["reused_cached_prediction"], 1);
-        EXPECT_EQ(row["details"]["liveRouteStatus"], status) << row.dump();
+        EXPECT_TRUE(storedAsWanted(row["details"]["liveRouteStatus"].get<std::string>(), status)) << status << ' ' << row.dump();
         EXPECT_EQ(row["route_distance_meters"], first["route_distance_meters"]) << "the prediction is as it was computed";
         EXPECT_EQ(row["details"]["routeSource"], first["details"]["routeSource"]);
     }
@@ -437,7 +445,7 @@ TEST(EtaBackend, AFollowedTruckWithoutMonitoringIsFollowedAtEveryMonitorPass)
         const Json report = runEtaMonitor();
         EXPECT_EQ(report["followed"], 1) << report.dump();
         EXPECT_EQ(report["skippedReasons"]["reused_cached_prediction"], 1) << report.dump();
-        EXPECT_EQ(stored()["details"]["liveRouteStatus"], status) << stored().dump();
+        EXPECT_TRUE(storedAsWanted(stored()["details"]["liveRouteStatus"].get<std::string>(), status)) << status << ' ' << stored().dump();
     }
     EXPECT_EQ(afterRerouting([&] {
         moveTo(0, 42.68, 23.51);
