@@ -43,6 +43,316 @@ void resolveAlert(CallerTransaction &tx, const EtaTarget &target, const QString 
     stats.alertsResolved += resolved.rows();
 }
 
+// What a refresh computes from: the target's work order and stop, where the stop is and its
+// times on the stop's clock.
+struct RefreshSubject
+{
+    TripRow trip;
+    Json stop;
+    QString stopType;
+    bool monitored = false;
+    Point stopAt;
+    QString zone;
+    bool zoneEstimated = false;
+    std::optional<qint64> deadline;
+    std::optional<qint64> windowEnd;
+};
+
+// The stop's zone (its own, else the one its place lies in, marked estimated) and its deadline
+// and window end on that clock; a window end not after the deadline is none.
+void readStopClock(RefreshSubject &subject)
+{
+    const Json &stop = subject.stop;
+    const Point &stopAt = subject.stopAt;
+    QString zone = stopText(stop, "timeZone", "time_zone");
+    bool zoneEstimated = false;
+    if (zone.isEmpty() || !QTimeZone(zone.toUtf8()).isValid()) {
+        zone.clear();
+        if (const auto match = StopTimeZoneTable::lookup(stopAt.lat, stopAt.lng)) {
+            zone = match->timeZone;
+            zoneEstimated = true;
+        }
+    }
+    const std::optional<qint64> deadline = stopInstantMs(textOf(stop, "dateTime"), zone);
+    std::optional<qint64> windowEnd = stopInstantMs(textOf(stop, "slotEndTime"), zone);
+    if (windowEnd && deadline && *windowEnd <= *deadline)
+        windowEnd.reset();
+    subject.zone = zone;
+    subject.zoneEstimated = zoneEstimated;
+    subject.deadline = deadline;
+    subject.windowEnd = windowEnd;
+}
+
+// The target's work order and stop, read in the refresh's transaction. None when there is nothing
+// to predict: the reason is counted, the alert of a stop done or a work order ended resolved, and
+// the transaction ended.
+std::optional<RefreshSubject> readSubject(CallerTransaction &reading, const EtaTarget &target, const QString &now,
+                                          EtaRunStats &stats)
+{
+    std::optional<TripRow> trip = loadTrip(reading, target.tripId);
+    if (!trip || trip->companyId != target.companyId || trip->truckId != target.truckId) {
+        reading.rollback();
+        stats.skip("work_order_not_found");
+        return std::nullopt;
+    }
+    const Json stop = trip->activities.is_array() && target.activityIndex < int(trip->activities.size())
+        ? trip->activities[size_t(target.activityIndex)] : Json();
+    const QString stopType = textOf(stop, "type");
+    const bool monitored = isMonitored(*trip, stopType);
+    const bool finished = trip->status != QLatin1String("active") && trip->status != QLatin1String("in_progress");
+    if (!stop.is_object() || isDone(stop) || finished) {
+        resolveAlert(reading, target, now, stats);
+        reading.commit();
+        stats.skip(stop.is_object() ? "target_completed" : "target_not_found");
+        return std::nullopt;
+    }
+    const std::optional<Point> stopAt = stopPoint(stop);
+    if (!stopAt) {
+        reading.commit();
+        stats.skip("target_without_position");
+        return std::nullopt;
+    }
+    RefreshSubject subject{std::move(*trip), stop, stopType, monitored, *stopAt};
+    readStopClock(subject);
+    return subject;
+}
+
+// Within 300 s of the stored prediction it is kept; the truck's live route is still followed
+// at every pass, so that leaving the leg is seen sample by sample.
+bool storedPredictionKept(CallerTransaction &reading, const EtaTarget &target, qint64 nowMs,
+                          const std::optional<qint64> &deadline)
+{
+    PgParams cached;
+    const PgResult stored = reading.exec(
+        "select (extract(epoch from computed_at) * 1000)::bigint, (extract(epoch from target_deadline_at) * 1000)::bigint "
+        "from public.gps_eta_predictions where trip_id = " + cached.add(target.tripId) + "::uuid and truck_id = " +
+        cached.add(target.truckId) + "::uuid and target_activity_index = " + cached.add(QByteArray::number(target.activityIndex)) +
+        "::integer",
+        cached);
+    bool reused = false;
+    if (stored.rows() > 0) {
+        const qint64 computed = stored.toInt(0, 0);
+        const std::optional<qint64> storedDeadline = stored.isNull(0, 1) ? std::nullopt : std::optional(stored.toInt(0, 1));
+        reused = nowMs - computed < kReuseSeconds * 1000 && nowMs >= computed && storedDeadline == deadline;
+    }
+    return reused;
+}
+
+// The truck's active link to a vehicle of the company's active GPS account, with the account's
+// stored login when it opens.
+struct TruckGpsLink
+{
+    QString vehicleId;
+    QString accountId;
+    QString provider;
+    std::optional<GpsProviderLogin> login;
+};
+
+std::optional<TruckGpsLink> readTruckGpsLink(CallerTransaction &reading, const EtaTarget &target, const SealingKey *key)
+{
+    PgParams linkParams;
+    const PgResult link = reading.exec(
+        "select l.provider_vehicle_id, a.id::text, a.provider from public.gps_truck_provider_links l "
+        "join public.gps_geofence_accounts a on a.id = l.geofence_account_id and a.company_id = l.company_id "
+        "where l.truck_id = " + linkParams.add(target.truckId) + "::uuid and l.company_id = " + linkParams.add(target.companyId) +
+        "::uuid and l.is_active and a.is_active limit 1",
+        linkParams);
+    if (link.rows() == 0)
+        return std::nullopt;
+    TruckGpsLink found{link.text(0, 0), link.text(0, 1), link.text(0, 2), std::nullopt};
+    found.login = loadGpsProviderLogin(
+        [&reading](const QByteArray &sql, const PgParams &bound) { return reading.exec(sql, bound); }, key,
+        found.accountId, target.companyId, found.provider);
+    return found;
+}
+
+// The truck's position at its GPS provider: an outside call, made outside any transaction.
+std::optional<VehiclePosition> truckPosition(const TruckGpsLink &link, const GpsProviderHosts &hosts)
+{
+    if (link.login && link.provider == QLatin1String("range_gps"))
+        return rangeGpsPosition(*link.login, link.vehicleId, hosts);
+    if (link.login)
+        return providerPosition(*link.login, link.vehicleId, hosts);
+    return std::nullopt;
+}
+
+// The leg the truck follows towards the target: the previous stop's line to it, else the work
+// order's planned route.
+std::vector<Point> plannedLeg(const TripRow &trip, int activityIndex)
+{
+    std::vector<Point> leg;
+    if (activityIndex > 0)
+        leg = polylineOf(stopValue(trip.activities[size_t(activityIndex - 1)], "routePointsToNext", "route_points_to_next"));
+    if (leg.empty())
+        leg = polylineOf(trip.plannedRoute);
+    return leg;
+}
+
+LiveRouteSample liveRouteSample(const EtaTarget &target, const RefreshSubject &subject, const std::vector<Point> &leg,
+                                const VehiclePosition &position, qint64 nowMs)
+{
+    LiveRouteSample sample;
+    sample.tripId = target.tripId;
+    sample.targetIndex = target.activityIndex;
+    sample.targetStopId = stopText(subject.stop, "id", "stop_id");
+    sample.target = GeoPoint{subject.stopAt.lat, subject.stopAt.lng};
+    sample.plannedLeg = toPolyline(leg);
+    sample.profile = rerouteProfileOf(rerouteTruckOf(subject.trip.truck));
+    sample.position = GeoPoint{position.point.lat, position.point.lng};
+    sample.positionAtMs = position.atMs;
+    sample.stationary = position.stationary;
+    sample.nowMs = nowMs;
+    return sample;
+}
+
+// The route to the stop from the work order's routing provider; without its answer, along the
+// live reroute when one is followed, else along the planned leg.
+RouteAnswer routeToStop(const RefreshSubject &subject, const VehiclePosition &position, const LiveRouteState &live,
+                        const std::vector<Point> &leg, const EtaSettings &settings)
+{
+    std::optional<RouteAnswer> route;
+    if (subject.trip.routingProvider == QLatin1String("tomtom"))
+        route = tomTomRoute(position.point, subject.stopAt, settings);
+    else
+        route = ptvRoute(position.point, subject.stopAt, settings);
+    if (!route) {
+        route = plannedRoute(position.point, subject.stopAt, live.liveReroute ? fromPolyline(live.liveReroute->points) : leg);
+        if (live.liveReroute && route->source == QLatin1String("planned_route"))
+            route->source = QStringLiteral("live_reroute");
+    }
+    return *route;
+}
+
+EtaResult predictArrival(const RefreshSubject &subject, const VehiclePosition &position, const RouteAnswer &route,
+                         const LiveRouteState &live, qint64 nowMs)
+{
+    EtaInput input;
+    input.nowMs = nowMs;
+    input.routeSeconds = route.seconds;
+    input.routeDistanceMeters = route.meters;
+    input.trafficDelaySeconds = route.trafficDelaySeconds;
+    input.counters = position.counters;
+    input.deadlineMs = subject.deadline;
+    input.windowEndMs = subject.windowEnd;
+    input.targetTimeZone = subject.zone;
+    input.timeZoneEstimated = subject.zoneEstimated;
+    EtaResult result = computeEta(input);
+    result.details["routeSource"] = route.source.toStdString();
+    result.details["tripNumber"] = subject.trip.tripNumber.toStdString();
+    result.details["liveRouteStatus"] = liveRouteStatusText(live.status);
+    result.details["isLiveRerouted"] = live.isLiveRerouted;
+    result.details["remainingRoutePoints"] = live.remainingRoute->size();
+    return result;
+}
+
+// What the screens draw: the remaining route, thinned; none before the truck was placed on one.
+Json remainingRouteOf(const LiveRouteState &live)
+{
+    Json remaining = Json::array();
+    for (const GeoPoint &point : thinnedRoute(*live.remainingRoute))
+        remaining.push_back(Json::array({point.lat, point.lng}));
+    return remaining;
+}
+
+QByteArray optionalNumber(PgParams &p, std::optional<qint64> value)
+{
+    return value ? p.add(QByteArray::number(*value)) : p.addNull();
+}
+
+// The prediction, written over the target's stored one.
+void writePrediction(CallerTransaction &writing, const EtaTarget &target, const RefreshSubject &subject,
+                     const TruckGpsLink &link, const RouteAnswer &route, const EtaResult &result, const Json &remaining,
+                     const QString &now, qint64 nowMs)
+{
+    const Json &stop = subject.stop;
+    const QString &stopType = subject.stopType;
+    const std::optional<qint64> &deadline = subject.deadline;
+    const QString &vehicleId = link.vehicleId;
+    const QString &accountId = link.accountId;
+    const QString &provider = link.provider;
+    PgParams w;
+    const QByteArray deadlineText = deadline ? isoUtc(*deadline).toUtf8() : QByteArray();
+    writing.exec(
+        "insert into public.gps_eta_predictions (company_id, trip_id, truck_id, provider, provider_account_id, provider_vehicle_id, "
+        "target_activity_index, target_activity_type, target_address, target_deadline_at, predicted_arrival_at, route_seconds, "
+        "route_distance_meters, traffic_delay_seconds, projected_break_seconds, margin_seconds, status, confidence, details, "
+        "remaining_route, computed_at, expires_at) values (" + w.add(target.companyId) + "::uuid, " + w.add(target.tripId) + "::uuid, " +
+        w.add(target.truckId) + "::uuid, " + w.add(provider) + ", " + w.add(accountId) + ", " + w.add(vehicleId) + ", " +
+        w.add(QByteArray::number(target.activityIndex)) + "::integer, " + w.add(stopType) + ", " + w.add(textOf(stop, "address")) +
+        ", " + (deadline ? w.add(deadlineText) : w.addNull()) + "::timestamptz, " + w.add(isoUtc(result.arrivalMs)) +
+        "::timestamptz, " + w.add(QByteArray::number(route.seconds)) + "::integer, " + w.add(QByteArray::number(route.meters)) +
+        "::integer, " + optionalNumber(w, route.trafficDelaySeconds) + "::integer, " +
+        w.add(QByteArray::number(result.projectedBreakSeconds)) + "::integer, " + optionalNumber(w, result.marginSeconds) +
+        "::integer, " + w.add(result.status) + ", " + w.add(result.confidence) + ", " +
+        w.add(QByteArray::fromStdString(result.details.dump())) + "::jsonb, " +
+        (remaining.empty() ? w.addNull() : w.add(QByteArray::fromStdString(remaining.dump()))) + "::jsonb, " + w.add(now) +
+        "::timestamptz, " +
+        w.add(isoUtc(nowMs + kExpirySeconds * 1000)) + "::timestamptz) "
+        "on conflict (trip_id, truck_id, target_activity_index) do update set provider = excluded.provider, "
+        "provider_account_id = excluded.provider_account_id, provider_vehicle_id = excluded.provider_vehicle_id, "
+        "company_id = excluded.company_id, target_activity_type = excluded.target_activity_type, "
+        "target_address = excluded.target_address, target_deadline_at = excluded.target_deadline_at, "
+        "predicted_arrival_at = excluded.predicted_arrival_at, route_seconds = excluded.route_seconds, "
+        "route_distance_meters = excluded.route_distance_meters, traffic_delay_seconds = excluded.traffic_delay_seconds, "
+        "projected_break_seconds = excluded.projected_break_seconds, margin_seconds = excluded.margin_seconds, "
+        "status = excluded.status, confidence = excluded.confidence, details = excluded.details, "
+        "remaining_route = excluded.remaining_route, computed_at = excluded.computed_at, expires_at = excluded.expires_at",
+        w);
+}
+
+// The target's late alert, raised or kept active; true when this pass notifies (its first, or
+// 30 min after the last notice).
+bool raiseLateAlert(CallerTransaction &writing, const EtaTarget &target, const RefreshSubject &subject,
+                    const EtaResult &result, const QString &now)
+{
+    const Json &stop = subject.stop;
+    const std::optional<qint64> &deadline = subject.deadline;
+    const QByteArray deadlineText = deadline ? isoUtc(*deadline).toUtf8() : QByteArray();
+    const Json alertDetails{{"tripNumber", subject.trip.tripNumber.toStdString()},
+                            {"truckPlate", subject.trip.truckPlate.toStdString()},
+                            {"targetTimeZone", subject.zone.toStdString()}};
+    PgParams a;
+    const QByteArray at = a.add(now);
+    const PgResult raised = writing.exec(
+        "insert into public.gps_eta_late_alerts as g (company_id, trip_id, truck_id, target_activity_index, target_address, "
+        "target_deadline_at, predicted_arrival_at, margin_seconds, notification_count, last_notified_at, details, status) "
+        "values (" + a.add(target.companyId) + "::uuid, " + a.add(target.tripId) + "::uuid, " + a.add(target.truckId) +
+        "::uuid, " + a.add(QByteArray::number(target.activityIndex)) + "::integer, " + a.add(textOf(stop, "address")) + ", " +
+        (deadline ? a.add(deadlineText) : a.addNull()) + "::timestamptz, " + a.add(isoUtc(result.arrivalMs)) +
+        "::timestamptz, " + optionalNumber(a, result.marginSeconds) + "::integer, 1, " + at + "::timestamptz, " +
+        a.add(QByteArray::fromStdString(alertDetails.dump())) + "::jsonb, 'active') "
+        "on conflict (trip_id, truck_id, target_activity_index) do update set "
+        "target_address = excluded.target_address, target_deadline_at = excluded.target_deadline_at, "
+        "predicted_arrival_at = excluded.predicted_arrival_at, margin_seconds = excluded.margin_seconds, "
+        "details = excluded.details, status = 'active', resolved_at = null, "
+        "notification_count = case when g.status <> 'active' or g.last_notified_at <= excluded.last_notified_at - interval '" +
+        QByteArray::number(kRenotifySeconds) + " seconds' then g.notification_count + 1 else g.notification_count end, "
+        "last_notified_at = case when g.status <> 'active' or g.last_notified_at <= excluded.last_notified_at - interval '" +
+        QByteArray::number(kRenotifySeconds) + " seconds' then excluded.last_notified_at else g.last_notified_at end "
+        "returning g.last_notified_at = " + at + "::timestamptz",
+        a);
+    return raised.rows() > 0 && raised.toBool(0, 0);
+}
+
+// The late alert's mail from the chosen member's Gmail, when the work order asks for it; a failed
+// mail leaves the alert as it is.
+void mailLateAlert(PgConnection &connection, const ServerServices &services, const EtaSettings &settings,
+                   const EtaTarget &target, const RefreshSubject &subject, const EtaResult &result, EtaRunStats &stats)
+{
+    const TripRow &trip = subject.trip;
+    if (trip.settings.value("emailNotification", false) != true)
+        return;
+    const QString sender = textOf(trip.settings, "emailSenderUserId");
+    const auto listed = trip.settings.find("notifyEmails");
+    const QStringList recipients = alertMailRecipients(listed != trip.settings.end() ? *listed : Json());
+    const MemberMailTally tally = mailFromMemberGmail(connection, services, settings.key.get(), settings.google,
+        target.companyId, sender, recipients,
+        lateArrivalMail(trip, textOf(subject.stop, "address"), result.arrivalMs, subject.deadline, subject.zone,
+                        result.marginSeconds));
+    stats.emailed += tally.sent;
+    stats.emailFailed += tally.failed;
+}
+
 } // namespace
 
 nlohmann::json EtaRunStats::toJson() const
@@ -142,9 +452,7 @@ void EtaRefresher::rerouteEnded(const EtaTarget &target) const
 
 void EtaRefresher::keepLiveRoute(PgConnection &connection, const EtaTarget &target, const LiveRouteState &live) const
 {
-    Json remaining = Json::array();
-    for (const GeoPoint &point : thinnedRoute(*live.remainingRoute))
-        remaining.push_back(Json::array({point.lat, point.lng}));
+    const Json remaining = remainingRouteOf(live);
     const Json followed{{"liveRouteStatus", liveRouteStatusText(live.status)}, {"isLiveRerouted", live.isLiveRerouted},
                         {"remainingRoutePoints", live.remainingRoute->size()}};
     CallerTransaction writing(connection, serviceRoleCaller(), m_services.transactionSettings());
@@ -164,107 +472,26 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     const QString now = isoUtc(nowMs);
     // What the prediction is computed from, read in one transaction.
     CallerTransaction reading(connection, serviceRoleCaller(), m_services.transactionSettings());
-    const std::optional<TripRow> trip = loadTrip(reading, target.tripId);
-    if (!trip || trip->companyId != target.companyId || trip->truckId != target.truckId) {
-        reading.rollback();
-        stats.skip("work_order_not_found");
+    const std::optional<RefreshSubject> subject = readSubject(reading, target, now, stats);
+    if (!subject)
         return;
-    }
-    const Json stop = trip->activities.is_array() && target.activityIndex < int(trip->activities.size())
-        ? trip->activities[size_t(target.activityIndex)] : Json();
-    const QString stopType = textOf(stop, "type");
-    const bool monitored = isMonitored(*trip, stopType);
-    const bool finished = trip->status != QLatin1String("active") && trip->status != QLatin1String("in_progress");
-    if (!stop.is_object() || isDone(stop) || finished) {
-        resolveAlert(reading, target, now, stats);
-        reading.commit();
-        stats.skip(stop.is_object() ? "target_completed" : "target_not_found");
-        return;
-    }
-    const std::optional<Point> stopAt = stopPoint(stop);
-    if (!stopAt) {
-        reading.commit();
-        stats.skip("target_without_position");
-        return;
-    }
-    QString zone = stopText(stop, "timeZone", "time_zone");
-    bool zoneEstimated = false;
-    if (zone.isEmpty() || !QTimeZone(zone.toUtf8()).isValid()) {
-        zone.clear();
-        if (const auto match = StopTimeZoneTable::lookup(stopAt->lat, stopAt->lng)) {
-            zone = match->timeZone;
-            zoneEstimated = true;
-        }
-    }
-    const std::optional<qint64> deadline = stopInstantMs(textOf(stop, "dateTime"), zone);
-    std::optional<qint64> windowEnd = stopInstantMs(textOf(stop, "slotEndTime"), zone);
-    if (windowEnd && deadline && *windowEnd <= *deadline)
-        windowEnd.reset();
-
-    PgParams cached;
-    const PgResult stored = reading.exec(
-        "select (extract(epoch from computed_at) * 1000)::bigint, (extract(epoch from target_deadline_at) * 1000)::bigint "
-        "from public.gps_eta_predictions where trip_id = " + cached.add(target.tripId) + "::uuid and truck_id = " +
-        cached.add(target.truckId) + "::uuid and target_activity_index = " + cached.add(QByteArray::number(target.activityIndex)) +
-        "::integer",
-        cached);
-    // Within 300 s of the stored prediction it is kept; the truck's live route is still followed
-    // at every pass, so that leaving the leg is seen sample by sample.
-    bool reused = false;
-    if (stored.rows() > 0) {
-        const qint64 computed = stored.toInt(0, 0);
-        const std::optional<qint64> storedDeadline = stored.isNull(0, 1) ? std::nullopt : std::optional(stored.toInt(0, 1));
-        reused = nowMs - computed < kReuseSeconds * 1000 && nowMs >= computed && storedDeadline == deadline;
-    }
-
-    PgParams linkParams;
-    const PgResult link = reading.exec(
-        "select l.provider_vehicle_id, a.id::text, a.provider from public.gps_truck_provider_links l "
-        "join public.gps_geofence_accounts a on a.id = l.geofence_account_id and a.company_id = l.company_id "
-        "where l.truck_id = " + linkParams.add(target.truckId) + "::uuid and l.company_id = " + linkParams.add(target.companyId) +
-        "::uuid and l.is_active and a.is_active limit 1",
-        linkParams);
-    if (link.rows() == 0) {
-        reading.commit();
+    const bool reused = storedPredictionKept(reading, target, nowMs, subject->deadline);
+    const std::optional<TruckGpsLink> link = readTruckGpsLink(reading, target, m_settings.key.get());
+    reading.commit();
+    if (!link) {
         stats.skip(reused ? "reused_cached_prediction" : "no_gps_link");
         return;
     }
-    const QString vehicleId = link.text(0, 0);
-    const QString accountId = link.text(0, 1);
-    const QString provider = link.text(0, 2);
-    const std::optional<GpsProviderLogin> login = loadGpsProviderLogin(
-        [&reading](const QByteArray &sql, const PgParams &bound) { return reading.exec(sql, bound); }, m_settings.key.get(),
-        accountId, target.companyId, provider);
-    reading.commit();
 
-    // The outside calls, outside any transaction.
-    std::optional<VehiclePosition> position;
-    if (login && provider == QLatin1String("range_gps"))
-        position = rangeGpsPosition(*login, vehicleId, m_settings.gps);
-    else if (login)
-        position = providerPosition(*login, vehicleId, m_settings.gps);
+    const std::optional<VehiclePosition> position = truckPosition(*link, m_settings.gps);
     if (!position) {
         stats.skip(reused ? "reused_cached_prediction" : "position_unavailable");
         return;
     }
     // The live route: the planned leg followed, or a reroute once the truck confirmedly left it.
-    std::vector<Point> leg;
-    if (target.activityIndex > 0)
-        leg = polylineOf(stopValue(trip->activities[size_t(target.activityIndex - 1)], "routePointsToNext", "route_points_to_next"));
-    if (leg.empty())
-        leg = polylineOf(trip->plannedRoute);
-    LiveRouteSample sample;
-    sample.tripId = target.tripId;
-    sample.targetIndex = target.activityIndex;
-    sample.targetStopId = stopText(stop, "id", "stop_id");
-    sample.target = GeoPoint{stopAt->lat, stopAt->lng};
-    sample.plannedLeg = toPolyline(leg);
-    sample.profile = rerouteProfileOf(rerouteTruckOf(trip->truck));
-    sample.position = GeoPoint{position->point.lat, position->point.lng};
-    sample.positionAtMs = position->atMs;
-    sample.stationary = position->stationary;
-    sample.nowMs = nowMs;
-    FollowedRoute followed = followLiveRoute(target, sample, trip->routingProvider);
+    const std::vector<Point> leg = plannedLeg(subject->trip, target.activityIndex);
+    FollowedRoute followed =
+        followLiveRoute(target, liveRouteSample(target, *subject, leg, *position, nowMs), subject->trip.routingProvider);
     const LiveRouteState &live = followed.state;
     if (reused) {
         keepLiveRoute(connection, target, live);
@@ -272,98 +499,14 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         return;
     }
 
-    std::optional<RouteAnswer> route;
-    if (trip->routingProvider == QLatin1String("tomtom"))
-        route = tomTomRoute(position->point, *stopAt, m_settings);
-    else
-        route = ptvRoute(position->point, *stopAt, m_settings);
-    if (!route) {
-        // Without the provider's answer: along the live reroute when one is followed.
-        route = plannedRoute(position->point, *stopAt, live.liveReroute ? fromPolyline(live.liveReroute->points) : leg);
-        if (live.liveReroute && route->source == QLatin1String("planned_route"))
-            route->source = QStringLiteral("live_reroute");
-    }
-
-    EtaInput input;
-    input.nowMs = nowMs;
-    input.routeSeconds = route->seconds;
-    input.routeDistanceMeters = route->meters;
-    input.trafficDelaySeconds = route->trafficDelaySeconds;
-    input.counters = position->counters;
-    input.deadlineMs = deadline;
-    input.windowEndMs = windowEnd;
-    input.targetTimeZone = zone;
-    input.timeZoneEstimated = zoneEstimated;
-    EtaResult result = computeEta(input);
-    result.details["routeSource"] = route->source.toStdString();
-    result.details["tripNumber"] = trip->tripNumber.toStdString();
-    result.details["liveRouteStatus"] = liveRouteStatusText(live.status);
-    result.details["isLiveRerouted"] = live.isLiveRerouted;
-    result.details["remainingRoutePoints"] = live.remainingRoute->size();
-    // What the screens draw: the remaining route, thinned; none before the truck was placed on one.
-    Json remaining = Json::array();
-    for (const GeoPoint &point : thinnedRoute(*live.remainingRoute))
-        remaining.push_back(Json::array({point.lat, point.lng}));
-
+    const RouteAnswer route = routeToStop(*subject, *position, live, leg, m_settings);
+    const EtaResult result = predictArrival(*subject, *position, route, live, nowMs);
     bool notified = false;
     CallerTransaction writing(connection, serviceRoleCaller(), m_services.transactionSettings());
-    const auto optionalNumber = [](PgParams &p, std::optional<qint64> value) {
-        return value ? p.add(QByteArray::number(*value)) : p.addNull();
-    };
-    PgParams w;
-    const QByteArray deadlineText = deadline ? isoUtc(*deadline).toUtf8() : QByteArray();
-    writing.exec(
-        "insert into public.gps_eta_predictions (company_id, trip_id, truck_id, provider, provider_account_id, provider_vehicle_id, "
-        "target_activity_index, target_activity_type, target_address, target_deadline_at, predicted_arrival_at, route_seconds, "
-        "route_distance_meters, traffic_delay_seconds, projected_break_seconds, margin_seconds, status, confidence, details, "
-        "remaining_route, computed_at, expires_at) values (" + w.add(target.companyId) + "::uuid, " + w.add(target.tripId) + "::uuid, " +
-        w.add(target.truckId) + "::uuid, " + w.add(provider) + ", " + w.add(accountId) + ", " + w.add(vehicleId) + ", " +
-        w.add(QByteArray::number(target.activityIndex)) + "::integer, " + w.add(stopType) + ", " + w.add(textOf(stop, "address")) +
-        ", " + (deadline ? w.add(deadlineText) : w.addNull()) + "::timestamptz, " + w.add(isoUtc(result.arrivalMs)) +
-        "::timestamptz, " + w.add(QByteArray::number(route->seconds)) + "::integer, " + w.add(QByteArray::number(route->meters)) +
-        "::integer, " + optionalNumber(w, route->trafficDelaySeconds) + "::integer, " +
-        w.add(QByteArray::number(result.projectedBreakSeconds)) + "::integer, " + optionalNumber(w, result.marginSeconds) +
-        "::integer, " + w.add(result.status) + ", " + w.add(result.confidence) + ", " +
-        w.add(QByteArray::fromStdString(result.details.dump())) + "::jsonb, " +
-        (remaining.empty() ? w.addNull() : w.add(QByteArray::fromStdString(remaining.dump()))) + "::jsonb, " + w.add(now) +
-        "::timestamptz, " +
-        w.add(isoUtc(nowMs + kExpirySeconds * 1000)) + "::timestamptz) "
-        "on conflict (trip_id, truck_id, target_activity_index) do update set provider = excluded.provider, "
-        "provider_account_id = excluded.provider_account_id, provider_vehicle_id = excluded.provider_vehicle_id, "
-        "company_id = excluded.company_id, target_activity_type = excluded.target_activity_type, "
-        "target_address = excluded.target_address, target_deadline_at = excluded.target_deadline_at, "
-        "predicted_arrival_at = excluded.predicted_arrival_at, route_seconds = excluded.route_seconds, "
-        "route_distance_meters = excluded.route_distance_meters, traffic_delay_seconds = excluded.traffic_delay_seconds, "
-        "projected_break_seconds = excluded.projected_break_seconds, margin_seconds = excluded.margin_seconds, "
-        "status = excluded.status, confidence = excluded.confidence, details = excluded.details, "
-        "remaining_route = excluded.remaining_route, computed_at = excluded.computed_at, expires_at = excluded.expires_at",
-        w);
+    writePrediction(writing, target, *subject, *link, route, result, remainingRouteOf(live), now, nowMs);
     ++stats.predictionsUpdated;
-
-    if (monitored && result.status == QLatin1String("late")) {
-        const Json alertDetails{{"tripNumber", trip->tripNumber.toStdString()}, {"truckPlate", trip->truckPlate.toStdString()},
-                                {"targetTimeZone", zone.toStdString()}};
-        PgParams a;
-        const QByteArray at = a.add(now);
-        const PgResult raised = writing.exec(
-            "insert into public.gps_eta_late_alerts as g (company_id, trip_id, truck_id, target_activity_index, target_address, "
-            "target_deadline_at, predicted_arrival_at, margin_seconds, notification_count, last_notified_at, details, status) "
-            "values (" + a.add(target.companyId) + "::uuid, " + a.add(target.tripId) + "::uuid, " + a.add(target.truckId) +
-            "::uuid, " + a.add(QByteArray::number(target.activityIndex)) + "::integer, " + a.add(textOf(stop, "address")) + ", " +
-            (deadline ? a.add(deadlineText) : a.addNull()) + "::timestamptz, " + a.add(isoUtc(result.arrivalMs)) +
-            "::timestamptz, " + optionalNumber(a, result.marginSeconds) + "::integer, 1, " + at + "::timestamptz, " +
-            a.add(QByteArray::fromStdString(alertDetails.dump())) + "::jsonb, 'active') "
-            "on conflict (trip_id, truck_id, target_activity_index) do update set "
-            "target_address = excluded.target_address, target_deadline_at = excluded.target_deadline_at, "
-            "predicted_arrival_at = excluded.predicted_arrival_at, margin_seconds = excluded.margin_seconds, "
-            "details = excluded.details, status = 'active', resolved_at = null, "
-            "notification_count = case when g.status <> 'active' or g.last_notified_at <= excluded.last_notified_at - interval '" +
-            QByteArray::number(kRenotifySeconds) + " seconds' then g.notification_count + 1 else g.notification_count end, "
-            "last_notified_at = case when g.status <> 'active' or g.last_notified_at <= excluded.last_notified_at - interval '" +
-            QByteArray::number(kRenotifySeconds) + " seconds' then excluded.last_notified_at else g.last_notified_at end "
-            "returning g.last_notified_at = " + at + "::timestamptz",
-            a);
-        if (raised.rows() > 0 && raised.toBool(0, 0)) {
+    if (subject->monitored && result.status == QLatin1String("late")) {
+        if (raiseLateAlert(writing, target, *subject, result, now)) {
             ++stats.alertsRaised;
             notified = true;
         }
@@ -372,18 +515,9 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     }
     writing.commit();
     followed.storing.unlock();
-    // The mail goes once the alert is stored, outside the transaction, when the work order asks
-    // for it; a failed mail leaves the alert as it is.
-    if (notified && trip->settings.value("emailNotification", false) == true) {
-        const QString sender = textOf(trip->settings, "emailSenderUserId");
-        const auto listed = trip->settings.find("notifyEmails");
-        const QStringList recipients = alertMailRecipients(listed != trip->settings.end() ? *listed : Json());
-        const MemberMailTally tally = mailFromMemberGmail(connection, m_services, m_settings.key.get(), m_settings.google,
-            target.companyId, sender, recipients,
-            lateArrivalMail(*trip, textOf(stop, "address"), result.arrivalMs, deadline, zone, result.marginSeconds));
-        stats.emailed += tally.sent;
-        stats.emailFailed += tally.failed;
-    }
+    // The mail goes once the alert is stored, outside the transaction.
+    if (notified)
+        mailLateAlert(connection, m_services, m_settings, target, *subject, result, stats);
 }
 
 void EtaRefresher::refreshFollowed(PgConnection &connection, const EtaTarget &target, EtaRunStats &stats) const
