@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include <algorithm>
 #include <cmath>
 
 namespace quorvane::backend::eta {
@@ -27,13 +26,7 @@ std::optional<Point> pointOf(const Json &pair)
 
 double distanceMeters(Point a, Point b)
 {
-    constexpr double radius = 6371008.8;
-    const double toRad = M_PI / 180.0;
-    const double dLat = (b.lat - a.lat) * toRad;
-    const double dLng = (b.lng - a.lng) * toRad;
-    const double h = std::sin(dLat / 2) * std::sin(dLat / 2)
-        + std::cos(a.lat * toRad) * std::cos(b.lat * toRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
-    return 2 * radius * std::asin(std::min(1.0, std::sqrt(h)));
+    return haversineMeters(GeoPoint{a.lat, a.lng}, GeoPoint{b.lat, b.lng});
 }
 
 std::optional<double> number(const Json &value)
