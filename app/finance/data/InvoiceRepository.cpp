@@ -1,41 +1,27 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceAnswer.h"
-#include "finance/api/FinanceDocumentSearch.h"
 #include "finance/data/InvoiceRepositoryParts.h"
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
-#include "core/backend/BackendErrors.h"
 #include "core/backend/RestQuery.h"
-#include "core/backend/RowsInIdOrder.h"
 #include "core/backend/SharedFlight.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/TimedMap.h"
-#include "core/util/SofiaTime.h"
-#include "documents/api/CompanyDocumentStorage.h"
-#include "domain/catalogue/DomainErrors.h"
 #include "domain/fleet/FleetRows.h"
-#include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceEncryption.h"
-#include "work_orders/api/TripsRepository.h"
-#include "work_orders/api/InvoiceWorkOrders.h"
-#include "core/backend/BackendErrorClassification.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/JsonReader.h"
 
-#include <QDebug>
-#include <QUuid>
-
 #include <algorithm>
 #include <chrono>
-#include <typeinfo>
 
 namespace quorvane {
 
