@@ -1,6 +1,7 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceAnswer.h"
 #include "finance/data/InvoiceRepositoryParts.h"
+#include "finance/data/VehicleHistoryCache.h"
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
@@ -66,20 +67,6 @@ std::optional<QString> signedInUser(BackendClient& client)
 }
 
 } // namespace
-
-// The vehicle history pages by page key, the earliest stored first.
-struct VehicleHistoryCache {
-    struct Entry {
-        VehicleHistoryPage page;
-        Instant storedAt;
-    };
-    InsertionOrderedMap<QString, Entry> pages;
-
-    void prune(const Instant& now)
-    {
-        pruneTimedMap(pages, [](const Entry& e) { return e.storedAt; }, 24, std::chrono::seconds(300), now);
-    }
-};
 
 struct InvoicePageCache {
     struct Entry {
@@ -397,48 +384,6 @@ void InvoiceRepository::invalidateCache()
     m_pages->clear();
     ++m_pageGeneration;
     clearVehicleCostCache();
-}
-
-void InvoiceRepository::clearVehicleCostCache()
-{
-    m_vehicleHistory->pages.eraseIf([](const auto&) { return true; });
-}
-
-QCoro::Task<VehicleHistoryPage> InvoiceRepository::fetchVehicleHistoryPage(VehicleHistoryRequest request)
-{
-    const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    CompanyKeyLoader loader(m_client, m_fields.service());
-    co_await ensureFinanceEncryptionReady(loader);
-    throwIfAccountEnded(alive);
-    m_vehicleHistory->prune(m_client.clock().now());
-    const QString key = vehicleHistoryPageKey(request);
-    if (const auto cached = m_vehicleHistory->pages.find(key); cached != m_vehicleHistory->pages.end())
-        co_return cached->second.page;
-
-    Json arguments = Json::object();
-    arguments["p_truck_id"] = request.truckId.toStdString();
-    arguments["p_category"] = request.category ? Json(request.category->toStdString()) : Json(nullptr);
-    arguments["p_before_at"] = request.before ? Json(request.before->at.toIsoUtc().toStdString()) : Json(nullptr);
-    arguments["p_before_source"] = request.before ? Json(request.before->source.toStdString()) : Json(nullptr);
-    arguments["p_before_id"] = request.before ? Json(request.before->id.toStdString()) : Json(nullptr);
-    arguments["p_limit"] = kVehicleHistoryPageSize;
-    RestQuery call = m_client.rpc(u"fleet_vehicle_history_page"_qs, std::move(arguments));
-    const Json answer = co_await call.execute();
-    throwIfAccountEnded(alive);
-    VehicleHistoryPage page;
-    for (const Json& row : rpcResultRows(answer))
-        page.entries.append(
-            records::fromJson<VehicleHistoryEntry>(m_fields.decryptRecordFieldsNow(row, vehicleHistoryEncryptedFieldSchema())));
-    page.hasMore = page.entries.size() >= kVehicleHistoryPageSize;
-    if (!page.entries.isEmpty()) {
-        const VehicleHistoryEntry& last = page.entries.last();
-        page.next = VehicleHistoryCursor{last.occurredAt,
-            last.source == VehicleMaintenanceHistorySource::maintenanceRecord ? u"maintenance_record"_qs : u"expense_invoice"_qs,
-            last.sourceId};
-    }
-    m_vehicleHistory->pages.insertOrAssign(key, VehicleHistoryCache::Entry{page, m_client.clock().now()});
-    m_vehicleHistory->prune(m_client.clock().now());
-    co_return page;
 }
 
 } // namespace quorvane
