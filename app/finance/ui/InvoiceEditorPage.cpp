@@ -3,20 +3,14 @@
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
-#include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
-#include "core/ui/MaterialIcons.h"
-#include "core/ui/ThemeAccess.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/SofiaTime.h"
 #include "finance/editor/DocumentNumberSuggestions.h"
-#include "finance/editor/InvoiceAttachmentEntries.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorRules.h"
-#include "finance/ui/InvoiceAttachmentsSection.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
-#include "finance/ui/InvoiceEditorPageParts.h"
 #include "finance/ui/InvoiceLineItemRow.h"
 #include "finance/ui/InvoiceLineItemWidgets.h"
 #include "finance/ui/InvoiceTotalsPanel.h"
@@ -24,9 +18,6 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -40,7 +31,6 @@
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
-using namespace invoiceEditorPageParts;
 
 namespace {
 
@@ -85,24 +75,6 @@ private:
     QScrollArea* m_scroll;
     QBoxLayout* m_columns;
     int m_margins;
-};
-
-// The scrim over the whole page while it prepares: the progress card, or the error with Retry.
-class InvoicePreparationOverlay : public QWidget {
-public:
-    explicit InvoicePreparationOverlay(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(u"invoicePreparationOverlay"_s);
-        setAttribute(Qt::WA_NoMousePropagation);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, int(0.26 * 255)));
-    }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
 };
 
 } // namespace
@@ -152,7 +124,7 @@ InvoiceEditorPage::InvoiceEditorPage(
         pageExits().navigationGuards(), pageExits().router(), this);
     outer->addWidget(m_guard);
 
-    m_overlay = new InvoicePreparationOverlay(this);
+    m_overlay = buildPreparationOverlay();
     // The preparation fills the form (company defaults, work-order lines and links): the form is
     // built again once it has ended.
     connect(m_controller.get(), &InvoiceEditorController::stateChanged, this,
@@ -246,14 +218,6 @@ void InvoiceEditorPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     placeOverlay();
-}
-
-void InvoiceEditorPage::placeOverlay()
-{
-    if (!m_overlay)
-        return;
-    m_overlay->setGeometry(rect());
-    m_overlay->raise();
 }
 
 bool InvoiceEditorPage::isClientEmailValid() const
@@ -560,51 +524,6 @@ void InvoiceEditorPage::addFormSections(QScrollArea* scroll, QWidget* sheet, QVB
     sections->addWidget(buildAttachments(sheet));
 }
 
-// The attachments: the invoice's own files and those of its linked work orders.
-QWidget* InvoiceEditorPage::buildAttachments(QWidget* parent)
-{
-    const AppStrings& strings = AppStrings::of(this);
-    const std::optional<Invoice>& saved = m_controller->savedInvoice();
-    QList<InvoiceCustomAttachment> added;
-    if (m_controller->isSaved())
-        added = attachmentFiles().addedAttachments(*saved->id);
-    QHash<QString, QList<TripCustomAttachment>> workOrderFiles;
-    InvoiceAttachmentNotes notes;
-    for (const Trip& trip : m_fields->selectedTrips) {
-        WorkOrderAttachmentsRead read = attachmentFiles().workOrderAttachments(trip.id);
-        notes.loading = notes.loading || read.loading;
-        if (read.error)
-            notes.failures.append(workOrderAttachmentsFailure(trip.tripNumber, *read.error, strings.language()));
-        workOrderFiles.insert(trip.id, std::move(read.files));
-    }
-    InvoiceAttachmentsActions actions;
-    actions.open = [this](const InvoiceAttachmentEntry& entry) {
-        attachmentFiles().openAttachment(entry.fileUrl, entry.storageBucket, entry.storagePath);
-    };
-    actions.confirmDelete = [this](QWidget* context, QString title) {
-        return attachmentFiles().confirmDeleteAttachment(context, std::move(title));
-    };
-    actions.remove = [this](const QString& id) {
-        run("invoiceDeleteAttachment", [this, id]() -> QCoro::Task<void> {
-            QCoro::Task<void> deleting = attachmentFiles().deleteAttachment(*m_controller, id);
-            co_await deleting;
-            QTimer::singleShot(0, this, [this] { rebuildForm(); });
-        });
-    };
-    if (m_controller->isSaved()) {
-        actions.attachFiles = [this] {
-            run("invoiceAddAttachments", [this]() -> QCoro::Task<void> {
-                QCoro::Task<void> adding = attachmentFiles().addAttachments(*m_controller, this);
-                co_await adding;
-                QTimer::singleShot(0, this, [this] { rebuildForm(); });
-            });
-        };
-    }
-    return buildInvoiceAttachmentsSection(
-        invoiceAttachmentEntries(saved, m_fields->selectedTrips, added, strings.language(), workOrderFiles), std::move(actions),
-        parent, notes);
-}
-
 // The actions under the form: cancel, PDF, print, e-mail and save.
 InvoiceEditorActionBar* InvoiceEditorPage::buildActionBar(bool outgoing, QWidget* parent)
 {
@@ -666,50 +585,7 @@ void InvoiceEditorPage::refreshState()
     if (m_guard)
         m_guard->setBusy(m_controller->isBusy());
 
-    // The overlay: progress while preparing, the error with Retry after a failure.
-    const bool preparing = m_controller->isPreparing();
-    m_overlay->setVisible(preparing);
-    if (!preparing)
-        return;
-    delete m_overlay->layout();
-    for (QWidget* old : m_overlay->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete old;
-    auto* centre = new QVBoxLayout(m_overlay);
-    auto* box = pageCard(m_overlay, "invoicePreparationCard");
-    box->setAutoFillBackground(true);
-    box->setMinimumWidth(320);
-    box->setMaximumWidth(560);
-    auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(24, 24, 24, 24);
-    const AppTheme& theme = themeOf(this);
-    if (!m_controller->hasPreparationError()) {
-        auto* progress = new QProgressBar(box);
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setMaximumHeight(6);
-        inner->addWidget(progress);
-        inner->addSpacing(16);
-        QLabel* text = pagePlain(strings(pageTexts::preparing), box, "invoicePreparingText");
-        text->setAlignment(Qt::AlignCenter);
-        inner->addWidget(text);
-    } else {
-        auto* icon = new MaterialIconLabel(materialIcon::error, 32, box);
-        icon->setColor(theme.scheme.error);
-        inner->addWidget(icon, 0, Qt::AlignHCenter);
-        inner->addSpacing(12);
-        QLabel* text = pagePlain(m_controller->preparationError(strings.language()), box, "invoicePreparationError");
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        text->setMaximumWidth(520);
-        inner->addWidget(text);
-        inner->addSpacing(16);
-        auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), strings(commonTexts::retry), box);
-        retry->setObjectName(u"invoicePreparationRetry"_s);
-        connect(retry, &QPushButton::clicked, this, [this] { m_controller->startPreparation(); });
-        inner->addWidget(retry, 0, Qt::AlignHCenter);
-    }
-    centre->addWidget(box, 0, Qt::AlignCenter);
-    placeOverlay();
+    refreshOverlay();
 }
 
 } // namespace quorvane
