@@ -72,7 +72,7 @@ struct Fixture : TransportReportSources {
         ++inFlight;
         mostInFlight = std::max(mostInFlight, inFlight);
         // Under way over a few turns of the loop, so that the estimates started together overlap;
-        // how many do does not hang on the pause's length.
+        // how many run together does not depend on the pause's length.
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         --inFlight;
         co_return QMap<QString, double>{{u"BG"_qs, 1.2}};
