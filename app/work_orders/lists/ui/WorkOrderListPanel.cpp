@@ -1,4 +1,5 @@
 #include "work_orders/lists/ui/WorkOrderListPanel.h"
+#include "work_orders/lists/ui/WorkOrderListPanelParts.h"
 
 #include "core/shell/CommonTexts.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
@@ -121,132 +122,6 @@ const T* valueToShow(const AsyncValue<T>& state, const WorkOrderListQuery& query
         return kept.get();
     return nullptr;
 }
-
-namespace listTexts {
-constexpr TextPair exportFiltered{"Export Filtered Excel", "Експортирай филтрираното в Excel"};
-constexpr TextPair selectOrders{"Select orders", "Избери заявки"};
-constexpr TextPair orders{" orders", " заявки"};
-constexpr TextPair loadMoreOrders{"Load more orders", "Зареди още заявки"};
-constexpr TextPair resetFilters{"Reset Filters", "Нулирай филтри"};
-constexpr TextPair noTrips{"No trips yet", "Все още няма курсове"};
-constexpr TextPair noTripsHint{"Create your first trip to get started", "Създайте първия си курс за да започнете"};
-constexpr TextPair noMatches{"No matching trips", "Няма съвпадащи курсове"};
-constexpr TextPair noMatchesHint{"Try adjusting your search criteria", "Опитайте да промените критериите за търсене"};
-constexpr TextPair invoicingFailed{"The selected work orders could not be prepared for invoicing. Please try again.",
-    "Избраните заявки не можаха да бъдат подготвени за фактуриране. Опитайте отново."};
-} // namespace listTexts
-
-constexpr int detailPanelWidth = 420;
-
-// The empty and no-match views: icon, title and hint centred in the muted colour.
-QWidget* placeholderView(const QString& name, char16_t glyph, const QString& title, const QString& hint, QWidget* parent)
-{
-    const AppTheme& theme = themeOf(parent);
-    auto* view = new QWidget(parent);
-    view->setObjectName(name);
-    auto* column = new QVBoxLayout(view);
-    column->setAlignment(Qt::AlignCenter);
-    auto* icon = plainTextLabel(view);
-    icon->setPixmap(materialIconOf(glyph, theme.scheme.onSurfaceVariant, 64).pixmap(64, 64));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addSpacing(16);
-    auto* heading = new QLabel(title, view);
-    heading->setObjectName(name + u"Title"_s);
-    heading->setTextFormat(Qt::PlainText);
-    QFont font = heading->font();
-    font = scaledBy(font, 1.3);
-    heading->setFont(font);
-    column->addWidget(heading, 0, Qt::AlignHCenter);
-    column->addSpacing(8);
-    auto* hintLabel = new QLabel(hint, view);
-    hintLabel->setObjectName(name + u"Hint"_s);
-    hintLabel->setTextFormat(Qt::PlainText);
-    hintLabel->setWordWrap(true);
-    hintLabel->setAlignment(Qt::AlignCenter);
-    column->addWidget(hintLabel, 0, Qt::AlignHCenter);
-    const QString muted = cssColor(theme.scheme.onSurfaceVariant);
-    heading->setStyleSheet(u"color: %1;"_s.arg(muted));
-    hintLabel->setStyleSheet(u"color: %1;"_s.arg(muted));
-    return view;
-}
-
-// The failed load of the list: error icon, "Error loading trips" in the error colour, the error's
-// text after "Error: ", and "Try Again", which runs `retry`.
-QWidget* listErrorView(const QString& name, const QString& errorText, QWidget* parent, std::function<void()> retry)
-{
-    const AppTheme& theme = themeOf(parent);
-    const AppStrings& strings = AppStrings::of(parent);
-    auto* view = new QWidget(parent);
-    view->setObjectName(name);
-    auto* column = new QVBoxLayout(view);
-    column->setAlignment(Qt::AlignCenter);
-    auto* icon = plainTextLabel(view);
-    icon->setPixmap(materialIconOf(materialIcon::error, theme.scheme.error, 48).pixmap(48, 48));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addSpacing(16);
-    auto* heading = plainTextLabel(strings(commonTexts::errorLoadingTrips), view);
-    heading->setObjectName(u"workOrderListErrorTitle"_s);
-    heading->setFont(theme.font(TextStyleRole::titleLarge));
-    heading->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
-    column->addWidget(heading, 0, Qt::AlignHCenter);
-    column->addSpacing(8);
-    auto* detail = plainTextLabel(strings(commonTexts::errorPrefix) + errorText, view);
-    detail->setObjectName(u"workOrderListErrorDetail"_s);
-    detail->setWordWrap(true);
-    detail->setAlignment(Qt::AlignCenter);
-    // Centred, a wrapped line is given only its shortest width: a long error gets a column.
-    detail->setMinimumWidth(std::min(420, std::max(200, parent->width() - 32)));
-    column->addWidget(detail, 0, Qt::AlignHCenter);
-    column->addSpacing(16);
-    auto* button = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.onPrimary, 18), strings(commonTexts::tryAgain), view);
-    button->setObjectName(u"workOrderListTryAgain"_s);
-    button->setProperty("variant", "filled");
-    QObject::connect(button, &QPushButton::clicked, view, [retry = std::move(retry)] { retry(); });
-    column->addWidget(button, 0, Qt::AlignHCenter);
-    return view;
-}
-
-// Pulling a list down at its top edge, by the shared pull distance, asks for a refresh; the list
-// keeps its rows and shows its reload indicator meanwhile.
-class PullToRefresh final : public QObject {
-public:
-    PullToRefresh(QAbstractScrollArea* area, std::function<void()> refresh)
-        : QObject(area), m_area(area), m_refresh(std::move(refresh))
-    {
-        area->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            const QScrollBar* bar = m_area->verticalScrollBar();
-            if (mouse->button() == Qt::LeftButton && bar->value() <= bar->minimum())
-                m_start = qRound(mouse->globalPosition().y());
-            break;
-        }
-        case QEvent::MouseMove:
-            if (m_start && qRound(static_cast<QMouseEvent*>(event)->globalPosition().y()) - *m_start >= pullToRefreshDistance) {
-                m_start.reset();
-                m_refresh();
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            m_start.reset();
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QAbstractScrollArea* m_area;
-    std::function<void()> m_refresh;
-    std::optional<int> m_start;
-};
 
 } // namespace
 
@@ -681,7 +556,7 @@ void WorkOrderListPanel::invoiceTrips(QList<Trip> trips)
             invoicing->openInvoiceEditorForWorkOrders(context, preparation.drafts);
         } catch (...) {
             if (self)
-                say(AppStrings::of(self)(listTexts::invoicingFailed));
+                say(AppStrings::of(self)(workOrderListTexts::invoicingFailed));
         }
     });
 }
@@ -994,7 +869,7 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
     m_detailState->hide();
     m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
     TripDetailPanelSetup setup = detailSetupFor(*shown);
-    setup.width = detailPanelWidth;
+    setup.width = workOrderListParts::detailPanelWidth;
     // Beside the table the detail offers no e-mail.
     setup.offers.setFlag(TripDetailAction::email, false);
     if (!m_detailPanel) {
@@ -1171,7 +1046,7 @@ void WorkOrderListPanel::connectTable()
         [this](const WorkOrderTableFilters& filters) { m_account.read(workOrderListQueryProvider).setTableFilters(filters); });
     connect(m_table, &WorkOrderDataTable::loadMoreRequested, this, [this] { loadMore(); });
     m_table->setQueryFilters(m_query.table);
-    new PullToRefresh(m_table->table()->view(), [this] { refreshList(); });
+    new workOrderListParts::PullToRefresh(m_table->table()->view(), [this] { refreshList(); });
     startOwnedTask(m_table, u"workOrderTableSettings"_s, [table = m_table->table()] { return table->loadSettings(); });
 }
 
@@ -1203,9 +1078,9 @@ QWidget* WorkOrderListPanel::makeWide()
     translated(refresh, commonTexts::refresh);
     connect(refresh, &QPushButton::clicked, this, &WorkOrderListPanel::refreshList);
     bar->addWidget(refresh);
-    auto* exportButton = new QPushButton(strings(listTexts::exportFiltered), page);
+    auto* exportButton = new QPushButton(strings(workOrderListTexts::exportFiltered), page);
     exportButton->setObjectName(u"workOrderListExport"_s);
-    translated(exportButton, listTexts::exportFiltered);
+    translated(exportButton, workOrderListTexts::exportFiltered);
     connect(exportButton, &QPushButton::clicked, this, [this] { exportWorkOrders(std::nullopt); });
     bar->addWidget(exportButton);
     auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.primary, 18), strings(commonTexts::add), page);
@@ -1263,11 +1138,11 @@ QWidget* WorkOrderListPanel::makeWide()
     // The detail of the opened row stands beside the table.
     auto* body = new QHBoxLayout;
     body->addWidget(m_table, 1);
-    m_wideEmpty = placeholderView(u"workOrderListEmpty"_s, materialIcon::localShipping, strings(listTexts::noTrips), strings(listTexts::noTripsHint), page);
+    m_wideEmpty = workOrderListParts::placeholderView(u"workOrderListEmpty"_s, materialIcon::localShipping, strings(workOrderListTexts::noTrips), strings(workOrderListTexts::noTripsHint), page);
     // Built once with the form: its texts follow the language like the form's other fixed texts
     // (the page is made before it joins the window's language).
-    translated(m_wideEmpty->findChild<QLabel*>(u"workOrderListEmptyTitle"_s), listTexts::noTrips);
-    translated(m_wideEmpty->findChild<QLabel*>(u"workOrderListEmptyHint"_s), listTexts::noTripsHint);
+    translated(m_wideEmpty->findChild<QLabel*>(u"workOrderListEmptyTitle"_s), workOrderListTexts::noTrips);
+    translated(m_wideEmpty->findChild<QLabel*>(u"workOrderListEmptyHint"_s), workOrderListTexts::noTripsHint);
     m_wideEmpty->hide();
     body->addWidget(m_wideEmpty, 1);
     m_wideErrorHost = new QWidget(page);
@@ -1282,7 +1157,7 @@ QWidget* WorkOrderListPanel::makeWide()
     body->addWidget(m_skeleton, 1);
     m_detailHost = new QWidget(page);
     m_detailHost->setObjectName(u"workOrderDetailHost"_s);
-    m_detailHost->setFixedWidth(detailPanelWidth);
+    m_detailHost->setFixedWidth(workOrderListParts::detailPanelWidth);
     auto* detailColumn = new QVBoxLayout(m_detailHost);
     detailColumn->setContentsMargins(0, 0, 0, 0);
     detailColumn->addWidget(busyBar(u"workOrderDetailLoading"_s, m_detailHost));
@@ -1335,16 +1210,16 @@ QWidget* WorkOrderListPanel::makeCompact()
     more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
     menu->setObjectName(u"workOrderListMoreMenu"_s);
-    QAction* select = menu->addAction(strings(listTexts::selectOrders));
+    QAction* select = menu->addAction(strings(workOrderListTexts::selectOrders));
     select->setObjectName(u"moreSelectOrders"_s);
-    translated(select, listTexts::selectOrders);
+    translated(select, workOrderListTexts::selectOrders);
     connect(select, &QAction::triggered, this, [this] {
         m_selectionMode = true;
         redraw();
     });
-    QAction* exportAction = menu->addAction(strings(listTexts::exportFiltered));
+    QAction* exportAction = menu->addAction(strings(workOrderListTexts::exportFiltered));
     exportAction->setObjectName(u"moreExport"_s);
-    translated(exportAction, listTexts::exportFiltered);
+    translated(exportAction, workOrderListTexts::exportFiltered);
     connect(exportAction, &QAction::triggered, this, [this] { exportWorkOrders(m_account.read(workOrderListQueryProvider).query()); });
     QAction* refresh = menu->addAction(strings(commonTexts::refresh));
     refresh->setObjectName(u"moreRefresh"_s);
@@ -1383,7 +1258,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     scroll->setObjectName(u"workOrderCompactList"_s);
     scroll->setWidgetResizable(true);
     m_cardScroll = scroll;
-    new PullToRefresh(scroll, [this] { refreshList(); });
+    new workOrderListParts::PullToRefresh(scroll, [this] { refreshList(); });
     // Pages on by itself near the end; a page already on its way is not asked for again.
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, scroll](int value) {
         if (shouldLoadMoreOnScroll(scroll->verticalScrollBar()->maximum(), value, hasMore(), isLoadingMore()))
@@ -1499,7 +1374,7 @@ void WorkOrderListPanel::redrawWide()
         delete item;
     }
     if (failed)
-        m_wideErrorHost->layout()->addWidget(listErrorView(u"workOrderTableErrorView"_s, failureText(page.error()), m_wideErrorHost,
+        m_wideErrorHost->layout()->addWidget(workOrderListParts::listErrorView(u"workOrderTableErrorView"_s, failureText(page.error()), m_wideErrorHost,
             [self = QPointer(this)] {
                 if (self)
                     self->refreshList();
@@ -1587,7 +1462,7 @@ void WorkOrderListPanel::redrawCompact()
     const WorkOrderPageRecords* value = shownRecords();
     const qsizetype loaded = value ? value->trips.size() : 0;
     const qint64 total = value ? value->totalCount : m_total;
-    m_countButton->setText(QString::number(loaded) + strings(commonTexts::of) + QString::number(total) + strings(listTexts::orders));
+    m_countButton->setText(QString::number(loaded) + strings(commonTexts::of) + QString::number(total) + strings(workOrderListTexts::orders));
     m_countButton->setEnabled(loaded > 0);
 
     while (QLayoutItem* item = m_cards->takeAt(0)) {
@@ -1596,7 +1471,7 @@ void WorkOrderListPanel::redrawCompact()
     }
     QWidget* host = m_cards->parentWidget();
     if (!value && records.hasError()) {
-        QWidget* error = listErrorView(u"workOrderListErrorView"_s, failureText(records.error()), host,
+        QWidget* error = workOrderListParts::listErrorView(u"workOrderListErrorView"_s, failureText(records.error()), host,
             [self = QPointer(this)] {
                 if (self)
                     self->refreshList();
@@ -1641,10 +1516,10 @@ void WorkOrderListPanel::redrawCompact()
         if (value->trips.isEmpty()) {
             const bool filtered = hasActiveWorkOrderFilters(m_query);
             m_cards->addWidget(filtered
-                    ? placeholderView(u"workOrderListNoMatches"_s, materialIcon::searchOff, strings(listTexts::noMatches), strings(listTexts::noMatchesHint), host)
-                    : placeholderView(u"workOrderListEmpty"_s, materialIcon::localShipping, strings(listTexts::noTrips), strings(listTexts::noTripsHint), host));
+                    ? workOrderListParts::placeholderView(u"workOrderListNoMatches"_s, materialIcon::searchOff, strings(workOrderListTexts::noMatches), strings(workOrderListTexts::noMatchesHint), host)
+                    : workOrderListParts::placeholderView(u"workOrderListEmpty"_s, materialIcon::localShipping, strings(workOrderListTexts::noTrips), strings(workOrderListTexts::noTripsHint), host));
             if (filtered) {
-                auto* reset = new QPushButton(materialIconOf(materialIcon::restartAlt, theme.scheme.primary, 18), strings(listTexts::resetFilters), host);
+                auto* reset = new QPushButton(materialIconOf(materialIcon::restartAlt, theme.scheme.primary, 18), strings(workOrderListTexts::resetFilters), host);
                 reset->setObjectName(u"workOrderListResetFilters"_s);
                 connect(reset, &QPushButton::clicked, this, [this] {
                     resetWorkOrderFilters(m_account.read(workOrderSearchFiltersProvider), m_account.read(workOrderListQueryProvider));
@@ -1655,7 +1530,7 @@ void WorkOrderListPanel::redrawCompact()
             if (isLoadingMore()) {
                 m_cards->addWidget(static_cast<QWidget*>(busyBar(u"workOrderListLoadingMore"_s, host)), 0, Qt::AlignCenter);
             } else {
-                auto* more = new QPushButton(strings(listTexts::loadMoreOrders), host);
+                auto* more = new QPushButton(strings(workOrderListTexts::loadMoreOrders), host);
                 more->setObjectName(u"workOrderListLoadMore"_s);
                 more->setFlat(true);
                 connect(more, &QPushButton::clicked, this, &WorkOrderListPanel::loadMore);
