@@ -1,4 +1,5 @@
 #include "people/advances/ui/AdvancesScreen.h"
+#include "people/advances/ui/AdvancesScreenParts.h"
 
 #include "core/backend/BackendErrors.h"
 #include "core/format/DateTimeFormat.h"
@@ -45,52 +46,6 @@
 namespace quorvane {
 namespace {
 
-namespace advancesScreenTexts {
-constexpr TextPair title{"Advances", "Аванси"};
-constexpr TextPair loadFailed{"Could not load advances. Please retry.", "Авансите не могат да бъдат заредени. Опитайте отново."};
-constexpr TextPair turnedOff{"Driver advances are not turned on for this company on the server: its setting "
-                             "\u201cdriver advances enabled\u201d is off. Once it is on, retry.",
-    "Авансите на шофьори не са включени за тази фирма на сървъра: нейната настройка \u201eаванси на шофьори\u201c "
-    "е изключена. След като бъде включена, опитайте отново."};
-constexpr TextPair deducted{"Deducted", "Удържано"};
-constexpr TextPair monthly{"Monthly deductions", "Месечни удръжки"};
-constexpr TextPair monthlyShort{"Deductions", "Удръжки"};
-constexpr TextPair includeAll{"Include repaid and voided advances", "Показвай и изплатените и анулираните аванси"};
-constexpr TextPair includeHint{"Advances with a remaining balance are always shown.", "Авансите с остатък за връщане се показват винаги."};
-constexpr TextPair noMatching{"No matching advances", "Няма съответстващи аванси"};
-constexpr TextPair noneYet{"No advances yet", "Все още няма аванси"};
-constexpr TextPair noneYetHint{"Record a driver advance to plan deductions and track its balance.",
-    "Запишете аванс на шофьор, за да планирате удръжките и да следите остатъка."};
-constexpr TextPair advance{"Advance", "Аванс"};
-constexpr TextPair planned{"Planned duration", "Планиран срок"};
-constexpr TextPair month{" month", " месец"};
-constexpr TextPair months{" months", " месеца"};
-constexpr TextPair carried{"Carried forward", "Прехвърлено"};
-constexpr TextPair stillToDeduct{"Still to deduct", "За удържане"};
-constexpr TextPair carriedOut{"Unpaid amount carried to", "Непогасена сума, прехвърлена към"};
-constexpr TextPair transactionDate{"Transaction date", "Дата на операцията"};
-constexpr TextPair correction{"Correction", "Корекция"};
-constexpr TextPair voidedStatus{"Voided", "Анулиран"};
-constexpr TextPair deductedFor{"Deducted from salary for", "Удържано от заплата за"};
-constexpr TextPair scheduleHistory{"Schedule history", "История на плана"};
-constexpr TextPair scheduleChanged{"Schedule changed", "Променен план"};
-constexpr TextPair previousSchedule{"Previous remaining schedule", "Предишен план за остатъка"};
-constexpr TextPair newSchedule{"New remaining schedule", "Нов план за остатъка"};
-constexpr TextPair nothingDue{"No outstanding deductions for this salary month.", "Няма оставащи удръжки за този месец на заплата."};
-constexpr TextPair deduction{"Deduction", "Удръжка"};
-constexpr TextPair reversal{"Deduction reversed", "Сторнирана удръжка"};
-constexpr TextPair voided{"Advance voided", "Анулиран аванс"};
-constexpr TextPair reverse{"Reverse deduction", "Анулирай удръжката"};
-constexpr TextPair reverseAsk{"Reverse this deduction? The balance will be restored. The original entry will remain in history.",
-    "Да се анулира ли тази удръжка? Остатъкът ще бъде възстановен. Записът ще остане в историята."};
-constexpr TextPair voidAdvance{"Void advance", "Анулирай аванса"};
-constexpr TextPair voidAsk{"Void this advance? It will remain in history. Any deductions must be reversed first.",
-    "Да се анулира ли този аванс? Той ще остане в историята. Първо трябва да анулирате записаните удръжки."};
-constexpr TextPair earlyRepayment{"Record early repayment", "Запиши предсрочно погасяване"};
-constexpr TextPair noTransactions{"No transactions yet.", "Все още няма операции."};
-constexpr TextPair balanceAfter{"Balance after", "Остатък след"};
-} // namespace advancesScreenTexts
-
 // The workspace was refused because the company's advances are off on the server (the gate of this
 // application is open): the screen names that setting rather than a failure to load.
 bool advancesTurnedOff(const std::exception_ptr& error)
@@ -106,71 +61,9 @@ bool advancesTurnedOff(const std::exception_ptr& error)
     }
 }
 
-QDate openSalaryMonth(const AdvanceWorkspace& workspace)
-{
-    return currentSalaryMonth(workspace.today);
-}
-
-QLabel* amountTile(const TextPair& label, qint64 cents, const char* name, QWidget* parent, QBoxLayout* into)
-{
-    const AppStrings& s = AppStrings::of(parent);
-    auto* box = new QVBoxLayout;
-    box->addWidget(plainTextLabel(s(label), parent));
-    QLabel* amount = plainTextLabel(formatEuroCents(cents), QString::fromLatin1(name), parent);
-    QFont semi = themeOf(parent).font(TextStyleRole::titleMedium);
-    semi.setWeight(QFont::DemiBold);
-    amount->setFont(semi);
-    box->addWidget(amount);
-    into->addLayout(box, 1);
-    return amount;
-}
-
-QLabel* mutedLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(text, name, parent);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeOf(parent).scheme.onSurfaceVariant);
-    label->setPalette(palette);
-    return label;
-}
-
-// A titled section whose lines show when its header is pressed; collapsed at first.
-QVBoxLayout* collapsibleSection(const QString& title, const QString& name, QWidget* parent, QBoxLayout* into)
-{
-    auto* header = new QToolButton(parent);
-    header->setObjectName(name);
-    header->setText(title);
-    header->setCheckable(true);
-    header->setAutoRaise(true);
-    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setArrowType(Qt::RightArrow);
-    auto* body = new QWidget(parent);
-    body->setObjectName(name + QStringLiteral("Body"));
-    body->setVisible(false);
-    auto* lines = new QVBoxLayout(body);
-    lines->setContentsMargins(16, 0, 0, 0);
-    QObject::connect(header, &QToolButton::toggled, body, [header, body](bool open) {
-        header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        body->setVisible(open);
-    });
-    into->addWidget(header, 0, Qt::AlignLeft);
-    into->addWidget(body);
-    return lines;
-}
-
 QString struckSuffix(bool struck, const AppStrings& s)
 {
     return struck ? QStringLiteral(" · ") + s(advancesScreenTexts::voidedStatus) : QString();
-}
-
-QLabel* struckLabel(const QString& text, bool struck, const QString& name, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(text, name, parent);
-    QFont font = label->font();
-    font.setStrikeOut(struck);
-    label->setFont(font);
-    return label;
 }
 
 } // namespace
@@ -386,16 +279,16 @@ QWidget* AdvancesScreen::buildWorkspace(const AdvanceWorkspace& workspace, const
     if (m_narrow) {
         auto* block = new QVBoxLayout;
         auto* tile = new QHBoxLayout;
-        amountTile(peopleSharedTexts::remaining, left, "advancesRemaining", header, tile);
+        advancesScreenParts::amountTile(peopleSharedTexts::remaining, left, "advancesRemaining", header, tile);
         block->addLayout(tile);
         block->addWidget(plainTextLabel(s(peopleSharedTexts::advancePaidOut) + QStringLiteral(": ") + formatEuroCents(paid) + QStringLiteral(" · ")
                 + s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(deducted),
             QStringLiteral("advancesSummaryLine"), header));
         summary->addLayout(block);
     } else {
-        amountTile(peopleSharedTexts::advancePaidOut, paid, "advancesPaidOut", header, summary);
-        amountTile(advancesScreenTexts::deducted, deducted, "advancesDeducted", header, summary);
-        amountTile(peopleSharedTexts::remaining, left, "advancesRemaining", header, summary);
+        advancesScreenParts::amountTile(peopleSharedTexts::advancePaidOut, paid, "advancesPaidOut", header, summary);
+        advancesScreenParts::amountTile(advancesScreenTexts::deducted, deducted, "advancesDeducted", header, summary);
+        advancesScreenParts::amountTile(peopleSharedTexts::remaining, left, "advancesRemaining", header, summary);
     }
     if (m_summary) {
         m_summary->hide();
@@ -541,7 +434,7 @@ QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QLi
     auto* tab = new QWidget(parent);
     tab->setObjectName(QStringLiteral("advancesMonthly"));
     auto* column = new QVBoxLayout(tab);
-    const QDate month = m_month.value_or(openSalaryMonth(workspace));
+    const QDate month = m_month.value_or(advancesScreenParts::openSalaryMonth(workspace));
     auto* chooser = new QHBoxLayout;
     const auto step = [&](char16_t icon, int by, const char* name) {
         auto* button = new QToolButton(tab);
@@ -561,9 +454,9 @@ QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QLi
     column->addLayout(chooser);
     column->addWidget(plainTextLabel(s(peopleSharedTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(month)),
         QStringLiteral("advancesPaymentBy"), tab));
-    column->addWidget(mutedLabel(s(peopleSharedTexts::footer), QStringLiteral("advancesSalaryNote"), tab));
+    column->addWidget(advancesScreenParts::mutedLabel(s(peopleSharedTexts::footer), QStringLiteral("advancesSalaryNote"), tab));
 
-    const QDate current = openSalaryMonth(workspace);
+    const QDate current = advancesScreenParts::openSalaryMonth(workspace);
     QSet<QString> shownAdvances;
     QSet<QString> visibleDrivers;
     for (const DriverAdvance& advance : visible) {
@@ -624,17 +517,17 @@ QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QLi
                 carriedIn += each.remainingCents;
         }
         auto* tiles = new QHBoxLayout;
-        amountTile(advancesScreenTexts::stillToDeduct, still, "advancesStillToDeduct", block, tiles);
-        amountTile(advancesScreenTexts::carried, carriedIn, "advancesCarriedIn", block, tiles);
-        amountTile(advancesScreenTexts::deducted, deductedInMonth.value(workerId), "advancesDeductedInMonth", block, tiles);
-        amountTile(peopleSharedTexts::remaining, owed.value(workerId), "advancesDriverRemaining", block, tiles);
+        advancesScreenParts::amountTile(advancesScreenTexts::stillToDeduct, still, "advancesStillToDeduct", block, tiles);
+        advancesScreenParts::amountTile(advancesScreenTexts::carried, carriedIn, "advancesCarriedIn", block, tiles);
+        advancesScreenParts::amountTile(advancesScreenTexts::deducted, deductedInMonth.value(workerId), "advancesDeductedInMonth", block, tiles);
+        advancesScreenParts::amountTile(peopleSharedTexts::remaining, owed.value(workerId), "advancesDriverRemaining", block, tiles);
         lines->addLayout(tiles);
         if (carriedOut.value(workerId) > 0)
             lines->addWidget(plainTextLabel(s(advancesScreenTexts::carriedOut) + u' ' + formatSalaryMonth(current, s.language())
                     + QStringLiteral(": ") + formatEuroCents(carriedOut.value(workerId)),
                 QStringLiteral("advancesCarriedOut"), block));
         if (!rows.isEmpty()) {
-            QVBoxLayout* from = collapsibleSection(s(peopleSharedTexts::deductFrom), QStringLiteral("advancesDeductFrom"), block, lines);
+            QVBoxLayout* from = advancesScreenParts::collapsibleSection(s(peopleSharedTexts::deductFrom), QStringLiteral("advancesDeductFrom"), block, lines);
             for (const DueInstallment& each : rows) {
                 QString text = advanceReference(each.advance) + QStringLiteral(" · ") + formatSalaryMonth(each.installment.salaryMonth, s.language())
                     + QStringLiteral(" · ") + formatEuroCents(each.remainingCents);
@@ -653,7 +546,7 @@ QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QLi
         }
         column->addWidget(block);
     }
-    column->addWidget(mutedLabel(s(peopleSharedTexts::confirmHere), QStringLiteral("advancesConfirmNote"), tab));
+    column->addWidget(advancesScreenParts::mutedLabel(s(peopleSharedTexts::confirmHere), QStringLiteral("advancesConfirmNote"), tab));
     column->addStretch(1);
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("advancesMonthlyScroll"));
@@ -737,13 +630,13 @@ QWidget* AdvancesScreen::historyTab(const AdvanceWorkspace& workspace, const QLi
             if (correction(row))
                 lines->addWidget(plainTextLabel(s(advancesScreenTexts::correction), card));
             if (row.deduction) {
-                lines->addWidget(struckLabel(s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(row.deductedCents), struck,
+                lines->addWidget(advancesScreenParts::struckLabel(s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(row.deductedCents), struck,
                     QStringLiteral("advancesHistoryAmount"), card));
                 lines->addWidget(plainTextLabel(s(advancesScreenTexts::deductedFor) + QStringLiteral(": ")
                         + formatSalaryMonth(row.deduction->salaryMonth, s.language()),
                     card));
             } else {
-                lines->addWidget(struckLabel(s(peopleSharedTexts::advancePaidOut) + QStringLiteral(": ") + formatEuroCents(row.paidOutCents), struck,
+                lines->addWidget(advancesScreenParts::struckLabel(s(peopleSharedTexts::advancePaidOut) + QStringLiteral(": ") + formatEuroCents(row.paidOutCents), struck,
                     QStringLiteral("advancesHistoryAmount"), card));
             }
             lines->addWidget(plainTextLabel(s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(row.balanceAfterCents), card));
@@ -824,7 +717,7 @@ void AdvancesScreen::openDeduction(const QString& workerId)
     if (!loaded.hasValue() || m_busy)
         return;
     const AdvanceWorkspace& workspace = loaded.value();
-    const QDate month = m_month.value_or(openSalaryMonth(workspace));
+    const QDate month = m_month.value_or(advancesScreenParts::openSalaryMonth(workspace));
     const QList<DueInstallment> open = dueInstallments(workspace, month, workerId);
     if (open.isEmpty())
         return;
@@ -853,7 +746,7 @@ void AdvancesScreen::openEarlyRepayment(const DriverAdvance& advance)
     std::sort(open.begin(), open.end(),
         [](const DueInstallment& a, const DueInstallment& b) { return a.installment.salaryMonth < b.installment.salaryMonth; });
     const QDate payoutMonth(advance.issuedOn.year(), advance.issuedOn.month(), 1);
-    const QDate month = std::max(openSalaryMonth(workspace), payoutMonth);
+    const QDate month = std::max(advancesScreenParts::openSalaryMonth(workspace), payoutMonth);
     auto* dialog = new RecordDeductionDialog(account, advance.workerId, m_names.value(advance.workerId, advanceReference(advance)),
         open, month, workspace.today, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -897,7 +790,7 @@ void detailHeading(const AdvanceDetailBody& detail, const TextPair& text)
 
 QLabel* detailSmall(const AdvanceDetailBody& detail, const QString& text, const QString& name)
 {
-    QLabel* label = mutedLabel(text, name, detail.middle);
+    QLabel* label = advancesScreenParts::mutedLabel(text, name, detail.middle);
     label->setFont(detail.theme.font(TextStyleRole::bodySmall));
     return label;
 }
@@ -943,7 +836,7 @@ void addAdvanceTransactions(const AdvanceDetailBody& detail, const AdvanceWorksp
         body->addWidget(plainTextLabel(s(advancesScreenTexts::noTransactions), QStringLiteral("advanceDetailNoTransactions"), middle));
     for (const AdvanceHistoryRow& row : transactions) {
         const bool struck = row.kind == AdvanceHistoryKind::deduction && isStruckHistoryRow(row);
-        body->addWidget(struckLabel(formatDateOrDash(row.date) + QStringLiteral(" · ") + formatEuroCents(row.deductedCents) + u'\n'
+        body->addWidget(advancesScreenParts::struckLabel(formatDateOrDash(row.date) + QStringLiteral(" · ") + formatEuroCents(row.deductedCents) + u'\n'
                 + s(advancesScreenTexts::deductedFor) + QStringLiteral(": ") + formatSalaryMonth(row.deduction->salaryMonth, s.language())
                 + struckSuffix(struck, s),
             struck, QStringLiteral("advanceDetailTransaction"), middle));
@@ -962,7 +855,7 @@ void addAdvanceScheduleHistory(const AdvanceDetailBody& detail, const AdvanceWor
         if (event.advanceId == advance.id)
             events << event;
     if (!events.isEmpty()) {
-        QVBoxLayout* changes = collapsibleSection(s(advancesScreenTexts::scheduleHistory), QStringLiteral("advanceDetailScheduleHistory"), middle, body);
+        QVBoxLayout* changes = advancesScreenParts::collapsibleSection(s(advancesScreenTexts::scheduleHistory), QStringLiteral("advanceDetailScheduleHistory"), middle, body);
         const auto entries = [&](const TextPair& label, const QList<ScheduleEntry>& entries) {
             if (entries.isEmpty())
                 return;
@@ -1032,9 +925,9 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
     if (advance.voidedAt)
         body->addWidget(plainTextLabel(s(advancesScreenTexts::voidedStatus), QStringLiteral("advanceDetailVoided"), middle));
     auto* tiles = new QHBoxLayout;
-    amountTile(peopleSharedTexts::advancePaidOut, advance.amountCents, "advanceDetailPaidOut", middle, tiles);
-    amountTile(advancesScreenTexts::deducted, deducted, "advanceDetailDeducted", middle, tiles);
-    amountTile(peopleSharedTexts::remaining, balance, "advanceDetailRemaining", middle, tiles);
+    advancesScreenParts::amountTile(peopleSharedTexts::advancePaidOut, advance.amountCents, "advanceDetailPaidOut", middle, tiles);
+    advancesScreenParts::amountTile(advancesScreenTexts::deducted, deducted, "advanceDetailDeducted", middle, tiles);
+    advancesScreenParts::amountTile(peopleSharedTexts::remaining, balance, "advanceDetailRemaining", middle, tiles);
     body->addLayout(tiles);
     if (advance.note && !advance.note->isEmpty()) {
         QLabel* note = plainTextLabel(*advance.note, QStringLiteral("advanceDetailNote"), middle);
