@@ -6,7 +6,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace quorvane {
 
@@ -123,71 +126,75 @@ QuadCandidate openingSweepCandidate(const cv::Mat& mask, const QuadScorer& score
     return {};
 }
 
-QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
-{
-    // Step 1: the working image.
-    if (encodedImage.isEmpty())
-        return {};
-    cv::Mat image = decodeScanImageColour(encodedImage);
-    if (image.empty())
-        return {};
-    const int longer = std::max(image.cols, image.rows);
-    if (longer > kWorkingLongerSide) {
-        const double s = double(kWorkingLongerSide) / longer;
-        cv::Mat reduced;
-        cv::resize(image, reduced, cv::Size(std::max(1, int(std::lround(image.cols * s))), std::max(1, int(std::lround(image.rows * s)))), 0, 0,
-            cv::INTER_AREA);
-        image = reduced;
+namespace {
+
+// The photo at its working size with what every step of the search reads of it, the candidates
+// found so far and the one that currently stands. The steps run in the order detectDocumentQuad
+// calls them; each reads what the ones before it left.
+struct QuadSearch {
+    explicit QuadSearch(cv::Mat working)
+        : image(std::move(working)), W(image.cols), H(image.rows), plainScorer(scorer(0.97))
+    {
+        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+        cv::GaussianBlur(grey, blurred, cv::Size(5, 5), 0);
     }
-    const int W = image.cols;
-    const int H = image.rows;
-    const auto parallel = [H, W](const DocumentQuad& q) { return hasParallelOppositeEdges(q, H, W); };
-    const auto scorer = [H, W](double maxArea) {
-        return QuadScorer([H, W, maxArea](const CvContours& contours, int margin) { return scoreContourQuads(contours, H, W, margin, maxArea); });
-    };
-    const QuadScorer plainScorer = scorer(0.97);
 
-    cv::Mat grey;
-    cv::Mat blurred;
-    cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-    cv::GaussianBlur(grey, blurred, cv::Size(5, 5), 0);
+    bool parallel(const DocumentQuad& q) const { return hasParallelOppositeEdges(q, H, W); }
 
-    // Step 2: the sheet's edges.
-    QuadCandidate edge;
+    QuadScorer scorer(double maxArea) const
+    {
+        return QuadScorer([H = H, W = W, maxArea](const CvContours& contours, int margin) {
+            return scoreContourQuads(contours, H, W, margin, maxArea);
+        });
+    }
+
+    void replace(const QuadCandidate& by)
+    {
+        current = by;
+        colourChosen = false;
+    }
+
+    // The sheet's edges.
+    void findEdgeCandidate()
     {
         cv::Mat edges;
         cv::Canny(blurred, edges, 55, 165, 3, true);
         edge = scoreContourQuads(outerContours(closedMask(edges, 7)), H, W);
     }
 
-    // Step 3: bright paper against a darker surface, with Otsu's level.
-    cv::Mat otsuMask;
-    const double level = cv::threshold(blurred, otsuMask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const double white = double(cv::countNonZero(otsuMask)) / (double(W) * H);
-    QuadCandidate winner = edge;
-    bool disagree = false;
-    std::optional<DocumentQuad> otsuPreferred;
-    if (white >= 0.12 && white <= 0.95) {
-        const QuadCandidate bright = scoreContourQuads(outerContours(closedMask(otsuMask, 15)), H, W);
-        disagree = edge.quad && bright.quad && quadsDiffer(*edge.quad, *bright.quad, H, W);
-        if (!bright.quad || hugsImageFrame(*bright.quad, H, W)) {
-            winner = edge;
-        } else if (!edge.quad || bright.score > edge.score) {
-            winner = bright;
-            otsuPreferred = bright.quad;
+    // Bright paper against a darker surface, with Otsu's level.
+    void findOtsuCandidate()
+    {
+        level = cv::threshold(blurred, otsuMask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+        const double white = double(cv::countNonZero(otsuMask)) / (double(W) * H);
+        winner = edge;
+        if (white >= 0.12 && white <= 0.95) {
+            const QuadCandidate bright = scoreContourQuads(outerContours(closedMask(otsuMask, 15)), H, W);
+            disagree = edge.quad && bright.quad && quadsDiffer(*edge.quad, *bright.quad, H, W);
+            if (!bright.quad || hugsImageFrame(*bright.quad, H, W)) {
+                winner = edge;
+            } else if (!edge.quad || bright.score > edge.score) {
+                winner = bright;
+                otsuPreferred = bright.quad;
+            }
         }
     }
 
-    // Step 4: paper by its colour.
-    const QuadCandidate colour = colourCandidateSearch(image, scorer(1.0), [&](const DocumentQuad& q) { return borderSidesLookBright(q, blurred, level); });
-    const bool colourExtends = colour.quad && winner.quad && colour.score < winner.score && extendsAtCorners(*colour.quad, H, W, *winner.quad, true);
-    const bool skewed = !colour.quad && winner.quad && !parallel(*winner.quad);
-    const std::optional<DocumentQuad> reference = (colourExtends || skewed || !edge.quad) ? winner.quad : edge.quad;
+    // Paper by its colour.
+    void findColourCandidate()
+    {
+        colour = colourCandidateSearch(image, scorer(1.0), [&](const DocumentQuad& q) { return borderSidesLookBright(q, blurred, level); });
+        colourExtends = colour.quad && winner.quad && colour.score < winner.score && extendsAtCorners(*colour.quad, H, W, *winner.quad, true);
+        skewed = !colour.quad && winner.quad && !parallel(*winner.quad);
+        reference = (colourExtends || skewed || !edge.quad) ? winner.quad : edge.quad;
+    }
 
-    // Step 5: fixed levels above Otsu's, when nothing better is at hand.
-    QuadCandidate current = winner;
-    bool sweepTaken = false;
-    if (!((colour.quad && !colourExtends) || disagree || !reference)) {
+    // Fixed levels above Otsu's, when nothing better is at hand.
+    void sweepFixedLevels()
+    {
+        current = winner;
+        if ((colour.quad && !colourExtends) || disagree || !reference)
+            return;
         const QuadScorer shapeScorer = [&](const CvContours& contours, int margin) {
             QuadCandidate r = plainScorer(contours, margin);
             if (skewed && !(r.quad && isBetterShapedCut(*reference, *r.quad, H, W)))
@@ -211,24 +218,25 @@ QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
         }
     }
 
-    // Step 6: the colour candidate where it is sound and covers the current one.
-    bool colourChosen = false;
-    if (colour.quad && !colourExtends && colour.score >= kAcceptedScore && parallel(*colour.quad)) {
-        if (!current.quad
-            || (quadContainsQuad(*colour.quad, *current.quad, H, W)
-                && (quadArea(*colour.quad) > quadArea(*current.quad) + 0.02 || colour.score > current.score))) {
-            current = colour;
-            disagree = false;
-            colourChosen = true;
+    // The colour candidate where it is sound and covers the current one.
+    void preferSoundColour()
+    {
+        if (colour.quad && !colourExtends && colour.score >= kAcceptedScore && parallel(*colour.quad)) {
+            if (!current.quad
+                || (quadContainsQuad(*colour.quad, *current.quad, H, W)
+                    && (quadArea(*colour.quad) > quadArea(*current.quad) + 0.02 || colour.score > current.score))) {
+                current = colour;
+                disagree = false;
+                colourChosen = true;
+            }
         }
     }
-    const auto replace = [&](const QuadCandidate& by) {
-        current = by;
-        colourChosen = false;
-    };
 
-    // Step 7: a sheet on a warm-hued surface, running off the bottom or touching the top.
-    if (!disagree && current.quad) {
+    // A sheet on a warm-hued surface, running off the bottom or touching the top.
+    void mendOnWarmSurface()
+    {
+        if (disagree || !current.quad)
+            return;
         const DocumentQuad q = *current.quad;
         const bool offBottom = q.topLeft.y > 0.06 && q.topRight.y > 0.06 && q.bottomLeft.y > 0.95 && q.bottomRight.y > 0.95;
         const bool atTop = q.topLeft.y < 0.06 && q.topRight.y < 0.06;
@@ -245,8 +253,11 @@ QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
         }
     }
 
-    // Step 8: a quad touching the top whose real top edge lies lower.
-    if (!disagree && current.quad && current.quad->topLeft.y < 0.06 && current.quad->topRight.y < 0.06) {
+    // A quad touching the top whose real top edge lies lower.
+    void lowerTopEdge()
+    {
+        if (disagree || !current.quad || !(current.quad->topLeft.y < 0.06 && current.quad->topRight.y < 0.06))
+            return;
         const DocumentQuad q = *current.quad;
         const double lower = 0.035 * std::max(W, H);
         for (const auto& [noWarm, offSides] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
@@ -265,8 +276,11 @@ QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
         }
     }
 
-    // Step 9: a full-width sheet whose top is joined to something bright: openings cut it free.
-    if (!disagree && current.quad && spansWidthWithTopLower(*current.quad) && !darkBandAboveTop(grey, image, *current.quad)) {
+    // A full-width sheet whose top is joined to something bright: openings cut it free.
+    void cutTopFreeByOpenings()
+    {
+        if (disagree || !current.quad || !spansWidthWithTopLower(*current.quad) || darkBandAboveTop(grey, image, *current.quad))
+            return;
         const DocumentQuad q = *current.quad;
         const double currentScore = current.score;
         const QuadCandidate opened = openingSweepCandidate(otsuMask, plainScorer, [&](const DocumentQuad& c, double score) {
@@ -276,82 +290,88 @@ QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
             replace(opened);
     }
 
-    // Step 10: what the adaptive threshold may still mend.
-    const bool isParallel = current.quad && parallel(*current.quad);
-    const bool pulledIn = isParallel && cornerPulledIn(*current.quad, H, W);
-    const bool topGap = isParallel && spansWidthWithTopLower(*current.quad) && !darkBandAboveTop(grey, image, *current.quad);
-    bool colourHigher = false;
-    if (!sweepTaken)
-        colourHigher = colourExtends || (current.quad && colour.quad && colourReachesHigher(*colour.quad, H, W, *current.quad));
-    bool topGapRescued = false;
-    bool pulledInRescued = false;
+    // What the adaptive threshold may still mend.
+    void weighAdaptiveMends()
+    {
+        isParallel = current.quad && parallel(*current.quad);
+        pulledIn = isParallel && cornerPulledIn(*current.quad, H, W);
+        topGap = isParallel && spansWidthWithTopLower(*current.quad) && !darkBandAboveTop(grey, image, *current.quad);
+        if (!sweepTaken)
+            colourHigher = colourExtends || (current.quad && colour.quad && colourReachesHigher(*colour.quad, H, W, *current.quad));
+    }
 
-    // Step 11: the adaptive candidate.
-    if (!(isParallel && !pulledIn && !topGap && !colourHigher)) {
+    // The adaptive candidate.
+    void tryAdaptiveCandidate()
+    {
+        if (isParallel && !pulledIn && !topGap && !colourHigher)
+            return;
         const int blockSize = std::max(int(std::lround(std::max(W, H) * 0.3)) | 1, 51);
         cv::Mat adaptive;
         cv::adaptiveThreshold(blurred, adaptive, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, blockSize, 5);
         const double f = double(cv::countNonZero(adaptive)) / (double(W) * H);
-        if (f >= 0.12 && f <= 0.95) {
-            const int pad = colourHigher ? 30 : 0;
-            if (colourHigher)
-                adaptive = paddedMask(adaptive, pad);
-            const CvContours contours = outerContours(closedMask(adaptive, 15));
-            adaptive.release();
-            const QuadCandidate d = scoreContourQuads(contours, H, W, pad);
-            std::optional<DocumentQuad> refined;
-            if (disagree && d.quad)
-                refined = refineToContour(*d.quad, contours, image, pad, true, true);
-            const bool edgeRescue = disagree && edge.quad && refined && touchesSideBorder(*refined) && quadsRoughlyAgree(*edge.quad, *d.quad, H, W)
-                && quadContainsQuad(*refined, *edge.quad, H, W)
-                && sidesSeparatePaperFromBackground(image, *refined, {.level = level, .nearBorder = true});
-            const bool widthRescue = colourHigher && !disagree && d.quad && current.quad && fullWidthCandidateOk(*d.quad, blurred, *current.quad, image, level);
-            std::optional<DocumentQuad> merged;
-            if (colourHigher && d.quad && colour.quad && current.quad)
-                merged = mergeCornerExtension(*d.quad, *colour.quad, H, W, *current.quad);
-            std::optional<DocumentQuad> q;
-            if (edgeRescue)
-                q = refined;
-            else if (widthRescue)
-                q = refineToContour(*d.quad, contours, image, pad, true);
-            else if (merged)
-                q = merged;
-            else
-                q = d.quad;
-            bool replaces = q && d.score >= kAcceptedScore && !hugsImageFrame(*q, H, W) && parallel(*q);
-            if (replaces && !edgeRescue && !widthRescue && isParallel)
-                replaces = (topGap && extendsToImageTop(*q, H, W, *current.quad)) || extendsAtCorners(*q, H, W, *current.quad);
-            if (replaces)
-                replaces = edgeRescue || widthRescue || merged || !current.quad || d.score > current.score;
-            if (replaces) {
-                DocumentQuad placed = *q;
-                if (topGap) {
-                    placed.topLeft.y = 0;
-                    placed.topRight.y = 0;
-                }
-                if (edgeRescue || widthRescue || merged)
-                    sweepTaken = true;
-                topGapRescued = topGap;
-                pulledInRescued = pulledIn;
-                if (edgeRescue)
-                    disagree = false;
-                replace({d.score, placed});
+        if (!(f >= 0.12 && f <= 0.95))
+            return;
+        const int pad = colourHigher ? 30 : 0;
+        if (colourHigher)
+            adaptive = paddedMask(adaptive, pad);
+        const CvContours contours = outerContours(closedMask(adaptive, 15));
+        adaptive.release();
+        const QuadCandidate d = scoreContourQuads(contours, H, W, pad);
+        std::optional<DocumentQuad> refined;
+        if (disagree && d.quad)
+            refined = refineToContour(*d.quad, contours, image, pad, true, true);
+        const bool edgeRescue = disagree && edge.quad && refined && touchesSideBorder(*refined) && quadsRoughlyAgree(*edge.quad, *d.quad, H, W)
+            && quadContainsQuad(*refined, *edge.quad, H, W)
+            && sidesSeparatePaperFromBackground(image, *refined, {.level = level, .nearBorder = true});
+        const bool widthRescue = colourHigher && !disagree && d.quad && current.quad && fullWidthCandidateOk(*d.quad, blurred, *current.quad, image, level);
+        std::optional<DocumentQuad> merged;
+        if (colourHigher && d.quad && colour.quad && current.quad)
+            merged = mergeCornerExtension(*d.quad, *colour.quad, H, W, *current.quad);
+        std::optional<DocumentQuad> q;
+        if (edgeRescue)
+            q = refined;
+        else if (widthRescue)
+            q = refineToContour(*d.quad, contours, image, pad, true);
+        else if (merged)
+            q = merged;
+        else
+            q = d.quad;
+        bool replaces = q && d.score >= kAcceptedScore && !hugsImageFrame(*q, H, W) && parallel(*q);
+        if (replaces && !edgeRescue && !widthRescue && isParallel)
+            replaces = (topGap && extendsToImageTop(*q, H, W, *current.quad)) || extendsAtCorners(*q, H, W, *current.quad);
+        if (replaces)
+            replaces = edgeRescue || widthRescue || merged || !current.quad || d.score > current.score;
+        if (replaces) {
+            DocumentQuad placed = *q;
+            if (topGap) {
+                placed.topLeft.y = 0;
+                placed.topRight.y = 0;
             }
+            if (edgeRescue || widthRescue || merged)
+                sweepTaken = true;
+            topGapRescued = topGap;
+            pulledInRescued = pulledIn;
+            if (edgeRescue)
+                disagree = false;
+            replace({d.score, placed});
         }
     }
 
-    // Step 12: acceptance, else the value-floor sweep as the last resort.
-    const bool unacceptable = !current.quad || disagree || (colourHigher && !sweepTaken) || (pulledIn && !pulledInRescued)
-        || (topGap && !topGapRescued) || !parallel(*current.quad) || current.score < kAcceptedScore;
-    const auto clearOfBorder = [](const DocumentQuad& q) {
-        for (const NormalizedPoint& p : quadCorners(q)) {
-            if (!cornerClearOfBorder(p))
-                return false;
-        }
-        return true;
-    };
-    const bool otsuFloating = !unacceptable && !edge.quad && !colour.quad && otsuPreferred && *otsuPreferred == *current.quad && clearOfBorder(*current.quad);
-    if (unacceptable || otsuFloating) {
+    // Acceptance, else the value-floor sweep as the last resort: the result when the search ends here.
+    std::optional<QuadDetectionResult> acceptOrLastResort() const
+    {
+        const bool unacceptable = !current.quad || disagree || (colourHigher && !sweepTaken) || (pulledIn && !pulledInRescued)
+            || (topGap && !topGapRescued) || !parallel(*current.quad) || current.score < kAcceptedScore;
+        const auto clearOfBorder = [](const DocumentQuad& q) {
+            for (const NormalizedPoint& p : quadCorners(q)) {
+                if (!cornerClearOfBorder(p))
+                    return false;
+            }
+            return true;
+        };
+        const bool otsuFloating = !unacceptable && !edge.quad && !colour.quad && otsuPreferred && *otsuPreferred == *current.quad && clearOfBorder(*current.quad);
+        if (!unacceptable && !otsuFloating)
+            return std::nullopt;
         const auto finalVerifier = [&](const DocumentQuad& c) {
             if (!parallel(c))
                 return false;
@@ -365,25 +385,103 @@ QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
         };
         const QuadCandidate last = valueFloorSweep(image, plainScorer, finalVerifier, level);
         if (last.quad && last.score >= kAcceptedScore)
-            return {*last.quad, last.score, true};
+            return QuadDetectionResult{*last.quad, last.score, true};
         if (unacceptable)
-            return {DocumentQuad{}, current.score, false};
+            return QuadDetectionResult{DocumentQuad{}, current.score, false};
+        return std::nullopt;
     }
 
-    // Step 13: a colour quad running corner to corner is a sheet on a warm surface seen at a slant.
-    if (colourChosen && current.quad && colour.quad && *current.quad == *colour.quad && isDiagonalColourQuad(*current.quad)) {
+    // A colour quad running corner to corner is a sheet on a warm surface seen at a slant: the
+    // result when the chosen quad is one.
+    std::optional<QuadDetectionResult> slantedOnWarmSurface() const
+    {
+        if (!(colourChosen && current.quad && colour.quad && *current.quad == *colour.quad && isDiagonalColourQuad(*current.quad)))
+            return std::nullopt;
         const DocumentQuad k = *current.quad;
         const QuadCandidate diagonal = warmSaturationSweep(image, plainScorer, [&](const DocumentQuad& c) {
             return clearOfSideBorders(c) && quadArea(c) >= 0.7 * quadArea(k) && quadArea(c) < quadArea(k) - 0.02 && parallel(c)
                 && sidesSeparatePaperFromBackground(image, c, {.level = level, .nearBorderStrict = true});
         });
         if (diagonal.quad && diagonal.score >= kAcceptedScore)
-            return {*diagonal.quad, diagonal.score, true};
-        return {DocumentQuad{}, current.score, false};
+            return QuadDetectionResult{*diagonal.quad, diagonal.score, true};
+        return QuadDetectionResult{DocumentQuad{}, current.score, false};
     }
 
-    // Step 14.
-    return {*current.quad, current.score, true};
+    // The photo at working size, its grey and blurred readings.
+    cv::Mat image;
+    int W;
+    int H;
+    QuadScorer plainScorer;
+    cv::Mat grey;
+    cv::Mat blurred;
+
+    // The edge and Otsu candidates, and which of them stands.
+    QuadCandidate edge;
+    cv::Mat otsuMask;
+    double level = 0;
+    QuadCandidate winner;
+    bool disagree = false;
+    std::optional<DocumentQuad> otsuPreferred;
+
+    // The colour candidate and the quad the fixed levels are measured against.
+    QuadCandidate colour;
+    bool colourExtends = false;
+    bool skewed = false;
+    std::optional<DocumentQuad> reference;
+
+    // The quad that currently stands and how it came to.
+    QuadCandidate current;
+    bool sweepTaken = false;
+    bool colourChosen = false;
+
+    // What the adaptive threshold is to mend, and what it mended.
+    bool isParallel = false;
+    bool pulledIn = false;
+    bool topGap = false;
+    bool colourHigher = false;
+    bool topGapRescued = false;
+    bool pulledInRescued = false;
+};
+
+// The decoded photo with its longer side at most the working size.
+cv::Mat atWorkingSize(cv::Mat image)
+{
+    const int longer = std::max(image.cols, image.rows);
+    if (longer > kWorkingLongerSide) {
+        const double s = double(kWorkingLongerSide) / longer;
+        cv::Mat reduced;
+        cv::resize(image, reduced, cv::Size(std::max(1, int(std::lround(image.cols * s))), std::max(1, int(std::lround(image.rows * s)))), 0, 0,
+            cv::INTER_AREA);
+        image = reduced;
+    }
+    return image;
+}
+
+} // namespace
+
+QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
+{
+    if (encodedImage.isEmpty())
+        return {};
+    cv::Mat image = decodeScanImageColour(encodedImage);
+    if (image.empty())
+        return {};
+    QuadSearch search(atWorkingSize(std::move(image)));
+    search.findEdgeCandidate();
+    search.findOtsuCandidate();
+    search.findColourCandidate();
+    search.sweepFixedLevels();
+    search.preferSoundColour();
+    search.mendOnWarmSurface();
+    search.lowerTopEdge();
+    search.cutTopFreeByOpenings();
+    search.weighAdaptiveMends();
+    search.tryAdaptiveCandidate();
+    if (const std::optional<QuadDetectionResult> ended = search.acceptOrLastResort())
+        return *ended;
+    if (const std::optional<QuadDetectionResult> ended = search.slantedOnWarmSurface())
+        return *ended;
+    return {*search.current.quad, search.current.score, true};
 }
 
 } // namespace quorvane

@@ -195,7 +195,10 @@ EurowagPdfText extractPdfText(const NamedFileBytes& file)
     return result;
 }
 
-EurowagImportDraft parseEurowagCover(const QList<EurowagSourceText>& texts, const QList<NamedFileBytes>& documents)
+namespace {
+
+// The one text that carries the cover marker.
+qsizetype coverSheetIndex(const QList<EurowagSourceText>& texts)
 {
     if (texts.isEmpty())
         refusePackage(u"Select a Eurowag cover sheet and its documents."_s);
@@ -209,17 +212,20 @@ EurowagImportDraft parseEurowagCover(const QList<EurowagSourceText>& texts, cons
     }
     if (coverIndex < 0)
         refusePackage(u"Exactly one supported Eurowag cover sheet is required."_s);
-    const QString& coverText = texts[coverIndex].text;
-    const QStringList coverLines = splitSourceLines(coverText);
+    return coverIndex;
+}
 
-    EurowagImportDraft draft;
-    draft.coverReference = coverFieldValue(coverLines, u"PAYMENT REFERENCE"_s, documentNumberPattern());
-    draft.issueDate = coverFieldDate(coverLines, u"DATE OF ISSUE"_s);
-    draft.dueDate = coverFieldDate(coverLines, u"DUE DATE"_s);
+// The cover sheet's document rows by document number, in the order the sheet lists them.
+struct CoverRows {
+    QHash<QString, CoverRow> byDocument;
+    QStringList order;
+};
 
+// Each document row of the cover becomes a statement of the draft.
+CoverRows readCoverRows(const QStringList& coverLines, EurowagImportDraft& draft)
+{
     static const QRegularExpression rowPattern = ecmaRegex(u"^((?:[A-Z]{2})?\\d{10,})\\s+([A-Z]{2})\\s+"_s);
-    QHash<QString, CoverRow> rows;
-    QStringList rowOrder;
+    CoverRows rows;
     for (const QString& line : coverLines) {
         const QRegularExpressionMatch row = rowPattern.match(line);
         if (!row.hasMatch())
@@ -231,15 +237,20 @@ EurowagImportDraft parseEurowagCover(const QList<EurowagSourceText>& texts, cons
             refusePackage(u"Unsupported cover currency or document row."_s);
         const EurowagStatementSummary statement{row.captured(1), parseSourceCents(amounts[0]),
             parseSourceCents(amounts[1]), parseSourceCents(amounts[2])};
-        if (rows.contains(statement.document))
+        if (rows.byDocument.contains(statement.document))
             refusePackage(u"Duplicate document "_s + statement.document + u" in the cover sheet."_s);
-        rows.insert(statement.document, {row.captured(2), statement.invoicedCents});
-        rowOrder << statement.document;
+        rows.byDocument.insert(statement.document, {row.captured(2), statement.invoicedCents});
+        rows.order << statement.document;
         draft.statements << statement;
     }
-    if (rows.isEmpty())
+    if (rows.byDocument.isEmpty())
         refusePackage(u"No supported document rows were found on the cover sheet."_s);
+    return rows;
+}
 
+// The cover's one total line equals what its rows leave to pay.
+void checkCoverTotal(const QStringList& coverLines, const QList<EurowagStatementSummary>& statements)
+{
     QStringList totalLines;
     for (const QString& line : coverLines)
         if (line.startsWith(u"Total payment "_s))
@@ -248,11 +259,16 @@ EurowagImportDraft parseEurowagCover(const QList<EurowagSourceText>& texts, cons
         refusePackage(u"The cover total could not be read."_s);
     const qint64 total = lastAmountCents(totalLines.front());
     qint64 payable = 0;
-    for (const EurowagStatementSummary& statement : draft.statements)
+    for (const EurowagStatementSummary& statement : statements)
         payable += statement.payableCents;
     if (total < 0 || total != payable)
         refusePackage(u"The cover sheet document amounts do not reconcile to its total."_s);
+}
 
+// Rows not fully payable are read by their column headings; without those, or with a row that
+// does not add up, no settlement is assumed.
+void confirmCoverColumns(const QString& coverText, EurowagImportDraft& draft)
+{
     const bool allFullyPayable = std::all_of(draft.statements.cbegin(), draft.statements.cend(),
         [](const EurowagStatementSummary& s) { return s.fullyPayable(); });
     static const QRegularExpression invoicedHeader = ecmaRegex(u"Invoiced\\s+amount"_s, RegexCase::insensitive);
@@ -267,71 +283,105 @@ EurowagImportDraft parseEurowagCover(const QList<EurowagSourceText>& texts, cons
         draft.reviewNotes << u"The provider balance or offset requires review; no settlement will be assumed."_s;
         draft.requiresReview = true;
     }
+}
 
+// The document's own number; of an older heading, the one cover number both its file name and
+// its text name (for review).
+QString coverDocumentNumber(const EurowagSourceText& record, const QStringList& lines, const QStringList& rowOrder,
+    EurowagImportDraft& draft)
+{
+    QString number;
+    try {
+        number = findDocumentNumber(lines);
+    } catch (const EurowagImportError&) {
+        QStringList named;
+        for (const QString& candidate : rowOrder)
+            if (record.fileName.contains(candidate) && record.text.contains(candidate))
+                named << candidate;
+        if (named.size() != 1)
+            throw;
+        number = named.front();
+        draft.reviewNotes
+            << number + u": document reference verified from its filename and source text; review the older heading."_s;
+        draft.requiresReview = true;
+    }
+    return number;
+}
+
+// The document read by its kind; one that is no net invoice and cannot be read so is read for
+// editable review at its cover amount.
+ParsedEurowagDocument readCoverDocument(const EurowagSourceText& record, const QStringList& lines, const QString& number,
+    const CoverRow& row, EurowagImportDraft& draft)
+{
+    ParsedEurowagDocument parsed;
+    try {
+        parsed = parseEurowagDocument(record, lines, number, row.country);
+    } catch (const EurowagImportError& error) {
+        if (record.text.contains(u"NET_INVOICE"_s))
+            throw;
+        parsed = parseReviewFallbackDocument(record, lines, number, row.country, row.invoicedCents);
+        draft.reviewNotes << number + u": source details need editable review ("_s + error.message() + u")."_s;
+        draft.requiresReview = true;
+    }
+    return parsed;
+}
+
+// What the reviewer is told of a document: financing, VAT not stated, no clear date, reverse charge.
+void noteCoverDocumentReview(const EurowagSourceText& record, const QString& number, const ParsedEurowagDocument& parsed,
+    EurowagImportDraft& draft)
+{
+    if (parsed.source.financing) {
+        draft.reviewNotes << number
+                + u": VAT financing is separate from operating costs; only the commission is included. Review the "
+                  u"provider balance before posting. No payment or settlement has been inferred."_s;
+        draft.requiresReview = true;
+    }
+    if (!parsed.source.vatEstablished)
+        draft.reviewNotes << number + u": VAT is not stated on the source document and has not been inferred."_s;
+    if (std::any_of(parsed.lines.cbegin(), parsed.lines.cend(), [](const auto& line) { return !line.date; }))
+        draft.reviewNotes << number + u": no unambiguous source transaction or issue date; review the date."_s;
+    if (record.text.contains(u"reverse charge"_s) || record.text.contains(u"Reverse charge"_s))
+        draft.reviewNotes << number + u": reverse charge is stated; preserve the source tax treatment."_s;
+}
+
+// Every text but the cover read as one of the cover's documents, each once and at its cover
+// amount; then every document the cover lists is there.
+void readCoverDocuments(const QList<EurowagSourceText>& texts, qsizetype coverIndex, const CoverRows& rows,
+    EurowagImportDraft& draft)
+{
     QSet<QString> processed;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (i == coverIndex)
             continue;
         const EurowagSourceText& record = texts[i];
         const QStringList lines = splitSourceLines(record.text);
-        QString number;
-        try {
-            number = findDocumentNumber(lines);
-        } catch (const EurowagImportError&) {
-            QStringList named;
-            for (const QString& candidate : rowOrder)
-                if (record.fileName.contains(candidate) && record.text.contains(candidate))
-                    named << candidate;
-            if (named.size() != 1)
-                throw;
-            number = named.front();
-            draft.reviewNotes
-                << number + u": document reference verified from its filename and source text; review the older heading."_s;
-            draft.requiresReview = true;
-        }
+        const QString number = coverDocumentNumber(record, lines, rows.order, draft);
         if (processed.contains(number))
             refusePackage(u"Duplicate document "_s + number + u" in the selected files."_s);
         processed.insert(number);
-        const auto row = rows.constFind(number);
-        if (row == rows.cend())
+        const auto row = rows.byDocument.constFind(number);
+        if (row == rows.byDocument.cend())
             refusePackage(u"Document "_s + number + u" is not listed on the cover sheet."_s);
 
-        ParsedEurowagDocument parsed;
-        try {
-            parsed = parseEurowagDocument(record, lines, number, row->country);
-        } catch (const EurowagImportError& error) {
-            if (record.text.contains(u"NET_INVOICE"_s))
-                throw;
-            parsed = parseReviewFallbackDocument(record, lines, number, row->country, row->invoicedCents);
-            draft.reviewNotes << number + u": source details need editable review ("_s + error.message() + u")."_s;
-            draft.requiresReview = true;
-        }
+        const ParsedEurowagDocument parsed = readCoverDocument(record, lines, number, *row, draft);
         if (parsed.source.coverAmountCents() != row->invoicedCents)
             refusePackage(u"Document "_s + number + u" does not match its cover sheet amount."_s);
         draft.documents << parsed.source;
         draft.costLines << parsed.lines;
-
-        if (parsed.source.financing) {
-            draft.reviewNotes << number
-                    + u": VAT financing is separate from operating costs; only the commission is included. Review the "
-                      u"provider balance before posting. No payment or settlement has been inferred."_s;
-            draft.requiresReview = true;
-        }
-        if (!parsed.source.vatEstablished)
-            draft.reviewNotes << number + u": VAT is not stated on the source document and has not been inferred."_s;
-        if (std::any_of(parsed.lines.cbegin(), parsed.lines.cend(), [](const auto& line) { return !line.date; }))
-            draft.reviewNotes << number + u": no unambiguous source transaction or issue date; review the date."_s;
-        if (record.text.contains(u"reverse charge"_s) || record.text.contains(u"Reverse charge"_s))
-            draft.reviewNotes << number + u": reverse charge is stated; preserve the source tax treatment."_s;
+        noteCoverDocumentReview(record, number, parsed, draft);
     }
 
     QStringList missing;
-    for (const QString& number : rowOrder)
+    for (const QString& number : rows.order)
         if (!processed.contains(number))
             missing << number;
     if (!missing.isEmpty())
         refusePackage(u"Missing cover documents: "_s + missing.join(u", "_s) + u'.');
+}
 
+// The draft's net and VAT from its documents, whose cover amounts add up to what the cover invoiced.
+void addPackageTotals(EurowagImportDraft& draft)
+{
     qint64 covered = 0;
     for (const EurowagSourceDocument& document : draft.documents) {
         draft.netCents += document.packageNetCents();
@@ -343,7 +393,11 @@ EurowagImportDraft parseEurowagCover(const QList<EurowagSourceText>& texts, cons
         invoiced += statement.invoicedCents;
     if (covered != invoiced)
         refusePackage(u"The package totals do not reconcile."_s);
+}
 
+// The one tax number of the cover's seller block, which must name the supported issuer.
+QString coverSupplierTaxId(const QString& coverText)
+{
     static const QRegularExpression seller = ecmaRegex(u"\\bSELLER\\b"_s, RegexCase::insensitive);
     static const QRegularExpression buyer = ecmaRegex(u"\\bBuyer\\b"_s, RegexCase::insensitive);
     static const QRegularExpression tin = ecmaRegex(u"TIN:\\s*([A-Z]{2}\\d+)"_s);
@@ -359,9 +413,31 @@ EurowagImportDraft parseEurowagCover(const QList<EurowagSourceText>& texts, cons
         tins << it.next().captured(1);
     if (tins.size() != 1 || tins.front() != supplierTaxId || !block.contains(u"W.A.G. Issuing Services"_s))
         refusePackage(u"The cover supplier identity is unsupported or ambiguous."_s);
+    return tins.front();
+}
+
+} // namespace
+
+EurowagImportDraft parseEurowagCover(const QList<EurowagSourceText>& texts, const QList<NamedFileBytes>& documents)
+{
+    const qsizetype coverIndex = coverSheetIndex(texts);
+    const QString& coverText = texts[coverIndex].text;
+    const QStringList coverLines = splitSourceLines(coverText);
+
+    EurowagImportDraft draft;
+    draft.coverReference = coverFieldValue(coverLines, u"PAYMENT REFERENCE"_s, documentNumberPattern());
+    draft.issueDate = coverFieldDate(coverLines, u"DATE OF ISSUE"_s);
+    draft.dueDate = coverFieldDate(coverLines, u"DUE DATE"_s);
+
+    const CoverRows rows = readCoverRows(coverLines, draft);
+    checkCoverTotal(coverLines, draft.statements);
+    confirmCoverColumns(coverText, draft);
+    readCoverDocuments(texts, coverIndex, rows, draft);
+    addPackageTotals(draft);
+    const QString taxId = coverSupplierTaxId(coverText);
 
     draft.supplierName = u"W.A.G. Issuing Services, a.s."_s;
-    draft.supplierTaxId = tins.front();
+    draft.supplierTaxId = taxId;
     draft.currency = u"EUR"_s;
     draft.attachments = documents;
     return draft;
