@@ -65,9 +65,9 @@ struct ParsedOptions
     bool exitNow = false;
 };
 
-ParsedOptions parseOptions(const QCoreApplication &app)
+// The server's description and --help.
+void describeServer(QCommandLineParser &parser)
 {
-    QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Quorvane's local backend: a PostgreSQL 15 cluster behind the REST, auth, storage, realtime and\n"
         "functions protocol that the application speaks. On first start it creates the cluster and the\n"
@@ -77,8 +77,38 @@ ParsedOptions parseOptions(const QCoreApplication &app)
         "secret stay in <data-dir>/config.json (mode 0600). When run as root, PostgreSQL runs as the\n"
         "'postgres' user, so the data folder must be reachable by that user."));
     parser.addHelpOption();
-    ParsedOptions parsed;
-    Config &config = parsed.config;
+}
+
+// The options of where the server keeps its data and listens, how it starts, and the outside
+// services its jobs call; the numeric limits come from their own table.
+struct ServerOptions
+{
+    QCommandLineOption dataDir;
+    QCommandLineOption host;
+    QCommandLineOption port;
+    QCommandLineOption workers;
+    QCommandLineOption migrations;
+    QCommandLineOption initOnly;
+    QCommandLineOption noFsync;
+    QCommandLineOption pgBin;
+    QCommandLineOption quiet;
+    QCommandLineOption testHooks;
+    QCommandLineOption trafficBanSource;
+    QCommandLineOption sealingKey;
+    QCommandLineOption googleHost;
+    QCommandLineOption eurowagHost;
+    QCommandLineOption rangeGpsHost;
+    QCommandLineOption advanceGpsHost;
+    QCommandLineOption ptvHost;
+    QCommandLineOption tomTomHost;
+    QCommandLineOption hereHost;
+    // The checkout's migrations, or none and why.
+    QString defaultMigrations;
+    QString noDefaultMigrations;
+};
+
+ServerOptions addServerOptions(QCommandLineParser &parser)
+{
     const QString defaultData =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("quorvane/backend"));
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Data folder (default %1).").arg(defaultData),
@@ -151,21 +181,29 @@ ParsedOptions parseOptions(const QCoreApplication &app)
         QStringLiteral("url"), qEnvironmentVariable("QUORVANE_TRAFFIC_BAN_SOURCE"));
     parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks, trafficBanSource,
                        sealingKey, googleHost, eurowagHost, rangeGpsHost, advanceGpsHost, ptvHost, tomTomHost, hereHost});
+    return {dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks, trafficBanSource,
+            sealingKey, googleHost, eurowagHost, rangeGpsHost, advanceGpsHost, ptvHost, tomTomHost, hereHost,
+            defaultMigrations, noDefaultMigrations};
+}
 
-    // Numeric settings: option, help, where it goes, smallest and largest value, and the unit
-    // the option is given in (the config holds bytes or milliseconds).
-    struct Limit
-    {
-        const char *name;
-        const char *help;
-        std::function<void(qint64)> set;
-        qint64 current;
-        qint64 min;
-        qint64 max;
-        qint64 unit = 1;
-    };
-    constexpr qint64 mib = 1024 * 1024;
-    const std::vector<Limit> limits = {
+// Numeric settings: option, help, where it goes, smallest and largest value, and the unit
+// the option is given in (the config holds bytes or milliseconds).
+struct Limit
+{
+    const char *name;
+    const char *help;
+    std::function<void(qint64)> set;
+    qint64 current;
+    qint64 min;
+    qint64 max;
+    qint64 unit = 1;
+};
+constexpr qint64 mib = 1024 * 1024;
+
+// The limits' table over the config they set.
+std::vector<Limit> limitsOf(Config &config)
+{
+    return {
         {"statement-timeout-ms", "Statement timeout of each request", [&](qint64 v) { config.statementTimeoutMs = int(v); },
          config.statementTimeoutMs, 0, 3600000},
         {"anon-statement-timeout-ms", "Statement timeout of requests without a signed-in user",
@@ -263,6 +301,10 @@ ParsedOptions parseOptions(const QCoreApplication &app)
         {"recurring-fills-per-company", "Recurring-invoice templates of one company filled at once",
          [&](qint64 v) { config.recurringFillsPerCompany = int(v); }, config.recurringFillsPerCompany, 1, 64},
     };
+}
+
+std::vector<QCommandLineOption> addLimitOptions(QCommandLineParser &parser, const std::vector<Limit> &limits)
+{
     std::vector<QCommandLineOption> limitOptions;
     for (const Limit &limit : limits) {
         const QString unit = limit.unit == mib ? QStringLiteral("mb") : limit.unit == 1024 ? QStringLiteral("kb") : QStringLiteral("n");
@@ -271,19 +313,27 @@ ParsedOptions parseOptions(const QCoreApplication &app)
                                   unit, QString::number(limit.current / limit.unit));
         parser.addOption(limitOptions.back());
     }
-    parser.process(app);
+    return limitOptions;
+}
 
-    config.dataDir = QDir(parser.value(dataDir)).absolutePath();
-    config.host = parser.value(host);
+// Where the server keeps its data and listens, and how it starts; a bad value is named in
+// `parsed.error`.
+void readServerOptions(const QCommandLineParser &parser, const ServerOptions &options, ParsedOptions &parsed)
+{
+    Config &config = parsed.config;
+    const QString &defaultMigrations = options.defaultMigrations;
+    const QString &noDefaultMigrations = options.noDefaultMigrations;
+    config.dataDir = QDir(parser.value(options.dataDir)).absolutePath();
+    config.host = parser.value(options.host);
     bool ok = false;
-    const uint portValue = parser.value(port).toUInt(&ok);
+    const uint portValue = parser.value(options.port).toUInt(&ok);
     if (!ok || portValue > 65535)
         parsed.error = QStringLiteral("--port must be 0..65535");
     config.port = static_cast<quint16>(portValue);
-    config.workers = parser.value(workers).toInt(&ok);
+    config.workers = parser.value(options.workers).toInt(&ok);
     if (!ok || config.workers < 1 || config.workers > 256)
         parsed.error = QStringLiteral("--workers must be 1..256");
-    config.migrationDirs = parser.values(migrations);
+    config.migrationDirs = parser.values(options.migrations);
     if (config.migrationDirs.isEmpty()) {
         if (defaultMigrations.isEmpty())
             parsed.error = QStringLiteral("give the migrations with --migrations: %1").arg(noDefaultMigrations);
@@ -292,24 +342,40 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     }
     for (QString &dir : config.migrationDirs)
         dir = QDir(dir).absolutePath();
-    config.initOnly = parser.isSet(initOnly);
-    config.noFsync = parser.isSet(noFsync);
-    config.pgBinDir = parser.value(pgBin);
-    config.quiet = parser.isSet(quiet);
-    config.testHooks = parser.isSet(testHooks);
-    config.sealingKeyFile = parser.value(sealingKey);
-    config.googleHost = parser.isSet(googleHost) ? parser.value(googleHost) : qEnvironmentVariable("QUORVANE_GOOGLE_HOST");
-    config.eurowagHost = parser.isSet(eurowagHost) ? parser.value(eurowagHost) : qEnvironmentVariable("QUORVANE_EUROWAG_HOST");
-    config.rangeGpsHost = parser.isSet(rangeGpsHost) ? parser.value(rangeGpsHost) : qEnvironmentVariable("QUORVANE_RANGEGPS_HOST");
-    config.advanceGpsHost = parser.isSet(advanceGpsHost) ? parser.value(advanceGpsHost)
-                                                         : qEnvironmentVariable("QUORVANE_ADVANCEGPS_HOST");
-    config.ptvHost = parser.isSet(ptvHost) ? parser.value(ptvHost) : qEnvironmentVariable("QUORVANE_PTV_HOST");
-    config.tomTomHost = parser.isSet(tomTomHost) ? parser.value(tomTomHost) : qEnvironmentVariable("QUORVANE_TOMTOM_HOST");
+    config.initOnly = parser.isSet(options.initOnly);
+    config.noFsync = parser.isSet(options.noFsync);
+    config.pgBinDir = parser.value(options.pgBin);
+    config.quiet = parser.isSet(options.quiet);
+    config.testHooks = parser.isSet(options.testHooks);
+    config.sealingKeyFile = parser.value(options.sealingKey);
+}
+
+// The outside services' addresses, each from its option or else its variable, and their keys.
+void readOutsideServices(const QCommandLineParser &parser, const ServerOptions &options, Config &config)
+{
+    config.googleHost = parser.isSet(options.googleHost) ? parser.value(options.googleHost)
+                                                         : qEnvironmentVariable("QUORVANE_GOOGLE_HOST");
+    config.eurowagHost = parser.isSet(options.eurowagHost) ? parser.value(options.eurowagHost)
+                                                           : qEnvironmentVariable("QUORVANE_EUROWAG_HOST");
+    config.rangeGpsHost = parser.isSet(options.rangeGpsHost) ? parser.value(options.rangeGpsHost)
+                                                             : qEnvironmentVariable("QUORVANE_RANGEGPS_HOST");
+    config.advanceGpsHost = parser.isSet(options.advanceGpsHost) ? parser.value(options.advanceGpsHost)
+                                                                 : qEnvironmentVariable("QUORVANE_ADVANCEGPS_HOST");
+    config.ptvHost = parser.isSet(options.ptvHost) ? parser.value(options.ptvHost) : qEnvironmentVariable("QUORVANE_PTV_HOST");
+    config.tomTomHost = parser.isSet(options.tomTomHost) ? parser.value(options.tomTomHost)
+                                                         : qEnvironmentVariable("QUORVANE_TOMTOM_HOST");
     config.ptvApiKey = qgetenv("QUORVANE_PTV_API_KEY");
     config.tomTomApiKey = qgetenv("QUORVANE_TOMTOM_API_KEY");
-    config.hereHost = parser.isSet(hereHost) ? parser.value(hereHost) : qEnvironmentVariable("QUORVANE_HERE_HOST");
+    config.hereHost = parser.isSet(options.hereHost) ? parser.value(options.hereHost)
+                                                     : qEnvironmentVariable("QUORVANE_HERE_HOST");
     config.hereApiKey = qgetenv("QUORVANE_HERE_API_KEY");
-    config.trafficBanSourceUrl = parser.value(trafficBanSource).trimmed();
+    config.trafficBanSourceUrl = parser.value(options.trafficBanSource).trimmed();
+}
+
+void readLimits(const QCommandLineParser &parser, const std::vector<Limit> &limits,
+                const std::vector<QCommandLineOption> &limitOptions, ParsedOptions &parsed)
+{
+    bool ok = false;
     for (size_t i = 0; i < limits.size(); ++i) {
         const Limit &limit = limits[i];
         const qint64 value = parser.value(limitOptions[i]).toLongLong(&ok);
@@ -319,6 +385,21 @@ ParsedOptions parseOptions(const QCoreApplication &app)
         }
         limit.set(value * limit.unit);
     }
+}
+
+ParsedOptions parseOptions(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    describeServer(parser);
+    ParsedOptions parsed;
+    const ServerOptions options = addServerOptions(parser);
+    const std::vector<Limit> limits = limitsOf(parsed.config);
+    const std::vector<QCommandLineOption> limitOptions = addLimitOptions(parser, limits);
+    parser.process(app);
+
+    readServerOptions(parser, options, parsed);
+    readOutsideServices(parser, options, parsed.config);
+    readLimits(parser, limits, limitOptions, parsed);
     return parsed;
 }
 

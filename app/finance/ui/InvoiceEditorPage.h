@@ -225,7 +225,11 @@ private:
     InvoiceEditorActionBar* buildActionBar(bool outgoing, QWidget* parent);
     void refreshState();
     void refreshTotals();
+    // The scrim over the page while it prepares.
+    QWidget* buildPreparationOverlay();
     void placeOverlay();
+    // The overlay: progress while preparing, the error with Retry after a failure.
+    void refreshOverlay();
     void run(const char* name, std::function<QCoro::Task<void>()> action);
     QWidget* buildHeader(QWidget* parent);
     QWidget* buildDetails(QWidget* parent);

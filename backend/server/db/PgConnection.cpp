@@ -243,7 +243,52 @@ std::atomic<int> waitingForAnswers{0};
 // Pipelines that sleep at once after a wait that ran out.
 constexpr int sleepsAfterLateAnswer = 16;
 
+// A connection that reads for its answer counts while it waits for it, asleep or not, and until
+// its pipeline has ended.
+struct WaitingForAnswer
+{
+    const bool counted;
+    const int others = counted ? waitingForAnswers.fetch_add(1, std::memory_order_relaxed) : 0;
+    ~WaitingForAnswer()
+    {
+        if (counted)
+            waitingForAnswers.fetch_sub(1, std::memory_order_relaxed);
+    }
+};
+
 } // namespace
+
+// What a pipeline sends, and what its answer has shown so far.
+struct PgConnection::PipelineBatch
+{
+    // The values of all statements go in one pair of arrays, on the stack for the usual few.
+    QVarLengthArray<const char *, 32> values;
+    QVarLengthArray<int, 32> lengths;
+    QVarLengthArray<qsizetype, 9> firstParam;
+    // The statements the batch prepares, at their place in it.
+    struct Pending
+    {
+        QByteArray sql;
+        QByteArray types;
+        QByteArray name;
+    };
+    QVarLengthArray<std::optional<Pending>, 8> prepares;
+    // The batch's first failure.
+    std::optional<PgError> error;
+    // A kept statement whose rows changed type (a column altered under it) fails for good: it is
+    // forgotten, so that the next run prepares it again.
+    std::optional<size_t> changedShape;
+
+    // Every parameter is checked before anything is sent.
+    explicit PipelineBatch(const std::vector<Statement> &statements)
+        : prepares(static_cast<qsizetype>(statements.size()))
+    {
+        for (const Statement &statement : statements) {
+            firstParam.append(values.size());
+            appendParams(statement.params, values, lengths);
+        }
+    }
+};
 
 std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &statements, Use use)
 {
@@ -256,138 +301,144 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
         beginOwnUse();
     else if (std::any_of(statements.begin(), statements.end(), [](const Statement &s) { return !s.cache; }))
         settingsUnknown(); // texts the server does not keep: they may set anything
+    restartPreparedWhenFull(statements.size());
 
+    PipelineBatch batch(statements);
+    sendPipeline(statements, batch);
+    const WaitingForAnswer waiting{m_answerWait.count() > 0};
+    if (waiting.counted)
+        readForAnswer(waiting.others);
+    std::vector<PgResult> results = readPipelineResults(statements, batch);
+    endPipeline(statements, batch);
+    return results;
+}
+
+void PgConnection::restartPreparedWhenFull(size_t adding)
+{
     // A bounded cache: past the limit it starts again (prepared statements are not transactional,
     // so this is safe inside a transaction too).
     constexpr int cacheLimit = 1000;
-    if (m_preparedCount + static_cast<qsizetype>(statements.size()) > cacheLimit) {
+    if (m_preparedCount + static_cast<qsizetype>(adding) > cacheLimit) {
         PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
         m_prepared.clear();
         m_recent.clear();
         m_preparedCount = 0;
     }
+}
 
-    // Every parameter is checked before anything is sent. The values of all statements go in
-    // one pair of arrays, on the stack for the usual few.
-    QVarLengthArray<const char *, 32> values;
-    QVarLengthArray<int, 32> lengths;
-    QVarLengthArray<qsizetype, 9> firstParam;
-    for (const Statement &statement : statements) {
-        firstParam.append(values.size());
-        appendParams(statement.params, values, lengths);
-    }
-
+void PgConnection::sendPipeline(const std::vector<Statement> &statements, PipelineBatch &batch)
+{
     if (!PQenterPipelineMode(m_conn))
         throwConnectionError("cannot enter pipeline mode");
-    struct Pending
-    {
-        QByteArray sql;
-        QByteArray types;
-        QByteArray name;
-    };
-    QVarLengthArray<std::optional<Pending>, 8> prepares(static_cast<qsizetype>(statements.size()));
-    for (size_t i = 0; i < statements.size(); ++i) {
-        const Statement &statement = statements[i];
-        const char *const *paramValues = values.constData() + firstParam[static_cast<qsizetype>(i)];
-        const int *paramLengths = lengths.constData() + firstParam[static_cast<qsizetype>(i)];
+    for (size_t i = 0; i < statements.size(); ++i)
+        sendStatement(statements, i, batch);
+    if (!PQpipelineSync(m_conn))
+        throwConnectionError("cannot send the pipeline");
+}
+
+QByteArray PgConnection::preparedNameInBatch(const std::vector<Statement> &statements, size_t i, PipelineBatch &batch)
+{
+    const Statement &statement = statements[i];
+    const QByteArrayView typeBytes = typesOf(statement.params);
+    QByteArray name = findPrepared(statement.sql, typeBytes);
+    if (name.isEmpty()) {
+        for (size_t j = 0; j < i && name.isEmpty(); ++j) // the same statement twice in one batch
+            if (batch.prepares[j] && batch.prepares[j]->sql == statement.sql && batch.prepares[j]->types == typeBytes)
+                name = batch.prepares[j]->name;
+    }
+    if (name.isEmpty()) {
+        name = "qv" + QByteArray::number(++m_nextPrepared);
+        // Kept as a key: a text over raw data (fromRawData) is copied, since its bytes
+        // belong to the caller and may change.
+        batch.prepares[i] = PipelineBatch::Pending{storageOf(statement.sql).isMutable()
+                                                       ? statement.sql
+                                                       : QByteArray(statement.sql.constData(), statement.sql.size()),
+                                                   typeBytes.toByteArray(), name};
         const Oid *types = statement.params.types().empty() ? nullptr : statement.params.types().data();
-        bool sent = false;
-        if (statement.cache) {
-            const QByteArrayView typeBytes = typesOf(statement.params);
-            QByteArray name = findPrepared(statement.sql, typeBytes);
-            if (name.isEmpty()) {
-                for (size_t j = 0; j < i && name.isEmpty(); ++j) // the same statement twice in one batch
-                    if (prepares[j] && prepares[j]->sql == statement.sql && prepares[j]->types == typeBytes)
-                        name = prepares[j]->name;
-            }
-            if (name.isEmpty()) {
-                name = "qv" + QByteArray::number(++m_nextPrepared);
-                // Kept as a key: a text over raw data (fromRawData) is copied, since its bytes
-                // belong to the caller and may change.
-                prepares[i] = Pending{storageOf(statement.sql).isMutable()
-                                          ? statement.sql
-                                          : QByteArray(statement.sql.constData(), statement.sql.size()),
-                                      typeBytes.toByteArray(), name};
-                if (!PQsendPrepare(m_conn, name.constData(), statement.sql.constData(), statement.params.size(), types)) {
-                    PQexitPipelineMode(m_conn);
-                    throwConnectionError("cannot send a query");
-                }
-            }
-            sent = PQsendQueryPrepared(m_conn, name.constData(), statement.params.size(), paramValues, paramLengths,
-                                       nullptr, 0);
-        } else {
-            sent = PQsendQueryParams(m_conn, statement.sql.constData(), statement.params.size(), types, paramValues,
-                                     paramLengths, nullptr, 0);
-        }
-        if (!sent) {
+        if (!PQsendPrepare(m_conn, name.constData(), statement.sql.constData(), statement.params.size(), types)) {
             PQexitPipelineMode(m_conn);
             throwConnectionError("cannot send a query");
         }
     }
-    if (!PQpipelineSync(m_conn))
-        throwConnectionError("cannot send the pipeline");
-    // Connections that read for their answer count while they wait for it, asleep or not.
-    struct Waiting
-    {
-        const bool counted;
-        const int others = counted ? waitingForAnswers.fetch_add(1, std::memory_order_relaxed) : 0;
-        ~Waiting()
-        {
-            if (counted)
-                waitingForAnswers.fetch_sub(1, std::memory_order_relaxed);
-        }
-    } waiting{m_answerWait.count() > 0};
-    if (waiting.counted)
-        readForAnswer(waiting.others);
+    return name;
+}
 
+void PgConnection::sendStatement(const std::vector<Statement> &statements, size_t i, PipelineBatch &batch)
+{
+    const Statement &statement = statements[i];
+    const char *const *paramValues = batch.values.constData() + batch.firstParam[static_cast<qsizetype>(i)];
+    const int *paramLengths = batch.lengths.constData() + batch.firstParam[static_cast<qsizetype>(i)];
+    const Oid *types = statement.params.types().empty() ? nullptr : statement.params.types().data();
+    bool sent = false;
+    if (statement.cache) {
+        const QByteArray name = preparedNameInBatch(statements, i, batch);
+        sent = PQsendQueryPrepared(m_conn, name.constData(), statement.params.size(), paramValues, paramLengths,
+                                   nullptr, 0);
+    } else {
+        sent = PQsendQueryParams(m_conn, statement.sql.constData(), statement.params.size(), types, paramValues,
+                                 paramLengths, nullptr, 0);
+    }
+    if (!sent) {
+        PQexitPipelineMode(m_conn);
+        throwConnectionError("cannot send a query");
+    }
+}
+
+void PgConnection::readPrepareResult(size_t i, PipelineBatch &batch)
+{
+    PGresult *prepared = PQgetResult(m_conn);
+    if (!prepared) {
+        if (batch.error)
+            throw *batch.error;
+        throwConnectionError("connection lost");
+    }
+    const auto status = PQresultStatus(prepared);
+    if (status == PGRES_COMMAND_OK) {
+        m_prepared[batch.prepares[i]->sql].append({batch.prepares[i]->types, batch.prepares[i]->name});
+        ++m_preparedCount;
+    }
+    else if (!batch.error && status != PGRES_PIPELINE_ABORTED)
+        batch.error = errorOf(m_conn, prepared);
+    PQclear(prepared);
+    while (PGresult *extra = PQgetResult(m_conn))
+        PQclear(extra);
+}
+
+std::vector<PgResult> PgConnection::readPipelineResults(const std::vector<Statement> &statements, PipelineBatch &batch)
+{
     std::vector<PgResult> results;
     results.reserve(statements.size());
-    std::optional<PgError> error;
-    // A kept statement whose rows changed type (a column altered under it) fails for good: it is
-    // forgotten, so that the next run prepares it again.
-    std::optional<size_t> changedShape;
     for (size_t i = 0; i < statements.size(); ++i) {
-        if (prepares[i]) {
-            PGresult *prepared = PQgetResult(m_conn);
-            if (!prepared) {
-                if (error)
-                    throw *error;
-                throwConnectionError("connection lost");
-            }
-            const auto status = PQresultStatus(prepared);
-            if (status == PGRES_COMMAND_OK) {
-                m_prepared[prepares[i]->sql].append({prepares[i]->types, prepares[i]->name});
-                ++m_preparedCount;
-            }
-            else if (!error && status != PGRES_PIPELINE_ABORTED)
-                error = errorOf(m_conn, prepared);
-            PQclear(prepared);
-            while (PGresult *extra = PQgetResult(m_conn))
-                PQclear(extra);
-        }
+        if (batch.prepares[i])
+            readPrepareResult(i, batch);
         PGresult *raw = PQgetResult(m_conn);
         if (!raw) {
-            if (error)
-                throw *error;
+            if (batch.error)
+                throw *batch.error;
             throwConnectionError("connection lost");
         }
         PgResult result(raw);
         const auto status = PQresultStatus(raw);
-        if (!error && status != PGRES_PIPELINE_ABORTED && !isSuccess(status)) {
-            error = errorOf(m_conn, raw);
-            if (statements[i].cache && error->sqlState() == "0A000")
-                changedShape = i;
+        if (!batch.error && status != PGRES_PIPELINE_ABORTED && !isSuccess(status)) {
+            batch.error = errorOf(m_conn, raw);
+            if (statements[i].cache && batch.error->sqlState() == "0A000")
+                batch.changedShape = i;
         }
         while (PGresult *extra = PQgetResult(m_conn)) // the end-of-query marker is a null result
             PQclear(extra);
         results.push_back(std::move(result));
     }
+    return results;
+}
+
+bool PgConnection::readPipelineSync(PipelineBatch &batch)
+{
     PGresult *sync = PQgetResult(m_conn);
     if (sync && PQresultStatus(sync) == PGRES_FATAL_ERROR) {
         // The commit of the pipeline's implicit transaction failed (a deferred check): its
         // error comes before the sync, ended by a null result of its own.
-        if (!error)
-            error = errorOf(m_conn, sync);
+        if (!batch.error)
+            batch.error = errorOf(m_conn, sync);
         PQclear(sync);
         sync = PQgetResult(m_conn);
         if (!sync)
@@ -395,21 +446,26 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     }
     const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
     PQclear(sync);
+    return synced;
+}
+
+void PgConnection::endPipeline(const std::vector<Statement> &statements, PipelineBatch &batch)
+{
+    const bool synced = readPipelineSync(batch);
     if (!synced || !PQexitPipelineMode(m_conn)) {
         settingsUnknown();
-        if (error && error->isConnectionFailure())
-            throw *error;
+        if (batch.error && batch.error->isConnectionFailure())
+            throw *batch.error;
         throwConnectionError("pipeline out of step");
     }
-    if (error) {
+    if (batch.error) {
         // What the batch set went with its transaction.
         settingsUnknown();
         rollbackQuietly();
-        if (changedShape)
-            forgetPrepared(statements[*changedShape]);
-        throw *error;
+        if (batch.changedShape)
+            forgetPrepared(statements[*batch.changedShape]);
+        throw *batch.error;
     }
-    return results;
 }
 
 void PgConnection::readForAnswer(int othersWaiting)

@@ -89,6 +89,19 @@ private:
     void beginOwnUse();
     void settingsUnknown() { m_settingsUnknown = true; }
     [[noreturn]] void throwConnectionError(const char *what) const;
+    // The steps of a pipeline: the prepared statements started again past their limit, the
+    // batch sent, its results read, then its sync, failing as the batch's first failure.
+    struct PipelineBatch;
+    void restartPreparedWhenFull(size_t adding);
+    void sendPipeline(const std::vector<Statement> &statements, PipelineBatch &batch);
+    void sendStatement(const std::vector<Statement> &statements, size_t i, PipelineBatch &batch);
+    // The name the statement at `i` runs under: kept by the connection, prepared earlier in the
+    // batch, or prepared now.
+    QByteArray preparedNameInBatch(const std::vector<Statement> &statements, size_t i, PipelineBatch &batch);
+    std::vector<PgResult> readPipelineResults(const std::vector<Statement> &statements, PipelineBatch &batch);
+    void readPrepareResult(size_t i, PipelineBatch &batch);
+    bool readPipelineSync(PipelineBatch &batch);
+    void endPipeline(const std::vector<Statement> &statements, PipelineBatch &batch);
     void readForAnswer(int othersWaiting);
     void forgetPrepared(const Statement &statement);
     static QByteArrayView typesOf(const PgParams &params);

@@ -13,6 +13,17 @@
 
 namespace quorvane::backend::eta {
 
+double haversineMeters(GeoPoint a, GeoPoint b)
+{
+    constexpr double radius = 6371008.8;
+    const double toRad = M_PI / 180.0;
+    const double dLat = (b.lat - a.lat) * toRad;
+    const double dLng = (b.lng - a.lng) * toRad;
+    const double h = std::sin(dLat / 2) * std::sin(dLat / 2)
+        + std::cos(a.lat * toRad) * std::cos(b.lat * toRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
+    return 2 * radius * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
 namespace {
 
 // Reroutes, on the debug log only (off unless the category is turned on).
@@ -28,17 +39,6 @@ template<typename Map>
 auto findKey(Map &map, const QString &key)
 {
     return std::find_if(map.begin(), map.end(), [&key](const auto &entry) { return entry.first == key; });
-}
-
-double haversineMeters(GeoPoint a, GeoPoint b)
-{
-    constexpr double radius = 6371008.8;
-    const double toRad = M_PI / 180.0;
-    const double dLat = (b.lat - a.lat) * toRad;
-    const double dLng = (b.lng - a.lng) * toRad;
-    const double h = std::sin(dLat / 2) * std::sin(dLat / 2)
-        + std::cos(a.lat * toRad) * std::cos(b.lat * toRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
-    return 2 * radius * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
 // The point of segment [a, b] nearest to p, in a flat projection around a.

@@ -39,6 +39,9 @@ struct PolylineProjection
 // The nearest point of the line (a single point: that point); none for an empty line.
 std::optional<PolylineProjection> projectOnPolyline(GeoPoint position, const Polyline &line);
 
+// The great-circle distance between two points in metres, on a sphere of the Earth's mean radius.
+double haversineMeters(GeoPoint a, GeoPoint b);
+
 // Farther than this from the route, a position is off it.
 inline constexpr double kOffRouteMeters = 1500;
 // Farther than this, one sample confirms the deviation.
