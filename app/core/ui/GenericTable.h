@@ -1,10 +1,14 @@
 #pragma once
 
 #include "core/runtime/PreferenceStore.h"
+#include "core/ui/GenericTableRows.h"
+#include "core/ui/GenericTableRules.h"
 #include "core/runtime/TextPair.h"
 #include "core/ui/TableColumnPreferences.h"
 #include "core/ui/TableSettings.h"
 #include "core/ui/TableSortFilterPreferences.h"
+#include "core/ui/TableHeaderView.h"
+#include "core/ui/TableRowDelegate.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -61,80 +65,6 @@ struct GenericTableState {
     ColumnWidthsPreference* columnWidths = nullptr;
 };
 
-// An entry of a row's menu, above View, Edit and Delete.
-struct GenericTableRowAction {
-    QString id;
-    TextPair label;
-    // A label made for the row (a count in it) instead of `label`, and the entry's icon.
-    QString text{};
-    QIcon icon{};
-};
-
-struct GenericTableColumn {
-    QString id;
-    TextPair label;
-    Qt::Alignment alignment = Qt::AlignLeft;
-};
-
-// The rows a table shows, by index: identity, the text of a cell, and the sort key of a cell
-// (the text unless a subclass gives its own). The rest is what a table may add: the colour of a
-// cell's text, its own order of rows, a second line and a row's own background.
-class GenericTableRows {
-public:
-    virtual ~GenericTableRows() = default;
-    virtual int count() const = 0;
-    virtual QString id(int row) const = 0;
-    virtual QString text(int row, const QString& columnId) const = 0;
-    virtual QString sortKey(int row, const QString& columnId) const { return text(row, columnId); }
-    // Invalid: the table's text colour.
-    virtual QColor textColor(int, const QString&) const { return {}; }
-    // Whether compare() orders the rows by the column, in place of comparing sort keys.
-    virtual bool ordersBy(const QString&) const { return false; }
-    // The order of two rows by a column (negative: a first).
-    virtual int compare(int, int, const QString&) const { return 0; }
-    // A second, smaller line under a cell's text (empty: one line).
-    virtual QString secondLine(int, const QString&) const { return {}; }
-    // A row's own background (a note's tint), under the selection and highlight; invalid: the
-    // table's stripes.
-    virtual QColor background(int) const { return {}; }
-};
-
-// What an owner adds to a table's own behaviour. Each answer the base gives keeps the table's
-// own, as each entry says; an owner overrides what it decides itself.
-class GenericTableRules {
-public:
-    virtual ~GenericTableRules() = default;
-    // Whether a row passes the column filters (column id to allowed texts); none: each filtered
-    // column's text is one of its allowed texts. Date-range columns are applied before.
-    virtual std::optional<bool> rowPasses(int row, const QHash<QString, QSet<QString>>& filters) const;
-    // Whether the column offers sorting in its menu and on a header click (none: it does).
-    virtual std::optional<bool> isColumnSortable(const QString& columnId) const;
-    // Whether preloadFilterOptions() fills the option lists (setFilterOptions), which the table
-    // then asks for once the pointer enters a header cell of a column without a list or its menu
-    // opens; otherwise a column without a list offers the texts of the rows given.
-    virtual bool preloadsFilterOptions() const;
-    virtual QCoro::Task<void> preloadFilterOptions();
-    // Entries at the top of a row's menu; one other than "view", "edit" and "delete" comes out as
-    // rowActionTriggered with the row's id.
-    virtual QList<GenericTableRowAction> rowActions(const QString& rowId) const;
-    // A widget above the header, made anew for each change of the shown rows (their ids in the
-    // order shown); none: nothing there.
-    virtual QWidget* buildTop(const QStringList& shownIds);
-    // The least width of a column while its edge is dragged and the least width stored (none:
-    // status 75, actions 80, any other 50 for both).
-    virtual std::optional<double> leastDraggedWidth(const QString& columnId) const;
-    virtual std::optional<double> leastStoredWidth(const QString& columnId) const;
-    // Whether rowMenu() replaces the row's menu (View, Edit, Delete and the entries above): it
-    // opens the owner's own at the pointer and returns it.
-    virtual bool ownsRowMenu() const;
-    virtual QMenu* rowMenu(const QString& rowId, const QPoint& globalPosition);
-    // The label of a column's value in its filter menu (the value itself), and whether
-    // compareFilterValues orders them there (otherwise they go by text).
-    virtual QString filterValueLabel(const QString& columnId, const QString& value) const;
-    virtual bool ordersFilterValues(const QString& columnId) const;
-    virtual int compareFilterValues(const QString& columnId, const QString& a, const QString& b) const;
-};
-
 // The settings holders a table reads and writes; any left out the table makes itself under its
 // table id ("<tableId>_sort", "_filters", "_column_widths", "_column_visibility"). Holders
 // given stay their owner's.
@@ -144,93 +74,6 @@ struct GenericTableHolders {
     ColumnWidthsPreference* widths = nullptr;
     HiddenColumnsPreference* hiddenColumns = nullptr;
     TableZoomController* zoom = nullptr;
-};
-
-// Where the pieces of a column heading go, in the heading's own coordinates: the heading area
-// with its padding, the indicators right after the label (or pushed to the right end when the
-// label does not fit) and the resize handle at the right edge.
-struct TableHeaderCellLayout {
-    std::optional<QRectF> label;
-    std::optional<QRectF> filter;
-    std::optional<QRectF> sort;
-    std::optional<QRectF> loading;
-    QRectF handle;
-    // The bar drawn in the middle of the handle.
-    QRectF handleBar;
-};
-// The label is shown only when more than 30 px remain after 18 x scale per indicator; its width
-// is what the text needs (`labelWidth`), at most what remains.
-TableHeaderCellLayout tableHeaderCellLayout(double width, double height, double scale, bool filtered, bool sorted,
-    bool loading, bool thinHandle, double labelWidth, Qt::Alignment alignment = Qt::AlignLeft);
-
-// What a table's model may answer for each cell, beside the display roles: whether its row is
-// selected (the start bar) or highlighted (the outline), the row's own tint, and a second line.
-namespace tableRowRoles {
-inline constexpr int selected = Qt::UserRole + 2;
-inline constexpr int highlighted = Qt::UserRole + 3;
-inline constexpr int background = Qt::UserRole + 4;
-inline constexpr int secondLine = Qt::UserRole + 5;
-} // namespace tableRowRoles
-
-// The rows of a data table: the selection colour with its bar at the start, the highlight with
-// its outline, a row's own tint, the stripes of odd rows or a divider under each, and cells of two
-// lines (the second smaller, in the secondary colour).
-class TableRowDelegate : public QStyledItemDelegate {
-public:
-    struct Look {
-        bool showRowDividers = false;
-        QColor stripeColor; // invalid: the primary colour at about 5 %
-        // Off where the model paints its own backgrounds (its BackgroundRole).
-        bool paintBackgrounds = true;
-        const QWidget* themeSource = nullptr;
-        // The side padding of two-line cells (none: where the style puts one-line text).
-        std::function<double()> horizontalPadding;
-    };
-    explicit TableRowDelegate(Look look, QObject* parent = nullptr);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    static int lastShownColumn(const QWidget* widget);
-    Look m_look;
-};
-
-// One heading as a table's header draws it.
-struct TableHeaderMark {
-    QString columnId;
-    QString label;
-    Qt::Alignment alignment = Qt::AlignLeft;
-    bool filtered = false;
-    bool sorted = false;
-    bool ascending = true;
-    bool loading = false;
-};
-
-// The header of a data table: each heading's label with its filter, sort and loading marks placed
-// by the space rule, in the primary colour while any shows, and the resize handle's bar; a column
-// being read shows a spinner keyed "table-filter-loading-<column id>". A section without a mark
-// (the check boxes) is drawn as the plain header draws it.
-class TableHeaderView : public QHeaderView {
-public:
-    struct Marks {
-        std::function<std::optional<TableHeaderMark>(int section)> mark;
-        std::function<double()> scale;
-        bool thinHandle = false;
-        // Whether a section without a mark shows its model text (else only its background).
-        bool paintUnmarked = true;
-    };
-    explicit TableHeaderView(Marks marks, QWidget* parent = nullptr);
-    // Redraws the marks and places the spinners after the marks changed.
-    void refresh();
-    std::optional<TableHeaderCellLayout> layoutOf(int section) const;
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-    QSize sizeHint() const override;
-
-private:
-    double scale() const;
-    Marks m_marks;
-    QHash<QString, QWidget*> m_spinners;
 };
 
 // Adds an entry drawn in `colour` (a menu draws every entry's text in one colour, so the entry is a
