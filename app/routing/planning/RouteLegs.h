@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -322,6 +323,23 @@ private:
     bool isTollRequestCurrent(int legIndex, const std::shared_ptr<int>& token, const QString& signature, int generation,
         const RouteResult& route) const;
     void applyPricedRoute(int legIndex, RouteResult priced);
+    // The steps of loadPtvAlternatives. Each leg's step answers false once the load is no longer
+    // current (nothing more of it may be shown) and throws what fails the load.
+    struct AlternativesLoad;
+    // A leg kept as loaded (nothing of it changed) or taken from the cache; none on a refresh.
+    std::optional<RouteLegOptions> reusedLeg(AlternativesLoad& load, int legIndex, const QString& key) const;
+    QCoro::Task<bool> loadLegAlternatives(AlternativesLoad& load, int legIndex);
+    // The leg's routes from the search (a new unshaped leg within the time limit, its first routes
+    // shown as they come); none once the load is no longer current.
+    QCoro::Task<std::optional<RouteLegOptions>> searchLegAlternatives(const AlternativesLoad& load, int legIndex,
+        const QMap<int, RouteResult>& initial);
+    // The sections where the leg's alternatives part, with the leg's choices from before.
+    QCoro::Task<bool> findLegSections(const AlternativesLoad& load, int legIndex, RouteLegOptions& leg);
+    // A route that misses the chosen variants is searched again through points of theirs.
+    QCoro::Task<bool> steerLegOntoChoices(const AlternativesLoad& load, int legIndex, RouteLegOptions& leg,
+        const QMap<int, RouteResult>& initial);
+    void publishLoadFailure(const std::exception_ptr& error, const QList<RouteLegOptions>& before);
+    void finishLoad(const AlternativesLoad& load);
 
     RouteDraftController& m_draft;
     Clock& m_clock;

@@ -1,53 +1,24 @@
 #include "work_orders/api/RouteDraftController.h"
 
-#include "core/runtime/ProviderContainer.h"
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
 #include "core/util/TextHelpers.h"
-#include "core/runtime/BackgroundTask.h"
-#include "partners/api/PlacesProviders.h"
 #include "partners/api/SavedAddressStopTime.h"
 #include "partners/api/StopResolution.h"
+#include "work_orders/stops/RouteDraftControllerParts.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QMetaObject>
-#include <QUuid>
 
 #include <algorithm>
-#include <cmath>
 
 namespace quorvane {
 
 namespace {
 
-QDate dateOf(const Instant& instant)
-{
-    return instant.toDateTime().date();
-}
-
-// The same wall-clock time of day on another date, keeping the instant's local or UTC form.
-Instant onDate(const Instant& instant, const QDate& date)
-{
-    const QDateTime dt = instant.toDateTime();
-    return Instant::fromDateTime(QDateTime(date, dt.time(), dt.timeSpec()))
-        .addMicros(instant.microsSinceEpoch() % 1000);
-}
-
-Instant midnightOf(const QDate& date)
-{
-    return Instant::fromDateTime(QDateTime(date, QTime(0, 0), Qt::LocalTime));
-}
-
-bool isValidPosition(const std::optional<LatLng>& position)
-{
-    return position && isValidCoordinate(position->latitude, position->longitude);
-}
-
-bool isLoadOrUnload(const ActivityFormRow& row)
-{
-    return row.activity == ActivityType::loading || row.activity == ActivityType::unloading;
-}
+using routeDraftParts::dateOf;
+using routeDraftParts::isValidPosition;
+using routeDraftParts::midnightOf;
+using routeDraftParts::onDate;
 
 // The stop seen as the saved-address rules see it, and their answer written back.
 ActivityFormRow withSavedAddress(const Address& saved, ActivityFormRow row, bool imported, const QDateTime& now)
@@ -80,188 +51,6 @@ ActivityFormRow withSavedAddress(const Address& saved, ActivityFormRow row, bool
 }
 
 } // namespace
-
-QString RouteResultCache::legCacheKey(int fromRow, int toRow)
-{
-    return QString::number(fromRow) + u'_' + QString::number(toRow);
-}
-
-std::optional<Json> RouteResultCache::lookup(int fromRow, int toRow) const
-{
-    const auto it = m_entries.constFind(legCacheKey(fromRow, toRow));
-    if (it == m_entries.cend())
-        return std::nullopt;
-    return std::optional<Json>(std::in_place, *it);
-}
-
-void RouteResultCache::dropStaleLegEntries(int bound)
-{
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        const QStringList parts = it.key().split(u'_');
-        bool stale = false;
-        if (parts.size() == 2) {
-            for (const QString& part : parts) {
-                bool ok = false;
-                const int index = part.toInt(&ok);
-                stale = stale || (ok && index >= bound);
-            }
-        }
-        it = stale ? m_entries.erase(it) : std::next(it);
-    }
-}
-
-QString newStopId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-QList<ActivityFormRow> defaultActivityRows()
-{
-    ActivityFormRow loading;
-    loading.stopId = newStopId();
-    loading.activity = ActivityType::loading;
-    loading.driverDocumentRequirement = defaultDocumentRequirement(loading.activity);
-    ActivityFormRow unloading;
-    unloading.stopId = newStopId();
-    unloading.activity = ActivityType::unloading;
-    unloading.driverDocumentRequirement = defaultDocumentRequirement(unloading.activity);
-    return {loading, unloading};
-}
-
-void clearRowRouteFields(QList<ActivityFormRow>& rows, int from)
-{
-    for (qsizetype i = std::max(from, 0); i < rows.size(); ++i) {
-        ActivityFormRow& row = rows[i];
-        row.routeAccessToNext.clear();
-        row.routingProviderToNext.reset();
-        row.tollSourceToNext.reset();
-        row.tollErrorToNext.reset();
-        row.tollCostToNext.reset();
-        row.tollsByCountry.reset();
-        row.routePointsToNext.reset();
-        row.routeManipulationPointsToNext.reset();
-        row.trafficDelayToNext.reset();
-        row.routeViolationsToNext.reset();
-        row.distanceToNext.reset();
-        row.timeToNext.reset();
-    }
-}
-
-QList<ActivityFormRow> withRoutedLegs(const QList<ActivityFormRow>& current, QList<ActivityFormRow> routed)
-{
-    for (ActivityFormRow& row : routed) {
-        const auto same = std::find_if(current.cbegin(), current.cend(),
-            [&](const ActivityFormRow& c) { return !row.identity.isEmpty() && c.identity == row.identity; });
-        if (same == current.cend())
-            continue;
-        ActivityFormRow kept = *same;
-        kept.routeAccessToNext = std::move(row.routeAccessToNext);
-        kept.routingProviderToNext = std::move(row.routingProviderToNext);
-        kept.tollSourceToNext = std::move(row.tollSourceToNext);
-        kept.tollErrorToNext = std::move(row.tollErrorToNext);
-        kept.tollCostToNext = row.tollCostToNext;
-        kept.tollsByCountry = std::move(row.tollsByCountry);
-        kept.routePointsToNext = std::move(row.routePointsToNext);
-        kept.routeManipulationPointsToNext = std::move(row.routeManipulationPointsToNext);
-        kept.trafficDelayToNext = row.trafficDelayToNext;
-        kept.routeViolationsToNext = std::move(row.routeViolationsToNext);
-        kept.distanceToNext = row.distanceToNext;
-        kept.timeToNext = row.timeToNext;
-        row = std::move(kept);
-    }
-    return routed;
-}
-
-bool canRouteRows(const QList<ActivityFormRow>& rows)
-{
-    int located = 0;
-    for (const ActivityFormRow& row : rows) {
-        if (row.addressResolutionState == ActivityAddressResolutionState::resolving)
-            return false;
-        if (isValidPosition(row.location))
-            ++located;
-    }
-    return located >= 2;
-}
-
-bool isStopRowInUse(const ActivityFormRow& row)
-{
-    return row.activity.has_value() || !row.address.trimmed().isEmpty()
-        || (row.placeId && !row.placeId->trimmed().isEmpty()) || isValidLatLng(row.location);
-}
-
-bool isNoDrivingLeg(const ActivityFormRow& from, const ActivityFormRow& to)
-{
-    const bool samePlace = isValidLatLng(from.location) && to.location && from.location->latitude == to.location->latitude
-        && from.location->longitude == to.location->longitude;
-    return samePlace && from.distanceToNext == 0.0 && from.timeToNext == 0 && (!from.tollCostToNext || *from.tollCostToNext == 0.0)
-        && from.routePointsToNext && from.routePointsToNext->isEmpty()
-        && (!from.routeManipulationPointsToNext || from.routeManipulationPointsToNext->isEmpty())
-        && (!from.routeViolationsToNext || from.routeViolationsToNext->isEmpty());
-}
-
-qint64 estimatedTravelSeconds(double metres)
-{
-    return std::llround(metres / 1000.0 / 80.0 * 3600.0);
-}
-
-bool isLocationRelevantChange(const ActivityFormRow& before, const ActivityFormRow& after)
-{
-    return !samePosition(before.location, after.location) || before.placeId != after.placeId
-        || collapseWhitespaceLower(before.address) != collapseWhitespaceLower(after.address)
-        || before.isCityLevelLocation != after.isCityLevelLocation;
-}
-
-std::optional<QDate> previousStopDate(const QList<ActivityFormRow>& rows, int index)
-{
-    if (index <= 0 || index >= rows.size())
-        return std::nullopt;
-    for (int i = index - 1; i >= 0; --i) {
-        if (rows[i].dateTime)
-            return dateOf(*rows[i].dateTime);
-    }
-    return std::nullopt;
-}
-
-QList<ActivityFormRow> cascadeAppointmentDates(QList<ActivityFormRow> rows, int index)
-{
-    if (index < 0 || index >= rows.size() || !rows[index].dateTime)
-        return rows;
-    const ActivityFormRow edited = rows[index];
-    const QDate editedDate = dateOf(*edited.dateTime);
-    QDate running = editedDate;
-    bool seenLoadOrUnload = false;
-    for (qsizetype j = index + 1; j < rows.size(); ++j) {
-        ActivityFormRow row = rows[j];
-        const bool firstLoadOrUnload = !seenLoadOrUnload && isLoadOrUnload(row);
-        seenLoadOrUnload = seenLoadOrUnload || isLoadOrUnload(row);
-        if (!row.dateTime) {
-            if (edited.activity == ActivityType::loading && firstLoadOrUnload
-                && row.activity == ActivityType::unloading && running <= editedDate) {
-                row.dateTime = edited.dateTime;
-                row.timeType = edited.timeType;
-                row.slotEnd = edited.slotEnd;
-            } else {
-                row.dateTime = midnightOf(running);
-                row.timeType = row.timeType.value_or(ActivityTimeType::none);
-            }
-            row.appointmentFromSavedAddress = false;
-        } else if (dateOf(*row.dateTime) < running) {
-            row.dateTime = onDate(*row.dateTime, running);
-            row.appointmentFromSavedAddress = false;
-        }
-        running = dateOf(*row.dateTime);
-        rows[j] = row;
-    }
-    return rows;
-}
-
-int finalIndexForSlot(int from, int slot, int count)
-{
-    if (from < 0 || from >= count || slot < 0 || slot > count)
-        return -1;
-    return from < slot ? slot - 1 : slot;
-}
 
 RouteDraftHooks::RouteDraftHooks()
     : calculateRoute([](int) {}),
@@ -480,12 +269,6 @@ void RouteDraftController::markRowsUnresolved(QList<ActivityFormRow> rows, const
     m_cache.clear();
     invalidateCalculation();
     publish(withRowsAndNoRoute(std::move(rows)));
-}
-
-void RouteDraftController::calculateRoute(int leg)
-{
-    cancelPendingRecalculation();
-    m_hooks.calculateRoute(leg);
 }
 
 void RouteDraftController::setRowsKeepingRoute(QList<ActivityFormRow> rows)
@@ -789,78 +572,6 @@ void RouteDraftController::moveRow(int from, int slot)
         scheduleRecalculation(std::min(from, to));
 }
 
-int RouteDraftController::clampLegIndex(int leg) const
-{
-    const int n = int(m_state.rows.size());
-    if (n < 2)
-        return 0;
-    return std::clamp(leg, 0, n - 2);
-}
-
-void RouteDraftController::scheduleRecalculation(int leg)
-{
-    if (!canRouteRows(m_state.rows)) {
-        cancelPendingRecalculation();
-        clearRoute(true);
-        return;
-    }
-    int clamped = clampLegIndex(leg);
-    if (m_pendingLeg)
-        clamped = std::min(clamped, *m_pendingLeg);
-    m_pendingLeg = clamped;
-    m_recalcTimer = m_clock.startTimer(kRecalculationDelay, [this] {
-        const int from = m_pendingLeg.value_or(0);
-        m_pendingLeg.reset();
-        m_hooks.calculateRoute(from);
-    });
-}
-
-void RouteDraftController::cancelPendingRecalculation()
-{
-    m_recalcTimer.cancel();
-    m_pendingLeg.reset();
-}
-
-void RouteDraftController::invalidateCalculation()
-{
-    ++m_revision;
-    if (!m_alive)
-        return;
-    RouteDraftState next = m_state;
-    next.pendingTollLegs.clear();
-    publish(std::move(next));
-}
-
-void RouteDraftController::clearRoute(bool invalidate)
-{
-    if (invalidate)
-        invalidateCalculation();
-    RouteDraftState next = m_state;
-    clearRowRouteFields(next.rows, 0);
-    next.legPolylines.clear();
-    next.stopMarkers.clear();
-    endCalculation(next);
-    next.pendingTollLegs.clear();
-    publish(std::move(next));
-}
-
-void RouteDraftController::markRouteFailed()
-{
-    clearRoute(false);
-    RouteDraftState next = m_state;
-    next.routeFailed = true;
-    publish(std::move(next));
-}
-
-void RouteDraftController::finishTollEstimate(int runRevision, int leg)
-{
-    if (!m_alive || runRevision != m_revision || !m_state.pendingTollLegs.contains(leg))
-        return;
-    RouteDraftState next = m_state;
-    next.pendingTollLegs.remove(leg);
-    publish(std::move(next));
-}
-
 void RouteDraftController::scheduleTimeZoneResolution(const QList<int>& indices)
 {
     for (int index : indices) {
@@ -880,117 +591,6 @@ void RouteDraftController::scheduleTimeZoneResolution(const QList<int>& indices)
     });
 }
 
-void RouteDraftController::routingEngineChanged()
-{
-    cancelPendingRecalculation();
-    invalidateCalculation();
-    m_cache.clear();
-}
-
-void RouteDraftController::restartCalculation()
-{
-    cancelPendingRecalculation();
-    m_cache.clear();
-    clearRoute(true);
-    scheduleRecalculation(0);
-}
-
-void RouteDraftController::applyChosenRoute(QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines,
-    QList<RouteStopMarker> markers)
-{
-    RouteDraftState next = m_state;
-    next.rows = withRoutedLegs(m_state.rows, std::move(rows));
-    next.legPolylines = std::move(legPolylines);
-    next.stopMarkers = std::move(markers);
-    endCalculation(next);
-    next.progressFraction = 1.0;
-    publish(std::move(next));
-}
-
-void RouteDraftController::endCalculation(RouteDraftState& state)
-{
-    state.isCalculating = false;
-    state.routeFailed = false;
-    state.routeError.reset();
-    state.progressTitle.reset();
-    state.progressDetail.reset();
-    state.progressFraction.reset();
-    state.progress.reset();
-}
-
-int RouteDraftController::startRun()
-{
-    cancelPendingRecalculation();
-    invalidateCalculation();
-    clearRoute(false);
-    return m_revision;
-}
-
-void RouteDraftController::publishRunProgress(int run, const QString& title, const QString& detail, double fraction,
-    std::optional<RouteCalculationProgress> progress)
-{
-    if (!isRunCurrent(run))
-        return;
-    RouteDraftState next = m_state;
-    next.isCalculating = true;
-    next.progressTitle = title;
-    next.progressDetail = detail;
-    next.progressFraction = fraction;
-    next.progress = progress;
-    publish(std::move(next));
-}
-
-void RouteDraftController::endRun(int run)
-{
-    if (!isRunCurrent(run))
-        return;
-    RouteDraftState next = m_state;
-    next.isCalculating = false;
-    next.progress.reset();
-    next.progressFraction.reset();
-    next.progressTitle.reset();
-    next.progressDetail.reset();
-    next.pendingTollLegs.clear();
-    publish(std::move(next));
-}
-
-void RouteDraftController::failRunRestoring(int run, RouteDraftState before, QString error)
-{
-    if (!isRunCurrent(run))
-        return;
-    endCalculation(before);
-    before.routeFailed = true;
-    before.routeError = std::move(error);
-    before.pendingTollLegs.clear();
-    publish(std::move(before));
-}
-
-void RouteDraftController::applyRunResult(int run, QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines,
-    QList<RouteStopMarker> markers, QSet<int> pendingTollLegs)
-{
-    if (!isRunCurrent(run))
-        return;
-    RouteDraftState next = m_state;
-    next.rows = withRoutedLegs(m_state.rows, std::move(rows));
-    next.legPolylines = std::move(legPolylines);
-    next.stopMarkers = std::move(markers);
-    endCalculation(next);
-    next.pendingTollLegs = std::move(pendingTollLegs);
-    publish(std::move(next));
-}
-
-void RouteDraftController::failRun(int run, std::optional<QString> error)
-{
-    if (!isRunCurrent(run))
-        return;
-    markRouteFailed();
-    if (error) {
-        RouteDraftState next = m_state;
-        next.routeError = std::move(error);
-        publish(std::move(next));
-    }
-}
-
 void RouteDraftController::cancelRowTimer(const QString& identity)
 {
     m_rowTimers.erase(identity);
@@ -1000,57 +600,5 @@ void RouteDraftController::cancelPendingStopLookups()
 {
     m_rowTimers.clear();
 }
-
-std::unique_ptr<RouteDraftController> makeRouteDraftController(Ref& ref)
-{
-    auto draft = std::make_unique<RouteDraftController>(ref.clock());
-    RouteDraftController* controller = draft.get();
-    // A typed address that is not picked from the suggestions is checked once the typing pauses:
-    // the saved places, then the place search.
-    RouteDraftHooks hooks = draft->hooks();
-    StopAddressValidator* validator = &ref.watch(stopAddressValidatorProvider);
-    const AsyncGuard::Ticket alive = ref.ticket();
-    hooks.resolveTypedAddress = [controller, validator, alive](int index, int revision) {
-        if (!alive || index < 0 || index >= controller->rows().size())
-            return;
-        const ActivityFormRow& row = controller->rows()[index];
-        if (row.addressRevision != revision || row.address.trimmed().isEmpty())
-            return;
-        startOwnedTask(alive, u"stopTypedAddress"_qs,
-            [controller, validator, alive, identity = row.identity, revision, text = row.address,
-                company = row.companyName]() -> QCoro::Task<void> {
-                QCoro::Task<AddressResolution> checking = validator->validateStopAddress(text, company);
-                const AddressResolution found = co_await std::move(checking);
-                if (alive)
-                    controller->applyTypedAddressResolution(identity, revision, text, found);
-            });
-    };
-    draft->setHooks(std::move(hooks));
-    // The subscription ends with this instance, before the controller goes.
-    ref.listen(workOrderRoutingEngineProvider, [controller] { controller->routingEngineChanged(); });
-    return draft;
-}
-
-void scheduleRouteCacheClear(ProviderContainer& account)
-{
-    AsyncGuard::Ticket ticket = account.lifetimeTicket();
-    ProviderContainer* container = &account;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [ticket, container] {
-        if (ticket && container->exists(routeDraftProvider))
-            container->read(routeDraftProvider).clearResultCache();
-    }, Qt::QueuedConnection);
-}
-
-} // namespace quorvane
-
-namespace quorvane {
-
-const Provider<RouteDraftController> routeDraftProvider{"routeDraft", ProviderScope::account,
-    makeRouteDraftController, Retention::disposeImmediately()};
-
-const Provider<WorkOrderRoutingEngine> workOrderRoutingEngineProvider{"workOrderRoutingEngine", ProviderScope::account,
-    [](Ref&) { return WorkOrderRoutingEngine::ptv; }};
-
-const Provider<bool> useHereRoutingProvider{"useHereRouting", ProviderScope::account, [](Ref&) { return false; }};
 
 } // namespace quorvane
