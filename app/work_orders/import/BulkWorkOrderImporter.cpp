@@ -166,6 +166,67 @@ QCoro::Task<QList<T>> emptyOnFailure(QCoro::Task<QList<T>> reading)
         co_return QList<T>();
     }
 }
+
+// A new ordering party's address when the document names none: the first stop's that is not blank.
+std::optional<QString> firstStopAddress(const ImportedStops& stops)
+{
+    std::optional<QString> fallbackAddress;
+    for (const TripActivity& stop : stops.stops)
+        if (!stop.address.trimmed().isEmpty()) {
+            fallbackAddress = stop.address;
+            break;
+        }
+    return fallbackAddress;
+}
+
+// Who ordered the work order: the customers of the party's name or e-mail decide.
+CustomerMatchKeys partyMatchKeys(const std::optional<TripOcrParty>& party)
+{
+    CustomerMatchKeys partyKeys;
+    if (party) {
+        if (const std::optional<QString> name = trimmedOrNone(party->name))
+            partyKeys.names.append(*name);
+        if (const std::optional<QString> email = trimmedOrNone(party->email))
+            partyKeys.emails.append(*email);
+    }
+    return partyKeys;
+}
+
+// The ordering party on the side the order bills: the supplier of a forwarded order, the customer
+// of an own one. A known customer's own details come first, the document's fill what it lacks.
+void setOrderingParty(TripSaveValues& values, const ImportedPartyMatch& party, const PricingConfiguration& pricing,
+    std::optional<qint64> paymentTermDays)
+{
+    const Customer* customer = party.customer ? &*party.customer : nullptr;
+    const auto partyValue = [](const std::optional<QString>& own, const std::optional<QString>& proposed) {
+        const std::optional<QString> kept = trimmedOrNone(own);
+        return kept ? kept : proposed;
+    };
+    const std::optional<QString> partyId = customer ? std::optional<QString>(customer->id) : std::nullopt;
+    const std::optional<QString> partyName = customer ? partyValue(customer->name, party.name) : party.name;
+    const std::optional<QString> partyPhone = customer ? partyValue(customer->phoneNumber, party.phone) : party.phone;
+    const std::optional<QString> partyPerson = customer ? partyValue(customer->responsiblePerson, party.contactPerson) : party.contactPerson;
+    const std::optional<QString> partyEmail = customer ? partyValue(customer->email, party.email) : party.email;
+    if (pricing.isForwarder) {
+        values.supplierId = partyId;
+        values.supplierName = partyName;
+        values.supplierContractorName = partyPerson;
+        values.supplierContractorPhone = partyPhone;
+        values.supplierContractorEmail = partyEmail;
+        values.supplierPaymentTermDays = paymentTermDays;
+        values.supplierOrderNumber = pricing.supplierOrderNumber;
+        values.supplierPrice = pricing.supplierPrice;
+    } else {
+        values.customerId = partyId;
+        values.customerName = partyName;
+        values.contractorName = partyPerson;
+        values.contractorPhone = partyPhone;
+        values.contractorEmail = partyEmail;
+        values.clientPaymentTermDays = paymentTermDays;
+        values.paymentTermDays = paymentTermDays;
+    }
+}
+
 } // namespace
 
 QCoro::Task<ImportedStops> buildImportedStops(QList<TripOcrActivity> activities, ImportAddressCheck check)
@@ -436,16 +497,9 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
         step(commonTexts::preparing, texts::preparingDetail.pick(language));
         const QByteArray bytes = file.readBytes();
         checkSession();
-        // The same document again while its work order waits for it: store it, make nothing new.
-        const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-        ImportedSourceDocumentRegistry registry(m_account, m_documents.currentGeneration);
-        for (const std::shared_ptr<ImportedSourceDocument>& waiting : registry.pendingDocuments()) {
-            if (waiting->contentDigest() != digest)
-                continue;
-            QCoro::Task<std::optional<Trip>> attaching = waiting->attach();
-            co_await attaching;
+        QCoro::Task<std::shared_ptr<ImportedSourceDocument>> storingAgain = attachIfWaiting(bytes);
+        if (const std::shared_ptr<ImportedSourceDocument> waiting = co_await std::move(storingAgain))
             co_return BulkImportRow::fromPendingDocument(waiting);
-        }
         // A photo is kept as a one-page PDF of it, made on the background runner.
         QCoro::Task<PreparedOcrDocument> preparing = prepareOcrDocumentInBackground(bytes, file.name, language);
         const PreparedOcrDocument prepared = co_await std::move(preparing);
@@ -471,105 +525,16 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
             row.errorText = problem;
             co_return row;
         }
-        const ResolvedVehicle truck = resolveTruck(truckPlate, m_trucks, m_trucksByPlate);
-        const ResolvedVehicle trailer =
-            resolveTrailer(order.trailer ? order.trailer->plateNumber : std::nullopt, m_trailers, m_trailersByPlate);
-        const ResolvedDriver driver = resolveDriver(order.driver ? order.driver->name : std::nullopt,
-            order.driver ? order.driver->phone : std::nullopt, m_workers);
-        std::optional<QString> fallbackAddress;
-        for (const TripActivity& stop : stops.stops)
-            if (!stop.address.trimmed().isEmpty()) {
-                fallbackAddress = stop.address;
-                break;
-            }
-        // Who ordered the work order: the customers of the party's name or e-mail decide.
-        CustomerMatchKeys partyKeys;
-        if (order.supplierIssuerParty) {
-            if (const std::optional<QString> name = trimmedOrNone(order.supplierIssuerParty->name))
-                partyKeys.names.append(*name);
-            if (const std::optional<QString> email = trimmedOrNone(order.supplierIssuerParty->email))
-                partyKeys.emails.append(*email);
-        }
-        QList<Customer> partyCustomers;
-        if (!partyKeys.names.isEmpty()) {
-            QCoro::Task<QList<Customer>> matching = m_sources->customersMatching(std::move(partyKeys));
-            partyCustomers = co_await std::move(matching);
-            checkSession();
-        }
-        const ImportedPartyMatch party = matchImportCustomer(partyCustomers, fallbackAddress, order.supplierIssuerParty);
+        QCoro::Task<ImportedPartyMatch> matching = matchParty(order.supplierIssuerParty, firstStopAddress(stops));
+        const ImportedPartyMatch party = co_await std::move(matching);
         const PricingConfiguration pricing = importedPricing(order, m_sources->forwarderDefault());
-
-        TripSaveValues values;
-        values.stops = stops.stops;
-        values.additionalComments = trimmedOrNone(order.additionalComments);
-        if (!values.additionalComments)
-            values.additionalComments = m_fallbackComment;
-        values.truckId = truck.vehicleId;
-        values.typedTruckPlate = truck.plateNumber;
-        values.trailerId = trailer.vehicleId;
-        values.trailerPlateNumber = trailer.plateNumber;
-        values.driverId = driver.driverId;
-        values.driverName = driver.driverName;
-        values.driverPhone = driver.driverPhone;
-        values.pricingConfiguration = pricing;
-        values.isForwarder = pricing.isForwarder;
-        if (std::optional<Goods> goods = goodsFromExtractedCargo(order.goods, m_account.clock().now()))
-            values.goods = QList<Goods>{*goods};
-        const Customer* customer = party.customer ? &*party.customer : nullptr;
-        const auto partyValue = [](const std::optional<QString>& own, const std::optional<QString>& proposed) {
-            const std::optional<QString> kept = trimmedOrNone(own);
-            return kept ? kept : proposed;
-        };
+        TripSaveValues values = workOrderValues(order, stops, pricing);
         const std::optional<qint64> paymentTermDays = order.paymentTerms ? order.paymentTerms->days : std::nullopt;
-        const std::optional<QString> partyId = customer ? std::optional<QString>(customer->id) : std::nullopt;
-        const std::optional<QString> partyName = customer ? partyValue(customer->name, party.name) : party.name;
-        const std::optional<QString> partyPhone = customer ? partyValue(customer->phoneNumber, party.phone) : party.phone;
-        const std::optional<QString> partyPerson = customer ? partyValue(customer->responsiblePerson, party.contactPerson) : party.contactPerson;
-        const std::optional<QString> partyEmail = customer ? partyValue(customer->email, party.email) : party.email;
-        if (pricing.isForwarder) {
-            values.supplierId = partyId;
-            values.supplierName = partyName;
-            values.supplierContractorName = partyPerson;
-            values.supplierContractorPhone = partyPhone;
-            values.supplierContractorEmail = partyEmail;
-            values.supplierPaymentTermDays = paymentTermDays;
-            values.supplierOrderNumber = pricing.supplierOrderNumber;
-            values.supplierPrice = pricing.supplierPrice;
-        } else {
-            values.customerId = partyId;
-            values.customerName = partyName;
-            values.contractorName = partyPerson;
-            values.contractorPhone = partyPhone;
-            values.contractorEmail = partyEmail;
-            values.clientPaymentTermDays = paymentTermDays;
-            values.paymentTermDays = paymentTermDays;
-        }
+        setOrderingParty(values, party, pricing, paymentTermDays);
 
         step(texts::saving, texts::savingDetail.pick(language));
-        checkSession();
-        QCoro::Task<Trip> creating = m_sources->createTrip(std::move(values));
-        const Trip saved = co_await creating;
-        if (!m_accountAlive)
-            throw OwnerGoneError();
-        auto document = std::make_shared<ImportedSourceDocument>(file.name, bytes, prepared.preparedBytes, saved, m_generation,
-            m_documents);
-        if (m_documents.currentGeneration && m_documents.currentGeneration() == m_generation)
-            registry.registerDocument(document);
-        checkSession();
-        std::optional<QString> warning;
-        if (pricing.isForwarder) {
-            try {
-                QCoro::Task<void> syncing = m_sources->syncCarrierAssets(saved);
-                co_await syncing;
-            } catch (...) {
-                warning = commonTexts::importedCarrierHistoryFailed.pick(language);
-            }
-            if (!m_accountAlive)
-                throw OwnerGoneError();
-        }
-        QCoro::Task<std::optional<Trip>> attaching = document->attach();
-        co_await attaching;
-        co_return BulkImportRow::fromPendingDocument(document, warning);
+        QCoro::Task<BulkImportRow> saving = saveWorkOrder(std::move(values), pricing.isForwarder, file.name, bytes, prepared.preparedBytes);
+        co_return co_await std::move(saving);
     } catch (const DocumentStorageSessionChanged&) {
         throw;
     } catch (const OwnerGoneError&) {
@@ -580,6 +545,88 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
         row.errorText = failureText(std::current_exception());
         co_return row;
     }
+}
+
+QCoro::Task<std::shared_ptr<ImportedSourceDocument>> BulkWorkOrderImporter::attachIfWaiting(QByteArray bytes)
+{
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    ImportedSourceDocumentRegistry registry(m_account, m_documents.currentGeneration);
+    for (const std::shared_ptr<ImportedSourceDocument>& waiting : registry.pendingDocuments()) {
+        if (waiting->contentDigest() != digest)
+            continue;
+        QCoro::Task<std::optional<Trip>> attaching = waiting->attach();
+        co_await attaching;
+        co_return waiting;
+    }
+    co_return std::shared_ptr<ImportedSourceDocument>();
+}
+
+QCoro::Task<ImportedPartyMatch> BulkWorkOrderImporter::matchParty(std::optional<TripOcrParty> party, std::optional<QString> fallbackAddress)
+{
+    const CustomerMatchKeys partyKeys = partyMatchKeys(party);
+    QList<Customer> partyCustomers;
+    if (!partyKeys.names.isEmpty()) {
+        QCoro::Task<QList<Customer>> matching = m_sources->customersMatching(partyKeys);
+        partyCustomers = co_await std::move(matching);
+        checkSession();
+    }
+    co_return matchImportCustomer(partyCustomers, fallbackAddress, party);
+}
+
+TripSaveValues BulkWorkOrderImporter::workOrderValues(const TripOcrData& order, const ImportedStops& stops,
+    const PricingConfiguration& pricing) const
+{
+    const std::optional<QString> truckPlate = order.vehicle ? order.vehicle->plateNumber : std::nullopt;
+    const ResolvedVehicle truck = resolveTruck(truckPlate, m_trucks, m_trucksByPlate);
+    const ResolvedVehicle trailer =
+        resolveTrailer(order.trailer ? order.trailer->plateNumber : std::nullopt, m_trailers, m_trailersByPlate);
+    const ResolvedDriver driver = resolveDriver(order.driver ? order.driver->name : std::nullopt,
+        order.driver ? order.driver->phone : std::nullopt, m_workers);
+    TripSaveValues values;
+    values.stops = stops.stops;
+    values.additionalComments = trimmedOrNone(order.additionalComments);
+    if (!values.additionalComments)
+        values.additionalComments = m_fallbackComment;
+    values.truckId = truck.vehicleId;
+    values.typedTruckPlate = truck.plateNumber;
+    values.trailerId = trailer.vehicleId;
+    values.trailerPlateNumber = trailer.plateNumber;
+    values.driverId = driver.driverId;
+    values.driverName = driver.driverName;
+    values.driverPhone = driver.driverPhone;
+    values.pricingConfiguration = pricing;
+    values.isForwarder = pricing.isForwarder;
+    if (std::optional<Goods> goods = goodsFromExtractedCargo(order.goods, m_account.clock().now()))
+        values.goods = QList<Goods>{*goods};
+    return values;
+}
+
+QCoro::Task<BulkImportRow> BulkWorkOrderImporter::saveWorkOrder(TripSaveValues values, bool forwarded, QString fileName,
+    QByteArray bytes, QByteArray preparedBytes)
+{
+    checkSession();
+    QCoro::Task<Trip> creating = m_sources->createTrip(std::move(values));
+    const Trip saved = co_await creating;
+    if (!m_accountAlive)
+        throw OwnerGoneError();
+    auto document = std::make_shared<ImportedSourceDocument>(fileName, bytes, preparedBytes, saved, m_generation, m_documents);
+    if (m_documents.currentGeneration && m_documents.currentGeneration() == m_generation)
+        ImportedSourceDocumentRegistry(m_account, m_documents.currentGeneration).registerDocument(document);
+    checkSession();
+    std::optional<QString> warning;
+    if (forwarded) {
+        try {
+            QCoro::Task<void> syncing = m_sources->syncCarrierAssets(saved);
+            co_await syncing;
+        } catch (...) {
+            warning = commonTexts::importedCarrierHistoryFailed.pick(m_language);
+        }
+        if (!m_accountAlive)
+            throw OwnerGoneError();
+    }
+    QCoro::Task<std::optional<Trip>> attaching = document->attach();
+    co_await attaching;
+    co_return BulkImportRow::fromPendingDocument(document, warning);
 }
 
 void BulkWorkOrderImporter::refreshViews()

@@ -129,7 +129,20 @@ public:
     static QCoro::Task<void> run(QWidget* context, ProviderContainer& account, AttachmentChooser chooser);
 
 private:
+    // One document's row: read, checked, extracted, its stops resolved, its party matched, saved
+    // and stored; a failure of its own is its row's error.
     QCoro::Task<BulkImportRow> importOne(BulkImportFile file, int position, int count);
+    // The same document again while its work order waits for it: stored, nothing new made; none
+    // when no waiting document has these bytes.
+    QCoro::Task<std::shared_ptr<ImportedSourceDocument>> attachIfWaiting(QByteArray bytes);
+    // The ordering party among the customers of its name or e-mail.
+    QCoro::Task<ImportedPartyMatch> matchParty(std::optional<TripOcrParty> party, std::optional<QString> fallbackAddress);
+    // The new work order's stops, vehicles, driver, pricing, comment and goods (its party aside).
+    TripSaveValues workOrderValues(const TripOcrData& order, const ImportedStops& stops, const PricingConfiguration& pricing) const;
+    // Creates the work order, keeps its document waiting in the registry until it is stored, and
+    // stores it; a forwarded order's carrier vehicles are recorded first (a failure is a warning).
+    QCoro::Task<BulkImportRow> saveWorkOrder(TripSaveValues values, bool forwarded, QString fileName, QByteArray bytes,
+        QByteArray preparedBytes);
     void checkSession() const;
     void refreshViews();
 

@@ -1,7 +1,10 @@
+// The advances screen itself: its bar, search and totals over the loaded workspace, the error and
+// loading views, a new reading at the Sofia day's change, and the dialogs and confirmed writes
+// it opens.
 #include "people/advances/ui/AdvancesScreen.h"
+#include "people/advances/ui/AdvancesScreenParts.h"
 
 #include "core/backend/BackendErrors.h"
-#include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
@@ -21,22 +24,15 @@
 #include "people/logic/PeopleSharedTexts.h"
 #include "people/ui/NextTurnBuild.h"
 
-#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QFrame>
 #include <QPainter>
-#include <QPalette>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
-#include <QTableWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,52 +40,6 @@
 
 namespace quorvane {
 namespace {
-
-namespace advancesScreenTexts {
-constexpr TextPair title{"Advances", "Аванси"};
-constexpr TextPair loadFailed{"Could not load advances. Please retry.", "Авансите не могат да бъдат заредени. Опитайте отново."};
-constexpr TextPair turnedOff{"Driver advances are not turned on for this company on the server: its setting "
-                             "\u201cdriver advances enabled\u201d is off. Once it is on, retry.",
-    "Авансите на шофьори не са включени за тази фирма на сървъра: нейната настройка \u201eаванси на шофьори\u201c "
-    "е изключена. След като бъде включена, опитайте отново."};
-constexpr TextPair deducted{"Deducted", "Удържано"};
-constexpr TextPair monthly{"Monthly deductions", "Месечни удръжки"};
-constexpr TextPair monthlyShort{"Deductions", "Удръжки"};
-constexpr TextPair includeAll{"Include repaid and voided advances", "Показвай и изплатените и анулираните аванси"};
-constexpr TextPair includeHint{"Advances with a remaining balance are always shown.", "Авансите с остатък за връщане се показват винаги."};
-constexpr TextPair noMatching{"No matching advances", "Няма съответстващи аванси"};
-constexpr TextPair noneYet{"No advances yet", "Все още няма аванси"};
-constexpr TextPair noneYetHint{"Record a driver advance to plan deductions and track its balance.",
-    "Запишете аванс на шофьор, за да планирате удръжките и да следите остатъка."};
-constexpr TextPair advance{"Advance", "Аванс"};
-constexpr TextPair planned{"Planned duration", "Планиран срок"};
-constexpr TextPair month{" month", " месец"};
-constexpr TextPair months{" months", " месеца"};
-constexpr TextPair carried{"Carried forward", "Прехвърлено"};
-constexpr TextPair stillToDeduct{"Still to deduct", "За удържане"};
-constexpr TextPair carriedOut{"Unpaid amount carried to", "Непогасена сума, прехвърлена към"};
-constexpr TextPair transactionDate{"Transaction date", "Дата на операцията"};
-constexpr TextPair correction{"Correction", "Корекция"};
-constexpr TextPair voidedStatus{"Voided", "Анулиран"};
-constexpr TextPair deductedFor{"Deducted from salary for", "Удържано от заплата за"};
-constexpr TextPair scheduleHistory{"Schedule history", "История на плана"};
-constexpr TextPair scheduleChanged{"Schedule changed", "Променен план"};
-constexpr TextPair previousSchedule{"Previous remaining schedule", "Предишен план за остатъка"};
-constexpr TextPair newSchedule{"New remaining schedule", "Нов план за остатъка"};
-constexpr TextPair nothingDue{"No outstanding deductions for this salary month.", "Няма оставащи удръжки за този месец на заплата."};
-constexpr TextPair deduction{"Deduction", "Удръжка"};
-constexpr TextPair reversal{"Deduction reversed", "Сторнирана удръжка"};
-constexpr TextPair voided{"Advance voided", "Анулиран аванс"};
-constexpr TextPair reverse{"Reverse deduction", "Анулирай удръжката"};
-constexpr TextPair reverseAsk{"Reverse this deduction? The balance will be restored. The original entry will remain in history.",
-    "Да се анулира ли тази удръжка? Остатъкът ще бъде възстановен. Записът ще остане в историята."};
-constexpr TextPair voidAdvance{"Void advance", "Анулирай аванса"};
-constexpr TextPair voidAsk{"Void this advance? It will remain in history. Any deductions must be reversed first.",
-    "Да се анулира ли този аванс? Той ще остане в историята. Първо трябва да анулирате записаните удръжки."};
-constexpr TextPair earlyRepayment{"Record early repayment", "Запиши предсрочно погасяване"};
-constexpr TextPair noTransactions{"No transactions yet.", "Все още няма операции."};
-constexpr TextPair balanceAfter{"Balance after", "Остатък след"};
-} // namespace advancesScreenTexts
 
 // The workspace was refused because the company's advances are off on the server (the gate of this
 // application is open): the screen names that setting rather than a failure to load.
@@ -104,73 +54,6 @@ bool advancesTurnedOff(const std::exception_ptr& error)
     } catch (...) {
         return false;
     }
-}
-
-QDate openSalaryMonth(const AdvanceWorkspace& workspace)
-{
-    return currentSalaryMonth(workspace.today);
-}
-
-QLabel* amountTile(const TextPair& label, qint64 cents, const char* name, QWidget* parent, QBoxLayout* into)
-{
-    const AppStrings& s = AppStrings::of(parent);
-    auto* box = new QVBoxLayout;
-    box->addWidget(plainTextLabel(s(label), parent));
-    QLabel* amount = plainTextLabel(formatEuroCents(cents), QString::fromLatin1(name), parent);
-    QFont semi = themeOf(parent).font(TextStyleRole::titleMedium);
-    semi.setWeight(QFont::DemiBold);
-    amount->setFont(semi);
-    box->addWidget(amount);
-    into->addLayout(box, 1);
-    return amount;
-}
-
-QLabel* mutedLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(text, name, parent);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeOf(parent).scheme.onSurfaceVariant);
-    label->setPalette(palette);
-    return label;
-}
-
-// A titled section whose lines show when its header is pressed; collapsed at first.
-QVBoxLayout* collapsibleSection(const QString& title, const QString& name, QWidget* parent, QBoxLayout* into)
-{
-    auto* header = new QToolButton(parent);
-    header->setObjectName(name);
-    header->setText(title);
-    header->setCheckable(true);
-    header->setAutoRaise(true);
-    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setArrowType(Qt::RightArrow);
-    auto* body = new QWidget(parent);
-    body->setObjectName(name + QStringLiteral("Body"));
-    body->setVisible(false);
-    auto* lines = new QVBoxLayout(body);
-    lines->setContentsMargins(16, 0, 0, 0);
-    QObject::connect(header, &QToolButton::toggled, body, [header, body](bool open) {
-        header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        body->setVisible(open);
-    });
-    into->addWidget(header, 0, Qt::AlignLeft);
-    into->addWidget(body);
-    return lines;
-}
-
-QString struckSuffix(bool struck, const AppStrings& s)
-{
-    return struck ? QStringLiteral(" · ") + s(advancesScreenTexts::voidedStatus) : QString();
-}
-
-QLabel* struckLabel(const QString& text, bool struck, const QString& name, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(text, name, parent);
-    QFont font = label->font();
-    font.setStrikeOut(struck);
-    label->setFont(font);
-    return label;
 }
 
 } // namespace
@@ -386,16 +269,16 @@ QWidget* AdvancesScreen::buildWorkspace(const AdvanceWorkspace& workspace, const
     if (m_narrow) {
         auto* block = new QVBoxLayout;
         auto* tile = new QHBoxLayout;
-        amountTile(peopleSharedTexts::remaining, left, "advancesRemaining", header, tile);
+        advancesScreenParts::amountTile(peopleSharedTexts::remaining, left, "advancesRemaining", header, tile);
         block->addLayout(tile);
         block->addWidget(plainTextLabel(s(peopleSharedTexts::advancePaidOut) + QStringLiteral(": ") + formatEuroCents(paid) + QStringLiteral(" · ")
                 + s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(deducted),
             QStringLiteral("advancesSummaryLine"), header));
         summary->addLayout(block);
     } else {
-        amountTile(peopleSharedTexts::advancePaidOut, paid, "advancesPaidOut", header, summary);
-        amountTile(advancesScreenTexts::deducted, deducted, "advancesDeducted", header, summary);
-        amountTile(peopleSharedTexts::remaining, left, "advancesRemaining", header, summary);
+        advancesScreenParts::amountTile(peopleSharedTexts::advancePaidOut, paid, "advancesPaidOut", header, summary);
+        advancesScreenParts::amountTile(advancesScreenTexts::deducted, deducted, "advancesDeducted", header, summary);
+        advancesScreenParts::amountTile(peopleSharedTexts::remaining, left, "advancesRemaining", header, summary);
     }
     if (m_summary) {
         m_summary->hide();
@@ -411,398 +294,6 @@ QWidget* AdvancesScreen::buildWorkspace(const AdvanceWorkspace& workspace, const
     m_tabs->setCurrentIndex(m_tab);
     column->addWidget(m_tabs, 1);
     return content;
-}
-
-QWidget* AdvancesScreen::advancesTab(const AdvanceWorkspace& workspace, const QList<DriverAdvance>& visible, QWidget* parent)
-{
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    auto* tab = new QWidget(parent);
-    tab->setObjectName(QStringLiteral("advancesTab"));
-    auto* column = new QVBoxLayout(tab);
-    auto* top = new QHBoxLayout;
-    auto* include = new QCheckBox(s(advancesScreenTexts::includeAll), tab);
-    include->setObjectName(QStringLiteral("advancesIncludeAll"));
-    include->setChecked(m_includeAll);
-    connect(include, &QCheckBox::toggled, this, [this](bool on) {
-        m_includeAll = on;
-        scheduleBuild();
-    });
-    auto* includeBox = new QVBoxLayout;
-    includeBox->addWidget(include);
-    includeBox->addWidget(plainTextLabel(s(advancesScreenTexts::includeHint), tab));
-    top->addLayout(includeBox, 1);
-    if (!m_narrow) {
-        auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18), s(peopleSharedTexts::newAdvance), tab);
-        add->setObjectName(QStringLiteral("advancesNewButton"));
-        add->setProperty("variant", "filled");
-        connect(add, &QPushButton::clicked, this, [this] { openNewAdvance(); });
-        top->addWidget(add);
-    }
-    column->addLayout(top);
-    const QHash<QString, qint64> balances = advanceBalancesCents(workspace);
-    QList<DriverAdvance> listed;
-    for (const DriverAdvance& advance : visible)
-        if (m_includeAll || (!advance.voidedAt && balances.value(advance.id) >= 1))
-            listed << advance;
-    if (listed.isEmpty()) {
-        auto* empty = new QWidget(tab);
-        empty->setObjectName(QStringLiteral("advancesEmpty"));
-        auto* e = new QVBoxLayout(empty);
-        auto* mark = new MaterialIconLabel(materialIcon::payments, 48, empty);
-        mark->setColor(theme.scheme.onSurfaceVariant);
-        e->addWidget(mark, 0, Qt::AlignHCenter);
-        const bool any = !workspace.advances.isEmpty();
-        QLabel* heading = plainTextLabel(s(any ? advancesScreenTexts::noMatching : advancesScreenTexts::noneYet),
-            QStringLiteral("advancesEmptyTitle"), empty);
-        heading->setAlignment(Qt::AlignCenter);
-        e->addWidget(heading);
-        if (!any) {
-            QLabel* hint = plainTextLabel(s(advancesScreenTexts::noneYetHint), empty);
-            hint->setAlignment(Qt::AlignCenter);
-            e->addWidget(hint);
-        }
-        auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18), s(peopleSharedTexts::newAdvance), empty);
-        add->setObjectName(QStringLiteral("advancesEmptyNew"));
-        add->setProperty("variant", "filled");
-        connect(add, &QPushButton::clicked, this, [this] { openNewAdvance(); });
-        e->addWidget(add, 0, Qt::AlignHCenter);
-        column->addWidget(empty);
-        column->addStretch(1);
-        return tab;
-    }
-    const auto duration = [&](const DriverAdvance& advance) {
-        int n = 0;
-        for (const AdvanceScheduleEvent& event : workspace.events)
-            if (event.advanceId == advance.id && !event.afterSchedule.isEmpty()) {
-                n = plannedDurationMonths(event.afterSchedule);
-                break;
-            }
-        return QString::number(n) + s(n == 1 ? advancesScreenTexts::month : advancesScreenTexts::months);
-    };
-    if (m_narrow) {
-        auto* scroll = new QScrollArea(tab);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* list = new QWidget(scroll);
-        list->setObjectName(QStringLiteral("advancesCards"));
-        auto* rows = new QVBoxLayout(list);
-        for (const DriverAdvance& advance : listed) {
-            auto* card = new QPushButton(list);
-            card->setObjectName(QStringLiteral("advanceCard"));
-            card->setProperty("advanceId", advance.id);
-            card->setText(driverLabel(advance) + u'\n' + advanceReference(advance) + QStringLiteral(" · ") + formatDateOrDash(advance.issuedOn)
-                + u'\n' + s(peopleSharedTexts::advancePaidOut) + QStringLiteral(": ") + formatEuroCents(advance.amountCents) + QStringLiteral(" · ")
-                + s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(balances.value(advance.id)) + u'\n'
-                + s(advanceStatusLabel(workspace, advance)));
-            card->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-            connect(card, &QPushButton::clicked, this, [this, advance] { openAdvanceDetail(advance); });
-            rows->addWidget(card);
-        }
-        rows->addStretch(1);
-        scroll->setWidget(list);
-        column->addWidget(scroll, 1);
-        return tab;
-    }
-    auto* table = new QTableWidget(int(listed.size()), 8, tab);
-    table->setObjectName(QStringLiteral("advancesTable"));
-    table->setHorizontalHeaderLabels({s(commonTexts::driver), s(advancesScreenTexts::advance), s(peopleSharedTexts::datePaidOut),
-        s(peopleSharedTexts::advancePaidOut), s(advancesScreenTexts::deducted), s(peopleSharedTexts::remaining), s(advancesScreenTexts::planned),
-        s(commonTexts::status)});
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int row = 0; row < listed.size(); ++row) {
-        const DriverAdvance& advance = listed[row];
-        const QStringList cells{driverLabel(advance), advanceReference(advance), formatDateOrDash(advance.issuedOn),
-            formatEuroCents(advance.amountCents), formatEuroCents(advanceDeductedCents(workspace, advance.id)),
-            formatEuroCents(balances.value(advance.id)), duration(advance), s(advanceStatusLabel(workspace, advance))};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            item->setData(Qt::UserRole, advance.id);
-            if (c >= 3 && c <= 5)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            table->setItem(row, c, item);
-        }
-    }
-    table->resizeColumnsToContents();
-    table->horizontalHeader()->setStretchLastSection(true);
-    connect(table, &QTableWidget::cellClicked, this, [this, listed](int row, int) {
-        if (row >= 0 && row < listed.size())
-            openAdvanceDetail(listed[row]);
-    });
-    column->addWidget(table, 1);
-    return tab;
-}
-
-QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QList<DriverAdvance>& visible, QWidget* parent)
-{
-    const AppStrings& s = AppStrings::of(this);
-    auto* tab = new QWidget(parent);
-    tab->setObjectName(QStringLiteral("advancesMonthly"));
-    auto* column = new QVBoxLayout(tab);
-    const QDate month = m_month.value_or(openSalaryMonth(workspace));
-    auto* chooser = new QHBoxLayout;
-    const auto step = [&](char16_t icon, int by, const char* name) {
-        auto* button = new QToolButton(tab);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setIcon(materialIconOf(icon, themeOf(this).scheme.onSurface, 20));
-        connect(button, &QToolButton::clicked, this, [this, month, by] {
-            m_month = month.addMonths(by);
-            scheduleBuild();
-        });
-        chooser->addWidget(button);
-    };
-    step(materialIcon::navigateBefore, -1, "advancesMonthPrevious");
-    chooser->addWidget(plainTextLabel(s(peopleSharedTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(month, s.language()),
-        QStringLiteral("advancesMonth"), tab));
-    step(materialIcon::navigateNext, 1, "advancesMonthNext");
-    chooser->addStretch(1);
-    column->addLayout(chooser);
-    column->addWidget(plainTextLabel(s(peopleSharedTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(month)),
-        QStringLiteral("advancesPaymentBy"), tab));
-    column->addWidget(mutedLabel(s(peopleSharedTexts::footer), QStringLiteral("advancesSalaryNote"), tab));
-
-    const QDate current = openSalaryMonth(workspace);
-    QSet<QString> shownAdvances;
-    QSet<QString> visibleDrivers;
-    for (const DriverAdvance& advance : visible) {
-        shownAdvances.insert(advance.id);
-        visibleDrivers.insert(advance.workerId);
-    }
-    QSet<QString> drivers;
-    QHash<QString, QList<DueInstallment>> due;
-    for (const DueInstallment& each : dueInstallments(workspace, month)) {
-        if (!shownAdvances.contains(each.advance.id))
-            continue;
-        drivers.insert(each.advance.workerId);
-        due[each.advance.workerId] << each;
-    }
-    // Instalments of this month still unpaid and now due in the open month.
-    QHash<QString, qint64> carriedOut;
-    if (month != current)
-        for (const DueInstallment& each : dueInstallments(workspace, current))
-            if (each.carriedForward() && each.installment.salaryMonth == month && visibleDrivers.contains(each.advance.workerId)) {
-                drivers.insert(each.advance.workerId);
-                carriedOut[each.advance.workerId] += each.remainingCents;
-            }
-    QHash<QString, qint64> deductedInMonth;
-    for (const AdvanceDeduction& deduction : workspace.deductions)
-        if (!deduction.voidedAt && deduction.salaryMonth == month && visibleDrivers.contains(deduction.workerId)) {
-            drivers.insert(deduction.workerId);
-            deductedInMonth[deduction.workerId] += deduction.amountCents;
-        }
-    const QHash<QString, qint64> balances = advanceBalancesCents(workspace);
-    QHash<QString, qint64> owed;
-    for (const DriverAdvance& advance : workspace.advances)
-        owed[advance.workerId] += balances.value(advance.id);
-    QList<QString> ordered(drivers.begin(), drivers.end());
-    const auto label = [this](const QString& workerId) { return m_names.value(workerId, workerId); };
-    std::sort(ordered.begin(), ordered.end(), [&](const QString& a, const QString& b) {
-        const QString la = label(a);
-        const QString lb = label(b);
-        return la != lb ? la < lb : a < b;
-    });
-
-    if (ordered.isEmpty())
-        column->addWidget(plainTextLabel(s(advancesScreenTexts::nothingDue), QStringLiteral("advancesNothingDue"), tab));
-    for (const QString& workerId : ordered) {
-        auto* block = new QFrame(tab);
-        block->setObjectName(QStringLiteral("advancesDueDriver"));
-        block->setProperty("workerId", workerId);
-        block->setFrameShape(QFrame::StyledPanel);
-        auto* lines = new QVBoxLayout(block);
-        QLabel* name = plainTextLabel(label(workerId), QStringLiteral("advancesDueDriverName"), block);
-        name->setFont(themeOf(this).font(TextStyleRole::titleSmall));
-        lines->addWidget(name);
-        const QList<DueInstallment> rows = due.value(workerId);
-        qint64 still = 0;
-        qint64 carriedIn = 0;
-        for (const DueInstallment& each : rows) {
-            still += each.remainingCents;
-            if (each.carriedForward())
-                carriedIn += each.remainingCents;
-        }
-        auto* tiles = new QHBoxLayout;
-        amountTile(advancesScreenTexts::stillToDeduct, still, "advancesStillToDeduct", block, tiles);
-        amountTile(advancesScreenTexts::carried, carriedIn, "advancesCarriedIn", block, tiles);
-        amountTile(advancesScreenTexts::deducted, deductedInMonth.value(workerId), "advancesDeductedInMonth", block, tiles);
-        amountTile(peopleSharedTexts::remaining, owed.value(workerId), "advancesDriverRemaining", block, tiles);
-        lines->addLayout(tiles);
-        if (carriedOut.value(workerId) > 0)
-            lines->addWidget(plainTextLabel(s(advancesScreenTexts::carriedOut) + u' ' + formatSalaryMonth(current, s.language())
-                    + QStringLiteral(": ") + formatEuroCents(carriedOut.value(workerId)),
-                QStringLiteral("advancesCarriedOut"), block));
-        if (!rows.isEmpty()) {
-            QVBoxLayout* from = collapsibleSection(s(peopleSharedTexts::deductFrom), QStringLiteral("advancesDeductFrom"), block, lines);
-            for (const DueInstallment& each : rows) {
-                QString text = advanceReference(each.advance) + QStringLiteral(" · ") + formatSalaryMonth(each.installment.salaryMonth, s.language())
-                    + QStringLiteral(" · ") + formatEuroCents(each.remainingCents);
-                if (each.carriedForward())
-                    text += QStringLiteral(" · ") + s(advancesScreenTexts::carried);
-                from->addWidget(plainTextLabel(text, QStringLiteral("advancesDueLine"), block));
-            }
-        }
-        if (still > 0) {
-            auto* record = new QPushButton(s(peopleSharedTexts::recordDeduction), block);
-            record->setObjectName(QStringLiteral("advancesRecordDeduction"));
-            record->setProperty("variant", "filled");
-            record->setEnabled(!m_busy);
-            connect(record, &QPushButton::clicked, this, [this, workerId] { openDeduction(workerId); });
-            lines->addWidget(record, 0, Qt::AlignRight);
-        }
-        column->addWidget(block);
-    }
-    column->addWidget(mutedLabel(s(peopleSharedTexts::confirmHere), QStringLiteral("advancesConfirmNote"), tab));
-    column->addStretch(1);
-    auto* scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("advancesMonthlyScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(tab);
-    return scroll;
-}
-
-QString AdvancesScreen::reversalQuestion(const AdvanceWorkspace& workspace, const AdvanceDeduction& deduction) const
-{
-    const AppStrings& s = AppStrings::of(this);
-    QSet<QString> touched;
-    QHash<QString, QString> advanceOfInstallment;
-    for (const AdvanceInstallment& installment : workspace.installments)
-        advanceOfInstallment.insert(installment.id, installment.advanceId);
-    for (const DeductionAllocation& allocation : workspace.allocations)
-        if (allocation.deductionId == deduction.id)
-            touched.insert(advanceOfInstallment.value(allocation.installmentId));
-    QStringList references;
-    for (const DriverAdvance& advance : workspace.advances)
-        if (touched.contains(advance.id))
-            references << advanceReference(advance);
-    return s(advancesScreenTexts::reverseAsk) + u'\n' + formatEuroCents(deduction.amountCents) + QStringLiteral(" · ")
-        + references.join(QStringLiteral(", "));
-}
-
-QWidget* AdvancesScreen::historyTab(const AdvanceWorkspace& workspace, const QList<DriverAdvance>& visible, QWidget* parent)
-{
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    QSet<QString> shownAdvances;
-    for (const DriverAdvance& advance : visible)
-        shownAdvances.insert(advance.id);
-    QList<AdvanceHistoryRow> rows;
-    for (const AdvanceHistoryRow& row : buildAdvanceHistory(workspace))
-        if (shownAdvances.contains(row.advance.id))
-            rows << row;
-    if (rows.isEmpty()) {
-        QLabel* none = plainTextLabel(s(advancesScreenTexts::noTransactions), QStringLiteral("advancesHistoryEmpty"), parent);
-        none->setAlignment(Qt::AlignCenter);
-        return none;
-    }
-    const QString dash = QStringLiteral("—");
-    const auto correction = [](const AdvanceHistoryRow& row) {
-        return row.kind == AdvanceHistoryKind::deductionReversal || row.kind == AdvanceHistoryKind::advanceVoid;
-    };
-    const auto status = [&](const AdvanceHistoryRow& row) {
-        if (correction(row))
-            return s(advancesScreenTexts::correction);
-        return isStruckHistoryRow(row) ? s(advancesScreenTexts::voidedStatus) : dash;
-    };
-    const auto reversible = [&](const AdvanceHistoryRow& row) { return row.deduction && !correction(row) && !isStruckHistoryRow(row); };
-    const auto reverseOf = [this, &workspace](const AdvanceDeduction& deduction) {
-        const QString question = reversalQuestion(workspace, deduction);
-        return [this, question, id = deduction.id] {
-            AdvancesRepository& repository = m_context.account->read(advancesRepositoryProvider);
-            confirmAndRun(question, [&repository, id] { return repository.reverseDeduction(id); });
-        };
-    };
-
-    if (m_narrow) {
-        auto* scroll = new QScrollArea(parent);
-        scroll->setObjectName(QStringLiteral("advancesHistoryCards"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* list = new QWidget(scroll);
-        auto* cards = new QVBoxLayout(list);
-        for (const AdvanceHistoryRow& row : rows) {
-            const bool struck = isStruckHistoryRow(row);
-            auto* card = new QFrame(list);
-            card->setObjectName(QStringLiteral("advancesHistoryCard"));
-            card->setFrameShape(QFrame::StyledPanel);
-            auto* lines = new QVBoxLayout(card);
-            QLabel* name = plainTextLabel(driverLabel(row.advance), card);
-            name->setFont(theme.font(TextStyleRole::titleSmall));
-            lines->addWidget(name);
-            lines->addWidget(plainTextLabel(formatDateOrDash(row.date) + QStringLiteral(" · ") + advanceReference(row.advance), card));
-            if (struck)
-                lines->addWidget(plainTextLabel(s(advancesScreenTexts::voidedStatus), card));
-            if (correction(row))
-                lines->addWidget(plainTextLabel(s(advancesScreenTexts::correction), card));
-            if (row.deduction) {
-                lines->addWidget(struckLabel(s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(row.deductedCents), struck,
-                    QStringLiteral("advancesHistoryAmount"), card));
-                lines->addWidget(plainTextLabel(s(advancesScreenTexts::deductedFor) + QStringLiteral(": ")
-                        + formatSalaryMonth(row.deduction->salaryMonth, s.language()),
-                    card));
-            } else {
-                lines->addWidget(struckLabel(s(peopleSharedTexts::advancePaidOut) + QStringLiteral(": ") + formatEuroCents(row.paidOutCents), struck,
-                    QStringLiteral("advancesHistoryAmount"), card));
-            }
-            lines->addWidget(plainTextLabel(s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(row.balanceAfterCents), card));
-            if (reversible(row)) {
-                auto* reverse = new QPushButton(s(advancesScreenTexts::reverse), card);
-                reverse->setObjectName(QStringLiteral("advancesReverseDeduction"));
-                reverse->setProperty("variant", "text");
-                reverse->setProperty("deductionId", row.deduction->id);
-                reverse->setEnabled(!m_busy);
-                connect(reverse, &QPushButton::clicked, this, reverseOf(*row.deduction));
-                lines->addWidget(reverse, 0, Qt::AlignRight);
-            }
-            cards->addWidget(card);
-        }
-        cards->addStretch(1);
-        scroll->setWidget(list);
-        return scroll;
-    }
-
-    auto* table = new QTableWidget(int(rows.size()), 9, parent);
-    table->setObjectName(QStringLiteral("advancesHistory"));
-    table->setHorizontalHeaderLabels({s(advancesScreenTexts::transactionDate), s(commonTexts::driver), s(peopleSharedTexts::advancePaidOut),
-        s(advancesScreenTexts::deducted), s(peopleSharedTexts::salaryMonth), s(advancesScreenTexts::advance), s(peopleSharedTexts::remaining),
-        s(commonTexts::status), QString()});
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int r = 0; r < rows.size(); ++r) {
-        const AdvanceHistoryRow& row = rows[r];
-        const bool struck = isStruckHistoryRow(row);
-        const QStringList cells{formatDateOrDash(row.date), driverLabel(row.advance), row.paidOutCents ? formatEuroCents(row.paidOutCents) : dash,
-            row.deductedCents ? formatEuroCents(row.deductedCents) : dash,
-            row.deduction ? formatSalaryMonth(row.deduction->salaryMonth, s.language()) : dash, advanceReference(row.advance),
-            formatEuroCents(row.balanceAfterCents), status(row)};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (c == 2 || c == 3 || c == 6)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == 2 || c == 3) {
-                QFont font = item->font();
-                font.setStrikeOut(struck);
-                item->setFont(font);
-            }
-            table->setItem(r, c, item);
-        }
-        if (reversible(row)) {
-            auto* reverse = new QToolButton(table);
-            reverse->setObjectName(QStringLiteral("advancesReverseDeduction"));
-            reverse->setIcon(materialIconOf(materialIcon::undo, theme.scheme.onSurface, 20));
-            reverse->setToolTip(s(advancesScreenTexts::reverse));
-            reverse->setAutoRaise(true);
-            reverse->setProperty("deductionId", row.deduction->id);
-            reverse->setEnabled(!m_busy);
-            connect(reverse, &QToolButton::clicked, this, reverseOf(*row.deduction));
-            table->setCellWidget(r, 8, reverse);
-        }
-    }
-    table->resizeColumnsToContents();
-    table->horizontalHeader()->setStretchLastSection(true);
-    return table;
 }
 
 void AdvancesScreen::openNewAdvance()
@@ -824,7 +315,7 @@ void AdvancesScreen::openDeduction(const QString& workerId)
     if (!loaded.hasValue() || m_busy)
         return;
     const AdvanceWorkspace& workspace = loaded.value();
-    const QDate month = m_month.value_or(openSalaryMonth(workspace));
+    const QDate month = m_month.value_or(advancesScreenParts::openSalaryMonth(workspace));
     const QList<DueInstallment> open = dueInstallments(workspace, month, workerId);
     if (open.isEmpty())
         return;
@@ -853,247 +344,10 @@ void AdvancesScreen::openEarlyRepayment(const DriverAdvance& advance)
     std::sort(open.begin(), open.end(),
         [](const DueInstallment& a, const DueInstallment& b) { return a.installment.salaryMonth < b.installment.salaryMonth; });
     const QDate payoutMonth(advance.issuedOn.year(), advance.issuedOn.month(), 1);
-    const QDate month = std::max(openSalaryMonth(workspace), payoutMonth);
+    const QDate month = std::max(advancesScreenParts::openSalaryMonth(workspace), payoutMonth);
     auto* dialog = new RecordDeductionDialog(account, advance.workerId, m_names.value(advance.workerId, advanceReference(advance)),
         open, month, workspace.today, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-}
-
-namespace {
-
-// The schedule's installments of the advance still to be deducted, by salary month.
-QList<ScheduleEntry> openScheduleEntries(const AdvanceWorkspace& workspace, const DriverAdvance& advance)
-{
-    QList<ScheduleEntry> open;
-    for (const AdvanceInstallment& installment : workspace.installments)
-        if (installment.advanceId == advance.id && !installment.isRetired) {
-            const qint64 left = installment.amountCents - installmentDeductedCents(workspace, installment.id);
-            if (left > 0) {
-                ScheduleEntry entry;
-                entry.salaryMonth = installment.salaryMonth;
-                entry.amountCents = left;
-                open << entry;
-            }
-        }
-    std::sort(open.begin(), open.end(), [](const ScheduleEntry& a, const ScheduleEntry& b) { return a.salaryMonth < b.salaryMonth; });
-    return open;
-}
-
-// The detail's parts are made with the screen's texts and theme, and put into `body` of `middle`.
-struct AdvanceDetailBody {
-    const AppStrings& s;
-    const AppTheme& theme;
-    QWidget* middle;
-    QVBoxLayout* body;
-};
-
-void detailHeading(const AdvanceDetailBody& detail, const TextPair& text)
-{
-    QLabel* label = plainTextLabel(detail.s(text), detail.middle);
-    label->setFont(detail.theme.font(TextStyleRole::titleSmall));
-    detail.body->addWidget(label);
-}
-
-QLabel* detailSmall(const AdvanceDetailBody& detail, const QString& text, const QString& name)
-{
-    QLabel* label = mutedLabel(text, name, detail.middle);
-    label->setFont(detail.theme.font(TextStyleRole::bodySmall));
-    return label;
-}
-
-// Each installment of the schedule with its payment day, what was deducted and what is left.
-void addAdvanceSchedule(const AdvanceDetailBody& detail, const AdvanceWorkspace& workspace, const DriverAdvance& advance)
-{
-    const AppStrings& s = detail.s;
-    QWidget* middle = detail.middle;
-    QVBoxLayout* body = detail.body;
-    detailHeading(detail, peopleSharedTexts::repaymentSchedule);
-    QList<AdvanceInstallment> schedule;
-    for (const AdvanceInstallment& installment : workspace.installments)
-        if (installment.advanceId == advance.id && !installment.isRetired)
-            schedule << installment;
-    std::stable_sort(schedule.begin(), schedule.end(),
-        [](const AdvanceInstallment& a, const AdvanceInstallment& b) { return a.salaryMonth < b.salaryMonth; });
-    for (const AdvanceInstallment& installment : schedule) {
-        const qint64 taken = installmentDeductedCents(workspace, installment.id);
-        body->addWidget(plainTextLabel(formatSalaryMonth(installment.salaryMonth, s.language()) + QStringLiteral(" · ")
-                + formatEuroCents(installment.amountCents),
-            QStringLiteral("advanceDetailInstallment"), middle));
-        body->addWidget(detailSmall(detail, s(peopleSharedTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(installment.salaryMonth)),
-            QStringLiteral("advanceDetailPaymentBy")));
-        body->addWidget(detailSmall(detail, s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(taken) + QStringLiteral(" · ")
-                + s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(installment.amountCents - taken),
-            QStringLiteral("advanceDetailInstallmentLeft")));
-    }
-}
-
-// The deductions made from the advance, struck where they were reversed.
-void addAdvanceTransactions(const AdvanceDetailBody& detail, const AdvanceWorkspace& workspace, const DriverAdvance& advance)
-{
-    const AppStrings& s = detail.s;
-    QWidget* middle = detail.middle;
-    QVBoxLayout* body = detail.body;
-    detailHeading(detail, commonTexts::history);
-    QList<AdvanceHistoryRow> transactions;
-    for (const AdvanceHistoryRow& row : buildAdvanceHistory(workspace, advance.workerId))
-        if (row.advance.id == advance.id && row.deduction)
-            transactions << row;
-    if (transactions.isEmpty())
-        body->addWidget(plainTextLabel(s(advancesScreenTexts::noTransactions), QStringLiteral("advanceDetailNoTransactions"), middle));
-    for (const AdvanceHistoryRow& row : transactions) {
-        const bool struck = row.kind == AdvanceHistoryKind::deduction && isStruckHistoryRow(row);
-        body->addWidget(struckLabel(formatDateOrDash(row.date) + QStringLiteral(" · ") + formatEuroCents(row.deductedCents) + u'\n'
-                + s(advancesScreenTexts::deductedFor) + QStringLiteral(": ") + formatSalaryMonth(row.deduction->salaryMonth, s.language())
-                + struckSuffix(struck, s),
-            struck, QStringLiteral("advanceDetailTransaction"), middle));
-    }
-}
-
-// The changes of the schedule, each with the schedule before and after it, folded away.
-void addAdvanceScheduleHistory(const AdvanceDetailBody& detail, const AdvanceWorkspace& workspace,
-    const DriverAdvance& advance)
-{
-    const AppStrings& s = detail.s;
-    QWidget* middle = detail.middle;
-    QVBoxLayout* body = detail.body;
-    QList<AdvanceScheduleEvent> events;
-    for (const AdvanceScheduleEvent& event : workspace.events)
-        if (event.advanceId == advance.id)
-            events << event;
-    if (!events.isEmpty()) {
-        QVBoxLayout* changes = collapsibleSection(s(advancesScreenTexts::scheduleHistory), QStringLiteral("advanceDetailScheduleHistory"), middle, body);
-        const auto entries = [&](const TextPair& label, const QList<ScheduleEntry>& entries) {
-            if (entries.isEmpty())
-                return;
-            changes->addWidget(detailSmall(detail, s(label), QStringLiteral("advanceDetailScheduleLabel")));
-            for (const ScheduleEntry& entry : entries)
-                changes->addWidget(plainTextLabel(formatSalaryMonth(entry.salaryMonth, s.language()) + QStringLiteral(": ") + formatEuroCents(entry.amountCents),
-                    QStringLiteral("advanceDetailScheduleEntry"), middle));
-        };
-        for (const AdvanceScheduleEvent& event : events) {
-            TextPair kind = advancesScreenTexts::voidedStatus;
-            if (event.kind == QLatin1StringView("created"))
-                kind = peopleSharedTexts::newAdvance;
-            else if (event.kind == QLatin1StringView("rescheduled"))
-                kind = advancesScreenTexts::scheduleChanged;
-            else if (event.kind == QLatin1StringView("deduction_reversed"))
-                kind = advancesScreenTexts::reverse;
-            changes->addWidget(plainTextLabel(formatDateOrDash(event.createdAt.toDateTime().toLocalTime().date()) + QStringLiteral(" · ") + s(kind),
-                QStringLiteral("advanceDetailScheduleEvent"), middle));
-            entries(advancesScreenTexts::previousSchedule, event.beforeSchedule);
-            entries(advancesScreenTexts::newSchedule, event.afterSchedule);
-        }
-    }
-}
-
-} // namespace
-
-void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
-{
-    ProviderContainer& account = *m_context.account;
-    const AsyncValue<AdvanceWorkspace>& loaded = account.read(advanceWorkspaceProvider);
-    const AsyncValue<QList<Worker>>& workers = account.read(workersListProvider);
-    if (!loaded.hasValue() || !workers.hasValue())
-        return;
-    const AdvanceWorkspace& workspace = loaded.value();
-    const AppStrings& s = AppStrings::of(this);
-    const qint64 balance = advanceBalanceCents(workspace, advance);
-    const QList<ScheduleEntry> open = openScheduleEntries(workspace, advance);
-    const AppTheme& theme = themeOf(this);
-    const qint64 deducted = advanceDeductedCents(workspace, advance.id);
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("advanceDetailDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(driverLabel(advance));
-    dialog->setMaximumWidth(620);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* header = new QHBoxLayout;
-    QLabel* title = plainTextLabel(driverLabel(advance) + QStringLiteral(" · ") + advanceReference(advance), QStringLiteral("advanceDetailTitle"), dialog);
-    title->setFont(theme.font(TextStyleRole::titleLarge));
-    header->addWidget(title, 1);
-    auto* closeButton = new QToolButton(dialog);
-    closeButton->setObjectName(QStringLiteral("advanceDetailClose"));
-    closeButton->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
-    closeButton->setToolTip(s(commonTexts::close));
-    closeButton->setAutoRaise(true);
-    connect(closeButton, &QToolButton::clicked, dialog, &QDialog::reject);
-    header->addWidget(closeButton);
-    layout->addLayout(header);
-
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* middle = new QWidget(scroll);
-    auto* body = new QVBoxLayout(middle);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(plainTextLabel(s(peopleSharedTexts::datePaidOut) + QStringLiteral(": ") + formatDateOrDash(advance.issuedOn),
-        QStringLiteral("advanceDetailIssued"), middle));
-    if (advance.voidedAt)
-        body->addWidget(plainTextLabel(s(advancesScreenTexts::voidedStatus), QStringLiteral("advanceDetailVoided"), middle));
-    auto* tiles = new QHBoxLayout;
-    amountTile(peopleSharedTexts::advancePaidOut, advance.amountCents, "advanceDetailPaidOut", middle, tiles);
-    amountTile(advancesScreenTexts::deducted, deducted, "advanceDetailDeducted", middle, tiles);
-    amountTile(peopleSharedTexts::remaining, balance, "advanceDetailRemaining", middle, tiles);
-    body->addLayout(tiles);
-    if (advance.note && !advance.note->isEmpty()) {
-        QLabel* note = plainTextLabel(*advance.note, QStringLiteral("advanceDetailNote"), middle);
-        note->setWordWrap(true);
-        body->addWidget(note);
-    }
-    const AdvanceDetailBody detail{s, theme, middle, body};
-    addAdvanceSchedule(detail, workspace, advance);
-    addAdvanceTransactions(detail, workspace, advance);
-    addAdvanceScheduleHistory(detail, workspace, advance);
-    body->addStretch(1);
-    scroll->setWidget(middle);
-    layout->addWidget(scroll, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    const bool live = !advance.voidedAt;
-    QPointer<AdvancesScreen> self(this);
-    const QList<Worker> drivers = workers.value();
-    const QDate today = workspace.today;
-    if (live && balance > 0) {
-        auto* editButton = new QPushButton(s(peopleSharedTexts::editRemainingSchedule), dialog);
-        editButton->setObjectName(QStringLiteral("advanceDetailEdit"));
-        connect(editButton, &QPushButton::clicked, dialog, [self, dialog, advance, balance, open, drivers, today] {
-            dialog->accept();
-            if (!self)
-                return;
-            auto* editor = new AdvanceEditorDialog(*self->m_context.account, drivers, today, advance, balance, open, self);
-            editor->setAttribute(Qt::WA_DeleteOnClose);
-            editor->open();
-        });
-        editButton->setProperty("variant", "filled");
-        auto* repay = new QPushButton(s(advancesScreenTexts::earlyRepayment), dialog);
-        repay->setObjectName(QStringLiteral("advanceDetailRepay"));
-        repay->setEnabled(!m_busy);
-        connect(repay, &QPushButton::clicked, dialog, [self, dialog, advance] {
-            dialog->accept();
-            if (self)
-                self->openEarlyRepayment(advance);
-        });
-        repay->setProperty("variant", "outlined");
-        buttons->addWidget(repay);
-        buttons->addWidget(editButton);
-    }
-    if (live && deducted == 0) {
-        auto* voidButton = new QPushButton(s(advancesScreenTexts::voidAdvance), dialog);
-        voidButton->setObjectName(QStringLiteral("advanceDetailVoid"));
-        voidButton->setEnabled(!m_busy);
-        connect(voidButton, &QPushButton::clicked, dialog, [self, dialog, id = advance.id] {
-            dialog->accept();
-            if (!self)
-                return;
-            AdvancesRepository& repository = self->m_context.account->read(advancesRepositoryProvider);
-            self->confirmAndRun(AppStrings::of(self)(advancesScreenTexts::voidAsk), [&repository, id] { return repository.voidAdvance(id); });
-        });
-        voidButton->setProperty("variant", "text");
-        buttons->insertWidget(1, voidButton);
-    }
-    layout->addLayout(buttons);
-    applyTheme(themeOf(this), dialog);
     dialog->open();
 }
 
