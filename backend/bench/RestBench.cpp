@@ -46,6 +46,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -349,18 +351,37 @@ struct Scenario
     bool rowsWrittenByServer = false;
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+// The command line: [requests per client] [only the calls whose name has this text]
+// [server worker threads] [rounds].
+struct BenchOptions
 {
-    QCoreApplication app(argc, argv);
-    const int perClient = argc > 1 ? std::max(100, std::atoi(argv[1])) : 2000;
-    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
+    int perClient = 2000;
+    int rounds = 5;
+    int workers = 16;
+    std::optional<QByteArray> only;
+};
 
-    BackendHarness::Options options;
+BenchOptions benchOptions(int argc, char **argv)
+{
+    BenchOptions options;
+    if (argc > 1)
+        options.perClient = std::max(100, std::atoi(argv[1]));
+    if (argc > 4)
+        options.rounds = std::max(1, std::atoi(argv[4]));
     // quorvane-backend's own default: with fewer workers than clients, requests queue behind a
     // worker that waits for the database while libpq's clients each have a connection.
-    options.workers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 16;
+    if (argc > 3)
+        options.workers = std::max(1, std::atoi(argv[3]));
+    if (argc > 2)
+        options.only = QByteArray(argv[2]);
+    return options;
+}
+
+// The server with the benchmark's fixture tables; none when the checkout is not found.
+std::unique_ptr<BackendHarness> startBackend(const BenchOptions &bench)
+{
+    BackendHarness::Options options;
+    options.workers = bench.workers;
     // All clients are one user: let that user's requests fill every worker, as a company's many
     // users would.
     options.serverArguments = {QStringLiteral("--max-requests-per-user"), QString::number(std::max(16, options.workers))};
@@ -368,13 +389,16 @@ int main(int argc, char **argv)
     const QString source = quorvane::buildpaths::sourceDir(&sourceError);
     if (source.isEmpty()) {
         std::fprintf(stderr, "backend_rest_bench: %s; set QUORVANE_SOURCE_DIR to the checkout\n", qPrintable(sourceError));
-        return 1;
+        return nullptr;
     }
     options.extraMigrationDirs = {source + QStringLiteral("/backend/tests/fixtures/migrations")};
-    auto backend = BackendHarness::start(options);
-    {
-        auto db = backend->superuser();
-        db->execScript(R"SQL(
+    return BackendHarness::start(options);
+}
+
+void seedRows(BackendHarness &backend)
+{
+    auto db = backend.superuser();
+    db->execScript(R"SQL(
 INSERT INTO auth.users (id, email) VALUES ('11111111-0000-4000-8000-00000000000a', 'a@example.test');
 INSERT INTO public.companies (id, name) VALUES ('aaaaaaaa-0000-4000-8000-000000000001', 'Bench');
 INSERT INTO public.company_members (company_id, user_id, role)
@@ -390,10 +414,11 @@ INSERT INTO public.sample_invoice_lines (invoice_id, description, sort_order)
   SELECT i.id, 'line ' || k, k FROM public.sample_invoices i, generate_series(1, 2) k;
 ANALYZE;
 )SQL");
-    }
-    const QByteArray token = backend->userToken(user, nlohmann::json::object(), 3600 * 24);
+}
 
-    const QList<Scenario> scenarios = {
+QList<Scenario> scenarios()
+{
+    return {
         {"1-row select by id", "GET", "/rest/v1/sample_customers?select=*&id=eq." + customer.toLatin1(), {}, {},
          "SELECT row_to_json(c)::text FROM public.sample_customers c WHERE c.id = $1", true},
         {"50-row page, one embed", "GET",
@@ -405,240 +430,341 @@ ANALYZE;
          "INSERT INTO public.sample_customers (company_id, name, rank) VALUES ('aaaaaaaa-0000-4000-8000-000000000001', 'inserted', 7) "
          "RETURNING row_to_json(sample_customers)::text", true},
     };
+}
 
-    // The statements exactly as the server builds them, for the libpq figure with the same SQL.
+Caller benchCaller()
+{
     Caller caller;
     caller.role = Caller::Role::Authenticated;
     caller.userId = user;
     caller.claims = {{"sub", user.toStdString()}, {"role", "authenticated"}};
     caller.claimsJson = QByteArray::fromStdString(caller.claims.dump());
+    return caller;
+}
+
+// A scenario's statements exactly as the server builds them, for the libpq figure with the same SQL.
+struct Built
+{
+    QByteArray sql;
+    PgParams params;
+    QByteArray serverSql; // the statement the server sends, when not sql (see rowsWrittenByServer)
+    PgParams serverParams;
+};
+
+Built buildStatements(const std::shared_ptr<SchemaCache> &schema, const Scenario &scenario)
+{
+    HttpRequest request;
+    const qsizetype question = scenario.target.indexOf('?');
+    request.rawQuery = scenario.target.mid(question + 1);
+    const QString relation = QString::fromLatin1(scenario.target.mid(9, question - 9));
+    const rest::ParsedQuery query = rest::QueryParser::parse(request.queryItems());
+    Built b;
+    rest::SqlBuilder builder(*schema, b.params);
+    if (scenario.method == "GET") {
+        rest::SqlBuilder::Page page;
+        // Paged as the server pages a read that names no limit: its most rows (the default of
+        // --rest-max-rows), a parameter of the statement.
+        page.limit = query.limit ? query.limit : std::optional<qint64>(Config{}.restMaxRows);
+        b.sql = builder.read(*schema->relation(relation), query, page, true, false);
+        if (scenario.rowsWrittenByServer)
+            b.serverSql = rest::ReadStatements::read(schema, *schema->relation(relation), query, page, true, false,
+                                                     b.serverParams, true);
+    } else {
+        const nlohmann::json row = nlohmann::json::parse(scenario.body.toStdString());
+        b.sql = builder.insert(*schema->relation(relation), query, nlohmann::json::array({row}),
+                               rest::SqlBuilder::Conflict::None, {true});
+        if (scenario.rowsWrittenByServer)
+            b.serverSql = rest::InsertStatements::insert(schema, *schema->relation(relation), query, row,
+                                                         rest::SqlBuilder::Conflict::None, true, b.serverParams)
+                              .value_or(QByteArray());
+    }
+    return b;
+}
+
+std::vector<Built> buildStatements(BackendHarness &backend, const QList<Scenario> &all)
+{
     std::shared_ptr<SchemaCache> schema;
     {
-        PgConnection connection(backend->authenticatorConnInfo());
+        PgConnection connection(backend.authenticatorConnInfo());
         schema = SchemaCache::load(connection);
     }
-    struct Built
-    {
-        QByteArray sql;
-        PgParams params;
-        QByteArray serverSql; // the statement the server sends, when not sql (see rowsWrittenByServer)
-        PgParams serverParams;
-    };
     std::vector<Built> built;
-    for (const Scenario &scenario : scenarios) {
-        HttpRequest request;
-        const qsizetype question = scenario.target.indexOf('?');
-        request.rawQuery = scenario.target.mid(question + 1);
-        const QString relation = QString::fromLatin1(scenario.target.mid(9, question - 9));
-        const rest::ParsedQuery query = rest::QueryParser::parse(request.queryItems());
-        Built b;
-        rest::SqlBuilder builder(*schema, b.params);
-        if (scenario.method == "GET") {
-            rest::SqlBuilder::Page page;
-            // Paged as the server pages a read that names no limit: its most rows (the default of
-            // --rest-max-rows), a parameter of the statement.
-            page.limit = query.limit ? query.limit : std::optional<qint64>(Config{}.restMaxRows);
-            b.sql = builder.read(*schema->relation(relation), query, page, true, false);
-            if (scenario.rowsWrittenByServer)
-                b.serverSql = rest::ReadStatements::read(schema, *schema->relation(relation), query, page, true, false,
-                                                         b.serverParams, true);
-        } else {
-            const nlohmann::json row = nlohmann::json::parse(scenario.body.toStdString());
-            b.sql = builder.insert(*schema->relation(relation), query, nlohmann::json::array({row}),
-                                   rest::SqlBuilder::Conflict::None, {true});
-            if (scenario.rowsWrittenByServer)
-                b.serverSql = rest::InsertStatements::insert(schema, *schema->relation(relation), query, row,
-                                                             rest::SqlBuilder::Conflict::None, true, b.serverParams)
-                                  .value_or(QByteArray());
-        }
-        built.push_back(std::move(b));
+    for (const Scenario &scenario : all)
+        built.push_back(buildStatements(schema, scenario));
+    return built;
+}
+
+// What the runs share: the server, the caller and its token, the requests per client.
+struct Bench
+{
+    BackendHarness &backend;
+    QByteArray token;
+    Caller caller;
+    int perClient;
+};
+
+// One scenario with one number of clients: the connections each way keeps over the rounds, and
+// each way's figures, a value a round.
+struct ScenarioRun
+{
+    const Scenario &scenario;
+    const Built &built;
+    int clients;
+    std::vector<std::unique_ptr<LeanHttpClient>> http;
+    std::vector<std::unique_ptr<PgConnection>> pg;
+    std::vector<std::unique_ptr<PgConnection>> superuser;
+    std::vector<std::unique_ptr<BackendClient>> harnessClients;
+    std::vector<Result> viaHttp, viaHarnessClient, sameSql, serverTransaction, serverStatement, bare;
+    std::vector<Result> serverStatementPaced;
+    std::vector<Switches> serverSwitches, databaseSwitchesViaHttp;
+    std::vector<double> serverCpu, databaseCpuViaHttp, databaseCpuSameSql, databaseCpuServerStatement,
+        databaseCpuServerStatementPaced;
+
+    ScenarioRun(const Scenario &scenario, const Built &built, int clients)
+        : scenario(scenario), built(built), clients(clients), http(clients), pg(clients), superuser(clients),
+          harnessClients(clients)
+    {
     }
+};
+
+// Through quorvane-backend with the lean client, with the server's and the database's CPU time
+// and context switches over the round.
+void timeHttp(const Bench &bench, ScenarioRun &run)
+{
+    BackendHarness &backend = bench.backend;
+    const int clients = run.clients;
+    const int perClient = bench.perClient;
+    const double cpuBefore = cpuMicros(backend.serverPid());
+    const double databaseBefore = databaseCpuMicros(backend.serverPid());
+    const Switches switchesBefore = switchesOf(backend.serverPid());
+    const Switches databaseSwitchesBefore = databaseSwitches(backend.serverPid());
+    run.viaHttp.push_back(measure(
+        clients, perClient,
+        [&](int c) {
+            if (!run.http[c])
+                run.http[c] = std::make_unique<LeanHttpClient>(
+                    backend.port(), "Host: 127.0.0.1\r\napikey: " + backend.anonKey() + "\r\nAuthorization: Bearer " + bench.token + "\r\n");
+        },
+        [&](int c, int) {
+            const int status = run.http[c]->request(run.scenario.method, run.scenario.target, run.scenario.headers, run.scenario.body);
+            if (status >= 300 || status < 200) {
+                std::fprintf(stderr, "unexpected answer %d: %s\n", status, run.http[c]->body().constData());
+                std::abort();
+            }
+        }));
+    run.serverCpu.push_back((cpuMicros(backend.serverPid()) - cpuBefore) / (clients * perClient));
+    const double requests = clients * perClient;
+    const Switches serverDelta = switchesOf(backend.serverPid()) - switchesBefore;
+    const Switches databaseDelta = databaseSwitches(backend.serverPid()) - databaseSwitchesBefore;
+    run.serverSwitches.push_back({serverDelta.voluntary / requests, serverDelta.involuntary / requests});
+    run.databaseSwitchesViaHttp.push_back({databaseDelta.voluntary / requests, databaseDelta.involuntary / requests});
+    run.databaseCpuViaHttp.push_back((databaseCpuMicros(backend.serverPid()) - databaseBefore) / (clients * perClient));
+}
+
+void timeHarnessClient(const Bench &bench, ScenarioRun &run)
+{
+    run.viaHarnessClient.push_back(measure(
+        run.clients, bench.perClient,
+        [&](int c) {
+            if (!run.harnessClients[c]) {
+                run.harnessClients[c] = std::make_unique<BackendClient>(bench.backend);
+                run.harnessClients[c]->setBearer(bench.token);
+            }
+        },
+        [&](int c, int) {
+            const TestResponse response =
+                run.harnessClients[c]->request(run.scenario.method, run.scenario.target, run.scenario.headers, run.scenario.body);
+            if (response.status >= 300) {
+                std::fprintf(stderr, "unexpected answer %d: %s\n", response.status, response.body.constData());
+                std::abort();
+            }
+        }));
+}
+
+// libpq with the same SQL, as a plain client's transaction and as the server's.
+void timeSameSql(const Bench &bench, ScenarioRun &run)
+{
+    const int clients = run.clients;
+    const int perClient = bench.perClient;
+    const double databaseBeforeSameSql = databaseCpuMicros(bench.backend.serverPid());
+    run.sameSql.push_back(measure(
+        clients, perClient,
+        [&](int c) {
+            if (!run.pg[c])
+                run.pg[c] = std::make_unique<PgConnection>(bench.backend.authenticatorConnInfo());
+        },
+        [&](int c, int) { run.pg[c]->pipeline(requestTransaction(run.built.sql, run.built.params)); }));
+    run.databaseCpuSameSql.push_back((databaseCpuMicros(bench.backend.serverPid()) - databaseBeforeSameSql) / (clients * perClient));
+    run.serverTransaction.push_back(measure(
+        clients, perClient, [](int) {},
+        [&](int c, int) {
+            CallerTransaction transaction(*run.pg[c], bench.caller, {15000, {}});
+            transaction.setCacheStatements(true);
+            transaction.execAndCommit(run.built.sql, run.built.params);
+        }));
+}
+
+// libpq with the statement the server sends, for a call whose JSON the server writes.
+void timeServerStatement(const Bench &bench, ScenarioRun &run)
+{
+    const int clients = run.clients;
+    const int perClient = bench.perClient;
+    const double databaseBeforeServerStatement = databaseCpuMicros(bench.backend.serverPid());
+    run.serverStatement.push_back(measure(
+        clients, perClient, [](int) {},
+        [&](int c, int) {
+            CallerTransaction transaction(*run.pg[c], bench.caller, {15000, {}});
+            transaction.setCacheStatements(true);
+            transaction.execAndCommit(run.built.serverSql, run.built.serverParams);
+        }));
+    run.databaseCpuServerStatement.push_back((databaseCpuMicros(bench.backend.serverPid()) - databaseBeforeServerStatement) /
+                                             (clients * perClient));
+    // The same, each client sending its next request only once the HTTP round's
+    // median latency has passed since the last one began: the database then
+    // waits between statements as long as behind the server, and what its work
+    // costs more for those pauses (wake-ups, caches gone cold) shows apart from
+    // what the server sends.
+    const double pace = run.viaHttp.back().medianMicros;
+    const double databaseBeforePaced = databaseCpuMicros(bench.backend.serverPid());
+    run.serverStatementPaced.push_back(measure(
+        clients, perClient, [](int) {},
+        [&](int c, int) {
+            const auto begun = Clock::now();
+            CallerTransaction transaction(*run.pg[c], bench.caller, {15000, {}});
+            transaction.setCacheStatements(true);
+            transaction.execAndCommit(run.built.serverSql, run.built.serverParams);
+            while (std::chrono::duration<double, std::micro>(Clock::now() - begun).count() < pace)
+                std::this_thread::yield();
+        }));
+    run.databaseCpuServerStatementPaced.push_back((databaseCpuMicros(bench.backend.serverPid()) - databaseBeforePaced) /
+                                                  (clients * perClient));
+}
+
+void timeBareStatement(const Bench &bench, ScenarioRun &run)
+{
+    run.bare.push_back(measure(
+        run.clients, bench.perClient,
+        [&](int c) {
+            if (!run.superuser[c])
+                run.superuser[c] = std::make_unique<PgConnection>(bench.backend.superuserConnInfo());
+        },
+        [&](int c, int) {
+            PgParams params;
+            if (run.scenario.bareSql.contains("$1"))
+                params.add(customer);
+            run.superuser[c]->exec(run.scenario.bareSql, params, true);
+        }));
+}
+
+// Each sleep of a thread ends in a wake-up, dear on a virtual machine whose idle cores
+// halt: these say how many a request costs on either side.
+Switches medianSwitches(std::vector<Switches> rounds)
+{
+    std::vector<double> voluntary, involuntary;
+    for (const Switches &s : rounds) {
+        voluntary.push_back(s.voluntary);
+        involuntary.push_back(s.involuntary);
+    }
+    std::sort(voluntary.begin(), voluntary.end());
+    std::sort(involuntary.begin(), involuntary.end());
+    return Switches{voluntary[voluntary.size() / 2], involuntary[involuntary.size() / 2]};
+}
+
+// The scenario's lines of the table: each way's median over the rounds.
+void printFigures(ScenarioRun &run)
+{
+    const char *name = run.scenario.name;
+    const int clients = run.clients;
+    const Result http1 = medianOf(run.viaHttp);
+    const Result same1 = medianOf(run.sameSql);
+    for (const auto &[label, result] : {std::pair{"HTTP through quorvane-backend", http1},
+                                        std::pair{"same, the harness's Qt client", medianOf(run.viaHarnessClient)},
+                                        std::pair{"libpq, same SQL and transaction", same1},
+                                        std::pair{"libpq, as the server's transaction", medianOf(run.serverTransaction)},
+                                        std::pair{"libpq, bare statement", medianOf(run.bare)}})
+        std::printf("%-32s %-32s %8d %12.0f %10.0f %10.0f\n", name, label, clients, result.requestsPerSecond, result.medianMicros,
+                    result.p99Micros);
+    std::printf("%-32s %-32s %8d %11.0f%% %9.2fx\n", name, "HTTP against same SQL", clients,
+                100.0 * http1.requestsPerSecond / same1.requestsPerSecond, http1.medianMicros / same1.medianMicros);
+    if (!run.serverStatement.empty()) {
+        const Result own = medianOf(run.serverStatement);
+        std::printf("%-32s %-32s %8d %12.0f %10.0f %10.0f\n", name, "libpq, the server's statement", clients, own.requestsPerSecond,
+                    own.medianMicros, own.p99Micros);
+        std::printf("%-32s %-32s %8d %11.0f%% %9.2fx\n", name, "HTTP against server's statement", clients,
+                    100.0 * http1.requestsPerSecond / own.requestsPerSecond, http1.medianMicros / own.medianMicros);
+    }
+    std::sort(run.serverCpu.begin(), run.serverCpu.end());
+    std::printf("%-32s %-32s %8d %10.1f us of server CPU a request\n", name, "HTTP, server's own work", clients,
+                run.serverCpu[run.serverCpu.size() / 2]);
+    const Switches serverPer = medianSwitches(run.serverSwitches);
+    const Switches databasePer = medianSwitches(run.databaseSwitchesViaHttp);
+    std::printf("%-32s %-32s %8d %10.2f sleeps and %.2f preemptions or yields of the server a request, "
+                "%.2f and %.2f of the database\n",
+                name, "HTTP, context switches", clients, serverPer.voluntary, serverPer.involuntary, databasePer.voluntary,
+                databasePer.involuntary);
+    // With the machine's cores all busy, requests per second follow CPU time per request:
+    // these say how much of the difference is the database's and how much the server's.
+    std::sort(run.databaseCpuViaHttp.begin(), run.databaseCpuViaHttp.end());
+    std::sort(run.databaseCpuSameSql.begin(), run.databaseCpuSameSql.end());
+    std::printf("%-32s %-32s %8d %10.1f us of database CPU a request via HTTP, %.1f us with libpq\n", name, "database's work",
+                clients, run.databaseCpuViaHttp[run.databaseCpuViaHttp.size() / 2],
+                run.databaseCpuSameSql[run.databaseCpuSameSql.size() / 2]);
+    if (!run.databaseCpuServerStatement.empty()) {
+        std::sort(run.databaseCpuServerStatement.begin(), run.databaseCpuServerStatement.end());
+        std::printf("%-32s %-32s %8d %10.1f us of database CPU a request with libpq and the server's statement\n", name,
+                    "database's work", clients, run.databaseCpuServerStatement[run.databaseCpuServerStatement.size() / 2]);
+        std::sort(run.databaseCpuServerStatementPaced.begin(), run.databaseCpuServerStatementPaced.end());
+        std::printf("%-32s %-32s %8d %10.1f us of database CPU a request, the same paced as HTTP (%.0f us a request)\n", name,
+                    "database's work", clients, run.databaseCpuServerStatementPaced[run.databaseCpuServerStatementPaced.size() / 2],
+                    medianOf(run.serverStatementPaced).medianMicros);
+    }
+    std::fflush(stdout);
+}
+
+// The ways take turns, round after round; returns the requests sent through the server.
+int runScenario(const Bench &bench, const Scenario &scenario, const Built &built, int clients, int rounds)
+{
+    ScenarioRun run(scenario, built, clients);
+    int served = 0;
+    for (int round = 0; round < rounds; ++round) {
+        timeHttp(bench, run);
+        timeHarnessClient(bench, run);
+        served += 2 * clients * bench.perClient;
+        timeSameSql(bench, run);
+        if (!built.serverSql.isEmpty())
+            timeServerStatement(bench, run);
+        timeBareStatement(bench, run);
+    }
+    printFigures(run);
+    return served;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const BenchOptions options = benchOptions(argc, argv);
+    auto backend = startBackend(options);
+    if (!backend)
+        return 1;
+    seedRows(*backend);
+    const Bench bench{*backend, backend->userToken(user, nlohmann::json::object(), 3600 * 24), benchCaller(), options.perClient};
+    const QList<Scenario> all = scenarios();
+    const std::vector<Built> built = buildStatements(*backend, all);
 
     std::printf("quorvane-backend REST layer vs libpq, %d requests per client, %d alternating rounds, server with %d "
                 "workers, load average %s\n\n",
-                perClient, rounds, options.workers, loadAverage().constData());
+                options.perClient, options.rounds, options.workers, loadAverage().constData());
     std::printf("%-32s %-32s %8s %12s %10s %10s\n", "call", "path", "clients", "requests/s", "median us", "p99 us");
     const long rssStart = residentKiB(backend->serverPid());
     int served = 0;
-
-    for (size_t s = 0; s < static_cast<size_t>(scenarios.size()); ++s) {
-        const Scenario &scenario = scenarios[static_cast<qsizetype>(s)];
-        if (argc > 2 && !QByteArray(scenario.name).contains(argv[2]))
+    for (size_t s = 0; s < static_cast<size_t>(all.size()); ++s) {
+        const Scenario &scenario = all[static_cast<qsizetype>(s)];
+        if (options.only && !QByteArray(scenario.name).contains(*options.only))
             continue;
-        for (int clients : {1, 16}) {
-            std::vector<std::unique_ptr<LeanHttpClient>> http(clients);
-            std::vector<std::unique_ptr<PgConnection>> pg(clients);
-            std::vector<std::unique_ptr<PgConnection>> superuser(clients);
-            std::vector<std::unique_ptr<BackendClient>> harnessClients(clients);
-            std::vector<Result> viaHttp, viaHarnessClient, sameSql, serverTransaction, serverStatement, bare;
-            std::vector<Result> serverStatementPaced;
-            std::vector<Switches> serverSwitches, databaseSwitchesViaHttp;
-            std::vector<double> serverCpu, databaseCpuViaHttp, databaseCpuSameSql, databaseCpuServerStatement,
-                databaseCpuServerStatementPaced;
-            for (int round = 0; round < rounds; ++round) {
-                const double cpuBefore = cpuMicros(backend->serverPid());
-                const double databaseBefore = databaseCpuMicros(backend->serverPid());
-                const Switches switchesBefore = switchesOf(backend->serverPid());
-                const Switches databaseSwitchesBefore = databaseSwitches(backend->serverPid());
-                viaHttp.push_back(measure(
-                    clients, perClient,
-                    [&](int c) {
-                        if (!http[c])
-                            http[c] = std::make_unique<LeanHttpClient>(
-                                backend->port(), "Host: 127.0.0.1\r\napikey: " + backend->anonKey() +
-                                                     "\r\nAuthorization: Bearer " + token + "\r\n");
-                    },
-                    [&](int c, int) {
-                        const int status = http[c]->request(scenario.method, scenario.target, scenario.headers, scenario.body);
-                        if (status >= 300 || status < 200) {
-                            std::fprintf(stderr, "unexpected answer %d: %s\n", status, http[c]->body().constData());
-                            std::abort();
-                        }
-                    }));
-                serverCpu.push_back((cpuMicros(backend->serverPid()) - cpuBefore) / (clients * perClient));
-                const double requests = clients * perClient;
-                const Switches serverDelta = switchesOf(backend->serverPid()) - switchesBefore;
-                const Switches databaseDelta = databaseSwitches(backend->serverPid()) - databaseSwitchesBefore;
-                serverSwitches.push_back({serverDelta.voluntary / requests, serverDelta.involuntary / requests});
-                databaseSwitchesViaHttp.push_back({databaseDelta.voluntary / requests, databaseDelta.involuntary / requests});
-                databaseCpuViaHttp.push_back((databaseCpuMicros(backend->serverPid()) - databaseBefore) / (clients * perClient));
-                viaHarnessClient.push_back(measure(
-                    clients, perClient,
-                    [&](int c) {
-                        if (!harnessClients[c]) {
-                            harnessClients[c] = std::make_unique<BackendClient>(*backend);
-                            harnessClients[c]->setBearer(token);
-                        }
-                    },
-                    [&](int c, int) {
-                        const TestResponse response =
-                            harnessClients[c]->request(scenario.method, scenario.target, scenario.headers, scenario.body);
-                        if (response.status >= 300) {
-                            std::fprintf(stderr, "unexpected answer %d: %s\n", response.status, response.body.constData());
-                            std::abort();
-                        }
-                    }));
-                served += 2 * clients * perClient;
-                const double databaseBeforeSameSql = databaseCpuMicros(backend->serverPid());
-                sameSql.push_back(measure(
-                    clients, perClient,
-                    [&](int c) {
-                        if (!pg[c])
-                            pg[c] = std::make_unique<PgConnection>(backend->authenticatorConnInfo());
-                    },
-                    [&](int c, int) { pg[c]->pipeline(requestTransaction(built[s].sql, built[s].params)); }));
-                databaseCpuSameSql.push_back((databaseCpuMicros(backend->serverPid()) - databaseBeforeSameSql) /
-                                             (clients * perClient));
-                serverTransaction.push_back(measure(
-                    clients, perClient, [](int) {},
-                    [&](int c, int) {
-                        CallerTransaction transaction(*pg[c], caller, {15000, {}});
-                        transaction.setCacheStatements(true);
-                        transaction.execAndCommit(built[s].sql, built[s].params);
-                    }));
-                if (!built[s].serverSql.isEmpty()) {
-                    const double databaseBeforeServerStatement = databaseCpuMicros(backend->serverPid());
-                    serverStatement.push_back(measure(
-                        clients, perClient, [](int) {},
-                        [&](int c, int) {
-                            CallerTransaction transaction(*pg[c], caller, {15000, {}});
-                            transaction.setCacheStatements(true);
-                            transaction.execAndCommit(built[s].serverSql, built[s].serverParams);
-                        }));
-                    databaseCpuServerStatement.push_back(
-                        (databaseCpuMicros(backend->serverPid()) - databaseBeforeServerStatement) / (clients * perClient));
-                    // The same, each client sending its next request only once the HTTP round's
-                    // median latency has passed since the last one began: the database then
-                    // waits between statements as long as behind the server, and what its work
-                    // costs more for those pauses (wake-ups, caches gone cold) shows apart from
-                    // what the server sends.
-                    const double pace = viaHttp.back().medianMicros;
-                    const double databaseBeforePaced = databaseCpuMicros(backend->serverPid());
-                    serverStatementPaced.push_back(measure(
-                        clients, perClient, [](int) {},
-                        [&](int c, int) {
-                            const auto begun = Clock::now();
-                            CallerTransaction transaction(*pg[c], caller, {15000, {}});
-                            transaction.setCacheStatements(true);
-                            transaction.execAndCommit(built[s].serverSql, built[s].serverParams);
-                            while (std::chrono::duration<double, std::micro>(Clock::now() - begun).count() < pace)
-                                std::this_thread::yield();
-                        }));
-                    databaseCpuServerStatementPaced.push_back((databaseCpuMicros(backend->serverPid()) - databaseBeforePaced) /
-                                                              (clients * perClient));
-                }
-                bare.push_back(measure(
-                    clients, perClient,
-                    [&](int c) {
-                        if (!superuser[c])
-                            superuser[c] = std::make_unique<PgConnection>(backend->superuserConnInfo());
-                    },
-                    [&](int c, int) {
-                        PgParams params;
-                        if (scenario.bareSql.contains("$1"))
-                            params.add(customer);
-                        superuser[c]->exec(scenario.bareSql, params, true);
-                    }));
-            }
-            const Result http1 = medianOf(viaHttp);
-            const Result same1 = medianOf(sameSql);
-            for (const auto &[label, result] : {std::pair{"HTTP through quorvane-backend", http1},
-                                                std::pair{"same, the harness's Qt client", medianOf(viaHarnessClient)},
-                                                std::pair{"libpq, same SQL and transaction", same1},
-                                                std::pair{"libpq, as the server's transaction", medianOf(serverTransaction)},
-                                                std::pair{"libpq, bare statement", medianOf(bare)}})
-                std::printf("%-32s %-32s %8d %12.0f %10.0f %10.0f\n", scenario.name, label, clients, result.requestsPerSecond,
-                            result.medianMicros, result.p99Micros);
-            std::printf("%-32s %-32s %8d %11.0f%% %9.2fx\n", scenario.name, "HTTP against same SQL", clients,
-                        100.0 * http1.requestsPerSecond / same1.requestsPerSecond, http1.medianMicros / same1.medianMicros);
-            if (!serverStatement.empty()) {
-                const Result own = medianOf(serverStatement);
-                std::printf("%-32s %-32s %8d %12.0f %10.0f %10.0f\n", scenario.name, "libpq, the server's statement", clients,
-                            own.requestsPerSecond, own.medianMicros, own.p99Micros);
-                std::printf("%-32s %-32s %8d %11.0f%% %9.2fx\n", scenario.name, "HTTP against server's statement", clients,
-                            100.0 * http1.requestsPerSecond / own.requestsPerSecond, http1.medianMicros / own.medianMicros);
-            }
-            std::sort(serverCpu.begin(), serverCpu.end());
-            std::printf("%-32s %-32s %8d %10.1f us of server CPU a request\n", scenario.name, "HTTP, server's own work", clients,
-                        serverCpu[serverCpu.size() / 2]);
-            // Each sleep of a thread ends in a wake-up, dear on a virtual machine whose idle cores
-            // halt: these say how many a request costs on either side.
-            const auto medianSwitches = [](std::vector<Switches> rounds) {
-                std::vector<double> voluntary, involuntary;
-                for (const Switches &s : rounds) {
-                    voluntary.push_back(s.voluntary);
-                    involuntary.push_back(s.involuntary);
-                }
-                std::sort(voluntary.begin(), voluntary.end());
-                std::sort(involuntary.begin(), involuntary.end());
-                return Switches{voluntary[voluntary.size() / 2], involuntary[involuntary.size() / 2]};
-            };
-            const Switches serverPer = medianSwitches(serverSwitches);
-            const Switches databasePer = medianSwitches(databaseSwitchesViaHttp);
-            std::printf("%-32s %-32s %8d %10.2f sleeps and %.2f preemptions or yields of the server a request, "
-                        "%.2f and %.2f of the database\n",
-                        scenario.name, "HTTP, context switches", clients, serverPer.voluntary, serverPer.involuntary,
-                        databasePer.voluntary, databasePer.involuntary);
-            // With the machine's cores all busy, requests per second follow CPU time per request:
-            // these say how much of the difference is the database's and how much the server's.
-            std::sort(databaseCpuViaHttp.begin(), databaseCpuViaHttp.end());
-            std::sort(databaseCpuSameSql.begin(), databaseCpuSameSql.end());
-            std::printf("%-32s %-32s %8d %10.1f us of database CPU a request via HTTP, %.1f us with libpq\n", scenario.name,
-                        "database's work", clients, databaseCpuViaHttp[databaseCpuViaHttp.size() / 2],
-                        databaseCpuSameSql[databaseCpuSameSql.size() / 2]);
-            if (!databaseCpuServerStatement.empty()) {
-                std::sort(databaseCpuServerStatement.begin(), databaseCpuServerStatement.end());
-                std::printf("%-32s %-32s %8d %10.1f us of database CPU a request with libpq and the server's statement\n",
-                            scenario.name, "database's work", clients,
-                            databaseCpuServerStatement[databaseCpuServerStatement.size() / 2]);
-                std::sort(databaseCpuServerStatementPaced.begin(), databaseCpuServerStatementPaced.end());
-                std::printf("%-32s %-32s %8d %10.1f us of database CPU a request, the same paced as HTTP (%.0f us a request)\n",
-                            scenario.name, "database's work", clients,
-                            databaseCpuServerStatementPaced[databaseCpuServerStatementPaced.size() / 2],
-                            medianOf(serverStatementPaced).medianMicros);
-            }
-            std::fflush(stdout);
-        }
+        for (int clients : {1, 16})
+            served += runScenario(bench, scenario, built[s], clients, options.rounds);
     }
     std::printf("\nserver memory (VmRSS): %ld KiB at start, %ld KiB after %d requests; load average %s\n", rssStart,
                 residentKiB(backend->serverPid()), served, loadAverage().constData());
