@@ -653,6 +653,21 @@ TEST(NoteEditorPageTest, Pictures)
         });
         delete debitPage;
     }
+    {
+        // The page as the notes screens show it: in its dialog over the whole window.
+        PageHarness h(QSize(1200, 1000));
+        auto* page = h.track(new CreditNoteEditorPage({.note = storedCredit()}, {}, {}, h.services()));
+        startOwnedTask(h.window.get(), u"openNote"_s, [&]() -> QCoro::Task<void> { co_await openNoteEditorDialog(h.window.get(), page); });
+        settlePage();
+        auto* dialog = h.window->findChild<QDialog*>(u"noteEditorDialog"_s);
+        ASSERT_NE(dialog, nullptr);
+        testing::inEveryThemeAndLanguage(h.window.get(), [&](const QString& suffix) {
+            settlePage();
+            EXPECT_TRUE(dialog->grab().save(dir.filePath(u"note-editor-dialog-"_s + suffix + u".png"_s)));
+        });
+        dialog->done(QDialog::Rejected);
+        settlePage();
+    }
     auto window = testing::makeWindow(QSize(900, 1000));
     window->show();
     OneInvoiceLookup lookup;
