@@ -82,6 +82,21 @@ void logRefreshFailure(const char* source, const std::exception& error)
             + QString::fromUtf8(error.what());
 }
 
+// Waits for one of the refresh's reads: false once the account has ended (the refresh stops
+// there); a read that failed otherwise is logged under its source and the refresh goes on.
+template <typename T>
+QCoro::Task<bool> awaitRefreshed(QCoro::Task<T> read, const char* source)
+{
+    try {
+        co_await std::move(read);
+    } catch (const std::logic_error&) {
+        co_return false;
+    } catch (const std::exception& error) {
+        logRefreshFailure(source, error);
+    }
+    co_return true;
+}
+
 } // namespace
 
 const FutureProviderFamily<QList<Truck>, QString> fleetHealthTrucksProvider{"fleetHealthTrucks", ProviderScope::account,
@@ -107,34 +122,17 @@ QCoro::Task<void> refreshFleetHealth(ProviderContainer& account, QString company
     QCoro::Task<QList<ServiceDueSummary>> maintenance = readFuture(account, fleetHealthMaintenanceProvider(companyId));
     QCoro::Task<QList<TruckDocument>> documents = readFuture(account, fleetHealthDocumentsProvider(companyId));
     QCoro::Task<std::optional<QSet<QString>>> links = readFuture(account, fleetHealthGpsLinksProvider(companyId));
-    try {
-        co_await std::move(vehicles);
-    } catch (const std::logic_error&) {
+    auto waiting = awaitRefreshed(std::move(vehicles), "vehicles");
+    if (!co_await std::move(waiting))
         co_return; // the account has ended
-    } catch (const std::exception& error) {
-        logRefreshFailure("vehicles", error);
-    }
-    try {
-        co_await std::move(maintenance);
-    } catch (const std::logic_error&) {
+    waiting = awaitRefreshed(std::move(maintenance), "maintenance");
+    if (!co_await std::move(waiting))
         co_return;
-    } catch (const std::exception& error) {
-        logRefreshFailure("maintenance", error);
-    }
-    try {
-        co_await std::move(documents);
-    } catch (const std::logic_error&) {
+    waiting = awaitRefreshed(std::move(documents), "documents");
+    if (!co_await std::move(waiting))
         co_return;
-    } catch (const std::exception& error) {
-        logRefreshFailure("documents", error);
-    }
-    try {
-        co_await std::move(links);
-    } catch (const std::logic_error&) {
-        co_return;
-    } catch (const std::exception& error) {
-        logRefreshFailure("GPS links", error);
-    }
+    waiting = awaitRefreshed(std::move(links), "GPS links");
+    co_await std::move(waiting);
 }
 
 } // namespace quorvane
