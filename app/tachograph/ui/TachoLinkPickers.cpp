@@ -151,48 +151,54 @@ QCoro::Task<std::optional<std::pair<std::optional<int>, bool>>> runPicker(QWidge
     co_return std::pair{dialog->chosen(), dialog->createNew()};
 }
 
+// The picker over `items`: those `filter` keeps for the typed text, each an entry `entryOf` titles
+// and known by its place in `items`. Answers the chosen item, or no item and the create-new flag;
+// nothing when the picker was left or its choice is no longer one of `items`.
+template <typename Item, typename Filter, typename EntryOf>
+QCoro::Task<std::optional<std::pair<std::optional<Item>, bool>>> pickAmong(QWidget* context, TachoLinkPicker::Kind kind,
+    QList<Item> items, Filter filter, EntryOf entryOf, QString query, bool canCreate)
+{
+    std::function<QList<std::pair<int, TachoLinkPicker::Entry>>(const QString&)> entriesFor = [items, filter, entryOf](const QString& text) {
+        QList<std::pair<int, TachoLinkPicker::Entry>> entries;
+        const QList<Item> kept = filter(items, text);
+        for (const Item& item : kept) {
+            const auto at = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.id == item.id; });
+            entries.append({int(at - items.begin()), entryOf(item)});
+        }
+        return entries;
+    };
+    const auto picked = co_await runPicker(context, kind, entriesFor, query, canCreate);
+    if (!picked)
+        co_return std::nullopt;
+    if (picked->second)
+        co_return std::pair{std::optional<Item>(), true};
+    if (!picked->first || *picked->first < 0 || *picked->first >= items.size())
+        co_return std::nullopt;
+    co_return std::pair{std::optional<Item>(items.at(*picked->first)), false};
+}
+
 } // namespace
 
 QCoro::Task<std::optional<WorkerLinkChoice>> pickWorkerLink(QWidget* context, QList<Worker> workers, QString query, bool canCreate)
 {
-    std::function<QList<std::pair<int, TachoLinkPicker::Entry>>(const QString&)> entriesFor = [workers](const QString& text) {
-        QList<std::pair<int, TachoLinkPicker::Entry>> entries;
-        const QList<Worker> kept = filterTachoLinkWorkers(workers, text);
-        for (const Worker& worker : kept) {
-            const auto at = std::find_if(workers.begin(), workers.end(), [&](const Worker& w) { return w.id == worker.id; });
-            entries.append({int(at - workers.begin()), {worker.name, worker.jobTitle.value_or(QString()).trimmed()}});
-        }
-        return entries;
-    };
-    const auto picked = co_await runPicker(context, TachoLinkPicker::Kind::workers, entriesFor, query, canCreate);
+    auto picking = pickAmong(context, TachoLinkPicker::Kind::workers, std::move(workers), &filterTachoLinkWorkers,
+        [](const Worker& worker) { return TachoLinkPicker::Entry{worker.name, worker.jobTitle.value_or(QString()).trimmed()}; },
+        std::move(query), canCreate);
+    const auto picked = co_await std::move(picking);
     if (!picked)
         co_return std::nullopt;
-    if (picked->second)
-        co_return WorkerLinkChoice{.worker = std::nullopt, .createNew = true};
-    if (!picked->first || *picked->first < 0 || *picked->first >= workers.size())
-        co_return std::nullopt;
-    co_return WorkerLinkChoice{.worker = workers.at(*picked->first), .createNew = false};
+    co_return WorkerLinkChoice{.worker = picked->first, .createNew = picked->second};
 }
 
 QCoro::Task<std::optional<TruckLinkChoice>> pickTruckLink(QWidget* context, QList<Truck> trucks, QString query, bool canCreate)
 {
-    std::function<QList<std::pair<int, TachoLinkPicker::Entry>>(const QString&)> entriesFor = [trucks](const QString& text) {
-        QList<std::pair<int, TachoLinkPicker::Entry>> entries;
-        const QList<Truck> kept = filterTachoLinkTrucks(trucks, text);
-        for (const Truck& truck : kept) {
-            const auto at = std::find_if(trucks.begin(), trucks.end(), [&](const Truck& t) { return t.id == truck.id; });
-            entries.append({int(at - trucks.begin()), {truck.plateNumber, tachoTruckMakeModel(truck)}});
-        }
-        return entries;
-    };
-    const auto picked = co_await runPicker(context, TachoLinkPicker::Kind::trucks, entriesFor, query, canCreate);
+    auto picking = pickAmong(context, TachoLinkPicker::Kind::trucks, std::move(trucks), &filterTachoLinkTrucks,
+        [](const Truck& truck) { return TachoLinkPicker::Entry{truck.plateNumber, tachoTruckMakeModel(truck)}; },
+        std::move(query), canCreate);
+    const auto picked = co_await std::move(picking);
     if (!picked)
         co_return std::nullopt;
-    if (picked->second)
-        co_return TruckLinkChoice{.truck = std::nullopt, .createNew = true};
-    if (!picked->first || *picked->first < 0 || *picked->first >= trucks.size())
-        co_return std::nullopt;
-    co_return TruckLinkChoice{.truck = trucks.at(*picked->first), .createNew = false};
+    co_return TruckLinkChoice{.truck = picked->first, .createNew = picked->second};
 }
 
 } // namespace quorvane
