@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
@@ -62,6 +64,9 @@ signals:
 
 private:
     void publish(WorkerMutationState state);
+    // A create or an edit: a blank name refused without a request, then loading and the saved
+    // worker, or the failure after `failure`.
+    QCoro::Task<void> saveWorker(QString name, QString failure, std::function<QCoro::Task<Worker>()> save);
 
     // The controller ends with its account, also while an operation waits for its answer: the
     // outcome is published only while `m_lifetime`'s ticket holds.

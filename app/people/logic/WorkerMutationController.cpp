@@ -19,48 +19,44 @@ void WorkerMutationController::publish(WorkerMutationState state)
     emit stateChanged();
 }
 
-QCoro::Task<void> WorkerMutationController::createWorker(QString name, std::optional<QString> jobTitle,
-    std::optional<QString> email, std::optional<QString> phone)
+QCoro::Task<void> WorkerMutationController::saveWorker(QString name, QString failure, std::function<QCoro::Task<Worker>()> save)
 {
     if (name.trimmed().isEmpty()) {
-        publish(WorkerMutationState::failed(QStringLiteral("Failed to create worker: ") + kNameRequired));
+        publish(WorkerMutationState::failed(failure + kNameRequired));
         co_return;
     }
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     publish(WorkerMutationState::loading());
     try {
-        Worker worker = co_await m_repository.createWorker(std::move(name), std::move(jobTitle), std::move(email),
-            std::move(phone));
+        auto saving = save();
+        Worker worker = co_await std::move(saving);
         if (!alive)
             co_return;
         publish(WorkerMutationState::saved(std::move(worker)));
     } catch (...) {
         if (!alive)
             co_return;
-        publish(WorkerMutationState::failed(QStringLiteral("Failed to create worker: ") + failureText(std::current_exception())));
+        publish(WorkerMutationState::failed(failure + failureText(std::current_exception())));
     }
+}
+
+QCoro::Task<void> WorkerMutationController::createWorker(QString name, std::optional<QString> jobTitle,
+    std::optional<QString> email, std::optional<QString> phone)
+{
+    auto saving = saveWorker(name, QStringLiteral("Failed to create worker: "), [this, name, jobTitle, email, phone] {
+        return m_repository.createWorker(name, jobTitle, email, phone);
+    });
+    co_await std::move(saving);
 }
 
 QCoro::Task<void> WorkerMutationController::updateWorker(WorkerEdit edit)
 {
     // The add dialog refuses a name of blanks; the edit must not store one either.
-    if (edit.name.trimmed().isEmpty()) {
-        publish(WorkerMutationState::failed(QStringLiteral("Failed to update worker: ") + kNameRequired));
-        co_return;
-    }
-    const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    publish(WorkerMutationState::loading());
-    try {
-        Worker worker = co_await m_repository.updateWorker(edit.id, edit.name, edit.jobTitle, edit.email, edit.phone,
-            edit.perKmRate, edit.perTripRate, edit.perDayRate);
-        if (!alive)
-            co_return;
-        publish(WorkerMutationState::saved(std::move(worker)));
-    } catch (...) {
-        if (!alive)
-            co_return;
-        publish(WorkerMutationState::failed(QStringLiteral("Failed to update worker: ") + failureText(std::current_exception())));
-    }
+    auto saving = saveWorker(edit.name, QStringLiteral("Failed to update worker: "), [this, edit] {
+        return m_repository.updateWorker(edit.id, edit.name, edit.jobTitle, edit.email, edit.phone, edit.perKmRate,
+            edit.perTripRate, edit.perDayRate);
+    });
+    co_await std::move(saving);
 }
 
 QCoro::Task<void> WorkerMutationController::deleteWorker(QString workerId)
