@@ -13,6 +13,7 @@
 #include "core/util/NumberText.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
+#include "people/ui/WorkerDialogFrame.h"
 #include "people/ui/WorkerDialogsParts.h"
 
 #include <QHBoxLayout>
@@ -26,14 +27,8 @@ namespace quorvane {
 DeleteWorkerDialog::DeleteWorkerDialog(ProviderContainer& account, Worker worker, QWidget* parent)
     : QDialog(parent), m_account(account), m_worker(std::move(worker))
 {
-    setObjectName(QStringLiteral("deleteWorkerDialog"));
+    QVBoxLayout* layout = workerDialogColumn(this, QStringLiteral("deleteWorkerDialog"), workerDialogsTexts::deleteTitle, parent);
     const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(workerDialogsTexts::deleteTitle));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    auto* title = plainTextLabel(strings(workerDialogsTexts::deleteTitle), this);
-    title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
-    layout->addWidget(title);
     auto* message = new QLabel(strings(commonTexts::deleteQuestion) + m_worker.name + u'?', this);
     message->setObjectName(QStringLiteral("deleteWorkerMessage"));
     message->setTextFormat(Qt::PlainText);

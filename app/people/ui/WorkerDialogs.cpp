@@ -14,6 +14,7 @@
 #include "people/api/PeopleProviders.h"
 #include "people/logic/PeopleSharedTexts.h"
 #include "people/logic/WorkerViewRules.h"
+#include "people/ui/WorkerDialogFrame.h"
 #include "people/ui/WorkerDialogsParts.h"
 
 #include <QGridLayout>
@@ -123,14 +124,8 @@ WorkerFormDialog::WorkerFormDialog(ProviderContainer& account, std::optional<QSt
     std::optional<QString> initialJobTitle, QWidget* parent)
     : QDialog(parent), m_account(account)
 {
-    setObjectName(QStringLiteral("workerFormDialog"));
+    QVBoxLayout* layout = workerDialogColumn(this, QStringLiteral("workerFormDialog"), peopleSharedTexts::addWorker, parent);
     const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(peopleSharedTexts::addWorker));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    auto* title = plainTextLabel(strings(peopleSharedTexts::addWorker), this);
-    title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
-    layout->addWidget(title);
     QGridLayout* grid = nullptr;
     layout->addWidget(scrollingForm(this, grid, 380), 1);
     m_name = addField(this, grid, 0, 0, 1, QStringLiteral("workerNameField"), commonTexts::name, workerDialogsTexts::nameHint,
@@ -211,14 +206,8 @@ void WorkerFormDialog::save()
 EditWorkerDialog::EditWorkerDialog(ProviderContainer& account, Worker worker, QWidget* parent)
     : QDialog(parent), m_account(account), m_worker(std::move(worker))
 {
-    setObjectName(QStringLiteral("editWorkerDialog"));
+    QVBoxLayout* layout = workerDialogColumn(this, QStringLiteral("editWorkerDialog"), workerDialogsTexts::editTitle, parent);
     const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(workerDialogsTexts::editTitle));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    auto* title = plainTextLabel(strings(workerDialogsTexts::editTitle), this);
-    title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
-    layout->addWidget(title);
     QGridLayout* grid = nullptr;
     layout->addWidget(scrollingForm(this, grid, 400), 1);
     m_name = addField(this, grid, 0, 0, 2, QStringLiteral("workerNameField"), commonTexts::name, workerDialogsTexts::nameHint, m_worker.name);

@@ -20,6 +20,7 @@
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/StoredDocumentFiles.h"
+#include "people/ui/WorkerDialogFrame.h"
 #include "people/ui/WorkerDocumentsSectionParts.h"
 #include "people/ui/WorkerStatusPieces.h"
 
@@ -43,14 +44,8 @@ const QDate kLastExpiryDay(2050, 1, 1);
 
 WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* parent) : QDialog(parent), m_today(today)
 {
-    setObjectName(QStringLiteral("workerDocumentUploadDialog"));
+    QVBoxLayout* layout = workerDialogColumn(this, QStringLiteral("workerDocumentUploadDialog"), workerDocumentsSectionTexts::upload, parent);
     const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(workerDocumentsSectionTexts::upload));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    auto* title = plainTextLabel(strings(workerDocumentsSectionTexts::upload), this);
-    title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
-    layout->addWidget(title);
     layout->addWidget(plainTextLabel(strings(commonTexts::documentKind), this));
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("documentTypePicker"));
