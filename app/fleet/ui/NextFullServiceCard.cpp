@@ -48,15 +48,10 @@ NextFullServiceCard::NextFullServiceCard(QWidget* parent) : QFrame(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 20);
     layout->setSpacing(14);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(10);
-    auto* icon = new MaterialIconLabel(materialIcon::buildCircle, 22, this);
-    icon->setColor(themeOf(this).scheme.primary);
-    head->addWidget(icon);
-    m_title = plainTextLabel(this);
-    m_title->setObjectName(QStringLiteral("nextFullServiceTitle"));
-    head->addWidget(m_title, 1);
-    layout->addLayout(head);
+    const truckFactCardsParts::CardHead head =
+        truckFactCardsParts::cardHead(this, materialIcon::buildCircle, themeOf(this).scheme.primary, QStringLiteral("nextFullServiceTitle"));
+    m_title = head.title;
+    layout->addLayout(head.row);
     m_body = new QVBoxLayout;
     layout->addLayout(m_body);
     // Under the figures, so that a narrow page keeps both buttons in view.

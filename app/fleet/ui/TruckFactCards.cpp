@@ -52,14 +52,10 @@ VehicleSpecificationsCard::VehicleSpecificationsCard(ProviderContainer* account,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 20);
     layout->setSpacing(16);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(10);
-    auto* icon = new MaterialIconLabel(materialIcon::factCheck, 22, this);
-    icon->setColor(themeOf(this).scheme.onSurfaceVariant);
-    head->addWidget(icon);
-    m_title = plainTextLabel(this);
-    m_title->setObjectName(QStringLiteral("vehicleSpecificationsTitle"));
-    head->addWidget(m_title, 1);
+    const truckFactCardsParts::CardHead top = truckFactCardsParts::cardHead(this, materialIcon::factCheck,
+        themeOf(this).scheme.onSurfaceVariant, QStringLiteral("vehicleSpecificationsTitle"));
+    QHBoxLayout* head = top.row;
+    m_title = top.title;
     m_driver = headDriverButton(m_account, head, this);
     layout->addLayout(head);
     m_pairsArea = new FlowGrid(factColumns, kAcross, kDown, this);

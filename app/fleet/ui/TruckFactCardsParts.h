@@ -1,6 +1,7 @@
 #pragma once
 
-// What the TruckFactCards files share: their texts and small helpers.
+// What the TruckFactCards files share: their texts and small helpers; the truck page's other cards
+// take their head from here too.
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -12,6 +13,8 @@
 #include "fleet/ui/FlowGrid.h"
 #include "fleet/ui/TruckFactCards.h"
 
+#include <QColor>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -32,6 +35,27 @@ inline QLabel* mutedLabel(const QString& objectName, QWidget* parent)
     label->setObjectName(objectName);
     label->setWordWrap(true);
     return label;
+}
+
+// The head row of a truck page's card: its icon (22 px) in `colour`, then its title, named
+// `titleName`, which takes the room left. The card adds the row where it goes.
+struct CardHead {
+    QHBoxLayout* row = nullptr;
+    QLabel* title = nullptr;
+};
+
+inline CardHead cardHead(QWidget* card, char16_t icon, const QColor& colour, const QString& titleName)
+{
+    CardHead head;
+    head.row = new QHBoxLayout;
+    head.row->setSpacing(10);
+    auto* mark = new MaterialIconLabel(icon, 22, card);
+    mark->setColor(colour);
+    head.row->addWidget(mark);
+    head.title = plainTextLabel(card);
+    head.title->setObjectName(titleName);
+    head.row->addWidget(head.title, 1);
+    return head;
 }
 
 } // namespace truckFactCardsParts

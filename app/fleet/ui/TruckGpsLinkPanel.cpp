@@ -13,6 +13,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/ui/FleetSharedViews.h"
+#include "fleet/ui/TruckFactCardsParts.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -54,14 +55,10 @@ TruckGpsLinkPanel::TruckGpsLinkPanel(ProviderContainer* account, AppRouter* rout
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(10);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(10);
-    auto* icon = new MaterialIconLabel(materialIcon::satellite, 22, this);
-    icon->setColor(themeOf(this).scheme.onSurfaceVariant);
-    head->addWidget(icon);
-    m_title = plainTextLabel(this);
-    m_title->setObjectName(QStringLiteral("truckGpsLinkTitle"));
-    head->addWidget(m_title, 1);
+    const truckFactCardsParts::CardHead top =
+        truckFactCardsParts::cardHead(this, materialIcon::satellite, themeOf(this).scheme.onSurfaceVariant, QStringLiteral("truckGpsLinkTitle"));
+    QHBoxLayout* head = top.row;
+    m_title = top.title;
     m_badge = plainTextLabel(this);
     m_badge->setObjectName(QStringLiteral("truckGpsLinkBadge"));
     head->addWidget(m_badge);
