@@ -95,6 +95,10 @@ TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectio
     ASSERT_TRUE(eventually([&] { return showsTruck(visit, u"CB 8200 KX"_qs); }));
     EXPECT_EQ(sections(visit)->shownSection(), TruckDetailsTab::documents);
     EXPECT_EQ(account().read(truckDetailsTabProvider(other.id)), TruckDetailsTab::overview);
+    // Within that visit a tab changes the visit's own section; the truck's remembered one stays.
+    QTest::mouseClick(child<FleetSectionTabBar>(visit, "truckSection")->button(1), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return sections(visit)->shownSection() == TruckDetailsTab::history; }));
+    EXPECT_EQ(account().read(truckDetailsTabProvider(other.id)), TruckDetailsTab::overview);
     auto* again = show(new TruckDetailsScreen(context(), truck.id, u"Documents"_qs));
     ASSERT_TRUE(eventually([&] { return showsTruck(again, u"CB 8100 KX"_qs); }));
     EXPECT_EQ(sections(again)->shownSection(), TruckDetailsTab::overview) << "the section's name is matched exactly";
