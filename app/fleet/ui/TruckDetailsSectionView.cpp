@@ -76,6 +76,30 @@ QScrollArea* scrolling(const QString& objectName, QWidget* content, QWidget* par
     area->setWidget(content);
     return area;
 }
+
+// The section of a page opened at a section of its own, or without an account, is the visit's;
+// any other page shows the truck's remembered section.
+template <typename Tab, typename Remembered>
+Tab sectionShown(const std::optional<Tab>& visit, ProviderContainer* account, const Remembered& remembered, Tab first)
+{
+    if (visit || !account)
+        return visit.value_or(first);
+    return account->read(remembered);
+}
+
+// Shows `tab` on the page: the visit's own section changes in place (true: the caller tells the
+// page); the truck's remembered one changes in the account, whose listeners tell it.
+template <typename Tab, typename Remembered>
+bool keepSection(std::optional<Tab>& visit, ProviderContainer* account, const Remembered& remembered, Tab tab)
+{
+    if (visit || !account) {
+        visit = tab;
+        return true;
+    }
+    account->set(remembered, tab);
+    return false;
+}
+
 } // namespace
 
 TruckPageData readTruckPageData(ProviderContainer& account, const QString& truckId)
@@ -144,36 +168,24 @@ TruckPageSection::~TruckPageSection() = default;
 
 TruckDetailsTab TruckPageSection::desktop() const
 {
-    if (m_visitDesktop || !m_account)
-        return m_visitDesktop.value_or(TruckDetailsTab::overview);
-    return m_account->read(truckDetailsTabProvider(m_truckId));
+    return sectionShown(m_visitDesktop, m_account, truckDetailsTabProvider(m_truckId), TruckDetailsTab::overview);
 }
 
 void TruckPageSection::setDesktop(TruckDetailsTab tab)
 {
-    if (m_visitDesktop || !m_account) {
-        m_visitDesktop = tab;
+    if (keepSection(m_visitDesktop, m_account, truckDetailsTabProvider(m_truckId), tab))
         emit changed();
-        return;
-    }
-    m_account->set(truckDetailsTabProvider(m_truckId), tab);
 }
 
 MobileTruckDetailsTab TruckPageSection::mobile() const
 {
-    if (m_visitMobile || !m_account)
-        return m_visitMobile.value_or(MobileTruckDetailsTab::overview);
-    return m_account->read(mobileTruckDetailsTabProvider(m_truckId));
+    return sectionShown(m_visitMobile, m_account, mobileTruckDetailsTabProvider(m_truckId), MobileTruckDetailsTab::overview);
 }
 
 void TruckPageSection::setMobile(MobileTruckDetailsTab tab)
 {
-    if (m_visitMobile || !m_account) {
-        m_visitMobile = tab;
+    if (keepSection(m_visitMobile, m_account, mobileTruckDetailsTabProvider(m_truckId), tab))
         emit changed();
-        return;
-    }
-    m_account->set(mobileTruckDetailsTabProvider(m_truckId), tab);
 }
 
 QList<TruckDetailsTab> offeredTruckSections()
