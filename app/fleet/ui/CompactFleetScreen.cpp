@@ -46,7 +46,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -199,17 +198,7 @@ QStackedWidget* CompactFleetScreen::makeContentPages()
     overviewLayout->addWidget(new FleetOverviewHost(m_account, m_context.router, overviewPageWidget));
     m_content->addWidget(overviewPageWidget);
 
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    auto* progress = new QProgressBar(loading);
-    progress->setObjectName(QStringLiteral("fleetCompactLoading"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(120);
-    loadingLayout->addStretch(1);
-    loadingLayout->addWidget(progress, 0, Qt::AlignHCenter);
-    loadingLayout->addStretch(1);
-    m_content->addWidget(loading);
+    m_content->addWidget(fleetWaitingPage(QStringLiteral("fleetCompactLoading")));
     m_loadError = new TrucksLoadErrorView(m_account);
     m_content->addWidget(m_loadError);
     m_content->addWidget(new FleetEmptyState([this] {

@@ -9,7 +9,6 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -22,17 +21,7 @@ FleetOverviewHost::FleetOverviewHost(ProviderContainer* account, AppRouter* rout
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
-    auto* waiting = new QWidget;
-    auto* waitingLayout = new QVBoxLayout(waiting);
-    auto* progress = new QProgressBar(waiting);
-    progress->setObjectName(QStringLiteral("fleetOverviewWaiting"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(120);
-    waitingLayout->addStretch(1);
-    waitingLayout->addWidget(progress, 0, Qt::AlignHCenter);
-    waitingLayout->addStretch(1);
-    m_pages->addWidget(waiting);
+    m_pages->addWidget(fleetWaitingPage(QStringLiteral("fleetOverviewWaiting")));
     layout->addWidget(m_pages);
     if (m_account) {
         m_subscriptions.push_back(m_account->listen(profileCompanyIdProvider, [this] { follow(); }));

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QEvent>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,6 +110,21 @@ QString fleetOverviewHtml(const QList<Truck>& all, const AppStrings& strings)
                                 .arg(withDriver)
                                 .arg(strings(fleetTexts::withoutDriver))
                                 .arg(trucks - withDriver);
+}
+
+QWidget* fleetWaitingPage(const QString& barName)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* progress = new QProgressBar(page);
+    progress->setObjectName(barName);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(120);
+    layout->addStretch(1);
+    layout->addWidget(progress, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
 }
 
 } // namespace quorvane

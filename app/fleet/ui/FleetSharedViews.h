@@ -42,6 +42,10 @@ private:
 void openFleetFilterDialog(QWidget* parent, ProviderContainer& account);
 QString fleetOverviewHtml(const QList<Truck>& all, const AppStrings& strings);
 
+// The page both screens show while they wait: an indeterminate bar (named `barName`, 120 px wide)
+// in its middle.
+QWidget* fleetWaitingPage(const QString& barName);
+
 // A message for 4 s: on the theme's success green, or on its error colour when `isError` is set;
 // nothing when `context` is gone.
 void showFleetSnackBar(QWidget* context, const QString& message, bool isError = false);
