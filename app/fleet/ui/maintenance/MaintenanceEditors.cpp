@@ -5,6 +5,7 @@
 #include "core/runtime/Clock.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/AcceptedResult.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/ModalDialogs.h"
@@ -303,12 +304,8 @@ QCoro::Task<std::optional<MaintenanceRecordInput>> showMaintenanceRecordDialog(Q
     QPointer<MaintenanceRecordEditorDialog> dialog =
         new MaintenanceRecordEditorDialog(std::move(truck), std::move(schedules), std::move(inputs), clock, context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto waiting = openAndAwait(dialog.data());
-    const int code = co_await std::move(waiting);
-    if (code != QDialog::Accepted || !dialog)
-        co_return std::nullopt;
-    std::optional<MaintenanceRecordInput> result = dialog->result();
-    co_return result;
+    auto asking = acceptedResultOf(dialog.data());
+    co_return co_await std::move(asking);
 }
 
 } // namespace quorvane

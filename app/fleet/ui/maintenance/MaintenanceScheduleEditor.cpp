@@ -5,6 +5,7 @@
 #include "core/runtime/Clock.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/AcceptedResult.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/ModalDialogs.h"
@@ -163,12 +164,8 @@ QCoro::Task<std::optional<MaintenanceScheduleChanges>> showMaintenanceScheduleEd
     QPointer<MaintenanceScheduleEditorDialog> dialog =
         new MaintenanceScheduleEditorDialog(std::move(schedule), initialType, context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto waiting = openAndAwait(dialog.data());
-    const int code = co_await std::move(waiting);
-    if (code != QDialog::Accepted || !dialog)
-        co_return std::nullopt;
-    std::optional<MaintenanceScheduleChanges> result = dialog->result();
-    co_return result;
+    auto asking = acceptedResultOf(dialog.data());
+    co_return co_await std::move(asking);
 }
 
 } // namespace quorvane
