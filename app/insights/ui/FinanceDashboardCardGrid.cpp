@@ -10,6 +10,7 @@
 #include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceCardGridParts.h"
 #include "insights/ui/FinanceDashboardLayoutDialog.h"
+#include "insights/ui/finance/FinanceCardKit.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -75,13 +75,7 @@ FinanceDashboardCardGrid::FinanceDashboardCardGrid(FinanceDashboardLayoutStore* 
 
 void FinanceDashboardCardGrid::scheduleRebuild()
 {
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        rebuild();
-    });
+    financeCard::later(this, m_pending, [this] { rebuild(); });
 }
 
 void FinanceDashboardCardGrid::changeEvent(QEvent* event)

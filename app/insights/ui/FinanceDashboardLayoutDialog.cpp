@@ -8,6 +8,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceCardGridParts.h"
+#include "insights/ui/finance/FinanceCardKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -73,13 +73,7 @@ void FinanceDashboardLayoutDialog::changeEvent(QEvent* event)
 void FinanceDashboardLayoutDialog::scheduleFill()
 {
     // On the next turn: the change may come from a switch of a row it deletes.
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        fill();
-    });
+    financeCard::later(this, m_pending, [this] { fill(); });
 }
 
 void FinanceDashboardLayoutDialog::fill()
