@@ -33,6 +33,8 @@ namespace quorvane {
 
 namespace {
 
+using maintenanceEditorsParts::addCustomNameField;
+using maintenanceEditorsParts::CustomNameField;
 using maintenanceEditorsParts::editorComboBox;
 using maintenanceEditorsParts::editorDialogFrame;
 using maintenanceEditorsParts::editorHeading;
@@ -83,13 +85,10 @@ MaintenanceRecordEditorDialog::MaintenanceRecordEditorDialog(Truck truck, QList<
         m_key = m_type->itemData(index).toString();
         showType();
     });
-    m_customNameLabel = plainTextLabel(maintenanceEditorsTexts::customTypeName.pick(m_language), this);
-    column->addWidget(m_customNameLabel);
-    m_customName = editorLineEdit(QStringLiteral("maintenanceRecordCustomName"), start.customName, this);
-    m_customName->setPlaceholderText(maintenanceEditorsTexts::customTypeHint.pick(m_language));
-    column->addWidget(m_customName);
-    m_customNameError = errorTextLine(QStringLiteral("maintenanceRecordCustomNameError"), this);
-    column->addWidget(m_customNameError);
+    const CustomNameField customName = addCustomNameField(column, QStringLiteral("maintenanceRecordCustomName"), start.customName, m_language, this);
+    m_customNameLabel = customName.label;
+    m_customName = customName.edit;
+    m_customNameError = customName.error;
 
     column->addWidget(plainTextLabel(maintenanceEditorsTexts::serviceDate.pick(m_language), this));
     m_date = variantButton(QStringLiteral("maintenanceRecordDate"), QString(), "outlined", this);

@@ -63,6 +63,28 @@ inline QLineEdit* editorLineEdit(const QString& name, const QString& text, QWidg
     return edit;
 }
 
+// The custom type's name of both editors, under their type picker: its label, the field (named
+// `name`, starting at `text`) with its hint, and the field's error line (`name` + "Error").
+struct CustomNameField {
+    QLabel* label = nullptr;
+    QLineEdit* edit = nullptr;
+    QLabel* error = nullptr;
+};
+
+inline CustomNameField addCustomNameField(QVBoxLayout* column, const QString& name, const QString& text, Language language,
+    QWidget* parent)
+{
+    CustomNameField field;
+    field.label = plainTextLabel(maintenanceEditorsTexts::customTypeName.pick(language), parent);
+    column->addWidget(field.label);
+    field.edit = editorLineEdit(name, text, parent);
+    field.edit->setPlaceholderText(maintenanceEditorsTexts::customTypeHint.pick(language));
+    column->addWidget(field.edit);
+    field.error = errorTextLine(name + QStringLiteral("Error"), parent);
+    column->addWidget(field.error);
+    return field;
+}
+
 inline QLabel* editorHeading(const QString& text, QWidget* parent)
 {
     QLabel* label = plainTextLabel(text, parent);

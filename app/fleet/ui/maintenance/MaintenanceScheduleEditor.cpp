@@ -32,6 +32,8 @@ namespace quorvane {
 
 namespace {
 
+using maintenanceEditorsParts::addCustomNameField;
+using maintenanceEditorsParts::CustomNameField;
 using maintenanceEditorsParts::editorComboBox;
 using maintenanceEditorsParts::editorDialogFrame;
 using maintenanceEditorsParts::editorHeading;
@@ -65,13 +67,10 @@ MaintenanceScheduleEditorDialog::MaintenanceScheduleEditorDialog(std::optional<M
         if (m_type != MaintenanceType::fullService)
             m_reminders = on;
     });
-    m_customNameLabel = plainTextLabel(maintenanceEditorsTexts::customTypeName.pick(m_language), this);
-    column->addWidget(m_customNameLabel);
-    m_customName = editorLineEdit(QStringLiteral("maintenanceScheduleCustomName"), start.customName, this);
-    m_customName->setPlaceholderText(maintenanceEditorsTexts::customTypeHint.pick(m_language));
-    column->addWidget(m_customName);
-    m_customNameError = errorTextLine(QStringLiteral("maintenanceScheduleCustomNameError"), this);
-    column->addWidget(m_customNameError);
+    const CustomNameField customName = addCustomNameField(column, QStringLiteral("maintenanceScheduleCustomName"), start.customName, m_language, this);
+    m_customNameLabel = customName.label;
+    m_customName = customName.edit;
+    m_customNameError = customName.error;
 
     column->addWidget(editorHeading(maintenanceEditorsTexts::intervals.pick(m_language), this));
     const auto field = [&](const char* name, const TextPair& label, const TextPair& help, const QString& suffix,
