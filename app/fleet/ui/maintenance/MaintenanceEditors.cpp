@@ -33,8 +33,6 @@ namespace quorvane {
 
 namespace {
 
-using maintenanceEditorsParts::addCustomNameField;
-using maintenanceEditorsParts::CustomNameField;
 using maintenanceEditorsParts::editorComboBox;
 using maintenanceEditorsParts::editorDialogFrame;
 using maintenanceEditorsParts::editorHeading;
@@ -85,7 +83,8 @@ MaintenanceRecordEditorDialog::MaintenanceRecordEditorDialog(Truck truck, QList<
         m_key = m_type->itemData(index).toString();
         showType();
     });
-    const CustomNameField customName = addCustomNameField(column, QStringLiteral("maintenanceRecordCustomName"), start.customName, m_language, this);
+    const maintenanceEditorsParts::CustomNameField customName = maintenanceEditorsParts::addCustomNameField(column,
+        QStringLiteral("maintenanceRecordCustomName"), start.customName, m_language, this);
     m_customNameLabel = customName.label;
     m_customName = customName.edit;
     m_customNameError = customName.error;

@@ -32,8 +32,6 @@ namespace quorvane {
 
 namespace {
 
-using maintenanceEditorsParts::addCustomNameField;
-using maintenanceEditorsParts::CustomNameField;
 using maintenanceEditorsParts::editorComboBox;
 using maintenanceEditorsParts::editorDialogFrame;
 using maintenanceEditorsParts::editorHeading;
@@ -67,7 +65,8 @@ MaintenanceScheduleEditorDialog::MaintenanceScheduleEditorDialog(std::optional<M
         if (m_type != MaintenanceType::fullService)
             m_reminders = on;
     });
-    const CustomNameField customName = addCustomNameField(column, QStringLiteral("maintenanceScheduleCustomName"), start.customName, m_language, this);
+    const maintenanceEditorsParts::CustomNameField customName = maintenanceEditorsParts::addCustomNameField(column,
+        QStringLiteral("maintenanceScheduleCustomName"), start.customName, m_language, this);
     m_customNameLabel = customName.label;
     m_customName = customName.edit;
     m_customNameError = customName.error;
