@@ -43,7 +43,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -246,11 +245,7 @@ QCoro::Task<> FinanceScreen::chooseTruck()
 
 void FinanceScreen::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
+    financeCard::later(this, m_rebuildPending, [this] {
         if (m_form)
             build();
     });
