@@ -6,8 +6,10 @@
 #include "domain/catalogue/FinanceRowElements.h"
 #include "finance/api/FinanceEncryption.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,6 +173,25 @@ void givePlaintexts(const std::vector<TextSlot>& columns, const DecryptedTexts& 
     }
 }
 
+// The lines of a row, each read with the plaintexts of its envelopes, which follow the row's own
+// in the order collectEnvelopes listed them.
+template <auto readLine>
+QList<InvoiceLineItem> linesOfRow(const RowEnvelopes& these, std::size_t headerSlots, const std::vector<TextSlot>& line,
+    const DecryptedTexts& plaintexts, bool opened, std::vector<Json>& lineTexts, std::span<const Json*> lineGiven)
+{
+    QList<InvoiceLineItem> lines;
+    lines.reserve(qsizetype(these.lines->size()));
+    std::size_t envelope = these.first + headerSlots;
+    for (const JsonElement item : *these.lines) {
+        std::fill(lineGiven.begin(), lineGiven.end(), nullptr);
+        if (opened)
+            givePlaintexts(line, plaintexts, envelope, lineTexts, lineGiven);
+        envelope += line.size();
+        lines.append(readLine(item, lineGiven));
+    }
+    return lines;
+}
+
 } // namespace
 
 Invoice invoiceOfRow(const FieldEncryption& fields, Json row)
@@ -318,16 +339,8 @@ QList<Invoice> InvoiceAnswer::invoices(const FieldEncryption& fields) const
                 invoices.append(invoiceFromElement(row, given, {}));
                 continue;
             }
-            QList<InvoiceLineItem> lines;
-            lines.reserve(qsizetype(these.lines->size()));
-            std::size_t envelope = these.first + header.size();
-            for (const JsonElement item : *these.lines) {
-                lineGiven.fill(nullptr);
-                if (opened)
-                    givePlaintexts(line, plaintexts, envelope, lineTexts, lineGiven);
-                envelope += line.size();
-                lines.append(invoiceLineFromElement(item, lineGiven));
-            }
+            QList<InvoiceLineItem> lines =
+                linesOfRow<invoiceLineFromElement>(these, header.size(), line, plaintexts, opened, lineTexts, lineGiven);
             Invoice invoice = invoiceFromElement(row, given, linesHandedIn);
             invoice.items = sortLineItemsByPosition(std::move(lines));
             invoices.append(std::move(invoice));
@@ -380,17 +393,8 @@ QList<Note> InvoiceAnswer::notes(const FieldEncryption& fields, std::string_view
             if (opened)
                 givePlaintexts(header, plaintexts, these.first, headerTexts, given);
             QList<InvoiceLineItem> lines;
-            if (these.lines) {
-                lines.reserve(qsizetype(these.lines->size()));
-                std::size_t envelope = these.first + header.size();
-                for (const JsonElement item : *these.lines) {
-                    lineGiven.fill(nullptr);
-                    if (opened)
-                        givePlaintexts(line, plaintexts, envelope, lineTexts, lineGiven);
-                    envelope += line.size();
-                    lines.append(noteLineFromElement(item, lineGiven));
-                }
-            }
+            if (these.lines)
+                lines = linesOfRow<noteLineFromElement>(these, header.size(), line, plaintexts, opened, lineTexts, lineGiven);
             Note note = NoteElements<Note>::read(row, given);
             note.items = sortLineItemsByPosition(std::move(lines));
             notes.append(std::move(note));
