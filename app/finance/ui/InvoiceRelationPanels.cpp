@@ -41,17 +41,6 @@ QFont smaller(QFont font)
     return font;
 }
 
-// The thin running line a panel shows at its top while its read is under way.
-QProgressBar* loadingLine(const QString& name, QWidget* parent)
-{
-    auto* progress = new QProgressBar(parent);
-    progress->setObjectName(name);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setMaximumHeight(4);
-    return progress;
-}
-
 // A dense, non-tappable tile: an icon, the title and the subtitle under it.
 QWidget* noteTile(QWidget* parent, char16_t glyph, const QColor& colour, const QString& title, const QString& subtitle,
     const QString& name)
@@ -104,7 +93,12 @@ void RelatedNotesPanel::reload()
 {
     clear();
     m_state = State::loading;
-    m_layout->addWidget(loadingLine(u"relatedNotesLoading"_s, this));
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName(u"relatedNotesLoading"_s);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumHeight(4);
+    m_layout->addWidget(progress);
     startOwnedTask(this, u"relatedNotes"_s, [this] { return run(); });
 }
 
@@ -169,7 +163,12 @@ LinkedWorkOrdersPanel::LinkedWorkOrdersPanel(std::function<QCoro::Task<QList<Tri
     setObjectName(u"linkedWorkOrdersPanel"_s);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->addWidget(loadingLine(u"linkedWorkOrdersLoading"_s, this));
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName(u"linkedWorkOrdersLoading"_s);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumHeight(4);
+    m_layout->addWidget(progress);
     startOwnedTask(this, u"linkedWorkOrders"_s, [this] { return run(); });
 }
 
