@@ -204,12 +204,7 @@ QCoro::Task<bool> GpsGeofenceWorkspace::closeWorkspace()
         if (!alive || !discard)
             co_return false;
     }
-    resetCircleDraft();
-    setOpen(false);
-    m_tab = GeofenceWorkspaceTab::create;
-    m_focused.reset();
-    redraw();
-    emit changed();
+    closeOnNewDraft();
     co_return true;
 }
 
@@ -380,6 +375,16 @@ QCoro::Task<void> GpsGeofenceWorkspace::prepareTruckLinks()
         m_vehicleTrucks = *linked;
 }
 
+void GpsGeofenceWorkspace::closeOnNewDraft()
+{
+    resetCircleDraft();
+    setOpen(false);
+    m_tab = GeofenceWorkspaceTab::create;
+    m_focused.reset();
+    redraw();
+    emit changed();
+}
+
 QCoro::Task<void> GpsGeofenceWorkspace::create()
 {
     if (m_creating)
@@ -448,12 +453,7 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
         redraw();
         co_return;
     }
-    resetCircleDraft();
-    setOpen(false);
-    m_tab = GeofenceWorkspaceTab::create;
-    m_focused.reset();
-    redraw();
-    emit changed();
+    closeOnNewDraft();
 }
 
 void GpsGeofenceWorkspace::createdMessage(const Geofence& made)

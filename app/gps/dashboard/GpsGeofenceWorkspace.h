@@ -85,6 +85,8 @@ protected:
 private:
     // Open, the company's geofences are listened to for the manage tab; closed, they are let go.
     void setOpen(bool open);
+    // Closed, on the Create tab with a new draft and nothing focused (a draft given up or made).
+    void closeOnNewDraft();
     void setTab(GeofenceWorkspaceTab tab);
     void buildCreate();
     void syncTrucks();

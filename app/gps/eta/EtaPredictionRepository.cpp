@@ -139,24 +139,24 @@ QCoro::Task<std::optional<EtaPrediction>> readStoredPrediction(BackendClient& ba
 
 } // namespace
 
-QCoro::Task<std::optional<EtaPrediction>> EtaPredictionRepository::loadPrediction(EtaPredictionKey key)
+QCoro::Task<std::optional<EtaPrediction>> EtaPredictionRepository::refreshedPrediction(EtaPredictionKey key, bool always)
 {
     BackendClient& backend = m_backend;
     Clock& clock = m_clock;
-    auto refreshing = refreshKey(key, false);
+    auto refreshing = refreshKey(key, always);
     co_await std::move(refreshing);
     auto reading = readStoredPrediction(backend, clock, std::move(key));
     co_return co_await std::move(reading);
 }
 
+QCoro::Task<std::optional<EtaPrediction>> EtaPredictionRepository::loadPrediction(EtaPredictionKey key)
+{
+    return refreshedPrediction(std::move(key), false);
+}
+
 QCoro::Task<std::optional<EtaPrediction>> EtaPredictionRepository::followPrediction(EtaPredictionKey key)
 {
-    BackendClient& backend = m_backend;
-    Clock& clock = m_clock;
-    auto refreshing = refreshKey(key, true);
-    co_await std::move(refreshing);
-    auto reading = readStoredPrediction(backend, clock, std::move(key));
-    co_return co_await std::move(reading);
+    return refreshedPrediction(std::move(key), true);
 }
 
 } // namespace quorvane

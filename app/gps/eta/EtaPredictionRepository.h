@@ -55,6 +55,8 @@ private:
     // Asks the server for the key (joining a request under way); `always` asks even after a young
     // refresh.
     QCoro::Task<void> refreshKey(EtaPredictionKey key, bool always);
+    // The key refreshed as `always` says, then its stored prediction.
+    QCoro::Task<std::optional<EtaPrediction>> refreshedPrediction(EtaPredictionKey key, bool always);
 
     BackendClient& m_backend;
     Clock& m_clock;

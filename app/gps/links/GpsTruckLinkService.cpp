@@ -53,11 +53,18 @@ QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::linkVehiclesToTrucks(std::opti
         throw StateError(kGpsDashboardNotReady.pick(language));
     if (entries.isEmpty())
         throw StateError(kSelectLiveGpsVehicle.pick(language));
+    auto linking = runAlone(std::move(*live), std::move(entries), language, gpsSharedTexts::noStoredSignInEnd.pick(language));
+    co_return co_await std::move(linking);
+}
+
+QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::runAlone(GpsLinkLivePicture live, QList<QPair<QString, QString>> entries,
+    Language language, QString noSignInEnd)
+{
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     startRun(language);
     GpsTruckLinkRun run;
     try {
-        auto linking = runLinks(std::move(*live), std::move(entries), language, gpsSharedTexts::noStoredSignInEnd.pick(language));
+        auto linking = runLinks(std::move(live), std::move(entries), language, std::move(noSignInEnd));
         run = co_await std::move(linking);
     } catch (...) {
         if (alive)
@@ -158,20 +165,10 @@ QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::runLinks(GpsLinkLivePicture li
 QCoro::Task<void> GpsTruckLinkService::linkGpsVehicleToTruck(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle,
     Language language)
 {
-    const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    startRun(language);
-    try {
-        const QString key = gpsVehicleKey(vehicle);
-        auto linking = runLinks(GpsLinkLivePicture{std::move(enabledAccounts), {std::move(vehicle)}}, {{key, std::move(truckId)}},
-            language, kNoStoredSignInRetryEnd.pick(language));
-        co_await std::move(linking);
-    } catch (...) {
-        if (alive)
-            m_running = false;
-        throw;
-    }
-    if (alive)
-        m_running = false;
+    const QString key = gpsVehicleKey(vehicle);
+    auto linking = runAlone(GpsLinkLivePicture{std::move(enabledAccounts), {std::move(vehicle)}}, {{key, std::move(truckId)}},
+        language, kNoStoredSignInRetryEnd.pick(language));
+    co_await std::move(linking);
 }
 
 } // namespace quorvane

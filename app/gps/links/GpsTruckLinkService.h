@@ -75,6 +75,9 @@ private:
         QString noSignInEnd);
     // Marks a run as started; a second one while the first is saved is refused.
     void startRun(Language language);
+    // `runLinks` as the only run under way: refused while another is saved, over when it ends.
+    QCoro::Task<GpsTruckLinkRun> runAlone(GpsLinkLivePicture live, QList<QPair<QString, QString>> entries, Language language,
+        QString noSignInEnd);
 
     BackendGpsFleetLinkRepository& m_repository;
     GpsAccountRegistry& m_registry;

@@ -132,15 +132,21 @@ QCoro::Task<SharedTrackingGpsLink> BackendSharedTrackingRepository::fetchGpsLink
     co_return selectSharedTrackingGpsLink(account, truckId, rows, vehicle);
 }
 
+QCoro::Task<void> BackendSharedTrackingRepository::updateSession(QString sessionId, Json values)
+{
+    RestQuery query = m_backend.from(u"shared_tracking_sessions"_s);
+    query.update(std::move(values)).eq(u"id"_s, sessionId);
+    co_await query.execute();
+}
+
 QCoro::Task<void> BackendSharedTrackingRepository::updateRecipient(QString sessionId, QString email,
     SharedTrackingRecipientEmailSource source)
 {
     Json values;
     values["recipient_email"] = email.toStdString();
     values["recipient_email_source"] = storedValue(source).toStdString();
-    RestQuery query = m_backend.from(u"shared_tracking_sessions"_s);
-    query.update(std::move(values)).eq(u"id"_s, sessionId);
-    co_await query.execute();
+    auto updating = updateSession(std::move(sessionId), std::move(values));
+    co_await std::move(updating);
 }
 
 QCoro::Task<void> BackendSharedTrackingRepository::recordNotificationResult(QString sessionId, QString status,
@@ -150,18 +156,16 @@ QCoro::Task<void> BackendSharedTrackingRepository::recordNotificationResult(QStr
     values["last_notification_status"] = status.toStdString();
     values["last_notification_error"] = error ? Json(error->toStdString()) : Json();
     values["last_notification_at"] = m_clock.now().toIsoUtc().toStdString();
-    RestQuery query = m_backend.from(u"shared_tracking_sessions"_s);
-    query.update(std::move(values)).eq(u"id"_s, sessionId);
-    co_await query.execute();
+    auto updating = updateSession(std::move(sessionId), std::move(values));
+    co_await std::move(updating);
 }
 
 QCoro::Task<void> BackendSharedTrackingRepository::deactivateSession(QString sessionId)
 {
     Json values;
     values["is_active"] = false;
-    RestQuery query = m_backend.from(u"shared_tracking_sessions"_s);
-    query.update(std::move(values)).eq(u"id"_s, sessionId);
-    co_await query.execute();
+    auto updating = updateSession(std::move(sessionId), std::move(values));
+    co_await std::move(updating);
 }
 
 QCoro::Task<void> BackendSharedTrackingRepository::hideDocuments(QString sessionId)
@@ -169,9 +173,8 @@ QCoro::Task<void> BackendSharedTrackingRepository::hideDocuments(QString session
     Json values;
     values["share_documents"] = false;
     values["notify_on_document_upload"] = false;
-    RestQuery query = m_backend.from(u"shared_tracking_sessions"_s);
-    query.update(std::move(values)).eq(u"id"_s, sessionId);
-    co_await query.execute();
+    auto updating = updateSession(std::move(sessionId), std::move(values));
+    co_await std::move(updating);
 }
 
 QCoro::Task<void> BackendSharedTrackingRepository::upsertLiveVehiclePosition(QString sessionId, GpsVehicle vehicle)

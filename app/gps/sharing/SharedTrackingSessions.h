@@ -68,6 +68,9 @@ public:
         bool shareDocuments, bool notifyOnDocumentUpload) override;
 
 private:
+    // Writes `values` onto the session's row.
+    QCoro::Task<void> updateSession(QString sessionId, Json values);
+
     BackendClient& m_backend;
     Clock& m_clock;
 };

@@ -153,10 +153,16 @@ struct ActualsAccount {
         overrides.push_back(encryption.override());
         overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+        account = accountWith(registry);
+    }
+
+    // The user's account over the application, its GPS accounts those of `gps`.
+    std::unique_ptr<ProviderContainer> accountWith(std::shared_ptr<GpsAccountRegistry> gps) const
+    {
+        return std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
                 profileCompanyIdProvider.overrideWithValue(std::optional<QString>(company)),
-                gpsAccountRegistryProvider.overrideWith([this](Ref&) { return registry; })});
+                gpsAccountRegistryProvider.overrideWith([gps](Ref&) { return gps; })});
     }
 
     // A completed work order from Sofia (09:00) to Plovdiv (14:00) on 19 December, Sofia time.
@@ -459,10 +465,8 @@ TEST(TripGpsActualsBackend, AtMostFourWorkOrdersAreMeasuredAtOnce)
 {
     ActualsAccount a;
     auto counting = std::make_shared<CountingRegistry>(*a.registry);
-    ProviderContainer account(*a.app, ProviderScope::account,
-        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
-            profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
-            gpsAccountRegistryProvider.overrideWith([counting](Ref&) { return counting; })});
+    const std::unique_ptr<ProviderContainer> counted = a.accountWith(counting);
+    ProviderContainer& account = *counted;
     QList<QString> ids;
     for (int i = 0; i < 12; ++i)
         ids.append(a.workOrder(QStringLiteral("WO-3%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1().constData()));
@@ -488,10 +492,7 @@ TEST(TripGpsActualsBackend, AResolutionStopsWhenItsAccountEnds)
     const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("GPS arrivals not synced for"), false);
     ActualsAccount a;
     auto counting = std::make_shared<CountingRegistry>(*a.registry);
-    auto account = std::make_unique<ProviderContainer>(*a.app, ProviderScope::account,
-        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
-            profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
-            gpsAccountRegistryProvider.overrideWith([counting](Ref&) { return counting; })});
+    auto account = a.accountWith(counting);
     QList<QString> ids;
     for (int i = 0; i < 12; ++i)
         ids.append(a.workOrder(QStringLiteral("WO-6%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1().constData()));
@@ -626,11 +627,7 @@ struct LongPeriod {
     LongPeriod(ActualsAccount& a, int days)
         : client(std::make_shared<ThirtyTwoDayClient>())
     {
-        auto registry = std::make_shared<FallbackRegistry>(u"other-range-account"_s, client);
-        account = std::make_unique<ProviderContainer>(*a.app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
-                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
-                gpsAccountRegistryProvider.overrideWith([registry](Ref&) { return registry; })});
+        account = a.accountWith(std::make_shared<FallbackRegistry>(u"other-range-account"_s, client));
         const auto dayFromNow = [](int offset) {
             return Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(offset).toMSecsSinceEpoch() * 1000).toIsoUtc().left(19);
         };

@@ -163,20 +163,12 @@ GpsFleetMatchReviewDialog::GpsFleetMatchReviewDialog(QList<GpsFleetMatchSuggesti
     m_selectAll = new QPushButton(this);
     m_selectAll->setObjectName(u"gpsReviewSelectAll"_s);
     m_selectAll->setFlat(true);
-    connect(m_selectAll, &QPushButton::clicked, this, [this] {
-        for (auto it = m_decisions.begin(); it != m_decisions.end(); ++it)
-            it->selected = true;
-        rebuild();
-    });
+    connect(m_selectAll, &QPushButton::clicked, this, [this] { selectEvery(true); });
     band->addWidget(m_selectAll);
     m_deselectAll = new QPushButton(this);
     m_deselectAll->setObjectName(u"gpsReviewDeselectAll"_s);
     m_deselectAll->setFlat(true);
-    connect(m_deselectAll, &QPushButton::clicked, this, [this] {
-        for (auto it = m_decisions.begin(); it != m_decisions.end(); ++it)
-            it->selected = false;
-        rebuild();
-    });
+    connect(m_deselectAll, &QPushButton::clicked, this, [this] { selectEvery(false); });
     band->addWidget(m_deselectAll);
     outer->addLayout(band);
     auto* scroll = new QScrollArea(this);
@@ -337,6 +329,13 @@ void GpsFleetMatchReviewDialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (!m_restyling && m_confirm && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
         rebuild();
+}
+
+void GpsFleetMatchReviewDialog::selectEvery(bool selected)
+{
+    for (auto it = m_decisions.begin(); it != m_decisions.end(); ++it)
+        it->selected = selected;
+    rebuild();
 }
 
 void GpsFleetMatchReviewDialog::rebuild()

@@ -87,6 +87,8 @@ protected:
 private:
     void setDecision(const QString& key, GpsFleetMatchDecision decision);
     void apply(bool create);
+    // Ticks or clears every row's choice ("Select all", "Deselect all").
+    void selectEvery(bool selected);
     void rebuild();
 
     QList<GpsFleetMatchSuggestion> m_pending;

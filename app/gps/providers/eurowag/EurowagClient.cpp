@@ -79,6 +79,16 @@ GpsHistoryProgress completeEvent(QList<GpsHistoryPoint> points, int completed = 
     return event;
 }
 
+// A history that one source gives whole: one complete event, logged under `stage` and delivered.
+GpsHistoryProgress deliverWholeHistory(QList<GpsHistoryPoint> points, const char* stage, qint64 startedMs, Clock& clock,
+    const GpsHistoryListening& listening)
+{
+    GpsHistoryProgress event = completeEvent(std::move(points));
+    logStage(stage, startedMs, clock.now().toUtc().microsSinceEpoch() / 1000, event.points.size());
+    listening.deliver(event);
+    return event;
+}
+
 } // namespace
 
 EurowagClient::EurowagClient(FunctionsClient& functions, Clock& clock, EurowagRouteCallback route)
@@ -471,12 +481,8 @@ QCoro::Task<GpsHistoryProgress> EurowagClient::reconstruct(Instant from, QList<G
         return clipAndDeduplicate(joined, from, to);
     };
     const int total = int(state->needing.size());
-    if (total == 0) {
-        GpsHistoryProgress event = completeEvent(merged());
-        logStage("complete_without_reconstruction", started, m_clock.now().toUtc().microsSinceEpoch() / 1000, event.points.size());
-        listening.deliver(event);
-        co_return event;
-    }
+    if (total == 0)
+        co_return deliverWholeHistory(merged(), "complete_without_reconstruction", started, m_clock, listening);
     GpsHistoryProgress first = completeEvent(merged(), 0, total);
     listening.deliver(first);
     state->last = first;
@@ -520,24 +526,16 @@ QCoro::Task<GpsHistoryProgress> EurowagClient::streamHistory(GpsHistoryQuery que
     const QList<GpsHistoryPoint> journeys = co_await std::move(days);
     if (!alive)
         throw eurowagClientGone();
-    if (!journeys.isEmpty()) {
-        GpsHistoryProgress event = completeEvent(clipAndDeduplicate(journeys, from, to));
-        logStage("mobile_complete", started, m_clock.now().toUtc().microsSinceEpoch() / 1000, event.points.size());
-        listening.deliver(event);
-        co_return event;
-    }
+    if (!journeys.isEmpty())
+        co_return deliverWholeHistory(clipAndDeduplicate(journeys, from, to), "mobile_complete", started, m_clock, listening);
     const Instant now = m_clock.now().toUtc();
     if (from >= now.addMicros(-72 * kHourMicros)) {
         auto tailing = routeTail(vehicleId, from, to);
         const QList<GpsHistoryPoint> tail = co_await std::move(tailing);
         if (!alive)
             throw eurowagClientGone();
-        if (!tail.isEmpty()) {
-            GpsHistoryProgress event = completeEvent(clipAndDeduplicate(tail, from, to));
-            logStage("route_tail_complete", started, m_clock.now().toUtc().microsSinceEpoch() / 1000, event.points.size());
-            listening.deliver(event);
-            co_return event;
-        }
+        if (!tail.isEmpty())
+            co_return deliverWholeHistory(clipAndDeduplicate(tail, from, to), "route_tail_complete", started, m_clock, listening);
         auto reading = requestCustomerTrips(vehicleId, from, to);
         QList<Json> trips = co_await std::move(reading);
         if (!alive)

@@ -348,28 +348,32 @@ std::optional<qint64> readJsonInt(const Json& value)
     return std::nullopt;
 }
 
-QList<double> readJsonDoubles(const Json& value)
+namespace {
+
+// The elements of a list that `read` can read, in order; nothing for a value that is no list.
+template <typename T>
+QList<T> readableJsonElements(const Json& value, std::optional<T> (*read)(const Json&))
 {
-    QList<double> out;
+    QList<T> out;
     if (!value.is_array())
         return out;
     out.reserve(qsizetype(value.size()));
     for (const Json& element : value)
-        if (auto d = readJsonDouble(element))
-            out.append(*d);
+        if (auto item = read(element))
+            out.append(*item);
     return out;
+}
+
+} // namespace
+
+QList<double> readJsonDoubles(const Json& value)
+{
+    return readableJsonElements(value, &readJsonDouble);
 }
 
 QList<qint64> readJsonInts(const Json& value)
 {
-    QList<qint64> out;
-    if (!value.is_array())
-        return out;
-    out.reserve(qsizetype(value.size()));
-    for (const Json& element : value)
-        if (auto i = readJsonInt(element))
-            out.append(*i);
-    return out;
+    return readableJsonElements(value, &readJsonInt);
 }
 
 std::optional<QString> readJsonText(const Json& value)

@@ -1,7 +1,7 @@
 // The GPS-to-Fleet match review over actions the test gives: the starting decisions, the counts in
 // the band and on the buttons, confirming part of the rows (they leave, the rest stay), a failing
 // action (nothing leaves), the last rows closing the dialog, a chosen truck switching a row to
-// "Use Fleet truck", and the truck chooser's search.
+// "Use Fleet truck", "Select all" and "Deselect all", and the truck chooser's search.
 
 #include "core/runtime/AppErrors.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -160,6 +160,42 @@ TEST(GpsFleetMatchReview, AChosenTruckSwitchesToLinkModeAndTheLastRowsClose)
     EXPECT_EQ(r.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(r.actions.confirmed, (QList<QList<QString>>{{u"CA1111AA=t1"_s, u"CB2222BX=t2"_s, u"E9999ZZ=t3"_s}}));
     EXPECT_EQ(r.messages->currentText(), u"Linked 3 GPS vehicle(s) to Fleet."_s);
+}
+
+TEST(GpsFleetMatchReview, SelectAllAndDeselectAllSetEveryRowAndTheButtonsCountThem)
+{
+    Review r;
+    // The rows are made anew on each change: a row's checkbox is read once the old rows are gone.
+    const auto every = [&](bool on) {
+        for (const char* key : {"CA1111AA", "CB2222BX", "E9999ZZ"}) {
+            const QList<QFrame*> rows = r.dialog.findChildren<QFrame*>(u"gps-review-row-"_s + QString::fromLatin1(key));
+            if (rows.size() != 1 || rows[0]->findChild<QCheckBox*>(u"gpsReviewSelected"_s)->isChecked() != on)
+                return false;
+        }
+        return true;
+    };
+    row(r.dialog, "CB2222BX")->findChild<QCheckBox*>(u"gpsReviewSelected"_s)->setChecked(false);
+    ASSERT_TRUE(eventually([&] { return r.dialog.confirmList().size() == 1; }));
+
+    click(child<QPushButton>(&r.dialog, "gpsReviewSelectAll"));
+    ASSERT_TRUE(eventually([&] { return every(true); }));
+    EXPECT_EQ(r.dialog.confirmList().size(), 2);
+    EXPECT_EQ(r.dialog.createList().size(), 1);
+    EXPECT_EQ(child<QPushButton>(&r.dialog, "gpsReviewConfirm")->text(), u"Confirm matches (2)"_s);
+    EXPECT_EQ(child<QPushButton>(&r.dialog, "gpsReviewCreate")->text(), u"Create 40T (1)"_s);
+    EXPECT_FALSE(child<QPushButton>(&r.dialog, "gpsReviewSelectAll")->isEnabled());
+
+    click(child<QPushButton>(&r.dialog, "gpsReviewDeselectAll"));
+    ASSERT_TRUE(eventually([&] { return every(false); }));
+    EXPECT_TRUE(r.dialog.confirmList().isEmpty());
+    EXPECT_TRUE(r.dialog.createList().isEmpty());
+    EXPECT_FALSE(child<QPushButton>(&r.dialog, "gpsReviewDeselectAll")->isEnabled());
+    // Every row stays, with its decision, for a later choice.
+    EXPECT_EQ(r.dialog.pending().size(), 3);
+    click(child<QPushButton>(&r.dialog, "gpsReviewSelectAll"));
+    ASSERT_TRUE(eventually([&] { return every(true); }));
+    ASSERT_EQ(r.dialog.confirmList().size(), 2);
+    EXPECT_EQ(r.dialog.confirmList()[1].truckId, u"t2"_s);
 }
 
 TEST(TruckChooser, SearchesPlateMakeAndModelIgnoringCaseAndBlanks)

@@ -5,7 +5,6 @@
 #include "core/ui/ThemeAccess.h"
 #include "gps/ui/vehicle/GpsVehicleTiles.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -17,64 +16,36 @@ using namespace Qt::Literals::StringLiterals;
 GpsSatelliteToggle::GpsSatelliteToggle(QWidget* parent) : GpsMapSquareButton(parent)
 {
     setObjectName(u"gps-satellite-toggle"_s);
-    restyle();
-}
-
-void GpsSatelliteToggle::setSatelliteOn(bool on)
-{
-    const bool changed = on != m_on;
-    m_on = on;
-    restyle(changed);
-}
-
-void GpsSatelliteToggle::changeEvent(QEvent* event)
-{
-    QToolButton::changeEvent(event);
-    if (gpsMapControls::restyles(event) && !isPaintingColours())
-        restyle();
+    restyle(false);
 }
 
 void GpsSatelliteToggle::restyle(bool glide)
 {
     const AppTheme& theme = themeOf(this);
     const AppStrings& s = AppStrings::of(this);
-    if (m_on)
+    if (isOn())
         showColours(theme.scheme.primary, theme.scheme.onPrimary, materialIcon::satellite, glide);
     else
         showColours(theme.scheme.surface, theme.scheme.primary, materialIcon::satellite, glide);
-    setToolTip(m_on ? s({"Map", "Карта"}) : s({"Satellite View", "Сателитен изглед"}));
+    setToolTip(isOn() ? s({"Map", "Карта"}) : s({"Satellite View", "Сателитен изглед"}));
 }
 
 GpsStreetViewToggle::GpsStreetViewToggle(QWidget* parent) : GpsMapSquareButton(parent)
 {
     setObjectName(u"gps-street-view-toggle"_s);
-    restyle();
-}
-
-void GpsStreetViewToggle::setArmed(bool armed)
-{
-    const bool changed = armed != m_armed;
-    m_armed = armed;
-    restyle(changed);
-}
-
-void GpsStreetViewToggle::changeEvent(QEvent* event)
-{
-    QToolButton::changeEvent(event);
-    if (gpsMapControls::restyles(event) && !isPaintingColours())
-        restyle();
+    restyle(false);
 }
 
 void GpsStreetViewToggle::restyle(bool glide)
 {
     const AppTheme& theme = themeOf(this);
     const AppStrings& s = AppStrings::of(this);
-    if (m_armed)
+    if (isOn())
         showColours(QColor::fromRgba(0xFFFBBC04), QColor::fromRgba(0xDD000000), materialIcon::streetview, glide);
     else
         showColours(theme.scheme.surface, theme.scheme.primary, materialIcon::streetview, glide);
-    setToolTip(m_armed ? s({"Cancel Street View", "Затвори Street View"})
-                       : s({"Open Street View in Google Maps", "Отвори Street View в Google Maps"}));
+    setToolTip(isOn() ? s({"Cancel Street View", "Затвори Street View"})
+                      : s({"Open Street View in Google Maps", "Отвори Street View в Google Maps"}));
 }
 
 } // namespace quorvane

@@ -13,14 +13,10 @@ class GpsSatelliteToggle : public GpsMapSquareButton {
     Q_OBJECT
 public:
     explicit GpsSatelliteToggle(QWidget* parent = nullptr);
-    void setSatelliteOn(bool on);
+    void setSatelliteOn(bool on) { setOn(on); }
 
 protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void restyle(bool glide = false);
-    bool m_on = false;
+    void restyle(bool glide) override;
 };
 
 // Arms the pick mode in which the next tap on the map opens Street View there; yellow while armed.
@@ -28,14 +24,10 @@ class GpsStreetViewToggle : public GpsMapSquareButton {
     Q_OBJECT
 public:
     explicit GpsStreetViewToggle(QWidget* parent = nullptr);
-    void setArmed(bool armed);
+    void setArmed(bool armed) { setOn(armed); }
 
 protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void restyle(bool glide = false);
-    bool m_armed = false;
+    void restyle(bool glide) override;
 };
 
 } // namespace quorvane

@@ -40,6 +40,21 @@ GpsMapSquareButton::GpsMapSquareButton(QWidget* parent) : QToolButton(parent), m
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { paintColours(value.toDouble()); });
 }
 
+void GpsMapSquareButton::setOn(bool on)
+{
+    const bool changed = on != m_on;
+    m_on = on;
+    restyle(changed);
+}
+
+void GpsMapSquareButton::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    // The button's own style sheet changes its palette: no new look is taken for that.
+    if (gpsMapControls::restyles(event) && !m_painting)
+        restyle(false);
+}
+
 void GpsMapSquareButton::showColours(const QColor& fill, const QColor& icon, char16_t glyph, bool glide)
 {
     m_fade->stop();

@@ -12,8 +12,8 @@ namespace quorvane {
 
 class AppTheme;
 
-// A raised square map button of one icon whose fill and icon colours move to those of a new
-// state over kColourChangeMs.
+// A raised square map button of one icon and two states (on or off) whose fill and icon colours
+// move to those of a new state over kColourChangeMs.
 class GpsMapSquareButton : public QToolButton {
     Q_OBJECT
 public:
@@ -21,11 +21,16 @@ public:
 
 protected:
     explicit GpsMapSquareButton(QWidget* parent);
+    bool isOn() const { return m_on; }
+    // A new state glides to its look.
+    void setOn(bool on);
+    // Takes the look of the state, the theme and the language: gliding to it when `glide`,
+    // else at once.
+    virtual void restyle(bool glide) = 0;
     // Shows these colours: gliding from the ones shown when `glide` (a change of state on screen),
     // else at once (a new theme).
     void showColours(const QColor& fill, const QColor& icon, char16_t glyph, bool glide);
-    // The button's own style sheet changes its palette: no new look is taken for that.
-    bool isPaintingColours() const { return m_painting; }
+    void changeEvent(QEvent* event) override;
 
 private:
     void paintColours(double progress);
@@ -34,6 +39,7 @@ private:
     QColor m_fromFill, m_fromIcon, m_fill, m_icon, m_shownFill, m_shownIcon;
     char16_t m_glyph = 0;
     bool m_painting = false;
+    bool m_on = false;
 };
 
 namespace gpsMapControls {

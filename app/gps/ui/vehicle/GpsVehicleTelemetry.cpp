@@ -299,28 +299,27 @@ void VehicleTelemetryDialog::startLoads()
         return;
     m_batteryLoading = true;
     m_consumptionLoading = true;
-    startOwnedTask(this, u"gpsTelemetryBattery"_s, [self, reads = m_reads, v = m_vehicle]() -> QCoro::Task<void> {
-        std::optional<double> volts;
+    loadFigure(u"gpsTelemetryBattery"_s, &GpsVehicleDetailReads::batteryVoltage, &VehicleTelemetryDialog::m_battery,
+        &VehicleTelemetryDialog::m_batteryLoading);
+    loadFigure(u"gpsTelemetryConsumption"_s, &GpsVehicleDetailReads::fuelConsumption30Days,
+        &VehicleTelemetryDialog::m_consumption, &VehicleTelemetryDialog::m_consumptionLoading);
+}
+
+// A failed read shows as no figure ("-"), as an account that does not report it does.
+void VehicleTelemetryDialog::loadFigure(const QString& operation, FigureRead read, std::optional<double> VehicleTelemetryDialog::*figure,
+    bool VehicleTelemetryDialog::*loading)
+{
+    QPointer<VehicleTelemetryDialog> self(this);
+    startOwnedTask(this, operation, [self, reads = m_reads, v = m_vehicle, read, figure, loading]() -> QCoro::Task<void> {
+        std::optional<double> value;
         try {
-            volts = co_await reads->batteryVoltage(v.id, v.accountId);
+            value = co_await ((*reads).*read)(v.id, v.accountId);
         } catch (...) {
         }
         if (!self)
             co_return;
-        self->m_battery = volts;
-        self->m_batteryLoading = false;
-        self->rebuild();
-    });
-    startOwnedTask(this, u"gpsTelemetryConsumption"_s, [self, reads = m_reads, v = m_vehicle]() -> QCoro::Task<void> {
-        std::optional<double> consumption;
-        try {
-            consumption = co_await reads->fuelConsumption30Days(v.id, v.accountId);
-        } catch (...) {
-        }
-        if (!self)
-            co_return;
-        self->m_consumption = consumption;
-        self->m_consumptionLoading = false;
+        (*self).*figure = value;
+        (*self).*loading = false;
         self->rebuild();
     });
 }

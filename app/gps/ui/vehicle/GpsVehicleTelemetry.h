@@ -49,7 +49,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    using FigureRead = QCoro::Task<std::optional<double>> (GpsVehicleDetailReads::*)(QString, std::optional<QString>);
+
     void startLoads();
+    // Reads one figure of the vehicle into `figure`, clearing `loading` when the read ends.
+    void loadFigure(const QString& operation, FigureRead read, std::optional<double> VehicleTelemetryDialog::*figure,
+        bool VehicleTelemetryDialog::*loading);
     void rebuild();
 
     GpsVehicle m_vehicle;
