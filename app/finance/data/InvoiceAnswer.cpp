@@ -6,8 +6,10 @@
 #include "domain/catalogue/FinanceRowElements.h"
 #include "finance/api/FinanceEncryption.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,6 +173,80 @@ void givePlaintexts(const std::vector<TextSlot>& columns, const DecryptedTexts& 
     }
 }
 
+// The lines of a row, each read with the plaintexts of its envelopes, which follow the row's own
+// in the order collectEnvelopes listed them.
+template <auto readLine>
+QList<InvoiceLineItem> linesOfRow(const RowEnvelopes& these, std::size_t headerSlots, const std::vector<TextSlot>& line,
+    const DecryptedTexts& plaintexts, bool opened, std::vector<Json>& lineTexts, std::span<const Json*> lineGiven)
+{
+    QList<InvoiceLineItem> lines;
+    lines.reserve(qsizetype(these.lines->size()));
+    std::size_t envelope = these.first + headerSlots;
+    for (const JsonElement item : *these.lines) {
+        std::fill(lineGiven.begin(), lineGiven.end(), nullptr);
+        if (opened)
+            givePlaintexts(line, plaintexts, envelope, lineTexts, lineGiven);
+        envelope += line.size();
+        lines.append(readLine(item, lineGiven));
+    }
+    return lines;
+}
+
+// Every row of an answer, the envelopes of all its rows and of their lines (under `linesKey`)
+// opened in one batch before the first row is read. `read` makes a row's document of its fields
+// and of its lines (none when the row holds no list of them); `byDocument` reads a row this reader
+// does not, from the row's document, with that reader's result or failure.
+template <typename Document, auto readLine, typename Read, typename ByDocument>
+QList<Document> documentsOfAnswer(const std::optional<Json>& document, const std::optional<simdjson::dom::array>& rows,
+    qsizetype count, const FieldEncryption& fields, const std::vector<TextSlot>& header, std::string_view linesKey,
+    const std::vector<TextSlot>& line, Read read, ByDocument byDocument)
+{
+    QList<Document> documents;
+    documents.reserve(count);
+    if (document || !schemasOfTextsAlone()) {
+        if (document && document->is_array()) {
+            for (const Json& row : *document)
+                documents.append(byDocument(row));
+        } else if (rows) {
+            for (const JsonElement row : *rows)
+                documents.append(byDocument(records::detail::elementToJson(row)));
+        }
+        return documents;
+    }
+    if (!rows)
+        return documents;
+    std::vector<QByteArrayView> envelopes;
+    const std::vector<RowEnvelopes> at = collectEnvelopes(*rows, std::size_t(count), header, linesKey, line, envelopes);
+    DecryptedTexts plaintexts;
+    const bool opened = fields.decryptEnvelopesNow(envelopes, plaintexts);
+    std::vector<Json> headerTexts(header.size());
+    std::vector<Json> lineTexts(line.size());
+    std::array<const Json*, records::fieldCount<Document>()> given{};
+    std::array<const Json*, records::fieldCount<InvoiceLineItem>()> lineGiven{};
+    std::size_t r = 0;
+    for (const JsonElement row : *rows) {
+        const RowEnvelopes& these = at[r++];
+        if (row.type() != element_type::OBJECT) {
+            documents.append(byDocument(records::detail::elementToJson(row)));
+            continue;
+        }
+        try {
+            given.fill(nullptr);
+            if (opened)
+                givePlaintexts(header, plaintexts, these.first, headerTexts, given);
+            std::optional<QList<InvoiceLineItem>> lines;
+            if (these.lines)
+                lines = linesOfRow<readLine>(these, header.size(), line, plaintexts, opened, lineTexts, lineGiven);
+            documents.append(read(row, given, std::move(lines)));
+        } catch (const std::exception&) {
+            // A row this reader fails on is read from its document, which gives the failure (or
+            // the document) that reader gives.
+            documents.append(byDocument(records::detail::elementToJson(row)));
+        }
+    }
+    return documents;
+}
+
 } // namespace
 
 Invoice invoiceOfRow(const FieldEncryption& fields, Json row)
@@ -277,130 +353,32 @@ QString InvoiceAnswer::lastText(const char* column) const
 QList<Invoice> InvoiceAnswer::invoices(const FieldEncryption& fields) const
 {
     const Parsed& p = *m_parsed;
-    QList<Invoice> invoices;
-    invoices.reserve(p.count);
-    if (p.document || !schemasOfTextsAlone()) {
-        if (p.document && p.document->is_array()) {
-            for (const Json& row : *p.document)
-                invoices.append(invoiceOfRow(fields, row));
-        } else if (p.rows) {
-            for (const JsonElement row : *p.rows)
-                invoices.append(invoiceOfRow(fields, records::detail::elementToJson(row)));
-        }
-        return invoices;
-    }
-    if (!p.rows)
-        return invoices;
-    const std::vector<TextSlot>& header = headerSlots();
-    const std::vector<TextSlot>& line = lineSlots();
-    std::vector<QByteArrayView> envelopes;
-    const std::vector<RowEnvelopes> at = collectEnvelopes(*p.rows, std::size_t(p.count), header, kLinesKey, line, envelopes);
-    DecryptedTexts plaintexts;
-    const bool opened = fields.decryptEnvelopesNow(envelopes, plaintexts);
     static const Json noLines = Json::array();
     const records::OtherDocument linesHandedIn[] = {{kLinesKey, &noLines}};
-    std::vector<Json> headerTexts(header.size());
-    std::vector<Json> lineTexts(line.size());
-    std::array<const Json*, records::fieldCount<Invoice>()> given{};
-    std::array<const Json*, records::fieldCount<InvoiceLineItem>()> lineGiven{};
-    std::size_t r = 0;
-    for (const JsonElement row : *p.rows) {
-        const RowEnvelopes& these = at[r++];
-        if (row.type() != element_type::OBJECT) {
-            invoices.append(invoiceOfRow(fields, records::detail::elementToJson(row)));
-            continue;
-        }
-        try {
-            given.fill(nullptr);
-            if (opened)
-                givePlaintexts(header, plaintexts, these.first, headerTexts, given);
-            if (!these.lines) {
-                invoices.append(invoiceFromElement(row, given, {}));
-                continue;
-            }
-            QList<InvoiceLineItem> lines;
-            lines.reserve(qsizetype(these.lines->size()));
-            std::size_t envelope = these.first + header.size();
-            for (const JsonElement item : *these.lines) {
-                lineGiven.fill(nullptr);
-                if (opened)
-                    givePlaintexts(line, plaintexts, envelope, lineTexts, lineGiven);
-                envelope += line.size();
-                lines.append(invoiceLineFromElement(item, lineGiven));
-            }
+    return documentsOfAnswer<Invoice, invoiceLineFromElement>(p.document, p.rows, p.count, fields, headerSlots(), kLinesKey,
+        lineSlots(),
+        [&linesHandedIn](JsonElement row, std::span<const Json* const> given, std::optional<QList<InvoiceLineItem>> lines) {
+            if (!lines)
+                return invoiceFromElement(row, given, {});
             Invoice invoice = invoiceFromElement(row, given, linesHandedIn);
-            invoice.items = sortLineItemsByPosition(std::move(lines));
-            invoices.append(std::move(invoice));
-        } catch (const std::exception&) {
-            // A row this reader fails on is read from its document, which gives the failure (or
-            // the invoice) parseInvoiceRow gives.
-            invoices.append(invoiceOfRow(fields, records::detail::elementToJson(row)));
-        }
-    }
-    return invoices;
+            invoice.items = sortLineItemsByPosition(std::move(*lines));
+            return invoice;
+        },
+        [&fields](Json row) { return invoiceOfRow(fields, std::move(row)); });
 }
 
 template <typename Note>
 QList<Note> InvoiceAnswer::notes(const FieldEncryption& fields, std::string_view linesKey) const
 {
     const Parsed& p = *m_parsed;
-    QList<Note> notes;
-    notes.reserve(p.count);
-    if (p.document || !schemasOfTextsAlone()) {
-        if (p.document && p.document->is_array()) {
-            for (const Json& row : *p.document)
-                notes.append(noteOfRow<Note>(fields, row, linesKey));
-        } else if (p.rows) {
-            for (const JsonElement row : *p.rows)
-                notes.append(noteOfRow<Note>(fields, records::detail::elementToJson(row), linesKey));
-        }
-        return notes;
-    }
-    if (!p.rows)
-        return notes;
-    const std::vector<TextSlot>& header = NoteElements<Note>::header();
-    const std::vector<TextSlot>& line = noteLineSlots();
-    std::vector<QByteArrayView> envelopes;
-    const std::vector<RowEnvelopes> at = collectEnvelopes(*p.rows, std::size_t(p.count), header, linesKey, line, envelopes);
-    DecryptedTexts plaintexts;
-    const bool opened = fields.decryptEnvelopesNow(envelopes, plaintexts);
-    std::vector<Json> headerTexts(header.size());
-    std::vector<Json> lineTexts(line.size());
-    std::array<const Json*, records::fieldCount<Note>()> given{};
-    std::array<const Json*, records::fieldCount<InvoiceLineItem>()> lineGiven{};
-    std::size_t r = 0;
-    for (const JsonElement row : *p.rows) {
-        const RowEnvelopes& these = at[r++];
-        if (row.type() != element_type::OBJECT) {
-            notes.append(noteOfRow<Note>(fields, records::detail::elementToJson(row), linesKey));
-            continue;
-        }
-        try {
-            given.fill(nullptr);
-            if (opened)
-                givePlaintexts(header, plaintexts, these.first, headerTexts, given);
-            QList<InvoiceLineItem> lines;
-            if (these.lines) {
-                lines.reserve(qsizetype(these.lines->size()));
-                std::size_t envelope = these.first + header.size();
-                for (const JsonElement item : *these.lines) {
-                    lineGiven.fill(nullptr);
-                    if (opened)
-                        givePlaintexts(line, plaintexts, envelope, lineTexts, lineGiven);
-                    envelope += line.size();
-                    lines.append(noteLineFromElement(item, lineGiven));
-                }
-            }
+    return documentsOfAnswer<Note, noteLineFromElement>(p.document, p.rows, p.count, fields, NoteElements<Note>::header(),
+        linesKey, noteLineSlots(),
+        [](JsonElement row, std::span<const Json* const> given, std::optional<QList<InvoiceLineItem>> lines) {
             Note note = NoteElements<Note>::read(row, given);
-            note.items = sortLineItemsByPosition(std::move(lines));
-            notes.append(std::move(note));
-        } catch (const std::exception&) {
-            // A row this reader fails on is read from its document, which gives noteOfRow's
-            // failure (or note).
-            notes.append(noteOfRow<Note>(fields, records::detail::elementToJson(row), linesKey));
-        }
-    }
-    return notes;
+            note.items = sortLineItemsByPosition(std::move(lines).value_or(QList<InvoiceLineItem>()));
+            return note;
+        },
+        [&fields, linesKey](Json row) { return noteOfRow<Note>(fields, std::move(row), linesKey); });
 }
 
 QList<CreditNote> InvoiceAnswer::creditNotes(const FieldEncryption& fields, std::string_view linesKey) const

@@ -2,6 +2,7 @@
 
 #include "core/util/SofiaTime.h"
 #include "finance/api/VehicleScopeAllocation.h"
+#include "finance/documents/RankedTotals.h"
 
 #include <QHash>
 #include <QMap>
@@ -201,32 +202,7 @@ FinanceSummary summarizeAllocatedDocuments(const QList<VehicleReportRow>& alloca
 namespace {
 
 // Adds one expense document's amount to its supplier's row, in the order suppliers are first met.
-class SupplierTotals {
-public:
-    void add(const QString& name, double amount)
-    {
-        auto it = m_at.constFind(name);
-        if (it == m_at.constEnd()) {
-            it = m_at.insert(name, m_rows.size());
-            m_rows.append(CounterpartyTotal{name, 0, 0});
-        }
-        m_rows[*it].amount += amount;
-        m_rows[*it].documentCount += 1;
-    }
-    // Largest first; equal amounts by name.
-    QList<CounterpartyTotal> ranked()
-    {
-        std::stable_sort(m_rows.begin(), m_rows.end(), [](const CounterpartyTotal& a, const CounterpartyTotal& b) {
-            const qint64 left = rankedCents(a.amount), right = rankedCents(b.amount);
-            return left != right ? left > right : rankedNameBefore(a.name, b.name);
-        });
-        return m_rows;
-    }
-
-private:
-    QList<CounterpartyTotal> m_rows;
-    QHash<QString, qsizetype> m_at;
-};
+using SupplierTotals = RankedTotals<CounterpartyTotal, &CounterpartyTotal::name, &CounterpartyTotal::documentCount>;
 
 } // namespace
 

@@ -1,10 +1,7 @@
 #include "finance/api/FinanceSummary.h"
 
 #include "finance/api/VehicleScopeAllocation.h"
-
-#include <QHash>
-
-#include <algorithm>
+#include "finance/documents/RankedTotals.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,31 +21,7 @@ QString lineTypeLabel(const InvoiceLineItem& line, const QString& fallback)
 }
 
 // One side of the breakdown, kept in first-seen order until ranked.
-class TypeTotals {
-public:
-    void add(const QString& label, double amount)
-    {
-        auto it = m_at.constFind(label);
-        if (it == m_at.constEnd()) {
-            it = m_at.insert(label, m_rows.size());
-            m_rows.append(FinanceTypeTotal{label, 0, 0});
-        }
-        m_rows[*it].amount += amount;
-        m_rows[*it].count += 1;
-    }
-    QList<FinanceTypeTotal> ranked()
-    {
-        std::stable_sort(m_rows.begin(), m_rows.end(), [](const FinanceTypeTotal& a, const FinanceTypeTotal& b) {
-            const qint64 left = rankedCents(a.amount), right = rankedCents(b.amount);
-            return left != right ? left > right : rankedNameBefore(a.label, b.label);
-        });
-        return m_rows;
-    }
-
-private:
-    QList<FinanceTypeTotal> m_rows;
-    QHash<QString, qsizetype> m_at;
-};
+using TypeTotals = RankedTotals<FinanceTypeTotal, &FinanceTypeTotal::label, &FinanceTypeTotal::count>;
 
 void addTypes(TypeTotals& totals, const QMap<QString, double>& types, double factor)
 {

@@ -7,6 +7,7 @@
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/editor/WorkOrderAmountMismatches.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/tests/PricedWorkOrders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,19 +84,6 @@ BENCHMARK(BM_BareJsonDump)->Unit(benchmark::kMicrosecond);
 // total check and the e-mail rule; beside a bare sum of the lines.
 constexpr int kRebuildLines = 100;
 
-void fillPricedTrips(InvoiceEditorFields& form)
-{
-    for (int i = 0; i < kTrips; ++i) {
-        Trip trip;
-        trip.id = u"trip-"_qs + QString::number(i);
-        trip.tripNumber = u"T-"_qs + QString::number(i);
-        PricingConfiguration pricing = PricingConfiguration::jsonDefaults();
-        pricing.ratePrice = 500 + i;
-        trip.pricingConfiguration = pricing;
-        form.selectedTrips.append(trip);
-    }
-}
-
 void BM_KeystrokeRebuild(benchmark::State& state)
 {
     InvoiceEditorOpening opening;
@@ -103,7 +91,7 @@ void BM_KeystrokeRebuild(benchmark::State& state)
     invoice.items.resize(kRebuildLines);
     opening.invoice = invoice;
     InvoiceEditorFields form(opening);
-    fillPricedTrips(form);
+    testing::fillPricedWorkOrders(form, kTrips);
     form.sourceTotalAmount = 123456.78;
     int keystroke = 0;
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include "core/tests/ui/OffscreenBenchmarkMain.h"
 #include "core/util/CurrencyConversion.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/tests/PricedWorkOrders.h"
 #include "finance/tests/StubInvoiceEditorServices.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "testing/ManualClock.h"
@@ -64,15 +65,7 @@ void BM_PageKeystroke(benchmark::State& state)
     QCoreApplication::processEvents();
     InvoiceEditorFields& f = page->fields();
     f.lineItems = benchmarkLines();
-    for (int i = 0; i < kTrips; ++i) {
-        Trip trip;
-        trip.id = u"trip-"_s + QString::number(i);
-        trip.tripNumber = u"T-"_s + QString::number(i);
-        PricingConfiguration pricing = PricingConfiguration::jsonDefaults();
-        pricing.ratePrice = 500 + i;
-        trip.pricingConfiguration = pricing;
-        f.selectedTrips.append(trip);
-    }
+    testing::fillPricedWorkOrders(f, kTrips);
     page->addLine();
     page->removeLine(f.lineItems.size() - 1);
     for (int i = 0; i < 4; ++i)

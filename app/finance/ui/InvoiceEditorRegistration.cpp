@@ -102,30 +102,34 @@ public:
     }
     QCoro::Task<void> openCreditNote(const PageContext& context, QWidget* host, QString noteId) const override
     {
-        if (!context.account)
-            throw StateError(QStringLiteral("No account is open"));
-        QPointer<QWidget> over(host);
-        QCoro::Task<std::optional<CreditNote>> reading = context.account->read(creditNotesRepositoryProvider).getById(noteId);
-        std::optional<CreditNote> note = co_await std::move(reading);
-        if (!note)
-            throw StateError(QStringLiteral("This credit note no longer exists"));
-        if (!over)
-            co_return;
-        QCoro::Task<std::optional<CreditNote>> editing = openCreditNoteEditor(context, over, std::move(*note));
-        co_await std::move(editing);
+        return openStoredNote(context, host, std::move(noteId), creditNotesRepositoryProvider,
+            [](const PageContext& at, QWidget* over, CreditNote note) { return openCreditNoteEditor(at, over, std::move(note)); },
+            QStringLiteral("This credit note no longer exists"));
     }
     QCoro::Task<void> openDebitNote(const PageContext& context, QWidget* host, QString noteId) const override
+    {
+        return openStoredNote(context, host, std::move(noteId), debitNotesRepositoryProvider,
+            [](const PageContext& at, QWidget* over, DebitNote note) { return openDebitNoteEditor(at, over, std::move(note)); },
+            QStringLiteral("This debit note no longer exists"));
+    }
+
+private:
+    // The note read afresh and opened in its kind's editor over the host, ending when the editor
+    // has closed; `gone` is the failure when the note was deleted meanwhile.
+    template <typename Repository, typename OpenEditor>
+    static QCoro::Task<void> openStoredNote(const PageContext& context, QWidget* host, QString noteId,
+        const Provider<Repository>& repository, OpenEditor openEditor, QString gone)
     {
         if (!context.account)
             throw StateError(QStringLiteral("No account is open"));
         QPointer<QWidget> over(host);
-        QCoro::Task<std::optional<DebitNote>> reading = context.account->read(debitNotesRepositoryProvider).getById(noteId);
-        std::optional<DebitNote> note = co_await std::move(reading);
+        auto reading = context.account->read(repository).getById(noteId);
+        auto note = co_await std::move(reading);
         if (!note)
-            throw StateError(QStringLiteral("This debit note no longer exists"));
+            throw StateError(gone);
         if (!over)
             co_return;
-        QCoro::Task<std::optional<DebitNote>> editing = openDebitNoteEditor(context, over, std::move(*note));
+        auto editing = openEditor(context, over, std::move(*note));
         co_await std::move(editing);
     }
 };

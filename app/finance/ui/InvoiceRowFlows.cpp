@@ -56,6 +56,25 @@ QCoro::Task<std::optional<Document>> readOrNone(const std::function<QCoro::Task<
     co_return co_await std::move(reading);
 }
 
+// Reads the row's document again, closes "Loading" and hands a copy of it to its kind's editor:
+// true when the editor got it.
+template <typename Document, typename Close>
+QCoro::Task<bool> openCopyOf(const FinanceRowActionSurface& surface,
+    const std::function<QCoro::Task<std::optional<Document>>(QString)>& read, std::optional<QString> id,
+    const std::function<void(Document)>& open, Document (*copy)(const Document&), const Close& close,
+    const QString& missing)
+{
+    auto reading = readOrNone(read, std::move(id));
+    std::optional<Document> document = co_await std::move(reading);
+    if (!document)
+        throw DocumentNotFound(missing);
+    close();
+    if (!surface.mounted() || !open)
+        co_return false;
+    open(copy(*document));
+    co_return true;
+}
+
 } // namespace
 
 QCoro::Task<bool> duplicateFinanceDocument(FinanceRowActionSurface surface, FinanceDocumentReaders read,
@@ -72,37 +91,18 @@ QCoro::Task<bool> duplicateFinanceDocument(FinanceRowActionSurface surface, Fina
     try {
         switch (documentKind(row)) {
         case FinanceDocumentTableType::creditNote: {
-            auto reading = readOrNone(read.creditNote, originalNoteId(row.id));
-            std::optional<CreditNote> note = co_await std::move(reading);
-            if (!note)
-                throw DocumentNotFound(missing);
-            close();
-            if (!surface.mounted() || !open.creditNote)
-                co_return false;
-            open.creditNote(copyCreditNoteForDuplicate(*note));
-            co_return true;
+            auto opening = openCopyOf(surface, read.creditNote, originalNoteId(row.id), open.creditNote,
+                &copyCreditNoteForDuplicate, close, missing);
+            co_return co_await std::move(opening);
         }
         case FinanceDocumentTableType::debitNote: {
-            auto reading = readOrNone(read.debitNote, originalNoteId(row.id));
-            std::optional<DebitNote> note = co_await std::move(reading);
-            if (!note)
-                throw DocumentNotFound(missing);
-            close();
-            if (!surface.mounted() || !open.debitNote)
-                co_return false;
-            open.debitNote(copyDebitNoteForDuplicate(*note));
-            co_return true;
+            auto opening = openCopyOf(surface, read.debitNote, originalNoteId(row.id), open.debitNote,
+                &copyDebitNoteForDuplicate, close, missing);
+            co_return co_await std::move(opening);
         }
         default: {
-            auto reading = readOrNone(read.invoice, row.id);
-            std::optional<Invoice> invoice = co_await std::move(reading);
-            if (!invoice)
-                throw DocumentNotFound(missing);
-            close();
-            if (!surface.mounted() || !open.invoice)
-                co_return false;
-            open.invoice(copyInvoiceForDuplicate(*invoice));
-            co_return true;
+            auto opening = openCopyOf(surface, read.invoice, row.id, open.invoice, &copyInvoiceForDuplicate, close, missing);
+            co_return co_await std::move(opening);
         }
         }
     } catch (...) {

@@ -327,6 +327,31 @@ QCoro::Task<std::optional<Note>> openNewNoteEditor(PageContext context, QWidget*
     co_return *result;
 }
 
+// The note a stored one's editor opens on: as stored now (as handed in when it is new or no longer
+// found), and one the dashboard's "Recently opened" lists. None when the window it opens over has
+// gone meanwhile.
+template <typename Note>
+QCoro::Task<std::optional<Note>> noteToOpen(ProviderContainer& account, QPointer<QWidget> at, Note note)
+{
+    constexpr bool credit = std::is_same_v<Note, CreditNote>;
+    if (note.id) {
+        NotesRepository<Note>& repository = [&]() -> NotesRepository<Note>& {
+            if constexpr (credit)
+                return account.read(creditNotesRepositoryProvider);
+            else
+                return account.read(debitNotesRepositoryProvider);
+        }();
+        auto reading = repository.getById(*note.id);
+        if (std::optional<Note> fresh = co_await std::move(reading))
+            note = std::move(*fresh);
+    }
+    if (!at)
+        co_return std::nullopt;
+    if (note.id)
+        rememberRecentRecord(account, credit ? HomeRecordType::creditNote : HomeRecordType::debitNote, note.id);
+    co_return note;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<CreditNote>> openNewCreditNoteEditor(PageContext context, QWidget* over,
@@ -348,16 +373,11 @@ QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(PageContext context,
         co_return std::nullopt;
     ProviderContainer* account = context.account;
     const QPointer<QWidget> at(over);
-    if (note.id) {
-        auto reading = account->read(creditNotesRepositoryProvider).getById(*note.id);
-        if (std::optional<CreditNote> fresh = co_await std::move(reading))
-            note = std::move(*fresh);
-    }
-    if (!at)
+    auto preparing = noteToOpen(*account, at, std::move(note));
+    std::optional<CreditNote> opened = co_await std::move(preparing);
+    if (!opened)
         co_return std::nullopt;
-    // A stored note opened in its editor is one the dashboard's "Recently opened" lists.
-    if (note.id)
-        rememberRecentRecord(*account, HomeRecordType::creditNote, note.id);
+    note = std::move(*opened);
     const bool imported = sourceDocument.has_value() && !note.id;
     NoteSaveHandler<CreditNote> handler = [account, sourceDocument](CreditNote edited) -> QCoro::Task<CreditNote> {
         // A stored PDF is never replaced by the source document.
@@ -381,16 +401,11 @@ QCoro::Task<std::optional<DebitNote>> openDebitNoteEditor(PageContext context, Q
         co_return std::nullopt;
     ProviderContainer* account = context.account;
     const QPointer<QWidget> at(over);
-    if (note.id) {
-        auto reading = account->read(debitNotesRepositoryProvider).getById(*note.id);
-        if (std::optional<DebitNote> fresh = co_await std::move(reading))
-            note = std::move(*fresh);
-    }
-    if (!at)
+    auto preparing = noteToOpen(*account, at, std::move(note));
+    std::optional<DebitNote> opened = co_await std::move(preparing);
+    if (!opened)
         co_return std::nullopt;
-    // A stored note opened in its editor is one the dashboard's "Recently opened" lists.
-    if (note.id)
-        rememberRecentRecord(*account, HomeRecordType::debitNote, note.id);
+    note = std::move(*opened);
     NoteSaveHandler<DebitNote> handler = [account](DebitNote edited) -> QCoro::Task<DebitNote> {
         return storeNoteThroughMutation(account, std::move(edited));
     };

@@ -30,6 +30,16 @@ constexpr TextPair notFoundTitle{"Original invoice not found", "Оригинал
 constexpr TextPair saveUnlinked{"Save unlinked", "Запази без връзка"};
 } // namespace unlinkedTexts
 
+// The bold heading both questions open with.
+QLabel* unlinkedDialogHeading(const QString& text, QWidget* parent)
+{
+    QLabel* title = financeLabel(text, parent);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold = scaledBy(bold, 1.2);
+    title->setFont(bold);
+    return title;
+}
 
 } // namespace
 
@@ -40,12 +50,7 @@ ClassifyUnlinkedNoteDialog::ClassifyUnlinkedNoteDialog(QWidget* parent) : QDialo
     const AppTheme& theme = themeOf(parent ? parent : this);
     setWindowTitle(strings(unlinkedTexts::classifyTitle));
     auto* column = new QVBoxLayout(this);
-    auto* title = financeLabel(strings(unlinkedTexts::classifyTitle), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold = scaledBy(bold, 1.2);
-    title->setFont(bold);
-    column->addWidget(title);
+    column->addWidget(unlinkedDialogHeading(strings(unlinkedTexts::classifyTitle), this));
     column->addWidget(financeLabel(strings(unlinkedTexts::classifyQuestion), this));
     const auto row = [&](const char* name, const TextPair& head, const TextPair& text, char16_t glyph, PaymentType type) {
         auto* button = new QPushButton(strings(head) + u'\n' + strings(text), this);
@@ -78,12 +83,7 @@ OriginalInvoiceNotFoundDialog::OriginalInvoiceNotFoundDialog(const QString& numb
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     setWindowTitle(strings(unlinkedTexts::notFoundTitle));
     auto* column = new QVBoxLayout(this);
-    auto* title = financeLabel(strings(unlinkedTexts::notFoundTitle), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold = scaledBy(bold, 1.2);
-    title->setFont(bold);
-    column->addWidget(title);
+    column->addWidget(unlinkedDialogHeading(strings(unlinkedTexts::notFoundTitle), this));
     m_text = financeLabel(originalInvoiceNotFoundText(number, documentWord, strings.language()), this);
     m_text->setObjectName(QStringLiteral("originalInvoiceNotFoundText"));
     column->addWidget(m_text);
