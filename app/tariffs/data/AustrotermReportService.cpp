@@ -111,10 +111,7 @@ QCoro::Task<QString> AustrotermReportService::exportWorkbook(AustrotermReport re
     // Only the dates and the time stamp name the file; each export makes a new one.
     const qint64 micros = destination.clock->now().microsSinceEpoch();
     const QString path = QDir(folder).filePath(austrotermReportFileName(report, micros));
-    writeReportFile(path, bytes);
-    ensureAccountUnchanged(client, report.userId);
-    if (destination.openFile)
-        destination.openFile(path);
+    writeAndOpenReportFile(client, report.userId, path, bytes, destination);
     co_return path;
 }
 

@@ -1,7 +1,6 @@
 #include "tariffs/data/BaumitReportService.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
@@ -70,11 +69,7 @@ QCoro::Task<QString> BaumitReportService::exportWorkbook(BaumitReport report, Wo
     // Only the dates and the time stamp name the file.
     const QString path =
         QDir(folder).filePath(baumitReportFileName(report, destination.clock->now().toDateTime().toLocalTime()));
-    writeReportFile(path, bytes);
-    if (signedInUserId(client) != report.userId)
-        throw StateError(QStringLiteral("account-changed"));
-    if (destination.openFile)
-        destination.openFile(path);
+    writeAndOpenReportFile(client, report.userId, path, bytes, destination);
     co_return path;
 }
 

@@ -107,11 +107,15 @@ QString reportDocumentsFolder(const WorkbookDestination& destination)
     return folder;
 }
 
-void writeReportFile(const QString& path, const QByteArray& bytes)
+void writeAndOpenReportFile(BackendClient& client, const QString& userId, const QString& path, const QByteArray& bytes,
+    const WorkbookDestination& destination)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw StateError(file.errorString());
+    ensureAccountUnchanged(client, userId);
+    if (destination.openFile)
+        destination.openFile(path);
 }
 
 } // namespace quorvane

@@ -61,8 +61,10 @@ std::optional<QString> configuredId(const Json& row, const char* key);
 // A report's documents folder; StateError "Unable to get application documents directory" when
 // `destination` has none.
 QString reportDocumentsFolder(const WorkbookDestination& destination);
-// A report's workbook bytes written to `path` through a temporary file renamed over it;
-// StateError with the file's error when that fails.
-void writeReportFile(const QString& path, const QByteArray& bytes);
+// A report's workbook bytes written to `path` through a temporary file renamed over it (StateError
+// with the file's error when that fails), then opened where `destination` opens files while
+// `userId` is still the signed-in user (StateError "account-changed" when not).
+void writeAndOpenReportFile(BackendClient& client, const QString& userId, const QString& path, const QByteArray& bytes,
+    const WorkbookDestination& destination);
 
 } // namespace quorvane

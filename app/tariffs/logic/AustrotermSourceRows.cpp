@@ -293,15 +293,6 @@ std::optional<qint64> austrotermWholeNumber(const Json& object, const char* key)
     return std::nullopt;
 }
 
-QString austrotermCellText(const Json& value)
-{
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
-}
-
 } // namespace
 
 QList<AustrotermSourceRow> readAustrotermModelReply(const Json& reply)
@@ -324,7 +315,7 @@ QList<AustrotermSourceRow> readAustrotermModelReply(const Json& reply)
         QStringList cells;
         for (const QString& field : austrotermTableFields()) {
             const auto value = entry.find(field.toStdString());
-            cells.append(value == entry.end() ? QString() : austrotermCellText(*value));
+            cells.append(value == entry.end() ? QString() : screenshotCellText(*value));
         }
         grid[*sourceRow - 1] = cells;
     }

@@ -45,15 +45,6 @@ QString baumitCellValue(const QString& raw)
     return text;
 }
 
-QString baumitJsonCell(const Json& value)
-{
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
-}
-
 } // namespace
 
 std::optional<BaumitPlant> parseBaumitPlant(const QString& text)
@@ -281,7 +272,7 @@ QList<BaumitSourceRow> readBaumitRowsFromModelReply(const Json& reply)
         QHash<QString, QString> cells;
         for (const QString& field : baumitRowFields())
             if (const auto value = entry.find(field.toStdString()); value != entry.end())
-                cells.insert(field, baumitJsonCell(*value));
+                cells.insert(field, screenshotCellText(*value));
         ordered[number - 1] = cells;
     }
     QList<BaumitSourceRow> result;

@@ -7,6 +7,7 @@
 #include "core/runtime/Json.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 namespace quorvane {
@@ -28,5 +29,8 @@ struct ScreenshotRowSchema {
     Json required;
 };
 ScreenshotRowSchema screenshotRowSchema(const QStringList& fields);
+// A cell of the model's answer as text: empty for null, a text as it is, any other value as its
+// JSON.
+QString screenshotCellText(const Json& value);
 
 } // namespace quorvane

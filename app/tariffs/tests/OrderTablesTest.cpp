@@ -193,6 +193,15 @@ TEST(AustrotermSourceRows, ChecksTheModelsReplyBeforeUsingIt)
     EXPECT_EQ(read.at(1).deliveryText, u"d\nЗаедно"_qs);
     EXPECT_EQ(readAustrotermModelReply(Json{{"rows", rows}}).first().deliveryText, u"d"_qs);
 
+    // A number where the reply should hold a text is read as the number's text.
+    Json numbers = replyRow(1, "A", "4001", "1", "1");
+    numbers["volume"] = 12.5;
+    numbers["pallets"] = 6;
+    const QList<AustrotermSourceRow> numeric = readAustrotermModelReply(Json{{"rows", Json::array({numbers})}});
+    ASSERT_EQ(numeric.size(), 1);
+    EXPECT_EQ(numeric.first().volume, 12.5);
+    EXPECT_EQ(numeric.first().pallets, 6.0);
+
     const auto annotated = [&](Json annotation) { return Json{{"rows", rows}, {"annotations", Json::array({annotation})}}; };
     struct Case {
         const char* what;

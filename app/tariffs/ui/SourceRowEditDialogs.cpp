@@ -67,6 +67,20 @@ QLineEdit* labelledField(QVBoxLayout* layout, const QString& objectName, const Q
     layout->addWidget(field);
     return field;
 }
+
+// Opens `dialog` and gives the row it corrected once Save accepted it; none when it was cancelled
+// or went with its window.
+template<typename Row, typename Dialog>
+QCoro::Task<std::optional<Row>> correctedRowOf(QPointer<Dialog> dialog)
+{
+    const int result = co_await openAndAwait(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    const auto corrected = result == QDialog::Accepted ? dialog->corrected() : std::nullopt;
+    dialog->deleteLater();
+    co_return corrected;
+}
+
 } // namespace
 
 AustrotermSourceRowEditDialog::AustrotermSourceRowEditDialog(AustrotermSourceRow row, QWidget* parent)
@@ -238,23 +252,13 @@ void BaumitSourceRowEditDialog::accept()
 QCoro::Task<std::optional<AustrotermSourceRow>> editAustrotermSourceRow(QWidget* parent, AustrotermSourceRow row)
 {
     QPointer<AustrotermSourceRowEditDialog> dialog = new AustrotermSourceRowEditDialog(std::move(row), parent);
-    const int result = co_await openAndAwait(dialog);
-    if (!dialog)
-        co_return std::nullopt;
-    const auto corrected = result == QDialog::Accepted ? dialog->corrected() : std::nullopt;
-    dialog->deleteLater();
-    co_return corrected;
+    co_return co_await correctedRowOf<AustrotermSourceRow>(dialog);
 }
 
 QCoro::Task<std::optional<BaumitSourceRow>> showBaumitSourceRowEditDialog(QWidget* parent, BaumitSourceRow row)
 {
     QPointer<BaumitSourceRowEditDialog> dialog = new BaumitSourceRowEditDialog(std::move(row), parent);
-    const int result = co_await openAndAwait(dialog);
-    if (!dialog)
-        co_return std::nullopt;
-    const auto corrected = result == QDialog::Accepted ? dialog->corrected() : std::nullopt;
-    dialog->deleteLater();
-    co_return corrected;
+    co_return co_await correctedRowOf<BaumitSourceRow>(dialog);
 }
 
 } // namespace quorvane

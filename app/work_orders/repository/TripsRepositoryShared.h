@@ -50,6 +50,16 @@ public:
     AsyncGuard::Ticket lifetime() const { return m_lifetime.ticket(); }
     // The signed-in user and `companyId`: the scope cached results belong to.
     QString scopeText(const QString& companyId) const;
+    // A cache holds one scope's results at a time: a read for another scope empties it first, so
+    // that no account or company is answered from another's rows.
+    template<typename Cache>
+    static void emptyOnScopeChange(Cache& cache, QString& cacheScope, const QString& scope)
+    {
+        if (scope == cacheScope)
+            return;
+        cache.invalidate();
+        cacheScope = scope;
+    }
 
     // The company's own name: the other party of its own work orders in table rows and search.
     void setCompanyName(std::optional<QString> name) { m_companyName = std::move(name); }

@@ -145,10 +145,7 @@ QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchTripsByIds(QList<QString> ids)
     if (!alive)
         throw OwnerGoneError();
     const QString scope = m_shared.scopeText(companyId);
-    if (scope != m_byIdScope) {
-        m_byId.invalidate();
-        m_byIdScope = scope;
-    }
+    TripsRepositoryShared::emptyOnScopeChange(m_byId, m_byIdScope, scope);
     // What this read's own load finds comes to it as decoded; the cache holds copies of it.
     const auto own = std::make_shared<TripsByIdLoad>();
     const TtlLookupCache<QString, Trip>::HeldLoader loader = [this, companyId, own](QList<QString> missing) {
@@ -168,10 +165,7 @@ QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchFinanceTripsByIds(QList<QStrin
     if (!alive)
         throw OwnerGoneError();
     const QString scope = m_shared.scopeText(companyId);
-    if (scope != m_financeScope) {
-        m_finance.invalidate();
-        m_financeScope = scope;
-    }
+    TripsRepositoryShared::emptyOnScopeChange(m_finance, m_financeScope, scope);
     const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
         return loadTripsByIds(companyId, std::move(missing), true);
     };

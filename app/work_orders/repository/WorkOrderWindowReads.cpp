@@ -100,10 +100,7 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchDispatchWindow(QString compa
     if (!user || companyId.isEmpty())
         throw StateError(u"An authenticated company is required for dispatch"_qs);
     const QString scope = *user + u':' + companyId;
-    if (scope != m_dispatchScope) {
-        m_dispatchCache.invalidate();
-        m_dispatchScope = scope;
-    }
+    TripsRepositoryShared::emptyOnScopeChange(m_dispatchCache, m_dispatchScope, scope);
     // The cache loads again after a wait when the load it joined was older than its last reset.
     const WindowedListCache<Trip>::Loader loader = [this, companyId, alive](DateWindow window) {
         if (!alive)
@@ -155,10 +152,7 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchFinanceOrderStatusTrips(std:
         throw OwnerGoneError();
     const std::optional<QString> user = signedInUserId(m_client);
     const QString scope = user.value_or(u"null"_qs) + u':' + company;
-    if (scope != m_financeWindowScope) {
-        m_financeCache.invalidate();
-        m_financeWindowScope = scope;
-    }
+    TripsRepositoryShared::emptyOnScopeChange(m_financeCache, m_financeWindowScope, scope);
     const WindowedListCache<Trip>::Loader loader = [this, company, alive](DateWindow window) {
         if (!alive)
             throw OwnerGoneError();

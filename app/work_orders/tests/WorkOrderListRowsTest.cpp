@@ -149,5 +149,17 @@ TEST_F(WorkOrderListPagesTest, FinanceRowsDispatchWindowsActiveTripAndInvoiceLin
     EXPECT_EQ(active->tripNumber, u"W-3"_qs);
 }
 
+// A dispatch window read for one company belongs to that company: the same days asked for another
+// company are read for that one, never answered with the first one's work orders.
+TEST_F(WorkOrderListPagesTest, ADispatchWindowOfAnotherCompanyIsNotAnsweredFromTheFirstOnesRows)
+{
+    const Instant from = *Instant::parseIso(u"2026-12-17T00:00:00Z"_qs);
+    const Instant to = *Instant::parseIso(u"2026-12-19T00:00:00Z"_qs);
+    ASSERT_EQ(runTask(repository->fetchDispatchWindow(companyId, from, to)).size(), 2);
+    const QString other = seed.createCompany(u"Other Transport"_qs);
+    EXPECT_TRUE(runTask(repository->fetchDispatchWindow(other, from, to)).isEmpty());
+    EXPECT_EQ(runTask(repository->fetchDispatchWindow(companyId, from, to)).size(), 2) << "read again for its own company";
+}
+
 } // namespace
 } // namespace quorvane

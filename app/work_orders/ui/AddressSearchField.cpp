@@ -130,6 +130,15 @@ void AddressSearchField::clearLists()
     m_lists = {};
 }
 
+void AddressSearchField::settleChoice()
+{
+    clearLists();
+    hideSuggestions();
+    // Reported already: leaving the input must not report the text again.
+    m_typedCoordinatesApplied = true;
+    m_input->clearFocus();
+}
+
 void AddressSearchField::showSuggestions()
 {
     if (suggestionCount() == 0) {
@@ -201,11 +210,7 @@ void AddressSearchField::chooseAddressBookEntry(const Address& entry)
     emit placeSelected(AddressSelection::fromAddressBookEntry(chosen));
     if (!self)
         return;
-    clearLists();
-    hideSuggestions();
-    // Reported already: leaving the input must not report the text again.
-    m_typedCoordinatesApplied = true;
-    m_input->clearFocus();
+    settleChoice();
 }
 
 QCoro::Task<void> AddressSearchField::choosePrediction(AddressSelection prediction)
@@ -224,10 +229,7 @@ QCoro::Task<void> AddressSearchField::choosePrediction(AddressSelection predicti
     emit placeSelected(merged);
     if (!self)
         co_return;
-    clearLists();
-    hideSuggestions();
-    m_typedCoordinatesApplied = true;
-    m_input->clearFocus();
+    settleChoice();
 }
 
 QCoro::Task<void> AddressSearchField::chooseSavedAddress(CustomerSavedAddress saved)
@@ -236,10 +238,7 @@ QCoro::Task<void> AddressSearchField::chooseSavedAddress(CustomerSavedAddress sa
     m_input->setText(saved.address);
     m_input->deselect();
     m_debounce->stop();
-    clearLists();
-    hideSuggestions();
-    m_typedCoordinatesApplied = true;
-    m_input->clearFocus();
+    settleChoice();
     StopSuggestionSource suggestions = source();
     const std::optional<Address> entry = co_await suggestions.findAddressBookEntryForSavedAddress(saved);
     if (!self || m_input->text().trimmed() != saved.address.trimmed())

@@ -61,6 +61,8 @@ protected:
 private:
     void showSuggestions();
     void clearLists();
+    // A chosen place was reported: the lists close and the input lets go of the focus.
+    void settleChoice();
     bool listens(void (AddressSearchField::*signal)(const Address&)) const;
 
     AddressSuggestions m_lists;

@@ -5,8 +5,8 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
-#include "core/ui/FontSizes.h"
 #include "work_orders/ui/DialogCancelSaveRow.h"
+#include "work_orders/ui/DialogTitleLook.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,10 +30,7 @@ DocumentEditDialog::DocumentEditDialog(TripCustomAttachment attachment, Update u
     auto* title = new QLabel(commonTexts::editDocument.pick(language), this);
     title->setObjectName(u"document-edit-title"_qs);
     title->setTextFormat(Qt::PlainText);
-    QFont titleFont = title->font();
-    titleFont = scaledBy(titleFont, 1.3);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    setDialogTitleLook(title);
     layout->addWidget(title);
 
     const auto [name, type] = documentEditStart(m_attachment);

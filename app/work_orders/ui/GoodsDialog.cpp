@@ -7,8 +7,8 @@
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "core/ui/FontSizes.h"
 #include "work_orders/ui/DialogCancelSaveRow.h"
+#include "work_orders/ui/DialogTitleLook.h"
 #include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QComboBox>
@@ -87,10 +87,7 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     auto* outer = new QVBoxLayout(this);
     m_title = plainTextLabel(this);
     m_title->setObjectName(u"goods-dialog-title"_qs);
-    QFont titleFont = m_title->font();
-    titleFont = scaledBy(titleFont, 1.3);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    setDialogTitleLook(m_title);
     outer->addWidget(m_title);
 
     auto* scroll = new QScrollArea(this);

@@ -3,8 +3,8 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "core/ui/FontSizes.h"
 #include "work_orders/ui/DialogCancelSaveRow.h"
+#include "work_orders/ui/DialogTitleLook.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -23,10 +23,7 @@ StopNoteDialog::StopNoteDialog(const std::optional<QString>& initialNote, const 
     auto* layout = new QVBoxLayout(this);
     m_title = plainTextLabel(this);
     m_title->setObjectName(u"stop-note-title"_qs);
-    QFont titleFont = m_title->font();
-    titleFont = scaledBy(titleFont, 1.3);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    setDialogTitleLook(m_title);
     layout->addWidget(m_title);
     m_context = plainTextLabel(contextLine.trimmed(), this);
     m_context->setObjectName(u"stop-note-context"_qs);

@@ -6,8 +6,8 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/records/TripDerivedValues.h"
-#include "core/ui/FontSizes.h"
 #include "work_orders/ui/DialogCancelSaveRow.h"
+#include "work_orders/ui/DialogTitleLook.h"
 #include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QComboBox>
@@ -46,10 +46,7 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
     setMinimumWidth(360);
     auto* layout = new QVBoxLayout(this);
     m_title = wrappedTextLabel(m_state.title(), u"quick-edit-title"_qs, this);
-    QFont titleFont = m_title->font();
-    titleFont = scaledBy(titleFont, 1.3);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    setDialogTitleLook(m_title);
     layout->addWidget(m_title);
 
     m_body = new QWidget(this);

@@ -15,6 +15,16 @@ Settings emailToggled(Settings settings, const ArrivalPanelContext& context)
     return settings;
 }
 
+// A switch turns only while it can be used, and on only with the truck's GPS link active.
+template<typename Settings>
+Settings enabledTurned(Settings settings, bool on, const ArrivalPanelContext& context)
+{
+    if (!context.switchInteractive(settings.enabled) || (on && !context.activeLink))
+        return settings;
+    settings.enabled = on;
+    return settings;
+}
+
 } // namespace
 
 std::optional<TextPair> arrivalGpsMessage(const ArrivalPanelContext& context)
@@ -31,18 +41,12 @@ std::optional<TextPair> arrivalGpsMessage(const ArrivalPanelContext& context)
 
 TripArrivalGeofenceSettings withArrivalEnabled(TripArrivalGeofenceSettings settings, bool on, const ArrivalPanelContext& context)
 {
-    if (!context.switchInteractive(settings.enabled) || (on && !context.activeLink))
-        return settings;
-    settings.enabled = on;
-    return settings;
+    return enabledTurned(std::move(settings), on, context);
 }
 
 TripPredictiveEtaSettings withEtaEnabled(TripPredictiveEtaSettings settings, bool on, const ArrivalPanelContext& context)
 {
-    if (!context.switchInteractive(settings.enabled) || (on && !context.activeLink))
-        return settings;
-    settings.enabled = on;
-    return settings;
+    return enabledTurned(std::move(settings), on, context);
 }
 
 TripArrivalGeofenceSettings withArrivalEmailToggled(TripArrivalGeofenceSettings settings, const ArrivalPanelContext& context)

@@ -6,8 +6,8 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "core/ui/FontSizes.h"
 #include "work_orders/ui/DialogCancelSaveRow.h"
+#include "work_orders/ui/DialogTitleLook.h"
 #include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QEvent>
@@ -42,10 +42,7 @@ IncompleteActivitiesDialog::IncompleteActivitiesDialog(QList<IncompleteActivity>
     header->addWidget(new MaterialIconLabel(materialIcon::warning, 28, this));
     m_title = plainTextLabel(this);
     m_title->setObjectName(u"incomplete-activities-title"_qs);
-    QFont titleFont = m_title->font();
-    titleFont = scaledBy(titleFont, 1.3);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    setDialogTitleLook(m_title);
     header->addWidget(m_title, 1);
     layout->addLayout(header);
 

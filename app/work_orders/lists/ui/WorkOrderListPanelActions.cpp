@@ -9,16 +9,13 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
-#include "core/spreadsheet/WorkbookFiles.h"
 #include "core/ui/MessageHost.h"
-#include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/api/WorkOrderCreateWays.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/api/WorkOrderProviders.h"
-#include "work_orders/bulk/WorkOrderExport.h"
 #include "work_orders/bulk/WorkOrderInvoicing.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderDeletion.h"
@@ -29,7 +26,6 @@
 #include "work_orders/ui/ScreenPickerCallbacks.h"
 
 #include <QDebug>
-#include <QDialog>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -198,45 +194,16 @@ void WorkOrderListPanel::updateSelectionStatus(const QString& status)
 
 void WorkOrderListPanel::exportSelectionToExcel()
 {
-    if (!m_context.clock)
-        return;
-    WorkOrderExportService* service = &m_account.read(workOrderExportServiceProvider);
-    WorkbookDestination destination;
-    destination.documentsFolder = [services = m_services] { return services->documentsFolder(); };
-    destination.clock = m_context.clock;
-    if (SystemOpener* opener = m_context.opener)
-        destination.openFile = [opener](const QString& path) { opener->openFile(path); };
-    const QString language = AppStrings::of(this).language() == Language::english ? u"en"_s : u"bg"_s;
-    QPointer<WorkOrderListPanel> self(this);
-    const bool english = language == u"en"_s;
+    // The spreadsheet goes where the list's own export puts it, and opens the same way.
+    BulkActionFiles files;
+    files.opener = m_context.opener;
+    files.documentsFolder = [services = m_services] { return services->documentsFolder(); };
     ProviderContainer* account = &m_account;
-    withSelectedTrips(u"workOrderSelectionExcel"_s, [service, destination, english, account, self](QList<Trip> trips) -> QCoro::Task<void> {
-        const QString progressText = english ? u"Export Excel"_s : u"Експорт в Excel"_s;
-        QPointer<QDialog> progress = showBlockingProgressDialog(self, progressText);
-        const int count = int(trips.size());
-        std::optional<QString> failure;
-        try {
-            QCoro::Task<QString> writing = exportWorkOrdersToExcel(*service, std::move(trips), english ? u"en"_s : u"bg"_s, destination);
-            co_await std::move(writing);
-        } catch (...) {
-            failure = failureText(std::current_exception());
-        }
-        if (progress)
-            progress->close();
-        if (!self)
-            co_return;
-        MessageHost* host = MessageHost::of(self);
-        if (failure) {
-            if (host)
-                host->showMessage((english ? u"Failed to export Excel: "_s : u"Неуспешен експорт в Excel: "_s) + *failure,
-                    MessageHost::Tone::error, std::chrono::seconds(4));
-            co_return;
-        }
-        account->read(tripListSelectionProvider).clear();
-        account->read(tripTableStateProvider).clearSelection();
-        if (host)
-            host->showMessage(english ? u"Exported %1 work order(s) to Excel"_s.arg(count) : u"Експортирани %1 заявка(и) в Excel"_s.arg(count),
-                MessageHost::Tone::success, std::chrono::seconds(4));
+    QPointer<WorkOrderListPanel> self(this);
+    withSelectedTrips(u"workOrderSelectionExcel"_s, [account, self, files](QList<Trip> trips) -> QCoro::Task<void> {
+        BulkWorkOrderActions actions(self, *account, files);
+        QCoro::Task<> exporting = actions.exportExcel(std::move(trips));
+        co_await std::move(exporting);
     });
 }
 
