@@ -4,6 +4,7 @@
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "insights/reports/InsightsSharedTexts.h"
@@ -75,7 +76,7 @@ FinanceDashboardCardGrid::FinanceDashboardCardGrid(FinanceDashboardLayoutStore* 
 
 void FinanceDashboardCardGrid::scheduleRebuild()
 {
-    financeCard::later(this, m_pending, [this] { rebuild(); });
+    runOnceNextTurn(this, m_pending, [this] { rebuild(); });
 }
 
 void FinanceDashboardCardGrid::changeEvent(QEvent* event)

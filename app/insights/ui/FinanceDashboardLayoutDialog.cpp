@@ -4,6 +4,7 @@
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "insights/ui/FinanceCardGrid.h"
@@ -73,7 +74,7 @@ void FinanceDashboardLayoutDialog::changeEvent(QEvent* event)
 void FinanceDashboardLayoutDialog::scheduleFill()
 {
     // On the next turn: the change may come from a switch of a row it deletes.
-    financeCard::later(this, m_pending, [this] { fill(); });
+    runOnceNextTurn(this, m_pending, [this] { fill(); });
 }
 
 void FinanceDashboardLayoutDialog::fill()

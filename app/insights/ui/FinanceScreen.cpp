@@ -14,6 +14,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/RefreshablePage.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/WidePageScaffold.h"
 #include "core/util/DateRangePresets.h"
@@ -245,7 +246,7 @@ QCoro::Task<> FinanceScreen::chooseTruck()
 
 void FinanceScreen::scheduleRebuild()
 {
-    financeCard::later(this, m_rebuildPending, [this] {
+    runOnceNextTurn(this, m_rebuildPending, [this] {
         if (m_form)
             build();
     });
@@ -253,7 +254,7 @@ void FinanceScreen::scheduleRebuild()
 
 void FinanceScreen::scheduleRescope()
 {
-    financeCard::later(this, m_rescopePending, [this] {
+    runOnceNextTurn(this, m_rescopePending, [this] {
         // A whole build on its way takes the scope with it.
         if (!m_form || m_rebuildPending)
             return;

@@ -75,17 +75,6 @@ const ChartEngineCalls* drawingInColumn(QWidget* chart)
     return drawing;
 }
 
-void later(QObject* owner, bool& pending, std::function<void()> work)
-{
-    if (pending)
-        return;
-    pending = true;
-    QTimer::singleShot(0, owner, [&pending, work = std::move(work)] {
-        pending = false;
-        work();
-    });
-}
-
 void onTap(QWidget* widget, std::function<void()> tap)
 {
     new TapFilter(widget, std::move(tap));

@@ -34,8 +34,6 @@ const ChartEngineCalls* drawingInColumn(QWidget* chart);
 inline const QColor kRevenueColour(0x2F, 0xA5, 0x6A);
 inline const QColor kExpensesColour(0xD0, 0x4B, 0x4B);
 
-void later(QObject* owner, bool& pending, std::function<void()> work);
-
 void onTap(QWidget* widget, std::function<void()> tap);
 
 std::function<void()> drilldownTap(const FinanceDashboardView& view, FinanceDrilldownArguments arguments);

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
+#include "core/ui/ScreenState.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 
@@ -38,7 +39,7 @@ void FinanceFigureCard::setView(FinanceDashboardView view)
 
 void FinanceFigureCard::scheduleRebuild()
 {
-    financeCard::later(this, m_pending, [this] { rebuild(); });
+    runOnceNextTurn(this, m_pending, [this] { rebuild(); });
 }
 
 QVBoxLayout* FinanceFigureCard::freshContent()

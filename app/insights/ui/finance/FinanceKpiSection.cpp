@@ -4,6 +4,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "insights/ui/finance/FinanceBreakdownCard.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceCollectionsCard.h"
@@ -40,18 +41,18 @@ void FinanceKpiSection::listen()
     if (!m_account || !m_view.sources)
         return;
     m_summary = m_account->listen(m_view.sources->summary()(m_view.scope),
-        [this] { financeCard::later(this, m_pending, [this] { rebuild(); }); });
+        [this] { runOnceNextTurn(this, m_pending, [this] { rebuild(); }); });
     m_coverage = m_account->listen(m_view.sources->invoicingCoverage()(m_view.scope),
-        [this] { financeCard::later(this, m_pending, [this] { rebuild(); }); });
+        [this] { runOnceNextTurn(this, m_pending, [this] { rebuild(); }); });
     m_trucks = m_account->listen(m_view.sources->truckFinance()(m_view.scope),
-        [this] { financeCard::later(this, m_pending, [this] { rebuild(); }); });
+        [this] { runOnceNextTurn(this, m_pending, [this] { rebuild(); }); });
 }
 
 void FinanceKpiSection::setView(FinanceDashboardView view)
 {
     m_view = std::move(view);
     listen();
-    financeCard::later(this, m_pending, [this] { rebuild(); });
+    runOnceNextTurn(this, m_pending, [this] { rebuild(); });
 }
 
 void FinanceKpiSection::setWide(bool wide)

@@ -2,6 +2,7 @@
 
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceTexts.h"
@@ -29,7 +30,7 @@ void FinanceListDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        financeCard::later(this, m_pending, [this] { build(); });
+        runOnceNextTurn(this, m_pending, [this] { build(); });
 }
 
 void FinanceListDialog::build()
