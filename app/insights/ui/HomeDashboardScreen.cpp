@@ -14,6 +14,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/RefreshablePage.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/WidePageScaffold.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 
 namespace quorvane {
@@ -167,13 +167,7 @@ void HomeDashboardScreen::followAccount(ProviderContainer* account)
 
 void HomeDashboardScreen::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        build(m_compact);
-    });
+    runOnceNextTurn(this, m_rebuildPending, [this] { build(m_compact); });
 }
 
 void HomeDashboardScreen::build(bool compact)
