@@ -6,6 +6,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/WidePageScaffold.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -198,15 +198,7 @@ FinanceDrilldownPage::FinanceDrilldownPage(const PageContext& context, FinanceDa
     m_settings = std::make_unique<InvoiceTableSettings>(u"dashboard_drilldown"_s, discardedPreferences());
     m_viewMode = std::make_unique<InvoiceViewModeController>(discardedPreferences(), false);
     m_actions = std::make_unique<InvoicingPageActions>(m_context, this);
-    const auto later = [this] {
-        if (m_pending)
-            return;
-        m_pending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_pending = false;
-            show();
-        });
-    };
+    const auto later = [this] { runOnceNextTurn(this, m_pending, [this] { show(); }); };
     m_result = account.listen(financeDrilldownProvider(m_request), later);
     m_amounts = account.listen(financeAmountsVisibleProvider, later);
     show();
@@ -220,13 +212,9 @@ FinanceDrilldownPage::~FinanceDrilldownPage()
 void FinanceDrilldownPage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::LanguageChange || m_model || m_pending)
+    if (event->type() != QEvent::LanguageChange || m_model)
         return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        show();
-    });
+    runOnceNextTurn(this, m_pending, [this] { show(); });
 }
 
 void FinanceDrilldownPage::retry()

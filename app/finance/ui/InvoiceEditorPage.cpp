@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/SofiaTime.h"
 #include "finance/editor/DocumentNumberSuggestions.h"
@@ -189,13 +190,7 @@ void InvoiceEditorPage::resizeEvent(QResizeEvent* event)
     if (compact != m_compact) {
         m_compact = compact;
         // Not inside the resize: the form being replaced may be the one resizing.
-        if (!m_rebuildPending) {
-            m_rebuildPending = true;
-            QTimer::singleShot(0, this, [this] {
-                m_rebuildPending = false;
-                rebuildForm();
-            });
-        }
+        runOnceNextTurn(this, m_rebuildPending, [this] { rebuildForm(); });
     }
 }
 
@@ -204,14 +199,8 @@ void InvoiceEditorPage::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     // The form reads theme and language where it is made: a new theme or language builds it
     // again (its values live in the form).
-    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && m_form
-        && !m_rebuildPending) {
-        m_rebuildPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildPending = false;
-            rebuildForm();
-        });
-    }
+    if (m_form)
+        rebuildOnLookChange(this, event, m_rebuildPending, [this] { rebuildForm(); });
 }
 
 void InvoiceEditorPage::showEvent(QShowEvent* event)

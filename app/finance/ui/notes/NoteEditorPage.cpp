@@ -1,6 +1,7 @@
 #include "finance/ui/notes/NoteEditorPage.h"
 
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ScreenState.h"
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorPageParts.h"
@@ -177,13 +178,7 @@ bool NoteEditorPage::eventFilter(QObject* watched, QEvent* event)
 void NoteEditorPage::scheduleRebuild()
 {
     // Not inside the event: the form being replaced may be the one sending it.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuildForm();
-    });
+    runOnceNextTurn(this, m_rebuildPending, [this] { rebuildForm(); });
 }
 
 void NoteEditorPage::rebuildForm()
