@@ -11,6 +11,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
@@ -121,14 +122,8 @@ GeofencingIntegrationsDialog::~GeofencingIntegrationsDialog() = default;
 void GeofencingIntegrationsDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if ((event->type() != QEvent::LanguageChange && event->type() != QEvent::PaletteChange) || m_rebuildQueued)
-        return;
     // Once the change has reached every child: the cards are made anew in the new words and colours.
-    m_rebuildQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    }, Qt::QueuedConnection);
+    rebuildOnLookChange(this, event, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void GeofencingIntegrationsDialog::rebuild()

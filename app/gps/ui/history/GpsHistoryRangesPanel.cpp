@@ -12,6 +12,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ScreenState.h"
 #include "core/util/NumberText.h"
 #include "core/util/SofiaTime.h"
 #include "gps/history/screen/GpsHistoryRules.h"
@@ -20,7 +21,6 @@
 #include "gps/ui/SheetToggleHandle.h"
 
 #include <QScrollBar>
-#include <QTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,13 +209,8 @@ void GpsHistoryRangesPanel::showEvent(QShowEvent* event)
 
 void GpsHistoryRangesPanel::schedulePinnedHeaderUpdate()
 {
-    if (std::exchange(m_pinnedUpdateScheduled, true))
-        return;
     // After the rebuilt list is laid out.
-    QTimer::singleShot(0, this, [this] {
-        m_pinnedUpdateScheduled = false;
-        updatePinnedHeader();
-    });
+    runOnceNextTurn(this, m_pinnedUpdateScheduled, [this] { updatePinnedHeader(); });
 }
 
 void GpsHistoryRangesPanel::updatePinnedHeader()
@@ -408,13 +403,10 @@ void GpsHistoryRangesPanel::fillColumn()
 
 void GpsHistoryRangesPanel::scheduleRowBuild()
 {
-    if (m_pendingRows.isEmpty() || std::exchange(m_rowBuildScheduled, true))
+    if (m_pendingRows.isEmpty())
         return;
     // After the list is laid out, where the places are known.
-    QTimer::singleShot(0, this, [this] {
-        m_rowBuildScheduled = false;
-        buildRowsInView();
-    });
+    runOnceNextTurn(this, m_rowBuildScheduled, [this] { buildRowsInView(); });
 }
 
 QWidget* GpsHistoryRangesPanel::rangeRow(const GpsDrivingRange& range, QWidget* parent)

@@ -9,6 +9,7 @@
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/util/SofiaTime.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "gps/history/screen/GpsHistoryController.h"
@@ -193,11 +194,9 @@ void GpsHistoryScreen::calculateTolls()
 // After the frame: a result made for other data goes, and the estimate follows the data shown.
 void GpsHistoryScreen::scheduleTollUpkeep()
 {
-    if (m_tollUpkeepPending || !m_tolls)
+    if (!m_tolls)
         return;
-    m_tollUpkeepPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_tollUpkeepPending = false;
+    runOnceNextTurn(this, m_tollUpkeepPending, [this] {
         const HistoryTollPanelState& st = m_tolls->state();
         const QString signature = tollSignature();
         if (st.calculationKey && !st.calculating && *st.calculationKey != signature) {
@@ -229,13 +228,8 @@ void GpsHistoryScreen::readLiveVehicles()
 {
     const GpsLiveState& live = m_account->read(gpsLiveStateProvider);
     m_state->setVehicles(live.vehicles, live.providers);
-    if (!m_state->selectedVehicle() && !m_autoSelectPending && !m_state->historyVehicles().isEmpty()) {
-        m_autoSelectPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_autoSelectPending = false;
-            m_state->autoSelectVehicle(m_preferredKey);
-        });
-    }
+    if (!m_state->selectedVehicle() && !m_state->historyVehicles().isEmpty())
+        runOnceNextTurn(this, m_autoSelectPending, [this] { m_state->autoSelectVehicle(m_preferredKey); });
 }
 
 void GpsHistoryScreen::selectPoint(Instant pointTime)
