@@ -1,6 +1,7 @@
 #include "work_orders/ui/StopCardParts.h"
 
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ScreenState.h"
 #include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/views/WorkOrderSharedTexts.h"
 
@@ -252,13 +253,7 @@ void StopCardHeader::resizeEvent(QResizeEvent* event)
     if (word != !m_completed->text().isEmpty() || compactScreen != m_number->isVisibleTo(this))
         retranslate();
     // Not inside the layout's own pass, which is what sent this event.
-    if (!m_placePending) {
-        m_placePending = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_placePending = false;
-            placeControls();
-        }, Qt::QueuedConnection);
-    }
+    runOnceNextTurn(this, m_placePending, [this] { placeControls(); });
 }
 
 void StopCardHeader::changeEvent(QEvent* event)

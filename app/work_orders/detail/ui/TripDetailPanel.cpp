@@ -6,6 +6,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderDetailTexts.h"
 #include "work_orders/api/WorkOrderDriverViews.h"
@@ -224,14 +225,12 @@ void TripDetailPanel::setSetup(TripDetailPanelSetup setup)
 void TripDetailPanel::changeEvent(QEvent* event)
 {
     // Rebuilt once after the change settles: the rebuild's own style changes raise more of these.
-    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_rebuildQueued && !m_rebuilding) {
-        m_rebuildQueued = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_rebuildQueued = false;
+    if (!m_rebuilding) {
+        rebuildOnLookChange(this, event, m_rebuildQueued, [this] {
             // Showing the panel raises these too; only a real change of language or theme rebuilds.
             if (buildLook() != m_builtLook)
                 rebuild();
-        }, Qt::QueuedConnection);
+        });
     }
     QFrame::changeEvent(event);
 }

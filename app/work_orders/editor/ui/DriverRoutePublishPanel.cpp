@@ -9,6 +9,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "work_orders/api/WorkOrderRoutePlan.h"
 #include "work_orders/editor/TripEditorForm.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -98,15 +98,7 @@ DriverRoutePublishPanel::DriverRoutePublishPanel(ProviderContainer& account, std
 
     // Every change of the route, the stops, the goods, the vehicle, the driver or the company is
     // shown once per turn of the event loop.
-    auto later = [this] {
-        if (m_refreshPending)
-            return;
-        m_refreshPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_refreshPending = false;
-            refresh();
-        });
-    };
+    auto later = [this] { runOnceNextTurn(this, m_refreshPending, [this] { refresh(); }); };
     m_keep.push_back(m_account.listen(editorTruckProvider, later));
     m_keep.push_back(m_account.listen(editorDriverProvider, later));
     m_keep.push_back(m_account.listen(editorGoodsProvider, later));

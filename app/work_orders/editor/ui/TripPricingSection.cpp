@@ -10,6 +10,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/util/NumberText.h"
@@ -282,11 +283,7 @@ void TripPricingSection::applySuggestion(RoutePriceSuggestionKind target)
 
 void TripPricingSection::scheduleAfterFrame()
 {
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_scheduled = false;
+    runOnceNextTurn(this, m_scheduled, [this] {
         if (!isVisible())
             return;
         autoFillDistance();
