@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PlainToolTip.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "routing/api/CompanyRoutingSettings.h"
@@ -52,11 +53,7 @@ EditorRouteWatch::~EditorRouteWatch()
 
 void EditorRouteWatch::schedule()
 {
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
+    runOnceNextTurn(this, m_pending, [this] {
         if (m_changed)
             m_changed();
     });
