@@ -7,6 +7,7 @@
 #include "core/ui/FlowLayout.h"
 #include "core/shell/AppPalette.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachographSharedTexts.h"
@@ -224,13 +225,8 @@ bool TachoScreen::eventFilter(QObject* watched, QEvent* event)
 {
     // The grid's columns follow the width the list itself gets, once its layout gave it one.
     if (watched == m_rowsHost && event->type() == QEvent::Resize && width() >= 600 && !m_gridRebuildQueued
-        && savedImportsGrid(m_rowsHost->width()).columns != m_columns) {
-        m_gridRebuildQueued = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_gridRebuildQueued = false;
-            rebuild();
-        }, Qt::QueuedConnection);
-    }
+        && savedImportsGrid(m_rowsHost->width()).columns != m_columns)
+        runOnceNextTurn(this, m_gridRebuildQueued, [this] { rebuild(); });
     // The cards above the revealed one grow as they load: it is brought back into view.
     if (event->type() == QEvent::Resize && m_revealPinned && !m_revealing)
         QTimer::singleShot(0, this, [this] { reveal(); });
