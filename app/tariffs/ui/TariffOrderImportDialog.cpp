@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/ui/TariffScreenParts.h"
@@ -12,7 +13,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -179,13 +179,7 @@ QToolButton* TariffOrderImportDialog::addStopButton(QBoxLayout* row, const QStri
 
 void TariffOrderImportDialog::redrawSoon()
 {
-    if (m_redrawQueued)
-        return;
-    m_redrawQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_redrawQueued = false;
-        present();
-    }, Qt::QueuedConnection);
+    runOnceNextTurn(this, m_redrawQueued, [this] { present(); });
 }
 
 } // namespace quorvane
