@@ -14,6 +14,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
@@ -22,7 +23,6 @@
 #include "people/advances/ui/AdvanceDialogs.h"
 #include "people/advances/ui/AdvanceEditorDialog.h"
 #include "people/logic/PeopleSharedTexts.h"
-#include "people/ui/NextTurnBuild.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,7 +59,7 @@ bool advancesTurnedOff(const std::exception_ptr& error)
 } // namespace
 
 AdvancesScreen::AdvancesScreen(PageContext context, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)), m_router(m_context.router), m_nextBuild(this, [this] { build(); }), m_clock(m_context.account->clock())
+    : QWidget(parent), m_context(std::move(context)), m_router(m_context.router), m_clock(m_context.account->clock())
 {
     setObjectName(QStringLiteral("advancesScreen"));
     m_layout = new QVBoxLayout(this);
@@ -89,7 +89,7 @@ void AdvancesScreen::watchTheDay()
 
 void AdvancesScreen::scheduleBuild()
 {
-    m_nextBuild.request();
+    runOnceNextTurn(this, m_buildPending, [this] { build(); });
 }
 
 void AdvancesScreen::paintEvent(QPaintEvent*)

@@ -6,7 +6,6 @@
 // read again. It reads the workspace again too when the Sofia day changes (checked every minute).
 
 #ifndef Q_MOC_RUN
-#include "people/ui/NextTurnBuild.h"
 #include "core/runtime/Clock.h"
 #include "core/shell/PageContext.h"
 #include "domain/workers/AdvanceWorkspace.h"
@@ -17,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,7 +66,7 @@ private:
     PageContext m_context;
     // The router as long as it lives: a build on a later turn can outlast it (the window closing).
     QPointer<AppRouter> m_router;
-    NextTurnBuild m_nextBuild;
+    bool m_buildPending = false;
     Clock& m_clock;
     QString m_search;
     bool m_includeAll = false;

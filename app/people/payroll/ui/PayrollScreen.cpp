@@ -14,6 +14,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PayrollSummaryTile.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -23,7 +24,6 @@
 #include "people/payroll/PayrollProviders.h"
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollViews.h"
-#include "people/ui/NextTurnBuild.h"
 #include "people/payroll/ui/CreatePayrollPeriodDialog.h"
 #include "people/payroll/ui/PayrollWidgets.h"
 #include "people/payroll/ui/PayslipDialogs.h"
@@ -75,7 +75,7 @@ QToolButton* appBarAction(char16_t icon, const QString& tip, const char* name, Q
 
 } // namespace
 
-PayrollScreen::PayrollScreen(PageContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context)), m_router(m_context.router), m_nextBuild(this, [this] { build(); })
+PayrollScreen::PayrollScreen(PageContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context)), m_router(m_context.router)
 {
     setObjectName(QStringLiteral("payrollScreen"));
     m_layout = new QVBoxLayout(this);
@@ -226,7 +226,7 @@ void PayrollScreen::restoreScroll()
 
 void PayrollScreen::scheduleBuild()
 {
-    m_nextBuild.request();
+    runOnceNextTurn(this, m_buildPending, [this] { build(); });
 }
 
 void PayrollScreen::paintEvent(QPaintEvent*)

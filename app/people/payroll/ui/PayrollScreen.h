@@ -7,7 +7,6 @@
 // Mark as Paid are offered to owners and admins only.
 
 #ifndef Q_MOC_RUN
-#include "people/ui/NextTurnBuild.h"
 #include "core/shell/PageContext.h"
 #include "domain/catalogue/PayrollRecords.h"
 #include "people/payroll/PayrollRepository.h"
@@ -81,7 +80,7 @@ private:
     PageContext m_context;
     // The router as long as it lives: a build on a later turn can outlast it (the window closing).
     QPointer<AppRouter> m_router;
-    NextTurnBuild m_nextBuild;
+    bool m_buildPending = false;
     std::optional<QString> m_workerFilter;
     std::optional<PayrollStatus> m_statusFilter;
     QSet<QString> m_pending;
