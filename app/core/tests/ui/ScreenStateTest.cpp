@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace quorvane;
 using namespace quorvane::testing;
 
@@ -70,6 +72,30 @@ TEST(QueuedRebuild, LookChangeAndWidthShareOneRebuildAndNoneOutlivesTheView)
     delete gone;
     QCoreApplication::processEvents();
     EXPECT_EQ(rebuilds, 1);
+}
+
+TEST(QueuedRebuild, ARequestMadeWhileTheWorkRunsIsServedOnTheTurnAfter)
+{
+    // The screens that coalesce through it ask again from inside their own build (a rebuilt list
+    // asks for its rows to be placed): that request must not be swallowed by the running one.
+    QObject owner;
+    bool pending = false;
+    int runs = 0;
+    std::function<void()> work;
+    work = [&] {
+        EXPECT_FALSE(pending) << "the request is cleared before the work runs";
+        if (++runs == 1) {
+            runOnceNextTurn(&owner, pending, work);
+            runOnceNextTurn(&owner, pending, work);
+        }
+    };
+    runOnceNextTurn(&owner, pending, work);
+    EXPECT_TRUE(pending);
+    EXPECT_EQ(runs, 0) << "never inside the call that asks";
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 2) << "the inner requests are one run, neither lost nor doubled";
+    EXPECT_FALSE(pending);
 }
 
 TEST(ClearBuiltContent, LeavesNoWidgetOfTheOldContentBehind)
