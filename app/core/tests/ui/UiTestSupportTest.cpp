@@ -17,28 +17,29 @@ public:
     using QPushButton::QPushButton;
 };
 
+// `widget`, named `name`, put in `window`'s column.
+template<typename T>
+T* placed(QWidget* window, T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    window->layout()->addWidget(widget);
+    return widget;
+}
+
 TEST(UiTestSupportTest, VisibleWidgetFindsTheShownOneOfThatNameAndKindInAnyWindow)
 {
-    auto main = makeWindow(QSize(300, 200));
-    auto* layout = new QVBoxLayout(main.get());
-    auto* hiddenButton = new QPushButton(main.get());
-    hiddenButton->setObjectName(QStringLiteral("target"));
-    layout->addWidget(hiddenButton);
-    auto* label = new QLabel(main.get());
-    label->setObjectName(QStringLiteral("target"));
-    layout->addWidget(label);
-    main->show();
+    auto window = makeWindow(QSize(300, 200));
+    new QVBoxLayout(window.get());
+    auto* hiddenButton = placed(window.get(), new QPushButton, "target");
+    auto* label = placed(window.get(), new QLabel, "target");
+    window->show();
     hiddenButton->hide();
 
     // A window of its own, as sheets and dialogs open.
     auto other = makeWindow(QSize(200, 100));
-    auto* otherLayout = new QVBoxLayout(other.get());
-    auto* shownButton = new QPushButton(other.get());
-    shownButton->setObjectName(QStringLiteral("target"));
-    otherLayout->addWidget(shownButton);
-    auto* plain = new PlainButton(other.get());
-    plain->setObjectName(QStringLiteral("plain"));
-    otherLayout->addWidget(plain);
+    new QVBoxLayout(other.get());
+    auto* shownButton = placed(other.get(), new QPushButton, "target");
+    auto* plain = placed(other.get(), new PlainButton, "plain");
     other->show();
 
     EXPECT_EQ(visibleWidget<QPushButton>(QStringLiteral("target")), shownButton);
