@@ -8,6 +8,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/customers/CustomerAccessScope.h"
 #include "domain/customers/CustomerRows.h"
@@ -29,10 +30,7 @@ QCoro::Task<QList<CustomerContractor>> CustomersRepository::loadContractors(QStr
                     .order(QStringLiteral("last_used_at"), RestOrder::desc().nullsLast())
                     .execute();
     const Json rows = co_await std::move(read);
-    QList<CustomerContractor> contacts;
-    for (const Json& row : rows)
-        contacts.append(records::fromJson<CustomerContractor>(row));
-    co_return contacts;
+    co_return records::listFromJson<CustomerContractor>(rows);
 }
 
 QCoro::Task<QString> resolveCustomerCompanyId(BackendClient& client, std::optional<QString> companyId,
@@ -114,10 +112,7 @@ QCoro::Task<QList<CustomerMol>> CustomersRepository::loadMols(QString customerId
                     .order(QStringLiteral("last_used_at"), RestOrder::desc().nullsLast())
                     .execute();
     const Json rows = co_await std::move(read);
-    QList<CustomerMol> mols;
-    for (const Json& row : rows)
-        mols.append(records::fromJson<CustomerMol>(row));
-    co_return mols;
+    co_return records::listFromJson<CustomerMol>(rows);
 }
 
 QCoro::Task<CustomerMol> CustomersRepository::saveCustomerMol(QString customerId, QString mol)

@@ -7,6 +7,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"
@@ -41,10 +42,7 @@ QCoro::Task<QList<CustomerVehicle>> CustomersRepository::loadCustomerVehicles(QS
                     .order(QStringLiteral("last_used_at"), RestOrder::desc())
                     .execute();
     const Json rows = co_await std::move(read);
-    QList<CustomerVehicle> vehicles;
-    for (const Json& row : rows)
-        vehicles.append(records::fromJson<CustomerVehicle>(row));
-    co_return vehicles;
+    co_return records::listFromJson<CustomerVehicle>(rows);
 }
 
 QCoro::Task<std::optional<CustomerVehicle>> CustomersRepository::latestCustomerVehicle(QString customerId)
@@ -205,12 +203,7 @@ QCoro::Task<QList<CustomerSavedAddress>> CustomersRepository::searchSavedAddress
             query.limit(20);
     }
     const Json rows = co_await query.execute();
-    QList<CustomerSavedAddress> out;
-    if (rows.is_array()) {
-        for (const Json& row : rows)
-            out.append(records::fromJson<CustomerSavedAddress>(row));
-    }
-    co_return out;
+    co_return records::listFromJsonOrNone<CustomerSavedAddress>(rows);
 }
 
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/runtime/Clock.h"
@@ -79,8 +80,7 @@ QCoro::Task<QList<MaintenanceRecord>> MaintenanceRepository::fetchLatestRecordsF
         Json arguments = Json::object();
         arguments["p_truck_ids"] = std::move(ids);
         const Json rows = co_await client.rpc(QStringLiteral("maintenance_latest_records"), std::move(arguments)).execute();
-        for (const Json& row : rows.is_array() ? rows : Json::array())
-            records.append(records::fromJson<MaintenanceRecord>(row));
+        records.append(records::listFromJsonOrNone<MaintenanceRecord>(rows));
     }
     co_return records;
 }
@@ -241,10 +241,7 @@ QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::loadActiveMainten
         .eq(QStringLiteral("is_active"), true)
         .order(QStringLiteral("interval_km"), RestOrder::asc().nullsLast());
     const Json rows = co_await query.execute();
-    QList<MaintenanceSchedule> schedules;
-    for (const Json& row : rows.is_array() ? rows : Json::array())
-        schedules.append(records::fromJson<MaintenanceSchedule>(row));
-    co_return schedules;
+    co_return records::listFromJsonOrNone<MaintenanceSchedule>(rows);
 }
 
 QCoro::Task<QList<ServiceDueItem>> MaintenanceService::loadTruckServiceDue(Truck truck, std::optional<double> mileage,

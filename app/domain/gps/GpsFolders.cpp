@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 
 namespace quorvane {
 
@@ -41,12 +42,8 @@ QCoro::Task<QList<GpsFolderWithVehicles>> GpsFoldersRepository::loadFoldersWithV
                                     .select(QStringLiteral("*"))
                                     .order(QStringLiteral("sort_order"))
                                     .execute();
-    QList<GpsFolder> folders;
-    for (const Json& row : folderRows)
-        folders.append(records::fromJson<GpsFolder>(row));
-    QList<TruckFolderAssignment> assignments;
-    for (const Json& row : assignmentRows)
-        assignments.append(records::fromJson<TruckFolderAssignment>(row));
+    const QList<GpsFolder> folders = records::listFromJson<GpsFolder>(folderRows);
+    const QList<TruckFolderAssignment> assignments = records::listFromJson<TruckFolderAssignment>(assignmentRows);
     co_return groupFoldersWithVehicles(folders, assignments);
 }
 

@@ -3,6 +3,7 @@
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/JsonReader.h"
@@ -23,9 +24,7 @@ QCoro::Task<QList<HomeRecordSummary>> HomeRecordsRepository::fetchHomeRecords(QS
     const Json result = co_await m_client.rpc(QStringLiteral("dashboard_home_records"), std::move(arguments)).execute();
     if (!result.is_array())
         throw records::RecordJsonException("dashboard_home_records", "is not an array");
-    for (const Json& row : result)
-        summaries.append(records::fromJson<HomeRecordSummary>(row));
-    co_return summaries;
+    co_return records::listFromJson<HomeRecordSummary>(result);
 }
 
 QCoro::Task<HomeQueuePage> HomeRecordsRepository::fetchHomeQueuePage(QString companyId, HomeQueueCategory category,
@@ -54,10 +53,7 @@ QCoro::Task<QList<ExpiringDocumentGroup>> ExpiringDocumentsRepository::fetchExpi
         co_await m_client.rpc(QStringLiteral("dashboard_expiring_document_groups"), std::move(arguments)).execute();
     if (!result.is_array())
         throw records::RecordJsonException("dashboard_expiring_document_groups", "is not an array");
-    QList<ExpiringDocumentGroup> groups;
-    for (const Json& row : result)
-        groups.append(records::fromJson<ExpiringDocumentGroup>(row));
-    co_return groups;
+    co_return records::listFromJson<ExpiringDocumentGroup>(result);
 }
 
 QCoro::Task<QString> HomeRecordsRepository::fetchCompanyCurrency()

@@ -6,6 +6,7 @@
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "finance/api/FinanceEncryption.h"
 
@@ -252,10 +253,7 @@ struct JsonForm<InvoicePaymentSummary::AdjustmentsForm, Dependent> {
     static Json write(const QList<InvoiceAdjustment>& adjustments) { return valueToJson(adjustments); }
     static void read(const Json& value, QList<InvoiceAdjustment>& out)
     {
-        if (!value.is_array())
-            return;
-        for (const Json& adjustment : value)
-            out.append(fromJson<InvoiceAdjustment>(adjustment));
+        out.append(listFromJsonOrNone<InvoiceAdjustment>(value));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -77,11 +78,7 @@ QCoro::Task<QList<InvoiceCustomAttachment>> InvoiceCustomAttachmentService::inse
     }
     auto inserting = m_client.from(u"invoice_custom_attachments"_qs).insert(std::move(rows)).select(u"*"_qs).execute();
     const Json answer = co_await std::move(inserting);
-    if (answer.is_array())
-        for (const Json& row : answer)
-            if (row.is_object())
-                out.append(records::fromJson<InvoiceCustomAttachment>(row));
-    co_return out;
+    co_return records::objectsFromJson<InvoiceCustomAttachment>(answer);
 }
 
 QCoro::Task<bool> InvoiceCustomAttachmentService::deleteRecord(QString id)

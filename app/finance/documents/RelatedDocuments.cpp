@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
@@ -107,9 +108,7 @@ QCoro::Task<QList<InvoiceCustomAttachment>> loadInvoiceCustomAttachments(Backend
                               .eq(u"invoice_id"_qs, invoiceId)
                               .order(u"uploaded_at"_qs, RestOrder::desc())
                               .execute();
-        if (rows.is_array())
-            for (const Json& row : rows)
-                out.append(records::fromJson<InvoiceCustomAttachment>(row));
+        out = records::listFromJsonOrNone<InvoiceCustomAttachment>(rows);
     } catch (const std::exception& error) {
         qWarning().noquote() << u"Invoice attachments could not be read (%1)."_qs.arg(QString::fromLatin1(typeid(error).name()));
         out.clear();

@@ -4,6 +4,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 
@@ -62,10 +63,7 @@ QCoro::Task<QList<InvoiceTemplate>> InvoiceTemplateRepository::fetchTemplates()
             co_return found;
         };
     const Json rows = co_await runTemplateQueryWithCompanyFallback(query);
-    QList<InvoiceTemplate> templates;
-    for (const Json& row : rows)
-        templates.append(records::fromJson<InvoiceTemplate>(row));
-    co_return templates;
+    co_return records::listFromJson<InvoiceTemplate>(rows);
 }
 
 QCoro::Task<std::optional<InvoiceTemplate>> InvoiceTemplateRepository::fetchDefaultTemplate()

@@ -6,6 +6,7 @@
 #include "core/encryption/BackendSeal.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
@@ -103,12 +104,7 @@ QCoro::Task<QList<RecurringInvoiceRun>> RecurringInvoiceRepository::fetchRuns(QS
                           .limit(50)
                           .execute();
     m_scope.assertSameAccount();
-    QList<RecurringInvoiceRun> runs;
-    if (rows.is_array()) {
-        for (const Json& row : rows)
-            runs.append(records::fromJson<RecurringInvoiceRun>(row));
-    }
-    co_return runs;
+    co_return records::listFromJsonOrNone<RecurringInvoiceRun>(rows);
 }
 
 QCoro::Task<Invoice> RecurringInvoiceRepository::fetchSourceInvoice(QString scheduleId)

@@ -11,6 +11,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/models/CompanyRecords.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/util/ProviderHelpers.h"
@@ -182,8 +183,7 @@ QCoro::Task<QList<FleetDowntime>> fetchFleetDowntime(BackendClient& client, QStr
         const QString last = QString::fromStdString(page.back().value("id", std::string()));
         if (after && last == *after)
             throw StateError(QStringLiteral("Downtime pagination did not advance"));
-        for (const Json& row : page)
-            rows.append(records::fromJson<FleetDowntime>(row));
+        rows.append(records::listFromJson<FleetDowntime>(page));
         after = last;
     }
     co_return rows;

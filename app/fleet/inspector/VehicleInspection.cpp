@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 
 #include <QStringList>
 
@@ -71,10 +72,7 @@ QCoro::Task<QList<VehicleDefectReport>> VehicleInspectionRepository::fetchDefect
         .order(QStringLiteral("created_at"), RestOrder::desc().nullsLast())
         .limit(kDefectReportLimit);
     const Json rows = co_await query.execute();
-    QList<VehicleDefectReport> reports;
-    for (const Json& row : rows.is_array() ? rows : Json::array())
-        reports.append(records::fromJson<VehicleDefectReport>(row));
-    co_return reports;
+    co_return records::listFromJsonOrNone<VehicleDefectReport>(rows);
 }
 
 QCoro::Task<void> VehicleInspectionRepository::updateDefectStatus(QString reportId, QString status)

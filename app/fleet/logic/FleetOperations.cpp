@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 
 #include <algorithm>
 
@@ -120,10 +121,7 @@ struct JsonForm<FleetOperationsSnapshot::RowsForm, Dependent> {
     template <typename R>
     static void read(const Json& value, QList<R>& out)
     {
-        if (!value.is_array())
-            return;
-        for (const Json& row : value)
-            out.append(fromJson<R>(row));
+        out.append(records::listFromJsonOrNone<R>(value));
     }
     template <typename R>
     static void absent(QList<R>& out)

@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/fleet/FleetRows.h"
 
@@ -78,10 +79,7 @@ QCoro::Task<QList<MaintenanceRecord>> FleetOperationsRepository::fetchBookedRepa
     const Json rows = co_await call.execute();
     if (!rows.is_array())
         throw StateError(QStringLiteral("Booked repair expenses must be a list"));
-    QList<MaintenanceRecord> records;
-    for (const Json& row : rows)
-        records.append(records::fromJson<MaintenanceRecord>(row));
-    co_return records;
+    co_return records::listFromJson<MaintenanceRecord>(rows);
 }
 
 QCoro::Task<void> FleetOperationsRepository::runRpc(FleetOperation operation, Json parameters)

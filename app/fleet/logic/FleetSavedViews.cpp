@@ -1,6 +1,7 @@
 #include "fleet/logic/FleetSavedViews.h"
 
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 
 #include <QUuid>
@@ -46,9 +47,7 @@ QCoro::Task<QList<FleetSavedView>> FleetSavedViewsStore::load()
     const Json array = Json::parse(text->toStdString());
     if (!array.is_array())
         throw std::invalid_argument("Saved fleet views must be a list");
-    for (const Json& element : array)
-        views.append(records::fromJson<FleetSavedView>(element));
-    co_return views;
+    co_return records::listFromJson<FleetSavedView>(array);
 }
 
 bool fleetViewNameMatches(const FleetSavedView& view, const QString& name)

@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/TextPair.h"
 #include "fleet/logic/FleetAvailabilityViews.h"
@@ -25,8 +26,7 @@ QCoro::Task<RepairHistoryPage> fetchRepairHistoryPage(BackendClient& client, QSt
         .limit(kRepairHistoryPageSize);
     const Json rows = co_await query.execute();
     RepairHistoryPage page;
-    for (const Json& row : rows.is_array() ? rows : Json::array())
-        page.items.append(records::fromJson<FleetRepairJob>(row));
+    page.items = records::listFromJsonOrNone<FleetRepairJob>(rows);
     if (page.items.size() == kRepairHistoryPageSize) {
         const FleetRepairJob& last = page.items.last();
         if (!last.createdAt)

@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RowsInIdOrder.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/OwnerGone.h"
@@ -146,9 +147,7 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchDueForReminder(
         co_await m_client.rpc(QStringLiteral("truck_documents_due_for_reminder"), std::move(arguments)).execute();
     if (!rows.is_array())
         throw records::RecordJsonException("truck_documents_due_for_reminder", "is not an array");
-    for (const Json& row : rows)
-        documents.append(records::fromJson<TruckDocument>(row));
-    co_return documents;
+    co_return records::listFromJson<TruckDocument>(rows);
 }
 
 QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchInReminderWindow(QDate today)
@@ -167,8 +166,7 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchInReminderWindo
             co_await client.rpc(QStringLiteral("truck_documents_in_reminder_window"), std::move(arguments)).execute();
         if (!page.is_array())
             throw records::RecordJsonException("truck_documents_in_reminder_window", "is not an array");
-        for (const Json& row : page)
-            documents.append(records::fromJson<TruckDocument>(row));
+        documents.append(records::listFromJson<TruckDocument>(page));
         if (page.size() < size_t(kDocumentPageRows))
             break;
         if (after && documents.last().id <= *after)
@@ -202,9 +200,7 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchActive(QString 
         },
         kDocumentPageRows, QStringLiteral("Truck documents pagination did not advance"));
     const Json rows = co_await std::move(reading);
-    QList<TruckDocument> documents;
-    for (const Json& row : rows)
-        documents.append(records::fromJson<TruckDocument>(row));
+    QList<TruckDocument> documents = records::listFromJson<TruckDocument>(rows);
     sortByExpiry(documents);
     co_return documents;
 }

@@ -4,6 +4,7 @@
 #include "core/backend/RowsInIdOrder.h"
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 
 #include <algorithm>
@@ -39,13 +40,7 @@ Json textArray(const QList<QString>& values)
 
 QList<Geofence> geofencesFrom(const Json& rows)
 {
-    QList<Geofence> out;
-    if (!rows.is_array())
-        return out;
-    out.reserve(qsizetype(rows.size()));
-    for (const Json& row : rows)
-        out.append(records::fromJson<Geofence>(row));
-    return out;
+    return records::listFromJsonOrNone<Geofence>(rows);
 }
 
 Geofence onlyRow(const Json& rows, const QString& what)

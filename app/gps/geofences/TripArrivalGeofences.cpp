@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "gps/geofences/GeofenceRepository.h"
 
@@ -54,12 +55,7 @@ void requireTextOrNull(const Json& row, const char* key)
 
 QList<TripGeofenceLink> linksFrom(const Json& rows)
 {
-    QList<TripGeofenceLink> out;
-    if (!rows.is_array())
-        return out;
-    for (const Json& row : rows)
-        out.append(records::fromJson<TripGeofenceLink>(row));
-    return out;
+    return records::listFromJsonOrNone<TripGeofenceLink>(rows);
 }
 
 } // namespace

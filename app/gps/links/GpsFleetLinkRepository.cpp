@@ -7,6 +7,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 
@@ -94,12 +95,7 @@ QCoro::Task<QList<GeofenceAccount>> BackendGpsFleetLinkRepository::fetchGeofence
                           .select(kAccountColumns)
                           .order(QStringLiteral("created_at"), RestOrder::desc().nullsLast())
                           .execute();
-    QList<GeofenceAccount> accounts;
-    if (rows.is_array()) {
-        for (const Json& row : rows)
-            accounts.append(records::fromJson<GeofenceAccount>(row));
-    }
-    co_return accounts;
+    co_return records::listFromJsonOrNone<GeofenceAccount>(rows);
 }
 
 QCoro::Task<GeofenceAccount> BackendGpsFleetLinkRepository::saveGeofenceAccount(bool isActive, QString label,

@@ -7,6 +7,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
@@ -71,10 +72,7 @@ QCoro::Task<QList<SharedTrackingSession>> BackendSharedTrackingRepository::fetch
     RestQuery query = m_backend.from(u"shared_tracking_sessions"_s);
     query.select(u"*"_s).eq(u"is_active"_s, true).order(u"created_at"_s, RestOrder::desc().nullsLast());
     const Json rows = co_await query.execute();
-    QList<SharedTrackingSession> sessions;
-    for (const Json& row : rows)
-        sessions.append(records::fromJson<SharedTrackingSession>(row));
-    co_return sessions;
+    co_return records::listFromJson<SharedTrackingSession>(rows);
 }
 
 QCoro::Task<QList<SharedTrackingSession>> BackendSharedTrackingRepository::fetchActiveSessionsForVehicle(QString vehicleId)
@@ -82,10 +80,7 @@ QCoro::Task<QList<SharedTrackingSession>> BackendSharedTrackingRepository::fetch
     RestQuery query = m_backend.from(u"shared_tracking_sessions"_s);
     query.select(u"*"_s).eq(u"is_active"_s, true).eq(u"vehicle_id"_s, vehicleId).order(u"created_at"_s, RestOrder::desc().nullsLast());
     const Json rows = co_await query.execute();
-    QList<SharedTrackingSession> sessions;
-    for (const Json& row : rows)
-        sessions.append(records::fromJson<SharedTrackingSession>(row));
-    co_return sessions;
+    co_return records::listFromJson<SharedTrackingSession>(rows);
 }
 
 QCoro::Task<QString> BackendSharedTrackingRepository::currentCompanyId()
@@ -217,10 +212,7 @@ QCoro::Task<QList<SharedTrackingDocumentChoice>> BackendSharedTrackingRepository
     arguments["p_trip_id"] = workOrderId.toStdString();
     RestQuery query = m_backend.rpc(u"get_shared_tracking_document_choices"_s, std::move(arguments));
     const Json rows = co_await query.execute();
-    QList<SharedTrackingDocumentChoice> choices;
-    for (const Json& row : rows)
-        choices.append(records::fromJson<SharedTrackingDocumentChoice>(row));
-    co_return choices;
+    co_return records::listFromJson<SharedTrackingDocumentChoice>(rows);
 }
 
 QCoro::Task<QList<QString>> BackendSharedTrackingRepository::fetchAudienceDocumentIds(QString sessionId)

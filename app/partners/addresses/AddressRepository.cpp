@@ -4,6 +4,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/Clock.h"
 
 namespace quorvane {
@@ -44,13 +45,7 @@ void writeEditable(Json& row, const Address& a)
 QCoro::Task<QList<Address>> AddressRepository::readList(RestQuery query)
 {
     const Json rows = co_await query.execute();
-    QList<Address> out;
-    if (rows.is_array()) {
-        out.reserve(qsizetype(rows.size()));
-        for (const Json& row : rows)
-            out.append(records::fromJson<Address>(row));
-    }
-    co_return out;
+    co_return records::listFromJsonOrNone<Address>(rows);
 }
 
 QCoro::Task<QList<Address>> AddressRepository::fetchAddressesWithUsage(int limit)
@@ -257,12 +252,7 @@ QCoro::Task<QList<AddressCustomerUsage>> AddressRepository::fetchUsagesOf(QStrin
         .order(QStringLiteral("usage_count"), RestOrder::desc())
         .order(QStringLiteral("last_used_at"), RestOrder::desc());
     const Json rows = co_await query.execute();
-    QList<AddressCustomerUsage> out;
-    if (rows.is_array()) {
-        for (const Json& row : rows)
-            out.append(records::fromJson<AddressCustomerUsage>(row));
-    }
-    co_return out;
+    co_return records::listFromJsonOrNone<AddressCustomerUsage>(rows);
 }
 
 } // namespace quorvane

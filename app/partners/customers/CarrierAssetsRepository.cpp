@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/JsonReader.h"
@@ -16,18 +17,6 @@ namespace {
 const QString kDrivers = QStringLiteral("customer_drivers");
 const QString kTrailers = QStringLiteral("customer_trailers");
 const QString kTrucks = QStringLiteral("customer_trucks");
-
-template<typename Row>
-QList<Row> rowsOf(const Json& rows)
-{
-    QList<Row> list;
-    if (!rows.is_array())
-        return list;
-    list.reserve(qsizetype(rows.size()));
-    for (const Json& row : rows)
-        list.append(records::fromJson<Row>(row));
-    return list;
-}
 } // namespace
 
 template<typename Row>
@@ -40,7 +29,7 @@ QCoro::Task<QList<Row>> CarrierAssetsRepository::loadRows(QString table, QString
                     .order(QStringLiteral("last_used_at"), RestOrder::desc())
                     .execute();
     const Json rows = co_await std::move(read);
-    co_return rowsOf<Row>(rows);
+    co_return records::listFromJsonOrNone<Row>(rows);
 }
 
 template<typename Row>
@@ -75,7 +64,7 @@ QCoro::Task<QList<Row>> CarrierAssetsRepository::searchCompanyRows(QString funct
     arguments["p_text"] = text.toStdString();
     arguments["p_limit"] = limit;
     auto call = m_client.rpc(function, std::move(arguments)).execute();
-    co_return rowsOf<Row>(co_await std::move(call));
+    co_return records::listFromJsonOrNone<Row>(co_await std::move(call));
 }
 
 QCoro::Task<void> CarrierAssetsRepository::deleteRow(QString table, QString id)

@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "domain/customers/CustomerRows.h"
 
 #include <QDebug>
@@ -17,10 +18,7 @@ QCoro::Task<QList<CustomerLabel>> CustomerLabelsRepository::loadLabels()
 {
     auto read = m_client.from(kLabels).select().order(QStringLiteral("name"), RestOrder::desc().nullsLast()).execute();
     const Json rows = co_await std::move(read);
-    QList<CustomerLabel> labels;
-    for (const Json& row : rows)
-        labels.append(records::fromJson<CustomerLabel>(row));
-    co_return labels;
+    co_return records::listFromJson<CustomerLabel>(rows);
 }
 
 QCoro::Task<CustomerLabel> CustomerLabelsRepository::createLabel(CustomerLabel label)

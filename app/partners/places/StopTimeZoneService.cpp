@@ -3,6 +3,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/FunctionsClient.h"
+#include "core/models/RecordLists.h"
 
 
 QUORVANE_RECORD_INSTANTIATE(quorvane::StopTimeZoneRequest)
@@ -20,9 +21,7 @@ QList<StopTimeZoneResult> StopTimeZoneService::readReply(const Json& reply)
         return results;
     if (!stops->is_array())
         throw records::RecordJsonException("stops", "must be a list");
-    for (const Json& entry : *stops)
-        results.append(records::fromJson<StopTimeZoneResult>(entry));
-    return results;
+    return records::listFromJson<StopTimeZoneResult>(*stops);
 }
 
 QCoro::Task<QList<StopTimeZoneResult>> StopTimeZoneService::resolve(QList<StopTimeZoneRequest> stops)

@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "documents/api/DocumentLocation.h"
 
@@ -33,10 +34,7 @@ QList<DriverDocumentUpload> driverDocumentUploadsFrom(const Json& reply)
 {
     if (!reply.is_array())
         throw FormatError(QStringLiteral("Unexpected driver documents response"));
-    QList<DriverDocumentUpload> uploads;
-    for (const Json& row : reply)
-        uploads.append(records::fromJson<DriverDocumentUpload>(row));
-    return uploads;
+    return records::listFromJson<DriverDocumentUpload>(reply);
 }
 
 std::optional<TextPair> recoveryNotice(const DriverDocumentUpload& upload)

@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 
 #include <cmath>
@@ -46,10 +47,7 @@ QList<DriverLiveLocation> driverLiveLocationsFrom(const Json& reply)
 {
     if (!reply.is_array())
         throw FormatError(QStringLiteral("Unexpected driver locations response"));
-    QList<DriverLiveLocation> rows;
-    for (const Json& row : reply)
-        rows.append(records::fromJson<DriverLiveLocation>(row));
-    return rows;
+    return records::listFromJson<DriverLiveLocation>(reply);
 }
 
 QCoro::Task<QList<DriverLiveLocation>> loadDriverLiveLocations(BackendClient& client)

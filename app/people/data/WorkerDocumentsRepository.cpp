@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/OwnerGone.h"
 #include "documents/api/AttachmentFiles.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -19,11 +20,7 @@ QCoro::Task<QList<WorkerDocument>> WorkerDocumentsRepository::loadWorkerDocument
                               .eq(QStringLiteral("worker_id"), workerId)
                               .order(QStringLiteral("uploaded_at"), RestOrder::desc())
                               .execute();
-        if (!rows.is_array())
-            co_return documents;
-        documents.reserve(qsizetype(rows.size()));
-        for (const Json& row : rows)
-            documents.append(records::fromJson<WorkerDocument>(row));
+        documents = records::listFromJsonOrNone<WorkerDocument>(rows);
     } catch (...) {
         co_return QList<WorkerDocument>();
     }

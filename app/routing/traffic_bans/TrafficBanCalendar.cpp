@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QHash>
@@ -357,19 +358,6 @@ struct JsonForm<TrafficBanStoredDay::DateForm, Dependent> {
 
 namespace traffic_ban_rows {
 
-// The entries of a list that are objects, each read as R; anything else is none.
-template <typename R>
-void readObjectsOf(const Json& value, QList<R>& out)
-{
-    out.clear();
-    if (!value.is_array())
-        return;
-    for (const Json& entry : value) {
-        if (entry.is_object())
-            out.append(fromJson<R>(entry));
-    }
-}
-
 template <typename R>
 Json writeAll(const QList<R>& list)
 {
@@ -384,7 +372,7 @@ Json writeAll(const QList<R>& list)
 template <typename Dependent>
 struct JsonForm<TrafficBanStoredDay::CountriesForm, Dependent> {
     static Json write(const QList<TrafficBanStoredCountry>& countries) { return traffic_ban_rows::writeAll(countries); }
-    static void read(const Json& value, QList<TrafficBanStoredCountry>& out) { traffic_ban_rows::readObjectsOf(value, out); }
+    static void read(const Json& value, QList<TrafficBanStoredCountry>& out) { out = objectsFromJson<TrafficBanStoredCountry>(value); }
 };
 
 // payload.days: the payload an object, its days a list.
@@ -398,7 +386,7 @@ struct JsonForm<TrafficBanCacheRow::PayloadDaysForm, Dependent> {
         const auto days = payload->find("days");
         if (days == payload->end() || !days->is_array())
             throw TrafficBanCacheException(u"Traffic Ban cache days are invalid"_s);
-        traffic_ban_rows::readObjectsOf(*days, out);
+        out = objectsFromJson<TrafficBanStoredDay>(*days);
     }
 };
 

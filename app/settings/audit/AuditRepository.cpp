@@ -4,6 +4,7 @@
 #include "core/encryption/AccountScope.h"
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 
 #include <QSet>
@@ -105,9 +106,7 @@ QCoro::Task<AuditTimelinePage> AuditRepository::fetchTimelinePage(AuditTimelineQ
         co_return AuditTimelinePage{};
     const Json rows = co_await timelineRequest(client, *companyId, query).execute();
     AuditTimelinePage page;
-    if (rows.is_array())
-        for (const Json& row : rows)
-            page.events.append(records::fromJson<AuditEvent>(row));
+    page.events = records::listFromJsonOrNone<AuditEvent>(rows);
     page.hasMore = page.events.size() > kPageSize;
     if (page.hasMore)
         page.events.resize(kPageSize);
@@ -143,9 +142,7 @@ QCoro::Task<QList<AuditEvent>> AuditRepository::fetchEventsByIds(QList<QString> 
                               .order(QStringLiteral("occurred_at"), RestOrder::desc())
                               .order(QStringLiteral("id"), RestOrder::desc())
                               .execute();
-        if (rows.is_array())
-            for (const Json& row : rows)
-                events.append(records::fromJson<AuditEvent>(row));
+        events.append(records::listFromJsonOrNone<AuditEvent>(rows));
     }
     QSet<QString> found;
     for (const AuditEvent& event : events)

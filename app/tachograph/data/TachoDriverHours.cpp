@@ -1,6 +1,7 @@
 #include "tachograph/data/TachoDriverHours.h"
 
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
@@ -234,12 +235,7 @@ struct JsonForm<TachoHoursRow::DaysForm, Dependent> {
     }
     static void read(const Json& value, QList<TachoHoursDay>& out)
     {
-        out.clear();
-        if (!value.is_array())
-            return;
-        out.reserve(qsizetype(value.size()));
-        for (const Json& day : value)
-            out.append(records::fromJson<TachoHoursDay>(day));
+        out = records::listFromJsonOrNone<TachoHoursDay>(value);
     }
     static void absent(QList<TachoHoursDay>& out) { out.clear(); }
 };

@@ -6,6 +6,7 @@
 #include "core/backend/BackendErrorClassification.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/JsonReader.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -144,11 +145,7 @@ QList<TachoImportRecord> importRecordsOf(const Json& rows)
 {
     if (!rows.is_array())
         throw FormatError(QStringLiteral("Tachograph imports answered without a list"));
-    QList<TachoImportRecord> records;
-    records.reserve(qsizetype(rows.size()));
-    for (const Json& row : rows)
-        records.append(records::fromJson<TachoImportRecord>(row));
-    return records;
+    return records::listFromJson<TachoImportRecord>(rows);
 }
 
 } // namespace

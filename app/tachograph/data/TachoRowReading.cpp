@@ -3,6 +3,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/models/RecordJson.h"
 #include "core/models/RecordJsonDom.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 
 #include <QRegularExpression>
@@ -274,12 +275,8 @@ TachoFile tachoFileFromRows(const Json& importJson, const Json& dayRows, const J
         .countryCode = optionalText(importRow, "driver_country_code").value_or(QStringLiteral("XX"))};
     if (cardNumber.startsWith(u"VU_"))
         driver.issuingAuthority = QStringLiteral("Vehicle unit");
-    QList<TachoDailyRecord> days;
-    for (const Json& row : dayRows)
-        days.append(records::fromJson<TachoDailyRecord>(row));
-    QList<TachoVehicleUsage> usages;
-    for (const Json& row : usageRows)
-        usages.append(records::fromJson<TachoVehicleUsage>(row));
+    QList<TachoDailyRecord> days = records::listFromJson<TachoDailyRecord>(dayRows);
+    QList<TachoVehicleUsage> usages = records::listFromJson<TachoVehicleUsage>(usageRows);
     return TachoFile{.fileName = requiredText(importRow, "file_name"),
         .importedAt = requiredInstant(importRow, "imported_at"),
         .driver = driver,

@@ -5,6 +5,7 @@
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/spreadsheet/WorkbookFiles.h"
 #include "tariffs/logic/PlaceNames.h"
@@ -77,9 +78,7 @@ QCoro::Task<QList<Address>> loadConfiguredAddresses(BackendClient& client, QStri
                           .eq(QStringLiteral("company_id"), companyId)
                           .in(QStringLiteral("id"), wanted)
                           .execute();
-    for (const Json& row : rows)
-        addresses.append(records::fromJson<Address>(row));
-    co_return addresses;
+    co_return records::listFromJson<Address>(rows);
 }
 
 const Address& configuredAddress(const QList<Address>& addresses, const std::optional<QString>& id)

@@ -3,6 +3,7 @@
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/JsonReader.h"
 
 namespace quorvane {
@@ -32,8 +33,7 @@ QCoro::Task<QList<CompanyVerificationClaim>> CompanyVerificationService::listPen
     ensureVerificationActionSucceeded(reply);
     QList<CompanyVerificationClaim> claims;
     if (const Json* list = JsonReader(reply).array("claims"))
-        for (const Json& element : *list)
-            claims << records::fromJson<CompanyVerificationClaim>(element);
+        claims = records::listFromJson<CompanyVerificationClaim>(*list);
     co_return claims;
 }
 

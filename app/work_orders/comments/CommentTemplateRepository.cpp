@@ -4,6 +4,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 
@@ -71,10 +72,7 @@ QCoro::Task<QList<CommentTemplate>> CommentTemplateRepository::fetchTemplates()
         co_return rows;
     };
     const Json rows = co_await runCompanyScoped(query);
-    QList<CommentTemplate> out;
-    for (const Json& row : rows)
-        out.append(records::fromJson<CommentTemplate>(row));
-    co_return out;
+    co_return records::listFromJson<CommentTemplate>(rows);
 }
 
 QCoro::Task<void> CommentTemplateRepository::incrementUsage(QString templateId)

@@ -6,6 +6,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "core/runtime/BackgroundTask.h"
 #include "domain/common/DomainRevisions.h"
 
@@ -18,13 +19,7 @@ QCoro::Task<QList<TripCustomAttachment>> TripAttachmentsRepository::fetchTripCus
                           .eq(u"trip_id"_qs, tripId)
                           .order(u"uploaded_at"_qs, RestOrder::desc())
                           .execute();
-    QList<TripCustomAttachment> out;
-    if (!rows.is_array())
-        co_return out;
-    out.reserve(qsizetype(rows.size()));
-    for (const Json& row : rows)
-        out.append(records::fromJson<TripCustomAttachment>(row));
-    co_return out;
+    co_return records::listFromJsonOrNone<TripCustomAttachment>(rows);
 }
 
 QCoro::Task<std::optional<TripCustomAttachment>> TripAttachmentsRepository::findTripCustomAttachment(QString id, QString tripId)

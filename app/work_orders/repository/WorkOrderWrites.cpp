@@ -17,6 +17,7 @@
 #include "core/runtime/OwnerGone.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordLists.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
@@ -371,14 +372,7 @@ void WorkOrderWrites::releaseStopGeofencesForRows(const Json& rows)
     for (const Json& row : rows) {
         if (!row.is_object() || !row.contains("id") || !row["id"].is_string())
             continue;
-        QList<TripActivity> stops;
-        const Json activities = row.value("activities", Json::array());
-        if (activities.is_array()) {
-            for (const Json& stop : activities) {
-                if (stop.is_object())
-                    stops.append(records::fromJson<TripActivity>(stop));
-            }
-        }
+        const QList<TripActivity> stops = records::objectsFromJson<TripActivity>(row.value("activities", Json::array()));
         releaseStopGeofences(stops, QString::fromStdString(row["id"].get<std::string>()));
     }
 }
