@@ -3,6 +3,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/ServiceClient.h"
 #include "core/runtime/EnvironmentSettings.h"
+#include "core/runtime/Json.h"
 #include "core/runtime/OwnerGone.h"
 
 #include <QUrl>
@@ -96,10 +97,7 @@ GeminiReply readAnswer(const BackendResponse& response)
             throw GeminiAttemptError(u"FormatException: finishReason is not a text"_s);
         const Json& part = parts.at(0);
         const Json text = part.is_object() ? part.value("text", Json()) : Json();
-        if (text.is_string())
-            reply.text = QString::fromStdString(text.get<std::string>());
-        else if (!text.is_null())
-            reply.text = QString::fromStdString(text.dump());
+        reply.text = jsonValueText(text);
         return reply;
     } catch (const Json::exception& error) {
         throw GeminiAttemptError(u"FormatException: "_s + QString::fromUtf8(error.what()));

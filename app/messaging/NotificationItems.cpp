@@ -13,20 +13,10 @@ namespace quorvane {
 
 namespace {
 
-// A value's text form: a text as it is, another value as JSON, nothing for null.
-QString textForm(const Json& value)
-{
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
-}
-
 QString textOf(const Json& object, const char* key)
 {
     const auto found = object.find(key);
-    return found == object.end() ? QString() : textForm(*found);
+    return found == object.end() ? QString() : jsonValueText(*found);
 }
 
 bool has(const Json& object, const char* key)
@@ -121,7 +111,7 @@ NotificationItem geofenceItem(const Json& data, Language language)
 std::optional<qint64> lateMinutes(const Json& margin)
 {
     bool ok = false;
-    const qint64 seconds = textForm(margin).toLongLong(&ok);
+    const qint64 seconds = jsonValueText(margin).toLongLong(&ok);
     if (!ok)
         return std::nullopt;
     const qint64 magnitude = seconds < 0 ? -seconds : seconds;
@@ -168,7 +158,7 @@ QString lateArrivalTimesText(const Json& deadline, const Json& arrival, const st
 {
     using namespace notificationTexts;
     const auto zoned = [&timeZone](const Json& value) -> std::optional<QString> {
-        const QString text = textForm(value);
+        const QString text = jsonValueText(value);
         const std::optional<ZonedTimeText> formatted = formatArrivalInDestinationZone(Instant::parseIso(text), timeZone);
         if (!formatted)
             return std::nullopt;

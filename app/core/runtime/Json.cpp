@@ -164,4 +164,13 @@ QByteArray dumpJson(const Json& json)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+QString jsonValueText(const Json& value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
 } // namespace quorvane

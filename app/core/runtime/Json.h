@@ -35,6 +35,11 @@ Json parseJsonOrDiscarded(QByteArrayView text);
 // Compact UTF-8 text, as sent over the wire and hashed.
 QByteArray dumpJson(const Json& json);
 
+// A value as text where any value may stand for a text (a cell of a model's answer, a member of
+// a notification's data): a string as it is, nothing for null, any other value as its compact
+// JSON ("12.5", "true", "{\"a\":1}").
+QString jsonValueText(const Json& value);
+
 } // namespace quorvane
 
 namespace quorvane::detail {

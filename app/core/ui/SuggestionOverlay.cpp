@@ -299,6 +299,15 @@ bool SuggestionOverlay::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+void closeSuggestionOverlay(SuggestionOverlay*& overlay)
+{
+    if (!overlay)
+        return;
+    overlay->hide();
+    overlay->deleteLater();
+    overlay = nullptr;
+}
+
 bool followSuggestionFocus(QObject* owner, QWidget* input, QEvent* event, bool listShown,
     const std::function<void()>& show, const std::function<void()>& hide)
 {

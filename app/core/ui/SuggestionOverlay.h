@@ -64,6 +64,11 @@ private:
     std::optional<int> m_hovered;
 };
 
+// Closes a field's list: hidden at once, deleted once the events under way are handled (the click
+// on a row that chose may still be one of them), and `overlay` left empty so that the next list is
+// made anew. Nothing happens when no list is open.
+void closeSuggestionOverlay(SuggestionOverlay*& overlay);
+
 // The focus rules of a field with a suggestion list, for its event filter on `input`: the list
 // opens once the input has taken the focus, closes a moment after the focus left (late enough for
 // a click on a row to reach the row first) and Escape closes a shown list. True when the event was

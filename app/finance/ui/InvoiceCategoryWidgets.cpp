@@ -304,11 +304,7 @@ void InvoiceCategoryPicker::showMenu()
 
 void InvoiceCategoryPicker::hideMenu()
 {
-    if (!m_overlay)
-        return;
-    m_overlay->hide();
-    m_overlay->deleteLater();
-    m_overlay = nullptr;
+    closeSuggestionOverlay(m_overlay);
 }
 
 void InvoiceCategoryPicker::choose(const QString& storedName)

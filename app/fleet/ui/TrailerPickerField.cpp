@@ -179,11 +179,7 @@ void TrailerPickerField::showSuggestions()
 
 void TrailerPickerField::hideSuggestions()
 {
-    if (!m_overlay)
-        return;
-    m_overlay->hide();
-    m_overlay->deleteLater();
-    m_overlay = nullptr;
+    closeSuggestionOverlay(m_overlay);
 }
 
 bool TrailerPickerField::eventFilter(QObject* watched, QEvent* event)

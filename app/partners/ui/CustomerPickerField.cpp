@@ -260,11 +260,7 @@ void CustomerPickerField::showSuggestions()
 
 void CustomerPickerField::hideSuggestions()
 {
-    if (!m_overlay)
-        return;
-    m_overlay->hide();
-    m_overlay->deleteLater();
-    m_overlay = nullptr;
+    closeSuggestionOverlay(m_overlay);
 }
 
 void CustomerPickerField::choose(const Customer& customer)

@@ -168,11 +168,7 @@ void MolPickerField::showSuggestions()
 
 void MolPickerField::hideSuggestions()
 {
-    if (!m_overlay)
-        return;
-    m_overlay->hide();
-    m_overlay->deleteLater();
-    m_overlay = nullptr;
+    closeSuggestionOverlay(m_overlay);
 }
 
 void MolPickerField::choose(const QString& mol)

@@ -315,7 +315,7 @@ QList<AustrotermSourceRow> readAustrotermModelReply(const Json& reply)
         QStringList cells;
         for (const QString& field : austrotermTableFields()) {
             const auto value = entry.find(field.toStdString());
-            cells.append(value == entry.end() ? QString() : screenshotCellText(*value));
+            cells.append(value == entry.end() ? QString() : jsonValueText(*value));
         }
         grid[*sourceRow - 1] = cells;
     }

@@ -272,7 +272,7 @@ QList<BaumitSourceRow> readBaumitRowsFromModelReply(const Json& reply)
         QHash<QString, QString> cells;
         for (const QString& field : baumitRowFields())
             if (const auto value = entry.find(field.toStdString()); value != entry.end())
-                cells.insert(field, screenshotCellText(*value));
+                cells.insert(field, jsonValueText(*value));
         ordered[number - 1] = cells;
     }
     QList<BaumitSourceRow> result;

@@ -169,13 +169,4 @@ ScreenshotRowSchema screenshotRowSchema(const QStringList& fields)
     return row;
 }
 
-QString screenshotCellText(const Json& value)
-{
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
-}
-
 } // namespace quorvane

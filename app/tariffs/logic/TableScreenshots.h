@@ -29,8 +29,5 @@ struct ScreenshotRowSchema {
     Json required;
 };
 ScreenshotRowSchema screenshotRowSchema(const QStringList& fields);
-// A cell of the model's answer as text: empty for null, a text as it is, any other value as its
-// JSON.
-QString screenshotCellText(const Json& value);
 
 } // namespace quorvane

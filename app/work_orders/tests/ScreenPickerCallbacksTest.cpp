@@ -8,7 +8,6 @@
 #include "work_orders/ui/ScreenPickerCallbacks.h"
 #include "work_orders/ui/StopNoteDialog.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,16 +16,6 @@
 
 namespace quorvane::testing {
 namespace {
-
-template<typename T = QWidget>
-T* visible(const QString& name)
-{
-    for (QWidget* widget : QApplication::allWidgets())
-        if (widget->objectName() == name && widget->isVisible())
-            if (T* typed = qobject_cast<T*>(widget))
-                return typed;
-    return nullptr;
-}
 
 // A card's deletion goes on only on Delete; the message names the card's work order.
 TEST(ScreenPickerCallbacksTest, CardDeleteAsksAndOnlyDeleteSaysYes)
@@ -39,10 +28,10 @@ TEST(ScreenPickerCallbacksTest, CardDeleteAsksAndOnlyDeleteSaysYes)
             auto asking = confirmWorkOrderCardDelete(window.get(), u"W-17"_qs);
             *answer = co_await std::move(asking);
         });
-        ASSERT_TRUE(waitUntil([] { return visible(u"confirmSheetConfirm"_qs) != nullptr; }));
-        EXPECT_EQ(visible<QLabel>(u"confirmSheetMessage"_qs)->text(),
+        ASSERT_TRUE(waitUntil([] { return visibleWidget(u"confirmSheetConfirm"_qs) != nullptr; }));
+        EXPECT_EQ(visibleWidget<QLabel>(u"confirmSheetMessage"_qs)->text(),
                   u"Are you sure you want to delete work order W-17? This action cannot be undone."_qs);
-        visible<QPushButton>(confirm ? u"confirmSheetConfirm"_qs : u"confirmSheetCancel"_qs)->click();
+        visibleWidget<QPushButton>(confirm ? u"confirmSheetConfirm"_qs : u"confirmSheetCancel"_qs)->click();
         ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }));
         EXPECT_EQ(**answer, confirm);
     }
@@ -58,12 +47,12 @@ TEST(ScreenPickerCallbacksTest, AddedStopNoteStartsEmptyAndSavesTrimmed)
     QStringList changes;
     for (const char* button : {"stop-note-cancel", "stop-note-save"}) {
         addStopNote(window.get(), u"Acme Depot, Sofia"_qs, [&changes](const QString& note) { changes.append(note); });
-        ASSERT_TRUE(waitUntil([] { return visible<QPlainTextEdit>(u"stop-note-input"_qs) != nullptr; }));
-        EXPECT_TRUE(visible<QPlainTextEdit>(u"stop-note-input"_qs)->toPlainText().isEmpty());
-        EXPECT_EQ(visible<QLabel>(u"stop-note-context"_qs)->text(), u"Acme Depot, Sofia"_qs);
-        visible<QPlainTextEdit>(u"stop-note-input"_qs)->setPlainText(u"  Ramp 2 \n"_qs);
-        visible<QPushButton>(QString::fromLatin1(button))->click();
-        ASSERT_TRUE(waitUntil([] { return visible<QPlainTextEdit>(u"stop-note-input"_qs) == nullptr; }));
+        ASSERT_TRUE(waitUntil([] { return visibleWidget<QPlainTextEdit>(u"stop-note-input"_qs) != nullptr; }));
+        EXPECT_TRUE(visibleWidget<QPlainTextEdit>(u"stop-note-input"_qs)->toPlainText().isEmpty());
+        EXPECT_EQ(visibleWidget<QLabel>(u"stop-note-context"_qs)->text(), u"Acme Depot, Sofia"_qs);
+        visibleWidget<QPlainTextEdit>(u"stop-note-input"_qs)->setPlainText(u"  Ramp 2 \n"_qs);
+        visibleWidget<QPushButton>(QString::fromLatin1(button))->click();
+        ASSERT_TRUE(waitUntil([] { return visibleWidget<QPlainTextEdit>(u"stop-note-input"_qs) == nullptr; }));
     }
     ASSERT_TRUE(waitUntil([&] { return !changes.isEmpty(); }));
     EXPECT_EQ(changes, QStringList{u"Ramp 2"_qs}) << "nothing after Cancel";

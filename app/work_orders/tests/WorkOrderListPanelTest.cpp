@@ -193,17 +193,6 @@ protected:
 
     void pictures(const QString& name) { saveThemedPictures(window.get(), name); }
 
-    // Any widget of the application by name: sheets and dialogs open as their own windows.
-    template<typename T = QWidget>
-    static T* anywhere(const QString& name)
-    {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (widget->objectName() == name && widget->isVisible())
-                if (T* typed = qobject_cast<T*>(widget))
-                    return typed;
-        return nullptr;
-    }
-
     // Ticks the shown rows at these positions as a click on their check boxes does.
     void tick(std::initializer_list<int> rows)
     {
@@ -238,11 +227,11 @@ protected:
         if (!bar)
             return nullptr;
         bar->findChild<QAction*>(QString::fromLatin1(entry))->trigger();
-        if (!waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }))
+        if (!waitUntil([&] { return visibleWidget(u"confirmSheet"_qs) != nullptr; }))
             return nullptr;
-        anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->click();
-        waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; });
-        return anywhere(u"bulkResultDialog"_qs);
+        visibleWidget<QPushButton>(u"confirmSheetConfirm"_qs)->click();
+        waitUntil([&] { return visibleWidget(u"bulkResultDialog"_qs) != nullptr; });
+        return visibleWidget(u"bulkResultDialog"_qs);
     }
 
     std::unique_ptr<QWidget> window;
@@ -636,11 +625,11 @@ TEST_F(WorkOrderListPanelTest, SelectionBarSetsTheStatusOfEverySelectedWorkOrder
     ASSERT_NE(bar, nullptr);
     bar->findChild<QAction*>(u"status-cancelled"_qs)->trigger();
     // Asked first; nothing changes before the answer.
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"confirmSheet"_qs) != nullptr; }));
     EXPECT_NE(statusOf(first), u"cancelled"_qs);
-    anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; }));
-    QWidget* result = anywhere(u"bulkResultDialog"_qs);
+    visibleWidget<QPushButton>(u"confirmSheetConfirm"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"bulkResultDialog"_qs) != nullptr; }));
+    QWidget* result = visibleWidget(u"bulkResultDialog"_qs);
     EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTotal"_qs)->text(), u"Total: 2"_qs);
     EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultSucceeded"_qs)->text(), u"Successful: 2"_qs);
     EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs), nullptr);
@@ -792,7 +781,7 @@ TEST_F(WorkOrderListPanelTest, ShortcutsActOnlyWhileNoTextFieldHasTheFocus)
     press(search, Qt::Key_Delete);
     press(search, Qt::Key_A, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    EXPECT_EQ(anywhere(u"confirmSheet"_qs), nullptr);
+    EXPECT_EQ(visibleWidget(u"confirmSheet"_qs), nullptr);
     EXPECT_EQ(selection.mode, TripListSelectionMode::explicitIds);
 
     // Ctrl+E with one ticked row opens its editor, with two nothing.
@@ -817,8 +806,8 @@ TEST_F(WorkOrderListPanelTest, ShortcutsActOnlyWhileNoTextFieldHasTheFocus)
 
     // Delete outside a text field asks before deleting the selection.
     press(page, Qt::Key_Delete);
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }));
-    anywhere<QPushButton>(u"confirmSheetCancel"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"confirmSheet"_qs) != nullptr; }));
+    visibleWidget<QPushButton>(u"confirmSheetCancel"_qs)->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where company_id = $1::uuid"_qs,
                   nlohmann::json::array({companyId.toStdString()})),
@@ -830,8 +819,8 @@ TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
     openPanel(QSize(1300, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     named<QPushButton>(u"workOrderListAdd"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
-    QWidget* sheet = anywhere(u"newWorkOrderOptionsSheet"_qs);
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+    QWidget* sheet = visibleWidget(u"newWorkOrderOptionsSheet"_qs);
     // An ordinary company: no bulk import hook and no tariff tables, so two ways in this order.
     QStringList ways;
     for (ChoiceCard* card : sheet->findChildren<ChoiceCard*>())
@@ -840,7 +829,7 @@ TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
     EXPECT_EQ(ways, (QStringList{u"newWorkOrderImport"_qs, u"newWorkOrderCreate"_qs}));
     // Each picture of a sheet opened in its theme and language.
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        if (QWidget* open = anywhere(u"newWorkOrderOptionsSheet"_qs))
+        if (QWidget* open = visibleWidget(u"newWorkOrderOptionsSheet"_qs))
             static_cast<AppBottomSheet*>(open)->dismiss();
         QCoreApplication::processEvents();
         named<QPushButton>(u"workOrderListAdd"_qs)->click();
@@ -848,18 +837,18 @@ TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
         QCoreApplication::processEvents();
         window->grab().save(QDir(screenshotDir()).filePath(u"new-work-order-options-"_qs + suffix + u".png"_qs));
     });
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
-    sheet = anywhere(u"newWorkOrderOptionsSheet"_qs);
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+    sheet = visibleWidget(u"newWorkOrderOptionsSheet"_qs);
     sheet->findChild<ChoiceCard*>(u"newWorkOrderCreate"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) == nullptr; }));
     EXPECT_EQ(navigations, (QStringList{u"/transport/work-orders/add-trip"_qs}));
 
     // Ctrl+N opens it too; the import way leads to the editor's document intake.
     QWidget* page = named(u"workOrderListWide"_qs);
     page->setFocus();
     press(page, Qt::Key_N, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
-    anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<ChoiceCard*>(u"newWorkOrderImport"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+    visibleWidget(u"newWorkOrderOptionsSheet"_qs)->findChild<ChoiceCard*>(u"newWorkOrderImport"_qs)->click();
     EXPECT_EQ(navigations.last(), u"/transport/work-orders/import-trip"_qs);
 }
 
@@ -908,8 +897,8 @@ TEST_F(WorkOrderListPanelTest, TheWaysOtherAreasOfferJoinTheChooser)
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const auto open = [&] {
         named<QPushButton>(u"workOrderListAdd"_qs)->click();
-        EXPECT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
-        return anywhere(u"newWorkOrderOptionsSheet"_qs);
+        EXPECT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+        return visibleWidget(u"newWorkOrderOptionsSheet"_qs);
     };
     QStringList ways;
     for (ChoiceCard* card : open()->findChildren<ChoiceCard*>())
@@ -918,12 +907,12 @@ TEST_F(WorkOrderListPanelTest, TheWaysOtherAreasOfferJoinTheChooser)
     EXPECT_EQ(ways, (QStringList{u"newWorkOrderImport"_qs, u"newWorkOrderBulkImport"_qs, u"newWorkOrderTariff0"_qs,
                         u"newWorkOrderTariff1"_qs, u"newWorkOrderCreate"_qs}));
     for (const char* way : {"newWorkOrderTariff1", "newWorkOrderBulkImport"}) {
-        QWidget* sheet = anywhere(u"newWorkOrderOptionsSheet"_qs);
+        QWidget* sheet = visibleWidget(u"newWorkOrderOptionsSheet"_qs);
         if (!sheet)
             sheet = open();
         ASSERT_NE(sheet, nullptr);
         sheet->findChild<ChoiceCard*>(QString::fromLatin1(way))->click();
-        ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) == nullptr; })) << way;
+        ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) == nullptr; })) << way;
     }
     EXPECT_EQ(ran, (QStringList{u"Varna tariffs"_qs, u"bulk"_qs}));
     EXPECT_TRUE(navigations.isEmpty());
@@ -1033,7 +1022,7 @@ class WorkOrderListBodyTest : public WorkOrderListPanelTest {
 protected:
     QList<WorkOrderListCard*> cards() { return window->findChildren<WorkOrderListCard*>(); }
 
-    WorkOrderDetailSheetContent* openSheet() { return anywhere<WorkOrderDetailSheetContent>(u"workOrderDetailSheet"_qs); }
+    WorkOrderDetailSheetContent* openSheet() { return visibleWidget<WorkOrderDetailSheetContent>(u"workOrderDetailSheet"_qs); }
 
     void dismissSheet()
     {
@@ -1660,7 +1649,7 @@ TEST_F(WorkOrderSelectionWorkTest, OrderCountOpensTheLoadedOrdersSummary)
         nlohmann::json::array({companyId.toStdString()}));
     openPanel(QSize(599, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
-    const auto summary = [] { return anywhere<LoadedOrdersSummaryPanel>(u"loadedOrdersSummary"_qs); };
+    const auto summary = [] { return visibleWidget<LoadedOrdersSummaryPanel>(u"loadedOrdersSummary"_qs); };
     // The totals strip read as lines "label: value" (the failure first, when there is one).
     const auto text = [&](const char* name) {
         if (QString::fromLatin1(name) != u"loadedOrdersSummaryTotals"_qs)
@@ -1724,12 +1713,12 @@ TEST_F(WorkOrderSelectionWorkTest, ExportPdfOfBothBarsReportsEveryWorkOrder)
             selectExplicit({idOf("W-1"), idOf("W-2")});
         }
         ASSERT_TRUE(waitUntil([&] {
-            auto* button = anywhere<QPushButton>(u"workOrderSelectionExportPdf"_qs);
+            auto* button = visibleWidget<QPushButton>(u"workOrderSelectionExportPdf"_qs);
             return button && button->isEnabled();
         }));
-        anywhere<QPushButton>(u"workOrderSelectionExportPdf"_qs)->click();
-        ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; }));
-        QWidget* result = anywhere(u"bulkResultDialog"_qs);
+        visibleWidget<QPushButton>(u"workOrderSelectionExportPdf"_qs)->click();
+        ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"bulkResultDialog"_qs) != nullptr; }));
+        QWidget* result = visibleWidget(u"bulkResultDialog"_qs);
         EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTitle"_qs)->text(), u"PDF Export Result"_qs);
         EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTotal"_qs)->text(), u"Total: 2"_qs);
         EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs)->text(), u"Failed: 2"_qs);
@@ -2066,16 +2055,16 @@ TEST_F(WorkOrderSelectionWorkTest, CardsExpandAndSwipeToDelete)
     ASSERT_TRUE(swipeOf("W-4")->canSwipeToDelete());
     // "Cancel" keeps it.
     startOwnedTask(swipeOf("W-4"), u"swipe"_qs, [s = swipeOf("W-4")] { return s->completeSwipe(true); });
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }));
-    EXPECT_EQ(anywhere(u"confirmSheet"_qs)->findChild<QLabel*>(u"confirmSheetMessage"_qs)->text(),
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"confirmSheet"_qs) != nullptr; }));
+    EXPECT_EQ(visibleWidget(u"confirmSheet"_qs)->findChild<QLabel*>(u"confirmSheetMessage"_qs)->text(),
         u"Are you sure you want to delete work order W-4? This action cannot be undone."_qs);
-    enclosingSheet(anywhere(u"confirmSheet"_qs))->dismiss();
+    enclosingSheet(visibleWidget(u"confirmSheet"_qs))->dismiss();
     QCoreApplication::processEvents();
     EXPECT_FALSE(idOf("W-4").isEmpty());
     startOwnedTask(swipeOf("W-4"), u"swipe"_qs, [s = swipeOf("W-4")] { return s->completeSwipe(true); });
-    ASSERT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"confirmSheetConfirm"_qs) != nullptr; }));
-    EXPECT_EQ(anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->text(), u"Delete"_qs);
-    anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget<QPushButton>(u"confirmSheetConfirm"_qs) != nullptr; }));
+    EXPECT_EQ(visibleWidget<QPushButton>(u"confirmSheetConfirm"_qs)->text(), u"Delete"_qs);
+    visibleWidget<QPushButton>(u"confirmSheetConfirm"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return idOf("W-4").isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return cards().size() == 3; }));
 
@@ -2116,8 +2105,8 @@ TEST_F(WorkOrderSelectionWorkTest, DetailActionsOfTheList)
     EXPECT_FALSE(detail()->setup().offers.testFlag(TripDetailAction::email));
     ASSERT_TRUE(detail()->setup().offers.testFlag(TripDetailAction::copyDriverInstructions));
     emit detail()->copyDriverInstructionsRequested();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"driver-instructions-choices"_qs) != nullptr; }));
-    enclosingSheet(anywhere(u"driver-instructions-choices"_qs))->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"driver-instructions-choices"_qs) != nullptr; }));
+    enclosingSheet(visibleWidget(u"driver-instructions-choices"_qs))->dismiss();
     QCoreApplication::processEvents();
 
     ASSERT_TRUE(detail()->setup().offers.testFlag(TripDetailAction::deleteAttachment));
@@ -2188,11 +2177,11 @@ TEST_F(WorkOrderSelectionWorkTest, OwnFilterPageAndSearchSortRow)
     openPanel(QSize(420, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
     named<QPushButton>(u"workOrderListFilters"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"workOrderFilterSheet"_qs) != nullptr; }));
-    anywhere<QPushButton>(u"invoiceFilterInvoiced"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"workOrderFilterSheet"_qs) != nullptr; }));
+    visibleWidget<QPushButton>(u"invoiceFilterInvoiced"_qs)->click();
     QCoreApplication::processEvents();
-    anywhere<QPushButton>(u"workOrderFilterSheetShowResults"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"workOrderFilterSheet"_qs) == nullptr; }));
+    visibleWidget<QPushButton>(u"workOrderFilterSheetShowResults"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"workOrderFilterSheet"_qs) == nullptr; }));
     EXPECT_EQ(account->read(workOrderListQueryProvider).query().search.invoiceFilter, TripInvoiceFilter::invoiced);
     window.reset();
 
@@ -2404,28 +2393,28 @@ TEST_F(ImportedSourceDocumentTest, OverviewTotalsFollowARetriedAttachment)
             QCoro::Task<bool> showing = showBulkImportOverview(w, rows, true);
             answer = co_await std::move(showing);
         });
-        ASSERT_TRUE(waitUntil([&] { return anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return visibleWidget<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
         const auto pill = [&](const char* name) {
-            return anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->findChild<QLabel*>(QString::fromLatin1(name))->text();
+            return visibleWidget<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->findChild<QLabel*>(QString::fromLatin1(name))->text();
         };
         EXPECT_EQ(pill("bulkImportTotal"), u"Total: 3"_qs);
         // The sheet opens after the dialog's retry attached the third document.
         const bool wide = size.width() >= 600;
         EXPECT_EQ(pill("bulkImportSuccessful"), wide ? u"Successful: 1"_qs : u"Successful: 2"_qs);
         EXPECT_EQ(pill("bulkImportFailed"), wide ? u"Failed: 2"_qs : u"Failed: 1"_qs);
-        EXPECT_EQ(anywhere(u"bulkImportOverviewDialog"_qs) != nullptr, wide);
+        EXPECT_EQ(visibleWidget(u"bulkImportOverviewDialog"_qs) != nullptr, wide);
         const QString name = size.width() >= 600 ? u"bulk-import-overview-1280-"_qs : u"bulk-import-overview-599-"_qs;
-        QWidget* shot = size.width() >= 600 ? anywhere(u"bulkImportOverviewDialog"_qs) : window.get();
+        QWidget* shot = size.width() >= 600 ? visibleWidget(u"bulkImportOverviewDialog"_qs) : window.get();
         inEveryThemeAndLanguage(shot, [&](const QString& suffix) {
-            anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->rebuild();
+            visibleWidget<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->rebuild();
             QCoreApplication::processEvents();
             shot->grab().save(QDir(screenshotDir()).filePath(name + suffix + u".png"_qs));
         });
-        anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->rebuild();
+        visibleWidget<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->rebuild();
         QCoreApplication::processEvents();
         if (size.width() >= 600) {
             storageFails = false;
-            auto* retry = anywhere<QPushButton>(u"bulkImportResultRetry"_qs);
+            auto* retry = visibleWidget<QPushButton>(u"bulkImportResultRetry"_qs);
             ASSERT_NE(retry, nullptr);
             ASSERT_TRUE(retry->isEnabled());
             retry->click();
@@ -2433,13 +2422,13 @@ TEST_F(ImportedSourceDocumentTest, OverviewTotalsFollowARetriedAttachment)
             EXPECT_EQ(pill("bulkImportFailed"), u"Failed: 1"_qs);
             EXPECT_FALSE(pdfUrlOf("W-3").isEmpty());
             QCoreApplication::processEvents();
-            ASSERT_NE(anywhere<QPushButton>(u"bulkImportMore"_qs), nullptr);
-            anywhere<QPushButton>(u"bulkImportMore"_qs)->click();
-            ASSERT_TRUE(waitUntil([&] { return answer.has_value(); })) << (anywhere(u"bulkImportOverviewDialog"_qs) ? "dialog open" : "dialog gone");
+            ASSERT_NE(visibleWidget<QPushButton>(u"bulkImportMore"_qs), nullptr);
+            visibleWidget<QPushButton>(u"bulkImportMore"_qs)->click();
+            ASSERT_TRUE(waitUntil([&] { return answer.has_value(); })) << (visibleWidget(u"bulkImportOverviewDialog"_qs) ? "dialog open" : "dialog gone");
             EXPECT_TRUE(*answer);
         } else {
-            EXPECT_NE(anywhere(u"bulkImportOverviewTitle"_qs), nullptr);
-            anywhere<QPushButton>(u"bulkImportClose"_qs)->click();
+            EXPECT_NE(visibleWidget(u"bulkImportOverviewTitle"_qs), nullptr);
+            visibleWidget<QPushButton>(u"bulkImportClose"_qs)->click();
             ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
             EXPECT_FALSE(*answer);
         }
@@ -2550,7 +2539,7 @@ protected:
             .toInt();
     }
 
-    AttachFilesDialogBody* dialog() { return anywhere<AttachFilesDialogBody>(u"workOrderAttachDialog"_qs); }
+    AttachFilesDialogBody* dialog() { return visibleWidget<AttachFilesDialogBody>(u"workOrderAttachDialog"_qs); }
 
     QTemporaryDir folder;
 };
@@ -2655,13 +2644,13 @@ TEST_F(WorkOrderAttachTest, BulkAttachStoresOneBatchPerWorkOrder)
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     tick({0, 1, 2});
     ASSERT_TRUE(waitUntil([&] {
-        auto* button = anywhere<QPushButton>(u"workOrderSelectionAttach"_qs);
+        auto* button = visibleWidget<QPushButton>(u"workOrderSelectionAttach"_qs);
         return button && button->isEnabled();
     }));
     QStringList ticked;
     for (int row : {0, 1, 2})
         ticked.append(idOfRow(row));
-    anywhere<QPushButton>(u"workOrderSelectionAttach"_qs)->click();
+    visibleWidget<QPushButton>(u"workOrderSelectionAttach"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
     EXPECT_EQ(dialog()->findChild<QLabel*>(u"workOrderAttachExplanation"_qs)->text(),
         u"Choose one or more files to attach to selected work orders, or open your scanner app first."_qs);
@@ -2703,8 +2692,8 @@ TEST_F(WorkOrderAttachTest, BulkAttachStoresOneBatchPerWorkOrder)
     });
     ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
     dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return ended && anywhere(u"bulkResultDialog"_qs) != nullptr; }));
-    QWidget* result = anywhere(u"bulkResultDialog"_qs);
+    ASSERT_TRUE(waitUntil([&] { return ended && visibleWidget(u"bulkResultDialog"_qs) != nullptr; }));
+    QWidget* result = visibleWidget(u"bulkResultDialog"_qs);
     EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs)->text(), u"Failed: 1"_qs);
     EXPECT_EQ(result->findChild<QListWidget*>(u"bulkResultErrors"_qs)->item(0)->text(), u"- Work order W-9: Missing record id"_qs);
     EXPECT_EQ(attachmentsOf("W-4"), before + 2);
@@ -2801,8 +2790,8 @@ TEST_F(WorkOrderAttachTest, TheDetailAttachesToItsWorkOrder)
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const QString id = idOfRow(0);
     account->read(tripTableStateProvider).openDetail(id);
-    ASSERT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"detailAttach"_qs) != nullptr && anywhere<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
-    anywhere<QPushButton>(u"detailAttach"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget<QPushButton>(u"detailAttach"_qs) != nullptr && visibleWidget<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
+    visibleWidget<QPushButton>(u"detailAttach"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
     EXPECT_EQ(dialog()->findChild<QLabel*>(u"workOrderAttachFormats"_qs)->text(),
         u"Documents: PDF, DOC, DOCX, TXT, GIF (max 10 MB each)\nCrop-ready images: JPEG, PNG, WebP, BMP, TIFF, HEIC and HEIF (max 50 MB each)"_qs);
@@ -2829,12 +2818,12 @@ TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
     const QString number = named<QTableView>(u"workOrderListTable"_qs)->model()->index(0, 1).data().toString();
     account->read(tripTableStateProvider).openDetail(id);
     const auto attach = [&]() -> CmrScanScreen* {
-        EXPECT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"detailAttach"_qs) && anywhere<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
-        anywhere<QPushButton>(u"detailAttach"_qs)->click();
+        EXPECT_TRUE(waitUntil([&] { return visibleWidget<QPushButton>(u"detailAttach"_qs) && visibleWidget<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
+        visibleWidget<QPushButton>(u"detailAttach"_qs)->click();
         EXPECT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
         dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
-        EXPECT_TRUE(waitUntil([&] { return anywhere(u"cmrScanScreen"_qs) != nullptr; }));
-        return anywhere<CmrScanScreen>(u"cmrScanScreen"_qs);
+        EXPECT_TRUE(waitUntil([&] { return visibleWidget(u"cmrScanScreen"_qs) != nullptr; }));
+        return visibleWidget<CmrScanScreen>(u"cmrScanScreen"_qs);
     };
     const auto names = [&] {
         return seed.value(u"select coalesce(string_agg(file_name, ',' order by file_name), '') from public.trip_custom_attachments where trip_id = $1::uuid"_qs,
@@ -2847,7 +2836,7 @@ TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->findChild<QLabel*>(u"cmrScanTitle"_qs)->text(), u"Crop document & attach"_qs);
     scan->findChild<QPushButton*>(u"cmrScanCancel"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"cmrScanScreen"_qs) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"cmrScanScreen"_qs) == nullptr; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(names(), before) << "nothing stored after a cancel";
 
@@ -2861,7 +2850,7 @@ TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
     auto* attachPdf = scan->findChild<QPushButton*>(u"cmrScanPdfButton"_qs);
     ASSERT_TRUE(attachPdf->isEnabled());
     attachPdf->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"cmrScanScreen"_qs) == nullptr; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"cmrScanScreen"_qs) == nullptr; }, 20000));
     const QString merged = number + u"_Document.pdf"_qs;
     ASSERT_TRUE(waitUntil([&] { return names().split(u',').contains(merged); })) << names().toStdString();
     EXPECT_TRUE(names().split(u',').contains(u"pod.pdf"_qs));
@@ -2887,8 +2876,8 @@ TEST_F(WorkOrderAttachTest, DroppedFilesAreReadInTheDialogAndStored)
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const QString id = idOfRow(0);
     account->read(tripTableStateProvider).openDetail(id);
-    ASSERT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"detailAttach"_qs) && anywhere<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
-    anywhere<QPushButton>(u"detailAttach"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget<QPushButton>(u"detailAttach"_qs) && visibleWidget<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
+    visibleWidget<QPushButton>(u"detailAttach"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
     auto* zone = dialog()->findChild<AttachDropZone*>(u"workOrderAttachDropZone"_qs);
     ASSERT_NE(zone, nullptr);
@@ -2962,8 +2951,8 @@ TEST_F(WorkOrderAttachTest, CropAttachDialogPictures)
             co_await showing;
             finished = true;
         });
-        ASSERT_TRUE(waitUntil([&] { return anywhere(u"cropAndAttachScreen"_qs) != nullptr; }));
-        auto* shown = anywhere<QDialog>(u"cropAndAttachScreen"_qs);
+        ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"cropAndAttachScreen"_qs) != nullptr; }));
+        auto* shown = visibleWidget<QDialog>(u"cropAndAttachScreen"_qs);
         auto* scan = shown->findChild<CmrScanScreen*>(u"cmrScanScreen"_qs);
         ASSERT_TRUE(waitUntil([&] { return !scan->notifier().state().importing && scan->notifier().state().pages.size() == 2; }, 20000));
         QCoreApplication::processEvents();
@@ -3495,14 +3484,14 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const auto choose = [&](const char* way) {
         named<QPushButton>(u"workOrderListAdd"_qs)->click();
-        EXPECT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
-        ChoiceCard* tile = anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<ChoiceCard*>(QString::fromLatin1(way));
+        EXPECT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+        ChoiceCard* tile = visibleWidget(u"newWorkOrderOptionsSheet"_qs)->findChild<ChoiceCard*>(QString::fromLatin1(way));
         ASSERT_NE(tile, nullptr) << way;
         tile->click();
     };
     choose("newWorkOrderBulkImport");
-    ASSERT_TRUE(waitUntil([&] { return anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
-    QWidget* overview = anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs);
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
+    QWidget* overview = visibleWidget<BulkImportOverviewContent>(u"bulkImportOverview"_qs);
     EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportTotal"_qs)->text(), u"Total: 2"_qs);
     EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportSuccessful"_qs)->text(), u"Successful: 1"_qs);
     // The bulk pick has the one document's limit: the large scan is refused unread.
@@ -3513,7 +3502,7 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
     EXPECT_EQ(overview->findChild<QPushButton*>(u"bulkImportMore"_qs), nullptr);
     EXPECT_EQ(tripCount(), before + 1);
     overview->findChild<QPushButton*>(u"bulkImportClose"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkImportOverviewDialog"_qs) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"bulkImportOverviewDialog"_qs) == nullptr; }));
 
     choose("newWorkOrderImport");
     ASSERT_TRUE(waitUntil([&] { return messageText().startsWith(u"Error importing work order: "_qs); }));

@@ -137,11 +137,7 @@ SuggestionOverlay* SuggestionFieldBase::emptyOverlay(int maxHeight)
 
 void SuggestionFieldBase::hideSuggestions()
 {
-    if (!m_overlay)
-        return;
-    m_overlay->hide();
-    m_overlay->deleteLater();
-    m_overlay = nullptr;
+    closeSuggestionOverlay(m_overlay);
 }
 
 // --- company name --------------------------------------------------------------------------------

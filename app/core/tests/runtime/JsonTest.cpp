@@ -62,6 +62,28 @@ TEST(Json, QtAndProjectTypesRoundTrip)
     EXPECT_EQ(Json::parse("[]").get<QList<QString>>(), QList<QString>());
 }
 
+TEST(Json, AnyValueAsText)
+{
+    struct Case {
+        const char* json;
+        QString text;
+    } cases[] = {
+        {R"("Пловдив \"A\"")", QStringLiteral("Пловдив \"A\"")},
+        {R"("")", QString()},
+        {"null", QString()},
+        {"40", QStringLiteral("40")},
+        {"40.0", QStringLiteral("40.0")},
+        {"-125", QStringLiteral("-125")},
+        {"true", QStringLiteral("true")},
+        {R"({"b":1,"a":[null,"x"]})", QStringLiteral(R"({"b":1,"a":[null,"x"]})")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quorvane::jsonValueText(quorvane::parseJson(c.json)), c.text) << c.json;
+    // Null is nothing, where a string "null" is its text.
+    EXPECT_TRUE(quorvane::jsonValueText(Json()).isNull());
+    EXPECT_EQ(quorvane::jsonValueText(Json("null")), QStringLiteral("null"));
+}
+
 TEST(Json, WrongKindsAndUnreadableTextsThrowJsonErrors)
 {
     const auto throwsWith = [](auto read, const std::string& fragment) {

@@ -149,6 +149,19 @@ inline QDialog* visibleDialog(QWidget* window, const char* name)
     return nullptr;
 }
 
+// The shown widget of the application of that name that is a T, in whatever window it is: sheets
+// and dialogs open as windows of their own. The first one found; none when none is shown. A cast
+// by the C++ type, so that a widget class without a meta-object of its own is found as well.
+template<typename T = QWidget>
+T* visibleWidget(const QString& name)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == name && widget->isVisible())
+            if (T* typed = dynamic_cast<T*>(widget))
+                return typed;
+    return nullptr;
+}
+
 // Lets the event loop run `rounds` times, then deletes the objects that asked for a later delete
 // (closed dialogs and replaced parts), so that a lay-out read next sees only what stays.
 inline void settleEvents(int rounds)

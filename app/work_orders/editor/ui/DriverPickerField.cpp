@@ -284,11 +284,7 @@ void DriverPickerField::showSuggestions()
 
 void DriverPickerField::hideSuggestions()
 {
-    if (!m_overlay)
-        return;
-    m_overlay->hide();
-    m_overlay->deleteLater();
-    m_overlay = nullptr;
+    closeSuggestionOverlay(m_overlay);
 }
 
 bool DriverPickerField::eventFilter(QObject* watched, QEvent* event)

@@ -193,11 +193,7 @@ void TruckPickerField::showSuggestions()
 
 void TruckPickerField::hideSuggestions()
 {
-    if (!m_overlay)
-        return;
-    m_overlay->hide();
-    m_overlay->deleteLater();
-    m_overlay = nullptr;
+    closeSuggestionOverlay(m_overlay);
 }
 
 bool TruckPickerField::eventFilter(QObject* watched, QEvent* event)
