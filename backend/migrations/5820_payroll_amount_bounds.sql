@@ -39,10 +39,10 @@ $$;
 
 DO $$
 DECLARE
-  bounds record;
+  spec record;
   condition text;
 BEGIN
-  FOR bounds IN
+  FOR spec IN
     SELECT * FROM (VALUES
       ('payroll_periods', 'unsigned', '1e12',
        ARRAY['total_distance', 'day_earnings', 'base_earnings', 'deductions', 'total_earnings']),
@@ -54,17 +54,17 @@ BEGIN
       ('driver_advance_allocations', 'unsigned', '1e14', ARRAY['amount_cents'])
     ) AS s(tbl, sign, bound, cols)
   LOOP
-    EXECUTE format('DROP TRIGGER IF EXISTS %I ON public.%I', 'payroll_amounts_sound_' || bounds.sign, bounds.tbl);
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON public.%I', 'payroll_amounts_sound_' || spec.sign, spec.tbl);
     EXECUTE format('CREATE TRIGGER %I BEFORE INSERT OR UPDATE ON public.%I '
                    'FOR EACH ROW EXECUTE FUNCTION app.refuse_unsound_payroll_amounts(%L, %L, %s)',
-                   'payroll_amounts_sound_' || bounds.sign, bounds.tbl, bounds.sign, bounds.bound,
-                   (SELECT string_agg(quote_literal(c), ', ') FROM unnest(bounds.cols) AS c));
-    SELECT string_agg(format('app.is_payroll_amount(%I::numeric / %s, %L)', c, bounds.bound::numeric / 1e12,
-                             bounds.sign = 'signed'), ' AND ')
-      INTO condition FROM unnest(bounds.cols) AS c;
-    IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conname = bounds.tbl || '_amounts_sound_' || bounds.sign) THEN
+                   'payroll_amounts_sound_' || spec.sign, spec.tbl, spec.sign, spec.bound,
+                   (SELECT string_agg(quote_literal(c), ', ') FROM unnest(spec.cols) AS c));
+    SELECT string_agg(format('app.is_payroll_amount(%I::numeric / %s, %L)', c, spec.bound::numeric / 1e12,
+                             spec.sign = 'signed'), ' AND ')
+      INTO condition FROM unnest(spec.cols) AS c;
+    IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conname = spec.tbl || '_amounts_sound_' || spec.sign) THEN
       EXECUTE format('ALTER TABLE public.%I ADD CONSTRAINT %I CHECK (%s) NOT VALID',
-                     bounds.tbl, bounds.tbl || '_amounts_sound_' || bounds.sign, condition);
+                     spec.tbl, spec.tbl || '_amounts_sound_' || spec.sign, condition);
     END IF;
   END LOOP;
 END
