@@ -125,14 +125,15 @@ TEST(PlacesClient, AStalledAnswerEndsAtTheDeadline)
     auto task = f.client.autocomplete(u"Sofia"_qs, u"en"_qs, 5);
     bool ended = false;
     QString message;
-    auto watcher = [&]() -> QCoro::Task<void> {
+    auto watch = [&]() -> QCoro::Task<void> {
         try {
             co_await std::move(task);
         } catch (const GooglePlacesException& e) {
             message = e.message();
         }
         ended = true;
-    }();
+    };
+    auto watcher = watch();
     ASSERT_TRUE(f.server.waitForRequests(1));
     f.clock.advance(PlacesClient::kRequestDeadline - std::chrono::milliseconds(1));
     QCoreApplication::processEvents();
@@ -169,10 +170,11 @@ TEST(PlacesClient, DetailsAndGeocodingCarryThePostalCode)
     f.server.clearRequests();
     std::optional<GooglePlaceDetails> slow;
     bool done = false;
-    auto run = [&]() -> QCoro::Task<void> {
+    auto lookUp = [&]() -> QCoro::Task<void> {
         slow = co_await f.client.placeDetails(u"fake-sofia"_qs);
         done = true;
-    }();
+    };
+    auto run = lookUp();
     ASSERT_TRUE(f.server.waitForRequests(2));
     f.clock.advance(PlacesClient::kPostalCodeDeadline);
     ASSERT_TRUE(testing::waitUntil([&] { return done; }));

@@ -217,7 +217,7 @@ TEST(HereRoutingClient, AStalledAnswerEndsAfterThirtySeconds)
     auto task = f.sofiaToVienna();
     bool ended = false;
     QString message, details;
-    auto watcher = [&]() -> QCoro::Task<void> {
+    auto watch = [&]() -> QCoro::Task<void> {
         try {
             co_await std::move(task);
         } catch (const HereRoutingException& e) {
@@ -225,7 +225,8 @@ TEST(HereRoutingClient, AStalledAnswerEndsAfterThirtySeconds)
             details = e.details();
         }
         ended = true;
-    }();
+    };
+    auto watcher = watch();
     ASSERT_TRUE(f.server.waitForRequests(1));
     f.clock.advance(HereRoutingClient::kRequestTimeout - std::chrono::milliseconds(1));
     QCoreApplication::processEvents();

@@ -206,14 +206,15 @@ TEST(PtvRoutingClient, UnreachableStopsAndTimeouts)
     slow.fake.queue({RoutingFakeFailure::stalled});
     auto task = slow.leg();
     bool ended = false, timedOut = false;
-    auto watcher = [&]() -> QCoro::Task<void> {
+    auto watch = [&]() -> QCoro::Task<void> {
         try {
             co_await std::move(task);
         } catch (const TimeoutError& e) {
             timedOut = e.message() == u"PTV API request timed out"_s;
         }
         ended = true;
-    }();
+    };
+    auto watcher = watch();
     ASSERT_TRUE(slow.server.waitForRequests(1));
     slow.clock.advance(PtvRoutingClient::kAttemptTimeout - std::chrono::milliseconds(1));
     QCoreApplication::processEvents();

@@ -153,14 +153,15 @@ TEST(TomTomRoutingClient, AStalledGetEndsAfterFortySeconds)
     f.fake.queue({RoutingFakeFailure::stalled});
     auto task = f.routes();
     bool timedOut = false, ended = false;
-    auto watcher = [&]() -> QCoro::Task<void> {
+    auto watch = [&]() -> QCoro::Task<void> {
         try {
             co_await std::move(task);
         } catch (const TimeoutError&) {
             timedOut = true;
         }
         ended = true;
-    }();
+    };
+    auto watcher = watch();
     ASSERT_TRUE(f.server.waitForRequests(1));
     f.clock.advance(TomTomRoutingClient::kGetTimeout - std::chrono::milliseconds(1));
     QCoreApplication::processEvents();

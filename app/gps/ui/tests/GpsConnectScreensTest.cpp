@@ -617,10 +617,11 @@ TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
     connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
     QWidget* page = owner.connectPage();
     std::optional<std::optional<GpsAccount>> result;
-    auto running = [&]() -> QCoro::Task<void> {
+    auto show = [&]() -> QCoro::Task<void> {
         auto showing = showAddGpsConnectionDialog(page, *owner.account);
         result = co_await std::move(showing);
-    }();
+    };
+    auto running = show();
     QDialog* dialog = nullptr;
     ASSERT_TRUE(testing::eventually([&] {
         dialog = page->findChild<QDialog*>(u"gpsAddConnectionDialog"_s);
