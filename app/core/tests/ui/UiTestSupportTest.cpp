@@ -60,16 +60,14 @@ TEST(UiTestSupportTest, VisibleWidgetFindsTheShownOneOfThatNameAndKindInAnyWindo
     EXPECT_EQ(visibleWidget<PlainButton>(QStringLiteral("target")), nullptr);
     EXPECT_EQ(visibleWidget(QStringLiteral("nobody")), nullptr);
 
-    // Of a kind whatever its name.
+    // Of a kind whatever its name (a kind of this test's own, which no other window shows).
     EXPECT_EQ(visibleWidget<PlainButton>(), plain);
-    EXPECT_EQ(visibleWidget<QLabel>(), label);
 
     other->hide();
     EXPECT_EQ(visibleWidget<QPushButton>(QStringLiteral("target")), nullptr);
     EXPECT_EQ(visibleWidget(QStringLiteral("plain")), nullptr);
     EXPECT_EQ(visibleWidget(QStringLiteral("target")), label);
     EXPECT_EQ(visibleWidget<PlainButton>(), nullptr);
-    EXPECT_EQ(visibleWidget<QPushButton>(), nullptr);
 }
 
 TEST(UiTestSupportTest, EventuallyShownWaitsForTheDialogOfThatKindAndNameAndGivesIt)
