@@ -43,14 +43,8 @@ TEST(CompanyDetailsDialog, ListsTheDocumentsAndAnswersEachButton)
     };
     for (const auto& [name, expected] : buttons) {
         QCoro::Task<std::optional<CompanyDetailsDialogChoice>> task = showCompanyDetailsDialog(window.get(), listed());
-        CompanyDetailsDialog* dialog = nullptr;
-        ASSERT_TRUE(testing::eventually([&] {
-            const auto dialogs = window->findChildren<CompanyDetailsDialog*>(u"companyDetailsDialog"_s);
-            for (auto* d : dialogs)
-                if (d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        }));
+        auto* dialog = testing::eventuallyShown<CompanyDetailsDialog>(u"companyDetailsDialog"_s);
+        ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), u"Company details are incomplete"_s);
         const QList<QLabel*> documents = dialog->findChildren<QLabel*>(u"companyDetailsDocument"_s);
         ASSERT_EQ(documents.size(), 2);

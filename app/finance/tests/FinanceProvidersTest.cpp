@@ -1474,13 +1474,8 @@ TEST(FinanceProviders, TheAddMenusBulkImportOpensTheImportOverview)
     for (QMenu* menu : shown.page.findChildren<QMenu*>(u"invoiceAddMenu"_qs))
         if (QAction* bulk = menu->findChild<QAction*>(u"addMenu_bulk_import"_qs))
             bulk->trigger();
-    BulkImportOverviewDialog* overview = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto* dialog : shown.page.window()->findChildren<BulkImportOverviewDialog*>())
-            if (dialog->isVisible())
-                overview = dialog;
-        return overview != nullptr;
-    }));
+    auto* overview = testing::eventuallyShown<BulkImportOverviewDialog>(20000);
+    ASSERT_NE(overview, nullptr);
     EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportOverviewFile"_qs)->text(), u"waiting.pdf"_qs);
     overview->reject();
 }

@@ -18,18 +18,6 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using testing::child;
 
-ImportDuplicateDialog* shownDialog(QWidget* window)
-{
-    ImportDuplicateDialog* shown = nullptr;
-    testing::eventually([&] {
-        for (auto* dialog : window->findChildren<ImportDuplicateDialog*>(u"importDuplicateDialog"_s))
-            if (dialog->isVisible())
-                shown = dialog;
-        return shown != nullptr;
-    });
-    return shown;
-}
-
 TEST(ImportDuplicateDialog, EachButtonAnswersItsChoice)
 {
     testing::ensureFonts();
@@ -43,7 +31,7 @@ TEST(ImportDuplicateDialog, EachButtonAnswersItsChoice)
     };
     for (const auto& [name, expected] : buttons) {
         QCoro::Task<std::optional<ImportDuplicateChoice>> task = showImportDuplicateDialog(window.get(), u"<b>INV-7</b>"_s);
-        ImportDuplicateDialog* dialog = shownDialog(window.get());
+        ImportDuplicateDialog* dialog = testing::eventuallyShown<ImportDuplicateDialog>(u"importDuplicateDialog"_s);
         ASSERT_NE(dialog, nullptr);
         auto* title = child<QLabel>(dialog, "importDuplicateTitle");
         EXPECT_EQ(title->text(), u"Invoice number <b>INV-7</b> already exists. Please use a different number."_s);

@@ -505,19 +505,13 @@ TEST_F(InvoiceEditorScreenTest, PrintHandsTheChosenCopiesToThePrinting)
     failing = false;
     page->fields().clientName.setText(QString());
     testing::click(page->findChild<QPushButton*>(u"invoicePrintButton"_s));
-    QDialog* options = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        options = nullptr;
-        for (QDialog* open : window->findChildren<QDialog*>(u"printCopiesDialog"_s))
-            if (open->isVisible())
-                options = open;
-        return options != nullptr;
-    }));
+    QDialog* options = testing::eventuallyShown<QDialog>(u"printCopiesDialog"_s, 20000);
+    ASSERT_NE(options, nullptr);
     options->findChild<QCheckBox*>(u"printCopyOption"_s)->setChecked(false);
     testing::click(options->findChild<QPushButton*>(u"printCopiesPrintButton"_s));
     // The placeholder is no client's name: the details question comes first.
-    QDialog* details = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (details = visibleChild<QDialog>(window.get(), u"companyDetailsDialog"_s)); }));
+    QDialog* details = testing::eventuallyShown<QDialog>(u"companyDetailsDialog"_s, 20000);
+    ASSERT_NE(details, nullptr);
     testing::click(details->findChild<QPushButton*>(u"companyDetailsGenerateButton"_s));
     ASSERT_TRUE(waitUntil([&] { return jobs->size() == 1 && !page->controller().isPrinting(); }));
     EXPECT_EQ(page->fields().clientName.text(), u"Client Name"_s);
@@ -644,18 +638,7 @@ TEST_F(InvoiceEditorScreenTest, IncompleteCompanyDetailsAreShownAndAskedBeforeAP
         << "the own company is complete, so only the client's line";
     pictures(page, u"invoice-editor-company-details-banner"_s);
 
-    const auto dialog = [&]() -> QDialog* {
-        QDialog* found = nullptr;
-        // Answered dialogs may linger hidden until their deferred deletion.
-        waitUntil([&] {
-            found = nullptr;
-            for (QDialog* open : window->findChildren<QDialog*>(u"companyDetailsDialog"_s))
-                if (open->isVisible())
-                    found = open;
-            return found != nullptr;
-        });
-        return found;
-    };
+    const auto dialog = [] { return testing::eventuallyShown<QDialog>(u"companyDetailsDialog"_s, 20000); };
     const auto storedFile = [&] {
         invoices().invalidateCache();
         return runTask(invoices().fetchInvoiceWithLines(*stored.id))->fileUrl.value_or(QString());
@@ -2113,8 +2096,8 @@ TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth
     type(page, "invoiceClientNameField", u"Period Client"_s);
     ASSERT_TRUE(waitUntil([&] { return (import = visibleChild<QPushButton>(page, u"invoiceImportWorkOrdersForPeriod"_s)); }));
     testing::click(import);
-    QDialog* range = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (range = visibleChild<QDialog>(window.get(), u"customDateRangeDialog"_s)); }));
+    QDialog* range = testing::eventuallyShown<QDialog>(u"customDateRangeDialog"_s, 20000);
+    ASSERT_NE(range, nullptr);
     auto* help = range->findChild<QLabel*>(u"customRangeHelpText"_s);
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->text(), u"Select work-order period"_s);
@@ -2122,8 +2105,8 @@ TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth
     auto* startYear = range->findChild<QWidget*>(u"startYearBox"_s);
     ASSERT_NE(startYear, nullptr);
     QTest::mouseClick(startYear, Qt::LeftButton);
-    QDialog* years = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (years = visibleChild<QDialog>(window.get(), u"datePartGridDialog"_s)); }));
+    QDialog* years = testing::eventuallyShown<QDialog>(u"datePartGridDialog"_s, 20000);
+    ASSERT_NE(years, nullptr);
     QStringList offered;
     for (int i = 0; auto* option = years->findChild<QPushButton*>(u"datePartOption%1"_s.arg(i)); ++i)
         offered.append(option->text());
@@ -2165,8 +2148,8 @@ TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
     QPushButton* attach = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (attach = visibleChild<QPushButton>(page, u"invoiceAttachFilesButton"_s)); }));
     testing::click(attach);
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = visibleChild<QDialog>(window.get(), u"workOrderAttachDialog"_s)); }));
+    QDialog* dialog = testing::eventuallyShown<QDialog>(u"workOrderAttachDialog"_s, 20000);
+    ASSERT_NE(dialog, nullptr);
     testing::click(dialog->findChild<QPushButton*>(u"workOrderAttachChoose"_s));
     // The message comes when the upload ended, before the tiles are read again: on a slow machine
     // it may be gone by the time they are there.
@@ -2219,8 +2202,8 @@ TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
         for (QWidget* candidate : page->findChildren<QWidget*>(u"invoiceAttachmentTile"_s))
             if (candidate->isVisible() && candidate->findChild<QLabel*>(u"attachmentTitle"_s)->text() == title)
                 testing::click(candidate->findChild<QToolButton*>(u"attachmentDelete"_s));
-        QWidget* asking = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (asking = visibleChild<QWidget>(window.get(), u"confirmSheet"_s)) != nullptr; }));
+        QWidget* asking = testing::eventuallyShown<QWidget>(u"confirmSheet"_s, 20000);
+        EXPECT_NE(asking, nullptr);
         if (!asking)
             return;
         QStringList texts;
@@ -2357,19 +2340,8 @@ TEST_F(InvoiceEditorClientBlockTest, VatLookupFillsFromViesOrFromTheStoredCustom
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     InvoiceEditorFields& f = page->fields();
 
-    const auto dialogButton = [&](const char* name) -> QPushButton* {
-        QPushButton* found = nullptr;
-        waitUntil([&] {
-            // A button of an earlier dialog may be gone by now.
-            found = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name)); b && b->isVisible())
-                    found = b;
-            if (!found)
-                found = window->findChild<QPushButton*>(QString::fromLatin1(name));
-            return found && found->isVisible();
-        }, 10000);
-        return found;
+    const auto dialogButton = [](const char* name) {
+        return testing::eventuallyShown<QPushButton>(QString::fromLatin1(name), 10000);
     };
 
     // An unknown number: VIES answers with the company; the EIK follows a Bulgarian number.

@@ -2015,13 +2015,7 @@ TEST_F(InvoicingScreenTest, CompactCardsSwipeAndOpenTheirActionsSheet)
         auto* card = swipe->findChild<InvoiceListCard*>();
         QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10), card->mapToGlobal(QPoint(10, 10)));
         QCoreApplication::sendEvent(card, &press);
-        InvoiceActionsSheet* sheet = nullptr;
-        testing::waitUntil([&] {
-            for (InvoiceActionsSheet* candidate : window->findChildren<InvoiceActionsSheet*>())
-                if (candidate->isVisible())
-                    sheet = candidate;
-            return sheet != nullptr;
-        });
+        auto* sheet = testing::eventuallyShown<InvoiceActionsSheet>(20000);
         QStringList keys;
         if (sheet)
             for (const QPushButton* tile : sheet->findChildren<QPushButton*>())

@@ -815,13 +815,8 @@ TEST_F(NoteEntryTest, EmailFromTheEditorStoresTheNoteSendsItAndKeepsTheEditorOpe
         [](QDialog* d) { return d->isVisible(); });
     ASSERT_NE(classify, nullptr);
     testing::click(testing::child<QPushButton>(classify, "classifyDebitButton"));
-    QDialog* review = nullptr;
-    ASSERT_TRUE(testing::eventually([&] {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (widget->objectName() == u"documentEmailDialog"_s && widget->isVisible())
-                review = qobject_cast<QDialog*>(widget);
-        return review != nullptr;
-    }, 20000)) << [&] {
+    auto* review = testing::eventuallyShown<QDialog>(u"documentEmailDialog"_s, 20000);
+    ASSERT_NE(review, nullptr) << [&] {
         QStringList seen;
         for (QWidget* widget : QApplication::allWidgets())
             if (widget->isVisible() && (qobject_cast<QDialog*>(widget) || qobject_cast<QLabel*>(widget)))

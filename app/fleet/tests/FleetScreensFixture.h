@@ -92,6 +92,7 @@ inline QByteArray encodedPicture(const char* format, QSize size = QSize(8, 8))
 namespace fleettest {
 
 using testing::child;
+using testing::eventuallyShown;
 using testing::kTestPassword;
 using testing::runTask;
 using testing::untilStill;

@@ -565,14 +565,8 @@ TEST_F(CustomersScreenTest, ListPanelSheetAndSwipeDelete)
     // The sheet opens at 65 % of the window and is dragged between 95 % and 20 %, where it closes.
     {
         clickAt(rows, rows->visualRect(rows->rowsModel()->index(rowOf(rows, acme))).center());
-        QWidget* sheet = nullptr;
-        ASSERT_TRUE(eventually([&] {
-            sheet = nullptr;
-            for (QWidget* candidate : window->findChildren<QWidget*>(u"customerDetailsSheet"_qs))
-                if (candidate->isVisible())
-                    sheet = candidate;
-            return sheet != nullptr;
-        }));
+        QWidget* sheet = testing::eventuallyShown(u"customerDetailsSheet"_qs);
+        ASSERT_NE(sheet, nullptr);
         auto* panel = sheet->findChild<QWidget*>(u"bottomSheetPanel"_qs);
         ASSERT_TRUE(panel);
         const int full = sheet->height();

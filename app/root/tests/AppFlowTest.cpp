@@ -1191,16 +1191,10 @@ template<typename Predicate>
 }
 
 // Clicks the entry `name` of the visible menu `menuName` where it is drawn.
-void clickMenuEntry(QWidget* root, const char* menuName, const char* name)
+void clickMenuEntry(const char* menuName, const char* name)
 {
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        menu = nullptr;
-        for (QMenu* candidate : root->findChildren<QMenu*>(QString::fromLatin1(menuName)))
-            if (candidate->isVisible())
-                menu = candidate;
-        return menu != nullptr;
-    })) << menuName;
+    QMenu* menu = quorvane::testing::eventuallyShown<QMenu>(QString::fromLatin1(menuName), 15000);
+    ASSERT_NE(menu, nullptr) << menuName;
     QAction* entry = menu->findChild<QAction*>(QString::fromLatin1(name));
     ASSERT_NE(entry, nullptr) << name;
     ASSERT_TRUE(entry->isEnabled()) << name;
@@ -1316,7 +1310,7 @@ TEST(WorkOrderDocuments, EveryPdfOfTheEditorTheDriverSheetAndTheDetailMenu)
     QToolButton* more = nullptr;
     ASSERT_TRUE(eventually([&] { return (more = find<QToolButton>(w, "detailMore")) != nullptr; }, 20000));
     click(more);
-    clickMenuEntry(w, "detailMoreMenu", "pdf");
+    clickMenuEntry("detailMoreMenu", "pdf");
     ASSERT_TRUE(waitShowing(w, [&] { return desktop.opened.size() == 3; }));
     EXPECT_TRUE(openedPdfText(desktop, 2, temp).contains(QStringLiteral("TH-7")));
 }

@@ -352,16 +352,8 @@ TEST(Reconnect, TheOpenScreensReadEditAndSaveAfterTheConnectionCameBack)
     tap(rows, ivanRow);
     ASSERT_TRUE(waitFor([&] { return shownWidget(w, QStringLiteral("workerEditButton")); }));
     tap(shownWidget(w, QStringLiteral("workerEditButton")));
-    EditWorkerDialog* edit = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<EditWorkerDialog*>(top); dialog && dialog->isVisible())
-                edit = dialog;
-        for (auto* dialog : w->findChildren<EditWorkerDialog*>())
-            if (dialog->isVisible())
-                edit = dialog;
-        return edit != nullptr;
-    }));
+    auto* edit = quorvane::testing::eventuallyShown<EditWorkerDialog>(20000);
+    ASSERT_NE(edit, nullptr);
     edit->findChild<QLineEdit*>(QStringLiteral("workerNameField"))->setText(QStringLiteral("Ivan P. Petrov"));
     edit->save();
     ASSERT_TRUE(waitFor([&] {

@@ -382,13 +382,8 @@ TEST_F(TripDetailPanelTest, AQuickEditSavedAfterTheAccountEndedWritesNothing)
         }, 15000));
         ASSERT_TRUE(testing::untilStill(panel));
         testing::click(panel->findChild<QToolButton*>(QString::fromLatin1(c.button)));
-        WorkOrderQuickEditDialog* dialog = nullptr;
-        ASSERT_TRUE(testing::eventually([&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* shown = qobject_cast<WorkOrderQuickEditDialog*>(top); shown && shown->isVisible())
-                    dialog = shown;
-            return dialog != nullptr;
-        }, 15000));
+        WorkOrderQuickEditDialog* dialog = testing::eventuallyShown<WorkOrderQuickEditDialog>(15000);
+        ASSERT_NE(dialog, nullptr);
         const QPointer<WorkOrderQuickEditDialog> stillOpen(dialog);
         account.reset();
         c.edit(dialog);
