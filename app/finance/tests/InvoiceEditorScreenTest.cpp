@@ -64,6 +64,8 @@
 #include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "insights/api/HomeActionRunner.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "core/auth/AccountProviders.h"
 #include "finance/api/PrintService.h"
 #include "finance/pdf/InvoicePdfProviders.h"
 #include "finance/pdf/InvoicePdfRenderers.h"
@@ -1073,13 +1075,19 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensAnInvoiceInTheEditorUntilItIsCl
 }
 
 // The dashboard's notes: its "Credit / Debit Note" action runs the note-type chooser and ends with
-// it; a debit note of a queue or of "Recently opened" is read afresh and opens in its editor until
-// that closes; a deleted one fails the open and shows no editor.
+// it; a debit note of a queue or of "Recently opened" is read afresh, opens in its editor until
+// that closes and comes first in "Recently opened"; a deleted one fails the open and shows no editor.
 TEST_F(InvoiceEditorScreenTest, TheDashboardOpensANoteInItsEditorUntilItIsClosed)
 {
     window = testing::makeWindow(QSize(1300, 900));
     window->show();
     PageContext context = testing::accountPageContext(*account, *app);
+    // "Recently opened" is kept per company: none is kept until the profile has named it.
+    ASSERT_TRUE(waitUntil([&] { return account->read(profileCompanyIdProvider) == companyId; }));
+    const auto firstRecent = [&] {
+        const std::optional<QList<RecentRecord>>& records = account->read(recentRecordsProvider).records();
+        return records && !records->isEmpty() ? records->front().key() : QString();
+    };
     const HomeActionRunner runner = account->read(homeActionRunnerProvider);
     EXPECT_TRUE(runner.canRun(HomeAction::notes, {}));
     EXPECT_TRUE(runner.canOpen(HomeRecordType::creditNote, {}));
@@ -1117,6 +1125,8 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensANoteInItsEditorUntilItIsClosed
     EXPECT_EQ(page->fields().number.text(), u"0000000521"_s);
     EXPECT_TRUE(page->editsStoredNote());
     EXPECT_EQ(app->read(navigationGuardRegistryProvider).size(), 1) << "an app-wide navigation asks the note editor";
+    const QString openedKey = RecentRecord{.type = HomeRecordType::debitNote, .id = *created.id}.key();
+    EXPECT_TRUE(waitUntil([&] { return firstRecent() == openedKey; })) << firstRecent().toStdString();
     QCoreApplication::processEvents();
     EXPECT_FALSE(opening.isReady()) << "the open lasts while the editor is up";
     page->requestClose();

@@ -63,6 +63,7 @@
 #include "partners/tests/UrlCapture.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RecordingNotificationSink.h"
+#include "testing/RefusedPort.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -82,7 +83,6 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTableView>
 #include <QTest>
 #include <QUrlQuery>
@@ -164,13 +164,6 @@ struct App {
     std::unique_ptr<AppServices> services;
     std::unique_ptr<MainWindow> window;
 };
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort(); // closed again when `server` goes
-}
 
 // Pictures of the real screens for a person to look at, in <build>/screenshots.
 void keepPicture(QWidget* window, const QString& name)
@@ -320,7 +313,8 @@ TEST(Startup, BackendDownShowsTryAgainThatReusesTheProcessValues)
 {
     // The failures it drives are logged where they are handled.
     const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Start-up failed: the backend did not respond"));
-    App app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort())), QStringLiteral("anon"));
+    const quorvane::testing::RefusedPort stopped;
+    App app(stopped.url(), QStringLiteral("anon"));
     BootstrapGate* gate = app.window->gate();
     ASSERT_TRUE(eventually([&] { return failedAndIdle(app.window.get()); }));
     auto* title = find<QLabel>(app.window.get(), "startupStatusTitle");
