@@ -3,6 +3,7 @@
 // (by id or plate, rows of neither left out, largest absolute variance first).
 
 #include "work_orders/lists/DistanceVariance.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <vector>
 
@@ -13,11 +14,7 @@ namespace {
 
 TripActivity stop(TripActivityType type, const char* address, const char* at = "2026-12-10T08:00:00Z")
 {
-    TripActivity s;
-    s.type = type;
-    s.address = QString::fromUtf8(address);
-    s.dateTime = *Instant::parseIso(QString::fromLatin1(at));
-    return s;
+    return testing::tripStop(type, address, testing::isoInstant(at));
 }
 
 Trip trip(const char* number, QList<TripActivity> stops, const char* plate = "CB 1111 AA", const char* status = "completed",

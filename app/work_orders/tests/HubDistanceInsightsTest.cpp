@@ -14,6 +14,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "work_orders/records/TripDerivedValues.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,7 @@ Instant at(const char* iso) { return *Instant::parseIso(QString::fromLatin1(iso)
 
 TripActivity stop(TripActivityType type, const char* address, const char* when = "2026-12-10T08:00:00Z")
 {
-    TripActivity s;
-    s.type = type;
-    s.address = QString::fromUtf8(address);
-    s.dateTime = at(when);
-    return s;
+    return testing::tripStop(type, address, at(when));
 }
 
 Trip trip(const char* number, double plannedKm, const char* status = "completed", const char* when = "2026-12-10T08:00:00Z")

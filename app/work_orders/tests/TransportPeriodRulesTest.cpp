@@ -3,6 +3,7 @@
 // currency with its matching by truck id and plate.
 
 #include "core/util/CurrencyConversion.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "work_orders/lists/TransportPeriodRules.h"
 
 #include <QDateTime>
@@ -27,12 +28,8 @@ Trip periodTrip(const char* number, std::optional<Instant> loading, const char* 
     t.tripNumber = QString::fromLatin1(number);
     t.status = QString::fromLatin1(status);
     t.createdAt = periodUtc(2025, 1, 1);
-    if (loading) {
-        TripActivity stop;
-        stop.type = TripActivityType::loading;
-        stop.dateTime = *loading;
-        t.activities = {stop};
-    }
+    if (loading)
+        t.activities = {testing::tripStop(TripActivityType::loading, {}, *loading)};
     return t;
 }
 

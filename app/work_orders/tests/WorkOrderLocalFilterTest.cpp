@@ -3,6 +3,7 @@
 // its tie-breaks and missing values.
 
 #include "work_orders/views/WorkOrderLocalFilter.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@ const Instant kBase = Instant::fromUtcMicros(1741600800LL * 1000000);
 
 TripActivity filterStop(TripActivityType type, Instant at, const char* address = "", const char* company = nullptr)
 {
-    TripActivity s;
-    s.type = type;
-    s.dateTime = at;
-    s.address = QString::fromUtf8(address);
+    TripActivity s = testing::tripStop(type, address, at);
     if (company)
         s.companyName = QString::fromUtf8(company);
     return s;

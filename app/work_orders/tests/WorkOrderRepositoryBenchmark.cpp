@@ -26,6 +26,7 @@
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -71,6 +72,7 @@ using quorvane::testing::MemoryPreferenceStore;
 using quorvane::testing::median;
 using quorvane::testing::ms;
 using quorvane::testing::percentile;
+using quorvane::testing::tripStop;
 
 namespace {
 
@@ -1175,18 +1177,11 @@ int main(int argc, char** argv)
 
     TripsRepository writer(*a.client, encryption, testing::systemClock());
     TripSaveValues values;
-    TripActivity load;
-    load.type = TripActivityType::loading;
-    load.dateTime = Instant::fromLocalMicros(testing::systemClock().now().microsSinceEpoch());
+    TripActivity load = tripStop(TripActivityType::loading, u"Sofia"_qs,
+        Instant::fromLocalMicros(testing::systemClock().now().microsSinceEpoch()), 42.69, 23.32);
     load.timeType = TimeType::fixed;
-    load.address = u"Sofia"_qs;
-    load.lat = 42.69;
-    load.lng = 23.32;
-    TripActivity unload = load;
-    unload.type = TripActivityType::unloading;
-    unload.address = u"Varna"_qs;
-    unload.lat = 43.21;
-    unload.lng = 27.91;
+    TripActivity unload = tripStop(TripActivityType::unloading, u"Varna"_qs, load.dateTime, 43.21, 27.91);
+    unload.timeType = TimeType::fixed;
     values.stops = {load, unload};
     values.typedTruckPlate = u"CB 1234 AB"_qs;
     values.customerName = u"Acme Logistics"_qs;
