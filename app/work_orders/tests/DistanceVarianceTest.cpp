@@ -4,6 +4,7 @@
 
 #include "work_orders/lists/DistanceVariance.h"
 #include "domain/tests/catalogue/TripStops.h"
+#include "work_orders/tests/TripNumbers.h"
 
 #include <vector>
 
@@ -114,10 +115,7 @@ TEST(DistanceVarianceTest, PeriodRowsAndTruckSummaries)
     const QHash<QString, TripActualDistanceResult> results{
         {u"W-1"_qs, driven(60000)}, {u"W-2"_qs, driven(80000)}, {u"W-3"_qs, driven(180000)}, {u"W-5"_qs, driven(5000)}};
     const QList<TripDistanceVariance> rows = buildDistanceVarianceRows(trips, results);
-    QStringList order;
-    for (const TripDistanceVariance& row : rows)
-        order.append(row.trip.tripNumber);
-    EXPECT_EQ(order, (QStringList{u"W-3"_qs, u"W-4"_qs, u"W-1"_qs, u"W-2"_qs, u"W-5"_qs})) << "newest first, then by number";
+    EXPECT_EQ(testing::numbersOf(rows), (QStringList{u"W-3"_qs, u"W-4"_qs, u"W-1"_qs, u"W-2"_qs, u"W-5"_qs})) << "newest first, then by number";
 
     const QList<TruckDistanceVarianceSummary> groups = groupDistanceVarianceByTruck(rows);
     // W-4 has neither truck id nor plate; CB 1111 AA: -40 and -20 (W-5 not completed) = -60; CB 2222 BB: +80.

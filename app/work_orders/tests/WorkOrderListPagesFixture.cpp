@@ -5,6 +5,8 @@
 
 #include "core/runtime/LocalPreferences.h"
 #include "testing/TestSupport.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripListController.h"
 #include "work_orders/tests/SofiaToVarna.h"
 
 namespace quorvane::testing {
@@ -60,6 +62,14 @@ void WorkOrderListPagesTest::openAccount(std::vector<ProviderOverride> overrides
     app = std::make_unique<ProviderContainer>(std::move(list), *containersClock);
     overrides.push_back(accountUserIdProvider.overrideWithValue(userId));
     account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(overrides));
+}
+
+TripListController& WorkOrderListPagesTest::openRefreshedTripList(std::vector<ProviderOverride> overrides)
+{
+    openAccount(std::move(overrides));
+    TripListController& list = account->read(tripListProvider);
+    runTask(list.refresh());
+    return list;
 }
 
 } // namespace quorvane::testing

@@ -890,6 +890,13 @@ int main(int argc, char** argv)
         SearchTokenHasher hasher(tokenKey.value_or(QByteArray(32, '\0')));
         return searchQueryTokens(text, std::nullopt, hasher);
     };
+    // The same tokens as the search procedures' arguments.
+    const auto tokenArguments = [&](const QString& text) {
+        const SearchQueryTokens tokens = queryTokens(text);
+        const Json arguments = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
+            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        return arguments;
+    };
     const auto tokensSql = [](const std::optional<std::vector<qint32>>& tokens) -> QByteArray {
         if (!tokens)
             return "NULL";
@@ -927,18 +934,14 @@ int main(int argc, char** argv)
     };
     qint64 tokenCandidateBytes = 0;
     timedRepo("search, the candidate requests alone, with tokens (64 ranges, 16 at a time)", [&](TripsRepository&) {
-        const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
-        const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
-            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        const Json extra = tokenArguments(u"balkan"_qs);
         tokenCandidateBytes = candidateBodies(u"get_work_order_search_candidates_v2"_qs, extra, 64, 16);
     });
     if (tokenCandidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(tokenCandidateBytes));
     qint64 indexedCandidateBytes = 0;
     timedRepo("search, the candidate requests alone, through the indexes (8 ranges at once)", [&](TripsRepository&) {
-        const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
-        const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
-            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        const Json extra = tokenArguments(u"balkan"_qs);
         indexedCandidateBytes = candidateBodies(u"get_work_order_search_candidates_v3"_qs, extra, 8, 8);
     });
     if (indexedCandidateBytes > 0)
@@ -951,9 +954,7 @@ int main(int argc, char** argv)
              std::tuple{"search, the whole-row requests alone (16 ranges at once)", 16, 16}}) {
         qint64 wholeRowBytes = 0;
         timedRepo(title, [&](TripsRepository&) {
-            const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
-            const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
-                {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+            const Json extra = tokenArguments(u"balkan"_qs);
             wholeRowBodies.clear();
             wholeRowBytes = candidateBodies(u"get_work_order_search_rows"_qs, extra, ranges, size_t(inFlight), &wholeRowBodies);
         });
