@@ -48,6 +48,7 @@
 #include "finance/preview/PreviewProviders.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FinanceTestMember.h"
+#include "finance/tests/FinanceTestWorkOrders.h"
 #include "finance/tests/FixedInvoicePreferences.h"
 #include "finance/ui/BulkImportOverviewDialog.h"
 #include "finance/ui/InvoiceCardGrid.h"
@@ -1855,20 +1856,7 @@ TEST(FinanceProviders, ARowIsDuplicatedFromItsStoredDocumentAndItsWorkOrdersAreO
         {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
     Member other(seed, seed.createCompany(u"Other Duplicate Transport"_qs), u"owner"_qs, testing::systemClock());
     const auto trip = [](Member& member, const QString& number) {
-        TripSaveValues values;
-        TripActivity load;
-        load.stopId = u"a"_qs;
-        load.type = TripActivityType::loading;
-        load.dateTime = *Instant::parseIso(u"2025-02-01T08:00:00Z"_qs);
-        load.timeType = TimeType::fixed;
-        load.address = u"Sofia"_qs;
-        TripActivity unload = load;
-        unload.stopId = u"b"_qs;
-        unload.type = TripActivityType::unloading;
-        unload.address = u"Varna"_qs;
-        values.stops = {load, unload};
-        values.customerName = u"Supplier Trans"_qs;
-        values.typedTruckPlate = u"CB 1234 AB"_qs;
+        const TripSaveValues values = testing::sofiaToVarna(testing::isoInstant("2025-02-01T08:00:00Z"));
         return runTask(member.account->read(tripsRepositoryProvider).createTripWithNumber(values, number));
     };
     const Trip first = trip(owner, u"WO-DUP-1"_qs);

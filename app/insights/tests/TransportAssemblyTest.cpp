@@ -3,6 +3,7 @@
 // the GPS source (which answers, fails, or never ends), the fuel estimates four at a time, and a
 // failed read or estimate reaching the caller only once nothing runs on in the sources it frees.
 
+#include "domain/tests/catalogue/TripStops.h"
 #include "insights/reports/TransportReportAssembly.h"
 #include "testing/Latch.h"
 #include "testing/RunTask.h"
@@ -38,16 +39,10 @@ Trip assemblyOrder(const char* id, const char* loading, const char* plate = "CA1
     trip.truckId = u"truck-"_qs + QString::fromLatin1(plate);
     trip.truckPlateNumber = QString::fromLatin1(plate);
     trip.createdAt = instant("2025-02-01T08:00:00+02:00");
-    TripActivity load;
-    load.type = TripActivityType::loading;
-    load.dateTime = instant(loading);
-    load.address = u"Sofia"_qs;
+    TripActivity load = testing::tripStop(TripActivityType::loading, u"Sofia"_qs, instant(loading));
     load.distanceToNext = 500000;
-    TripActivity unload;
-    unload.type = TripActivityType::unloading;
-    unload.dateTime = load.dateTime.addMicros(qint64(86400) * 1000000);
-    unload.address = u"Varna"_qs;
-    trip.activities = {load, unload};
+    trip.activities = {load,
+        testing::tripStop(TripActivityType::unloading, u"Varna"_qs, load.dateTime.addMicros(qint64(86400) * 1000000))};
     trip.pricingConfiguration = PricingConfiguration{.ratePrice = 1000, .currency = u"EUR"_qs};
     return trip;
 }

@@ -15,6 +15,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/api/CustomerTrips.h"
 #include "partners/customers/CustomerActionsNotifier.h"
@@ -183,12 +184,7 @@ TEST(CustomerTripRules, TiersPlacesRoutesAndRates)
     for (const auto& [address, name] : places)
         EXPECT_EQ(shortPlaceName(QString::fromUtf8(address)), QString::fromUtf8(name)) << address;
 
-    const auto stop = [](TripActivityType type, const char* address) {
-        TripActivity a;
-        a.type = type;
-        a.address = QString::fromUtf8(address);
-        return a;
-    };
+    const auto stop = [](TripActivityType type, const char* address) { return testing::tripStop(type, address); };
     Trip trip;
     EXPECT_EQ(routeSummary(trip, true), u"No route data"_qs);
     EXPECT_EQ(routeSummary(trip, false), u"Няма данни за маршрути"_qs);

@@ -18,6 +18,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/DesktopNotifier.h"
 #include "core/shell/DesktopRuntime.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "messaging/MessagingProviders.h"
 #include "messaging/NotificationTapRouter.h"
 #include "core/shell/ShellProviders.h"
@@ -94,6 +95,8 @@ using namespace quorvane;
 using quorvane::backend::testing::BackendHarness;
 using quorvane::testing::followLink;
 using quorvane::testing::outboxLink;
+using quorvane::testing::isoInstant;
+using quorvane::testing::tripStop;
 
 namespace {
 
@@ -1109,21 +1112,12 @@ namespace {
 Trip createWorkOrder(ProviderContainer& account, const QString& number)
 {
     TripSaveValues values;
-    TripActivity loading;
-    loading.stopId = QStringLiteral("load");
-    loading.type = TripActivityType::loading;
-    loading.dateTime = *Instant::parseIso(QStringLiteral("2026-12-21T08:00:00Z"));
+    TripActivity loading = tripStop(TripActivityType::loading, QStringLiteral("Plovdiv"), isoInstant("2026-12-21T08:00:00Z"),
+        42.14, 24.75, QStringLiteral("load"));
     loading.timeType = TimeType::fixed;
-    loading.address = QStringLiteral("Plovdiv");
-    loading.lat = 42.14;
-    loading.lng = 24.75;
-    TripActivity unloading = loading;
-    unloading.stopId = QStringLiteral("unload");
-    unloading.type = TripActivityType::unloading;
-    unloading.dateTime = *Instant::parseIso(QStringLiteral("2026-12-22T08:00:00Z"));
-    unloading.address = QStringLiteral("Burgas");
-    unloading.lat = 42.50;
-    unloading.lng = 27.47;
+    TripActivity unloading = tripStop(TripActivityType::unloading, QStringLiteral("Burgas"),
+        isoInstant("2026-12-22T08:00:00Z"), 42.50, 27.47, QStringLiteral("unload"));
+    unloading.timeType = TimeType::fixed;
     // Goods loaded at the first stop and unloaded at the second, as a dispatcher fills them in.
     Goods pallets;
     pallets.id = QStringLiteral("pallets");

@@ -1,4 +1,5 @@
 #include "core/shell/AppStrings.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "work_orders/dispatch/DispatchAssignment.h"
 #include "work_orders/dispatch/DispatchBoardModel.h"
 #include "work_orders/dispatch/DispatchTexts.h"
@@ -24,11 +25,7 @@ Instant utc(const char* text)
 
 TripActivity boardStop(TripActivityType type, const char* when, const char* address = "1000 Sofia")
 {
-    TripActivity s;
-    s.type = type;
-    s.dateTime = boardWall(when);
-    s.address = QString::fromUtf8(address);
-    return s;
+    return testing::tripStop(type, address, boardWall(when));
 }
 
 Trip boardTrip(const char* id, QList<TripActivity> stops, const char* truck = "t1", const char* driver = nullptr)

@@ -5,6 +5,7 @@
 #include "core/runtime/SignalWait.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/tests/ui/StillPicture.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "work_orders/lists/ui/ChoiceCard.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AttachmentChooserPrompt.h"
@@ -1950,10 +1951,7 @@ namespace {
 
 TripActivity cardStop(TripActivityType type, const char* address)
 {
-    TripActivity stop;
-    stop.type = type;
-    stop.address = QString::fromUtf8(address);
-    return stop;
+    return tripStop(type, address);
 }
 
 // The rows of an expanded card by the kind of order and what it holds.
