@@ -513,7 +513,8 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collect
 namespace {
 
 // Sets the open balance of each invoice among `documents` that `asked` admits from the rows of
-// `procedure` (called with `arguments` and the invoices' ids, 500 a call).
+// `procedure` (called with `arguments` and the invoices' ids, 5,000 a call: each call reads the
+// company's notes once for all of its invoices, so fewer, larger calls read them fewer times).
 QCoro::Task<void> readInvoiceBalances(BackendClient& client, QList<FinanceAnalyticsDocument>& documents,
     std::function<bool(const FinanceAnalyticsDocument&)> asked, QString procedure, Json arguments)
 {
@@ -524,7 +525,7 @@ QCoro::Task<void> readInvoiceBalances(BackendClient& client, QList<FinanceAnalyt
             at[document.id].append(i);
     }
     const QList<QString> ids = at.keys();
-    constexpr qsizetype kBalancesPerCall = 500;
+    constexpr qsizetype kBalancesPerCall = 5000;
     for (qsizetype from = 0; from < ids.size(); from += kBalancesPerCall) {
         Json batch = Json::array();
         for (qsizetype i = from; i < std::min(ids.size(), from + kBalancesPerCall); ++i)
