@@ -48,12 +48,7 @@ protected:
     }
     CreditNote creditNote(testing::FinanceTestMember& member, const QString& number)
     {
-        CreditNote note;
-        note.creditNoteNumber = number;
-        note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-        note.clientName = u"Acme"_qs;
-        note.status = DocumentStatus::received;
-        note.currency = u"EUR"_qs;
+        CreditNote note = testing::acmeCreditNote(number);
         InvoiceLineItem line;
         line.description = u"Refund"_qs;
         line.quantity = 1;

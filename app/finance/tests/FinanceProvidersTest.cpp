@@ -116,20 +116,6 @@ const PageContext& afterCompanyKnown(Member& member, const PageContext& context,
     return context;
 }
 
-// A received credit note of 30 EUR against `original`.
-CreditNote receivedCreditNote(const QString& number, const QString& original)
-{
-    CreditNote note;
-    note.creditNoteNumber = number;
-    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-    note.clientName = u"Acme"_qs;
-    note.originalInvoiceNumber = original;
-    note.status = DocumentStatus::received;
-    note.currency = u"EUR"_qs;
-    note.totalAmountOverride = 30;
-    return note;
-}
-
 struct ShownInvoicingPage {
     explicit ShownInvoicingPage(Member& member, bool waitForCompany = true)
         : context{.account = member.account.get()}, page(afterCompanyKnown(member, context, waitForCompany))
@@ -930,7 +916,7 @@ struct CellDocuments {
         add(u"CE-3"_qs, u"Acme"_qs, u"Service"_qs, std::nullopt, std::nullopt, 0.5);
         const Invoice before = add(u"CE-4"_qs, u"Delta Trans"_qs, u"Ruse, CA5555BB"_qs, std::nullopt, u"Freight"_qs, 3);
         const Invoice untokened = add(u"CE-5"_qs, u"Epsilon"_qs, u"Tolls"_qs, std::nullopt, u"Tolls"_qs, 4);
-        CreditNote note = receivedCreditNote(u"CE-CN-1"_qs, u"CE-1"_qs);
+        CreditNote note = testing::sampleCreditNote(u"CE-CN-1"_qs, u"CE-1"_qs);
         note.clientName = u"Gamma Ltd"_qs;
         runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
         other.invoice(u"CE-OTHER"_qs);
@@ -1077,7 +1063,7 @@ TEST(FinanceProviders, TheBackendListsAColumnsFilterValuesOverEveryDocumentUpToT
         invoice.status = status;
         runTask(invoices.createInvoice(invoice));
     }
-    CreditNote note = receivedCreditNote(u"CV-CN-1"_qs, u"CV-1"_qs);
+    CreditNote note = testing::sampleCreditNote(u"CV-CN-1"_qs, u"CV-1"_qs);
     note.paymentType.reset();
     runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
     other.invoice(u"OTHER-1"_qs);
@@ -1236,7 +1222,7 @@ TEST(FinanceProviders, TheBackendAnswersTheColumnFiltersAPageAtATime)
         }
         runTask(repository.createInvoice(invoice));
     }
-    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(receivedCreditNote(u"FP-CN-1"_qs, u"FP-00"_qs)));
+    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(testing::sampleCreditNote(u"FP-CN-1"_qs, u"FP-00"_qs)));
     ShownInvoicingPage shown(owner);
     InvoicingScreen* screen = shown.screen();
     ASSERT_NE(screen, nullptr);
@@ -1333,7 +1319,7 @@ TEST(FinanceProviders, TheCompactListTakesItsNotesFromTheLiveListsNotTheTablesFi
     ASSERT_TRUE(waitUntil([&] { return cardNumbers() == QStringList{u"CL-1"_qs}; })) << cardNumbers().join(u',').toStdString();
     // A filter of the wide table that leaves none of its rows.
     owner.account->read(invoiceTableSettingsProvider).filters().setColumnFilter(u"status"_qs, {u"paid"_qs});
-    runTask(colleague.account->read(creditNotesRepositoryProvider).createCreditNote(receivedCreditNote(u"CL-CN-1"_qs, u"CL-1"_qs)));
+    runTask(colleague.account->read(creditNotesRepositoryProvider).createCreditNote(testing::sampleCreditNote(u"CL-CN-1"_qs, u"CL-1"_qs)));
     EXPECT_TRUE(waitUntil([&] {
         QStringList numbers = cardNumbers();
         numbers.sort();
@@ -1498,7 +1484,7 @@ TEST(FinanceProviders, AnInvoicesActionDialogListsOnlyItsCompanysNotes)
     InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
     const Invoice invoice = runTask(invoices.createInvoice(testing::sampleInvoice(u"REL-1"_qs), QByteArray("%PDF-1.4 rel")));
     owner.invoice(u"REL-2"_qs);
-    const auto credit = receivedCreditNote;
+    const auto credit = testing::sampleCreditNote;
     DebitNote debit;
     debit.debitNoteNumber = u"REL-DN-1"_qs;
     debit.issueDate = *Instant::parseIso(u"2025-03-11"_qs);
@@ -1751,14 +1737,7 @@ TEST(FinanceProviders, ANoteRowOpensItsPdfAndIsDeletedAfterItsConfirmation)
         {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
     Member other(seed, seed.createCompany(u"Other Note Rows Transport"_qs), u"owner"_qs, testing::systemClock());
     owner.invoice(u"NR-1"_qs);
-    CreditNote note;
-    note.creditNoteNumber = u"NR-CN-1"_qs;
-    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-    note.clientName = u"Acme"_qs;
-    note.originalInvoiceNumber = u"NR-1"_qs;
-    note.status = DocumentStatus::received;
-    note.currency = u"EUR"_qs;
-    note.totalAmountOverride = 30;
+    const CreditNote note = testing::sampleCreditNote(u"NR-CN-1"_qs, u"NR-1"_qs);
     const QByteArray pdf = testing::samplePdf(1, u"Credit note"_qs);
     const CreditNote stored = runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note, 0, pdf));
     runTask(other.account->read(creditNotesRepositoryProvider).createCreditNote(note));
@@ -1890,13 +1869,7 @@ TEST(FinanceProviders, ARowIsDuplicatedFromItsStoredDocumentAndItsWorkOrdersAreO
     const Invoice invoice = runTask(invoices.createInvoice(draft, QByteArray("%PDF-1.4 dup")));
     ASSERT_TRUE(invoice.id);
 
-    CreditNote note;
-    note.creditNoteNumber = u"DUP-CN-1"_qs;
-    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-    note.clientName = u"Acme"_qs;
-    note.originalInvoiceNumber = u"DUP-1"_qs;
-    note.status = DocumentStatus::received;
-    note.currency = u"EUR"_qs;
+    CreditNote note = testing::acmeCreditNote(u"DUP-CN-1"_qs, u"DUP-1"_qs);
     InvoiceLineItem noteLine;
     noteLine.description = u"Refund"_qs;
     noteLine.quantity = 1;
@@ -2048,13 +2021,7 @@ TEST(FinanceProviders, TheInvoicingPageCountsOnTheBackendAndAddsItsSearchMatches
     owner.invoice(u"S-1"_qs);
     owner.invoice(u"S-2"_qs);
     const Invoice theirs = other.invoice(u"ORIG-9"_qs);
-    CreditNote note;
-    note.creditNoteNumber = u"SCN-77"_qs;
-    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-    note.clientName = u"Acme"_qs;
-    note.originalInvoiceNumber = u"ORIG-9"_qs;
-    note.status = DocumentStatus::received;
-    note.currency = u"EUR"_qs;
+    const CreditNote note = testing::acmeCreditNote(u"SCN-77"_qs, u"ORIG-9"_qs);
     runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
     runTask(other.account->read(creditNotesRepositoryProvider).createCreditNote(note));
 

@@ -49,7 +49,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "core/tests/auth/CompanyKeySignIn.h"
+#include "finance/tests/CompanyStorageSignIn.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/pdf/InvoicePdfProviders.h"
@@ -160,10 +160,8 @@ protected:
     void SetUp() override
     {
         seed.clearFaults();
-        companyId = seed.createCompany(u"Notes Transport"_s);
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"notepdf"_s, userId));
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Notes Transport"_s, u"notepdf"_s, companyId, userId));
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         credits = std::make_unique<CreditNotesRepository>(*client, encryption.fields, storage.get());
         debits = std::make_unique<DebitNotesRepository>(*client, encryption.fields, storage.get());
         window = testing::makeWindow(QSize(1200, 900));
@@ -469,10 +467,8 @@ class NoteEntryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        companyId = seed.createCompany(u"Note Entry Transport"_s);
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"note-entry"_s, userId));
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Note Entry Transport"_s, u"note-entry"_s, companyId, userId));
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
                 testing::fixedInvoicePreferences(), attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs()),
