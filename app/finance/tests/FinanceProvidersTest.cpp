@@ -105,6 +105,12 @@ using namespace std::chrono_literals;
 
 using Member = testing::FinanceTestMember;
 
+// The local preferences of the account kept in `preferences`.
+ProviderOverride preferencesIn(testing::MemoryPreferenceStore& preferences)
+{
+    return localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()));
+}
+
 // The invoicing page of a member's account, 1200 px wide and shown.
 // The page made once the account knows its company (unless asked not to wait): the table settings
 // are scoped by it, and a page opened earlier makes its screen anew when it arrives.
@@ -452,7 +458,7 @@ TEST(FinanceProviders, TheInvoicingPageExportsInTheDocumentLanguage)
     extra.push_back(testing::fixedInvoicePreferences(preferences));
     testing::MemoryPreferenceStore stored;
     Member owner(seed, seed.createCompany(u"Export Transport"_qs), u"owner"_qs, testing::systemClock(), extra,
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(stored.factory()))});
+        {preferencesIn(stored)});
     runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(exportableInvoice(u"EXP-1"_qs)));
 
     struct Opener final : SystemOpener {
@@ -507,7 +513,7 @@ TEST(FinanceProviders, AGridCardAndTheCompactSheetExportTheInvoiceAsItsOwnPdf)
     std::vector<ProviderOverride> extra = pdfOverrides([&] { return profileStored ? std::optional<CompanyProfile>(profile) : std::nullopt; });
     testing::MemoryPreferenceStore stored;
     Member owner(seed, seed.createCompany(u"Card Export Transport"_qs), u"owner"_qs, testing::systemClock(), extra,
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(stored.factory()))});
+        {preferencesIn(stored)});
     runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(exportableInvoice(u"CARD/7"_qs)));
 
     testing::RecordingOpener opener;
@@ -784,8 +790,7 @@ TEST(FinanceProviders, TheInvoicingPageShowsTheAccountsOwnDocuments)
     const QString company = seed.createCompany(u"Page Transport"_qs);
     // The totals bar sums in the company's reporting currency.
     seed.exec(u"update public.companies set currency = 'BGN' where id = $1"_qs, nlohmann::json::array({company.toStdString()}));
-    Member owner(seed, company, u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member owner(seed, company, u"owner"_qs, testing::systemClock(), {}, {preferencesIn(preferences)});
     Member other(seed, seed.createCompany(u"Other Page Transport"_qs), u"owner"_qs, testing::systemClock());
     owner.invoice(u"PAGE-1"_qs);
     owner.invoice(u"PAGE-2"_qs);
@@ -826,7 +831,7 @@ TEST(FinanceProviders, ARowInAnotherCurrencyShowsItsAmountsInTheBaseCurrency)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Lev Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Invoice leva = testing::sampleInvoice(u"LEV-1"_qs, 1, 100, u"2099-03-31"_qs);
     leva.currency = u"BGN"_qs;
     runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(leva));
@@ -858,7 +863,7 @@ TEST(FinanceProviders, TheColumnFilterOffersTheClientsOfTheWholeSetWhateverTheFi
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Filter Values Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     QStringList clients;
     for (int i = 0; i < 55; ++i) {
         Invoice invoice = testing::sampleInvoice(u"FV-%1"_qs.arg(i, 2, 10, QChar(u'0')), 1, 100, u"2099-03-31"_qs);
@@ -1168,7 +1173,7 @@ TEST(FinanceProviders, TheNumberColumnsFilterListsEveryNumberWithoutReadingTheWh
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Number Values Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     QStringList numbers;
     for (int i = 0; i < 55; ++i) {
         numbers.append(u"NV-%1"_qs.arg(i, 2, 10, QChar(u'0')));
@@ -1209,7 +1214,7 @@ TEST(FinanceProviders, TheBackendAnswersTheColumnFiltersAPageAtATime)
     testing::MemoryPreferenceStore preferences;
     // The application's note sources: the backend reads their notes.
     Member owner(seed, seed.createCompany(u"Filter Pages Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     InvoiceRepository& repository = owner.account->read(invoiceRepositoryProvider);
     // The oldest three are paid, two of them for another client and issued later.
     for (int i = 0; i < 58; ++i) {
@@ -1279,8 +1284,7 @@ TEST(FinanceProviders, TheInvoicingPageTellsOfTheNoteListTheBackendRefused)
     Member owner(seed, seed.createCompany(u"Refused Notes Transport"_qs), u"owner"_qs, testing::systemClock(),
         {debitNotesRepositoryProvider.overrideWith([&signedOut](Ref& ref) {
             return std::make_unique<DebitNotesRepository>(*signedOut, ref.watch(fieldEncryptionProvider), nullptr);
-        })},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        })}, {preferencesIn(preferences)});
     owner.invoice(u"REFUSED-1"_qs);
     ShownInvoicingPage shown(owner);
     shown.page.resize(480, 800);
@@ -1303,8 +1307,7 @@ TEST(FinanceProviders, TheCompactListTakesItsNotesFromTheLiveListsNotTheTablesFi
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     const QString company = seed.createCompany(u"Compact Notes Transport"_qs);
-    Member owner(seed, company, u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member owner(seed, company, u"owner"_qs, testing::systemClock(), {}, {preferencesIn(preferences)});
     Member colleague(seed, company, u"member"_qs, testing::systemClock());
     owner.invoice(u"CL-1"_qs);
     ShownInvoicingPage shown(owner);
@@ -1376,7 +1379,7 @@ TEST(FinanceProviders, RefreshAndF5CountTheNotesAgainInBothForms)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Refresh Transport"_qs), u"owner"_qs, testing::systemClock(), sources,
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     owner.invoice(u"RF-1"_qs);
     ShownInvoicingPage shown(owner);
     ASSERT_TRUE(waitUntil([&] { return shown.screen() && shown.screen()->tableRows().size() == 1 && counted.counts >= 1; }));
@@ -1434,7 +1437,7 @@ TEST(FinanceProviders, TheAddMenusBulkImportOpensTheImportOverview)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Bulk Entry Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     const auto entries = [](QWidget& page) {
         QStringList names;
         for (QMenu* menu : page.findChildren<QMenu*>(u"invoiceAddMenu"_qs))
@@ -1477,8 +1480,7 @@ TEST(FinanceProviders, AnInvoicesActionDialogListsOnlyItsCompanysNotes)
 {
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
-    const std::vector<ProviderOverride> stored{
-        localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))};
+    const std::vector<ProviderOverride> stored{preferencesIn(preferences)};
     Member owner(seed, seed.createCompany(u"Notes Transport"_qs), u"owner"_qs, testing::systemClock(), {}, stored);
     Member other(seed, seed.createCompany(u"Other Notes Transport"_qs), u"owner"_qs, testing::systemClock());
     InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
@@ -1547,7 +1549,7 @@ TEST(FinanceProviders, APageOpenedBeforeTheCompanyIsKnownFollowsItsTableSettings
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Early Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     ShownInvoicingPage shown(owner, false);
     owner.invoice(u"EP-1"_qs);
     owner.invoice(u"EP-2"_qs);
@@ -1570,7 +1572,7 @@ TEST(FinanceProviders, TheSelectionBarChangesAndDeletesTheTickedInvoices)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Bulk Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Member other(seed, seed.createCompany(u"Other Bulk Page Transport"_qs), u"owner"_qs, testing::systemClock());
     const Invoice first = owner.invoice(u"BP-1"_qs);
     const Invoice second = owner.invoice(u"BP-2"_qs);
@@ -1654,7 +1656,7 @@ TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoi
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Copy Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())),
+        {preferencesIn(preferences),
             attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs())});
     const Invoice first = owner.invoice(u"CP-1"_qs);
     const Invoice second = owner.invoice(u"CP-2"_qs);
@@ -1734,7 +1736,7 @@ TEST(FinanceProviders, ANoteRowOpensItsPdfAndIsDeletedAfterItsConfirmation)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Note Rows Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Member other(seed, seed.createCompany(u"Other Note Rows Transport"_qs), u"owner"_qs, testing::systemClock());
     owner.invoice(u"NR-1"_qs);
     const CreditNote note = testing::sampleCreditNote(u"NR-CN-1"_qs, u"NR-1"_qs);
@@ -1836,7 +1838,7 @@ TEST(FinanceProviders, ARowIsDuplicatedFromItsStoredDocumentAndItsWorkOrdersAreO
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Duplicate Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Member other(seed, seed.createCompany(u"Other Duplicate Transport"_qs), u"owner"_qs, testing::systemClock());
     const auto trip = [](Member& member, const QString& number) {
         TripSaveValues values;
@@ -1991,7 +1993,7 @@ TEST(FinanceProviders, TheInvoiceListOpenedAgainKeepsItsSearch)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Search Again Transport"_qs), u"owner"_qs, testing::systemClock(),
-        noteSourceOverrides(), {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        noteSourceOverrides(), {preferencesIn(preferences)});
     owner.invoice(u"AGAIN-1"_qs);
     owner.invoice(u"AGAIN-2"_qs);
     {
@@ -2015,7 +2017,7 @@ TEST(FinanceProviders, TheInvoicingPageCountsOnTheBackendAndAddsItsSearchMatches
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Search Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Member other(seed, seed.createCompany(u"Other Search Transport"_qs), u"owner"_qs, testing::systemClock());
     const Invoice original = owner.invoice(u"ORIG-9"_qs);
     owner.invoice(u"S-1"_qs);
@@ -2068,7 +2070,7 @@ TEST(FinanceProviders, ACustomerNamedLikeMarkupIsSearchedAndSelectedAsTyped)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Markup Search Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Invoice bold = testing::sampleInvoice(u"MK-1"_qs, 1, 100, u"2099-03-31"_qs);
     bold.clientName = u"<b>Bold</b> Freight & Co"_qs;
     bold = runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(bold));
@@ -2112,8 +2114,7 @@ TEST(FinanceProviders, TheInvoicingPageFillsInTheSearchTokensAndTellsHowFarItCam
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     const QString companyId = seed.createCompany(u"Token Transport"_qs);
-    Member owner(seed, companyId, u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member owner(seed, companyId, u"owner"_qs, testing::systemClock(), noteSourceOverrides(), {preferencesIn(preferences)});
     Invoice vat = testing::sampleInvoice(u"T-1"_qs, 1, 100, u"2099-03-31"_qs);
     vat.clientName = u"Балкан Логистик"_qs;
     vat.clientVatNumber = u"BG100042"_qs;
@@ -2166,7 +2167,7 @@ TEST(FinanceProviders, TheInvoicingPageReadsASearchsFurtherMatchesAsTheTableScro
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Scroll Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
     // The matches are the oldest: none of them is on the list's first page.
     for (int i = 0; i < 55; ++i) {

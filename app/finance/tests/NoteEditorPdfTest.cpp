@@ -155,6 +155,26 @@ CompanyProfile completeProfile()
     return p;
 }
 
+// A debit note in EUR for extra waiting hours, due 30 days after `issued`, with one line of
+// `hours` × `rate`; not stored yet.
+DebitNote waitingHoursDebitNote(const Instant& issued, const QString& client, DocumentStatus status, double hours, double rate)
+{
+    DebitNote note;
+    note.issueDate = issued;
+    note.dueDate = issued.addSecs(86400 * 30);
+    note.clientName = client;
+    note.reason = u"Extra waiting hours"_s;
+    note.status = status;
+    note.paymentType = PaymentType::debit;
+    note.currency = u"EUR"_s;
+    InvoiceLineItem line;
+    line.description = u"Waiting"_s;
+    line.quantity = hours;
+    line.unitPrice = rate;
+    note.items = {line};
+    return note;
+}
+
 class NoteEditorPdfTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -348,22 +368,10 @@ TEST_F(NoteEditorPdfTest, FailedUploadKeepsTheNumberedNoteAndTheRetryUpdatesIt)
 
 TEST_F(NoteEditorPdfTest, ExistingPaidDebitNoteStaysPaidAndMissingProfileStoresNothing)
 {
-    DebitNote note;
-    note.issueDate = clock.now();
-    note.dueDate = clock.now().addSecs(86400 * 30);
-    note.clientName = u"Acme Logistics"_s;
+    DebitNote note = waitingHoursDebitNote(clock.now(), u"Acme Logistics"_s, DocumentStatus::paid, 3, 40);
     note.clientAddress = u"5 Port Street, Burgas"_s;
     note.clientVatNumber = u"BG123456789"_s;
     note.clientEik = u"123456789"_s;
-    note.reason = u"Extra waiting hours"_s;
-    note.status = DocumentStatus::paid;
-    note.paymentType = PaymentType::debit;
-    note.currency = u"EUR"_s;
-    InvoiceLineItem line;
-    line.description = u"Waiting"_s;
-    line.quantity = 3;
-    line.unitPrice = 40;
-    note.items = {line};
     const DebitNote created = runTask(debits->createDebitNote(note));
 
     // Without a profile nothing is stored and the editor stays.
@@ -520,20 +528,8 @@ protected:
     // A sent debit note of one line (2 x 35), not stored yet.
     static DebitNote sentDebitNote(const QString& number)
     {
-        DebitNote note;
+        DebitNote note = waitingHoursDebitNote(testing::systemClock().now(), u"Contoso Freight"_s, DocumentStatus::sent, 2, 35);
         note.debitNoteNumber = number;
-        note.issueDate = testing::systemClock().now();
-        note.dueDate = note.issueDate.addSecs(86400 * 30);
-        note.clientName = u"Contoso Freight"_s;
-        note.reason = u"Extra waiting hours"_s;
-        note.status = DocumentStatus::sent;
-        note.paymentType = PaymentType::debit;
-        note.currency = u"EUR"_s;
-        InvoiceLineItem line;
-        line.description = u"Waiting"_s;
-        line.quantity = 2;
-        line.unitPrice = 35;
-        note.items = {line};
         return note;
     }
 
