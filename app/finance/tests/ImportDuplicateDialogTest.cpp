@@ -3,6 +3,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "finance/tests/DialogPictures.h"
 #include "finance/ui/ImportDuplicateDialog.h"
 #include "testing/RunTask.h"
 
@@ -46,20 +47,12 @@ TEST(ImportDuplicateDialog, EachButtonAnswersItsChoice)
 
 TEST(ImportDuplicateDialog, Pictures)
 {
-    testing::ensureFonts();
-    auto window = testing::makeWindow(QSize(900, 600));
-    window->show();
-    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        auto* dialog = new ImportDuplicateDialog(u"0000000042"_s, AppStrings::of(window.get()).language(), window.get());
-        dialog->show();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        EXPECT_EQ(child<QPushButton>(dialog, "importDuplicateOpenButton")->text(),
-            suffix.endsWith(u"bg"_s) ? u"Отвори съществуващата фактура"_s : u"Open existing invoice"_s);
-        EXPECT_TRUE(dialog->grab().save(
-            QDir(testing::screenshotDir()).filePath(u"import-duplicate-dialog-"_s + suffix + u".png"_s)));
-        delete dialog;
-    });
+    testing::dialogPictures(QSize(900, 600), u"import-duplicate-dialog"_s,
+        [](QWidget* window, Language language) { return new ImportDuplicateDialog(u"0000000042"_s, language, window); },
+        [](QWidget* dialog, Language language) {
+            EXPECT_EQ(child<QPushButton>(dialog, "importDuplicateOpenButton")->text(),
+                language == Language::bulgarian ? u"Отвори съществуващата фактура"_s : u"Open existing invoice"_s);
+        });
 }
 
 } // namespace

@@ -104,7 +104,7 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include "core/runtime/BackgroundTask.h"
-#include "core/tests/auth/CompanyKeySignIn.h"
+#include "finance/tests/CompanyStorageSignIn.h"
 #include <QToolButton>
 #include <QApplication>
 #include <QClipboard>
@@ -135,11 +135,9 @@ protected:
     void SetUp() override
     {
         testing::ensureFonts();
-        companyId = seed.createCompany(u"Editor Transport"_s);
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"editor"_s, userId, u"Editor"_s, u"owner"_s));
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Editor Transport"_s, u"editor"_s, companyId, userId, u"Editor"_s, u"owner"_s));
         keeper.start(*client);
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         registerInvoiceEditor(modules);
         registerMoreModules(modules);
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
@@ -1004,15 +1002,8 @@ TEST_F(InvoiceEditorScreenTest, FromTheListASaveGoesBackToItAndFromAWorkOrderThe
 // until the editor closes; one deleted meanwhile fails the open.
 TEST_F(InvoiceEditorScreenTest, TheDashboardOpensACreditNoteOverItsWindowUntilItIsClosed)
 {
-    CreditNote credit;
-    credit.creditNoteNumber = u"HOME-CN-1"_s;
-    credit.issueDate = *Instant::parseIso(u"2025-03-10"_s);
-    credit.clientName = u"Acme"_s;
-    credit.originalInvoiceNumber = u"HOME-0001"_s;
-    credit.status = DocumentStatus::received;
-    credit.currency = u"EUR"_s;
-    credit.totalAmountOverride = 30;
-    const CreditNote stored = runTask(account->read(creditNotesRepositoryProvider).createCreditNote(credit));
+    const CreditNote stored = runTask(account->read(creditNotesRepositoryProvider).createCreditNote(
+        testing::sampleCreditNote(u"HOME-CN-1"_s, u"HOME-0001"_s)));
     auto host = testing::makeWindow(QSize(1200, 800));
     host->show();
     PageContext context = testing::accountPageContext(*account, *app);

@@ -156,6 +156,15 @@ TransportReportInput registerOfOrders(int count)
     return input;
 }
 
+// The pages of the report's table laid out bare, the measure its register is timed beside.
+void timeBareTable(benchmark::State& state, const ReportTable& table)
+{
+    int pages = 0;
+    for (auto _ : state)
+        pages = pageCount(bareTable(table));
+    state.counters["pages"] = pages;
+}
+
 void financeRegister(benchmark::State& state)
 {
     const Fonts& f = fonts();
@@ -171,11 +180,7 @@ void financeRegister(benchmark::State& state)
 
 void financeRegisterBareTable(benchmark::State& state)
 {
-    const ReportTable table = buildFinanceReportDocument(registerInput(int(state.range(0)))).tables.first();
-    int pages = 0;
-    for (auto _ : state)
-        pages = pageCount(bareTable(table));
-    state.counters["pages"] = pages;
+    timeBareTable(state, buildFinanceReportDocument(registerInput(int(state.range(0)))).tables.first());
 }
 
 void workOrderRegister(benchmark::State& state)
@@ -192,11 +197,7 @@ void workOrderRegister(benchmark::State& state)
 
 void workOrderRegisterBareTable(benchmark::State& state)
 {
-    const ReportTable table = buildTransportReportDocument(registerOfOrders(int(state.range(0)))).tables.first();
-    int pages = 0;
-    for (auto _ : state)
-        pages = pageCount(bareTable(table));
-    state.counters["pages"] = pages;
+    timeBareTable(state, buildTransportReportDocument(registerOfOrders(int(state.range(0)))).tables.first());
 }
 
 void transportAssembly(benchmark::State& state)
