@@ -24,7 +24,8 @@ python3 "$QUORVANE_ROOT/scripts/check-architecture.py" "$QUORVANE_BUILD_DIR"
 # No file-local name twice within a target: two files that define one would break their target's
 # build as soon as a new cost table or file puts them into one unity batch.
 python3 "$QUORVANE_ROOT/scripts/unity-clashes.py" "$QUORVANE_BUILD_DIR"
-# No conditional operator in a statement that awaits (the compiler frees its temporaries twice).
+# None of the coroutine forms GCC 12 gets wrong: a conditional operator or a lambda owning its
+# captures in a statement that awaits, a capturing coroutine lambda called where it is written.
 python3 "$QUORVANE_ROOT/scripts/check-coroutines.py" "$QUORVANE_ROOT"
 # Every name a product header declares is used by the product, not by tests alone.
 python3 "$QUORVANE_ROOT/scripts/check-unreached.py"

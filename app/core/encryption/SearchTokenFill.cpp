@@ -1,6 +1,7 @@
 #include "core/encryption/SearchTokenFill.h"
 
 #include "core/runtime/AsyncGuard.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/SignalWait.h"
 #include "core/runtime/WorkerThread.h"
 
@@ -105,19 +106,12 @@ QCoro::Task<Json> SearchTokenFillRuns::makeOnWorkers(Json rows, std::function<Js
         making.push_back(onWorkerThread(m_workers, this, [make, slice = std::move(slice)] { return make(slice); }));
     }
     // Every slice is awaited, also after one failed: they run on this object's pool.
-    std::exception_ptr failure;
-    for (QCoro::Task<Json>& slice : making) {
-        try {
-            Json made = co_await std::move(slice);
-            for (Json& row : made)
-                out.push_back(std::move(row));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
+    QCoro::Task<std::vector<Json>> awaiting = awaitEvery(std::move(making));
+    std::vector<Json> made = co_await std::move(awaiting);
+    for (Json& slice : made) {
+        for (Json& row : slice)
+            out.push_back(std::move(row));
     }
-    if (failure)
-        std::rethrow_exception(failure);
     co_return out;
 }
 

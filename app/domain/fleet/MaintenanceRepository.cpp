@@ -4,6 +4,7 @@
 #include "core/models/RecordJson.h"
 #include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/runtime/Clock.h"
 #include "core/util/TextHelpers.h"
@@ -266,20 +267,11 @@ QCoro::Task<MaintenanceBundle> MaintenanceService::loadForTrucks(QStringList tru
     // after one failed, so that none is left running unowned.
     auto schedules = m_repository.fetchActiveSchedulesForTrucks(truckIds);
     auto records = m_repository.fetchLatestRecordsForTrucks(truckIds);
-    std::exception_ptr failure;
-    try {
-        bundle.schedules = co_await std::move(schedules);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        bundle.records = co_await std::move(records);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    QCoro::Task<std::tuple<QList<MaintenanceSchedule>, QList<MaintenanceRecord>>> loading =
+        awaitEvery(std::move(schedules), std::move(records));
+    std::tuple<QList<MaintenanceSchedule>, QList<MaintenanceRecord>> loaded = co_await std::move(loading);
+    bundle.schedules = std::move(std::get<0>(loaded));
+    bundle.records = std::move(std::get<1>(loaded));
     co_return bundle;
 }
 

@@ -8,6 +8,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/JsonReader.h"
 
 #include <QSet>
@@ -141,26 +142,6 @@ struct PageCursor {
     }
 };
 
-// Every task awaited in order, also after one failed, so that none is left running unowned: their
-// lists in that order, or the first failure (`failure` when one came before them).
-QCoro::Task<std::vector<QList<Invoice>>> awaitEveryList(std::vector<QCoro::Task<QList<Invoice>>> tasks,
-    std::exception_ptr failure)
-{
-    std::vector<QList<Invoice>> lists;
-    lists.reserve(tasks.size());
-    for (QCoro::Task<QList<Invoice>>& task : tasks) {
-        try {
-            lists.push_back(co_await std::move(task));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return lists;
-}
-
 // Every page of the read, each read straight from its answer while the next pages are asked for;
 // the ids seen are the caller's to skip. Every page asked for and every answer being read is
 // awaited before a failure goes on, so that none is left running unowned.
@@ -195,8 +176,17 @@ QCoro::Task<QList<Invoice>> readAnswerPages(BackendClient& client, QString selec
         } catch (...) {
         }
     }
-    QCoro::Task<std::vector<QList<Invoice>>> awaiting = awaitEveryList(std::move(reading), failure);
-    const std::vector<QList<Invoice>> pages = co_await std::move(awaiting);
+    QCoro::Task<std::vector<QList<Invoice>>> awaiting = awaitEvery(std::move(reading));
+    std::vector<QList<Invoice>> pages;
+    try {
+        pages = co_await std::move(awaiting);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    // The asking's failure, when there was one, goes on before the answers'.
+    if (failure)
+        std::rethrow_exception(failure);
     QList<Invoice> result;
     for (const QList<Invoice>& page : pages)
         result.append(page);
@@ -258,7 +248,7 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
         std::vector<QCoro::Task<QList<Invoice>>> parts;
         for (const FinanceRowsPaging& part : sideBySideParts(paging))
             parts.push_back(readAnswerPages(client, select, table, part));
-        QCoro::Task<std::vector<QList<Invoice>>> awaiting = awaitEveryList(std::move(parts), nullptr);
+        QCoro::Task<std::vector<QList<Invoice>>> awaiting = awaitEvery(std::move(parts));
         std::vector<QList<Invoice>> rows = co_await std::move(awaiting);
         for (QList<Invoice>& part : rows) {
             for (Invoice& invoice : part) {

@@ -8,6 +8,7 @@
 #include "core/models/RecordJson.h"
 #include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "finance/api/FinanceEncryption.h"
 
 #include <cmath>
@@ -103,22 +104,10 @@ QCoro::Task<InvoicePaymentSummary> InvoicePaymentRepository::fetchSummary(QStrin
     rows.select().eq(u"invoice_id"_qs, invoiceId).order(u"paid_on"_qs, RestOrder::desc().nullsLast())
         .order(u"created_at"_qs, RestOrder::desc().nullsLast());
     auto rowsCall = rows.execute();
-    std::exception_ptr failure;
-    Json summary;
-    Json paymentRows;
-    try {
-        summary = co_await std::move(summaryCall);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        paymentRows = co_await std::move(rowsCall);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    QCoro::Task<std::tuple<Json, Json>> answering = awaitEvery(std::move(summaryCall), std::move(rowsCall));
+    const std::tuple<Json, Json> answers = co_await std::move(answering);
+    const Json& summary = std::get<0>(answers);
+    const Json& paymentRows = std::get<1>(answers);
     if (!summary.is_object())
         throw FormatError(u"The payment summary is not an object"_qs);
     InvoicePaymentSummary read = records::fromJson<InvoicePaymentSummary>(summary);

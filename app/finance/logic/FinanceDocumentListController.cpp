@@ -1,6 +1,7 @@
 #include "finance/api/FinanceDocumentListController.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/OwnerGone.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/InvoiceRepository.h"
@@ -85,30 +86,23 @@ struct FinanceDocumentListController::Pager {
         std::vector<Source> work = sources;
         FinanceDocumentPage page;
         while (page.items.size() < n) {
-            std::vector<std::pair<Source*, QCoro::Task<FinanceDocumentPage>>> fills;
+            std::vector<Source*> filled;
+            std::vector<QCoro::Task<FinanceDocumentPage>> fills;
             for (Source& source : work) {
-                if (source.buffer.isEmpty() && source.hasMore)
-                    fills.emplace_back(&source, source.fetch(kPageSize, source.cursorCreatedAt, source.cursorId));
-            }
-            // Every fill ends before a failure is passed on.
-            std::vector<std::optional<FinanceDocumentPage>> pages(fills.size());
-            std::exception_ptr failure;
-            for (std::size_t i = 0; i < fills.size(); ++i) {
-                try {
-                    pages[i] = co_await std::move(fills[i].second);
-                } catch (...) {
-                    if (!failure)
-                        failure = std::current_exception();
+                if (source.buffer.isEmpty() && source.hasMore) {
+                    filled.push_back(&source);
+                    fills.push_back(source.fetch(kPageSize, source.cursorCreatedAt, source.cursorId));
                 }
             }
-            if (failure)
-                std::rethrow_exception(failure);
+            // Every fill ends before a failure is passed on.
+            QCoro::Task<std::vector<FinanceDocumentPage>> awaiting = awaitEvery(std::move(fills));
+            const std::vector<FinanceDocumentPage> pages = co_await std::move(awaiting);
             // The list (and its account) ended meanwhile: no further page is asked of its sources.
             if (!owner)
                 throw OwnerGoneError();
-            for (std::size_t i = 0; i < fills.size(); ++i) {
-                Source* source = fills[i].first;
-                const FinanceDocumentPage& fetched = *pages[i];
+            for (std::size_t i = 0; i < filled.size(); ++i) {
+                Source* source = filled[i];
+                const FinanceDocumentPage& fetched = pages[i];
                 if (fetched.hasMore
                     && (fetched.items.isEmpty() || !fetched.nextCreatedAt || !fetched.nextId
                         || (fetched.nextCreatedAt == source->cursorCreatedAt && fetched.nextId == source->cursorId)))

@@ -4,6 +4,7 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/JsonReader.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/runtime/WorkerThread.h"
@@ -380,32 +381,12 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin
     QCoro::Task<QList<Invoice>> invoices = fetchInvoicesFiltered(m_invoices, m_fields, filter, kReportInvoiceSelect);
     QCoro::Task<QList<DebitNote>> debits = m_debitNotes.fetchFiltered(filter);
     QCoro::Task<QList<CreditNote>> credits = m_creditNotes.fetchFiltered(filter);
-    std::exception_ptr failure;
-    FinanceIssuedDocuments issued;
-    QList<DebitNote> loadedDebits;
-    QList<CreditNote> loadedCredits;
-    try {
-        issued.invoices = co_await std::move(invoices);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        loadedDebits = co_await std::move(debits);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    try {
-        loadedCredits = co_await std::move(credits);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    QCoro::Task<std::tuple<QList<Invoice>, QList<DebitNote>, QList<CreditNote>>> loading =
+        awaitEvery(std::move(invoices), std::move(debits), std::move(credits));
+    std::tuple<QList<Invoice>, QList<DebitNote>, QList<CreditNote>> loaded = co_await std::move(loading);
     throwIfAccountEnded(alive);
-    auto directing = issuedDocumentsOf(invoiceRepository, pool, owner, alive, std::move(issued.invoices),
-        std::move(loadedDebits), std::move(loadedCredits));
+    auto directing = issuedDocumentsOf(invoiceRepository, pool, owner, alive, std::move(std::get<0>(loaded)),
+        std::move(std::get<1>(loaded)), std::move(std::get<2>(loaded)));
     co_return co_await std::move(directing);
 }
 
@@ -532,7 +513,8 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collect
 namespace {
 
 // Sets the open balance of each invoice among `documents` that `asked` admits from the rows of
-// `procedure` (called with `arguments` and the invoices' ids, 500 a call).
+// `procedure` (called with `arguments` and the invoices' ids, 5,000 a call: each call reads the
+// company's notes once for all of its invoices, so fewer, larger calls read them fewer times).
 QCoro::Task<void> readInvoiceBalances(BackendClient& client, QList<FinanceAnalyticsDocument>& documents,
     std::function<bool(const FinanceAnalyticsDocument&)> asked, QString procedure, Json arguments)
 {
@@ -543,7 +525,7 @@ QCoro::Task<void> readInvoiceBalances(BackendClient& client, QList<FinanceAnalyt
             at[document.id].append(i);
     }
     const QList<QString> ids = at.keys();
-    constexpr qsizetype kBalancesPerCall = 500;
+    constexpr qsizetype kBalancesPerCall = 5000;
     for (qsizetype from = 0; from < ids.size(); from += kBalancesPerCall) {
         Json batch = Json::array();
         for (qsizetype i = from; i < std::min(ids.size(), from + kBalancesPerCall); ++i)

@@ -5,6 +5,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "finance/tests/DialogPictures.h"
 #include "finance/ui/BulkImportOverviewDialog.h"
 #include "testing/TestSupport.h"
 
@@ -123,20 +124,12 @@ TEST(BulkImportOverviewDialog, SkipOnAnOverviewOfAnEndedScopeClosesIt)
 
 TEST(BulkImportOverviewDialog, Pictures)
 {
-    testing::ensureFonts();
-    auto window = testing::makeWindow(QSize(1000, 900));
-    window->show();
-    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        auto* dialog = new BulkImportOverviewDialog(overviewOfEveryKind(), {}, [](int) {}, window.get());
-        dialog->show();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        EXPECT_EQ(child<QLabel>(dialog, "bulkImportOverviewTitle")->text(),
-            suffix.endsWith(u"bg"_s) ? u"Преглед на груповия импорт"_s : u"Bulk Import Overview"_s);
-        EXPECT_TRUE(dialog->grab().save(
-            QDir(testing::screenshotDir()).filePath(u"bulk-import-overview-cards-"_s + suffix + u".png"_s)));
-        delete dialog;
-    });
+    testing::dialogPictures(QSize(1000, 900), u"bulk-import-overview-cards"_s,
+        [](QWidget* window, Language) { return new BulkImportOverviewDialog(overviewOfEveryKind(), {}, [](int) {}, window); },
+        [](QWidget* dialog, Language language) {
+            EXPECT_EQ(child<QLabel>(dialog, "bulkImportOverviewTitle")->text(),
+                language == Language::bulgarian ? u"Преглед на груповия импорт"_s : u"Bulk Import Overview"_s);
+        });
 }
 
 } // namespace

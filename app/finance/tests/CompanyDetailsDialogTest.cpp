@@ -3,6 +3,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "finance/tests/DialogPictures.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "testing/RunTask.h"
 
@@ -43,14 +44,8 @@ TEST(CompanyDetailsDialog, ListsTheDocumentsAndAnswersEachButton)
     };
     for (const auto& [name, expected] : buttons) {
         QCoro::Task<std::optional<CompanyDetailsDialogChoice>> task = showCompanyDetailsDialog(window.get(), listed());
-        CompanyDetailsDialog* dialog = nullptr;
-        ASSERT_TRUE(testing::eventually([&] {
-            const auto dialogs = window->findChildren<CompanyDetailsDialog*>(u"companyDetailsDialog"_s);
-            for (auto* d : dialogs)
-                if (d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        }));
+        auto* dialog = testing::eventuallyShown<CompanyDetailsDialog>(u"companyDetailsDialog"_s);
+        ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), u"Company details are incomplete"_s);
         const QList<QLabel*> documents = dialog->findChildren<QLabel*>(u"companyDetailsDocument"_s);
         ASSERT_EQ(documents.size(), 2);
@@ -64,19 +59,12 @@ TEST(CompanyDetailsDialog, ListsTheDocumentsAndAnswersEachButton)
 
 TEST(CompanyDetailsDialog, Pictures)
 {
-    testing::ensureFonts();
-    auto window = testing::makeWindow(QSize(900, 700));
-    window->show();
-    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        auto* dialog = new CompanyDetailsDialog(listed(), AppStrings::of(window.get()).language(), window.get());
-        dialog->show();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        EXPECT_EQ(child<QPushButton>(dialog, "companyDetailsGenerateButton")->text(),
-            suffix.endsWith(u"bg"_s) ? u"Генерирай въпреки това"_s : u"Generate anyway"_s);
-        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"company-details-dialog-"_s + suffix + u".png"_s)));
-        delete dialog;
-    });
+    testing::dialogPictures(QSize(900, 700), u"company-details-dialog"_s,
+        [](QWidget* window, Language language) { return new CompanyDetailsDialog(listed(), language, window); },
+        [](QWidget* dialog, Language language) {
+            EXPECT_EQ(child<QPushButton>(dialog, "companyDetailsGenerateButton")->text(),
+                language == Language::bulgarian ? u"Генерирай въпреки това"_s : u"Generate anyway"_s);
+        });
 }
 
 } // namespace

@@ -63,14 +63,7 @@ DocumentEmailDialog* openDialog(QWidget* window, QCoro::Task<std::optional<Docum
     DocumentEmailRequest request)
 {
     task = showDocumentEmailDialog(window, std::move(request));
-    DocumentEmailDialog* dialog = nullptr;
-    testing::eventually([&] {
-        for (auto* d : window->findChildren<DocumentEmailDialog*>(u"documentEmailDialog"_s))
-            if (d->isVisible())
-                dialog = d;
-        return dialog != nullptr;
-    });
-    return dialog;
+    return testing::eventuallyShown<DocumentEmailDialog>(u"documentEmailDialog"_s);
 }
 
 TEST(DocumentEmailDialog, StartsWithTheDocumentTickedAndCountsTheCategories)
@@ -274,13 +267,8 @@ TEST(DocumentEmailDialog, TheReviewOfOptimisedFilesSendsOnlyOnSend)
     const AttachmentPreparation preparation = optimisedScan();
     for (const auto& [name, expected] : {std::pair{"optimisedAttachmentsSend", true}, {"optimisedAttachmentsCancel", false}}) {
         QCoro::Task<bool> task = showOptimisedAttachmentsReview(window.get(), preparation);
-        QDialog* review = nullptr;
-        ASSERT_TRUE(testing::eventually([&] {
-            for (auto* d : window->findChildren<QDialog*>(u"optimisedAttachmentsReview"_s))
-                if (d->isVisible())
-                    review = d;
-            return review != nullptr;
-        }));
+        QDialog* review = testing::eventuallyShown<QDialog>(u"optimisedAttachmentsReview"_s);
+        ASSERT_NE(review, nullptr);
         EXPECT_TRUE(child<QLabel>(review, "optimisedAttachmentsText")->text().endsWith(u"WO-7_cmr scan.pdf: 30.0 MB → 4.8 MB"_s));
         testing::click(child<QPushButton>(review, name));
         EXPECT_EQ(testing::runTask(std::move(task)), expected) << name;
@@ -310,13 +298,7 @@ TEST(DocumentEmailDialog, Pictures)
         delete dialog;
 
         QCoro::Task<bool> review = showOptimisedAttachmentsReview(window.get(), preparation);
-        QDialog* shown = nullptr;
-        testing::eventually([&] {
-            for (auto* d : window->findChildren<QDialog*>(u"optimisedAttachmentsReview"_s))
-                if (d->isVisible())
-                    shown = d;
-            return shown != nullptr;
-        });
+        QDialog* shown = testing::eventuallyShown<QDialog>(u"optimisedAttachmentsReview"_s);
         EXPECT_NE(shown, nullptr);
         if (shown) {
             EXPECT_TRUE(shown->grab().save(dir.filePath(u"optimised-attachments-review-"_s + suffix + u".png"_s)));

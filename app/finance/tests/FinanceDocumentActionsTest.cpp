@@ -46,14 +46,18 @@ protected:
                    nlohmann::json::array({id.toStdString()}))
             .value_or(QString());
     }
+    // `row` alone on the account's loaded list, with the status the list shows at each change the
+    // invoice actions tell of kept in `shownDuringWrite`.
+    InvoiceActionsController& listWatched(ProviderContainer& account, const Invoice& row)
+    {
+        account.set(loadedInvoicesProvider, QList<Invoice>{row});
+        InvoiceActionsController& actions = account.read(invoiceActionsProvider);
+        actions.onChanged([this, &account] { shownDuringWrite.append(account.read(loadedInvoicesProvider).value(0).status); });
+        return actions;
+    }
     CreditNote creditNote(testing::FinanceTestMember& member, const QString& number)
     {
-        CreditNote note;
-        note.creditNoteNumber = number;
-        note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-        note.clientName = u"Acme"_qs;
-        note.status = DocumentStatus::received;
-        note.currency = u"EUR"_qs;
+        CreditNote note = testing::acmeCreditNote(number);
         InvoiceLineItem line;
         line.description = u"Refund"_qs;
         line.quantity = 1;
@@ -67,17 +71,15 @@ protected:
     QString otherCompanyId = seed.createCompany(u"Actions Two"_qs);
     testing::FinanceTestMember owner{seed, companyId, u"owner"_qs, testing::systemClock()};
     testing::FinanceTestMember stranger{seed, otherCompanyId, u"owner"_qs, testing::systemClock()};
+    QList<InvoiceStatus> shownDuringWrite;
 };
 
 TEST_F(FinanceDocumentActionsTest, StatusPaidAndAnalyticsAreStoredAndShownAtOnce)
 {
     ProviderContainer& account = *owner.account;
     const Invoice created = owner.invoice(u"A-1"_qs);
-    account.set(loadedInvoicesProvider, QList<Invoice>{created});
-    InvoiceActionsController& actions = account.read(invoiceActionsProvider);
     // What the list shows while the write is under way.
-    QList<InvoiceStatus> shownDuringWrite;
-    actions.onChanged([&] { shownDuringWrite.append(account.read(loadedInvoicesProvider).value(0).status); });
+    InvoiceActionsController& actions = listWatched(account, created);
 
     Messages messages;
     ASSERT_TRUE(runTask(markInvoicePaid(account, messages.surface(Language::bulgarian), created)));
@@ -169,10 +171,7 @@ TEST_F(FinanceDocumentActionsTest, RefusedWritesRollBackAndAreShown)
     ProviderContainer& account = *owner.account;
     const Invoice theirs = stranger.invoice(u"T-1"_qs);
     // A row that names another company's invoice: the backend finds no row for us.
-    account.set(loadedInvoicesProvider, QList<Invoice>{theirs});
-    InvoiceActionsController& actions = account.read(invoiceActionsProvider);
-    QList<InvoiceStatus> shownDuringWrite;
-    actions.onChanged([&] { shownDuringWrite.append(account.read(loadedInvoicesProvider).value(0).status); });
+    InvoiceActionsController& actions = listWatched(account, theirs);
 
     Messages messages;
     EXPECT_FALSE(runTask(changeDocumentRowStatus(account, messages.surface(), theirs, InvoiceStatus::cancelled)));

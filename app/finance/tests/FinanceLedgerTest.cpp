@@ -5,6 +5,7 @@
 // the period's work orders: invoiced and not, and the not invoiced ones by age.
 
 #include "core/shell/CommonTexts.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "finance/api/FinanceLedger.h"
 #include "finance/api/InvoicingCoverage.h"
 #include "testing/RunTask.h"
@@ -35,12 +36,8 @@ Trip ledgerOrder(const char* id, const char* truck, const char* plate, std::opti
     trip.truckPlateNumber = QString::fromLatin1(plate);
     trip.status = QString::fromLatin1(status);
     trip.clientPrice = price;
-    if (loading) {
-        TripActivity stop;
-        stop.type = TripActivityType::loading;
-        stop.dateTime = ledgerTime(*loading);
-        trip.activities = {stop};
-    }
+    if (loading)
+        trip.activities = {testing::tripStop(TripActivityType::loading, {}, ledgerTime(*loading))};
     return trip;
 }
 

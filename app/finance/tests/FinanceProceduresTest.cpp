@@ -44,6 +44,16 @@ Json noteHeader(const char* numberKey, const QString& number)
         {"client_name", "Acme"}, {"reason", "Correction"}, {"currency", "EUR"}};
 }
 
+// A note of `kind` ("credit_note" or "debit_note") that names the invoice `original`, with `fields`
+// over the defaults.
+Json noteNaming(const char* kind, const QString& number, const char* original, const Json& fields = Json::object())
+{
+    Json header = noteHeader(std::string(kind) == "credit_note" ? "credit_note_number" : "debit_note_number", number);
+    header["original_invoice_number"] = original;
+    header.update(fields);
+    return header;
+}
+
 Json line(double quantity, double price, const char* tripId = nullptr, int position = 0)
 {
     Json item{{"position", position}, {"description", "Transport"}, {"quantity", quantity}, {"quantity_type", "count"},
@@ -361,14 +371,10 @@ TEST_F(FinanceProceduresTest, PaymentsAreRecordedRepeatedVoidedAndSummarised)
     header["due_date"] = "2099-01-01";
     const Json invoice = runTask(save(*client, userId, "invoice", header, Json::array({line(2, 50)})));
     const QString id = QString::fromStdString(invoice["id"]);
-    Json credit = noteHeader("credit_note_number", u"CN-1"_qs);
-    credit["original_invoice_number"] = " p-1 ";
-    credit["payment_type"] = "debit";
-    runTask(save(*client, userId, "credit_note", credit, Json::array({line(1, 10)})));
-    Json foreign = noteHeader("debit_note_number", u"DN-1"_qs);
-    foreign["original_invoice_number"] = "P-1";
-    foreign["currency"] = "USD";
-    runTask(save(*client, userId, "debit_note", foreign, Json::array({line(1, 10)})));
+    runTask(save(*client, userId, "credit_note", noteNaming("credit_note", u"CN-1"_qs, " p-1 ", {{"payment_type", "debit"}}),
+        Json::array({line(1, 10)})));
+    runTask(save(*client, userId, "debit_note", noteNaming("debit_note", u"DN-1"_qs, "P-1", {{"currency", "USD"}}),
+        Json::array({line(1, 10)})));
 
     const auto summary = [&] {
         return runTask(client->rpc(u"invoice_payment_summary"_qs, Json{{"p_invoice_id", id.toStdString()}}).execute());
@@ -417,6 +423,13 @@ TEST_F(FinanceProceduresTest, PaymentsAreRecordedRepeatedVoidedAndSummarised)
     runTask(client->rpc(u"record_invoice_payment"_qs,
         Json{{"p_invoice_id", open["id"]}, {"p_request_id", "b1"}, {"p_paid_on", "2025-03-05"}, {"p_amount", 20},
             {"p_currency", "EUR"}, {"p_method", "cash"}, {"p_reference", nullptr}, {"p_note", nullptr}}).execute());
+    // Notes that name it and must not count: a cancelled credit note (24) and a debit note of the
+    // other payment type (12).
+    runTask(save(*client, userId, "credit_note",
+        noteNaming("credit_note", u"CN-B1"_qs, "B-1", {{"payment_type", "debit"}, {"status", "cancelled"}}),
+        Json::array({line(1, 20)})));
+    runTask(save(*client, userId, "debit_note", noteNaming("debit_note", u"DN-B1"_qs, "B-1", {{"payment_type", "credit"}}),
+        Json::array({line(1, 10)})));
     const Json ids{{"p_invoice_ids", Json::array({id.toStdString(), open["id"], "00000000-0000-0000-0000-000000000000"})}};
     Json balances = runTask(client->rpc(u"invoice_balances"_qs, ids).execute());
     ASSERT_EQ(balances.size(), 2u) << balances.dump();

@@ -48,6 +48,7 @@
 #include "finance/preview/PreviewProviders.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FinanceTestMember.h"
+#include "finance/tests/FinanceTestWorkOrders.h"
 #include "finance/tests/FixedInvoicePreferences.h"
 #include "finance/ui/BulkImportOverviewDialog.h"
 #include "finance/ui/InvoiceCardGrid.h"
@@ -105,6 +106,12 @@ using namespace std::chrono_literals;
 
 using Member = testing::FinanceTestMember;
 
+// The local preferences of the account kept in `preferences`.
+ProviderOverride preferencesIn(testing::MemoryPreferenceStore& preferences)
+{
+    return localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()));
+}
+
 // The invoicing page of a member's account, 1200 px wide and shown.
 // The page made once the account knows its company (unless asked not to wait): the table settings
 // are scoped by it, and a page opened earlier makes its screen anew when it arrives.
@@ -114,20 +121,6 @@ const PageContext& afterCompanyKnown(Member& member, const PageContext& context,
         EXPECT_TRUE(waitUntil([&] { return member.account->read(profileCompanyIdProvider).has_value(); }));
     }
     return context;
-}
-
-// A received credit note of 30 EUR against `original`.
-CreditNote receivedCreditNote(const QString& number, const QString& original)
-{
-    CreditNote note;
-    note.creditNoteNumber = number;
-    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-    note.clientName = u"Acme"_qs;
-    note.originalInvoiceNumber = original;
-    note.status = DocumentStatus::received;
-    note.currency = u"EUR"_qs;
-    note.totalAmountOverride = 30;
-    return note;
 }
 
 struct ShownInvoicingPage {
@@ -466,7 +459,7 @@ TEST(FinanceProviders, TheInvoicingPageExportsInTheDocumentLanguage)
     extra.push_back(testing::fixedInvoicePreferences(preferences));
     testing::MemoryPreferenceStore stored;
     Member owner(seed, seed.createCompany(u"Export Transport"_qs), u"owner"_qs, testing::systemClock(), extra,
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(stored.factory()))});
+        {preferencesIn(stored)});
     runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(exportableInvoice(u"EXP-1"_qs)));
 
     struct Opener final : SystemOpener {
@@ -521,7 +514,7 @@ TEST(FinanceProviders, AGridCardAndTheCompactSheetExportTheInvoiceAsItsOwnPdf)
     std::vector<ProviderOverride> extra = pdfOverrides([&] { return profileStored ? std::optional<CompanyProfile>(profile) : std::nullopt; });
     testing::MemoryPreferenceStore stored;
     Member owner(seed, seed.createCompany(u"Card Export Transport"_qs), u"owner"_qs, testing::systemClock(), extra,
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(stored.factory()))});
+        {preferencesIn(stored)});
     runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(exportableInvoice(u"CARD/7"_qs)));
 
     testing::RecordingOpener opener;
@@ -798,8 +791,7 @@ TEST(FinanceProviders, TheInvoicingPageShowsTheAccountsOwnDocuments)
     const QString company = seed.createCompany(u"Page Transport"_qs);
     // The totals bar sums in the company's reporting currency.
     seed.exec(u"update public.companies set currency = 'BGN' where id = $1"_qs, nlohmann::json::array({company.toStdString()}));
-    Member owner(seed, company, u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member owner(seed, company, u"owner"_qs, testing::systemClock(), {}, {preferencesIn(preferences)});
     Member other(seed, seed.createCompany(u"Other Page Transport"_qs), u"owner"_qs, testing::systemClock());
     owner.invoice(u"PAGE-1"_qs);
     owner.invoice(u"PAGE-2"_qs);
@@ -840,7 +832,7 @@ TEST(FinanceProviders, ARowInAnotherCurrencyShowsItsAmountsInTheBaseCurrency)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Lev Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Invoice leva = testing::sampleInvoice(u"LEV-1"_qs, 1, 100, u"2099-03-31"_qs);
     leva.currency = u"BGN"_qs;
     runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(leva));
@@ -872,7 +864,7 @@ TEST(FinanceProviders, TheColumnFilterOffersTheClientsOfTheWholeSetWhateverTheFi
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Filter Values Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     QStringList clients;
     for (int i = 0; i < 55; ++i) {
         Invoice invoice = testing::sampleInvoice(u"FV-%1"_qs.arg(i, 2, 10, QChar(u'0')), 1, 100, u"2099-03-31"_qs);
@@ -930,7 +922,7 @@ struct CellDocuments {
         add(u"CE-3"_qs, u"Acme"_qs, u"Service"_qs, std::nullopt, std::nullopt, 0.5);
         const Invoice before = add(u"CE-4"_qs, u"Delta Trans"_qs, u"Ruse, CA5555BB"_qs, std::nullopt, u"Freight"_qs, 3);
         const Invoice untokened = add(u"CE-5"_qs, u"Epsilon"_qs, u"Tolls"_qs, std::nullopt, u"Tolls"_qs, 4);
-        CreditNote note = receivedCreditNote(u"CE-CN-1"_qs, u"CE-1"_qs);
+        CreditNote note = testing::sampleCreditNote(u"CE-CN-1"_qs, u"CE-1"_qs);
         note.clientName = u"Gamma Ltd"_qs;
         runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
         other.invoice(u"CE-OTHER"_qs);
@@ -1077,7 +1069,7 @@ TEST(FinanceProviders, TheBackendListsAColumnsFilterValuesOverEveryDocumentUpToT
         invoice.status = status;
         runTask(invoices.createInvoice(invoice));
     }
-    CreditNote note = receivedCreditNote(u"CV-CN-1"_qs, u"CV-1"_qs);
+    CreditNote note = testing::sampleCreditNote(u"CV-CN-1"_qs, u"CV-1"_qs);
     note.paymentType.reset();
     runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
     other.invoice(u"OTHER-1"_qs);
@@ -1182,7 +1174,7 @@ TEST(FinanceProviders, TheNumberColumnsFilterListsEveryNumberWithoutReadingTheWh
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Number Values Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     QStringList numbers;
     for (int i = 0; i < 55; ++i) {
         numbers.append(u"NV-%1"_qs.arg(i, 2, 10, QChar(u'0')));
@@ -1223,7 +1215,7 @@ TEST(FinanceProviders, TheBackendAnswersTheColumnFiltersAPageAtATime)
     testing::MemoryPreferenceStore preferences;
     // The application's note sources: the backend reads their notes.
     Member owner(seed, seed.createCompany(u"Filter Pages Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     InvoiceRepository& repository = owner.account->read(invoiceRepositoryProvider);
     // The oldest three are paid, two of them for another client and issued later.
     for (int i = 0; i < 58; ++i) {
@@ -1236,7 +1228,7 @@ TEST(FinanceProviders, TheBackendAnswersTheColumnFiltersAPageAtATime)
         }
         runTask(repository.createInvoice(invoice));
     }
-    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(receivedCreditNote(u"FP-CN-1"_qs, u"FP-00"_qs)));
+    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(testing::sampleCreditNote(u"FP-CN-1"_qs, u"FP-00"_qs)));
     ShownInvoicingPage shown(owner);
     InvoicingScreen* screen = shown.screen();
     ASSERT_NE(screen, nullptr);
@@ -1293,8 +1285,7 @@ TEST(FinanceProviders, TheInvoicingPageTellsOfTheNoteListTheBackendRefused)
     Member owner(seed, seed.createCompany(u"Refused Notes Transport"_qs), u"owner"_qs, testing::systemClock(),
         {debitNotesRepositoryProvider.overrideWith([&signedOut](Ref& ref) {
             return std::make_unique<DebitNotesRepository>(*signedOut, ref.watch(fieldEncryptionProvider), nullptr);
-        })},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        })}, {preferencesIn(preferences)});
     owner.invoice(u"REFUSED-1"_qs);
     ShownInvoicingPage shown(owner);
     shown.page.resize(480, 800);
@@ -1317,8 +1308,7 @@ TEST(FinanceProviders, TheCompactListTakesItsNotesFromTheLiveListsNotTheTablesFi
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     const QString company = seed.createCompany(u"Compact Notes Transport"_qs);
-    Member owner(seed, company, u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member owner(seed, company, u"owner"_qs, testing::systemClock(), {}, {preferencesIn(preferences)});
     Member colleague(seed, company, u"member"_qs, testing::systemClock());
     owner.invoice(u"CL-1"_qs);
     ShownInvoicingPage shown(owner);
@@ -1333,7 +1323,7 @@ TEST(FinanceProviders, TheCompactListTakesItsNotesFromTheLiveListsNotTheTablesFi
     ASSERT_TRUE(waitUntil([&] { return cardNumbers() == QStringList{u"CL-1"_qs}; })) << cardNumbers().join(u',').toStdString();
     // A filter of the wide table that leaves none of its rows.
     owner.account->read(invoiceTableSettingsProvider).filters().setColumnFilter(u"status"_qs, {u"paid"_qs});
-    runTask(colleague.account->read(creditNotesRepositoryProvider).createCreditNote(receivedCreditNote(u"CL-CN-1"_qs, u"CL-1"_qs)));
+    runTask(colleague.account->read(creditNotesRepositoryProvider).createCreditNote(testing::sampleCreditNote(u"CL-CN-1"_qs, u"CL-1"_qs)));
     EXPECT_TRUE(waitUntil([&] {
         QStringList numbers = cardNumbers();
         numbers.sort();
@@ -1390,7 +1380,7 @@ TEST(FinanceProviders, RefreshAndF5CountTheNotesAgainInBothForms)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Refresh Transport"_qs), u"owner"_qs, testing::systemClock(), sources,
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     owner.invoice(u"RF-1"_qs);
     ShownInvoicingPage shown(owner);
     ASSERT_TRUE(waitUntil([&] { return shown.screen() && shown.screen()->tableRows().size() == 1 && counted.counts >= 1; }));
@@ -1448,7 +1438,7 @@ TEST(FinanceProviders, TheAddMenusBulkImportOpensTheImportOverview)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Bulk Entry Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     const auto entries = [](QWidget& page) {
         QStringList names;
         for (QMenu* menu : page.findChildren<QMenu*>(u"invoiceAddMenu"_qs))
@@ -1474,13 +1464,8 @@ TEST(FinanceProviders, TheAddMenusBulkImportOpensTheImportOverview)
     for (QMenu* menu : shown.page.findChildren<QMenu*>(u"invoiceAddMenu"_qs))
         if (QAction* bulk = menu->findChild<QAction*>(u"addMenu_bulk_import"_qs))
             bulk->trigger();
-    BulkImportOverviewDialog* overview = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto* dialog : shown.page.window()->findChildren<BulkImportOverviewDialog*>())
-            if (dialog->isVisible())
-                overview = dialog;
-        return overview != nullptr;
-    }));
+    auto* overview = testing::eventuallyShown<BulkImportOverviewDialog>(20000);
+    ASSERT_NE(overview, nullptr);
     EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportOverviewFile"_qs)->text(), u"waiting.pdf"_qs);
     overview->reject();
 }
@@ -1491,14 +1476,13 @@ TEST(FinanceProviders, AnInvoicesActionDialogListsOnlyItsCompanysNotes)
 {
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
-    const std::vector<ProviderOverride> stored{
-        localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))};
+    const std::vector<ProviderOverride> stored{preferencesIn(preferences)};
     Member owner(seed, seed.createCompany(u"Notes Transport"_qs), u"owner"_qs, testing::systemClock(), {}, stored);
     Member other(seed, seed.createCompany(u"Other Notes Transport"_qs), u"owner"_qs, testing::systemClock());
     InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
     const Invoice invoice = runTask(invoices.createInvoice(testing::sampleInvoice(u"REL-1"_qs), QByteArray("%PDF-1.4 rel")));
     owner.invoice(u"REL-2"_qs);
-    const auto credit = receivedCreditNote;
+    const auto credit = testing::sampleCreditNote;
     DebitNote debit;
     debit.debitNoteNumber = u"REL-DN-1"_qs;
     debit.issueDate = *Instant::parseIso(u"2025-03-11"_qs);
@@ -1561,7 +1545,7 @@ TEST(FinanceProviders, APageOpenedBeforeTheCompanyIsKnownFollowsItsTableSettings
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Early Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     ShownInvoicingPage shown(owner, false);
     owner.invoice(u"EP-1"_qs);
     owner.invoice(u"EP-2"_qs);
@@ -1584,7 +1568,7 @@ TEST(FinanceProviders, TheSelectionBarChangesAndDeletesTheTickedInvoices)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Bulk Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Member other(seed, seed.createCompany(u"Other Bulk Page Transport"_qs), u"owner"_qs, testing::systemClock());
     const Invoice first = owner.invoice(u"BP-1"_qs);
     const Invoice second = owner.invoice(u"BP-2"_qs);
@@ -1668,7 +1652,7 @@ TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoi
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Copy Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())),
+        {preferencesIn(preferences),
             attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs())});
     const Invoice first = owner.invoice(u"CP-1"_qs);
     const Invoice second = owner.invoice(u"CP-2"_qs);
@@ -1748,17 +1732,10 @@ TEST(FinanceProviders, ANoteRowOpensItsPdfAndIsDeletedAfterItsConfirmation)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Note Rows Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Member other(seed, seed.createCompany(u"Other Note Rows Transport"_qs), u"owner"_qs, testing::systemClock());
     owner.invoice(u"NR-1"_qs);
-    CreditNote note;
-    note.creditNoteNumber = u"NR-CN-1"_qs;
-    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-    note.clientName = u"Acme"_qs;
-    note.originalInvoiceNumber = u"NR-1"_qs;
-    note.status = DocumentStatus::received;
-    note.currency = u"EUR"_qs;
-    note.totalAmountOverride = 30;
+    const CreditNote note = testing::sampleCreditNote(u"NR-CN-1"_qs, u"NR-1"_qs);
     const QByteArray pdf = testing::samplePdf(1, u"Credit note"_qs);
     const CreditNote stored = runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note, 0, pdf));
     runTask(other.account->read(creditNotesRepositoryProvider).createCreditNote(note));
@@ -1857,23 +1834,10 @@ TEST(FinanceProviders, ARowIsDuplicatedFromItsStoredDocumentAndItsWorkOrdersAreO
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Duplicate Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Member other(seed, seed.createCompany(u"Other Duplicate Transport"_qs), u"owner"_qs, testing::systemClock());
     const auto trip = [](Member& member, const QString& number) {
-        TripSaveValues values;
-        TripActivity load;
-        load.stopId = u"a"_qs;
-        load.type = TripActivityType::loading;
-        load.dateTime = *Instant::parseIso(u"2025-02-01T08:00:00Z"_qs);
-        load.timeType = TimeType::fixed;
-        load.address = u"Sofia"_qs;
-        TripActivity unload = load;
-        unload.stopId = u"b"_qs;
-        unload.type = TripActivityType::unloading;
-        unload.address = u"Varna"_qs;
-        values.stops = {load, unload};
-        values.customerName = u"Supplier Trans"_qs;
-        values.typedTruckPlate = u"CB 1234 AB"_qs;
+        const TripSaveValues values = testing::sofiaToVarna(testing::isoInstant("2025-02-01T08:00:00Z"));
         return runTask(member.account->read(tripsRepositoryProvider).createTripWithNumber(values, number));
     };
     const Trip first = trip(owner, u"WO-DUP-1"_qs);
@@ -1890,13 +1854,7 @@ TEST(FinanceProviders, ARowIsDuplicatedFromItsStoredDocumentAndItsWorkOrdersAreO
     const Invoice invoice = runTask(invoices.createInvoice(draft, QByteArray("%PDF-1.4 dup")));
     ASSERT_TRUE(invoice.id);
 
-    CreditNote note;
-    note.creditNoteNumber = u"DUP-CN-1"_qs;
-    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-    note.clientName = u"Acme"_qs;
-    note.originalInvoiceNumber = u"DUP-1"_qs;
-    note.status = DocumentStatus::received;
-    note.currency = u"EUR"_qs;
+    CreditNote note = testing::acmeCreditNote(u"DUP-CN-1"_qs, u"DUP-1"_qs);
     InvoiceLineItem noteLine;
     noteLine.description = u"Refund"_qs;
     noteLine.quantity = 1;
@@ -2018,7 +1976,7 @@ TEST(FinanceProviders, TheInvoiceListOpenedAgainKeepsItsSearch)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Search Again Transport"_qs), u"owner"_qs, testing::systemClock(),
-        noteSourceOverrides(), {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        noteSourceOverrides(), {preferencesIn(preferences)});
     owner.invoice(u"AGAIN-1"_qs);
     owner.invoice(u"AGAIN-2"_qs);
     {
@@ -2042,19 +2000,13 @@ TEST(FinanceProviders, TheInvoicingPageCountsOnTheBackendAndAddsItsSearchMatches
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Search Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Member other(seed, seed.createCompany(u"Other Search Transport"_qs), u"owner"_qs, testing::systemClock());
     const Invoice original = owner.invoice(u"ORIG-9"_qs);
     owner.invoice(u"S-1"_qs);
     owner.invoice(u"S-2"_qs);
     const Invoice theirs = other.invoice(u"ORIG-9"_qs);
-    CreditNote note;
-    note.creditNoteNumber = u"SCN-77"_qs;
-    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-    note.clientName = u"Acme"_qs;
-    note.originalInvoiceNumber = u"ORIG-9"_qs;
-    note.status = DocumentStatus::received;
-    note.currency = u"EUR"_qs;
+    const CreditNote note = testing::acmeCreditNote(u"SCN-77"_qs, u"ORIG-9"_qs);
     runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
     runTask(other.account->read(creditNotesRepositoryProvider).createCreditNote(note));
 
@@ -2101,7 +2053,7 @@ TEST(FinanceProviders, ACustomerNamedLikeMarkupIsSearchedAndSelectedAsTyped)
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Markup Search Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     Invoice bold = testing::sampleInvoice(u"MK-1"_qs, 1, 100, u"2099-03-31"_qs);
     bold.clientName = u"<b>Bold</b> Freight & Co"_qs;
     bold = runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(bold));
@@ -2145,8 +2097,7 @@ TEST(FinanceProviders, TheInvoicingPageFillsInTheSearchTokensAndTellsHowFarItCam
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     const QString companyId = seed.createCompany(u"Token Transport"_qs);
-    Member owner(seed, companyId, u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member owner(seed, companyId, u"owner"_qs, testing::systemClock(), noteSourceOverrides(), {preferencesIn(preferences)});
     Invoice vat = testing::sampleInvoice(u"T-1"_qs, 1, 100, u"2099-03-31"_qs);
     vat.clientName = u"Балкан Логистик"_qs;
     vat.clientVatNumber = u"BG100042"_qs;
@@ -2199,7 +2150,7 @@ TEST(FinanceProviders, TheInvoicingPageReadsASearchsFurtherMatchesAsTheTableScro
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Scroll Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {preferencesIn(preferences)});
     InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
     // The matches are the oldest: none of them is on the list's first page.
     for (int i = 0; i < 55; ++i) {

@@ -8,11 +8,11 @@
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/DocumentProviders.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
+#include "finance/tests/CompanyStorageSignIn.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FixedInvoicePreferences.h"
 #include "testing/RunTask.h"
@@ -33,8 +33,7 @@ struct FinanceTestMember {
     {
         signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"finance"_qs, userId, u"Finance"_qs, role);
         keeper.start(*client);
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        storage = openCompanyStorage(*client, session, userId, companyId);
         // The invoicing preferences with nothing stored unless the account's overrides say otherwise.
         std::vector<ProviderOverride> appOverrides{
             overrideBackendClient(*client), encryption.override(), fixedInvoicePreferences()};

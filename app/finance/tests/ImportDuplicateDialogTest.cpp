@@ -3,6 +3,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "finance/tests/DialogPictures.h"
 #include "finance/ui/ImportDuplicateDialog.h"
 #include "testing/RunTask.h"
 
@@ -18,18 +19,6 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using testing::child;
 
-ImportDuplicateDialog* shownDialog(QWidget* window)
-{
-    ImportDuplicateDialog* shown = nullptr;
-    testing::eventually([&] {
-        for (auto* dialog : window->findChildren<ImportDuplicateDialog*>(u"importDuplicateDialog"_s))
-            if (dialog->isVisible())
-                shown = dialog;
-        return shown != nullptr;
-    });
-    return shown;
-}
-
 TEST(ImportDuplicateDialog, EachButtonAnswersItsChoice)
 {
     testing::ensureFonts();
@@ -43,7 +32,7 @@ TEST(ImportDuplicateDialog, EachButtonAnswersItsChoice)
     };
     for (const auto& [name, expected] : buttons) {
         QCoro::Task<std::optional<ImportDuplicateChoice>> task = showImportDuplicateDialog(window.get(), u"<b>INV-7</b>"_s);
-        ImportDuplicateDialog* dialog = shownDialog(window.get());
+        ImportDuplicateDialog* dialog = testing::eventuallyShown<ImportDuplicateDialog>(u"importDuplicateDialog"_s);
         ASSERT_NE(dialog, nullptr);
         auto* title = child<QLabel>(dialog, "importDuplicateTitle");
         EXPECT_EQ(title->text(), u"Invoice number <b>INV-7</b> already exists. Please use a different number."_s);
@@ -58,20 +47,12 @@ TEST(ImportDuplicateDialog, EachButtonAnswersItsChoice)
 
 TEST(ImportDuplicateDialog, Pictures)
 {
-    testing::ensureFonts();
-    auto window = testing::makeWindow(QSize(900, 600));
-    window->show();
-    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        auto* dialog = new ImportDuplicateDialog(u"0000000042"_s, AppStrings::of(window.get()).language(), window.get());
-        dialog->show();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        EXPECT_EQ(child<QPushButton>(dialog, "importDuplicateOpenButton")->text(),
-            suffix.endsWith(u"bg"_s) ? u"Отвори съществуващата фактура"_s : u"Open existing invoice"_s);
-        EXPECT_TRUE(dialog->grab().save(
-            QDir(testing::screenshotDir()).filePath(u"import-duplicate-dialog-"_s + suffix + u".png"_s)));
-        delete dialog;
-    });
+    testing::dialogPictures(QSize(900, 600), u"import-duplicate-dialog"_s,
+        [](QWidget* window, Language language) { return new ImportDuplicateDialog(u"0000000042"_s, language, window); },
+        [](QWidget* dialog, Language language) {
+            EXPECT_EQ(child<QPushButton>(dialog, "importDuplicateOpenButton")->text(),
+                language == Language::bulgarian ? u"Отвори съществуващата фактура"_s : u"Open existing invoice"_s);
+        });
 }
 
 } // namespace

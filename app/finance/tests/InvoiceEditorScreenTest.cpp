@@ -64,6 +64,8 @@
 #include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "insights/api/HomeActionRunner.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "core/auth/AccountProviders.h"
 #include "finance/api/PrintService.h"
 #include "finance/pdf/InvoicePdfProviders.h"
 #include "finance/pdf/InvoicePdfRenderers.h"
@@ -102,7 +104,7 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include "core/runtime/BackgroundTask.h"
-#include "core/tests/auth/CompanyKeySignIn.h"
+#include "finance/tests/CompanyStorageSignIn.h"
 #include <QToolButton>
 #include <QApplication>
 #include <QClipboard>
@@ -133,11 +135,9 @@ protected:
     void SetUp() override
     {
         testing::ensureFonts();
-        companyId = seed.createCompany(u"Editor Transport"_s);
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"editor"_s, userId, u"Editor"_s, u"owner"_s));
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Editor Transport"_s, u"editor"_s, companyId, userId, u"Editor"_s, u"owner"_s));
         keeper.start(*client);
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         registerInvoiceEditor(modules);
         registerMoreModules(modules);
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
@@ -505,19 +505,13 @@ TEST_F(InvoiceEditorScreenTest, PrintHandsTheChosenCopiesToThePrinting)
     failing = false;
     page->fields().clientName.setText(QString());
     testing::click(page->findChild<QPushButton*>(u"invoicePrintButton"_s));
-    QDialog* options = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        options = nullptr;
-        for (QDialog* open : window->findChildren<QDialog*>(u"printCopiesDialog"_s))
-            if (open->isVisible())
-                options = open;
-        return options != nullptr;
-    }));
+    QDialog* options = testing::eventuallyShown<QDialog>(u"printCopiesDialog"_s, 20000);
+    ASSERT_NE(options, nullptr);
     options->findChild<QCheckBox*>(u"printCopyOption"_s)->setChecked(false);
     testing::click(options->findChild<QPushButton*>(u"printCopiesPrintButton"_s));
     // The placeholder is no client's name: the details question comes first.
-    QDialog* details = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (details = visibleChild<QDialog>(window.get(), u"companyDetailsDialog"_s)); }));
+    QDialog* details = testing::eventuallyShown<QDialog>(u"companyDetailsDialog"_s, 20000);
+    ASSERT_NE(details, nullptr);
     testing::click(details->findChild<QPushButton*>(u"companyDetailsGenerateButton"_s));
     ASSERT_TRUE(waitUntil([&] { return jobs->size() == 1 && !page->controller().isPrinting(); }));
     EXPECT_EQ(page->fields().clientName.text(), u"Client Name"_s);
@@ -644,18 +638,7 @@ TEST_F(InvoiceEditorScreenTest, IncompleteCompanyDetailsAreShownAndAskedBeforeAP
         << "the own company is complete, so only the client's line";
     pictures(page, u"invoice-editor-company-details-banner"_s);
 
-    const auto dialog = [&]() -> QDialog* {
-        QDialog* found = nullptr;
-        // Answered dialogs may linger hidden until their deferred deletion.
-        waitUntil([&] {
-            found = nullptr;
-            for (QDialog* open : window->findChildren<QDialog*>(u"companyDetailsDialog"_s))
-                if (open->isVisible())
-                    found = open;
-            return found != nullptr;
-        });
-        return found;
-    };
+    const auto dialog = [] { return testing::eventuallyShown<QDialog>(u"companyDetailsDialog"_s, 20000); };
     const auto storedFile = [&] {
         invoices().invalidateCache();
         return runTask(invoices().fetchInvoiceWithLines(*stored.id))->fileUrl.value_or(QString());
@@ -1019,15 +1002,8 @@ TEST_F(InvoiceEditorScreenTest, FromTheListASaveGoesBackToItAndFromAWorkOrderThe
 // until the editor closes; one deleted meanwhile fails the open.
 TEST_F(InvoiceEditorScreenTest, TheDashboardOpensACreditNoteOverItsWindowUntilItIsClosed)
 {
-    CreditNote credit;
-    credit.creditNoteNumber = u"HOME-CN-1"_s;
-    credit.issueDate = *Instant::parseIso(u"2025-03-10"_s);
-    credit.clientName = u"Acme"_s;
-    credit.originalInvoiceNumber = u"HOME-0001"_s;
-    credit.status = DocumentStatus::received;
-    credit.currency = u"EUR"_s;
-    credit.totalAmountOverride = 30;
-    const CreditNote stored = runTask(account->read(creditNotesRepositoryProvider).createCreditNote(credit));
+    const CreditNote stored = runTask(account->read(creditNotesRepositoryProvider).createCreditNote(
+        testing::sampleCreditNote(u"HOME-CN-1"_s, u"HOME-0001"_s)));
     auto host = testing::makeWindow(QSize(1200, 800));
     host->show();
     PageContext context = testing::accountPageContext(*account, *app);
@@ -1090,13 +1066,19 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensAnInvoiceInTheEditorUntilItIsCl
 }
 
 // The dashboard's notes: its "Credit / Debit Note" action runs the note-type chooser and ends with
-// it; a debit note of a queue or of "Recently opened" is read afresh and opens in its editor until
-// that closes; a deleted one fails the open and shows no editor.
+// it; a debit note of a queue or of "Recently opened" is read afresh, opens in its editor until
+// that closes and comes first in "Recently opened"; a deleted one fails the open and shows no editor.
 TEST_F(InvoiceEditorScreenTest, TheDashboardOpensANoteInItsEditorUntilItIsClosed)
 {
     window = testing::makeWindow(QSize(1300, 900));
     window->show();
     PageContext context = testing::accountPageContext(*account, *app);
+    // "Recently opened" is kept per company: none is kept until the profile has named it.
+    ASSERT_TRUE(waitUntil([&] { return account->read(profileCompanyIdProvider) == companyId; }));
+    const auto firstRecent = [&] {
+        const std::optional<QList<RecentRecord>>& records = account->read(recentRecordsProvider).records();
+        return records && !records->isEmpty() ? records->front().key() : QString();
+    };
     const HomeActionRunner runner = account->read(homeActionRunnerProvider);
     EXPECT_TRUE(runner.canRun(HomeAction::notes, {}));
     EXPECT_TRUE(runner.canOpen(HomeRecordType::creditNote, {}));
@@ -1134,6 +1116,8 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensANoteInItsEditorUntilItIsClosed
     EXPECT_EQ(page->fields().number.text(), u"0000000521"_s);
     EXPECT_TRUE(page->editsStoredNote());
     EXPECT_EQ(app->read(navigationGuardRegistryProvider).size(), 1) << "an app-wide navigation asks the note editor";
+    const QString openedKey = RecentRecord{.type = HomeRecordType::debitNote, .id = *created.id}.key();
+    EXPECT_TRUE(waitUntil([&] { return firstRecent() == openedKey; })) << firstRecent().toStdString();
     QCoreApplication::processEvents();
     EXPECT_FALSE(opening.isReady()) << "the open lasts while the editor is up";
     page->requestClose();
@@ -2113,8 +2097,8 @@ TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth
     type(page, "invoiceClientNameField", u"Period Client"_s);
     ASSERT_TRUE(waitUntil([&] { return (import = visibleChild<QPushButton>(page, u"invoiceImportWorkOrdersForPeriod"_s)); }));
     testing::click(import);
-    QDialog* range = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (range = visibleChild<QDialog>(window.get(), u"customDateRangeDialog"_s)); }));
+    QDialog* range = testing::eventuallyShown<QDialog>(u"customDateRangeDialog"_s, 20000);
+    ASSERT_NE(range, nullptr);
     auto* help = range->findChild<QLabel*>(u"customRangeHelpText"_s);
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->text(), u"Select work-order period"_s);
@@ -2122,8 +2106,8 @@ TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth
     auto* startYear = range->findChild<QWidget*>(u"startYearBox"_s);
     ASSERT_NE(startYear, nullptr);
     QTest::mouseClick(startYear, Qt::LeftButton);
-    QDialog* years = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (years = visibleChild<QDialog>(window.get(), u"datePartGridDialog"_s)); }));
+    QDialog* years = testing::eventuallyShown<QDialog>(u"datePartGridDialog"_s, 20000);
+    ASSERT_NE(years, nullptr);
     QStringList offered;
     for (int i = 0; auto* option = years->findChild<QPushButton*>(u"datePartOption%1"_s.arg(i)); ++i)
         offered.append(option->text());
@@ -2165,8 +2149,8 @@ TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
     QPushButton* attach = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (attach = visibleChild<QPushButton>(page, u"invoiceAttachFilesButton"_s)); }));
     testing::click(attach);
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = visibleChild<QDialog>(window.get(), u"workOrderAttachDialog"_s)); }));
+    QDialog* dialog = testing::eventuallyShown<QDialog>(u"workOrderAttachDialog"_s, 20000);
+    ASSERT_NE(dialog, nullptr);
     testing::click(dialog->findChild<QPushButton*>(u"workOrderAttachChoose"_s));
     // The message comes when the upload ended, before the tiles are read again: on a slow machine
     // it may be gone by the time they are there.
@@ -2219,8 +2203,8 @@ TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
         for (QWidget* candidate : page->findChildren<QWidget*>(u"invoiceAttachmentTile"_s))
             if (candidate->isVisible() && candidate->findChild<QLabel*>(u"attachmentTitle"_s)->text() == title)
                 testing::click(candidate->findChild<QToolButton*>(u"attachmentDelete"_s));
-        QWidget* asking = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (asking = visibleChild<QWidget>(window.get(), u"confirmSheet"_s)) != nullptr; }));
+        QWidget* asking = testing::eventuallyShown<QWidget>(u"confirmSheet"_s, 20000);
+        EXPECT_NE(asking, nullptr);
         if (!asking)
             return;
         QStringList texts;
@@ -2357,19 +2341,8 @@ TEST_F(InvoiceEditorClientBlockTest, VatLookupFillsFromViesOrFromTheStoredCustom
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     InvoiceEditorFields& f = page->fields();
 
-    const auto dialogButton = [&](const char* name) -> QPushButton* {
-        QPushButton* found = nullptr;
-        waitUntil([&] {
-            // A button of an earlier dialog may be gone by now.
-            found = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name)); b && b->isVisible())
-                    found = b;
-            if (!found)
-                found = window->findChild<QPushButton*>(QString::fromLatin1(name));
-            return found && found->isVisible();
-        }, 10000);
-        return found;
+    const auto dialogButton = [](const char* name) {
+        return testing::eventuallyShown<QPushButton>(QString::fromLatin1(name), 10000);
     };
 
     // An unknown number: VIES answers with the company; the EIK follows a Bulgarian number.

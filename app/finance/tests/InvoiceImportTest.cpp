@@ -33,6 +33,7 @@
 #include "testing/fakes/GeminiEnvironment.h"
 #include "testing/fakes/GeminiFake.h"
 #include "testing/ExpectedWarnings.h"
+#include "finance/tests/FinanceTestInvoices.h"
 
 #include <QTemporaryDir>
 
@@ -649,13 +650,7 @@ TEST_F(InvoiceImportTest, TheOverviewRowsSkipAndCloseOnAnotherAccount)
 
 TEST_F(InvoiceImportTest, ACreditNoteIsReadIntoAReceivedNoteForReview)
 {
-    CreditNote stored;
-    stored.creditNoteNumber = u"CN-5"_s;
-    stored.issueDate = *Instant::parseIso(u"2025-03-10"_s);
-    stored.clientName = u"Acme"_s;
-    stored.status = DocumentStatus::received;
-    stored.currency = u"EUR"_s;
-    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(stored));
+    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(testing::acmeCreditNote(u"CN-5"_s)));
 
     struct Case {
         QString number;

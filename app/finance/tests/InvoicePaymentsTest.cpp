@@ -4,7 +4,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "core/tests/auth/CompanyKeySignIn.h"
+#include "finance/tests/CompanyStorageSignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
@@ -150,9 +150,8 @@ class InvoicePaymentRepositoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        companyId = seed.createCompany(u"Payments Transport"_qs);
         QString userId;
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"payments"_qs, userId));
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Payments Transport"_qs, u"payments"_qs, companyId, userId));
     }
 
     testing::AccountSeed seed;

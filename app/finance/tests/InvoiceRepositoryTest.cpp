@@ -18,7 +18,8 @@
 #include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
-#include "core/tests/auth/CompanyKeySignIn.h"
+#include "finance/tests/CompanyStorageSignIn.h"
+#include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
 #include "finance/api/FinanceDocuments.h"
@@ -47,33 +48,20 @@ protected:
     void SetUp() override
     {
         seed.clearFaults();
-        companyId = seed.createCompany(u"Invoice Transport"_qs);
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"invoices"_qs, userId));
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Invoice Transport"_qs, u"invoices"_qs, companyId, userId));
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
     }
     void TearDown() override { seed.clearFaults(); }
 
     Invoice draft(const QString& number = {}, PaymentType type = PaymentType::debit)
     {
-        Invoice invoice;
-        invoice.invoiceNumber = number;
-        invoice.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
-        invoice.dueDate = *Instant::parseIso(u"2025-03-31"_qs);
+        Invoice invoice = testing::sampleInvoice(number, 1, 1000);
         invoice.clientName = u"Acme Logistics"_qs;
         invoice.clientVatNumber = u"BG123456789"_qs;
-        invoice.status = InvoiceStatus::sent;
         invoice.paymentType = type;
-        invoice.taxRate = 20;
-        invoice.currency = u"EUR"_qs;
-        InvoiceLineItem line;
-        line.position = 0;
-        line.description = u"Sofia - Berlin"_qs;
-        line.quantity = 1;
-        line.unitPrice = 1000;
-        line.tripId = u"trip-1"_qs;
-        invoice.items = {line};
+        invoice.items[0].description = u"Sofia - Berlin"_qs;
+        invoice.items[0].tripId = u"trip-1"_qs;
         return invoice;
     }
 
@@ -311,8 +299,7 @@ TEST_F(InvoiceRepositoryTest, ReadsAndWritesWhoseAccountEndedWhileTheyWaitedLeav
         });
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(held.inFlightWhenEnded, 0);
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
     }
     EXPECT_EQ(stored("END-2"), u"0"_qs) << "the write that was not sent stored nothing";

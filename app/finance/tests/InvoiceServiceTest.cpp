@@ -14,7 +14,7 @@
 #include "finance/api/InvoiceService.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
-#include "core/tests/auth/CompanyKeySignIn.h"
+#include "finance/tests/CompanyStorageSignIn.h"
 #include "finance/tests/FixedInvoicePreferences.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
@@ -47,10 +47,8 @@ class InvoiceServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        companyId = seed.createCompany(u"Service Transport"_qs);
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"service"_qs, userId));
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Service Transport"_qs, u"service"_qs, companyId, userId));
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
         preferences.paymentTerms = false;
         service = makeService();
@@ -155,8 +153,7 @@ TEST_F(InvoiceServiceTest, ASaveWhoseAccountEndedWhileItWaitedGoesNoFurther)
         EXPECT_EQ(seed.value(u"select count(*)::text from public.invoices where company_id = $1"_qs,
                       nlohmann::json::array({companyId.toStdString()})),
             QString::fromLatin1(c.stored)) << "the cases before stored nothing";
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
         service = makeService();
     }

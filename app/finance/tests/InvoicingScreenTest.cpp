@@ -13,6 +13,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/lists/FinanceDocumentSelection.h"
 #include "finance/lists/InvoiceAmountConversion.h"
@@ -1503,13 +1504,8 @@ TEST_F(InvoicingScreenTest, TheInvoiceActionDialogListsItsLinkedWorkOrders)
         Trip trip;
         trip.id = u"trip-1"_s;
         trip.tripNumber = u"WO-<b>7</b>"_s;
-        TripActivity load;
-        load.type = TripActivityType::loading;
-        load.address = u"Sofia"_s;
-        TripActivity unload;
-        unload.type = TripActivityType::unloading;
-        unload.address = u"Plovdiv"_s;
-        trip.activities = {load, unload};
+        trip.activities = {testing::tripStop(TripActivityType::loading, u"Sofia"_s),
+            testing::tripStop(TripActivityType::unloading, u"Plovdiv"_s)};
         co_return QList<Trip>{trip};
     };
     openWorkOrder = [&](QString id) { opened.append(id); };
@@ -2015,13 +2011,7 @@ TEST_F(InvoicingScreenTest, CompactCardsSwipeAndOpenTheirActionsSheet)
         auto* card = swipe->findChild<InvoiceListCard*>();
         QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10), card->mapToGlobal(QPoint(10, 10)));
         QCoreApplication::sendEvent(card, &press);
-        InvoiceActionsSheet* sheet = nullptr;
-        testing::waitUntil([&] {
-            for (InvoiceActionsSheet* candidate : window->findChildren<InvoiceActionsSheet*>())
-                if (candidate->isVisible())
-                    sheet = candidate;
-            return sheet != nullptr;
-        });
+        auto* sheet = testing::eventuallyShown<InvoiceActionsSheet>(20000);
         QStringList keys;
         if (sheet)
             for (const QPushButton* tile : sheet->findChildren<QPushButton*>())

@@ -49,7 +49,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "core/tests/auth/CompanyKeySignIn.h"
+#include "finance/tests/CompanyStorageSignIn.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/pdf/InvoicePdfProviders.h"
@@ -155,15 +155,33 @@ CompanyProfile completeProfile()
     return p;
 }
 
+// A debit note in EUR for extra waiting hours, due 30 days after `issued`, with one line of
+// `hours` × `rate`; not stored yet.
+DebitNote waitingHoursDebitNote(const Instant& issued, const QString& client, DocumentStatus status, double hours, double rate)
+{
+    DebitNote note;
+    note.issueDate = issued;
+    note.dueDate = issued.addSecs(86400 * 30);
+    note.clientName = client;
+    note.reason = u"Extra waiting hours"_s;
+    note.status = status;
+    note.paymentType = PaymentType::debit;
+    note.currency = u"EUR"_s;
+    InvoiceLineItem line;
+    line.description = u"Waiting"_s;
+    line.quantity = hours;
+    line.unitPrice = rate;
+    note.items = {line};
+    return note;
+}
+
 class NoteEditorPdfTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         seed.clearFaults();
-        companyId = seed.createCompany(u"Notes Transport"_s);
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"notepdf"_s, userId));
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Notes Transport"_s, u"notepdf"_s, companyId, userId));
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         credits = std::make_unique<CreditNotesRepository>(*client, encryption.fields, storage.get());
         debits = std::make_unique<DebitNotesRepository>(*client, encryption.fields, storage.get());
         window = testing::makeWindow(QSize(1200, 900));
@@ -350,22 +368,10 @@ TEST_F(NoteEditorPdfTest, FailedUploadKeepsTheNumberedNoteAndTheRetryUpdatesIt)
 
 TEST_F(NoteEditorPdfTest, ExistingPaidDebitNoteStaysPaidAndMissingProfileStoresNothing)
 {
-    DebitNote note;
-    note.issueDate = clock.now();
-    note.dueDate = clock.now().addSecs(86400 * 30);
-    note.clientName = u"Acme Logistics"_s;
+    DebitNote note = waitingHoursDebitNote(clock.now(), u"Acme Logistics"_s, DocumentStatus::paid, 3, 40);
     note.clientAddress = u"5 Port Street, Burgas"_s;
     note.clientVatNumber = u"BG123456789"_s;
     note.clientEik = u"123456789"_s;
-    note.reason = u"Extra waiting hours"_s;
-    note.status = DocumentStatus::paid;
-    note.paymentType = PaymentType::debit;
-    note.currency = u"EUR"_s;
-    InvoiceLineItem line;
-    line.description = u"Waiting"_s;
-    line.quantity = 3;
-    line.unitPrice = 40;
-    note.items = {line};
     const DebitNote created = runTask(debits->createDebitNote(note));
 
     // Without a profile nothing is stored and the editor stays.
@@ -469,10 +475,8 @@ class NoteEntryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        companyId = seed.createCompany(u"Note Entry Transport"_s);
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"note-entry"_s, userId));
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Note Entry Transport"_s, u"note-entry"_s, companyId, userId));
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
                 testing::fixedInvoicePreferences(), attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs()),
@@ -524,20 +528,8 @@ protected:
     // A sent debit note of one line (2 x 35), not stored yet.
     static DebitNote sentDebitNote(const QString& number)
     {
-        DebitNote note;
+        DebitNote note = waitingHoursDebitNote(testing::systemClock().now(), u"Contoso Freight"_s, DocumentStatus::sent, 2, 35);
         note.debitNoteNumber = number;
-        note.issueDate = testing::systemClock().now();
-        note.dueDate = note.issueDate.addSecs(86400 * 30);
-        note.clientName = u"Contoso Freight"_s;
-        note.reason = u"Extra waiting hours"_s;
-        note.status = DocumentStatus::sent;
-        note.paymentType = PaymentType::debit;
-        note.currency = u"EUR"_s;
-        InvoiceLineItem line;
-        line.description = u"Waiting"_s;
-        line.quantity = 2;
-        line.unitPrice = 35;
-        note.items = {line};
         return note;
     }
 
@@ -815,13 +807,8 @@ TEST_F(NoteEntryTest, EmailFromTheEditorStoresTheNoteSendsItAndKeepsTheEditorOpe
         [](QDialog* d) { return d->isVisible(); });
     ASSERT_NE(classify, nullptr);
     testing::click(testing::child<QPushButton>(classify, "classifyDebitButton"));
-    QDialog* review = nullptr;
-    ASSERT_TRUE(testing::eventually([&] {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (widget->objectName() == u"documentEmailDialog"_s && widget->isVisible())
-                review = qobject_cast<QDialog*>(widget);
-        return review != nullptr;
-    }, 20000)) << [&] {
+    auto* review = testing::eventuallyShown<QDialog>(u"documentEmailDialog"_s, 20000);
+    ASSERT_NE(review, nullptr) << [&] {
         QStringList seen;
         for (QWidget* widget : QApplication::allWidgets())
             if (widget->isVisible() && (qobject_cast<QDialog*>(widget) || qobject_cast<QLabel*>(widget)))

@@ -20,7 +20,7 @@
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ModalDialogs.h"
-#include "core/tests/auth/CompanyKeySignIn.h"
+#include "finance/tests/CompanyStorageSignIn.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "finance/api/FinanceProviders.h"
@@ -63,10 +63,8 @@ protected:
     void SetUp() override
     {
         testing::ensureFonts();
-        companyId = seed.createCompany(u"Recurring Dialogs Transport"_qs);
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"recurring-ui"_qs, userId));
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Recurring Dialogs Transport"_qs, u"recurring-ui"_qs, companyId, userId));
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
                 testing::fixedInvoicePreferences(),

@@ -8,7 +8,8 @@
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
-#include "core/tests/auth/CompanyKeySignIn.h"
+#include "finance/tests/CompanyStorageSignIn.h"
+#include "finance/tests/FinanceTestInvoices.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/RecurringInvoiceRepository.h"
@@ -29,32 +30,20 @@ class RecurringRepositoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        companyId = seed.createCompany(u"Recurring Repository Transport"_qs);
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"recurring-repo"_qs, userId));
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Recurring Repository Transport"_qs, u"recurring-repo"_qs, companyId, userId));
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         invoices = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
         repository = std::make_unique<RecurringInvoiceRepository>(*client, encryption.service, encryption.fields, *storage);
     }
 
     Invoice savedInvoice(const QString& number, PaymentType type = PaymentType::debit)
     {
-        Invoice invoice;
-        invoice.invoiceNumber = number;
-        invoice.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
-        invoice.dueDate = *Instant::parseIso(u"2025-03-31"_qs);
+        Invoice invoice = testing::sampleInvoice(number, 2, 500);
         invoice.clientName = u"Acme Logistics"_qs;
         invoice.clientEmail = u"billing@acme.example"_qs;
-        invoice.status = InvoiceStatus::sent;
         invoice.paymentType = type;
-        invoice.taxRate = 20;
-        invoice.currency = u"EUR"_qs;
-        InvoiceLineItem line;
-        line.description = u"Sofia - Berlin"_qs;
-        line.notes = u"Pallets"_qs;
-        line.quantity = 2;
-        line.unitPrice = 500;
-        invoice.items = {line};
+        invoice.items[0].description = u"Sofia - Berlin"_qs;
+        invoice.items[0].notes = u"Pallets"_qs;
         return runTask(invoices->createInvoice(invoice));
     }
 

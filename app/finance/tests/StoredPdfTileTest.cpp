@@ -4,6 +4,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "finance/tests/DialogPictures.h"
 #include "core/ui/ListCard.h"
 #include "finance/ui/StoredPdfTile.h"
 #include "finance/ui/notes/NotePdfAttachmentSection.h"
@@ -119,19 +120,11 @@ TEST(SwipeDelete, OnlyAnAcceptedConfirmationDeletes)
 
 TEST(StoredPdfTile, Pictures)
 {
-    testing::ensureFonts();
-    auto window = testing::makeWindow(QSize(420, 120));
-    window->show();
-    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        const bool en = AppStrings::of(window.get()).language() == Language::english;
+    testing::dialogPictures(QSize(420, 120), u"stored-pdf-tile"_s, [](QWidget* window, Language language) {
         auto* tile = new StoredPdfTile(u"c1/debit_notes/Debit_note_0000000017_2026-12-20_signed.pdf"_s,
-            en ? u"Debit note 0000000017"_s : u"Дебитно известие 0000000017"_s, [](QString) {}, window.get());
+            language == Language::english ? u"Debit note 0000000017"_s : u"Дебитно известие 0000000017"_s, [](QString) {}, window);
         tile->setGeometry(10, 10, 400, 70);
-        tile->show();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        EXPECT_TRUE(tile->grab().save(QDir(testing::screenshotDir()).filePath(u"stored-pdf-tile-"_s + suffix + u".png"_s)));
-        delete tile;
+        return tile;
     });
 }
 

@@ -6,6 +6,7 @@
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/TripInvoiceDraftBuilder.h"
 #include "testing/ManualClock.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -19,12 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 
 TripActivity workOrderStop(TripActivityType type, const QString& address, std::optional<QDateTime> when = std::nullopt)
 {
-    TripActivity activity;
-    activity.type = type;
-    activity.address = address;
-    if (when)
-        activity.dateTime = Instant::fromDateTime(*when);
-    return activity;
+    return testing::tripStop(type, address, when ? Instant::fromDateTime(*when) : Instant());
 }
 
 Trip sofiaToMunich(const QString& id = u"t-1"_s, const QString& number = u"WO-17"_s)

@@ -11,6 +11,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace quorvane {
 namespace fleettest {
 namespace {
@@ -100,6 +102,14 @@ protected:
             return error.code() + u' ' + error.message();
         }
         return u"ok"_s;
+    }
+
+    // Each call, named by what it asked, failed with an error whose code begins with one of `codes`.
+    static void expectEachRefused(std::initializer_list<std::pair<const char*, QString>> calls, std::initializer_list<QString> codes)
+    {
+        for (const auto& [what, error] : calls)
+            EXPECT_TRUE(std::any_of(codes.begin(), codes.end(), [&](const QString& code) { return error.startsWith(code); }))
+                << what << ": " << error.toStdString();
     }
 
 private:
@@ -256,7 +266,7 @@ TEST_F(FleetCommandsTest, TheBackendDecidesWhoMayRunWhichCommandOnWhat)
     const QString foreignTruck = newTruck(u"FC 4002"_s, otherCompany);
     for (Member* who : {&driver, &stranger}) {
         FleetOperationsRepository& c = *who->commands;
-        const std::pair<const char*, QString> refused[] = {
+        expectEachRefused({
             {"availability", errorOf(c.setAvailability(truck, FleetAvailability::inWorkshop, u"x"_s, std::nullopt))},
             {"defect", errorOf(c.reportDefect(truck, requestId(), u"x"_s, u"minor"_s, {}))},
             {"inspection", errorOf(c.recordInspection(truck, requestId(), {true, true, true, true}, QString(), {}))},
@@ -266,9 +276,7 @@ TEST_F(FleetCommandsTest, TheBackendDecidesWhoMayRunWhichCommandOnWhat)
             {"complete", errorOf(c.completeRepairJob({job, 1, 1, u"x"_s, std::nullopt, false}))},
             {"cancel", errorOf(c.cancelRepairJob(job, u"x"_s))},
             {"resolve", errorOf(c.resolveDefect(defect, u"x"_s))},
-        };
-        for (const auto& [what, error] : refused)
-            EXPECT_EQ(error.left(5), u"42501"_s) << what << ": " << error.toStdString();
+        }, {u"42501"_s});
         EXPECT_EQ(who->refreshes, 0);
     }
     EXPECT_EQ(errorOf(owner().setAvailability(foreignTruck, FleetAvailability::inWorkshop, u"x"_s, std::nullopt)).left(5), u"42501"_s);
@@ -283,16 +291,14 @@ TEST_F(FleetCommandsTest, TheBackendDecidesWhoMayRunWhichCommandOnWhat)
     empty.description = u"   "_s;
     FleetRepairPlan unbudgeted = plan(truck, requestId());
     unbudgeted.estimatedCost.reset();
-    const std::pair<const char*, QString> bad[] = {
+    expectEachRefused({
         {"an empty description", errorOf(owner().planRepairJob(empty))},
         {"an approval without an estimate", errorOf(owner().planRepairJob(unbudgeted))},
         {"an unknown severity", errorOf(owner().reportDefect(truck, requestId(), u"x"_s, u"fatal"_s, {}))},
         {"a failed inspection without a note", errorOf(owner().recordInspection(truck, requestId(), {false, true, true, true}, u" "_s, {}))},
         {"an empty reason", errorOf(owner().setAvailability(truck, FleetAvailability::inWorkshop, u""_s, std::nullopt))},
         {"another company's document", errorOf(owner().reportDefect(truck, requestId(), u"x"_s, u"minor"_s, {requestId()}))},
-    };
-    for (const auto& [what, error] : bad)
-        EXPECT_TRUE(error.startsWith(u"22"_s) || error.startsWith(u"42501"_s)) << what << ": " << error.toStdString();
+    }, {u"22"_s, u"42501"_s});
     EXPECT_EQ(sql(u"select count(*)::text from public.fleet_repair_jobs where truck_id = $1"_s, truck), u"1"_s);
 }
 

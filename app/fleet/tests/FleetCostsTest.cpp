@@ -599,12 +599,8 @@ TEST_F(TruckCostStoreTest, RecordedCostsAreTheCompanysSupplierInvoicesAndMainten
     EXPECT_EQ(base.trucks.size(), 2);
 
     const FleetCostKey foreign{other, key.period};
-    try {
-        runTask(readFuture(account(), fleetCostProjectionProvider(foreign)));
-        ADD_FAILURE() << "another company's costs were read";
-    } catch (const StateError& error) {
-        EXPECT_STREQ(error.what(), "Company profile is not ready");
-    }
+    EXPECT_EQ(refusedForAnotherCompany(readFuture(account(), fleetCostProjectionProvider(foreign))), "Company profile is not ready")
+        << "another company's costs";
     testing::CapturedLog capture;
     const QStringList& logged = capture.lines();
     runTask(refreshFleetCosts(account(), foreign));

@@ -194,12 +194,8 @@ TEST_F(FleetDashboardTest, TheHealthSourcesAreTheCompanysOwnAndARefreshLogsWhatF
     EXPECT_TRUE(serviced.contains(truck.id) && !serviced.contains(trailer)) << "trailers have no Full Service rows";
 
     const QString other = seed.createCompany(u"Other Health"_qs);
-    try {
-        runTask(readFuture(account(), fleetHealthDocumentsProvider(other)));
-        ADD_FAILURE() << "another company's documents were read";
-    } catch (const StateError& error) {
-        EXPECT_STREQ(error.what(), "Company profile is not ready");
-    }
+    EXPECT_EQ(refusedForAnotherCompany(readFuture(account(), fleetHealthDocumentsProvider(other))), "Company profile is not ready")
+        << "another company's documents";
     testing::CapturedLog capture;
     const QStringList& logged = capture.lines();
     runTask(refreshFleetHealth(account(), other));

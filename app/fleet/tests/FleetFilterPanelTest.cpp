@@ -23,8 +23,8 @@ using testing::visibleDialog;
 void pickValues(QWidget* window, MultiValueFilterField* row, const QString& search, const QStringList& values)
 {
     QTest::mouseClick(row, Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return visibleDialog(window, "multiValuePicker") != nullptr; }));
-    QDialog* picker = visibleDialog(window, "multiValuePicker");
+    QDialog* picker = eventuallyShown<QDialog>(u"multiValuePicker"_qs, 10000);
+    ASSERT_NE(picker, nullptr);
     QTest::keyClicks(child<QLineEdit>(picker, "multiValuePickerSearch"), search);
     auto* list = child<QListWidget>(picker, "multiValuePickerList");
     for (const QString& value : values) {
@@ -66,8 +66,8 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
             auto* screen = show(new FleetManagementScreen(context()), dark, language);
             ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));
             QTest::mouseClick(child<QAbstractButton>(screen, "fleetFilterButton"), Qt::LeftButton);
-            ASSERT_TRUE(eventually([&] { return visibleDialog(window.get(), "fleetFilterDialog") != nullptr; }));
-            QDialog* dialog = visibleDialog(window.get(), "fleetFilterDialog");
+            QDialog* dialog = eventuallyShown<QDialog>(u"fleetFilterDialog"_qs, 10000);
+            ASSERT_NE(dialog, nullptr);
             EXPECT_TRUE(untilStill(dialog));
             const QString file = QStringLiteral("fleet-filter-panel-%1-%2.png")
                                      .arg(dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs);
@@ -80,8 +80,9 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
     ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));
     const auto openPanel = [&]() -> QDialog* {
         QTest::mouseClick(child<QAbstractButton>(screen, "fleetFilterButton"), Qt::LeftButton);
-        EXPECT_TRUE(eventually([&] { return visibleDialog(window.get(), "fleetFilterDialog") != nullptr; }));
-        return visibleDialog(window.get(), "fleetFilterDialog");
+        QDialog* shown = eventuallyShown<QDialog>(u"fleetFilterDialog"_qs, 10000);
+        EXPECT_NE(shown, nullptr);
+        return shown;
     };
 
     // It opens on what is applied; Clear All and closing without Apply leave that as it was.
@@ -102,8 +103,8 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
     auto* makes = child<MultiValueFilterField>(dialog, "fleetFilterMakes");
     EXPECT_EQ(makes->valuesText(), u"Any value"_qs);
     QTest::mouseClick(makes, Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return visibleDialog(window.get(), "multiValuePicker") != nullptr; }));
-    QDialog* picker = visibleDialog(window.get(), "multiValuePicker");
+    QDialog* picker = eventuallyShown<QDialog>(u"multiValuePicker"_qs, 10000);
+    ASSERT_NE(picker, nullptr);
     EXPECT_EQ(pickerItems(picker), (QStringList{u"DAF"_qs, u"Volvo"_qs}));
     QTest::keyClicks(child<QLineEdit>(picker, "multiValuePickerSearch"), u" VOL "_qs);
     EXPECT_EQ(pickerItems(picker), QStringList{u"Volvo"_qs});

@@ -87,16 +87,9 @@ TEST_F(FleetScreensTest, TheNarrowFormWalksThreeStepsAndSavesTheVehicle)
     QTest::mouseClick(forward(), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return router.currentLocation() == u"/transport/fleet"_qs; }));
     EXPECT_EQ(messages->currentText(), u"Vehicle added successfully"_qs);
-    const auto row = seed.rows(u"select plate_number, vehicle_type, year, total_permitted_weight_kg, axle_count, vehicle_profile "
-                               "from public.trucks where company_id = $1"_qs,
-        nlohmann::json::array({companyId.toStdString()}));
-    ASSERT_EQ(row.size(), 1u);
-    EXPECT_EQ(row[0]["plate_number"].get<std::string>(), "CB 4242 KX");
-    EXPECT_EQ(row[0]["vehicle_type"].get<std::string>(), "truck");
-    EXPECT_EQ(row[0]["year"].get<std::string>(), "2019");
-    EXPECT_EQ(row[0]["total_permitted_weight_kg"].get<std::string>(), "40000");
-    EXPECT_EQ(row[0]["axle_count"].get<std::string>(), "five");
-    EXPECT_EQ(row[0]["vehicle_profile"].get<std::string>(), "EUR_TRUCK_40T");
+    ASSERT_NO_FATAL_FAILURE(expectStoredTruck("company_id = $1", companyId,
+        {{"plate_number", "CB 4242 KX"}, {"vehicle_type", "truck"}, {"year", "2019"}, {"total_permitted_weight_kg", "40000"},
+            {"axle_count", "five"}, {"vehicle_profile", "EUR_TRUCK_40T"}}));
     const std::optional<Truck> saved = runTask(trucks().fetchTruck(
         seed.value(u"select id from public.trucks where company_id = $1"_qs, nlohmann::json::array({companyId.toStdString()}))
             .value_or(QString())));
@@ -191,14 +184,9 @@ TEST_F(FleetScreensTest, TheNarrowFormEditsAStoredTrailerAndShowsSaveFailures)
     QTest::mouseClick(stepper->page()->forwardButton(), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return router.currentLocation() == u"/transport/fleet"_qs; }));
     EXPECT_EQ(messages->currentText(), u"Vehicle updated successfully"_qs);
-    const auto row = seed.rows(u"select plate_number, vehicle_type, year, height_cm, vehicle_profile from public.trucks where id = $1"_qs,
-        nlohmann::json::array({id.toStdString()}));
-    ASSERT_EQ(row.size(), 1u);
-    EXPECT_EQ(row[0]["plate_number"].get<std::string>(), "PB 5001 AA");
-    EXPECT_EQ(row[0]["vehicle_type"].get<std::string>(), "trailer");
-    EXPECT_EQ(row[0]["year"].get<std::string>(), "2020") << "the stored year is kept";
-    EXPECT_EQ(row[0]["height_cm"].get<std::string>(), "12");
-    EXPECT_EQ(row[0]["vehicle_profile"].get<std::string>(), "custom");
+    expectStoredTruck("id = $1", id,
+        {{"plate_number", "PB 5001 AA"}, {"vehicle_type", "trailer"}, {"year", "2020", "the stored year is kept"},
+            {"height_cm", "12"}, {"vehicle_profile", "custom"}});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/auth/AuthController.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
+#include "core/runtime/AppErrors.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
@@ -92,6 +93,7 @@ inline QByteArray encodedPicture(const char* format, QSize size = QSize(8, 8))
 namespace fleettest {
 
 using testing::child;
+using testing::eventuallyShown;
 using testing::kTestPassword;
 using testing::runTask;
 using testing::untilStill;
@@ -197,6 +199,25 @@ protected:
         return runTask(trucks().createTruck(values));
     }
 
+    // A column of a stored truck, its value as text, and why it is that value when that is not plain.
+    struct StoredColumn {
+        const char* column;
+        const char* value;
+        const char* why = "";
+    };
+    // The one truck that `where` picks (its $1 bound to `bound`) holds each column's value.
+    void expectStoredTruck(const char* where, const QString& bound, std::initializer_list<StoredColumn> columns)
+    {
+        QStringList names;
+        for (const StoredColumn& c : columns)
+            names.append(QString::fromLatin1(c.column));
+        const auto row = seed.rows(u"select "_qs + names.join(u", "_qs) + u" from public.trucks where "_qs + QString::fromLatin1(where),
+            nlohmann::json::array({bound.toStdString()}));
+        ASSERT_EQ(row.size(), 1u) << where;
+        for (const StoredColumn& c : columns)
+            EXPECT_EQ(row[0][c.column].get<std::string>(), c.value) << c.column << ' ' << c.why;
+    }
+
     // Shows `page` alone in a fresh window of the theme and language.
     template<typename W>
     W* show(W* page, bool dark = false, Language language = Language::english, QSize size = QSize(1100, 720))
@@ -259,6 +280,18 @@ protected:
     QString companyId;
     QString userId;
 };
+
+// What a read of another company's figures answers: the refusal, or "read" when it was not refused.
+template<typename T>
+std::string refusedForAnotherCompany(QCoro::Task<T> read)
+{
+    try {
+        runTask(std::move(read));
+    } catch (const StateError& error) {
+        return error.what();
+    }
+    return "read";
+}
 
 inline int shownRows(QWidget* page, const char* table)
 {

@@ -284,17 +284,6 @@ TEST_F(FleetScreensTest, ASaveWhoseEditorEndsWhileItWaitsEndsWithOwnerGone)
         u"1"_qs);
 }
 
-template <typename T>
-T* shownTopLevel(const char* name = nullptr)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* found = qobject_cast<T*>(widget);
-        if (found && found->isVisible() && (!name || found->objectName() == QLatin1String(name)))
-            return found;
-    }
-    return nullptr;
-}
-
 // Files come through the documents area's "Attach Files" dialog, as in the application.
 class FleetAttachDialogTest : public FleetScreensTest {
 protected:
@@ -318,10 +307,9 @@ TEST_F(FleetAttachDialogTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
     ASSERT_TRUE(eventually([&] { return documentRows(page) == 0; }));
     auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
     dialog->show();
-    QDialog* attach = nullptr;
-    const auto attachDialog = [&] { return (attach = shownTopLevel<QDialog>("workOrderAttachDialog")) != nullptr; };
     startOwnedTask(dialog, u"drop"_qs, [dialog] { return dialog->pickFiles(); });
-    ASSERT_TRUE(eventually(attachDialog));
+    QDialog* attach = eventuallyShown<QDialog>(u"workOrderAttachDialog"_qs, 10000);
+    ASSERT_NE(attach, nullptr);
     EXPECT_FALSE(child(attach, "workOrderAttachLabel")->isVisible()) << "the document form names the document";
     const QString scan = dir.write(u"scan.pdf"_qs, "%PDF-1.4 scan");
     QDir(dir.path()).mkpath(u"folder"_qs);
@@ -329,10 +317,11 @@ TEST_F(FleetAttachDialogTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
     ASSERT_TRUE(eventually([&] { return dialog->pickedFiles().size() == 1 && dialog->pickedFiles()[0].name == u"scan.pdf"_qs; }));
 
     startOwnedTask(dialog, u"pick"_qs, [dialog] { return dialog->pickFiles(); });
-    ASSERT_TRUE(eventually(attachDialog));
+    attach = eventuallyShown<QDialog>(u"workOrderAttachDialog"_qs, 10000);
+    ASSERT_NE(attach, nullptr);
     child<QPushButton>(attach, "workOrderAttachChoose")->click();
-    QFileDialog* files = nullptr;
-    ASSERT_TRUE(eventually([&] { return (files = shownTopLevel<QFileDialog>()) != nullptr; }));
+    QFileDialog* files = eventuallyShown<QFileDialog>(10000);
+    ASSERT_NE(files, nullptr);
     files->selectFile(policy);
     static_cast<QDialog*>(files)->accept();
     ASSERT_TRUE(eventually([&] { return dialog->pickedFiles().size() == 1 && dialog->pickedFiles()[0].name == u"policy.pdf"_qs; }));
@@ -361,8 +350,8 @@ TEST_F(FleetScreensTest, TheDocumentExpiryPickerIsBoundedToItsWindow)
     auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
     dialog->show();
     QTest::mouseClick(child<QAbstractButton>(dialog, "documentExpiryAction"), Qt::LeftButton);
-    QDialog* picker = nullptr;
-    ASSERT_TRUE(eventually([&] { return (picker = shownTopLevel<QDialog>("singleDateDialog")) != nullptr; }));
+    QDialog* picker = eventuallyShown<QDialog>(u"singleDateDialog"_qs, 10000);
+    ASSERT_NE(picker, nullptr);
     const QDate today = account().clock().now().toLocal().toDateTime().date();
     auto* calendar = picker->findChild<MonthCalendarPicker*>();
     ASSERT_NE(calendar, nullptr);

@@ -45,14 +45,9 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
     QTest::mouseClick(child<QWidget>(technical, "vehicleTypeCard_EUR_TRUCK_40T"), Qt::LeftButton);
     EXPECT_EQ(child<QLineEdit>(form, "vehicleTotalWeightField")->text(), u"40000"_qs);
     runTask(form->save());
-    const auto row = seed.rows(u"select plate_number, total_permitted_weight_kg, axle_count, vehicle_profile from public.trucks "
-                               "where company_id = $1 and plate_number like 'CB 7777%'"_qs,
-        nlohmann::json::array({companyId.toStdString()}));
-    ASSERT_EQ(row.size(), 1u);
-    EXPECT_EQ(row[0]["plate_number"].get<std::string>(), "CB 7777 AA");
-    EXPECT_EQ(row[0]["total_permitted_weight_kg"].get<std::string>(), "40000");
-    EXPECT_EQ(row[0]["axle_count"].get<std::string>(), "five");
-    EXPECT_EQ(row[0]["vehicle_profile"].get<std::string>(), "EUR_TRUCK_40T");
+    expectStoredTruck("company_id = $1 and plate_number like 'CB 7777%'", companyId,
+        {{"plate_number", "CB 7777 AA"}, {"total_permitted_weight_kg", "40000"}, {"axle_count", "five"},
+            {"vehicle_profile", "EUR_TRUCK_40T"}});
 }
 
 TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbacks)
@@ -220,17 +215,9 @@ TEST_F(FleetScreensTest, TheWideFormEditsAStoredTrailerWithTrailerPresetsAndKeep
     technical->setExpanded(true);
     QTest::mouseClick(child<QWidget>(technical, "vehicleTypeCard_EUR_FLATBED"), Qt::LeftButton);
     runTask(form->save());
-    const auto row = seed.rows(u"select vehicle_type, year, height_cm, height_above_front_axle_cm, axle_count, "
-                               "technically_permitted_weight_kg, vehicle_profile from public.trucks where id = $1"_qs,
-        nlohmann::json::array({id.toStdString()}));
-    ASSERT_EQ(row.size(), 1u);
-    EXPECT_EQ(row[0]["vehicle_type"].get<std::string>(), "trailer");
-    EXPECT_EQ(row[0]["year"].get<std::string>(), "1985");
-    EXPECT_EQ(row[0]["height_cm"].get<std::string>(), "150");
-    EXPECT_EQ(row[0]["height_above_front_axle_cm"].get<std::string>(), "0");
-    EXPECT_EQ(row[0]["axle_count"].get<std::string>(), "three");
-    EXPECT_EQ(row[0]["technically_permitted_weight_kg"].get<std::string>(), "27000");
-    EXPECT_EQ(row[0]["vehicle_profile"].get<std::string>(), "EUR_FLATBED");
+    expectStoredTruck("id = $1", id,
+        {{"vehicle_type", "trailer"}, {"year", "1985"}, {"height_cm", "150"}, {"height_above_front_axle_cm", "0"},
+            {"axle_count", "three"}, {"technically_permitted_weight_kg", "27000"}, {"vehicle_profile", "EUR_FLATBED"}});
 }
 
 TEST_F(FleetScreensTest, TheAssignmentPanelSavesTrailerAndDriverTogether)

@@ -287,14 +287,7 @@ TEST_F(FullServiceResetTest, TheDialogChecksTheSelectedOdometersAndAnswersTheCho
             auto asking = showFullServiceResetDialog(host, candidates);
             answer = co_await std::move(asking);
         });
-        FullServiceResetDialog* dialog = nullptr;
-        eventually([&] {
-            for (auto* d : host->findChildren<FullServiceResetDialog*>())
-                if (d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        });
-        return dialog;
+        return eventuallyShown<FullServiceResetDialog>(10000);
     };
     FullServiceResetDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
@@ -364,13 +357,8 @@ TEST_F(FullServiceResetTest, TheFleetModuleGivesFinanceTheResetWithItsDialog)
             {supplierInvoice(invoiceId, {line(u"Full Service"_s, u"CB 7004 KX"_s, 500)})});
         reset = co_await std::move(resetting);
     });
-    FullServiceResetDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        for (auto* d : host->findChildren<FullServiceResetDialog*>())
-            if (d->isVisible())
-                dialog = d;
-        return dialog != nullptr;
-    }));
+    FullServiceResetDialog* dialog = eventuallyShown<FullServiceResetDialog>(10000);
+    ASSERT_NE(dialog, nullptr);
     dialog->findChild<QLineEdit*>(u"fullServiceOdometer"_s)->setText(u"301000"_s);
     QTest::mouseClick(child<QPushButton>(dialog, "fullServiceConfirm"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return reset.has_value(); }));

@@ -7,6 +7,7 @@
 #include "gps/geofences/TripArrivalSync.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,9 @@ TEST(GeofenceRules, ShortAddressTakesTheFirstPartAndCutsAfterFortyCharacters)
 
 TripActivity stop(TripActivityType type, const char* address, bool located = true)
 {
-    TripActivity a;
-    a.type = type;
-    a.address = QString::fromUtf8(address);
-    if (located) {
-        a.lat = 42.0;
-        a.lng = 23.0;
-    }
-    return a;
+    if (!located)
+        return testing::tripStop(type, address);
+    return testing::tripStop(type, address, {}, 42.0, 23.0);
 }
 
 TEST(GeofenceRules, ArrivalStopsAreChosenByKindAndNumberedWithinIt)

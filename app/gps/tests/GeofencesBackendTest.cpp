@@ -13,6 +13,7 @@
 #include "core/shell/AppModules.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "gps/GpsModule.h"
 #include "gps/geofences/GeofenceRepository.h"
 #include "gps/geofences/TripArrivalGeofences.h"
@@ -211,14 +212,7 @@ TEST(GeofencesBackend, RowsStayInTheCompanyAndOnlyOfficeMembersWriteThem)
 // A stop of the seeded work order.
 TripActivity stop(TripActivityType type, const char* address, std::optional<double> lat)
 {
-    TripActivity a;
-    a.type = type;
-    a.address = QString::fromUtf8(address);
-    a.dateTime = Instant::fromUtcMicros(0);
-    a.lat = lat;
-    if (lat)
-        a.lng = 23.3;
-    return a;
+    return testing::tripStop(type, address, Instant::fromUtcMicros(0), lat, lat ? std::optional<double>(23.3) : std::nullopt);
 }
 
 TEST(GeofencesBackend, EachSaveRebuildsOneSetOfArrivalCirclesAndTheWorkOrderSwitchesThemOff)

@@ -22,6 +22,15 @@ using namespace std::chrono_literals;
 
 // --- request coordinator -------------------------------------------------------------------------
 
+// A request that answers `value`, as it is by then, a second after it is asked.
+std::function<QCoro::Task<int>()> slowRequest(testing::ManualClock& clock, const int& value)
+{
+    return [&clock, &value]() -> QCoro::Task<int> {
+        co_await clock.sleep(1s);
+        co_return value;
+    };
+}
+
 TEST(GpsRequestCoordinator, OverlappingRequestsReachTheProviderOnce)
 {
     testing::ManualClock clock;
@@ -58,10 +67,7 @@ TEST(GpsRequestCoordinator, KeptResultsFollowTheScope)
     testing::ManualClock clock;
     GpsRequestCoordinator coordinator(u"advance"_s, clock);
     int value = 1;
-    std::function<QCoro::Task<int>()> request = [&]() -> QCoro::Task<int> {
-        co_await clock.sleep(1s);
-        co_return value;
-    };
+    const std::function<QCoro::Task<int>()> request = slowRequest(clock, value);
     // Finishing after a reset keeps nothing.
     auto late = coordinator.run<int>(u"k"_s, request, true);
     coordinator.reset();
@@ -99,10 +105,7 @@ TEST(GpsRequestCoordinator, StaleValuesAreServedWhileTheRefreshRuns)
     testing::ManualClock clock;
     GpsRequestCoordinator coordinator(u"eurowag"_s, clock);
     int value = 1;
-    std::function<QCoro::Task<int>()> request = [&]() -> QCoro::Task<int> {
-        co_await clock.sleep(1s);
-        co_return value;
-    };
+    const std::function<QCoro::Task<int>()> request = slowRequest(clock, value);
     auto first = coordinator.runCached<int>(u"drivers"_s, request, 300s, true);
     clock.advance(1s);
     EXPECT_EQ(testing::runTask(std::move(first)), 1);

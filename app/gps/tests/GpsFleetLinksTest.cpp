@@ -4,6 +4,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/shell/CommonTexts.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "gps/folders/GpsVehicleOrdering.h"
 #include "gps/links/FleetGpsLinkResolver.h"
 #include "gps/links/GeofenceAlertForm.h"
@@ -474,9 +475,7 @@ TEST(FleetGpsLinkResolver, CopiesOfOneLoginStandForTheOldestAndTheirLinksCount)
 
 TripActivity stop(TripActivityType type, const char* at, bool completed = false)
 {
-    TripActivity activity;
-    activity.type = type;
-    activity.dateTime = *Instant::parseIso(QString::fromLatin1(at));
+    TripActivity activity = testing::tripStop(type, {}, testing::isoInstant(at));
     activity.isCompleted = completed;
     return activity;
 }
@@ -805,12 +804,8 @@ TEST(GpsActiveOrderRoute, TheRouteToTheNextStopIsCutAtTheTrucksPlace)
 
     const auto stop = [](TripActivityType type, std::optional<double> lat, std::optional<double> lng, bool done,
                           std::optional<GpsRoutePoints> toNext = std::nullopt) {
-        TripActivity activity;
-        activity.type = type;
-        activity.lat = lat;
-        activity.lng = lng;
+        TripActivity activity = testing::tripStop(type, u"Stop"_s, {}, lat, lng);
         activity.isCompleted = done;
-        activity.address = u"Stop"_s;
         activity.routePointsToNext = std::move(toNext);
         return activity;
     };

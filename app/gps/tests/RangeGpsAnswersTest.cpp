@@ -17,6 +17,21 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
+// Every reader takes both JSON kinds the two sides hold; `check` reads the one text parsed as each,
+// and a failure names the kind it came from.
+template <typename Check>
+void inBothJsonKinds(const char* text, Check check)
+{
+    {
+        SCOPED_TRACE("nlohmann::json");
+        check(nlohmann::json::parse(text));
+    }
+    {
+        SCOPED_TRACE("nlohmann::ordered_json");
+        check(nlohmann::ordered_json::parse(text));
+    }
+}
+
 TEST(RangeGpsAnswers, DeviceListsAsTheServerAndTheApplicationReadThem)
 {
     const struct {
@@ -43,12 +58,10 @@ TEST(RangeGpsAnswers, DeviceListsAsTheServerAndTheApplicationReadThem)
         {"not an object", R"([1,2])", {}, {}},
     };
     for (const auto& c : cases) {
-        const auto plain = nlohmann::json::parse(c.answer);
-        const auto ordered = nlohmann::ordered_json::parse(c.answer);
-        EXPECT_EQ(readRangeGpsDevices(plain, RangeGpsDeviceText::trimmedTextOrInteger), c.server) << c.name;
-        EXPECT_EQ(readRangeGpsDevices(ordered, RangeGpsDeviceText::trimmedTextOrInteger), c.server) << c.name;
-        EXPECT_EQ(readRangeGpsDevices(plain, RangeGpsDeviceText::anyValueAsSent), c.application) << c.name;
-        EXPECT_EQ(readRangeGpsDevices(ordered, RangeGpsDeviceText::anyValueAsSent), c.application) << c.name;
+        inBothJsonKinds(c.answer, [&](const auto& answer) {
+            EXPECT_EQ(readRangeGpsDevices(answer, RangeGpsDeviceText::trimmedTextOrInteger), c.server) << c.name;
+            EXPECT_EQ(readRangeGpsDevices(answer, RangeGpsDeviceText::anyValueAsSent), c.application) << c.name;
+        });
     }
 }
 
@@ -67,8 +80,8 @@ TEST(RangeGpsAnswers, ClockPartsNameTheFirstMistypedOne)
         {R"("2025-03-30T01:02:03Z")", {}, {}, {}, {}, {}, {}, ""},
     };
     for (const auto& c : cases) {
-        for (const RangeGpsClockParts& parts : {readRangeGpsClockParts(nlohmann::json::parse(c.dateTime)),
-                 readRangeGpsClockParts(nlohmann::ordered_json::parse(c.dateTime))}) {
+        inBothJsonKinds(c.dateTime, [&](const auto& dateTime) {
+            const RangeGpsClockParts parts = readRangeGpsClockParts(dateTime);
             EXPECT_EQ(parts.year, c.year) << c.dateTime;
             EXPECT_EQ(parts.month, c.month) << c.dateTime;
             EXPECT_EQ(parts.day, c.day) << c.dateTime;
@@ -76,7 +89,7 @@ TEST(RangeGpsAnswers, ClockPartsNameTheFirstMistypedOne)
             EXPECT_EQ(parts.minute, c.minute) << c.dateTime;
             EXPECT_EQ(parts.seconds, c.seconds) << c.dateTime;
             EXPECT_EQ(parts.mistyped, QString::fromLatin1(c.mistyped)) << c.dateTime;
-        }
+        });
     }
 }
 
@@ -121,13 +134,11 @@ TEST(RangeGpsAnswers, PositionPlacesNameTheFirstMistypedField)
         EXPECT_EQ(read.mistyped, QString::fromLatin1(want.mistyped)) << what;
     };
     for (const auto& c : cases) {
-        const auto plain = nlohmann::json::parse(c.element);
-        const auto ordered = nlohmann::ordered_json::parse(c.element);
         const std::string element = c.element;
-        expectPlace(readRangeGpsPositionPlace(plain, RangeGpsDeviceText::trimmedTextOrInteger), c.server, element + " (server)");
-        expectPlace(readRangeGpsPositionPlace(ordered, RangeGpsDeviceText::trimmedTextOrInteger), c.server, element + " (server)");
-        expectPlace(readRangeGpsPositionPlace(plain, RangeGpsDeviceText::anyValueAsSent), c.application, element + " (app)");
-        expectPlace(readRangeGpsPositionPlace(ordered, RangeGpsDeviceText::anyValueAsSent), c.application, element + " (app)");
+        inBothJsonKinds(c.element, [&](const auto& json) {
+            expectPlace(readRangeGpsPositionPlace(json, RangeGpsDeviceText::trimmedTextOrInteger), c.server, element + " (server)");
+            expectPlace(readRangeGpsPositionPlace(json, RangeGpsDeviceText::anyValueAsSent), c.application, element + " (app)");
+        });
     }
 }
 
@@ -164,12 +175,11 @@ TEST(RangeGpsAnswers, DriverTachoTotalsUnderEachSidesMinutes)
         EXPECT_EQ(read.dayRideMax, want.dayRideMax) << what;
     };
     for (const auto& c : cases) {
-        const auto plain = nlohmann::json::parse(c.answer);
-        const auto ordered = nlohmann::ordered_json::parse(c.answer);
-        expectFigures(readRangeGpsDriverTachoTotals(plain, RangeGpsMinutes::withinADay), c.server, std::string(c.name) + " (server)");
-        expectFigures(readRangeGpsDriverTachoTotals(ordered, RangeGpsMinutes::withinADay), c.server, std::string(c.name) + " (server)");
-        expectFigures(readRangeGpsDriverTachoTotals(plain, RangeGpsMinutes::asSent), c.application, std::string(c.name) + " (app)");
-        expectFigures(readRangeGpsDriverTachoTotals(ordered, RangeGpsMinutes::asSent), c.application, std::string(c.name) + " (app)");
+        const std::string name = c.name;
+        inBothJsonKinds(c.answer, [&](const auto& answer) {
+            expectFigures(readRangeGpsDriverTachoTotals(answer, RangeGpsMinutes::withinADay), c.server, name + " (server)");
+            expectFigures(readRangeGpsDriverTachoTotals(answer, RangeGpsMinutes::asSent), c.application, name + " (app)");
+        });
     }
 }
 
@@ -280,13 +290,11 @@ TEST(RangeGpsAnswers, PositionDriversUnderEachSidesReading)
         {"not an object", R"([{"drivers":[{"id":"D1"}]}])", {{}, ""}, {{}, ""}},
     };
     for (const auto& c : cases) {
-        const auto plain = nlohmann::json::parse(c.element);
-        const auto ordered = nlohmann::ordered_json::parse(c.element);
         const std::string name = c.name;
-        expectDrivers(readRangeGpsPositionDrivers(plain, RangeGpsDriverReading::documentedNames), c.server, name + " (server)");
-        expectDrivers(readRangeGpsPositionDrivers(ordered, RangeGpsDriverReading::documentedNames), c.server, name + " (server)");
-        expectDrivers(readRangeGpsPositionDrivers(plain, RangeGpsDriverReading::everySpelling), c.application, name + " (app)");
-        expectDrivers(readRangeGpsPositionDrivers(ordered, RangeGpsDriverReading::everySpelling), c.application, name + " (app)");
+        inBothJsonKinds(c.element, [&](const auto& element) {
+            expectDrivers(readRangeGpsPositionDrivers(element, RangeGpsDriverReading::documentedNames), c.server, name + " (server)");
+            expectDrivers(readRangeGpsPositionDrivers(element, RangeGpsDriverReading::everySpelling), c.application, name + " (app)");
+        });
     }
 }
 
@@ -300,10 +308,8 @@ TEST(RangeGpsAnswers, CounterMinutesFromNumbersAndHoursAndMinutes)
         {"\"1001:00\"", {}}, {"\"4:60\"", {}}, {"\"4:5\"", 245}, {"\"270\"", {}}, {"\"a:b\"", {}}, {"\"1:2:3\"", {}},
         {"true", {}}, {"null", {}}, {"[90]", {}},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(gpsCounterMinutes(nlohmann::json::parse(c.value)), c.minutes) << c.value;
-        EXPECT_EQ(gpsCounterMinutes(nlohmann::ordered_json::parse(c.value)), c.minutes) << c.value;
-    }
+    for (const auto& c : cases)
+        inBothJsonKinds(c.value, [&](const auto& value) { EXPECT_EQ(gpsCounterMinutes(value), c.minutes) << c.value; });
 }
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 //   build/app/gps/tests/gps_actuals_benchmark
 
 #include "domain/gps/TripGpsActualsRules.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "gps/tracks/TripGpsActualsResolver.h"
 #include "work_orders/hub/DistanceInsights.h"
 
@@ -38,11 +39,8 @@ const Lists& lists()
             trip.status = QStringLiteral("completed");
             trip.totalDistance = 420000;
             for (int s = 0; s < kStops; ++s) {
-                TripActivity stop;
-                stop.type = s == 0 ? TripActivityType::loading : TripActivityType::unloading;
-                stop.dateTime = first.addSecs(qint64(i) * 3600 + s * 5400);
-                stop.lat = 42.6977 + s * 0.05;
-                stop.lng = 23.3219 + s * 0.07;
+                TripActivity stop = quorvane::testing::tripStop(s == 0 ? TripActivityType::loading : TripActivityType::unloading,
+                    {}, first.addSecs(qint64(i) * 3600 + s * 5400), 42.6977 + s * 0.05, 23.3219 + s * 0.07);
                 stop.isCompleted = true;
                 stop.completedAt = stop.dateTime.toUtc().addSecs(600);
                 trip.activities.append(stop);

@@ -15,6 +15,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/gps/TripGpsActualsRules.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "gps/GpsModule.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
 #include "gps/tests/GpsBackendCalls.h"
@@ -129,17 +130,8 @@ struct Companies {
         trip.truckId = truckA;
         trip.truckPlateNumber = u"CB 4410 KT"_s;
         trip.status = u"completed"_s;
-        TripActivity loading;
-        loading.type = TripActivityType::loading;
-        loading.dateTime = at("2026-12-19T09:00:00");
-        loading.lat = 42.6977;
-        loading.lng = 23.3219;
-        TripActivity unloading = loading;
-        unloading.type = TripActivityType::unloading;
-        unloading.dateTime = at("2026-12-19T14:00:00");
-        unloading.lat = 42.1354;
-        unloading.lng = 24.7453;
-        trip.activities = {loading, unloading};
+        trip.activities = {testing::tripStop(TripActivityType::loading, {}, at("2026-12-19T09:00:00"), 42.6977, 23.3219),
+            testing::tripStop(TripActivityType::unloading, {}, at("2026-12-19T14:00:00"), 42.1354, 24.7453)};
         return trip;
     }
     int historyGets() const { return counting->counts.value("GET /rest/v1/trip_gps_history"); }

@@ -1,5 +1,6 @@
 #include "insights/reports/TransportReportAssembly.h"
 
+#include "core/runtime/AwaitEvery.h"
 #include "core/util/CurrencyConversion.h"
 #include "core/util/PlateNumbers.h"
 #include "domain/catalogue/CompanyCalendar.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace quorvane {
 
@@ -37,16 +39,24 @@ struct EstimateRun {
     QList<Trip> orders;
     QList<double> results;
     qsizetype next = 0;
+    // Once an estimate failed no worker takes another order: the failure goes on as soon as the
+    // estimates under way have ended, not after every order left has been priced.
+    bool failed = false;
 };
 
 // Takes the next order from the shared position until none is left; between two waits a step
 // runs alone on the thread, so the position needs no lock.
 QCoro::Task<void> estimateWorker(TransportFuelCostEstimator& estimator, std::shared_ptr<EstimateRun> run)
 {
-    while (run->next < run->orders.size()) {
+    while (!run->failed && run->next < run->orders.size()) {
         const qsizetype index = run->next++;
-        const double cost = co_await estimator.estimate(run->orders[index]);
-        run->results[index] = cost;
+        QCoro::Task<double> estimating = estimator.estimate(run->orders[index]);
+        try {
+            run->results[index] = co_await std::move(estimating);
+        } catch (...) {
+            run->failed = true;
+            throw;
+        }
     }
 }
 
@@ -118,8 +128,10 @@ QCoro::Task<QList<double>> estimateFuelCosts(TransportFuelCostEstimator& estimat
     running.reserve(size_t(workers));
     for (qsizetype i = 0; i < workers; ++i)
         running.push_back(estimateWorker(estimator, run));
-    for (QCoro::Task<void>& worker : running)
-        co_await std::move(worker);
+    // Every worker ends before a failure goes on: they ask the caller's estimator, which the caller
+    // may free as soon as this ends.
+    QCoro::Task<void> estimating = awaitEvery(std::move(running));
+    co_await std::move(estimating);
     co_return run->results;
 }
 
@@ -160,11 +172,15 @@ QCoro::Task<TransportReportDataset> assembleTransportReport(TransportReportSourc
     FinanceLedger ledger;
     QList<VehicleReportRow> excluded;
     if (ledgerKind) {
-        // Both reads run together.
+        // Both reads run together inside the sources, which the caller frees once the assembly
+        // ended: each read ends before a failure of the other goes on.
         QCoro::Task<FinanceLedger> ledgerRead = sources.financeLedger(query);
         QCoro::Task<QList<VehicleReportRow>> excludedRead = sources.excludedDocuments(query);
-        ledger = co_await std::move(ledgerRead);
-        excluded = co_await std::move(excludedRead);
+        QCoro::Task<std::tuple<FinanceLedger, QList<VehicleReportRow>>> reading =
+            awaitEvery(std::move(ledgerRead), std::move(excludedRead));
+        std::tuple<FinanceLedger, QList<VehicleReportRow>> read = co_await std::move(reading);
+        ledger = std::move(std::get<0>(read));
+        excluded = std::move(std::get<1>(read));
     }
     QHash<QString, const FinanceLedgerEntry*> orderEntries;
     for (const FinanceLedgerEntry& entry : ledger.entries) {

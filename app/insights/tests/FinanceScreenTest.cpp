@@ -1715,15 +1715,9 @@ TEST_F(FinanceScreenTest, AnotherAccountStartsTheTabAfreshWithItsOwnCompanysFigu
     seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Other', $2)"_qs,
         nlohmann::json::array({otherUser.toStdString(), otherCompany.toStdString()}));
     AccountSession session(*owner->app);
-    session.follow(owner->userId);
-    PageContext c = context();
-    c.account = session.container();
-    c.session = &session;
+    const PageContext c = testing::followingSession(session, owner->userId, context());
     QWidget window;
-    window.resize(1280, 900);
-    auto* screen = new FinanceScreen(c, &window);
-    screen->resize(window.size());
-    window.show();
+    testing::showInWindow(window, QSize(1280, 900), [&] { return new FinanceScreen(c, &window); });
     ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }, 20000));
     window.findChild<QToolButton*>(u"financeAmountsToggle"_qs)->click();
     ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"••••"_qs; }));

@@ -30,6 +30,7 @@
 #include <QLabel>
 
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 using namespace quorvane;
@@ -86,14 +87,22 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> inScope(const FinanceScope& scope)
     co_return co_await std::move(keeping);
 }
 
-// The summary of the scope's days, computed as the finance module computes it.
-QCoro::Task<FinanceSummary> memorySummary(Ref, const FinanceScope& scope)
+// `figure` of the scope's documents, worked out on a worker as the finance module works it out.
+template<typename Figure>
+QCoro::Task<std::invoke_result_t<Figure, const QList<FinanceAnalyticsDocument>&>> figureOfScope(FinanceScope scope, Figure figure)
 {
     QCoro::Task<QList<FinanceAnalyticsDocument>> keeping = inScope(scope);
     const QList<FinanceAnalyticsDocument> inRange = co_await std::move(keeping);
-    QCoro::Task<FinanceSummary> summing =
-        computeFigureInBackground(inRange.size(), [inRange] { return summarizeFinanceDocuments(inRange, year(), u"EUR"_qs, kNow); });
+    auto summing = computeFigureInBackground(inRange.size(), [inRange, figure] { return figure(inRange); });
     co_return co_await std::move(summing);
+}
+
+// The summary of the scope's days, computed as the finance module computes it.
+QCoro::Task<FinanceSummary> memorySummary(Ref, const FinanceScope& scope)
+{
+    return figureOfScope(scope, [](const QList<FinanceAnalyticsDocument>& documents) {
+        return summarizeFinanceDocuments(documents, year(), u"EUR"_qs, kNow);
+    });
 }
 
 QCoro::Task<TripInvoicingSummary> memoryCoverage(Ref, const FinanceScope&)
@@ -103,11 +112,9 @@ QCoro::Task<TripInvoicingSummary> memoryCoverage(Ref, const FinanceScope&)
 
 QCoro::Task<QList<CounterpartyTotal>> memoryVendors(Ref, const FinanceScope& scope)
 {
-    QCoro::Task<QList<FinanceAnalyticsDocument>> keeping = inScope(scope);
-    const QList<FinanceAnalyticsDocument> inRange = co_await std::move(keeping);
-    QCoro::Task<QList<CounterpartyTotal>> summing =
-        computeFigureInBackground(inRange.size(), [inRange] { return expensesBySupplier(inRange, u"EUR"_qs); });
-    co_return co_await std::move(summing);
+    return figureOfScope(scope, [](const QList<FinanceAnalyticsDocument>& documents) {
+        return expensesBySupplier(documents, u"EUR"_qs);
+    });
 }
 
 const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> memoryVendorsProvider{"benchVendors",
@@ -119,11 +126,9 @@ const FutureProviderFamily<TripInvoicingSummary, FinanceScope> memoryCoveragePro
 
 QCoro::Task<QList<CounterpartyTotal>> memoryCustomers(Ref, const FinanceScope& scope)
 {
-    QCoro::Task<QList<FinanceAnalyticsDocument>> keeping = inScope(scope);
-    const QList<FinanceAnalyticsDocument> inRange = co_await std::move(keeping);
-    QCoro::Task<QList<CounterpartyTotal>> summing =
-        computeFigureInBackground(inRange.size(), [inRange] { return revenueByCustomer(inRange, u"EUR"_qs); });
-    co_return co_await std::move(summing);
+    return figureOfScope(scope, [](const QList<FinanceAnalyticsDocument>& documents) {
+        return revenueByCustomer(documents, u"EUR"_qs);
+    });
 }
 
 const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> memoryCustomersProvider{"benchCustomers",
@@ -132,11 +137,9 @@ const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> memoryCustome
 // Every document's gross to the plate its lines name, as the finance module allocates it.
 QCoro::Task<QList<TruckFinance>> memoryTrucks(Ref, const FinanceScope& scope)
 {
-    QCoro::Task<QList<FinanceAnalyticsDocument>> keeping = inScope(scope);
-    const QList<FinanceAnalyticsDocument> inRange = co_await std::move(keeping);
-    QCoro::Task<QList<TruckFinance>> summing =
-        computeFigureInBackground(inRange.size(), [inRange] { return truckFinanceOfKnownTrips(inRange, u"EUR"_qs, nullptr, {}); });
-    co_return co_await std::move(summing);
+    return figureOfScope(scope, [](const QList<FinanceAnalyticsDocument>& documents) {
+        return truckFinanceOfKnownTrips(documents, u"EUR"_qs, nullptr, {});
+    });
 }
 
 const FutureProviderFamily<QList<TruckFinance>, FinanceScope> memoryTrucksProvider{"benchTrucks",
@@ -144,11 +147,9 @@ const FutureProviderFamily<QList<TruckFinance>, FinanceScope> memoryTrucksProvid
 
 QCoro::Task<FinanceTypeBreakdown> memoryTypes(Ref, const FinanceScope& scope)
 {
-    QCoro::Task<QList<FinanceAnalyticsDocument>> keeping = inScope(scope);
-    const QList<FinanceAnalyticsDocument> inRange = co_await std::move(keeping);
-    QCoro::Task<FinanceTypeBreakdown> summing =
-        computeFigureInBackground(inRange.size(), [inRange] { return financeTypeBreakdownOf(inRange, u"EUR"_qs); });
-    co_return co_await std::move(summing);
+    return figureOfScope(scope, [](const QList<FinanceAnalyticsDocument>& documents) {
+        return financeTypeBreakdownOf(documents, u"EUR"_qs);
+    });
 }
 
 QCoro::Task<QList<TruckFuelExpenditure>> memoryFuel(Ref, const FinanceScope&)

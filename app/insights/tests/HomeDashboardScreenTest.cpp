@@ -115,10 +115,7 @@ TEST_F(HomeDashboardScreenTest, SeededCompanyShowsItsTotalsQueuesAndCardsInEvery
     seed.exec(u"insert into public.workers (company_id, name) values ($1, 'Else')"_qs, Json::array({other.toStdString()}));
 
     QWidget window;
-    window.resize(1280, 900);
-    auto* screen = new HomeDashboardScreen(context(), &window);
-    screen->resize(window.size());
-    window.show();
+    auto* screen = testing::showInWindow(window, QSize(1280, 900), [&] { return new HomeDashboardScreen(context(), &window); });
     ASSERT_TRUE(eventually([&] { return totalText(window, "homeActionWorker") == u"Total workers: 3"_qs; }));
     EXPECT_TRUE(eventually([&] { return totalText(window, "homeActionCustomer") == u"Total customers: 2"_qs; }));
     EXPECT_TRUE(eventually([&] { return totalText(window, "homeActionInvoicing") == u"Total Invoices: 0"_qs; }));
@@ -200,10 +197,7 @@ TEST_F(HomeDashboardScreenTest, QueuesDocumentsMaintenanceAndRecentRecordsOpenTh
         Json::array({companyId.toStdString(), truck.toStdString(), schedule.toStdString()}));
 
     QWidget window;
-    window.resize(1280, 1400);
-    auto* screen = new HomeDashboardScreen(context(), &window);
-    screen->resize(window.size());
-    window.show();
+    testing::showInWindow(window, QSize(1280, 1400), [&] { return new HomeDashboardScreen(context(), &window); });
     ASSERT_TRUE(eventually([&] { return childText(&window, u"homeQueueDraftsCardTitle"_qs) == u"Saved drafts · 7"_qs; }));
     const auto draftTiles = window.findChild<QWidget*>(u"homeQueueDrafts"_qs)->findChildren<HomeRecordTile*>();
     ASSERT_EQ(draftTiles.size(), 5);
@@ -320,10 +314,7 @@ TEST_F(HomeDashboardScreenTest, CardsLoadingAndFailedEachOnTheirOwnAndRetryReloa
         // Slow answers: every card shows its loading state, the totals a dash.
         faultAll({{"kind", "delay"}, {"method", "POST"}, {"delay_ms", 1500}, {"times", 2}});
         QWidget window;
-        window.resize(1280, 900);
-        auto* screen = new HomeDashboardScreen(context(), &window);
-        screen->resize(window.size());
-        window.show();
+        testing::showInWindow(window, QSize(1280, 900), [&] { return new HomeDashboardScreen(context(), &window); });
         QCoreApplication::processEvents();
         auto* drafts = window.findChild<QWidget*>(u"homeQueueDrafts"_qs);
         ASSERT_NE(drafts, nullptr);
@@ -336,10 +327,7 @@ TEST_F(HomeDashboardScreenTest, CardsLoadingAndFailedEachOnTheirOwnAndRetryReloa
     // The slow loads of the first page may still be under way: the second page loads anew.
     invalidateHomeDashboard(*account);
     QWidget window;
-    window.resize(1280, 900);
-    auto* screen = new HomeDashboardScreen(context(), &window);
-    screen->resize(window.size());
-    window.show();
+    testing::showInWindow(window, QSize(1280, 900), [&] { return new HomeDashboardScreen(context(), &window); });
     const auto visibleError = [&](const char* card) {
         auto* root = window.findChild<QWidget*>(QString::fromLatin1(card));
         auto* error = root ? root->findChild<QLabel*>(u"sectionError"_qs) : nullptr;
@@ -410,15 +398,9 @@ TEST_F(HomeDashboardScreenTest, AfterAnAccountSwitchOnlyTheNewCompanysRecordsSho
         Json::array({otherCompany.toStdString()}));
 
     AccountSession session(*app);
-    session.follow(userId);
-    PageContext c = context();
-    c.account = session.container();
-    c.session = &session;
+    const PageContext c = testing::followingSession(session, userId, context());
     QWidget window;
-    window.resize(1280, 900);
-    auto* screen = new HomeDashboardScreen(c, &window);
-    screen->resize(window.size());
-    window.show();
+    testing::showInWindow(window, QSize(1280, 900), [&] { return new HomeDashboardScreen(c, &window); });
     const auto draftNumbers = [&] {
         QStringList numbers;
         if (auto* card = window.findChild<QWidget*>(u"homeQueueDrafts"_qs))
@@ -440,10 +422,7 @@ TEST_F(HomeDashboardScreenTest, AfterAnAccountSwitchOnlyTheNewCompanysRecordsSho
 TEST_F(HomeDashboardScreenTest, ACompanyWithoutAnythingShowsItsEmptyTexts)
 {
     QWidget window;
-    window.resize(1280, 900);
-    auto* screen = new HomeDashboardScreen(context(), &window);
-    screen->resize(window.size());
-    window.show();
+    testing::showInWindow(window, QSize(1280, 900), [&] { return new HomeDashboardScreen(context(), &window); });
     ASSERT_TRUE(eventually([&] { return totalText(window, "homeActionWorker") == u"Total workers: 0"_qs; }));
     ASSERT_TRUE(eventually([&] {
         auto* recent = window.findChild<QWidget*>(u"homeRecentRecords"_qs);

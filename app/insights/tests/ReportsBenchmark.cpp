@@ -7,6 +7,7 @@
 #include "core/pdf/PdfFlow.h"
 #include "core/pdf/PdfResources.h"
 #include "core/runtime/Clock.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "insights/reports/FinanceReport.h"
 #include "insights/reports/TransportReport.h"
 #include "insights/reports/TransportReportAssembly.h"
@@ -80,16 +81,10 @@ QList<Trip> workOrders(int count)
         t.driverName = u"Шофьор "_s + QString::number(i % 60);
         t.customerName = u"Клиент "_s + QString::number(i % 200);
         t.createdAt = Instant::fromDateTime(QDateTime(QDate(2025, 1, 1), QTime(8, 0), Qt::UTC));
-        TripActivity load;
-        load.type = TripActivityType::loading;
-        load.dateTime = Instant::fromDateTime(QDateTime(QDate(2025, 1 + i % 12, 1 + i % 28), QTime(9, 0), Qt::UTC));
-        load.address = u"София"_s;
+        TripActivity load = quorvane::testing::tripStop(TripActivityType::loading, u"София"_s,
+            Instant::fromDateTime(QDateTime(QDate(2025, 1 + i % 12, 1 + i % 28), QTime(9, 0), Qt::UTC)));
         load.distanceToNext = 350000 + i;
-        TripActivity unload = load;
-        unload.type = TripActivityType::unloading;
-        unload.address = u"Варна"_s;
-        unload.distanceToNext = 0;
-        t.activities = {load, unload};
+        t.activities = {load, quorvane::testing::tripStop(TripActivityType::unloading, u"Варна"_s, load.dateTime)};
         if (i % 2 == 0)
             t.actualDistance = 355000;
         t.pricingConfiguration = PricingConfiguration{.ratePrice = 900, .currency = u"EUR"_s};
@@ -161,6 +156,15 @@ TransportReportInput registerOfOrders(int count)
     return input;
 }
 
+// The pages of the report's table laid out bare, the measure its register is timed beside.
+void timeBareTable(benchmark::State& state, const ReportTable& table)
+{
+    int pages = 0;
+    for (auto _ : state)
+        pages = pageCount(bareTable(table));
+    state.counters["pages"] = pages;
+}
+
 void financeRegister(benchmark::State& state)
 {
     const Fonts& f = fonts();
@@ -176,11 +180,7 @@ void financeRegister(benchmark::State& state)
 
 void financeRegisterBareTable(benchmark::State& state)
 {
-    const ReportTable table = buildFinanceReportDocument(registerInput(int(state.range(0)))).tables.first();
-    int pages = 0;
-    for (auto _ : state)
-        pages = pageCount(bareTable(table));
-    state.counters["pages"] = pages;
+    timeBareTable(state, buildFinanceReportDocument(registerInput(int(state.range(0)))).tables.first());
 }
 
 void workOrderRegister(benchmark::State& state)
@@ -197,11 +197,7 @@ void workOrderRegister(benchmark::State& state)
 
 void workOrderRegisterBareTable(benchmark::State& state)
 {
-    const ReportTable table = buildTransportReportDocument(registerOfOrders(int(state.range(0)))).tables.first();
-    int pages = 0;
-    for (auto _ : state)
-        pages = pageCount(bareTable(table));
-    state.counters["pages"] = pages;
+    timeBareTable(state, buildTransportReportDocument(registerOfOrders(int(state.range(0)))).tables.first());
 }
 
 void transportAssembly(benchmark::State& state)

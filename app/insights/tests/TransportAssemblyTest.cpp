@@ -1,13 +1,20 @@
 // The transport report assembly over in-process sources: which orders it takes for each kind,
 // the truck map of the fleet overview, linked expenses, actual distances from the stored value or
-// the GPS source (which answers, fails, or never ends), and the fuel estimates four at a time.
+// the GPS source (which answers, fails, or never ends), the fuel estimates four at a time, and a
+// failed read or estimate reaching the caller only once nothing runs on in the sources it frees.
 
+#include "domain/tests/catalogue/TripStops.h"
 #include "insights/reports/TransportReportAssembly.h"
 #include "testing/Latch.h"
 #include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
+
+#include <stdexcept>
+#include <string>
 
 #include <qcoro/qcorotimer.h>
 
@@ -32,16 +39,10 @@ Trip assemblyOrder(const char* id, const char* loading, const char* plate = "CA1
     trip.truckId = u"truck-"_qs + QString::fromLatin1(plate);
     trip.truckPlateNumber = QString::fromLatin1(plate);
     trip.createdAt = instant("2025-02-01T08:00:00+02:00");
-    TripActivity load;
-    load.type = TripActivityType::loading;
-    load.dateTime = instant(loading);
-    load.address = u"Sofia"_qs;
+    TripActivity load = testing::tripStop(TripActivityType::loading, u"Sofia"_qs, instant(loading));
     load.distanceToNext = 500000;
-    TripActivity unload;
-    unload.type = TripActivityType::unloading;
-    unload.dateTime = load.dateTime.addMicros(qint64(86400) * 1000000);
-    unload.address = u"Varna"_qs;
-    trip.activities = {load, unload};
+    trip.activities = {load,
+        testing::tripStop(TripActivityType::unloading, u"Varna"_qs, load.dateTime.addMicros(qint64(86400) * 1000000))};
     trip.pricingConfiguration = PricingConfiguration{.ratePrice = 1000, .currency = u"EUR"_qs};
     return trip;
 }
@@ -224,6 +225,137 @@ TEST(TransportAssemblyTest, AFailingGpsSourceEndsTheAssemblyAndASilentOneKeepsIt
     f.lateGps.open();
     runTask(std::move(running));
     EXPECT_TRUE(finished);
+}
+
+// Sources whose ledger and excluded documents reads wait at gates of their own and then answer or
+// fail, and whose estimator's asks wait too (the one for Romania fails). The report flow frees its
+// sources once the assembly ended; here they are only marked let go, and a read that resumes or
+// an estimate asked after that is recorded.
+struct HeldSources : Fixture {
+    testing::Latch ledgerGate;
+    testing::Latch excludedGate;
+    bool ledgerFails = false;
+    bool excludedFails = false;
+    int readsEnded = 0;
+    testing::Latch failingAsk;
+    testing::Latch otherAsks;
+    int asks = 0;
+    int asksUnderWay = 0;
+    bool letGo = false;
+    QStringList touchedAfterLetGo;
+    TransportFuelCostEstimator heldEstimator{[this](QStringList countries, QString) -> QCoro::Task<QMap<QString, double>> {
+        touch(u"an estimate asked"_qs);
+        ++asks;
+        ++asksUnderWay;
+        const bool fails = countries.contains(u"RO"_qs);
+        testing::Latch& gate = fails ? failingAsk : otherAsks;
+        auto passing = testing::passLatch(gate);
+        co_await std::move(passing);
+        --asksUnderWay;
+        if (fails)
+            throw std::runtime_error("diesel prices failed");
+        co_return QMap<QString, double>{{u"BG"_qs, 1.2}};
+    }};
+
+    void touch(const QString& what)
+    {
+        if (letGo)
+            touchedAfterLetGo.append(what);
+    }
+    // Waits at `gate`, then gives `answer` or fails.
+    template<typename T>
+    QCoro::Task<T> heldRead(testing::Latch& gate, bool fails, QString what, T answer)
+    {
+        auto passing = testing::passLatch(gate);
+        co_await std::move(passing);
+        touch(u"the "_qs + what + u" read resumed"_qs);
+        ++readsEnded;
+        if (fails)
+            throw std::runtime_error(what.toStdString() + " read failed");
+        co_return answer;
+    }
+    QCoro::Task<FinanceLedger> financeLedger(TransportLedgerQuery) override
+    {
+        return heldRead(ledgerGate, ledgerFails, u"ledger"_qs, ledger);
+    }
+    QCoro::Task<QList<VehicleReportRow>> excludedDocuments(TransportLedgerQuery) override
+    {
+        return heldRead(excludedGate, excludedFails, u"excluded documents"_qs, QList<VehicleReportRow>{});
+    }
+    TransportFuelCostEstimator* fuelEstimator() override { return &heldEstimator; }
+};
+
+struct AssemblyEnd {
+    bool done = false;
+    std::string failure;
+};
+
+// The assembly as the report flow runs it: its sources are let go as soon as it ended, failed or not.
+QCoro::Task<void> assembleThenLetGo(HeldSources* sources, TransportReportType kind, AssemblyEnd* end)
+{
+    try {
+        auto assembling = assembleTransportReport(*sources, march(), kind, u"EUR"_qs);
+        co_await std::move(assembling);
+    } catch (const std::exception& error) {
+        end->failure = error.what();
+    }
+    sources->letGo = true;
+    end->done = true;
+}
+
+TEST(TransportAssemblyTest, AFailedLedgerReadReachesTheCallerOnlyOnceTheOtherReadEnded)
+{
+    struct Case {
+        const char* name;
+        bool ledgerFails;
+        bool excludedFails;
+        // Which read ends first; the other is still under way meanwhile.
+        bool ledgerFirst;
+        const char* passedOn;
+    };
+    const Case cases[] = {
+        {"the ledger fails", true, false, true, "ledger read failed"},
+        {"the other read fails", false, true, false, "excluded documents read failed"},
+        {"both fail", true, true, true, "ledger read failed"},
+    };
+    for (const Case& c : cases) {
+        HeldSources f;
+        f.trips = {assemblyOrder("a", "2025-03-10T10:00:00+02:00")};
+        f.ledgerFails = c.ledgerFails;
+        f.excludedFails = c.excludedFails;
+        AssemblyEnd end;
+        QCoro::Task<void> running = assembleThenLetGo(&f, TransportReportType::truckWorkOrderLedger, &end);
+        testing::Latch& first = c.ledgerFirst ? f.ledgerGate : f.excludedGate;
+        testing::Latch& second = c.ledgerFirst ? f.excludedGate : f.ledgerGate;
+        first.open();
+        ASSERT_TRUE(testing::waitUntil([&] { return f.readsEnded == 1; })) << c.name;
+        EXPECT_FALSE(end.done) << c.name << ": the failure reached the caller while the other read still ran";
+        second.open();
+        ASSERT_TRUE(testing::waitUntil([&] { return end.done && f.readsEnded == 2; })) << c.name;
+        EXPECT_EQ(end.failure, c.passedOn) << c.name;
+        EXPECT_TRUE(f.touchedAfterLetGo.isEmpty()) << c.name << ": " << f.touchedAfterLetGo.join(u", ").toStdString();
+    }
+}
+
+TEST(TransportAssemblyTest, AFailedFuelEstimateReachesTheCallerOnlyOnceNoWorkerAsksTheEstimator)
+{
+    HeldSources f;
+    for (int i = 0; i < 10; ++i) {
+        f.trips.append(assemblyOrder(QByteArray::number(i).constData(), "2025-03-10T10:00:00+02:00"));
+        f.trips.last().activities[0].tollsByCountry = QMap<QString, double>{{i == 0 ? u"RO"_qs : u"BG"_qs, 12}};
+    }
+    AssemblyEnd end;
+    QCoro::Task<void> running = assembleThenLetGo(&f, TransportReportType::workOrderProfitability, &end);
+    ASSERT_TRUE(testing::waitUntil([&] { return f.asksUnderWay == 4; })) << "four estimates under way at once";
+    f.failingAsk.open();
+    ASSERT_TRUE(testing::waitUntil([&] { return f.asksUnderWay == 3; }));
+    EXPECT_FALSE(end.done) << "the failure reached the caller while " << f.asksUnderWay << " estimates still ran";
+    f.otherAsks.open();
+    ASSERT_TRUE(testing::waitUntil([&] { return end.done && f.asksUnderWay == 0; }));
+    EXPECT_EQ(end.failure, "diesel prices failed");
+    EXPECT_EQ(f.asks, 4) << "no worker takes a new order once an estimate failed";
+    EXPECT_TRUE(f.touchedAfterLetGo.isEmpty()) << f.touchedAfterLetGo.size() << " after the sources were let go: "
+                                               << f.touchedAfterLetGo.join(u", ").toStdString();
 }
 
 } // namespace

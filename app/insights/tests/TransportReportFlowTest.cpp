@@ -326,10 +326,7 @@ TEST_F(TransportReportFlowTest, EachKindShowsItsPickersAndReturnsOnlyWhatWasChos
 TEST_F(TransportReportFlowTest, AReportMadeWhileAnotherAccountOpensIsDroppedNotWrittenOrOpened)
 {
     AccountSession session(*owner->app);
-    session.follow(owner->userId);
-    PageContext page = context();
-    page.account = session.container();
-    page.session = &session;
+    const PageContext page = testing::followingSession(session, owner->userId, context());
     const ReportFlowTexts texts{{"Making", "Making"}, {"Ready", "Ready"}, {"Failed: ", "Failed: "}, u"transport_reports"_qs,
         u"make"_qs, u"open"_qs};
     // The new account's container may take the address of the one it replaces: still dropped.

@@ -4,6 +4,7 @@
 
 #include "core/pdf/PdfResources.h"
 #include "core/runtime/Clock.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "insights/reports/TransportReport.h"
 #include "insights/tests/ReportReadBack.h"
 #include "testing/PdfReadBack.h"
@@ -24,11 +25,7 @@ Instant at(const char* iso)
 
 TripActivity stop(TripActivityType type, const char* when, const QString& address = QString())
 {
-    TripActivity activity;
-    activity.type = type;
-    activity.dateTime = at(when);
-    activity.address = address;
-    return activity;
+    return testing::tripStop(type, address, at(when));
 }
 
 Trip order(const char* number, const char* status = "active")

@@ -9,6 +9,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/customers/CustomersRepository.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "partners/api/AddressBookController.h"
 #include "partners/api/AddressRepository.h"
 #include "partners/api/AddressUsageRecorder.h"
@@ -43,14 +44,9 @@ QString newId()
 TripActivity stop(TripActivityType type, const char* company, const char* address, std::optional<double> lat = {},
                   std::optional<double> lng = {}, TimeType timeType = TimeType::fixed, const char* at = "2026-12-18T08:05:00")
 {
-    TripActivity s;
-    s.type = type;
+    TripActivity s = testing::tripStop(type, address, testing::isoInstant(at), lat, lng);
     s.companyName = company ? std::optional<QString>(QString::fromUtf8(company)) : std::nullopt;
-    s.address = QString::fromUtf8(address);
-    s.lat = lat;
-    s.lng = lng;
     s.timeType = timeType;
-    s.dateTime = *Instant::parseIso(QString::fromLatin1(at));
     return s;
 }
 

@@ -667,27 +667,28 @@ TEST_F(CustomerContactsScreenTest, ThePickerOffersALabelCreatedFromIt)
 
 TEST(SavedAssetRows, Subtitles)
 {
-    CustomerDriver driver;
-    EXPECT_EQ(savedDriverSubtitle(driver, true), u"External"_qs);
-    driver.driverId = u"w1"_qs;
-    EXPECT_EQ(savedDriverSubtitle(driver, true), u"Fleet"_qs);
-    driver.phone = u"+359 1"_qs;
-    EXPECT_EQ(savedDriverSubtitle(driver, false), u"+359 1 (Автопарк)"_qs);
-    CustomerTrailer trailer;
-    EXPECT_EQ(savedTrailerSubtitle(trailer, false), u"Външен"_qs);
-    trailer.trailerType = u"Tank"_qs;
-    EXPECT_EQ(savedTrailerSubtitle(trailer, true), u"Tank"_qs);
-    trailer.trailerId = u"t1"_qs;
-    EXPECT_EQ(savedTrailerSubtitle(trailer, false), u"Tank Автопарк"_qs);
-    trailer.trailerType.reset();
-    EXPECT_EQ(savedTrailerSubtitle(trailer, true), u"Fleet"_qs);
-    CustomerTruck truck;
-    EXPECT_EQ(savedTruckSubtitle(truck, true), u"External"_qs);
-    truck.make = u"Volvo"_qs;
-    EXPECT_EQ(savedTruckSubtitle(truck, true), u"Volvo"_qs);
-    truck.truckId = u"k1"_qs;
-    truck.model = u"FH16"_qs;
-    EXPECT_EQ(savedTruckSubtitle(truck, true), u"Volvo FH16 Fleet"_qs);
+    const struct {
+        const char* row;
+        QString subtitle;
+        QString expected;
+    } cases[] = {
+        {"an external driver", savedDriverSubtitle(CustomerDriver{}, true), u"External"_qs},
+        {"a fleet driver", savedDriverSubtitle(CustomerDriver{.driverId = u"w1"_qs}, true), u"Fleet"_qs},
+        {"a fleet driver with a phone, in Bulgarian",
+            savedDriverSubtitle(CustomerDriver{.driverId = u"w1"_qs, .phone = u"+359 1"_qs}, false), u"+359 1 (Автопарк)"_qs},
+        {"an external trailer, in Bulgarian", savedTrailerSubtitle(CustomerTrailer{}, false), u"Външен"_qs},
+        {"an external trailer with a type", savedTrailerSubtitle(CustomerTrailer{.trailerType = u"Tank"_qs}, true), u"Tank"_qs},
+        {"a fleet trailer with a type, in Bulgarian",
+            savedTrailerSubtitle(CustomerTrailer{.trailerId = u"t1"_qs, .trailerType = u"Tank"_qs}, false), u"Tank Автопарк"_qs},
+        {"a fleet trailer without a type", savedTrailerSubtitle(CustomerTrailer{.trailerId = u"t1"_qs}, true), u"Fleet"_qs},
+        {"an external truck", savedTruckSubtitle(CustomerTruck{}, true), u"External"_qs},
+        {"an external truck with a make", savedTruckSubtitle(CustomerTruck{.make = u"Volvo"_qs}, true), u"Volvo"_qs},
+        {"a fleet truck with a make and model",
+            savedTruckSubtitle(CustomerTruck{.truckId = u"k1"_qs, .make = u"Volvo"_qs, .model = u"FH16"_qs}, true),
+            u"Volvo FH16 Fleet"_qs},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.subtitle, c.expected) << c.row;
 }
 
 TEST_F(CustomerContactsScreenTest, SavedTrucksAddDefaultAndRemove)

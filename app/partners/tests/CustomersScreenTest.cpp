@@ -15,6 +15,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/api/CustomerTrips.h"
 #include "partners/customers/CustomerActionsNotifier.h"
@@ -183,12 +184,7 @@ TEST(CustomerTripRules, TiersPlacesRoutesAndRates)
     for (const auto& [address, name] : places)
         EXPECT_EQ(shortPlaceName(QString::fromUtf8(address)), QString::fromUtf8(name)) << address;
 
-    const auto stop = [](TripActivityType type, const char* address) {
-        TripActivity a;
-        a.type = type;
-        a.address = QString::fromUtf8(address);
-        return a;
-    };
+    const auto stop = [](TripActivityType type, const char* address) { return testing::tripStop(type, address); };
     Trip trip;
     EXPECT_EQ(routeSummary(trip, true), u"No route data"_qs);
     EXPECT_EQ(routeSummary(trip, false), u"Няма данни за маршрути"_qs);
@@ -565,14 +561,8 @@ TEST_F(CustomersScreenTest, ListPanelSheetAndSwipeDelete)
     // The sheet opens at 65 % of the window and is dragged between 95 % and 20 %, where it closes.
     {
         clickAt(rows, rows->visualRect(rows->rowsModel()->index(rowOf(rows, acme))).center());
-        QWidget* sheet = nullptr;
-        ASSERT_TRUE(eventually([&] {
-            sheet = nullptr;
-            for (QWidget* candidate : window->findChildren<QWidget*>(u"customerDetailsSheet"_qs))
-                if (candidate->isVisible())
-                    sheet = candidate;
-            return sheet != nullptr;
-        }));
+        QWidget* sheet = testing::eventuallyShown(u"customerDetailsSheet"_qs);
+        ASSERT_NE(sheet, nullptr);
         auto* panel = sheet->findChild<QWidget*>(u"bottomSheetPanel"_qs);
         ASSERT_TRUE(panel);
         const int full = sheet->height();

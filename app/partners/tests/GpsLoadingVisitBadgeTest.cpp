@@ -6,6 +6,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/SystemOpener.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "partners/api/AddressProviders.h"
 #include "partners/tests/InMemoryGpsStores.h"
 #include "partners/ui/AddressBookScreen.h"
@@ -57,15 +58,9 @@ struct Gate {
 TripWithTrack visited(const QString& id, double insideMinutes)
 {
     const Instant planned = Instant::fromDateTime(QDateTime::currentDateTimeUtc().addDays(-2));
-    TripActivity stop;
-    stop.type = TripActivityType::loading;
-    stop.address = kPlace;
-    stop.dateTime = planned;
-    stop.lat = kLat;
-    stop.lng = kLng;
     TripWithTrack t;
     t.trip.id = id;
-    t.trip.activities = {stop};
+    t.trip.activities = {testing::tripStop(TripActivityType::loading, kPlace, planned, kLat, kLng)};
     const auto at = [&](double minutes, double metres) {
         GpsHistoryPoint p;
         p.happens = planned.addMicros(std::int64_t(minutes * kMinute));

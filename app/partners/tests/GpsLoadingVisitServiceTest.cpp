@@ -6,6 +6,7 @@
 #include "partners/tests/InMemoryGpsStores.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,7 @@ QList<GpsHistoryPoint> visitTrack(double shift = 0)
 
 TripActivity stopAt(TripActivityType type, const QString& address, double plannedMinutes)
 {
-    TripActivity stop;
-    stop.type = type;
-    stop.address = address;
-    stop.dateTime = minutes(plannedMinutes);
-    stop.lat = 42.0;
-    stop.lng = 23.0;
-    return stop;
+    return testing::tripStop(type, address, minutes(plannedMinutes), 42.0, 23.0);
 }
 
 Trip workOrder(const QString& id, const char* truck, double plannedMinutes = 0, const QString& address = kPlace)

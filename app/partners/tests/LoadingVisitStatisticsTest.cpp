@@ -3,6 +3,7 @@
 // the visit nearest the planned time; and the driver's small pieces.
 
 #include "partners/api/LoadingVisitStatistics.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,9 @@ GpsHistoryPoint pointAt(double minutes, double metres)
 
 TripWithTrack trip(QList<GpsHistoryPoint> points, const char* address = "Acme Depot, Sofia")
 {
-    TripActivity stop;
-    stop.type = TripActivityType::loading;
-    stop.address = QString::fromUtf8(address);
-    stop.dateTime = kPlanned;
-    stop.lat = 42.0;
-    stop.lng = 23.0;
     TripWithTrack t;
     t.trip.id = u"w1"_qs;
-    t.trip.activities = {stop};
+    t.trip.activities = {testing::tripStop(TripActivityType::loading, address, kPlanned, 42.0, 23.0)};
     t.points = std::move(points);
     return t;
 }

@@ -8,11 +8,10 @@
 #include "partners/api/PlacesClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
+#include "testing/RefusedPort.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 #include "testing/fakes/PlacesFake.h"
-
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -107,12 +106,8 @@ TEST(PlacesClient, FailuresBecomeTheirMessagesWithoutTheKey)
     EXPECT_EQ(failureOf(f.client.placeDetails(u"fake-sofia"_qs)).first, u"Place Details failed: 500"_qs);
 
     // A refused connection.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    PlacesClient refused(std::make_shared<NetworkHttpClient>(), f.clock, QUrl(u"http://127.0.0.1:%1"_qs.arg(port)),
-                         QString::fromLatin1(PlacesFake::kKey));
+    const testing::RefusedPort closed;
+    PlacesClient refused(std::make_shared<NetworkHttpClient>(), f.clock, closed.url(), QString::fromLatin1(PlacesFake::kKey));
     const auto [message, details] = failureOf(refused.autocomplete(u"Sofia"_qs, u"en"_qs, 5));
     EXPECT_EQ(message, u"Network error"_qs);
     EXPECT_FALSE(details.contains(QString::fromLatin1(PlacesFake::kKey))) << details.toStdString();
@@ -125,14 +120,15 @@ TEST(PlacesClient, AStalledAnswerEndsAtTheDeadline)
     auto task = f.client.autocomplete(u"Sofia"_qs, u"en"_qs, 5);
     bool ended = false;
     QString message;
-    auto watcher = [&]() -> QCoro::Task<void> {
+    auto watch = [&]() -> QCoro::Task<void> {
         try {
             co_await std::move(task);
         } catch (const GooglePlacesException& e) {
             message = e.message();
         }
         ended = true;
-    }();
+    };
+    auto watcher = watch();
     ASSERT_TRUE(f.server.waitForRequests(1));
     f.clock.advance(PlacesClient::kRequestDeadline - std::chrono::milliseconds(1));
     QCoreApplication::processEvents();
@@ -169,10 +165,11 @@ TEST(PlacesClient, DetailsAndGeocodingCarryThePostalCode)
     f.server.clearRequests();
     std::optional<GooglePlaceDetails> slow;
     bool done = false;
-    auto run = [&]() -> QCoro::Task<void> {
+    auto lookUp = [&]() -> QCoro::Task<void> {
         slow = co_await f.client.placeDetails(u"fake-sofia"_qs);
         done = true;
-    }();
+    };
+    auto run = lookUp();
     ASSERT_TRUE(f.server.waitForRequests(2));
     f.clock.advance(PlacesClient::kPostalCodeDeadline);
     ASSERT_TRUE(testing::waitUntil([&] { return done; }));

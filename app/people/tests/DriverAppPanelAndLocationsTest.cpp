@@ -33,7 +33,9 @@ using testing::DriverAppScreensTest;
 using testing::child;
 using testing::click;
 using testing::eventually;
+using testing::eventuallyShown;
 using testing::runTask;
+using testing::visibleWidget;
 
 TEST_F(DriverAppScreensTest, DriverPanelStopsUnlockArrivalAreaAndContacts)
 {
@@ -57,8 +59,8 @@ TEST_F(DriverAppScreensTest, DriverPanelStopsUnlockArrivalAreaAndContacts)
 
     // Unlocking stop 1 with a reason.
     click(buttons(panel, "driverUnlockStopButton").first());
-    QDialog* unlock = nullptr;
-    ASSERT_TRUE(eventually([&] { return (unlock = visibleDialog<QDialog>("unlockStopDialog")) != nullptr; }));
+    QDialog* unlock = eventuallyShown<QDialog>(u"unlockStopDialog"_qs);
+    ASSERT_NE(unlock, nullptr);
     EXPECT_EQ(child<QLabel>(unlock, "reasonDialogTitle")->text(), u"Unlock stop 1"_qs);
     child<QPlainTextEdit>(unlock, "reasonField")->setPlainText(u" Gate "_qs);
     click(child<QPushButton>(unlock, "reasonAccept"));
@@ -76,8 +78,8 @@ TEST_F(DriverAppScreensTest, DriverPanelStopsUnlockArrivalAreaAndContacts)
     const auto openArea = [&] { click(buttons(panel, "driverArrivalAreaButton").first()); };
     dialogPictures(u"driver-panel-arrival-area"_qs, window.get(), "arrivalAreaDialog", openArea);
     openArea();
-    QDialog* area = nullptr;
-    ASSERT_TRUE(eventually([&] { return (area = visibleDialog<QDialog>("arrivalAreaDialog")) != nullptr; }));
+    QDialog* area = eventuallyShown<QDialog>(u"arrivalAreaDialog"_qs);
+    ASSERT_NE(area, nullptr);
     auto* field = child<QLineEdit>(area, "arrivalAreaField");
     auto* save = child<QPushButton>(area, "arrivalAreaSave");
     EXPECT_EQ(field->text(), u"750"_qs);
@@ -108,11 +110,11 @@ TEST_F(DriverAppScreensTest, DriverPanelStopsUnlockArrivalAreaAndContacts)
     EXPECT_FALSE(stored(u"select dispatch_phone from public.driver_trip_contacts where trip_id = $1"_qs, rows.tripId).has_value())
         << "a cancelled dialog saves nothing";
     openContacts();
-    QDialog* contacts = nullptr;
-    ASSERT_TRUE(eventually([&] { return (contacts = visibleDialog<QDialog>("driverContactsDialog")) != nullptr; }));
+    QDialog* contacts = eventuallyShown<QDialog>(u"driverContactsDialog"_qs);
+    ASSERT_NE(contacts, nullptr);
     typeContacts(contacts);
     click(child<QPushButton>(contacts, "driverContactsSave"));
-    ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>("driverContactsDialog") == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return visibleWidget<QDialog>(u"driverContactsDialog"_qs) == nullptr; }));
     ASSERT_TRUE(eventually([&] { return stored(u"select dispatch_phone from public.driver_trip_contacts where trip_id = $1"_qs,
                                     rows.tripId).has_value(); }));
     const DriverContacts saved = runTask(loadDriverContacts(*client, rows.tripId));
@@ -152,8 +154,8 @@ TEST_F(DriverAppScreensTest, LocationsDialogMapCardsAndSelection)
     auto* button = place(new DriverLocationsButton(context(), window.get()));
     EXPECT_EQ(button->toolTip(), u"Driver locations"_qs);
     click(button);
-    DriverLocationsDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog<DriverLocationsDialog>("driverLocationsDialog")) != nullptr; }));
+    DriverLocationsDialog* dialog = eventuallyShown<DriverLocationsDialog>(u"driverLocationsDialog"_qs);
+    ASSERT_NE(dialog, nullptr);
     const auto cards = [&] { return frames(dialog, "driverLocationCard"); };
     ASSERT_TRUE(eventually([&] { return cards().size() == 4; }));
     TileMapWidget* map = dialog->view()->map();

@@ -133,14 +133,14 @@ void DriverAppScreensTest::dialogPictures(const QString& name, QWidget* scope, c
     testing::inEveryThemeAndLanguage(scope, [&](const QString& suffix) {
         settle();
         open();
-        QDialog* dialog = nullptr;
-        ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog<QDialog>(dialogName)) != nullptr; })) << name.toStdString();
+        QDialog* dialog = eventuallyShown<QDialog>(QString::fromLatin1(dialogName));
+        ASSERT_NE(dialog, nullptr) << name.toStdString();
         if (prepare)
             prepare(dialog);
         QCoreApplication::processEvents();
         EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
         dialog->reject();
-        ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>(dialogName) == nullptr; })) << name.toStdString();
+        ASSERT_TRUE(eventually([&] { return visibleWidget<QDialog>(QString::fromLatin1(dialogName)) == nullptr; })) << name.toStdString();
     });
     settle();
 }

@@ -44,15 +44,6 @@ protected:
         return widget;
     }
 
-    template<typename T>
-    T* visibleDialog(const char* name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<T*>(w); t && t->isVisible() && t->objectName() == QString::fromLatin1(name))
-                return t;
-        return nullptr;
-    }
-
     QString message() const;
 
     static QStringList texts(QWidget* root, const char* name);

@@ -28,7 +28,9 @@ using testing::DriverAppScreensTest;
 using testing::child;
 using testing::click;
 using testing::eventually;
+using testing::eventuallyShown;
 using testing::runTask;
+using testing::visibleWidget;
 
 QByteArray makePdf(int pages)
 {
@@ -42,8 +44,8 @@ TEST_F(DriverAppScreensTest, AttentionButtonDialogAndActions)
     EXPECT_TRUE(child<QLabel>(button, "driverAttentionBadge")->isVisible());
     EXPECT_EQ(button->toolTip(), u"Driver attention"_qs);
     click(button);
-    DriverAttentionDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog<DriverAttentionDialog>("driverAttentionDialog")) != nullptr; }));
+    DriverAttentionDialog* dialog = eventuallyShown<DriverAttentionDialog>(u"driverAttentionDialog"_qs);
+    ASSERT_NE(dialog, nullptr);
     const auto cardCount = [&] { return int(frames(dialog, "driverAttentionCard").size()); };
     ASSERT_TRUE(eventually([&] { return cardCount() == 9; }));
     const QStringList descriptions = texts(dialog, "attentionCardDescription");
@@ -72,8 +74,8 @@ TEST_F(DriverAppScreensTest, AttentionButtonDialogAndActions)
         [&] { click(buttons(dialog, "attentionRecordResolution").first()); }, tooShort);
     EXPECT_EQ(cardCount(), 9) << "a cancelled resolution changes nothing";
     click(buttons(dialog, "attentionRecordResolution").first());
-    QDialog* resolution = nullptr;
-    ASSERT_TRUE(eventually([&] { return (resolution = visibleDialog<QDialog>("resolutionDialog")) != nullptr; }));
+    QDialog* resolution = eventuallyShown<QDialog>(u"resolutionDialog"_qs);
+    ASSERT_NE(resolution, nullptr);
     tooShort(resolution);
     child<QPlainTextEdit>(resolution, "reasonField")->setPlainText(u"  Tyre changed on site  "_qs);
     click(child<QPushButton>(resolution, "reasonAccept"));
@@ -91,7 +93,8 @@ TEST_F(DriverAppScreensTest, AttentionButtonDialogAndActions)
     account->invalidate(driverAttentionProvider);
     ASSERT_TRUE(eventually([&] { return buttons(dialog, "attentionRecordResolution").size() == 1; }));
     click(buttons(dialog, "attentionRecordResolution").first());
-    ASSERT_TRUE(eventually([&] { return (resolution = visibleDialog<QDialog>("resolutionDialog")) != nullptr; }));
+    resolution = eventuallyShown<QDialog>(u"resolutionDialog"_qs);
+    ASSERT_NE(resolution, nullptr);
     child<QPlainTextEdit>(resolution, "reasonField")->setPlainText(u"Handled by phone"_qs);
     click(child<QPushButton>(resolution, "reasonAccept"));
     ASSERT_TRUE(eventually([&] { return message() == u"Driver status is unavailable. Retry."_qs; }));
@@ -101,8 +104,8 @@ TEST_F(DriverAppScreensTest, AttentionButtonDialogAndActions)
     // Opening the work order reads it afresh and shows it read-only, 640 wide, with only its close
     // and its edit; the edit leaves for its page.
     click(buttons(dialog, "attentionOpenWorkOrder").first());
-    QDialog* detail = nullptr;
-    ASSERT_TRUE(eventually([&] { return (detail = visibleDialog<QDialog>("workOrderDetailDialog")) != nullptr; }));
+    QDialog* detail = eventuallyShown<QDialog>(u"workOrderDetailDialog"_qs);
+    ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->width(), 640);
     EXPECT_TRUE(pushed.isEmpty());
     EXPECT_EQ(detail->findChild<QWidget*>(u"detailMore"_qs), nullptr);
@@ -110,7 +113,7 @@ TEST_F(DriverAppScreensTest, AttentionButtonDialogAndActions)
     click(child<QPushButton>(detail, "detailEdit"));
     ASSERT_TRUE(eventually([&] { return !pushed.isEmpty(); }));
     EXPECT_EQ(pushed, QStringList{kWorkOrderEditRoute + rows.tripId});
-    EXPECT_TRUE(eventually([&] { return visibleDialog<DriverAttentionDialog>("driverAttentionDialog") == nullptr; }));
+    EXPECT_TRUE(eventually([&] { return visibleWidget<DriverAttentionDialog>(u"driverAttentionDialog"_qs) == nullptr; }));
 }
 
 // A sign-out while the resolution is being written: once given, the dialog (still shown) records
@@ -122,14 +125,14 @@ TEST_F(DriverAppScreensTest, AResolutionGivenAfterTheAccountEndedIsNotRecorded)
     dialog->open();
     ASSERT_TRUE(eventually([&] { return buttons(dialog, "attentionRecordResolution").size() == 1; }));
     click(buttons(dialog, "attentionRecordResolution").first());
-    QDialog* resolution = nullptr;
-    ASSERT_TRUE(eventually([&] { return (resolution = visibleDialog<QDialog>("resolutionDialog")) != nullptr; }));
+    QDialog* resolution = eventuallyShown<QDialog>(u"resolutionDialog"_qs);
+    ASSERT_NE(resolution, nullptr);
     child<QPlainTextEdit>(resolution, "reasonField")->setPlainText(u"Tyre changed on site"_qs);
     // The dialog settled: no build of it is due when the account ends.
     ASSERT_TRUE(testing::untilStill(resolution));
     account.reset();
     click(child<QPushButton>(resolution, "reasonAccept"));
-    ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>("resolutionDialog") == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return visibleWidget<QDialog>(u"resolutionDialog"_qs) == nullptr; }));
     // Time for a resolution that was sent to reach the backend: none may.
     QTest::qWait(300);
     EXPECT_EQ(stored(u"select coalesce(resolution, '') from public.driver_problems where id = $1"_qs, rows.problemId), QString());
@@ -145,8 +148,8 @@ TEST_F(DriverAppScreensTest, AttentionDialogEmptyAndFailedLoads)
     ASSERT_TRUE(eventually([&] { return account->read(driverAttentionProvider).hasValue(); }));
     EXPECT_FALSE(child<QLabel>(button, "driverAttentionBadge")->isVisible());
     click(button);
-    DriverAttentionDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog<DriverAttentionDialog>("driverAttentionDialog")) != nullptr; }));
+    DriverAttentionDialog* dialog = eventuallyShown<DriverAttentionDialog>(u"driverAttentionDialog"_qs);
+    ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(eventually([&] { return texts(dialog, "driverAttentionEmpty") == QStringList{u"No driver actions need attention."_qs}; }));
 
     seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/get_driver_attention"}, {"status", 500},
@@ -188,15 +191,15 @@ TEST_F(DriverAppScreensTest, ScansForReviewApproveRequestAndFailedPreview)
 
     // The pending scan: pages, then a new scan is asked for with a note.
     click(frames(section, "driverDocumentRow").first());
-    QDialog* review = nullptr;
-    ASSERT_TRUE(eventually([&] { return (review = visibleDialog<QDialog>("driver-document-preview")) != nullptr; }));
+    QDialog* review = eventuallyShown<QDialog>(u"driver-document-preview"_qs);
+    ASSERT_NE(review, nullptr);
     auto* submit = child<QPushButton>(review, "driverDocumentReviewSubmit");
     ASSERT_TRUE(eventually([&] { return submit->isEnabled(); })) << "approval waits for a page";
     EXPECT_EQ(submit->text(), u"Approve and attach"_qs);
     EXPECT_NE(review->findChild<QLabel*>(u"driver-document-page-1"_qs), nullptr);
     pictures(u"driver-document-review"_qs, review, [&] { return submit->isEnabled(); });
     review->reject();
-    ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>("driver-document-preview") == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return visibleWidget<QDialog>(u"driver-document-preview"_qs) == nullptr; }));
     const auto openPending = [&] { click(frames(section, "driverDocumentRow").first()); };
     const auto requestNewScan = [&](QDialog* opened) {
         review = opened;
@@ -211,18 +214,20 @@ TEST_F(DriverAppScreensTest, ScansForReviewApproveRequestAndFailedPreview)
     };
     dialogPictures(u"driver-document-review-request"_qs, window.get(), "driver-document-preview", openPending, requestNewScan);
     openPending();
-    ASSERT_TRUE(eventually([&] { return (review = visibleDialog<QDialog>("driver-document-preview")) != nullptr; }));
+    review = eventuallyShown<QDialog>(u"driver-document-preview"_qs);
+    ASSERT_NE(review, nullptr);
     requestNewScan(review);
     EXPECT_EQ(submit->text(), u"Request new scan"_qs);
     click(submit);
-    ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>("driver-document-preview") == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return visibleWidget<QDialog>(u"driver-document-preview"_qs) == nullptr; }));
     EXPECT_EQ(stored(u"select review_status || '|' || review_note from public.driver_document_uploads where id = $1"_qs,
                   rows.pendingScanId), u"retake|The signature is cut off"_qs);
     ASSERT_TRUE(eventually([&] { return texts(section, "driverDocumentRowChevron").size() == 1; }));
 
     // The recovery scan has no file: the preview fails, approval stays off, a request still works.
     click(frames(section, "driverDocumentRow").last());
-    ASSERT_TRUE(eventually([&] { return (review = visibleDialog<QDialog>("driver-document-preview")) != nullptr; }));
+    review = eventuallyShown<QDialog>(u"driver-document-preview"_qs);
+    ASSERT_NE(review, nullptr);
     EXPECT_EQ(child<QLabel>(review, "driverDocumentReviewNotice")->text(),
         u"Problem evidence. Approval attaches it to the order and does not change payment terms."_qs);
     ASSERT_TRUE(eventually([&] { return child<QPushButton>(review, "driver-document-retry")->isVisible(); }));
@@ -242,7 +247,7 @@ TEST_F(DriverAppScreensTest, ScansForReviewApproveRequestAndFailedPreview)
     EXPECT_TRUE(submit->isEnabled());
     seed.clearFaults();
     click(submit);
-    ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>("driver-document-preview") == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return visibleWidget<QDialog>(u"driver-document-preview"_qs) == nullptr; }));
     EXPECT_EQ(stored(u"select review_status from public.driver_document_uploads where id = $1"_qs, rows.recoveryScanId),
         u"retake"_qs);
     ASSERT_TRUE(eventually([&] { return texts(section, "driverDocumentRowChevron").isEmpty(); }));

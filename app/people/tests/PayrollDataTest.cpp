@@ -10,6 +10,7 @@
 #include "core/tests/auth/EndedWhileWaiting.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/gps/GpsAccountRegistry.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "partners/api/GpsLoadingVisitService.h"
 #include "people/payroll/PayrollCalculator.h"
 #include "people/payroll/PayrollPeriodForm.h"
@@ -629,10 +630,7 @@ public:
 
 TripActivity unloadingStop(const char* planned)
 {
-    TripActivity a;
-    a.type = TripActivityType::unloading;
-    a.dateTime = *Instant::parseIso(QString::fromLatin1(planned));
-    return a;
+    return testing::tripStop(TripActivityType::unloading, {}, testing::isoInstant(planned));
 }
 
 class PayrollCalculatorTest : public PayrollDataTest {

@@ -5,6 +5,7 @@
 #include "people/payroll/PayrollBreakdown.h"
 #include "people/payroll/PayrollCalculator.h"
 #include "people/payroll/PayslipStorage.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@ Instant moment(const char* iso)
 TripActivity stop(TripActivityType type, const char* planned, std::optional<Instant> completed = std::nullopt,
                   std::optional<Instant> confirmed = std::nullopt, std::optional<Instant> entered = std::nullopt)
 {
-    TripActivity a;
-    a.type = type;
-    a.dateTime = moment(planned);
+    TripActivity a = testing::tripStop(type, {}, moment(planned));
     a.completedAt = completed;
     a.confirmedArrivalAt = confirmed;
     a.enteredGeofenceAt = entered;

@@ -66,6 +66,7 @@ namespace {
 using testing::child;
 using testing::click;
 using testing::eventually;
+using testing::eventuallyShown;
 using testing::runTask;
 
 TEST(PayrollViewRules, TotalsTilesLabelsAndThresholds)
@@ -389,8 +390,8 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
 
     // Approve with the review: a second press while its dialog is open does nothing.
     click(card(march.id)->findChild<QPushButton*>(u"payslipApprove"_qs));
-    PayslipStatusDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = shown<PayslipStatusDialog>("payslipStatusDialog")) != nullptr; }));
+    PayslipStatusDialog* dialog = eventuallyShown<PayslipStatusDialog>(u"payslipStatusDialog"_qs);
+    ASSERT_NE(dialog, nullptr);
     screen->changeStatus(march, PayrollStatus::approved);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->findChildren<PayslipStatusDialog*>().size(), 1);
@@ -411,7 +412,8 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
 
     // Paying asks without the review part.
     click(card(march.id)->findChild<QPushButton*>(u"payslipMarkPaid"_qs));
-    ASSERT_TRUE(eventually([&] { return (dialog = shown<PayslipStatusDialog>("payslipStatusDialog")) != nullptr; }));
+    dialog = eventuallyShown<PayslipStatusDialog>(u"payslipStatusDialog"_qs);
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(), nullptr);
     EXPECT_TRUE(child<QPushButton>(dialog, "payslipStatusConfirm")->isEnabled());
     click(child<QPushButton>(dialog, "payslipStatusConfirm"));
@@ -470,8 +472,8 @@ TEST_F(PayrollScreenTest, AStatusConfirmedAfterTheAccountEndedChangesNothing)
         showScreen();
         ASSERT_TRUE(eventually([&] { return card(period.id) && card(period.id)->findChild<QPushButton*>(QString::fromLatin1(c.button)); }));
         click(card(period.id)->findChild<QPushButton*>(QString::fromLatin1(c.button)));
-        PayslipStatusDialog* dialog = nullptr;
-        ASSERT_TRUE(eventually([&] { return (dialog = shown<PayslipStatusDialog>("payslipStatusDialog")) != nullptr; }));
+        PayslipStatusDialog* dialog = eventuallyShown<PayslipStatusDialog>(u"payslipStatusDialog"_qs);
+        ASSERT_NE(dialog, nullptr);
         if (auto* reason = dialog->findChild<QPlainTextEdit*>(u"payslipReviewReason"_qs))
             reason->setPlainText(u"Matched the tachograph"_qs);
         // The screen settled: no build of it is due when the account ends.
@@ -664,8 +666,8 @@ TEST_F(PayrollScreenTest, DetailShowsEvidenceAndThePayslipPreview)
     AppStrings::setScope(window.get(), Language::bulgarian);
     ASSERT_TRUE(eventually([&] { return !cards().isEmpty() && cards()[0]->findChild<QLabel*>(u"payslipStatusChip"_qs)->text() == u"Чернова"_qs; }));
     QTest::mouseClick(cards()[0], Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
-    PayrollPeriodDetailDialog* detail = nullptr;
-    ASSERT_TRUE(eventually([&] { return (detail = shown<PayrollPeriodDetailDialog>("payrollPeriodDetailDialog")) != nullptr; }));
+    PayrollPeriodDetailDialog* detail = eventuallyShown<PayrollPeriodDetailDialog>(u"payrollPeriodDetailDialog"_qs);
+    ASSERT_NE(detail, nullptr);
     EXPECT_EQ(child<QLabel>(detail, "payrollDetailWorker")->text(), u"Служител: Ivan Petrov"_qs);
     QStringList evidence;
     for (QLabel* line : detail->findChildren<QLabel*>(u"payrollEvidenceLine"_qs))
@@ -679,9 +681,10 @@ TEST_F(PayrollScreenTest, DetailShowsEvidenceAndThePayslipPreview)
     detail->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-detail-light-bg.png"_qs));
     // Approve closes the detail and asks for the review.
     click(child<QPushButton>(detail, "payrollDetailApprove"));
-    ASSERT_TRUE(eventually([&] { return shown<PayslipStatusDialog>("payslipStatusDialog") != nullptr; }));
+    auto* question = eventuallyShown<PayslipStatusDialog>(u"payslipStatusDialog"_qs);
+    ASSERT_NE(question, nullptr);
     EXPECT_TRUE(screen->isPending(march.id));
-    shown<PayslipStatusDialog>("payslipStatusDialog")->reject();
+    question->reject();
     ASSERT_TRUE(eventually([&] { return !screen->isPending(march.id); }));
     AppStrings::setScope(window.get(), Language::english);
 
@@ -704,8 +707,8 @@ TEST_F(PayrollScreenTest, ACreatedPeriodIsListedAndAnOverlapKeepsTheDialog)
     EXPECT_EQ(shown<QLabel>("payrollEmptyTitle")->text(), u"No payroll periods found"_qs);
     pictures(u"payroll-empty"_qs, window.get(), [&] { return shown<QWidget>("payrollEmpty") != nullptr; });
     click(shown<QPushButton>("payrollEmptyCreate"));
-    CreatePayrollPeriodDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = shown<CreatePayrollPeriodDialog>("createPayrollPeriodDialog")) != nullptr; }));
+    CreatePayrollPeriodDialog* dialog = eventuallyShown<CreatePayrollPeriodDialog>(u"createPayrollPeriodDialog"_qs);
+    ASSERT_NE(dialog, nullptr);
     // Fresh: the last 30 days, the GPS source, no export.
     const QDate today = QDate::currentDate();
     EXPECT_EQ(dialog->form().periodEnd(), today);
@@ -883,16 +886,14 @@ TEST_F(PayrollScreenTest, ExportConfirmedTruckAndALateCalculationDropped)
         // The creation dialog keeps the theme it was opened in: given the pass's theme, as if opened in it.
         applyTheme(themeOf(window.get()), dialog);
         click(child<QPushButton>(dialog, "createPayrollConfirmTruck"));
-        QDialog* shownDialog = nullptr;
-        eventually([&] { return (shownDialog = shown<QDialog>("payrollTruckDialog")) != nullptr; }, 10000);
-        return shownDialog;
+        return eventuallyShown<QDialog>(u"payrollTruckDialog"_qs, 10000);
     });
     applyTheme(themeOf(window.get()), dialog);
     ASSERT_TRUE(eventually([&] { return shown<QDialog>("payrollTruckDialog") == nullptr && !dialog->form().busy(); }, 10000));
     EXPECT_FALSE(dialog->form().inputs.reviewedTruckId) << "closed without a choice";
     click(child<QPushButton>(dialog, "createPayrollConfirmTruck"));
-    QDialog* truck = nullptr;
-    ASSERT_TRUE(eventually([&] { return (truck = shown<QDialog>("payrollTruckDialog")) != nullptr; }, 10000));
+    QDialog* truck = eventuallyShown<QDialog>(u"payrollTruckDialog"_qs, 10000);
+    ASSERT_NE(truck, nullptr);
     auto* confirm = child<QPushButton>(truck, "payrollTruckCalculate");
     EXPECT_FALSE(confirm->isEnabled());
     child<QComboBox>(truck, "payrollTruckPlate")->setCurrentIndex(0);
@@ -963,16 +964,16 @@ TEST_F(PayrollScreenTest, InBulgarianTheDialogsFitTheirWidthWithoutScrollingSide
     }
 
     QTest::mouseClick(cards()[0], Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
-    PayrollPeriodDetailDialog* detail = nullptr;
-    ASSERT_TRUE(eventually([&] { return (detail = shown<PayrollPeriodDetailDialog>("payrollPeriodDetailDialog")) != nullptr; }));
+    PayrollPeriodDetailDialog* detail = eventuallyShown<PayrollPeriodDetailDialog>(u"payrollPeriodDetailDialog"_qs);
+    ASSERT_NE(detail, nullptr);
     auto* payslip = child<QStackedWidget>(detail, "payrollDetailPayslip");
     ASSERT_TRUE(eventually([&] { return payslip->currentWidget()->objectName() == u"payrollPayslipReady"_qs; }, 10000));
     EXPECT_EQ(sidewaysOverflow(detail), "") << "detail";
     detail->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-detail-light-bg-app-fonts.png"_qs));
     // Approve closes the detail and asks for the review of the evidence.
     click(child<QPushButton>(detail, "payrollDetailApprove"));
-    PayslipStatusDialog* review = nullptr;
-    ASSERT_TRUE(eventually([&] { return (review = shown<PayslipStatusDialog>("payslipStatusDialog")) != nullptr; }));
+    PayslipStatusDialog* review = eventuallyShown<PayslipStatusDialog>(u"payslipStatusDialog"_qs);
+    ASSERT_NE(review, nullptr);
     EXPECT_EQ(sidewaysOverflow(review), "") << "review";
     review->reject();
 }

@@ -42,6 +42,7 @@ using testing::child;
 using testing::click;
 using testing::eventually;
 using testing::eventuallyChild;
+using testing::eventuallyShown;
 using testing::runTask;
 
 Worker workerNamed(const char* id, const char* name, bool active, std::optional<QString> truck = {})
@@ -111,18 +112,6 @@ protected:
         ASSERT_EQ(items.size(), 1) << label.toStdString();
         emit list->itemClicked(items[0]);
     }
-
-    PrimaryTruckAssignmentDialog* openedDialog()
-    {
-        PrimaryTruckAssignmentDialog* dialog = nullptr;
-        eventually([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<PrimaryTruckAssignmentDialog*>(w); d && d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        });
-        return dialog;
-    }
 };
 
 TEST_F(PrimaryAssignmentTest, SetFromEitherSideAndShownInBothThemesAndLanguages)
@@ -148,7 +137,7 @@ TEST_F(PrimaryAssignmentTest, SetFromEitherSideAndShownInBothThemesAndLanguages)
 
     // From the worker: the trucks without the trailer; saving links both sides.
     click(fromWorker);
-    PrimaryTruckAssignmentDialog* dialog = openedDialog();
+    PrimaryTruckAssignmentDialog* dialog = eventuallyShown<PrimaryTruckAssignmentDialog>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(eventually([&] { return optionTexts(dialog).size() == 2; }));
     EXPECT_EQ(optionTexts(dialog), (QStringList{u"Unassigned"_qs, u"CB 1234 AB"_qs}));
@@ -169,7 +158,7 @@ TEST_F(PrimaryAssignmentTest, SetFromEitherSideAndShownInBothThemesAndLanguages)
     layout->addWidget(fromTruck);
     EXPECT_EQ(fromTruck->toolTip(), u"Change driver"_qs);
     click(fromTruck);
-    dialog = openedDialog();
+    dialog = eventuallyShown<PrimaryTruckAssignmentDialog>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(eventually([&] { return optionTexts(dialog).size() == 2; }));
     EXPECT_EQ(optionTexts(dialog), (QStringList{u"Unassigned"_qs, u"Ivan Petrov"_qs}));

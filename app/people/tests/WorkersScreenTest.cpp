@@ -73,7 +73,9 @@ using testing::child;
 using testing::click;
 using testing::eventually;
 using testing::eventuallyChild;
+using testing::eventuallyShown;
 using testing::runTask;
+using testing::visibleWidget;
 using Json = nlohmann::json;
 
 class RecordingOpener final : public SystemOpener {
@@ -209,18 +211,6 @@ protected:
         return {};
     }
 
-    template<typename T>
-    T* visibleTopLevel()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
-                return t;
-        for (T* t : window->findChildren<T*>())
-            if (t->isVisible())
-                return t;
-        return nullptr;
-    }
-
     // Light and dark, English and Bulgarian: `ready` tells when the rebuilt screen shows its data.
     void pictures(const QString& name, QWidget* target, const std::function<bool(Language)>& ready)
     {
@@ -297,8 +287,8 @@ TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)
 
     // Add: the checks first, then one create however often Add is pressed.
     click(child<QPushButton>(screen, "workersAddButton"));
-    WorkerFormDialog* form = nullptr;
-    ASSERT_TRUE(eventually([&] { return (form = visibleTopLevel<WorkerFormDialog>()) != nullptr; }));
+    WorkerFormDialog* form = eventuallyShown<WorkerFormDialog>();
+    ASSERT_NE(form, nullptr);
     click(child<QPushButton>(form, "workerFormAdd"));
     EXPECT_EQ(child<QLabel>(form, "workerNameFieldError")->text(), u"Please enter a name"_qs);
     QTest::keyClicks(child<QLineEdit>(form, "workerNameField"), u"  Georgi Ivanov "_qs);
@@ -312,7 +302,7 @@ TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)
     click(child<QPushButton>(form, "workerFormAdd"));
     EXPECT_TRUE(form->isSubmitting());
     form->save();
-    ASSERT_TRUE(eventually([&] { return !visibleTopLevel<WorkerFormDialog>(); }, 15000));
+    ASSERT_TRUE(eventually([&] { return !visibleWidget<WorkerFormDialog>(); }, 15000));
     ASSERT_TRUE(eventually([&] { return message() == u"Worker saved successfully"_qs; }));
     EXPECT_EQ(seed.value(u"select count(*)::text from public.workers where company_id = $1 and name = 'Georgi Ivanov'"_qs,
                   Json::array({companyId.toStdString()})),
@@ -321,8 +311,8 @@ TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)
 
     // Edit: a name of blanks is refused; rates take four decimals at most and a comma.
     click(child<QPushButton>(screen, "workerEditButton"));
-    EditWorkerDialog* edit = nullptr;
-    ASSERT_TRUE(eventually([&] { return (edit = visibleTopLevel<EditWorkerDialog>()) != nullptr; }));
+    EditWorkerDialog* edit = eventuallyShown<EditWorkerDialog>();
+    ASSERT_NE(edit, nullptr);
     EXPECT_EQ(child<QLineEdit>(edit, "workerPerKmField")->text(), u"12.50"_qs);
     child<QLineEdit>(edit, "workerNameField")->setText(u"   "_qs);
     edit->save();
@@ -334,7 +324,7 @@ TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)
     EXPECT_EQ(perDay->text(), u"1,2345"_qs) << "no sign, no fifth decimal";
     edit->grab().save(QDir(testing::screenshotDir()).filePath(u"worker-edit-light-en.png"_qs));
     edit->save();
-    ASSERT_TRUE(eventually([&] { return !visibleTopLevel<EditWorkerDialog>(); }, 15000));
+    ASSERT_TRUE(eventually([&] { return !visibleWidget<EditWorkerDialog>(); }, 15000));
     ASSERT_TRUE(eventually([&] {
         return seed.value(u"select name || '|' || per_day_rate::text || '|' || per_km_rate::text from public.workers where id = $1"_qs,
                    Json::array({ivan.id.toStdString()}))
@@ -347,14 +337,15 @@ TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)
 
     // Delete: Cancel keeps the worker; Delete removes it and clears the selection.
     click(child<QPushButton>(screen->findChild<WorkerDetailsPanel*>(), "workerDeleteButton"));
-    DeleteWorkerDialog* question = nullptr;
-    ASSERT_TRUE(eventually([&] { return (question = visibleTopLevel<DeleteWorkerDialog>()) != nullptr; }));
+    DeleteWorkerDialog* question = eventuallyShown<DeleteWorkerDialog>();
+    ASSERT_NE(question, nullptr);
     EXPECT_EQ(child<QLabel>(question, "deleteWorkerMessage")->text(), u"Are you sure you want to delete Ivan P. Petrov?"_qs);
     click(child<QPushButton>(question, "deleteWorkerCancel"));
-    ASSERT_TRUE(eventually([&] { return !visibleTopLevel<DeleteWorkerDialog>(); }));
+    ASSERT_TRUE(eventually([&] { return !visibleWidget<DeleteWorkerDialog>(); }));
     EXPECT_EQ(screen->selectedWorkerId(), ivan.id);
     click(child<QPushButton>(screen->findChild<WorkerDetailsPanel*>(), "workerDeleteButton"));
-    ASSERT_TRUE(eventually([&] { return (question = visibleTopLevel<DeleteWorkerDialog>()) != nullptr; }));
+    question = eventuallyShown<DeleteWorkerDialog>();
+    ASSERT_NE(question, nullptr);
     click(child<QPushButton>(question, "deleteWorkerConfirm"));
     ASSERT_TRUE(eventually([&] { return message() == u"Worker deleted successfully"_qs; }, 15000));
     EXPECT_FALSE(screen->selectedWorkerId());
@@ -406,8 +397,8 @@ TEST_F(WorkersScreenTest, NarrowAndCompactLayoutsWithSheetAndActions)
     EXPECT_EQ(opener.opened[0].scheme(), u"tel"_qs);
     EXPECT_EQ(opener.opened[0].path(), u"+359 88 123 4567"_qs);
     click(cards, ivanCard, WorkerCardDelegate::name);
-    WorkerDetailsSheet* sheet = nullptr;
-    ASSERT_TRUE(eventually([&] { return (sheet = visibleTopLevel<WorkerDetailsSheet>()) != nullptr; }));
+    WorkerDetailsSheet* sheet = eventuallyShown<WorkerDetailsSheet>();
+    ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(child<DetailInfoRow>(sheet, "rateRowPerKm")->value(), u"€12.50/km"_qs);
     EXPECT_EQ(child<DetailInfoRow>(sheet, "rateRowPerDropoff")->value(), u"€30.00/dropoff"_qs);
     EXPECT_EQ(sheet->findChild<DetailInfoRow*>(u"rateRowPerDay"_qs), nullptr) << "only set rates";
@@ -415,8 +406,8 @@ TEST_F(WorkersScreenTest, NarrowAndCompactLayoutsWithSheetAndActions)
     EXPECT_EQ(child<DetailInfoRow>(sheet, "workerTruckRow")->value(), u"Not assigned"_qs);
     window->grab().save(QDir(testing::screenshotDir()).filePath(u"worker-sheet-light-en.png"_qs));
     click(child<QPushButton>(window.get(), "workerSheetEdit"));
-    EditWorkerDialog* edit = nullptr;
-    ASSERT_TRUE(eventually([&] { return (edit = visibleTopLevel<EditWorkerDialog>()) != nullptr; }));
+    EditWorkerDialog* edit = eventuallyShown<EditWorkerDialog>();
+    ASSERT_NE(edit, nullptr);
     EXPECT_EQ(child<QLineEdit>(edit, "workerPerDropoffField")->text(), u"30.00"_qs);
     edit->reject();
 
@@ -425,10 +416,10 @@ TEST_F(WorkersScreenTest, NarrowAndCompactLayoutsWithSheetAndActions)
     ASSERT_TRUE(eventually([&] { return screen->currentLayout() == WorkersLayout::compact && rowNames("compactWorkerCards").size() == 3; }));
     auto* list = child<CompactWorkersList>(screen, "compactWorkersList");
     startOwnedTask(list, u"swipe"_qs, [list, id = ivan.id] { return list->swipeToDelete(id); });
-    DeleteWorkerDialog* question = nullptr;
-    ASSERT_TRUE(eventually([&] { return (question = visibleTopLevel<DeleteWorkerDialog>()) != nullptr; }));
+    DeleteWorkerDialog* question = eventuallyShown<DeleteWorkerDialog>();
+    ASSERT_NE(question, nullptr);
     click(child<QPushButton>(question, "deleteWorkerCancel"));
-    ASSERT_TRUE(eventually([&] { return !visibleTopLevel<DeleteWorkerDialog>(); }));
+    ASSERT_TRUE(eventually([&] { return !visibleWidget<DeleteWorkerDialog>(); }));
     EXPECT_EQ(rowNames("compactWorkerCards").size(), 3);
     pictures(u"workers-compact"_qs, window.get(), [&](Language) { return rowNames("compactWorkerCards").size() == 3; });
 }
@@ -466,8 +457,8 @@ TEST_F(WorkersScreenTest, DocumentsUploadedGroupedAndDeleted)
     const QStringList papersChosen = chosenFiles;
     chosenFiles = {text.fileName()};
     click(child<QPushButton>(documents, "documentUploadButton"));
-    WorkerDocumentUploadDialog* upload = nullptr;
-    ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
+    WorkerDocumentUploadDialog* upload = eventuallyShown<WorkerDocumentUploadDialog>();
+    ASSERT_NE(upload, nullptr);
     upload->choose();
     ASSERT_TRUE(eventually([&] { return message() == u"Error uploading document: licence.pdf is not a supported file type."_qs; }, 5000))
         << message().toStdString();
@@ -478,7 +469,8 @@ TEST_F(WorkersScreenTest, DocumentsUploadedGroupedAndDeleted)
 
     // A custom type needs its name; then three files become three documents.
     click(child<QPushButton>(documents, "documentUploadButton"));
-    ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
+    upload = eventuallyShown<WorkerDocumentUploadDialog>();
+    ASSERT_NE(upload, nullptr);
     upload->setType(WorkerDocumentType::custom);
     upload->choose();
     EXPECT_TRUE(upload->isVisible());
@@ -623,8 +615,8 @@ TEST_F(WorkersScreenTest, DocumentsChosenAfterTheAccountEndedAreNotUploaded)
         return empty && empty->isVisible();
     }));
     click(child<QPushButton>(documents, "documentUploadButton"));
-    WorkerDocumentUploadDialog* upload = nullptr;
-    ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
+    WorkerDocumentUploadDialog* upload = eventuallyShown<WorkerDocumentUploadDialog>();
+    ASSERT_NE(upload, nullptr);
     // The screen settled: no build of it is due when the account ends.
     ASSERT_TRUE(testing::untilStill(window.get()));
     account.reset();
@@ -689,21 +681,16 @@ TEST_F(WorkersAttachDialogTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
     ASSERT_TRUE(eventually([&] { return (panel = screen->findChild<WorkerDetailsPanel*>()) != nullptr; }));
     auto* documents = child<WorkerDocumentsSection>(panel, "workerDocumentsSection");
     click(child<QPushButton>(documents, "documentUploadButton"));
-    WorkerDocumentUploadDialog* upload = nullptr;
-    ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
+    WorkerDocumentUploadDialog* upload = eventuallyShown<WorkerDocumentUploadDialog>();
+    ASSERT_NE(upload, nullptr);
     upload->setExpiryDate(QDate::currentDate().addDays(200));
     click(child<QPushButton>(upload, "documentChooseFiles"));
-    QDialog* attach = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->objectName() == u"workOrderAttachDialog"_qs)
-                attach = qobject_cast<QDialog*>(widget);
-        return attach != nullptr;
-    }));
+    QDialog* attach = eventuallyShown<QDialog>(u"workOrderAttachDialog"_qs);
+    ASSERT_NE(attach, nullptr);
     EXPECT_TRUE(child<QLabel>(attach, "workOrderAttachExplanation")->text().contains(u"Ivan Petrov"_qs));
     click(child<QPushButton>(attach, "workOrderAttachChoose"));
-    QFileDialog* files = nullptr;
-    ASSERT_TRUE(eventually([&] { return (files = visibleTopLevel<QFileDialog>()) != nullptr; }));
+    QFileDialog* files = eventuallyShown<QFileDialog>();
+    ASSERT_NE(files, nullptr);
     files->selectFile(licence);
     static_cast<QDialog*>(files)->accept();
     ASSERT_TRUE(eventually([&] { return message() == u"Document uploaded successfully"_qs; }, 15000)) << message().toStdString();

@@ -18,6 +18,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/DesktopNotifier.h"
 #include "core/shell/DesktopRuntime.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "messaging/MessagingProviders.h"
 #include "messaging/NotificationTapRouter.h"
 #include "core/shell/ShellProviders.h"
@@ -63,6 +64,7 @@
 #include "partners/tests/UrlCapture.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RecordingNotificationSink.h"
+#include "testing/RefusedPort.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -82,7 +84,6 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTableView>
 #include <QTest>
 #include <QUrlQuery>
@@ -94,6 +95,8 @@ using namespace quorvane;
 using quorvane::backend::testing::BackendHarness;
 using quorvane::testing::followLink;
 using quorvane::testing::outboxLink;
+using quorvane::testing::isoInstant;
+using quorvane::testing::tripStop;
 
 namespace {
 
@@ -164,13 +167,6 @@ struct App {
     std::unique_ptr<AppServices> services;
     std::unique_ptr<MainWindow> window;
 };
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort(); // closed again when `server` goes
-}
 
 // Pictures of the real screens for a person to look at, in <build>/screenshots.
 void keepPicture(QWidget* window, const QString& name)
@@ -320,7 +316,8 @@ TEST(Startup, BackendDownShowsTryAgainThatReusesTheProcessValues)
 {
     // The failures it drives are logged where they are handled.
     const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Start-up failed: the backend did not respond"));
-    App app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort())), QStringLiteral("anon"));
+    const quorvane::testing::RefusedPort stopped;
+    App app(stopped.url(), QStringLiteral("anon"));
     BootstrapGate* gate = app.window->gate();
     ASSERT_TRUE(eventually([&] { return failedAndIdle(app.window.get()); }));
     auto* title = find<QLabel>(app.window.get(), "startupStatusTitle");
@@ -1115,21 +1112,12 @@ namespace {
 Trip createWorkOrder(ProviderContainer& account, const QString& number)
 {
     TripSaveValues values;
-    TripActivity loading;
-    loading.stopId = QStringLiteral("load");
-    loading.type = TripActivityType::loading;
-    loading.dateTime = *Instant::parseIso(QStringLiteral("2026-12-21T08:00:00Z"));
+    TripActivity loading = tripStop(TripActivityType::loading, QStringLiteral("Plovdiv"), isoInstant("2026-12-21T08:00:00Z"),
+        42.14, 24.75, QStringLiteral("load"));
     loading.timeType = TimeType::fixed;
-    loading.address = QStringLiteral("Plovdiv");
-    loading.lat = 42.14;
-    loading.lng = 24.75;
-    TripActivity unloading = loading;
-    unloading.stopId = QStringLiteral("unload");
-    unloading.type = TripActivityType::unloading;
-    unloading.dateTime = *Instant::parseIso(QStringLiteral("2026-12-22T08:00:00Z"));
-    unloading.address = QStringLiteral("Burgas");
-    unloading.lat = 42.50;
-    unloading.lng = 27.47;
+    TripActivity unloading = tripStop(TripActivityType::unloading, QStringLiteral("Burgas"),
+        isoInstant("2026-12-22T08:00:00Z"), 42.50, 27.47, QStringLiteral("unload"));
+    unloading.timeType = TimeType::fixed;
     // Goods loaded at the first stop and unloaded at the second, as a dispatcher fills them in.
     Goods pallets;
     pallets.id = QStringLiteral("pallets");
@@ -1191,16 +1179,10 @@ template<typename Predicate>
 }
 
 // Clicks the entry `name` of the visible menu `menuName` where it is drawn.
-void clickMenuEntry(QWidget* root, const char* menuName, const char* name)
+void clickMenuEntry(const char* menuName, const char* name)
 {
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        menu = nullptr;
-        for (QMenu* candidate : root->findChildren<QMenu*>(QString::fromLatin1(menuName)))
-            if (candidate->isVisible())
-                menu = candidate;
-        return menu != nullptr;
-    })) << menuName;
+    QMenu* menu = quorvane::testing::eventuallyShown<QMenu>(QString::fromLatin1(menuName), 15000);
+    ASSERT_NE(menu, nullptr) << menuName;
     QAction* entry = menu->findChild<QAction*>(QString::fromLatin1(name));
     ASSERT_NE(entry, nullptr) << name;
     ASSERT_TRUE(entry->isEnabled()) << name;
@@ -1316,7 +1298,7 @@ TEST(WorkOrderDocuments, EveryPdfOfTheEditorTheDriverSheetAndTheDetailMenu)
     QToolButton* more = nullptr;
     ASSERT_TRUE(eventually([&] { return (more = find<QToolButton>(w, "detailMore")) != nullptr; }, 20000));
     click(more);
-    clickMenuEntry(w, "detailMoreMenu", "pdf");
+    clickMenuEntry("detailMoreMenu", "pdf");
     ASSERT_TRUE(waitShowing(w, [&] { return desktop.opened.size() == 3; }));
     EXPECT_TRUE(openedPdfText(desktop, 2, temp).contains(QStringLiteral("TH-7")));
 }

@@ -48,6 +48,7 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "work_orders/tests/SofiaToVarna.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -199,21 +200,7 @@ struct SignedInApp {
 TripSaveValues sofiaToVarna(const QString& customer, const QString& plate)
 {
     TripSaveValues values;
-    TripActivity load;
-    load.stopId = QStringLiteral("a");
-    load.type = TripActivityType::loading;
-    load.dateTime = *Instant::parseIso(QStringLiteral("2026-12-22T08:00:00Z"));
-    load.timeType = TimeType::fixed;
-    load.address = QStringLiteral("Sofia");
-    load.lat = 42.69;
-    load.lng = 23.32;
-    TripActivity unload = load;
-    unload.stopId = QStringLiteral("b");
-    unload.type = TripActivityType::unloading;
-    unload.address = QStringLiteral("Varna");
-    unload.lat = 43.21;
-    unload.lng = 27.91;
-    values.stops = {load, unload};
+    values.stops = quorvane::testing::sofiaToVarnaStops(quorvane::testing::isoInstant("2026-12-22T08:00:00Z"));
     values.typedTruckPlate = plate;
     values.customerName = customer;
     return values;
@@ -352,16 +339,8 @@ TEST(Reconnect, TheOpenScreensReadEditAndSaveAfterTheConnectionCameBack)
     tap(rows, ivanRow);
     ASSERT_TRUE(waitFor([&] { return shownWidget(w, QStringLiteral("workerEditButton")); }));
     tap(shownWidget(w, QStringLiteral("workerEditButton")));
-    EditWorkerDialog* edit = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<EditWorkerDialog*>(top); dialog && dialog->isVisible())
-                edit = dialog;
-        for (auto* dialog : w->findChildren<EditWorkerDialog*>())
-            if (dialog->isVisible())
-                edit = dialog;
-        return edit != nullptr;
-    }));
+    auto* edit = quorvane::testing::eventuallyShown<EditWorkerDialog>(20000);
+    ASSERT_NE(edit, nullptr);
     edit->findChild<QLineEdit*>(QStringLiteral("workerNameField"))->setText(QStringLiteral("Ivan P. Petrov"));
     edit->save();
     ASSERT_TRUE(waitFor([&] {

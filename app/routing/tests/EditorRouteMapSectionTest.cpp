@@ -81,6 +81,15 @@ const ActivityFormRow kPlovdiv = stop("Plovdiv", ActivityType::unloading, 42.135
 const ActivityFormRow kBurgas = stop("Burgas", ActivityType::unloading, 42.5048, 27.4626);
 const ActivityFormRow kVarna = stop("Varna", ActivityType::unloading, 43.2141, 27.9147);
 
+// `widget` at the top of the shown window, at its own height, the room below it left empty.
+void showAtTop(QWidget& window, QWidget* widget)
+{
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(widget);
+    column->addStretch();
+    window.show();
+}
+
 class EditorRouteMapSectionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -234,11 +243,8 @@ TEST_F(EditorRouteMapSectionTest, CompactMapAfterThePlaceholderSwitchesAlternati
 TEST_F(EditorRouteMapSectionTest, TheRailsPlaceholderAndHeightFollowTheStopsAndTheWindow)
 {
     auto window = testing::makeWindow(QSize(500, 900));
-    auto* column = new QVBoxLayout(window.get());
     EditorRouteMapSection* rail = section(*window, false);
-    column->addWidget(rail);
-    column->addStretch();
-    window->show();
+    showAtTop(*window, rail);
     ASSERT_TRUE(testing::eventually([&] { return rail->height() == 700; })) << rail->height();
     window->resize(500, 1000);
     ASSERT_TRUE(testing::eventually([&] { return rail->height() == 800; })) << rail->height();
@@ -605,12 +611,9 @@ void themedPictures(QWidget* window, const QString& name)
 TEST_F(EditorRouteMapSectionTest, RoutingModeCardsFollowTheEngineAndWriteTheProfile)
 {
     auto window = testing::makeWindow(QSize(520, 420));
-    auto* column = new QVBoxLayout(window.get());
     QWidget* cards = account->read(workOrderEditorRouteViewsPoint)->routingMode(context(), window.get());
     ASSERT_NE(cards, nullptr);
-    column->addWidget(cards);
-    column->addStretch();
-    window->show();
+    showAtTop(*window, cards);
     const auto card = [&](const char* mode) { return testing::child<RadioOptionCard>(cards, (std::string("routing-mode-") + mode).c_str()); };
     EXPECT_TRUE(card("fastest")->isSelected());
     EXPECT_EQ(testing::child<QLabel>(cards, "routingModeDescription")->text(),
@@ -676,13 +679,10 @@ TEST(AvoidCountriesTexts, CountSummaries)
 TEST_F(EditorRouteMapSectionTest, TheAvoidCountriesFieldShowsAndRemovesItsCountries)
 {
     auto window = testing::makeWindow(QSize(520, 260));
-    auto* column = new QVBoxLayout(window.get());
     int picks = 0;
     QWidget* field = account->read(workOrderEditorRouteViewsPoint)->avoidCountries(context(), [&](QWidget*) { ++picks; }, window.get());
     ASSERT_NE(field, nullptr);
-    column->addWidget(field);
-    column->addStretch();
-    window->show();
+    showAtTop(*window, field);
     const auto text = [&] { return testing::child<QLabel>(field, "avoidCountriesText")->text(); };
     EXPECT_EQ(text(), u"Select countries to avoid"_s);
     EXPECT_FALSE(testing::child<QWidget>(field, "avoidCountriesChips")->isVisible());
@@ -820,12 +820,9 @@ TEST(AvoidCountriesDialogTest, SearchTickAndApply)
 TEST_F(EditorRouteMapSectionTest, RouteRestrictionsWriteTheTunnelCodeAndTheBadges)
 {
     auto window = testing::makeWindow(QSize(760, 420));
-    auto* column = new QVBoxLayout(window.get());
     QWidget* section = account->read(workOrderEditorRouteViewsPoint)->routeRestrictions(context(), window.get());
     ASSERT_NE(section, nullptr);
-    column->addWidget(section);
-    column->addStretch();
-    window->show();
+    showAtTop(*window, section);
     const auto visible = [&]<typename T>(const char* name, T*) -> T* {
         for (T* candidate : section->findChildren<T*>(QString::fromLatin1(name)))
             if (candidate->isVisible())

@@ -6,6 +6,7 @@
 #include "core/util/Polylines.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/clients/HereRoutingClient.h"
+#include "routing/tests/StalledRequest.h"
 
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
@@ -214,26 +215,11 @@ TEST(HereRoutingClient, AStalledAnswerEndsAfterThirtySeconds)
 {
     HereFixture f;
     f.fake.queue({RoutingFakeFailure::stalled});
-    auto task = f.sofiaToVienna();
-    bool ended = false;
-    QString message, details;
-    auto watcher = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (const HereRoutingException& e) {
-            message = e.message();
-            details = e.details();
-        }
-        ended = true;
-    }();
-    ASSERT_TRUE(f.server.waitForRequests(1));
-    f.clock.advance(HereRoutingClient::kRequestTimeout - std::chrono::milliseconds(1));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(ended);
-    f.clock.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
-    EXPECT_EQ(message, u"Request timeout"_s);
-    EXPECT_EQ(details, u"HERE Routing API request timed out after 30 seconds"_s);
+    std::optional<HereRoutingException> failure;
+    ASSERT_NO_FATAL_FAILURE(testing::expectEndedAtTheTimeout(f.sofiaToVienna(), f.server, f.clock, HereRoutingClient::kRequestTimeout, failure));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), u"Request timeout"_s);
+    EXPECT_EQ(failure->details(), u"HERE Routing API request timed out after 30 seconds"_s);
 }
 
 TEST(HereRoutingClient, TheKeyStaysOutOfNetworkErrors)

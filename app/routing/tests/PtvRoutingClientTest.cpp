@@ -7,6 +7,7 @@
 #include "core/runtime/AppErrors.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/PtvRoutingClient.h"
+#include "routing/tests/StalledRequest.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -204,23 +205,9 @@ TEST(PtvRoutingClient, UnreachableStopsAndTimeouts)
 
     PtvFixture slow;
     slow.fake.queue({RoutingFakeFailure::stalled});
-    auto task = slow.leg();
-    bool ended = false, timedOut = false;
-    auto watcher = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (const TimeoutError& e) {
-            timedOut = e.message() == u"PTV API request timed out"_s;
-        }
-        ended = true;
-    }();
-    ASSERT_TRUE(slow.server.waitForRequests(1));
-    slow.clock.advance(PtvRoutingClient::kAttemptTimeout - std::chrono::milliseconds(1));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(ended);
-    slow.clock.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
-    EXPECT_TRUE(timedOut);
+    std::optional<TimeoutError> timedOut;
+    ASSERT_NO_FATAL_FAILURE(testing::expectEndedAtTheTimeout(slow.leg(), slow.server, slow.clock, PtvRoutingClient::kAttemptTimeout, timedOut));
+    EXPECT_TRUE(timedOut && timedOut->message() == u"PTV API request timed out"_s);
     EXPECT_EQ(slow.fake.requestLog().size(), 1) << "a time-out is not repeated";
 }
 

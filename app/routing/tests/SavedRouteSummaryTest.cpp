@@ -2,6 +2,7 @@
 // when the stored line counts as a route, and where the whole route's figures come from.
 
 #include "routing/planning/SavedRouteSummary.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 TripActivity placedStop(double lat, double lng, double metres, qint64 seconds, std::optional<double> toll = std::nullopt)
 {
-    TripActivity stop;
-    stop.type = TripActivityType::loading;
-    stop.address = u"Somewhere"_s;
-    stop.lat = lat;
-    stop.lng = lng;
+    TripActivity stop = testing::tripStop(TripActivityType::loading, u"Somewhere"_s, {}, lat, lng);
     stop.distanceToNext = metres;
     stop.timeToNext = seconds;
     stop.tollCostToNext = toll;

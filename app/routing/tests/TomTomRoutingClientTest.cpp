@@ -9,6 +9,7 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/RoutingErrors.h"
 #include "routing/clients/TomTomRoutingClient.h"
+#include "routing/tests/StalledRequest.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -151,22 +152,8 @@ TEST(TomTomRoutingClient, AStalledGetEndsAfterFortySeconds)
 {
     TomTomFixture f;
     f.fake.queue({RoutingFakeFailure::stalled});
-    auto task = f.routes();
-    bool timedOut = false, ended = false;
-    auto watcher = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (const TimeoutError&) {
-            timedOut = true;
-        }
-        ended = true;
-    }();
-    ASSERT_TRUE(f.server.waitForRequests(1));
-    f.clock.advance(TomTomRoutingClient::kGetTimeout - std::chrono::milliseconds(1));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(ended);
-    f.clock.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+    std::optional<TimeoutError> timedOut;
+    ASSERT_NO_FATAL_FAILURE(testing::expectEndedAtTheTimeout(f.routes(), f.server, f.clock, TomTomRoutingClient::kGetTimeout, timedOut));
     EXPECT_TRUE(timedOut);
 }
 

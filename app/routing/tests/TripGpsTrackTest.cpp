@@ -6,6 +6,7 @@
 #include "routing/api/TripGpsRepository.h"
 #include "routing/planning/PlannedRouteGeometryService.h"
 #include "routing/tests/TripGpsStandIns.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include "core/runtime/AppErrors.h"
 #include "testing/CapturedLog.h"
@@ -41,11 +42,7 @@ GpsHistoryPoint gps(double lat, double lng, const char* when)
 
 TripActivity stop(TripActivityType type, double lat, double lng, const char* when)
 {
-    TripActivity s;
-    s.type = type;
-    s.lat = lat;
-    s.lng = lng;
-    s.dateTime = instantAt(when);
+    TripActivity s = testing::tripStop(type, {}, instantAt(when), lat, lng);
     // Arrived as planned, as the truck's GPS history showed.
     s.confirmedArrivalAt = s.dateTime;
     s.arrivalConfirmationSource = TripArrivalConfirmationSource::history;

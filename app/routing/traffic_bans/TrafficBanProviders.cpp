@@ -1,5 +1,6 @@
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "core/runtime/EnvironmentSettings.h"
+#include "core/runtime/AwaitEvery.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
@@ -45,25 +46,11 @@ const FutureProvider<QList<TripTrafficBanAlert>> trafficBanTripAlertsProvider{"t
         QCoro::Task<QList<Trip>> workOrders = watchFuture(ref, trafficBanActiveWorkOrdersProvider);
         const QSet<QString> alertCountries = ref.watch(trafficBanAlertCodesProvider);
         // Both loads run at once; both are awaited, so neither is left running unowned.
-        std::exception_ptr failure;
-        TrafficBanCalendar loadedCalendar;
-        QList<Trip> loadedWorkOrders;
-        try {
-            loadedCalendar = co_await std::move(calendar);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        try {
-            loadedWorkOrders = co_await std::move(workOrders);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        if (failure)
-            std::rethrow_exception(failure);
+        QCoro::Task<std::tuple<TrafficBanCalendar, QList<Trip>>> loading = awaitEvery(std::move(calendar), std::move(workOrders));
+        const std::tuple<TrafficBanCalendar, QList<Trip>> loaded = co_await std::move(loading);
         if (!ref.isCurrent())
             co_return QList<TripTrafficBanAlert>{};
-        co_return findTripTrafficBanAlerts(alertCountries, localNow(ref), loadedCalendar, loadedWorkOrders);
+        co_return findTripTrafficBanAlerts(alertCountries, localNow(ref), std::get<0>(loaded), std::get<1>(loaded));
     },
     Retention::disposeImmediately()};
 

@@ -565,13 +565,8 @@ TEST_F(SettingsScreenTest, ADialogsFieldMessageGoesWhenTheFieldChangesAndTheDial
             return opener != nullptr;
         }));
         testing::click(opener);
-        QDialog* dialog = nullptr;
-        ASSERT_TRUE(testing::eventually([&] {
-            for (QDialog* d : window->findChildren<QDialog*>(QString::fromLatin1(c.dialog)))
-                if (d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        }));
+        auto* dialog = testing::eventuallyShown<QDialog>(QString::fromLatin1(c.dialog));
+        ASSERT_NE(dialog, nullptr);
         auto* field = testing::child<QLineEdit>(dialog, c.field);
         field->clear();
         testing::click(testing::child(dialog, c.save));

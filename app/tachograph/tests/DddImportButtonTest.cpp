@@ -816,16 +816,6 @@ QWidget* rowOf(QWidget* root, const QString& findingId)
     return nullptr;
 }
 
-// The exception dialog showing now. The click that opened it has returned: the dialog runs no
-// loop of its own inside the card's handler.
-DocumentExceptionDialog* openExceptionDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<DocumentExceptionDialog*>(widget); found && found->isVisible())
-            return found;
-    return nullptr;
-}
-
 TEST_F(DddImportButtonTest, anAccountEndedWhileTheOverviewSumsAreReadLeavesTheScreenAlone)
 {
     holds = [](const BackendRequest& request) { return request.url.path() == u"/rest/v1/rpc/tacho_saved_days_summary"_qs; };
@@ -915,7 +905,8 @@ TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
     host->dismissCurrent();
     QCoreApplication::processEvents();
     testing::click(rowOf(card, ids[1])->findChild<QPushButton*>(u"documentFindingException"_qs));
-    DocumentExceptionDialog* dialog = openExceptionDialog();
+    // Shown as the click returns: the dialog runs no loop of its own inside the card's handler.
+    DocumentExceptionDialog* dialog = testing::visibleWidget<DocumentExceptionDialog>();
     ASSERT_NE(dialog, nullptr) << "the click came back only once the dialog had closed";
     auto* save = dialog->findChild<QPushButton*>(u"exceptionSave"_qs);
     dialog->findChild<QPlainTextEdit*>(u"exceptionNote"_qs)->setPlainText(u"   "_qs);
@@ -950,13 +941,13 @@ TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
     };
     const QString before = evidenceCount();
     testing::click(rowOf(card, ids[2])->findChild<QPushButton*>(u"documentFindingException"_qs));
-    dialog = openExceptionDialog();
+    dialog = testing::visibleWidget<DocumentExceptionDialog>();
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QPlainTextEdit*>(u"exceptionNote"_qs)->setPlainText(u"Never sent"_qs);
     window.reset();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(openExceptionDialog(), nullptr);
+    EXPECT_EQ(testing::visibleWidget<DocumentExceptionDialog>(), nullptr);
     EXPECT_EQ(evidenceCount(), before);
 }
 
@@ -998,11 +989,11 @@ TEST_F(DddImportButtonTest, anExceptionDocumentedAfterTheAccountEndedIsNotSaved)
         }
     };
     testing::click(rowOf(card, ids[0])->findChild<QPushButton*>(u"documentFindingException"_qs));
-    DocumentExceptionDialog* dialog = openExceptionDialog();
+    DocumentExceptionDialog* dialog = testing::visibleWidget<DocumentExceptionDialog>();
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QPlainTextEdit*>(u"exceptionNote"_qs)->setPlainText(u"On the ferry from Varna"_qs);
     settle();
-    ASSERT_EQ(openExceptionDialog(), dialog);
+    ASSERT_EQ(testing::visibleWidget<DocumentExceptionDialog>(), dialog);
     account.reset();
     testing::click(dialog->findChild<QPushButton*>(u"exceptionSave"_qs));
     // Time for evidence that was sent to reach the backend.

@@ -63,6 +63,16 @@ TEST(TachoLinkSuggestions, NamesPlatesAndSearchTextsComeFromTheDownload)
     EXPECT_EQ(tachoNewWorkerName(identity(u"42"_qs, std::nullopt, std::nullopt), u"Шофьор"_qs), u"Шофьор 42"_qs);
 }
 
+// The records' ids in their order, comma-joined.
+template<typename Record>
+QString joinedIds(const QList<Record>& records)
+{
+    QStringList ids;
+    for (const Record& record : records)
+        ids << record.id;
+    return ids.join(u',');
+}
+
 TEST(TachoLinkPickers, AQueryKeepsWhatItIsFoundIn)
 {
     Worker ivan;
@@ -73,12 +83,7 @@ TEST(TachoLinkPickers, AQueryKeepsWhatItIsFoundIn)
     maria.id = u"w2"_qs;
     maria.name = u"Maria Ivanova"_qs;
     const QList<Worker> workers{ivan, maria};
-    auto workerIds = [&](const QString& query) {
-        QStringList ids;
-        for (const Worker& w : filterTachoLinkWorkers(workers, query))
-            ids << w.id;
-        return ids.join(u',');
-    };
+    auto workerIds = [&](const QString& query) { return joinedIds(filterTachoLinkWorkers(workers, query)); };
     EXPECT_EQ(workerIds(QString()), u"w1,w2"_qs);
     EXPECT_EQ(workerIds(u"  IVAN "_qs), u"w1,w2"_qs);
     EXPECT_EQ(workerIds(u"driv"_qs), u"w1"_qs);
@@ -94,12 +99,7 @@ TEST(TachoLinkPickers, AQueryKeepsWhatItIsFoundIn)
     bare.plateNumber = u"PB9999XX"_qs;
     bare.model = u" "_qs;
     const QList<Truck> trucks{actros, bare};
-    auto truckIds = [&](const QString& query) {
-        QStringList ids;
-        for (const Truck& t : filterTachoLinkTrucks(trucks, query))
-            ids << t.id;
-        return ids.join(u',');
-    };
+    auto truckIds = [&](const QString& query) { return joinedIds(filterTachoLinkTrucks(trucks, query)); };
     EXPECT_EQ(truckIds(u""_qs), u"t1,t2"_qs);
     EXPECT_EQ(truckIds(u"cb12"_qs), u"t1"_qs);
     EXPECT_EQ(truckIds(u"ACTROS"_qs), u"t1"_qs);

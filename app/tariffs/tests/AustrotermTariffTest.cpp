@@ -3,6 +3,7 @@
 // vehicles, prices and warnings; the stops the tariffs read from a work order.
 
 #include "core/runtime/AppErrors.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "tariffs/logic/AustrotermTariffs.h"
 #include "tariffs/tests/TariffTestSupport.h"
 #include "testing/TestSupport.h"
@@ -102,13 +103,8 @@ TEST(AustrotermReportTest, OrderNumbersAndPlaceNames)
 
 TripActivity activity(TripActivityType type, const char* address, const char* when, const char* stopId = nullptr)
 {
-    TripActivity stop;
-    stop.type = type;
-    stop.address = QString::fromUtf8(address);
-    stop.dateTime = *Instant::parseIso(QString::fromUtf8(when));
-    if (stopId)
-        stop.stopId = QString::fromUtf8(stopId);
-    return stop;
+    return testing::tripStop(type, address, testing::isoInstant(when), std::nullopt, std::nullopt,
+        stopId ? std::optional<QString>(QString::fromUtf8(stopId)) : std::nullopt);
 }
 
 Trip workOrder(const char* id, const char* number, const char* loadingAt, QList<const char*> unloadings)

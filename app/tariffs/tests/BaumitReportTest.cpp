@@ -5,6 +5,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "tariffs/logic/BaumitMatcher.h"
 #include "tariffs/logic/BaumitReport.h"
 
@@ -20,11 +21,7 @@ const QString kReportBaumit = u"baumit"_s;
 
 TripActivity reportStop(TripActivityType type, const char* address, const char* when)
 {
-    TripActivity activity;
-    activity.type = type;
-    activity.address = QString::fromUtf8(address);
-    activity.dateTime = *Instant::parseIso(QString::fromUtf8(when));
-    return activity;
+    return testing::tripStop(type, address, testing::isoInstant(when));
 }
 
 // A Baumit work order loaded at Elin Pelin on `day` at noon, unloading at `unloadings`.

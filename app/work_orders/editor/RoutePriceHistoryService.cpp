@@ -7,6 +7,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/JsonReader.h"
 #include "core/util/TextHelpers.h"
 #include "domain/catalogue/DomainErrors.h"
@@ -284,33 +285,14 @@ QCoro::Task<void> RoutePriceHistoryService::recordForwarderPrices(std::optional<
         p.currency = currency;
         return p;
     };
-    // Both sides start before either is awaited; each runs to its end.
-    std::optional<QCoro::Task<void>> supplierSide;
-    std::optional<QCoro::Task<void>> carrierSide;
+    // Both sides start before either is awaited; each runs to its end, the supplier's first.
+    std::vector<QCoro::Task<void>> sides;
     if (supplierId && supplierPrice && *supplierPrice > 0)
-        supplierSide = recordPrice(u"supplier"_qs, *supplierId, destination, origin, flat(*supplierPrice), routeAddresses);
+        sides.push_back(recordPrice(u"supplier"_qs, *supplierId, destination, origin, flat(*supplierPrice), routeAddresses));
     if (carrierId && carrierPrice > 0)
-        carrierSide = recordPrice(u"carrier"_qs, *carrierId, destination, origin, flat(carrierPrice), routeAddresses);
-    // Each side awaited in its own statement: g++ 12 keeps a range-for's braced list on the stack,
-    // not in the frame, so a loop over the sides read a dead list after its first suspension.
-    std::exception_ptr firstFailure;
-    if (supplierSide) {
-        try {
-            co_await std::move(*supplierSide);
-        } catch (...) {
-            firstFailure = std::current_exception();
-        }
-    }
-    if (carrierSide) {
-        try {
-            co_await std::move(*carrierSide);
-        } catch (...) {
-            if (!firstFailure)
-                firstFailure = std::current_exception();
-        }
-    }
-    if (firstFailure)
-        std::rethrow_exception(firstFailure);
+        sides.push_back(recordPrice(u"carrier"_qs, *carrierId, destination, origin, flat(carrierPrice), routeAddresses));
+    QCoro::Task<void> recording = awaitEvery(std::move(sides));
+    co_await std::move(recording);
 }
 
 QCoro::Task<void> recordRoutePriceHistoryAfterSave(RoutePriceHistoryService& service, Trip saved)

@@ -13,6 +13,7 @@
 #include "core/encryption/SearchTokenKey.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/JsonReader.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/NumberText.h"
@@ -252,19 +253,11 @@ QCoro::Task<WorkOrderListRepository::SortTokenOrder> WorkOrderListRepository::re
             }));
     }
     // Every slice is awaited, also after one failed: they read this object's members.
+    QCoro::Task<std::vector<std::vector<Keyed>>> awaiting = awaitEvery(std::move(decoding));
+    std::vector<std::vector<Keyed>> decoded = co_await std::move(awaiting);
     std::vector<Keyed> keyed;
-    std::exception_ptr failure;
-    for (QCoro::Task<std::vector<Keyed>>& slice : decoding) {
-        try {
-            for (Keyed& k : co_await std::move(slice))
-                keyed.push_back(std::move(k));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    for (std::vector<Keyed>& slice : decoded)
+        keyed.insert(keyed.end(), std::make_move_iterator(slice.begin()), std::make_move_iterator(slice.end()));
     std::stable_sort(keyed.begin(), keyed.end(), [amounts](const Keyed& a, const Keyed& b) {
         return amounts ? a.amount < b.amount : a.text < b.text;
     });

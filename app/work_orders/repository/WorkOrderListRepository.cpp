@@ -12,6 +12,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/JsonReader.h"
 #include "core/runtime/WorkerThread.h"
@@ -364,18 +365,12 @@ QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderList
             }));
     }
     // Every slice is awaited, also after one failed: they read this object's members.
-    std::exception_ptr decodeFailure;
-    for (QCoro::Task<SliceCells>& slice : decoding) {
-        try {
-            for (auto& [column, cell] : co_await std::move(slice))
-                cells[column].insert(std::move(cell));
-        } catch (...) {
-            if (!decodeFailure)
-                decodeFailure = std::current_exception();
-        }
+    QCoro::Task<std::vector<SliceCells>> awaiting = awaitEvery(std::move(decoding));
+    std::vector<SliceCells> decoded = co_await std::move(awaiting);
+    for (SliceCells& slice : decoded) {
+        for (auto& [column, cell] : slice)
+            cells[column].insert(std::move(cell));
     }
-    if (decodeFailure)
-        std::rethrow_exception(decodeFailure);
     co_return columnFilterOptions(cells);
 }
 

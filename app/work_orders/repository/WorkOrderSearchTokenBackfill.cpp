@@ -6,6 +6,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/SearchTokenKey.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/WorkerThread.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
@@ -174,17 +175,10 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::fill(QString companyId)
             ranges.push_back(fillRange(companyId, k == 0 ? QString() : idShareLowerBound(k, kRanges),
                 k + 1 == kRanges ? QString() : idShareLowerBound(k + 1, kRanges), kind, tally));
         // Every range is awaited, also after one failed: they run on this object's members.
-        std::exception_ptr failure;
-        for (QCoro::Task<int>& range : ranges) {
-            try {
-                stored += co_await std::move(range);
-            } catch (...) {
-                if (!failure)
-                    failure = std::current_exception();
-            }
-        }
-        if (failure)
-            std::rethrow_exception(failure);
+        QCoro::Task<std::vector<int>> awaiting = awaitEvery(std::move(ranges));
+        const std::vector<int> filled = co_await std::move(awaiting);
+        for (const int range : filled)
+            stored += range;
     }
     co_return stored;
 }

@@ -93,30 +93,15 @@ protected:
             nlohmann::json::array({companyId.toStdString(), number}));
     }
 
-    template<typename T = QWidget>
-    T* surface(const QString& name)
-    {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == name && top->isVisible())
-                return qobject_cast<T*>(top);
-            // A closed sheet may linger hidden until deleted: the visible one of that name counts.
-            for (T* inside : top->findChildren<T*>(name))
-                if (inside->isVisible())
-                    return inside;
-        }
-        return nullptr;
-    }
-
     // Confirms the open confirmation sheet and gives the summary once the run has ended (none when
     // either does not come).
     QWidget* confirmAndAwaitResult()
     {
-        if (!waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }))
+        QWidget* sheet = eventuallyShown(u"confirmSheet"_qs, 20000);
+        if (!sheet)
             return nullptr;
-        QTest::mouseClick(surface(u"confirmSheet"_qs)->findChild<QPushButton*>(u"confirmSheetConfirm"_qs), Qt::LeftButton);
-        if (!waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)))
-            return nullptr;
-        return surface(u"bulkResultDialog"_qs);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"confirmSheetConfirm"_qs), Qt::LeftButton);
+        return eventuallyShown(u"bulkResultDialog"_qs, 20000);
     }
 
     QString labelText(QWidget* in, const char* name)
@@ -221,13 +206,13 @@ TEST_F(BulkWorkOrderActionsTest, StatusChangeRunsAfterConfirmingAndAFailedItemDo
 
     // Cancel changes nothing.
     startOwnedTask(window.get(), u"statusCancel"_qs, [&] { return actions().confirmBulkWorkOrderStatusUpdate(trips, u"in_progress"_qs); });
-    ASSERT_TRUE(waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }));
-    EXPECT_EQ(labelText(surface(u"confirmSheet"_qs), "confirmSheetMessage"),
+    ASSERT_NE(eventuallyShown(u"confirmSheet"_qs, 20000), nullptr);
+    EXPECT_EQ(labelText(visibleWidget(u"confirmSheet"_qs), "confirmSheetMessage"),
               u"Update status to \"in_progress\" for 3 work order(s)?"_qs);
-    QTest::mouseClick(surface(u"confirmSheet"_qs)->findChild<QPushButton*>(u"confirmSheetCancel"_qs), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return surface(u"confirmSheet"_qs) == nullptr; }));
+    QTest::mouseClick(visibleWidget(u"confirmSheet"_qs)->findChild<QPushButton*>(u"confirmSheetCancel"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"confirmSheet"_qs) == nullptr; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(surface(u"bulkProgressDialog"_qs), nullptr);
+    EXPECT_EQ(visibleWidget(u"bulkProgressDialog"_qs), nullptr);
     EXPECT_EQ(statusOf("W-1"), u"active"_qs);
 
     startOwnedTask(window.get(), u"statusRun"_qs, [&] { return actions().confirmBulkWorkOrderStatusUpdate(trips, u"in_progress"_qs); });
@@ -239,7 +224,7 @@ TEST_F(BulkWorkOrderActionsTest, StatusChangeRunsAfterConfirmingAndAFailedItemDo
     auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
     ASSERT_NE(errors, nullptr);
     EXPECT_TRUE(errors->item(0)->text().startsWith(u"- Trip W-9: "_qs)) << errors->item(0)->text().toStdString();
-    EXPECT_EQ(surface(u"bulkProgressDialog"_qs), nullptr);
+    EXPECT_EQ(visibleWidget(u"bulkProgressDialog"_qs), nullptr);
     EXPECT_EQ(statusOf("W-1"), u"in_progress"_qs);
     EXPECT_EQ(statusOf("W-3"), u"in_progress"_qs);
     EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty()) << "the run clears the selection";
@@ -344,21 +329,21 @@ TEST_F(BulkWorkOrderActionsTest, AnOperationThatThrowsLeavesTheProgressDialogWit
             []() -> QCoro::Task<BulkOperationResult> { throw StateError(u"backend gone"_qs); }, u"Status Update"_qs);
     });
     ASSERT_TRUE(waitUntil([&] {
-        QWidget* progress = surface(u"bulkProgressDialog"_qs);
+        QWidget* progress = visibleWidget(u"bulkProgressDialog"_qs);
         return progress && labelText(progress, "bulkProgressError") == u"backend gone"_qs;
     }));
-    QWidget* progress = surface(u"bulkProgressDialog"_qs);
+    QWidget* progress = visibleWidget(u"bulkProgressDialog"_qs);
     EXPECT_EQ(labelText(progress, "bulkProgressMessage"), u"Operation failed"_qs);
     // The error icon over the title, the one action a filled Close.
     EXPECT_NE(progress->findChild<QLabel*>(u"bulkProgressErrorIcon"_qs), nullptr);
     EXPECT_EQ(progress->findChild<QPushButton*>(u"bulkProgressClose"_qs)->property("variant").toString(), u"filled"_qs);
-    EXPECT_EQ(surface(u"bulkResultDialog"_qs), nullptr);
+    EXPECT_EQ(visibleWidget(u"bulkResultDialog"_qs), nullptr);
     EXPECT_FALSE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty()) << "nothing is cleaned up";
     // Escape does not close it; its Close does.
     static_cast<QDialog*>(progress)->reject();
-    EXPECT_NE(surface(u"bulkProgressDialog"_qs), nullptr);
+    EXPECT_NE(visibleWidget(u"bulkProgressDialog"_qs), nullptr);
     QTest::mouseClick(progress->findChild<QPushButton*>(u"bulkProgressClose"_qs), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return surface(u"bulkProgressDialog"_qs) == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return visibleWidget(u"bulkProgressDialog"_qs) == nullptr; }));
 }
 
 // A run whose progress dialog went before it ended drops its result: no completion, no summary.
@@ -378,13 +363,13 @@ TEST_F(BulkWorkOrderActionsTest, AResultAfterTheProgressDialogWentCallsNothing)
         co_await std::move(running);
         ended = true;
     });
-    QWidget* progress = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (progress = surface(u"bulkProgressDialog"_qs)) != nullptr; }));
+    QWidget* progress = eventuallyShown(u"bulkProgressDialog"_qs, 20000);
+    ASSERT_NE(progress, nullptr);
     delete progress;
     answer.start(0);
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     EXPECT_FALSE(completed);
-    EXPECT_EQ(surface(u"bulkResultDialog"_qs), nullptr);
+    EXPECT_EQ(visibleWidget(u"bulkResultDialog"_qs), nullptr);
 }
 
 // The account ends (a sign-out) while a bulk change waits: at its question, or while the first
@@ -442,8 +427,8 @@ TEST_F(BulkWorkOrderActionsTest, ABulkChangeWritesNothingOnceItsAccountEnded)
             co_await std::move(running);
             ended = true;
         });
-        ASSERT_TRUE(waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }));
-        QWidget* sheet = surface(u"confirmSheet"_qs);
+        QWidget* sheet = eventuallyShown(u"confirmSheet"_qs, 20000);
+        ASSERT_NE(sheet, nullptr);
         if (c.ends == Ends::atTheQuestion)
             account.reset();
         QTest::mouseClick(sheet->findChild<QPushButton*>(u"confirmSheetConfirm"_qs), Qt::LeftButton);
@@ -456,9 +441,9 @@ TEST_F(BulkWorkOrderActionsTest, ABulkChangeWritesNothingOnceItsAccountEnded)
         ASSERT_TRUE(waitUntil([&] { return ended; }, std::chrono::seconds(20)));
         ASSERT_TRUE(waitUntil([&] { return held.http()->inFlight == 0; }, std::chrono::seconds(20)));
         QCoreApplication::processEvents();
-        EXPECT_EQ(surface(u"bulkResultDialog"_qs), nullptr);
+        EXPECT_EQ(visibleWidget(u"bulkResultDialog"_qs), nullptr);
         if (c.ends == Ends::atTheQuestion) {
-            EXPECT_EQ(surface(u"bulkProgressDialog"_qs), nullptr);
+            EXPECT_EQ(visibleWidget(u"bulkProgressDialog"_qs), nullptr);
         }
         EXPECT_EQ(workOrders(), c.firstDeleted ? QString(untouched).remove(u"W-1:active,"_qs) : untouched);
         closeOpenSurfaces(window.get());
@@ -530,8 +515,8 @@ TEST_F(BulkWorkOrderActionsTest, PdfExportWithoutACompanyProfileFailsEveryWorkOr
 {
     const QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-2"_qs, u"W-3"_qs});
     startOwnedTask(window.get(), u"pdfs"_qs, [&] { return actions().exportPdfs(trips); });
-    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));
-    QWidget* result = surface(u"bulkResultDialog"_qs);
+    QWidget* result = eventuallyShown(u"bulkResultDialog"_qs, 20000);
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(labelText(result, "bulkResultTitle"), u"PDF Export Result"_qs);
     EXPECT_EQ(labelText(result, "bulkResultFailed"), u"Failed: 3"_qs);
     auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
@@ -559,8 +544,8 @@ TEST_F(BulkWorkOrderActionsTest, PdfExportWhoseCompanyProfileCannotBeReadSaysWhy
         std::shared_ptr<WorkOrderDocumentsExtensions>(std::make_shared<UnreadableProfile>()))});
 
     startOwnedTask(window.get(), u"pdfs"_qs, [&] { return actions().exportPdfs(trips); });
-    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));
-    QWidget* result = surface(u"bulkResultDialog"_qs);
+    QWidget* result = eventuallyShown(u"bulkResultDialog"_qs, 20000);
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(labelText(result, "bulkResultFailed"), u"Failed: 2"_qs);
     EXPECT_EQ(errorLines(result), QStringList{u"- Failed to fetch company profile: company_profiles is unreachable"_qs});
     EXPECT_TRUE(opener.opened.isEmpty());

@@ -31,38 +31,11 @@ namespace quorvane {
 namespace {
 
 using testing::eventually;
+using testing::eventuallyShown;
 
 class CommentsTest : public testing::PartnersAccountTest {
 protected:
     void SetUp() override { signIn(u"Comments Section"_qs, u"comments"_qs); }
-
-    static QDialog* dialogNamed(const char* name)
-    {
-        QDialog* found = nullptr;
-        eventually([&] {
-            found = nullptr;
-            for (QWidget* w : QApplication::allWidgets()) {
-                if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == QLatin1String(name) && d->isVisible())
-                    found = d;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
-
-    static QPushButton* confirmButton(QWidget* window)
-    {
-        QPushButton* confirm = nullptr;
-        eventually([&] {
-            for (QWidget* w : QApplication::allWidgets()) {
-                if (w->objectName() == u"confirmSheetConfirm"_qs && w->isVisible())
-                    confirm = qobject_cast<QPushButton*>(w);
-            }
-            return confirm != nullptr;
-        });
-        (void)window;
-        return confirm;
-    }
 
     // A fresh dialog per theme and language, since a dialog takes its texts when it is made.
     static void dialogPictures(QWidget* window, const QString& name, const std::function<QDialog*()>& make)
@@ -98,7 +71,7 @@ TEST_F(CommentsTest, CommentAndTemplates)
 
     // Write a comment in the dialog.
     testing::click(section->findChild<QPushButton*>(u"work-order-comments-edit"_qs));
-    QDialog* dialog = dialogNamed("work-order-comments-dialog");
+    QDialog* dialog = eventuallyShown<QDialog>(u"work-order-comments-dialog"_qs);
     ASSERT_NE(dialog, nullptr);
     QTest::keyClicks(dialog->findChild<RichTextField*>(u"comments-dialog-editor"_qs)->editor(),
         u"Payment within 30 days of the invoice."_qs);
@@ -110,7 +83,7 @@ TEST_F(CommentsTest, CommentAndTemplates)
 
     // Save it as a template: a two-letter name is refused, then it is stored.
     section->saveAsTemplate();
-    QDialog* saveAs = dialogNamed("save-comment-as-template-dialog");
+    QDialog* saveAs = eventuallyShown<QDialog>(u"save-comment-as-template-dialog"_qs);
     ASSERT_NE(saveAs, nullptr);
     QTest::keyClicks(saveAs->findChild<QLineEdit*>(u"comment-template-name-input"_qs), u" ab "_qs);
     testing::click(saveAs->findChild<QPushButton*>(u"comment-template-save"_qs));
@@ -123,11 +96,11 @@ TEST_F(CommentsTest, CommentAndTemplates)
 
     // The manager lists it; a second template through its editor.
     section->openTemplates();
-    QDialog* manager = dialogNamed("comment-templates-dialog");
+    QDialog* manager = eventuallyShown<QDialog>(u"comment-templates-dialog"_qs);
     ASSERT_NE(manager, nullptr);
     ASSERT_TRUE(eventually([&] { return tiles(manager).size() == 1; }));
     testing::click(manager->findChild<QPushButton*>(u"comment-templates-new"_qs));
-    QDialog* editor = dialogNamed("comment-template-editor-dialog");
+    QDialog* editor = eventuallyShown<QDialog>(u"comment-template-editor-dialog"_qs);
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor->findChild<QLineEdit*>(u"comment-template-name-input"_qs), u"ADR cargo"_qs);
     QTest::keyClicks(editor->findChild<QPlainTextEdit*>(u"comment-template-content-input"_qs), u"Carry ADR kit."_qs);
@@ -176,7 +149,7 @@ TEST_F(CommentsTest, CommentAndTemplates)
     const QPointer<QDialog> managerOpen(manager);
     testing::click(first->findChild<QPushButton*>(u"comment-template-load"_qs));
     ASSERT_TRUE(eventually([&] { return !managerOpen || !managerOpen->isVisible(); }));
-    QPushButton* replace = confirmButton(host.window.get());
+    QPushButton* replace = eventuallyShown<QPushButton>(u"confirmSheetConfirm"_qs);
     ASSERT_NE(replace, nullptr);
     testing::click(replace);
     ASSERT_TRUE(eventually([&] { return account->read(editorCommentsProvider) == u"Carry ADR kit."_qs; }));
@@ -198,10 +171,10 @@ TEST_F(CommentsTest, CommentAndTemplates)
 
     // A write that fails keeps the editor open with its message (the user left the company).
     section->openTemplates();
-    manager = dialogNamed("comment-templates-dialog");
+    manager = eventuallyShown<QDialog>(u"comment-templates-dialog"_qs);
     ASSERT_NE(manager, nullptr);
     testing::click(manager->findChild<QPushButton*>(u"comment-templates-new"_qs));
-    editor = dialogNamed("comment-template-editor-dialog");
+    editor = eventuallyShown<QDialog>(u"comment-template-editor-dialog"_qs);
     ASSERT_NE(editor, nullptr);
     seed.exec(u"delete from public.company_members where user_id = $1"_qs, nlohmann::json::array({userId.toStdString()}));
     seed.exec(u"update public.profiles set company_id = null where id = $1"_qs, nlohmann::json::array({userId.toStdString()}));
@@ -238,7 +211,7 @@ TEST_F(CommentsTest, ATemplateAsksOnlyBeforeReplacingAnotherCommentAndABlankText
     }
 
     testing::click(section->findChild<QPushButton*>(u"work-order-comments-edit"_qs));
-    QDialog* dialog = dialogNamed("work-order-comments-dialog");
+    QDialog* dialog = eventuallyShown<QDialog>(u"work-order-comments-dialog"_qs);
     ASSERT_NE(dialog, nullptr);
     QTextEdit* editor = dialog->findChild<RichTextField*>(u"comments-dialog-editor"_qs)->editor();
     editor->selectAll();
@@ -267,7 +240,7 @@ TEST_F(CommentsTest, AnAnswerAfterTheAccountEndedSetsNothing)
                 });
             },
             [] {
-                QDialog* dialog = dialogNamed("work-order-comments-dialog");
+                QDialog* dialog = eventuallyShown<QDialog>(u"work-order-comments-dialog"_qs);
                 if (!dialog)
                     return static_cast<QPushButton*>(nullptr);
                 QTest::keyClicks(dialog->findChild<RichTextField*>(u"comments-dialog-editor"_qs)->editor(), u"Typed late."_qs);
@@ -280,18 +253,18 @@ TEST_F(CommentsTest, AnAnswerAfterTheAccountEndedSetsNothing)
                     *done = true;
                 });
             },
-            [] { return confirmButton(nullptr); }},
+            [] { return eventuallyShown<QPushButton>(u"confirmSheetConfirm"_qs); }},
         {"a template's deletion confirmed in the manager",
             [](WorkOrderCommentsSection* section, bool* done) {
                 section->openTemplates();
-                QDialog* manager = dialogNamed("comment-templates-dialog");
+                QDialog* manager = eventuallyShown<QDialog>(u"comment-templates-dialog"_qs);
                 if (!manager || !eventually([&] { return tiles(manager).size() == 1; }))
                     return;
                 tiles(manager).first()->findChild<QAction*>(u"comment-template-delete"_qs)->trigger();
                 // The deletion runs in the manager; what it left is read from the table below.
                 *done = true;
             },
-            [] { return confirmButton(nullptr); }},
+            [] { return eventuallyShown<QPushButton>(u"confirmSheetConfirm"_qs); }},
     };
     seed.exec(u"insert into public.comment_templates (company_id, name, content, created_by) "
               "values ($1, 'Fragile', 'Handle with care.', $2)"_qs,
@@ -406,7 +379,7 @@ TEST_F(CommentsTest, TheManagerSaysWhenAToggleOrADeleteFails)
     host.pageLayout->addWidget(section);
     host.show();
     section->openTemplates();
-    QDialog* manager = dialogNamed("comment-templates-dialog");
+    QDialog* manager = eventuallyShown<QDialog>(u"comment-templates-dialog"_qs);
     ASSERT_NE(manager, nullptr);
     ASSERT_TRUE(eventually([&] { return tiles(manager).size() == 1; }));
     auto* failure = manager->findChild<QLabel*>(u"comment-templates-failure"_qs);
@@ -434,7 +407,7 @@ TEST_F(CommentsTest, TheManagerSaysWhenAToggleOrADeleteFails)
     AppStrings::setScope(manager, Language::bulgarian);
     refuseNext("DELETE");
     tiles(manager).first()->findChild<QAction*>(u"comment-template-delete"_qs)->trigger();
-    QPushButton* confirm = confirmButton(host.window.get());
+    QPushButton* confirm = eventuallyShown<QPushButton>(u"confirmSheetConfirm"_qs);
     ASSERT_NE(confirm, nullptr);
     testing::click(confirm);
     ASSERT_TRUE(failureShows(u"Шаблонът не можа да бъде изтрит."_qs)) << failure->text().toStdString();

@@ -23,10 +23,8 @@ using testing::waitUntil;
 
 TEST_F(WorkOrderListPagesTest, ADetailToggleIsStoredPublishedAndUndone)
 {
-    openAccount();
+    TripListController& notifier = openRefreshedTripList();
     ProviderContainer& account = *this->account;
-    TripListController& notifier = account.read(tripListProvider);
-    runTask(notifier.refresh());
     ASSERT_EQ(notifier.state().items.size(), 4);
     Trip trip;
     for (const Trip& each : notifier.state().items) {

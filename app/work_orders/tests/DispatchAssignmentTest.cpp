@@ -16,6 +16,7 @@
 #include "work_orders/dispatch/DispatchTexts.h"
 #include "work_orders/lists/DispatchWindowProviders.h"
 #include "work_orders/repository/TripController.h"
+#include "work_orders/tests/TripNumbers.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 namespace quorvane::testing {
@@ -79,11 +80,8 @@ protected:
 
     QStringList numbersInRow(const QString& resourceId)
     {
-        QStringList out;
-        if (const DispatchResourceRow* r = row(resourceId))
-            for (const DispatchBooking& b : r->bookings)
-                out.append(b.trip.tripNumber);
-        return out;
+        const DispatchResourceRow* r = row(resourceId);
+        return r ? numbersOf(r->bookings) : QStringList();
     }
 
     QString failureOf(QCoro::Task<Trip> task)
@@ -226,12 +224,7 @@ TEST_F(DispatchBoardBackendTest, TheFleetsTrucksAreRowsBeforeAnythingIsBooked)
     EXPECT_EQ(model.rows[0].label, u"CB 7001 AA"_qs);
     EXPECT_EQ(model.rows[1].label, u"CB 7002 BB"_qs);
     EXPECT_EQ(row(trailer), nullptr);
-    const auto unassigned = [&] {
-        QStringList numbers;
-        for (const DispatchBooking& b : account->read(dispatchBoardModelProvider).unassigned)
-            numbers.append(b.trip.tripNumber);
-        return numbers;
-    };
+    const auto unassigned = [&] { return numbersOf(account->read(dispatchBoardModelProvider).unassigned); };
     EXPECT_TRUE(unassigned().contains(u"U-1"_qs));
 
     const Trip moved = runTask(account->read(dispatchAssignmentServiceProvider).assign(*row(truck2), loose));

@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "testing/ManualClock.h"
 #include "work_orders/dispatch/DispatchBoardModel.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -53,15 +54,11 @@ QList<Trip> fleetTrips()
         const int day = int(random() % 31);
         const int length = int(random() % 3);
         const int hour = int(random() % 12) + 6;
-        TripActivity load;
-        load.type = TripActivityType::loading;
-        load.dateTime = Instant::fromLocalMicros(QDateTime(kFirst.addDays(day), QTime(hour, 0), Qt::UTC).toMSecsSinceEpoch() * 1000);
-        load.address = u"Bul. Vitosha %1, 1000 Sofia, Bulgaria"_qs.arg(i % 40);
-        TripActivity unload = load;
-        unload.type = TripActivityType::unloading;
-        unload.dateTime = load.dateTime.addSecs(qint64(length) * 86400 + 4 * 3600);
-        unload.address = u"Industrieweg 5, 1012 LG, Amsterdam"_qs;
-        t.activities = {load, unload};
+        const TripActivity load = quorvane::testing::tripStop(TripActivityType::loading,
+            u"Bul. Vitosha %1, 1000 Sofia, Bulgaria"_qs.arg(i % 40),
+            Instant::fromLocalMicros(QDateTime(kFirst.addDays(day), QTime(hour, 0), Qt::UTC).toMSecsSinceEpoch() * 1000));
+        t.activities = {load, quorvane::testing::tripStop(TripActivityType::unloading, u"Industrieweg 5, 1012 LG, Amsterdam"_qs,
+            load.dateTime.addSecs(qint64(length) * 86400 + 4 * 3600))};
         t.createdAt = load.dateTime.toUtc();
         t.updatedAt = t.createdAt;
         trips.append(t);

@@ -1,4 +1,5 @@
 #include "core/shell/AppStrings.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "work_orders/dispatch/DispatchAssignment.h"
 #include "work_orders/dispatch/DispatchBoardModel.h"
 #include "work_orders/dispatch/DispatchTexts.h"
@@ -24,11 +25,7 @@ Instant utc(const char* text)
 
 TripActivity boardStop(TripActivityType type, const char* when, const char* address = "1000 Sofia")
 {
-    TripActivity s;
-    s.type = type;
-    s.dateTime = boardWall(when);
-    s.address = QString::fromUtf8(address);
-    return s;
+    return testing::tripStop(type, address, boardWall(when));
 }
 
 Trip boardTrip(const char* id, QList<TripActivity> stops, const char* truck = "t1", const char* driver = nullptr)
@@ -48,6 +45,15 @@ Trip boardTrip(const char* id, QList<TripActivity> stops, const char* truck = "t
         t.driverId = QString::fromLatin1(driver);
         t.driverName = u"Driver "_qs + *t.driverId;
     }
+    return t;
+}
+
+// A work order without stops spans its creation to its last update (UTC instants).
+Trip stoplessTrip(const char* createdAt, const char* updatedAt)
+{
+    Trip t = boardTrip("a", {});
+    t.createdAt = utc(createdAt);
+    t.updatedAt = utc(updatedAt);
     return t;
 }
 
@@ -111,13 +117,7 @@ TEST(DispatchBoardModel, Occupancy)
                           boardStop(T::unloading, "2026-12-15T08:00:00")}),
             kBoardMonday, "OU....."},
         {"a work order without stops: creation to last update, no adjustment",
-            [] {
-                Trip t = boardTrip("a", {});
-                t.createdAt = utc("2026-12-15T08:00:00Z");
-                t.updatedAt = utc("2026-12-17T08:00:00Z");
-                return t;
-            }(),
-            kBoardMonday, ".OOO..."},
+            stoplessTrip("2026-12-15T08:00:00Z", "2026-12-17T08:00:00Z"), kBoardMonday, ".OOO..."},
         {"the estimated completion ends it",
             [] {
                 Trip t = boardTrip("a", {boardStop(T::loading, "2026-12-14T08:00:00"), boardStop(T::loading, "2026-12-15T10:00:00")});
@@ -126,13 +126,7 @@ TEST(DispatchBoardModel, Occupancy)
             }(),
             kBoardMonday, "OOOO..."},
         {"an end at 23:30 UTC is the next Sofia day",
-            [] {
-                Trip t = boardTrip("a", {});
-                t.createdAt = utc("2026-12-14T21:59:00Z");
-                t.updatedAt = utc("2026-12-15T22:30:00Z");
-                return t;
-            }(),
-            kBoardMonday, "OOO...."},
+            stoplessTrip("2026-12-14T21:59:00Z", "2026-12-15T22:30:00Z"), kBoardMonday, "OOO...."},
     };
     for (const auto& c : cases) {
         const DispatchBoardModel model = buildDispatchBoard(week(c.first), {c.trip});
@@ -377,31 +371,13 @@ TEST_P(DispatchBoardZoneTest, ClockChangeWeeks)
         const char* expected;
     } cases[] = {
         {"March: created 00:30 Sofia on the 29th (22:30 UTC on the 28th)", QDate(2026, 3, 23),
-            [] {
-                Trip t = boardTrip("a", {});
-                t.createdAt = utc("2026-03-28T22:30:00Z");
-                t.updatedAt = utc("2026-03-29T21:30:00Z");
-                return t;
-            }(),
-            "......O"},
+            stoplessTrip("2026-03-28T22:30:00Z", "2026-03-29T21:30:00Z"), "......O"},
         {"March: ends 00:30 Sofia summer time on the 30th (21:30 UTC on the 29th)", QDate(2026, 3, 24),
-            [] {
-                Trip t = boardTrip("a", {});
-                t.createdAt = utc("2026-03-28T22:30:00Z");
-                t.updatedAt = utc("2026-03-29T21:30:00Z");
-                return t;
-            }(),
-            ".....OO"},
+            stoplessTrip("2026-03-28T22:30:00Z", "2026-03-29T21:30:00Z"), ".....OO"},
         {"March: stops across the change", QDate(2026, 3, 26),
             boardTrip("a", {boardStop(T::loading, "2026-03-28T23:00:00"), boardStop(T::unloading, "2026-03-30T02:00:00")}), "..OOU.."},
         {"October: 23:30 UTC on the 24th is the 25th in Sofia", QDate(2026, 10, 19),
-            [] {
-                Trip t = boardTrip("a", {});
-                t.createdAt = utc("2026-10-24T21:30:00Z");
-                t.updatedAt = utc("2026-10-24T22:30:00Z");
-                return t;
-            }(),
-            "......O"},
+            stoplessTrip("2026-10-24T21:30:00Z", "2026-10-24T22:30:00Z"), "......O"},
         {"October: stops across the change, last day of the window", QDate(2026, 10, 19),
             boardTrip("a", {boardStop(T::loading, "2026-10-24T23:00:00"), boardStop(T::unloading, "2026-10-25T02:30:00")}), ".....OU"},
     };
@@ -409,7 +385,7 @@ TEST_P(DispatchBoardZoneTest, ClockChangeWeeks)
         const DispatchBoardModel model = buildDispatchBoard(week(c.first), {c.trip});
         ASSERT_EQ(model.rows.size(), 1) << c.name;
         EXPECT_EQ(strip(model.rows[0], u"a"_qs), QString::fromLatin1(c.expected)) << c.name;
-        EXPECT_EQ(model.days.size(), 7);
+        EXPECT_EQ(model.days.size(), 7) << c.name;
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(model.days[i], c.first.addDays(i)) << c.name;
     }

@@ -3,6 +3,8 @@
 // (by id or plate, rows of neither left out, largest absolute variance first).
 
 #include "work_orders/lists/DistanceVariance.h"
+#include "domain/tests/catalogue/TripStops.h"
+#include "work_orders/tests/TripNumbers.h"
 
 #include <vector>
 
@@ -13,11 +15,7 @@ namespace {
 
 TripActivity stop(TripActivityType type, const char* address, const char* at = "2026-12-10T08:00:00Z")
 {
-    TripActivity s;
-    s.type = type;
-    s.address = QString::fromUtf8(address);
-    s.dateTime = *Instant::parseIso(QString::fromLatin1(at));
-    return s;
+    return testing::tripStop(type, address, testing::isoInstant(at));
 }
 
 Trip trip(const char* number, QList<TripActivity> stops, const char* plate = "CB 1111 AA", const char* status = "completed",
@@ -117,10 +115,7 @@ TEST(DistanceVarianceTest, PeriodRowsAndTruckSummaries)
     const QHash<QString, TripActualDistanceResult> results{
         {u"W-1"_qs, driven(60000)}, {u"W-2"_qs, driven(80000)}, {u"W-3"_qs, driven(180000)}, {u"W-5"_qs, driven(5000)}};
     const QList<TripDistanceVariance> rows = buildDistanceVarianceRows(trips, results);
-    QStringList order;
-    for (const TripDistanceVariance& row : rows)
-        order.append(row.trip.tripNumber);
-    EXPECT_EQ(order, (QStringList{u"W-3"_qs, u"W-4"_qs, u"W-1"_qs, u"W-2"_qs, u"W-5"_qs})) << "newest first, then by number";
+    EXPECT_EQ(testing::numbersOf(rows), (QStringList{u"W-3"_qs, u"W-4"_qs, u"W-1"_qs, u"W-2"_qs, u"W-5"_qs})) << "newest first, then by number";
 
     const QList<TruckDistanceVarianceSummary> groups = groupDistanceVarianceByTruck(rows);
     // W-4 has neither truck id nor plate; CB 1111 AA: -40 and -20 (W-5 not completed) = -60; CB 2222 BB: +80.

@@ -118,6 +118,25 @@ TEST(EditorSmallRulesTest, FilterViewsStartFromWhatTheyWereGiven)
     EXPECT_EQ(range.chosenRange, range.initialRange);
 }
 
+// Runs one of the editor's arrival checks before a save, the truck's GPS link and Gmail answering
+// as the case says, and checks what it answered and said, whether it opened the arrival section,
+// and the recipients and sender it left in the settings that `settings` provides.
+template <typename Case, typename Check, typename Settings>
+void expectArrivalCheck(ProviderContainer& account, const Case& c, Check check, const Settings& settings)
+{
+    QStringList messages;
+    ArrivalNotificationCheckHooks hooks;
+    hooks.hasActiveTruckProviderLink = [linked = c.linked](Truck) -> QCoro::Task<bool> { co_return linked; };
+    hooks.gmailConnected = [gmail = c.gmail]() -> QCoro::Task<bool> { co_return gmail; };
+    hooks.showError = [&](const QString& text) { messages.append(text); };
+    const bool passed = testing::runTask(check(account, u"user-1"_qs, Language::english, hooks));
+    EXPECT_EQ(passed, c.passes) << c.what;
+    EXPECT_EQ(messages.join(u'|'), QString::fromLatin1(c.message)) << c.what;
+    EXPECT_EQ(account.read(expandedEditorSectionsProvider).contains(u"arrival-notifications"_qs), !c.passes) << c.what;
+    EXPECT_EQ(account.read(settings).notifyEmails, c.savedRecipients) << c.what;
+    EXPECT_EQ(account.read(settings).emailSenderUserId, c.sender) << c.what;
+}
+
 TEST(ArrivalNotificationCheckTest, ALinkedTruckNeedsAChannelRecipientsAndGmail)
 {
     struct Case {
@@ -155,17 +174,7 @@ TEST(ArrivalNotificationCheckTest, ALinkedTruckNeedsAChannelRecipientsAndGmail)
             account.set(editorTruckProvider, std::optional<Truck>(Truck{.id = u"t1"_qs}));
         else
             account.set(editorTruckPlateProvider, std::optional<QString>(u"CA1234AB"_qs));
-        QStringList messages;
-        ArrivalNotificationCheckHooks hooks;
-        hooks.hasActiveTruckProviderLink = [linked = c.linked](Truck) -> QCoro::Task<bool> { co_return linked; };
-        hooks.gmailConnected = [gmail = c.gmail]() -> QCoro::Task<bool> { co_return gmail; };
-        hooks.showError = [&](const QString& text) { messages.append(text); };
-        const bool passed = testing::runTask(prepareArrivalNotificationSettingsForSave(account, u"user-1"_qs, Language::english, hooks));
-        EXPECT_EQ(passed, c.passes) << c.what;
-        EXPECT_EQ(messages.join(u'|'), QString::fromLatin1(c.message)) << c.what;
-        EXPECT_EQ(account.read(expandedEditorSectionsProvider).contains(u"arrival-notifications"_qs), !c.passes) << c.what;
-        EXPECT_EQ(account.read(editorArrivalNotificationsProvider).notifyEmails, c.savedRecipients) << c.what;
-        EXPECT_EQ(account.read(editorArrivalNotificationsProvider).emailSenderUserId, c.sender) << c.what;
+        expectArrivalCheck(account, c, prepareArrivalNotificationSettingsForSave, editorArrivalNotificationsProvider);
     }
 }
 
@@ -213,17 +222,7 @@ TEST(TripEditorOperationsTest, PredictiveEtaSettingsAreCheckedInOrderAndCleanedB
         account.set(editorPredictiveEtaProvider, settings);
         if (c.truckPicked)
             account.set(editorTruckProvider, std::optional<Truck>(Truck{.id = u"t1"_qs}));
-        QStringList messages;
-        ArrivalNotificationCheckHooks hooks;
-        hooks.hasActiveTruckProviderLink = [linked = c.linked](Truck) -> QCoro::Task<bool> { co_return linked; };
-        hooks.gmailConnected = [gmail = c.gmail]() -> QCoro::Task<bool> { co_return gmail; };
-        hooks.showError = [&](const QString& text) { messages.append(text); };
-        const bool passed = testing::runTask(validatePredictiveEtaSettings(account, u"user-1"_qs, Language::english, hooks));
-        EXPECT_EQ(passed, c.passes) << c.what;
-        EXPECT_EQ(messages.join(u'|'), QString::fromLatin1(c.message)) << c.what;
-        EXPECT_EQ(account.read(expandedEditorSectionsProvider).contains(u"arrival-notifications"_qs), !c.passes) << c.what;
-        EXPECT_EQ(account.read(editorPredictiveEtaProvider).notifyEmails, c.savedRecipients) << c.what;
-        EXPECT_EQ(account.read(editorPredictiveEtaProvider).emailSenderUserId, c.sender) << c.what;
+        expectArrivalCheck(account, c, validatePredictiveEtaSettings, editorPredictiveEtaProvider);
     }
 }
 

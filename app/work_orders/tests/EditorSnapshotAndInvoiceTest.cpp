@@ -3,6 +3,7 @@
 // order the invoice editor is given.
 
 #include "core/runtime/ProviderContainer.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "testing/ManualClock.h"
 #include "testing/TestSupport.h"
 #include "work_orders/editor/DriverRouteSnapshot.h"
@@ -31,14 +32,8 @@ QStringList keysOf(const Json& object)
 
 TripActivity snapshotStop(TripActivityType type, const char* address)
 {
-    TripActivity s;
-    s.stopId = QString::fromLatin1(address).toLower();
-    s.type = type;
-    s.dateTime = wall("2026-03-05T08:00:00Z");
+    TripActivity s = testing::tripStop(type, address, wall("2026-03-05T08:00:00Z"), 42.7, 23.3, QString::fromLatin1(address).toLower());
     s.timeType = TimeType::fixed;
-    s.address = QString::fromLatin1(address);
-    s.lat = 42.7;
-    s.lng = 23.3;
     return s;
 }
 

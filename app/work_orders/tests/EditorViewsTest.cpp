@@ -38,6 +38,7 @@ namespace quorvane {
 namespace {
 
 using testing::eventually;
+using testing::eventuallyShown;
 
 struct Account {
     testing::ManualClock clock;
@@ -95,19 +96,6 @@ T* shown(QWidget* root, const char* name)
             return child;
     }
     return nullptr;
-}
-
-QDialog* openDialog(const char* name)
-{
-    QDialog* found = nullptr;
-    eventually([&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == QLatin1String(name) && d->isVisible())
-                found = d;
-        }
-        return found != nullptr;
-    });
-    return found;
 }
 
 // The goods list over the route draft, in a window.
@@ -174,12 +162,12 @@ TEST(EditorViewsTest, GoodsListTotalsEditsAndAssignments)
 
     // Assign two lines to the first stop, one at a time; the line counts its stops.
     testing::click(shown<QPushButton>(panel, "stop-goods-assign"));
-    QDialog* assign = openDialog("assign-goods-dialog");
+    QDialog* assign = eventuallyShown<QDialog>(u"assign-goods-dialog"_qs);
     ASSERT_NE(assign, nullptr);
     testing::click(assign->findChild<QPushButton*>(u"assign-goods-0"_qs));
     ASSERT_TRUE(eventually([&] { return draft.rows()[0].assignedGoodsIds == QList<QString>{u"g1"_qs}; }));
     testing::click(shown<QPushButton>(panel, "stop-goods-assign"));
-    assign = openDialog("assign-goods-dialog");
+    assign = eventuallyShown<QDialog>(u"assign-goods-dialog"_qs);
     ASSERT_NE(assign, nullptr);
     EXPECT_EQ(assign->findChild<QPushButton*>(u"assign-goods-2"_qs), nullptr) << "g1 is no longer offered";
     testing::click(assign->findChild<QPushButton*>(u"assign-goods-0"_qs));
@@ -249,7 +237,7 @@ TEST(EditorViewsTest, TheGoodsDialogOpensFromTheListToAddAndEdit)
 
     // Add from the empty list: Cancel adds nothing, Save adds the line.
     testing::click(shown<QPushButton>(section, "goods-add"));
-    QDialog* dialog = openDialog("goods-dialog");
+    QDialog* dialog = eventuallyShown<QDialog>(u"goods-dialog"_qs);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(u"goods-dialog-title"_qs)->text(), u"Add Goods"_qs);
     // The form fits its width in either language: it scrolls down, never sideways.
@@ -272,7 +260,7 @@ TEST(EditorViewsTest, TheGoodsDialogOpensFromTheListToAddAndEdit)
     }));
     EXPECT_TRUE(a.account.read(editorGoodsProvider).isEmpty());
     testing::click(shown<QPushButton>(section, "goods-add"));
-    dialog = openDialog("goods-dialog");
+    dialog = eventuallyShown<QDialog>(u"goods-dialog"_qs);
     ASSERT_NE(dialog, nullptr);
     retype(dialog, "goods-quantity", u"4"_qs);
     retype(dialog, "goods-weight", u"800"_qs);
@@ -287,7 +275,7 @@ TEST(EditorViewsTest, TheGoodsDialogOpensFromTheListToAddAndEdit)
 
     // Edit it from its card: the dialog shows the line; the saved line keeps its id and stop.
     testing::click(shown<QToolButton>(section, "goods-edit-0"));
-    dialog = openDialog("goods-dialog");
+    dialog = eventuallyShown<QDialog>(u"goods-dialog"_qs);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(u"goods-dialog-title"_qs)->text(), u"Edit Goods"_qs);
     EXPECT_EQ(dialog->findChild<QLineEdit*>(u"goods-quantity"_qs)->text(), u"4"_qs);

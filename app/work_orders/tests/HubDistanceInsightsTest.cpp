@@ -14,6 +14,8 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "work_orders/records/TripDerivedValues.h"
+#include "domain/tests/catalogue/TripStops.h"
+#include "work_orders/tests/TripNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +26,7 @@ Instant at(const char* iso) { return *Instant::parseIso(QString::fromLatin1(iso)
 
 TripActivity stop(TripActivityType type, const char* address, const char* when = "2026-12-10T08:00:00Z")
 {
-    TripActivity s;
-    s.type = type;
-    s.address = QString::fromUtf8(address);
-    s.dateTime = at(when);
-    return s;
+    return testing::tripStop(type, address, at(when));
 }
 
 Trip trip(const char* number, double plannedKm, const char* status = "completed", const char* when = "2026-12-10T08:00:00Z")
@@ -162,21 +160,15 @@ TEST(HubDistanceInsightsTest, ExplorerSearchAndSorts)
     TripDistanceVariance other = row("WO-2", 0, 10);
     other.routeLabel = u"Burgas"_qs;
     const QList<TripDistanceVariance> rows{other, sofiaTrans, fromSofia};
-    const auto numbers = [](const QList<TripDistanceVariance>& list) {
-        QStringList out;
-        for (const TripDistanceVariance& r : list)
-            out.append(r.trip.tripNumber);
-        return out;
-    };
-    EXPECT_EQ(numbers(visibleVarianceOrders(rows, u"  Sofia "_qs, VarianceOrderSort::largestVariance)),
+    EXPECT_EQ(testing::numbersOf(visibleVarianceOrders(rows, u"  Sofia "_qs, VarianceOrderSort::largestVariance)),
         (QStringList{u"WO-9"_qs, u"WO-10"_qs}));
-    EXPECT_EQ(numbers(visibleVarianceOrders(rows, u"   "_qs, VarianceOrderSort::largestVariance)),
+    EXPECT_EQ(testing::numbersOf(visibleVarianceOrders(rows, u"   "_qs, VarianceOrderSort::largestVariance)),
         (QStringList{u"WO-9"_qs, u"WO-10"_qs, u"WO-2"_qs}))
         << "no variance sorts last";
-    EXPECT_EQ(numbers(visibleVarianceOrders(rows, QString(), VarianceOrderSort::workOrder)),
+    EXPECT_EQ(testing::numbersOf(visibleVarianceOrders(rows, QString(), VarianceOrderSort::workOrder)),
         (QStringList{u"WO-10"_qs, u"WO-2"_qs, u"WO-9"_qs}))
         << "plain text order";
-    EXPECT_EQ(numbers(visibleVarianceOrders(rows, QString(), VarianceOrderSort::newest)).first(), u"WO-10"_qs);
+    EXPECT_EQ(testing::numbersOf(visibleVarianceOrders(rows, QString(), VarianceOrderSort::newest)).first(), u"WO-10"_qs);
 }
 
 TEST(HubDistanceInsightsTest, StoredDistancesShownAsTheyAre)

@@ -5,6 +5,7 @@
 #include "work_orders/documents/AttachmentNames.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "work_orders/records/ImportedRouteChecks.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ namespace {
 TripActivity namedStop(TripActivityType type, const QString& address, std::optional<double> lat, std::optional<double> lng,
     std::optional<QString> company = std::nullopt)
 {
-    TripActivity s;
-    s.type = type;
-    s.address = address;
-    s.lat = lat;
-    s.lng = lng;
+    TripActivity s = tripStop(type, address, {}, lat, lng);
     s.companyName = std::move(company);
     return s;
 }

@@ -64,14 +64,6 @@ QString valueOf(QWidget* in, const QString& name)
     return label ? label->text() : QString();
 }
 
-QDialog* openDialog(const char* name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return qobject_cast<QDialog*>(w);
-    return nullptr;
-}
-
 TEST(PlannedRouteViews, TotalsLegsTollsAndWarningsOfTheDraft)
 {
     auto window = testing::makeWindow(QSize(760, 420));
@@ -126,7 +118,7 @@ TEST(PlannedRouteViews, TotalsLegsTollsAndWarningsOfTheDraft)
     // The toll details of the first leg list the stored map; the total is the leg's own.
     RouteLegTile tile(panel->breakdown().legs.front(), window.get());
     tile.openTollDetails();
-    QDialog* tolls = openDialog("tollDetailsDialog");
+    QDialog* tolls = testing::visibleWidget<QDialog>(u"tollDetailsDialog"_s);
     ASSERT_NE(tolls, nullptr);
     const QList<QLabel*> codes = tolls->findChildren<QLabel*>(u"tollDetailsCode"_s);
     ASSERT_EQ(codes.size(), 2);
@@ -135,7 +127,7 @@ TEST(PlannedRouteViews, TotalsLegsTollsAndWarningsOfTheDraft)
     tolls->close();
 
     showAccessWarningsDialog(window.get(), legAccessWarnings(*panel->breakdown().legs.front().accessWarnings));
-    QDialog* warnings = openDialog("accessWarningsDialog");
+    QDialog* warnings = testing::visibleWidget<QDialog>(u"accessWarningsDialog"_s);
     ASSERT_NE(warnings, nullptr);
     const QList<QLabel*> messages = warnings->findChildren<QLabel*>(u"accessWarningMessage"_s);
     ASSERT_EQ(messages.size(), 2);
@@ -144,7 +136,7 @@ TEST(PlannedRouteViews, TotalsLegsTollsAndWarningsOfTheDraft)
     ASSERT_EQ(stops.size(), 1) << "only the warning with a waypoint names its stop";
     EXPECT_EQ(stops[0]->text(), u"At stop 1"_s);
     QTest::mouseClick(child<QPushButton>(warnings, "accessWarningsUnderstood"), Qt::LeftButton);
-    EXPECT_TRUE(testing::waitUntil([] { return openDialog("accessWarningsDialog") == nullptr; }));
+    EXPECT_TRUE(testing::waitUntil([] { return testing::visibleWidget<QDialog>(u"accessWarningsDialog"_s) == nullptr; }));
 }
 
 // Narrow panels stack their totals; a leg with a toll but no country split offers no details.
@@ -186,13 +178,13 @@ TEST(PlannedRouteViews, Pictures)
         tile->adjustSize();
         EXPECT_TRUE(tile->grab().save(QDir(testing::screenshotDir()).filePath(u"route-leg-tile-"_s + suffix + u".png"_s)));
         tile->openTollDetails();
-        if (QDialog* tolls = openDialog("tollDetailsDialog")) {
+        if (QDialog* tolls = testing::visibleWidget<QDialog>(u"tollDetailsDialog"_s)) {
             QCoreApplication::processEvents();
             EXPECT_TRUE(tolls->grab().save(QDir(testing::screenshotDir()).filePath(u"toll-details-dialog-"_s + suffix + u".png"_s)));
             tolls->close();
         }
         showAccessWarningsDialog(window.get(), legAccessWarnings(*panel->breakdown().legs.front().accessWarnings));
-        if (QDialog* warnings = openDialog("accessWarningsDialog")) {
+        if (QDialog* warnings = testing::visibleWidget<QDialog>(u"accessWarningsDialog"_s)) {
             QCoreApplication::processEvents();
             EXPECT_TRUE(warnings->grab().save(
                 QDir(testing::screenshotDir()).filePath(u"access-warnings-dialog-"_s + suffix + u".png"_s)));

@@ -10,6 +10,7 @@
 #include "core/models/RecordJson.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "domain/catalogue/DomainErrors.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
@@ -328,13 +329,7 @@ TEST_F(RoutePriceSuggestionTest, AfterASaveThePriceIsRecordedForTheEditorsPartyA
     account->set(editorCustomerProvider, std::optional<Customer>(party(supplierId)));
     Trip saved;
     saved.id = u"t1"_qs;
-    TripActivity loading;
-    loading.type = TripActivityType::loading;
-    loading.address = u" Sofia "_qs;
-    TripActivity unloading = loading;
-    unloading.type = TripActivityType::unloading;
-    unloading.address = u"Varna"_qs;
-    saved.activities = {loading, unloading};
+    saved.activities = {testing::tripStop(TripActivityType::loading, u" Sofia "_qs), testing::tripStop(TripActivityType::unloading, u"Varna"_qs)};
     PricingConfiguration pricing;
     pricing.pricingType = PricingType::rateBased;
     pricing.ratePrice = 1100;

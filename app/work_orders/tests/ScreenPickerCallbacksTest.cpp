@@ -28,7 +28,7 @@ TEST(ScreenPickerCallbacksTest, CardDeleteAsksAndOnlyDeleteSaysYes)
             auto asking = confirmWorkOrderCardDelete(window.get(), u"W-17"_qs);
             *answer = co_await std::move(asking);
         });
-        ASSERT_TRUE(waitUntil([] { return visibleWidget(u"confirmSheetConfirm"_qs) != nullptr; }));
+        ASSERT_NE(eventuallyShown(u"confirmSheetConfirm"_qs, 20000), nullptr);
         EXPECT_EQ(visibleWidget<QLabel>(u"confirmSheetMessage"_qs)->text(),
                   u"Are you sure you want to delete work order W-17? This action cannot be undone."_qs);
         visibleWidget<QPushButton>(confirm ? u"confirmSheetConfirm"_qs : u"confirmSheetCancel"_qs)->click();
@@ -47,7 +47,7 @@ TEST(ScreenPickerCallbacksTest, AddedStopNoteStartsEmptyAndSavesTrimmed)
     QStringList changes;
     for (const char* button : {"stop-note-cancel", "stop-note-save"}) {
         addStopNote(window.get(), u"Acme Depot, Sofia"_qs, [&changes](const QString& note) { changes.append(note); });
-        ASSERT_TRUE(waitUntil([] { return visibleWidget<QPlainTextEdit>(u"stop-note-input"_qs) != nullptr; }));
+        ASSERT_NE(eventuallyShown<QPlainTextEdit>(u"stop-note-input"_qs, 20000), nullptr);
         EXPECT_TRUE(visibleWidget<QPlainTextEdit>(u"stop-note-input"_qs)->toPlainText().isEmpty());
         EXPECT_EQ(visibleWidget<QLabel>(u"stop-note-context"_qs)->text(), u"Acme Depot, Sofia"_qs);
         visibleWidget<QPlainTextEdit>(u"stop-note-input"_qs)->setPlainText(u"  Ramp 2 \n"_qs);

@@ -178,7 +178,7 @@ protected:
 
     void TearDown() override
     {
-        if (QDialog* explorer = openExplorerPage())
+        if (QDialog* explorer = visibleWidget<QDialog>(u"distanceVarianceExplorerPage"_qs))
             explorer->close();
         if (account) {
             waitUntil([&] { return !account->read(transportDistanceSnapshotProvider(december())).isLoading(); });
@@ -243,16 +243,6 @@ protected:
     {
         std::shared_ptr<TransportHubRouteViews>& routing = account->read(transportHubRouteViewsPoint);
         routing = std::make_shared<ComparisonRecordingViews>(routing, compared, cards);
-    }
-
-    QDialog* openExplorerPage()
-    {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QDialog*>(top);
-            if (dialog && dialog->isVisible() && dialog->objectName() == u"distanceVarianceExplorerPage"_qs)
-                return dialog;
-        }
-        return nullptr;
     }
 
     QList<TruckPeriodRevenue> revenueOf(const DateTimeRange& range)
@@ -609,8 +599,8 @@ TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
     EXPECT_FALSE(account->exists(expiringTruckDocumentsProvider)) << "the hub draws no truck document and reads none";
 
     QTest::mouseClick(named(u"distanceCardTruck1"_qs), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() != nullptr; }));
-    QDialog* page = openExplorerPage();
+    QDialog* page = eventuallyShown<QDialog>(u"distanceVarianceExplorerPage"_qs, 20000);
+    ASSERT_NE(page, nullptr);
     auto* explorer = page->findChild<DistanceVarianceExplorer*>();
     ASSERT_NE(explorer, nullptr);
     EXPECT_EQ(page->findChild<QComboBox*>(u"distanceExplorerTruck"_qs)->currentText(), u"CB 1111 AA"_qs);
@@ -658,7 +648,7 @@ TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
     page->findChild<QLineEdit*>(u"distanceExplorerSearch"_qs)->clear();
     ASSERT_TRUE(detailShows(u"W-1"_qs));
     QTest::mouseClick(page->findChild<QToolButton*>(u"varianceDetailOpen"_qs), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget<QDialog>(u"distanceVarianceExplorerPage"_qs) == nullptr; }));
     ASSERT_FALSE(navigations.isEmpty());
     EXPECT_EQ(navigations.last(), (std::pair{u"/transport/work-orders/edit-trip/"_qs + w1, false}));
 }
@@ -676,8 +666,8 @@ TEST_F(TransportHubTest, ExplorerWidthsAndTheFullScreenComparisonThatBackLeavesF
     hub->setPeriod(december(), DateRangePreset::custom);
     ASSERT_TRUE(waitUntil([&] { return named(u"distanceCardTruck1"_qs) != nullptr; }));
     QTest::mouseClick(named(u"distanceCardTruck1"_qs), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() != nullptr; }));
-    QDialog* page = openExplorerPage();
+    QDialog* page = eventuallyShown<QDialog>(u"distanceVarianceExplorerPage"_qs, 20000);
+    ASSERT_NE(page, nullptr);
     auto* explorer = page->findChild<DistanceVarianceExplorer*>();
     ASSERT_NE(explorer, nullptr);
     const auto visible = [&](const QString& name) {
@@ -747,7 +737,7 @@ TEST_F(TransportHubTest, ExplorerWidthsAndTheFullScreenComparisonThatBackLeavesF
     QTest::keyClick(page, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return visible(u"distanceExplorerHeader"_qs) && visible(u"distanceExplorerList"_qs); }));
     EXPECT_FALSE(explorer->isRouteFullscreen());
-    EXPECT_EQ(openExplorerPage(), page);
+    EXPECT_EQ(visibleWidget<QDialog>(u"distanceVarianceExplorerPage"_qs), page);
     EXPECT_FALSE(compared.last().endsWith(u" fullscreen"_qs));
     // The button leaves it too.
     QTest::mouseClick(page->findChild<QToolButton*>(u"recordedComparisonFullscreen"_qs), Qt::LeftButton);
@@ -755,7 +745,7 @@ TEST_F(TransportHubTest, ExplorerWidthsAndTheFullScreenComparisonThatBackLeavesF
     QTest::mouseClick(page->findChild<QToolButton*>(u"recordedComparisonFullscreen"_qs), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !explorer->isRouteFullscreen() && visible(u"distanceExplorerHeader"_qs); }));
     QTest::keyClick(page, Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget<QDialog>(u"distanceVarianceExplorerPage"_qs) == nullptr; }));
 }
 
 TEST_F(TransportHubTest, ExplorerEmptiesWhenThePeriodLosesItsWorkOrders)
@@ -765,8 +755,8 @@ TEST_F(TransportHubTest, ExplorerEmptiesWhenThePeriodLosesItsWorkOrders)
     hub->setPeriod(december(), DateRangePreset::custom);
     ASSERT_TRUE(waitUntil([&] { return named(u"distanceCardTruck0"_qs) != nullptr; }));
     QTest::mouseClick(named<QPushButton>(u"distanceCardViewAll"_qs), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() != nullptr; }));
-    QDialog* page = openExplorerPage();
+    QDialog* page = eventuallyShown<QDialog>(u"distanceVarianceExplorerPage"_qs, 20000);
+    ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->findChild<QComboBox*>(u"distanceExplorerTruck"_qs)->currentText(), u"CB 3333 CC"_qs)
         << "View all opens on the largest variance";
     account->set(transportDistanceSnapshotProvider(december()), AsyncValue<TransportDashboardSnapshot>::data({}));
@@ -776,7 +766,7 @@ TEST_F(TransportHubTest, ExplorerEmptiesWhenThePeriodLosesItsWorkOrders)
     }));
     EXPECT_EQ(page->findChild<DistanceVarianceExplorer*>(), nullptr);
     QTest::mouseClick(page->findChild<QToolButton*>(u"distanceExplorerEmptyClose"_qs), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget<QDialog>(u"distanceVarianceExplorerPage"_qs) == nullptr; }));
 }
 
 TEST_F(TransportHubTest, FailedDistancesShowTheErrorUntilRetried)

@@ -3,7 +3,9 @@
 // currency with its matching by truck id and plate.
 
 #include "core/util/CurrencyConversion.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "work_orders/lists/TransportPeriodRules.h"
+#include "work_orders/tests/TripNumbers.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -27,12 +29,8 @@ Trip periodTrip(const char* number, std::optional<Instant> loading, const char* 
     t.tripNumber = QString::fromLatin1(number);
     t.status = QString::fromLatin1(status);
     t.createdAt = periodUtc(2025, 1, 1);
-    if (loading) {
-        TripActivity stop;
-        stop.type = TripActivityType::loading;
-        stop.dateTime = *loading;
-        t.activities = {stop};
-    }
+    if (loading)
+        t.activities = {testing::tripStop(TripActivityType::loading, {}, *loading)};
     return t;
 }
 
@@ -73,10 +71,7 @@ TEST(TransportPeriodRulesTest, PeriodHoldsWorkOrdersByFirstStopAndMergeKeepsFirs
     const QList<Trip> all = {periodTrip("FIRST", periodUtc(2025, 3, 1)), periodTrip("LAST", periodUtc(2025, 3, 31, 23, 59)),
                              periodTrip("APRIL", periodUtc(2025, 4, 1)), periodTrip("FEB", periodUtc(2025, 2, 28, 23, 59)),
                              noStops};
-    QStringList taken;
-    for (const Trip& t : takeWorkOrdersInRange(all, march))
-        taken.append(t.tripNumber);
-    EXPECT_EQ(taken, (QStringList{u"FIRST"_qs, u"LAST"_qs, u"NO-STOPS"_qs}));
+    EXPECT_EQ(testing::numbersOf(takeWorkOrdersInRange(all, march)), (QStringList{u"FIRST"_qs, u"LAST"_qs, u"NO-STOPS"_qs}));
     ASSERT_EQ(all.size(), 5);
     EXPECT_EQ(all[0].tripNumber, u"FIRST"_qs) << "a list still shared is left as it was";
 

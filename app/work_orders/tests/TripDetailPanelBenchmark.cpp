@@ -9,6 +9,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/ui/AppFonts.h"
 #include "core/util/SofiaTime.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "testing/ManualClock.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 
@@ -38,16 +39,13 @@ Trip fiftyStops(const QString& id)
     trip.pricingConfiguration = PricingConfiguration{.calculatedTotal = 9800, .currency = u"EUR"_qs};
     const Instant start = Instant::fromLocalMicros(Instant::parseIso(u"2026-03-20T08:00:00Z"_qs)->microsSinceEpoch());
     for (int i = 0; i < 50; ++i) {
-        TripActivity stop;
-        stop.type = i == 0 ? TripActivityType::loading : i == 49 ? TripActivityType::unloading : TripActivityType::midpoint;
-        stop.dateTime = start.addSecs(i * 7200);
+        TripActivity stop = quorvane::testing::tripStop(
+            i == 0 ? TripActivityType::loading : i == 49 ? TripActivityType::unloading : TripActivityType::midpoint,
+            QStringLiteral("Street %1, Town %1").arg(i), start.addSecs(i * 7200), 42 + i * 0.05, 23 - i * 0.1);
         stop.timeType = i % 3 == 0 ? TimeType::slot : TimeType::fixed;
         stop.slotEndTime = stop.dateTime.addSecs(3600);
-        stop.address = QStringLiteral("Street %1, Town %1").arg(i);
         stop.companyName = QStringLiteral("Company %1").arg(i);
         stop.timeZone = i % 2 ? u"Europe/Berlin"_qs : u"Europe/Sofia"_qs;
-        stop.lat = 42 + i * 0.05;
-        stop.lng = 23 - i * 0.1;
         stop.distanceToNext = 84000;
         stop.timeToNext = 3600;
         stop.tollCostToNext = 12.5;

@@ -12,6 +12,7 @@
 #include "core/ui/SystemOpener.h"
 #include "core/util/SofiaTime.h"
 #include "documents/api/DocumentProviders.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "people/PeopleModule.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
@@ -60,14 +61,8 @@ Instant wall(const char* iso)
 
 TripActivity stop(const char* id, TripActivityType type, const char* at, const char* address, double lat, double lng)
 {
-    TripActivity s;
-    s.stopId = QString::fromLatin1(id);
-    s.type = type;
-    s.dateTime = wall(at);
+    TripActivity s = testing::tripStop(type, address, wall(at), lat, lng, QString::fromLatin1(id));
     s.timeType = TimeType::fixed;
-    s.address = QString::fromUtf8(address);
-    s.lat = lat;
-    s.lng = lng;
     return s;
 }
 
@@ -382,13 +377,8 @@ TEST_F(TripDetailPanelTest, AQuickEditSavedAfterTheAccountEndedWritesNothing)
         }, 15000));
         ASSERT_TRUE(testing::untilStill(panel));
         testing::click(panel->findChild<QToolButton*>(QString::fromLatin1(c.button)));
-        WorkOrderQuickEditDialog* dialog = nullptr;
-        ASSERT_TRUE(testing::eventually([&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* shown = qobject_cast<WorkOrderQuickEditDialog*>(top); shown && shown->isVisible())
-                    dialog = shown;
-            return dialog != nullptr;
-        }, 15000));
+        WorkOrderQuickEditDialog* dialog = testing::eventuallyShown<WorkOrderQuickEditDialog>(15000);
+        ASSERT_NE(dialog, nullptr);
         const QPointer<WorkOrderQuickEditDialog> stillOpen(dialog);
         account.reset();
         c.edit(dialog);

@@ -3,6 +3,7 @@
 // driver, load generations and the hand-over of a saved work order.
 
 #include "core/runtime/ProviderContainer.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -315,12 +316,7 @@ TEST(LoadedWorkOrderTest, PaymentTermsAndRestoredStops)
 
     QList<TripActivity> stops;
     for (const auto& [id, lat] : {std::pair{"A", 42.7}, std::pair{"B", 43.2}}) {
-        TripActivity s;
-        s.stopId = QString::fromLatin1(id);
-        s.type = TripActivityType::loading;
-        s.address = u"x"_qs;
-        s.lat = lat;
-        s.lng = 23.3;
+        TripActivity s = testing::tripStop(TripActivityType::loading, u"x"_qs, {}, lat, 23.3, QString::fromLatin1(id));
         s.distanceToNext = 1000;
         s.timeToNext = 60;
         stops.append(s);
@@ -347,13 +343,7 @@ TEST(LoadedWorkOrderTest, PaymentTermsAndRestoredStops)
 TEST(LoadedWorkOrderTest, ASavedRouteComesBackAsItWasSaved)
 {
     const auto savedStop = [](const char* id, std::optional<double> lat, std::optional<double> lng) {
-        TripActivity s;
-        s.stopId = QString::fromLatin1(id);
-        s.type = TripActivityType::unloading;
-        s.address = QString::fromLatin1(id);
-        s.lat = lat;
-        s.lng = lng;
-        return s;
+        return testing::tripStop(TripActivityType::unloading, QString::fromLatin1(id), {}, lat, lng, QString::fromLatin1(id));
     };
     // Loaded, unloaded at the same depot, then driven on: the middle leg needs no driving.
     QList<TripActivity> stops{savedStop("A", 42.0, 23.0), savedStop("B", 43.0, 23.0), savedStop("C", 43.0, 23.0)};

@@ -121,6 +121,13 @@ protected:
         return quorvane::testing::eventually(std::move(predicate), timeoutMs * factor);
     }
 
+    // The shown widget of that kind and name, waited for as long as eventually above waits.
+    template <typename T>
+    static T* eventuallyShown(const QString& name, int timeoutMs = 5000)
+    {
+        return quorvane::testing::eventuallyShown<T>(name, timeoutMs * quorvane::testing::testTimeFactor());
+    }
+
     void SetUp() override
     {
         WorkOrderListPagesTest::SetUp();
@@ -363,13 +370,8 @@ protected:
     // Picks the suggestion named `name` under the field that has the focus.
     void pickSuggestion(const QString& name)
     {
-        QAbstractItemView* popup = nullptr;
-        ASSERT_TRUE(eventually([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->objectName() == u"partySuggestions" && view->isVisible())
-                    popup = view;
-            return popup != nullptr;
-        }, 2000)) << "the suggestions open";
+        auto* popup = eventuallyShown<QAbstractItemView>(u"partySuggestions"_qs, 2000);
+        ASSERT_NE(popup, nullptr) << "the suggestions open";
         QModelIndex found;
         for (int row = 0; row < popup->model()->rowCount(); ++row)
             if (popup->model()->index(row, 0).data().toString().startsWith(name))
@@ -818,16 +820,10 @@ TEST_F(TripEditorScreenTest, LeavingWithUnsavedChangesAsks)
     ASSERT_TRUE(page->editor().hasUnsavedChanges());
 
     auto answer = [](const char* button) {
-        QPushButton* found = nullptr;
-        EXPECT_TRUE(eventually([&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() == u"unsavedChangesDialog" && w->isVisible())
-                    found = w->findChild<QPushButton*>(QString::fromLatin1(button));
-            }
-            return found != nullptr;
-        }));
-        if (found)
-            click(found);
+        QWidget* question = eventuallyShown<QWidget>(u"unsavedChangesDialog"_qs);
+        EXPECT_NE(question, nullptr);
+        if (question)
+            click(question->findChild<QPushButton*>(QString::fromLatin1(button)));
     };
     page->requestLeave();
     answer("unsavedKeepEditing");
@@ -1324,13 +1320,8 @@ TEST_F(TripEditorScreenTest, TheCommentsStandBesideTheDocumentsAndAreSavedWithTh
     EXPECT_NE(named(u"work-order-comments-hint"_qs), nullptr) << "no comment yet";
 
     click(named(u"work-order-comments-edit"_qs));
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->objectName() == u"work-order-comments-dialog"_qs)
-                dialog = qobject_cast<QDialog*>(top);
-        return dialog != nullptr;
-    }, 3000)) << "the comments dialog opens";
+    auto* dialog = eventuallyShown<QDialog>(u"work-order-comments-dialog"_qs, 3000);
+    ASSERT_NE(dialog, nullptr) << "the comments dialog opens";
     QTest::keyClicks(dialog->findChild<RichTextField*>(u"comments-dialog-editor"_qs)->editor(), u"Payment within 30 days."_qs);
     click(dialog->findChild<QPushButton*>(u"comments-dialog-save"_qs));
     ASSERT_TRUE(eventually([&] { return page->editor().hasUnsavedChanges(); })) << "the comment is the form's change";
@@ -1704,13 +1695,10 @@ TEST_F(TripEditorScreenTest, SupplierSearchAndShipperSheet)
 
     // Matches: the dialog lists them; a row chooses.
     click(searchButton());
-    QListWidget* results = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == u"work-order-shipper-search-dialog" && w->isVisible())
-                results = w->findChild<QListWidget*>(u"work-order-shipper-search-results"_qs);
-        return results != nullptr;
-    }, 10000));
+    auto* search = eventuallyShown<QDialog>(u"work-order-shipper-search-dialog"_qs, 10000);
+    ASSERT_NE(search, nullptr);
+    auto* results = search->findChild<QListWidget*>(u"work-order-shipper-search-results"_qs);
+    ASSERT_NE(results, nullptr);
     ASSERT_EQ(results->count(), 1);
     EXPECT_EQ(results->item(0)->text(), u"Rila Freight\noffice@example.bg"_qs);
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
@@ -1747,13 +1735,8 @@ TEST_F(TripEditorScreenTest, SupplierSearchAndShipperSheet)
         window->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-shipper-sheet-"_qs + suffix + u".png"_qs));
         closeOpenSurfaces(window.get());
         click(searchButton());
-        QDialog* dialog = nullptr;
-        ASSERT_TRUE(eventually([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == u"work-order-shipper-search-dialog" && w->isVisible())
-                    dialog = qobject_cast<QDialog*>(w);
-            return dialog != nullptr;
-        }, 10000));
+        auto* dialog = eventuallyShown<QDialog>(u"work-order-shipper-search-dialog"_qs, 10000);
+        ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(untilStill(dialog)) << suffix.toStdString();
         dialog->grab().save(QDir(screenshotDir()).filePath(u"work-order-shipper-search-dialog-"_qs + suffix + u".png"_qs));
         QPointer<QDialog> closing = dialog;
@@ -2720,13 +2703,8 @@ TEST_F(TripEditorRoutePanelsTest, TheRouteCardHoldsTheRoutingOptionWidgets)
         ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).routingMode == RoutingMode::shortest; }));
 
         click(avoid->findChild<QPushButton*>(u"country-exclusion-picker"_qs));
-        QDialog* dialog = nullptr;
-        ASSERT_TRUE(eventually([&] {
-            for (QDialog* d : window->findChildren<QDialog*>(u"avoidCountriesDialog"_qs))
-                if (d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        }, 2000));
+        auto* dialog = eventuallyShown<QDialog>(u"avoidCountriesDialog"_qs, 2000);
+        ASSERT_NE(dialog, nullptr);
         for (const char* code : {"SRB", "AUT"})
             dialog->findChild<QFrame*>(u"country-option-"_qs + QString::fromLatin1(code))->findChild<QCheckBox*>()->setChecked(true);
         click(dialog->findChild<QPushButton*>(u"country-exclusion-apply"_qs));

@@ -4,11 +4,14 @@
 
 #include "core/backend/BackendClient.h"
 #include "testing/TestSupport.h"
+#include "work_orders/tests/TripNumbers.h"
 
 #include <gtest/gtest.h>
 
 namespace quorvane {
 namespace {
+
+using testing::numbersOf;
 
 QList<QString> idsFrom(int first, int count)
 {
@@ -46,14 +49,6 @@ Trip numbered(const QString& id, const QString& number)
     t.id = id;
     t.tripNumber = number;
     return t;
-}
-
-QStringList numbersOf(const QList<Trip>& trips)
-{
-    QStringList numbers;
-    for (const Trip& t : trips)
-        numbers.append(t.tripNumber);
-    return numbers;
 }
 
 // A chunk's work orders, from one answer or from its parts, come in the asked order with each

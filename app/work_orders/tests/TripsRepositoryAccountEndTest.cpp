@@ -8,6 +8,7 @@
 #include "core/runtime/WorkerThread.h"
 #include "core/tests/auth/HeldHttpClient.h"
 #include "work_orders/api/WorkOrderListQuery.h"
+#include "work_orders/tests/TripNumbers.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
 #include <QCoreApplication>
@@ -38,32 +39,21 @@ bool isSearchCall(const BackendRequest& request)
     return request.method == "POST" && request.url.path().startsWith(u"/rest/v1/rpc/get_work_order_search"_qs);
 }
 
-QString numbersOf(const QList<Trip>& trips)
-{
-    QStringList numbers;
-    for (const Trip& trip : trips)
-        numbers.append(trip.tripNumber);
-    return numbers.join(u',');
-}
-
 // What a read answers, in a few words: the numbers of its work orders, or the count it summed.
 QCoro::Task<QString> described(QCoro::Task<QList<Trip>> reading)
 {
     const QList<Trip> trips = co_await std::move(reading);
-    co_return numbersOf(trips);
+    co_return testing::numbersOf(trips).join(u',');
 }
 QCoro::Task<QString> described(QCoro::Task<FirstTripPage> reading)
 {
     const FirstTripPage page = co_await std::move(reading);
-    co_return numbersOf(page.trips);
+    co_return testing::numbersOf(page.trips).join(u',');
 }
 QCoro::Task<QString> described(QCoro::Task<WorkOrderListPage> reading)
 {
     const WorkOrderListPage page = co_await std::move(reading);
-    QStringList numbers;
-    for (const TripTableRow& row : page.rows)
-        numbers.append(row.tripNumber);
-    co_return numbers.join(u',');
+    co_return testing::numbersOf(page.rows).join(u',');
 }
 QCoro::Task<QString> described(QCoro::Task<QList<QString>> reading)
 {

@@ -3,6 +3,7 @@
 
 #include "work_orders/tests/TripsRepositoryFixture.h"
 #include "work_orders/tests/SaveStepsFake.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include "testing/TestSupport.h"
 
@@ -12,15 +13,9 @@ namespace {
 
 TripActivity makeStop(TripActivityType type, const char* when, const char* address, double lat, double lng)
 {
-    TripActivity s;
-    s.stopId = QString::fromLatin1(address).toLower();
-    s.type = type;
-    s.dateTime = *Instant::parseIso(QString::fromLatin1(when));
-    s.dateTime = Instant::fromLocalMicros(s.dateTime.microsSinceEpoch());
+    TripActivity s = tripStop(type, address, Instant::fromLocalMicros(isoInstant(when).microsSinceEpoch()), lat, lng,
+        QString::fromLatin1(address).toLower());
     s.timeType = TimeType::fixed;
-    s.address = QString::fromLatin1(address);
-    s.lat = lat;
-    s.lng = lng;
     return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include "work_orders/hub/DistanceInsights.h"
 #include "work_orders/lists/DistanceVariance.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,11 +21,7 @@ constexpr int kOrders = 5000;
 
 TripActivity stopAt(TripActivityType type, const QString& address, const Instant& when)
 {
-    TripActivity stop;
-    stop.type = type;
-    stop.address = address;
-    stop.dateTime = when;
-    return stop;
+    return testing::tripStop(type, address, when);
 }
 
 // A year of one truck's work orders: six customers, a dozen cities, most orders driven.

@@ -3,6 +3,7 @@
 // line and the profit's rounding.
 
 #include "work_orders/detail/WorkOrderCardSections.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -19,8 +20,7 @@ Instant wallUtc(const char* text)
 
 TripActivity stopOf(TripActivityType type, bool completed = false)
 {
-    TripActivity s;
-    s.type = type;
+    TripActivity s = tripStop(type);
     s.isCompleted = completed;
     s.timeType = TimeType::none;
     return s;

@@ -9,6 +9,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -109,14 +110,11 @@ struct SavedWorkOrder {
             testing::runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Ivan"_qs, supplier.id, std::nullopt, std::nullopt));
         TripSaveValues v;
         for (int i = 0; i < 30; ++i) {
-            TripActivity s;
-            s.stopId = u"s%1"_qs.arg(i);
-            s.type = i == 0 ? TripActivityType::loading : TripActivityType::unloading;
-            s.dateTime = Instant::fromLocalMicros(Instant::parseIso(u"2026-12-18T08:00:00"_qs)->microsSinceEpoch() + qint64(i) * 3600000000);
+            TripActivity s = quorvane::testing::tripStop(i == 0 ? TripActivityType::loading : TripActivityType::unloading,
+                u"Stop %1, Sofia"_qs.arg(i),
+                Instant::fromLocalMicros(quorvane::testing::isoInstant("2026-12-18T08:00:00").microsSinceEpoch() + qint64(i) * 3600000000),
+                42.0 + i * 0.01, 23.3, u"s%1"_qs.arg(i));
             s.timeType = TimeType::fixed;
-            s.address = u"Stop %1, Sofia"_qs.arg(i);
-            s.lat = 42.0 + i * 0.01;
-            s.lng = 23.3;
             s.routePointsToNext = QList<QList<double>>{{42.0 + i * 0.01, 23.3}, {42.01 + i * 0.01, 23.3}};
             v.stops.append(s);
         }

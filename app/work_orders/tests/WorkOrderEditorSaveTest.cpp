@@ -48,10 +48,8 @@ std::pair<Customer, CustomerContractor> rilaCargoWithMaria(CustomersRepository& 
 // whose customer's contact list is read again. The saved work order goes first in the loaded lists.
 TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
 {
-    openAccount({overrideCustomersRepository()});
+    TripListController& notifier = openRefreshedTripList({overrideCustomersRepository()});
     ProviderContainer& account = *this->account;
-    TripListController& notifier = account.read(tripListProvider);
-    runTask(notifier.refresh());
     ASSERT_EQ(notifier.state().items.size(), 4);
     TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     QStringList picked;

@@ -1,4 +1,5 @@
 #include "core/runtime/AppErrors.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "testing/Latch.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -15,11 +16,7 @@ using testing::runTask;
 
 TripActivity stop(TripActivityType type, const QString& address, int day)
 {
-    TripActivity activity;
-    activity.type = type;
-    activity.address = address;
-    activity.dateTime = Instant::fromUtcMicros((1767225600LL + day * 86400LL) * 1000000); // 2026-01-01 + day
-    return activity;
+    return testing::tripStop(type, address, Instant::fromUtcMicros((1767225600LL + day * 86400LL) * 1000000)); // 2026-01-01 + day
 }
 
 Trip sampleTrip()

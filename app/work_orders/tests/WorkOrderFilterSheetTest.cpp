@@ -104,9 +104,7 @@ protected:
     {
         result = std::make_shared<std::optional<bool>>();
         startOwnedTask(window.get(), u"filterSheet"_qs, [this, out = result] { return openInto(window.get(), account.get(), out); });
-        WorkOrderFilterSheet* sheet = nullptr;
-        waitUntil([&] { return (sheet = visibleWidget<WorkOrderFilterSheet>(u"workOrderFilterSheet"_qs)) != nullptr; });
-        return sheet;
+        return eventuallyShown<WorkOrderFilterSheet>(u"workOrderFilterSheet"_qs, 20000);
     }
 
     // A control of the page after the redraw its last edit asked for.
@@ -351,8 +349,8 @@ TEST_F(WorkOrderFilterSheetTest, ColumnValuesOverTheCurrentSearch)
     query().setTableFilters(table);
     WorkOrderFilterSheet* sheet = openSheet();
     openRow(sheet, u"supplier"_qs);
-    ColumnValueFilterSheet* values = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (values = visibleWidget<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs)) != nullptr; }));
+    ColumnValueFilterSheet* values = eventuallyShown<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs, 20000);
+    ASSERT_NE(values, nullptr);
     ASSERT_TRUE(waitUntil([&] { return values->offered().size() == 4; }, std::chrono::seconds(10))) << values->offered().join(u'|').toStdString();
     EXPECT_EQ(values->offered(), (QStringList{u"Acme Logistics"_qs, u"Balkan Cargo"_qs, u"Danube Freight"_qs, u"Gone Ltd"_qs}));
     auto* list = values->findChild<QListWidget*>(u"columnValueFilterList"_qs);
@@ -363,14 +361,16 @@ TEST_F(WorkOrderFilterSheetTest, ColumnValuesOverTheCurrentSearch)
         enclosingSheet(values)->dismiss();
         QCoreApplication::processEvents();
         openRow(sheet, u"supplier"_qs);
-        ASSERT_TRUE(waitUntil([&] { return (values = visibleWidget<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs)) != nullptr; }));
+        values = eventuallyShown<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs, 20000);
+        ASSERT_NE(values, nullptr);
         QCoreApplication::processEvents();
         page->grab().save(QDir(screenshotDir()).filePath(u"work-order-column-values-599-"_qs + suffix + u".png"_qs));
     });
     enclosingSheet(values)->dismiss();
     QCoreApplication::processEvents();
     openRow(sheet, u"supplier"_qs);
-    ASSERT_TRUE(waitUntil([&] { return (values = visibleWidget<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs)) != nullptr; }));
+    values = eventuallyShown<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs, 20000);
+    ASSERT_NE(values, nullptr);
     ASSERT_TRUE(waitUntil([&] { return values->offered().size() == 4; }));
     list = values->findChild<QListWidget*>(u"columnValueFilterList"_qs);
 
@@ -386,13 +386,15 @@ TEST_F(WorkOrderFilterSheetTest, ColumnValuesOverTheCurrentSearch)
 
     // Clear All then Apply removes the column's filter; a dismissed sheet changes nothing.
     openRow(sheet, u"supplier"_qs);
-    ASSERT_TRUE(waitUntil([&] { return (values = visibleWidget<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs)) != nullptr; }));
+    values = eventuallyShown<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs, 20000);
+    ASSERT_NE(values, nullptr);
     values->findChild<QPushButton*>(u"columnValueFilterClear"_qs)->click();
     EXPECT_EQ(values->findChild<QPushButton*>(u"columnValueFilterApply"_qs)->text(), u"Apply"_qs);
     values->findChild<QPushButton*>(u"columnValueFilterApply"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return sheet->pending().filterOf(u"supplier"_qs) == nullptr; }));
     openRow(sheet, u"truck"_qs);
-    ASSERT_TRUE(waitUntil([&] { return (values = visibleWidget<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs)) != nullptr; }));
+    values = eventuallyShown<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs, 20000);
+    ASSERT_NE(values, nullptr);
     enclosingSheet(values)->dismiss();
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet->pending().filterOf(u"truck"_qs), nullptr);

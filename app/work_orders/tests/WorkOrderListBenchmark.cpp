@@ -7,6 +7,7 @@
 //   is the process's, so run the spreadsheet cases alone to read it)
 
 #include "core/util/NumberText.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "work_orders/bulk/WorkOrderExport.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/views/WorkOrderLocalFilter.h"
@@ -52,15 +53,8 @@ QList<Trip> sampleTrips(int count)
         pricing.calculatedTotal = pricing.ratePrice;
         pricing.currency = i % 7 == 0 ? u"BGN"_qs : u"EUR"_qs;
         t.pricingConfiguration = pricing;
-        TripActivity loading;
-        loading.type = TripActivityType::loading;
-        loading.dateTime = t.createdAt.addSecs(86400);
-        loading.address = u"Street %1, Sofia, BG"_qs.arg(i % 300);
-        TripActivity unloading;
-        unloading.type = TripActivityType::unloading;
-        unloading.dateTime = t.createdAt.addSecs(2 * 86400);
-        unloading.address = u"Dock %1, Hamburg, DE"_qs.arg(i % 200);
-        t.activities = {loading, unloading};
+        t.activities = {testing::tripStop(TripActivityType::loading, u"Street %1, Sofia, BG"_qs.arg(i % 300), t.createdAt.addSecs(86400)),
+            testing::tripStop(TripActivityType::unloading, u"Dock %1, Hamburg, DE"_qs.arg(i % 200), t.createdAt.addSecs(2 * 86400))};
         trips.append(std::move(t));
     }
     return trips;

@@ -20,10 +20,8 @@ using testing::waitUntil;
 // deletion leaves them as they were and says why.
 TEST_F(WorkOrderListPagesTest, TheControllerDeletesFromEveryList)
 {
-    openAccount();
+    TripListController& list = openRefreshedTripList();
     ProviderContainer& account = *this->account;
-    TripListController& list = account.read(tripListProvider);
-    runTask(list.refresh());
     ASSERT_TRUE(waitUntil([&] { return list.state().items.size() == 4 && list.state().totalCount == 4; }));
     const QString kept = list.state().items.first().id;
     const QString gone = list.state().items.last().id;
@@ -72,10 +70,8 @@ TEST_F(WorkOrderListPagesTest, ASavedWorkOrderReplacesItsNamesakeInTheOpenListsO
 // out of the table's selection and expanded rows and clears the bulk selection.
 TEST_F(WorkOrderListPagesTest, DeleteFromTheConfirmationClosesTheDetailFirstAndForgetsTheWorkOrder)
 {
-    openAccount();
+    TripListController& list = openRefreshedTripList();
     ProviderContainer& account = *this->account;
-    TripListController& list = account.read(tripListProvider);
-    runTask(list.refresh());
     ASSERT_EQ(list.state().items.size(), 4);
     const QString kept = list.state().items.first().id;
     const QString gone = list.state().items.last().id;

@@ -5,26 +5,16 @@
 
 #include "core/runtime/LocalPreferences.h"
 #include "testing/TestSupport.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/tests/SofiaToVarna.h"
+
 namespace quorvane::testing {
 
 TripSaveValues valuesFor(const char* customer, const char* loading, const char* plate)
 {
     TripSaveValues v;
-    TripActivity load;
-    load.stopId = u"a"_qs;
-    load.type = TripActivityType::loading;
-    load.dateTime = Instant::fromLocalMicros(Instant::parseIso(QString::fromLatin1(loading))->microsSinceEpoch());
-    load.timeType = TimeType::fixed;
-    load.address = u"Sofia"_qs;
-    load.lat = 42.69;
-    load.lng = 23.32;
-    TripActivity unload = load;
-    unload.stopId = u"b"_qs;
-    unload.type = TripActivityType::unloading;
-    unload.address = u"Varna"_qs;
-    unload.lat = 43.21;
-    unload.lng = 27.91;
-    v.stops = {load, unload};
+    v.stops = sofiaToVarnaStops(Instant::fromLocalMicros(isoInstant(loading).microsSinceEpoch()));
     v.typedTruckPlate = QString::fromLatin1(plate);
     v.customerName = QString::fromLatin1(customer);
     return v;
@@ -72,6 +62,14 @@ void WorkOrderListPagesTest::openAccount(std::vector<ProviderOverride> overrides
     app = std::make_unique<ProviderContainer>(std::move(list), *containersClock);
     overrides.push_back(accountUserIdProvider.overrideWithValue(userId));
     account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(overrides));
+}
+
+TripListController& WorkOrderListPagesTest::openRefreshedTripList(std::vector<ProviderOverride> overrides)
+{
+    openAccount(std::move(overrides));
+    TripListController& list = account->read(tripListProvider);
+    runTask(list.refresh());
+    return list;
 }
 
 } // namespace quorvane::testing

@@ -16,29 +16,18 @@
 #include "testing/TestSupport.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/tests/DispatcherSignIn.h"
+#include "work_orders/tests/TripNumbers.h"
 
 #include <gtest/gtest.h>
+
+namespace quorvane {
+class TripListController;
+} // namespace quorvane
 
 namespace quorvane::testing {
 
 // A work order of two stops, Sofia to Varna, loading at `loading` (local time).
 TripSaveValues valuesFor(const char* customer, const char* loading, const char* plate);
-
-inline QStringList numbersOf(const QList<TripTableRow>& rows)
-{
-    QStringList out;
-    for (const TripTableRow& r : rows)
-        out.append(r.tripNumber);
-    return out;
-}
-
-inline QStringList numbersOf(const QList<Trip>& trips)
-{
-    QStringList out;
-    for (const Trip& t : trips)
-        out.append(t.tripNumber);
-    return out;
-}
 
 class WorkOrderListPagesTest : public ::testing::Test {
 protected:
@@ -66,6 +55,8 @@ protected:
 
     // The account's container over the signed-in client, as the application builds it.
     void openAccount(std::vector<ProviderOverride> overrides = {}, std::vector<ProviderOverride> appOverrides = {});
+    // The account opened as openAccount opens it, and its list of work orders read again.
+    TripListController& openRefreshedTripList(std::vector<ProviderOverride> overrides = {});
 
     static WorkOrderListQuery query(TripSortOption sort, int offset = 0, int limit = 50)
     {

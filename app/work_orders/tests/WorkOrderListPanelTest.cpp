@@ -5,6 +5,7 @@
 #include "core/runtime/SignalWait.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/tests/ui/StillPicture.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "work_orders/lists/ui/ChoiceCard.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AttachmentChooserPrompt.h"
@@ -227,11 +228,10 @@ protected:
         if (!bar)
             return nullptr;
         bar->findChild<QAction*>(QString::fromLatin1(entry))->trigger();
-        if (!waitUntil([&] { return visibleWidget(u"confirmSheet"_qs) != nullptr; }))
+        if (!eventuallyShown(u"confirmSheet"_qs, 20000))
             return nullptr;
         visibleWidget<QPushButton>(u"confirmSheetConfirm"_qs)->click();
-        waitUntil([&] { return visibleWidget(u"bulkResultDialog"_qs) != nullptr; });
-        return visibleWidget(u"bulkResultDialog"_qs);
+        return eventuallyShown(u"bulkResultDialog"_qs, 20000);
     }
 
     std::unique_ptr<QWidget> window;
@@ -625,11 +625,11 @@ TEST_F(WorkOrderListPanelTest, SelectionBarSetsTheStatusOfEverySelectedWorkOrder
     ASSERT_NE(bar, nullptr);
     bar->findChild<QAction*>(u"status-cancelled"_qs)->trigger();
     // Asked first; nothing changes before the answer.
-    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"confirmSheet"_qs) != nullptr; }));
+    ASSERT_NE(eventuallyShown(u"confirmSheet"_qs, 20000), nullptr);
     EXPECT_NE(statusOf(first), u"cancelled"_qs);
     visibleWidget<QPushButton>(u"confirmSheetConfirm"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"bulkResultDialog"_qs) != nullptr; }));
-    QWidget* result = visibleWidget(u"bulkResultDialog"_qs);
+    QWidget* result = eventuallyShown(u"bulkResultDialog"_qs, 20000);
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTotal"_qs)->text(), u"Total: 2"_qs);
     EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultSucceeded"_qs)->text(), u"Successful: 2"_qs);
     EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs), nullptr);
@@ -806,7 +806,7 @@ TEST_F(WorkOrderListPanelTest, ShortcutsActOnlyWhileNoTextFieldHasTheFocus)
 
     // Delete outside a text field asks before deleting the selection.
     press(page, Qt::Key_Delete);
-    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"confirmSheet"_qs) != nullptr; }));
+    ASSERT_NE(eventuallyShown(u"confirmSheet"_qs, 20000), nullptr);
     visibleWidget<QPushButton>(u"confirmSheetCancel"_qs)->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where company_id = $1::uuid"_qs,
@@ -819,8 +819,8 @@ TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
     openPanel(QSize(1300, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     named<QPushButton>(u"workOrderListAdd"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
-    QWidget* sheet = visibleWidget(u"newWorkOrderOptionsSheet"_qs);
+    QWidget* sheet = eventuallyShown(u"newWorkOrderOptionsSheet"_qs, 20000);
+    ASSERT_NE(sheet, nullptr);
     // An ordinary company: no bulk import hook and no tariff tables, so two ways in this order.
     QStringList ways;
     for (ChoiceCard* card : sheet->findChildren<ChoiceCard*>())
@@ -837,8 +837,8 @@ TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
         QCoreApplication::processEvents();
         window->grab().save(QDir(screenshotDir()).filePath(u"new-work-order-options-"_qs + suffix + u".png"_qs));
     });
-    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
-    sheet = visibleWidget(u"newWorkOrderOptionsSheet"_qs);
+    sheet = eventuallyShown(u"newWorkOrderOptionsSheet"_qs, 20000);
+    ASSERT_NE(sheet, nullptr);
     sheet->findChild<ChoiceCard*>(u"newWorkOrderCreate"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) == nullptr; }));
     EXPECT_EQ(navigations, (QStringList{u"/transport/work-orders/add-trip"_qs}));
@@ -847,7 +847,7 @@ TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
     QWidget* page = named(u"workOrderListWide"_qs);
     page->setFocus();
     press(page, Qt::Key_N, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+    ASSERT_NE(eventuallyShown(u"newWorkOrderOptionsSheet"_qs, 20000), nullptr);
     visibleWidget(u"newWorkOrderOptionsSheet"_qs)->findChild<ChoiceCard*>(u"newWorkOrderImport"_qs)->click();
     EXPECT_EQ(navigations.last(), u"/transport/work-orders/import-trip"_qs);
 }
@@ -897,8 +897,9 @@ TEST_F(WorkOrderListPanelTest, TheWaysOtherAreasOfferJoinTheChooser)
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const auto open = [&] {
         named<QPushButton>(u"workOrderListAdd"_qs)->click();
-        EXPECT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
-        return visibleWidget(u"newWorkOrderOptionsSheet"_qs);
+        auto* shown = eventuallyShown(u"newWorkOrderOptionsSheet"_qs, 20000);
+        EXPECT_NE(shown, nullptr);
+        return shown;
     };
     QStringList ways;
     for (ChoiceCard* card : open()->findChildren<ChoiceCard*>())
@@ -1717,8 +1718,8 @@ TEST_F(WorkOrderSelectionWorkTest, ExportPdfOfBothBarsReportsEveryWorkOrder)
             return button && button->isEnabled();
         }));
         visibleWidget<QPushButton>(u"workOrderSelectionExportPdf"_qs)->click();
-        ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"bulkResultDialog"_qs) != nullptr; }));
-        QWidget* result = visibleWidget(u"bulkResultDialog"_qs);
+        QWidget* result = eventuallyShown(u"bulkResultDialog"_qs, 20000);
+        ASSERT_NE(result, nullptr);
         EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTitle"_qs)->text(), u"PDF Export Result"_qs);
         EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTotal"_qs)->text(), u"Total: 2"_qs);
         EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs)->text(), u"Failed: 2"_qs);
@@ -1950,10 +1951,7 @@ namespace {
 
 TripActivity cardStop(TripActivityType type, const char* address)
 {
-    TripActivity stop;
-    stop.type = type;
-    stop.address = QString::fromUtf8(address);
-    return stop;
+    return tripStop(type, address);
 }
 
 // The rows of an expanded card by the kind of order and what it holds.
@@ -2055,14 +2053,14 @@ TEST_F(WorkOrderSelectionWorkTest, CardsExpandAndSwipeToDelete)
     ASSERT_TRUE(swipeOf("W-4")->canSwipeToDelete());
     // "Cancel" keeps it.
     startOwnedTask(swipeOf("W-4"), u"swipe"_qs, [s = swipeOf("W-4")] { return s->completeSwipe(true); });
-    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"confirmSheet"_qs) != nullptr; }));
+    ASSERT_NE(eventuallyShown(u"confirmSheet"_qs, 20000), nullptr);
     EXPECT_EQ(visibleWidget(u"confirmSheet"_qs)->findChild<QLabel*>(u"confirmSheetMessage"_qs)->text(),
         u"Are you sure you want to delete work order W-4? This action cannot be undone."_qs);
     enclosingSheet(visibleWidget(u"confirmSheet"_qs))->dismiss();
     QCoreApplication::processEvents();
     EXPECT_FALSE(idOf("W-4").isEmpty());
     startOwnedTask(swipeOf("W-4"), u"swipe"_qs, [s = swipeOf("W-4")] { return s->completeSwipe(true); });
-    ASSERT_TRUE(waitUntil([&] { return visibleWidget<QPushButton>(u"confirmSheetConfirm"_qs) != nullptr; }));
+    ASSERT_NE(eventuallyShown<QPushButton>(u"confirmSheetConfirm"_qs, 20000), nullptr);
     EXPECT_EQ(visibleWidget<QPushButton>(u"confirmSheetConfirm"_qs)->text(), u"Delete"_qs);
     visibleWidget<QPushButton>(u"confirmSheetConfirm"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return idOf("W-4").isEmpty(); }));
@@ -2105,7 +2103,7 @@ TEST_F(WorkOrderSelectionWorkTest, DetailActionsOfTheList)
     EXPECT_FALSE(detail()->setup().offers.testFlag(TripDetailAction::email));
     ASSERT_TRUE(detail()->setup().offers.testFlag(TripDetailAction::copyDriverInstructions));
     emit detail()->copyDriverInstructionsRequested();
-    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"driver-instructions-choices"_qs) != nullptr; }));
+    ASSERT_NE(eventuallyShown(u"driver-instructions-choices"_qs, 20000), nullptr);
     enclosingSheet(visibleWidget(u"driver-instructions-choices"_qs))->dismiss();
     QCoreApplication::processEvents();
 
@@ -2177,7 +2175,7 @@ TEST_F(WorkOrderSelectionWorkTest, OwnFilterPageAndSearchSortRow)
     openPanel(QSize(420, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
     named<QPushButton>(u"workOrderListFilters"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"workOrderFilterSheet"_qs) != nullptr; }));
+    ASSERT_NE(eventuallyShown(u"workOrderFilterSheet"_qs, 20000), nullptr);
     visibleWidget<QPushButton>(u"invoiceFilterInvoiced"_qs)->click();
     QCoreApplication::processEvents();
     visibleWidget<QPushButton>(u"workOrderFilterSheetShowResults"_qs)->click();
@@ -2393,7 +2391,7 @@ TEST_F(ImportedSourceDocumentTest, OverviewTotalsFollowARetriedAttachment)
             QCoro::Task<bool> showing = showBulkImportOverview(w, rows, true);
             answer = co_await std::move(showing);
         });
-        ASSERT_TRUE(waitUntil([&] { return visibleWidget<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
+        ASSERT_NE(eventuallyShown<BulkImportOverviewContent>(u"bulkImportOverview"_qs, 20000), nullptr);
         const auto pill = [&](const char* name) {
             return visibleWidget<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->findChild<QLabel*>(QString::fromLatin1(name))->text();
         };
@@ -2822,8 +2820,9 @@ TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
         visibleWidget<QPushButton>(u"detailAttach"_qs)->click();
         EXPECT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
         dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
-        EXPECT_TRUE(waitUntil([&] { return visibleWidget(u"cmrScanScreen"_qs) != nullptr; }));
-        return visibleWidget<CmrScanScreen>(u"cmrScanScreen"_qs);
+        auto* shown = eventuallyShown<CmrScanScreen>(u"cmrScanScreen"_qs, 20000);
+        EXPECT_NE(shown, nullptr);
+        return shown;
     };
     const auto names = [&] {
         return seed.value(u"select coalesce(string_agg(file_name, ',' order by file_name), '') from public.trip_custom_attachments where trip_id = $1::uuid"_qs,
@@ -2951,8 +2950,8 @@ TEST_F(WorkOrderAttachTest, CropAttachDialogPictures)
             co_await showing;
             finished = true;
         });
-        ASSERT_TRUE(waitUntil([&] { return visibleWidget(u"cropAndAttachScreen"_qs) != nullptr; }));
-        auto* shown = visibleWidget<QDialog>(u"cropAndAttachScreen"_qs);
+        auto* shown = eventuallyShown<QDialog>(u"cropAndAttachScreen"_qs, 20000);
+        ASSERT_NE(shown, nullptr);
         auto* scan = shown->findChild<CmrScanScreen*>(u"cmrScanScreen"_qs);
         ASSERT_TRUE(waitUntil([&] { return !scan->notifier().state().importing && scan->notifier().state().pages.size() == 2; }, 20000));
         QCoreApplication::processEvents();
@@ -3484,14 +3483,14 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const auto choose = [&](const char* way) {
         named<QPushButton>(u"workOrderListAdd"_qs)->click();
-        EXPECT_TRUE(waitUntil([&] { return visibleWidget(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+        EXPECT_NE(eventuallyShown(u"newWorkOrderOptionsSheet"_qs, 20000), nullptr);
         ChoiceCard* tile = visibleWidget(u"newWorkOrderOptionsSheet"_qs)->findChild<ChoiceCard*>(QString::fromLatin1(way));
         ASSERT_NE(tile, nullptr) << way;
         tile->click();
     };
     choose("newWorkOrderBulkImport");
-    ASSERT_TRUE(waitUntil([&] { return visibleWidget<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
-    QWidget* overview = visibleWidget<BulkImportOverviewContent>(u"bulkImportOverview"_qs);
+    QWidget* overview = eventuallyShown<BulkImportOverviewContent>(u"bulkImportOverview"_qs, 20000);
+    ASSERT_NE(overview, nullptr);
     EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportTotal"_qs)->text(), u"Total: 2"_qs);
     EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportSuccessful"_qs)->text(), u"Successful: 1"_qs);
     // The bulk pick has the one document's limit: the large scan is refused unread.
@@ -3523,13 +3522,8 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
     AppStrings::setScope(window.get(), Language::bulgarian);
     refreshFromScope(window.get());
     choose("newWorkOrderBulkImport");
-    QFileDialog* files = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* shown : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QFileDialog*>(shown); dialog && dialog->isVisible())
-                files = dialog;
-        return files != nullptr;
-    }));
+    QFileDialog* files = eventuallyShown<QFileDialog>(20000);
+    ASSERT_NE(files, nullptr);
     EXPECT_EQ(files->windowTitle(), u"Групов импорт на заявки"_qs);
     EXPECT_EQ(files->accessibleDescription(), u"Изберете файлове със заявки или сканирайте документи за импортиране."_qs);
     files->reject();

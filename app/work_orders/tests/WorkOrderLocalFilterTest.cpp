@@ -2,7 +2,9 @@
 // without the invoiced ids, the created-day bounds, completed only, and every sort option with
 // its tie-breaks and missing values.
 
+#include "work_orders/tests/TripNumbers.h"
 #include "work_orders/views/WorkOrderLocalFilter.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +17,7 @@ const Instant kBase = Instant::fromUtcMicros(1741600800LL * 1000000);
 
 TripActivity filterStop(TripActivityType type, Instant at, const char* address = "", const char* company = nullptr)
 {
-    TripActivity s;
-    s.type = type;
-    s.dateTime = at;
-    s.address = QString::fromUtf8(address);
+    TripActivity s = testing::tripStop(type, address, at);
     if (company)
         s.companyName = QString::fromUtf8(company);
     return s;
@@ -35,20 +34,12 @@ Trip filterTrip(const char* number, const char* status = "active")
     return t;
 }
 
-QStringList filterNumbers(const QList<Trip>& trips)
-{
-    QStringList out;
-    for (const Trip& t : trips)
-        out.append(t.tripNumber);
-    return out;
-}
-
 QStringList filterSearched(const QList<Trip>& trips, const QString& text)
 {
     WorkOrderSearchFilters filters;
     filters.searchQuery = text;
     filters.sortOption = TripSortOption::tripNumberAsc;
-    return filterNumbers(applyWorkOrderSearchFilters(filters, trips));
+    return testing::numbersOf(applyWorkOrderSearchFilters(filters, trips));
 }
 
 TEST(WorkOrderLocalFilterTest, SearchTextMatchesEachFieldLowerCased)
@@ -151,7 +142,7 @@ TEST(WorkOrderLocalFilterTest, InvoiceDayRangeAndCompletedFilters)
         filters.showOnlyCompleted = c.completedOnly;
         filters.sortOption = TripSortOption::tripNumberAsc;
         const auto ids = c.withIds ? std::optional(invoicedIds) : std::nullopt;
-        EXPECT_EQ(filterNumbers(applyWorkOrderSearchFilters(filters, all, ids)), c.expected) << c.name;
+        EXPECT_EQ(testing::numbersOf(applyWorkOrderSearchFilters(filters, all, ids)), c.expected) << c.name;
     }
 }
 
@@ -208,9 +199,9 @@ TEST(WorkOrderLocalFilterTest, EverySortOption)
     for (const auto& s : cases) {
         WorkOrderSearchFilters filters;
         filters.sortOption = s.option;
-        EXPECT_EQ(filterNumbers(applyWorkOrderSearchFilters(filters, all)), s.expected) << enumName(s.option).toStdString();
+        EXPECT_EQ(testing::numbersOf(applyWorkOrderSearchFilters(filters, all)), s.expected) << enumName(s.option).toStdString();
     }
-    EXPECT_EQ(filterNumbers(all), (QStringList{u"B"_qs, u"C"_qs, u"A"_qs})) << "the input is left as it was";
+    EXPECT_EQ(testing::numbersOf(all), (QStringList{u"B"_qs, u"C"_qs, u"A"_qs})) << "the input is left as it was";
 }
 
 TEST(WorkOrderLocalFilterTest, StopDateTiesAndMissingStops)
@@ -228,9 +219,9 @@ TEST(WorkOrderLocalFilterTest, StopDateTiesAndMissingStops)
     WorkOrderSearchFilters filters;
     filters.sortOption = TripSortOption::issueDateNewestFirst;
     // Same date: trip numbers reversed with the direction; no loading stop: last, numbers ascending.
-    EXPECT_EQ(filterNumbers(applyWorkOrderSearchFilters(filters, all)), (QStringList{u"X2"_qs, u"X1"_qs, u"N1"_qs, u"N2"_qs}));
+    EXPECT_EQ(testing::numbersOf(applyWorkOrderSearchFilters(filters, all)), (QStringList{u"X2"_qs, u"X1"_qs, u"N1"_qs, u"N2"_qs}));
     filters.sortOption = TripSortOption::issueDateOldestFirst;
-    EXPECT_EQ(filterNumbers(applyWorkOrderSearchFilters(filters, all)), (QStringList{u"X1"_qs, u"X2"_qs, u"N1"_qs, u"N2"_qs}));
+    EXPECT_EQ(testing::numbersOf(applyWorkOrderSearchFilters(filters, all)), (QStringList{u"X1"_qs, u"X2"_qs, u"N1"_qs, u"N2"_qs}));
 
     EXPECT_EQ(stopDateForSort(none2, TripActivityType::loading, false), std::nullopt);
     EXPECT_EQ(stopDateForSort(none2, TripActivityType::unloading, true), same);

@@ -4,6 +4,7 @@
 
 #include "core/pdf/PdfResources.h"
 #include "core/runtime/Clock.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "testing/BarePdfWriter.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/DocumentAssetsFake.h"
@@ -48,11 +49,9 @@ Trip threePageTrip(int stops)
         g.width = 80;
         g.height = 100;
         goods.append(g);
-        TripActivity stop;
-        stop.type = i % 2 ? TripActivityType::unloading : TripActivityType::loading;
-        stop.dateTime = wallTime(1 + i % 27, 8);
+        TripActivity stop = quorvane::testing::tripStop(i % 2 ? TripActivityType::unloading : TripActivityType::loading,
+            u"ул. Витоша "_qs + QString::number(i) + u", София"_qs, wallTime(1 + i % 27, 8));
         stop.timeType = TimeType::fixed;
-        stop.address = u"ул. Витоша "_qs + QString::number(i) + u", София"_qs;
         stop.companyName = u"Склад "_qs + QString::number(i);
         stop.reference = u"REF-"_qs + QString::number(i);
         stop.comment = u"Обадете се преди пристигане"_qs;

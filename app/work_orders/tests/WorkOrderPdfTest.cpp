@@ -5,6 +5,7 @@
 
 #include "core/pdf/PdfResources.h"
 #include "core/runtime/Clock.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -193,11 +194,9 @@ Trip fixtureTrip(int stops)
     }
     trip.goods = goods;
     for (int i = 0; i < stops; ++i) {
-        TripActivity stop;
-        stop.type = i % 2 == 0 ? TripActivityType::loading : TripActivityType::unloading;
-        stop.dateTime = wall(2025, 3, 5 + i, 8, 30);
+        TripActivity stop = testing::tripStop(i % 2 == 0 ? TripActivityType::loading : TripActivityType::unloading,
+            u"ул. Витоша 1"_qs + QString::number(i) + u", София"_qs, wall(2025, 3, 5 + i, 8, 30));
         stop.timeType = i % 3 == 0 ? TimeType::fixed : TimeType::deadline;
-        stop.address = u"ул. Витоша 1"_qs + QString::number(i) + u", София"_qs;
         stop.companyName = u"Склад "_qs + QString::number(i);
         stop.reference = u"REF-"_qs + QString::number(i);
         stop.comment = u"Обадете се преди пристигане"_qs;
@@ -288,9 +287,7 @@ TEST(DriverInstructionsTextTest, GoodsPerStopTimesAndPlainText)
     c.id = u"c"_qs;
     trip.goods = QList<Goods>{a, b, c};
     const auto stop = [](TripActivityType type, QList<QString> ids) {
-        TripActivity s;
-        s.type = type;
-        s.dateTime = wall(2025, 3, 5, 8, 30);
+        TripActivity s = testing::tripStop(type, {}, wall(2025, 3, 5, 8, 30));
         s.timeType = TimeType::fixed;
         s.assignedGoodsIds = ids;
         return s;

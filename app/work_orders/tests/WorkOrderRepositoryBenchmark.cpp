@@ -26,6 +26,7 @@
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -71,6 +72,7 @@ using quorvane::testing::MemoryPreferenceStore;
 using quorvane::testing::median;
 using quorvane::testing::ms;
 using quorvane::testing::percentile;
+using quorvane::testing::tripStop;
 
 namespace {
 
@@ -888,6 +890,13 @@ int main(int argc, char** argv)
         SearchTokenHasher hasher(tokenKey.value_or(QByteArray(32, '\0')));
         return searchQueryTokens(text, std::nullopt, hasher);
     };
+    // The same tokens as the search procedures' arguments.
+    const auto tokenArguments = [&](const QString& text) {
+        const SearchQueryTokens tokens = queryTokens(text);
+        const Json arguments = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
+            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        return arguments;
+    };
     const auto tokensSql = [](const std::optional<std::vector<qint32>>& tokens) -> QByteArray {
         if (!tokens)
             return "NULL";
@@ -925,18 +934,14 @@ int main(int argc, char** argv)
     };
     qint64 tokenCandidateBytes = 0;
     timedRepo("search, the candidate requests alone, with tokens (64 ranges, 16 at a time)", [&](TripsRepository&) {
-        const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
-        const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
-            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        const Json extra = tokenArguments(u"balkan"_qs);
         tokenCandidateBytes = candidateBodies(u"get_work_order_search_candidates_v2"_qs, extra, 64, 16);
     });
     if (tokenCandidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(tokenCandidateBytes));
     qint64 indexedCandidateBytes = 0;
     timedRepo("search, the candidate requests alone, through the indexes (8 ranges at once)", [&](TripsRepository&) {
-        const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
-        const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
-            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        const Json extra = tokenArguments(u"balkan"_qs);
         indexedCandidateBytes = candidateBodies(u"get_work_order_search_candidates_v3"_qs, extra, 8, 8);
     });
     if (indexedCandidateBytes > 0)
@@ -949,9 +954,7 @@ int main(int argc, char** argv)
              std::tuple{"search, the whole-row requests alone (16 ranges at once)", 16, 16}}) {
         qint64 wholeRowBytes = 0;
         timedRepo(title, [&](TripsRepository&) {
-            const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
-            const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
-                {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+            const Json extra = tokenArguments(u"balkan"_qs);
             wholeRowBodies.clear();
             wholeRowBytes = candidateBodies(u"get_work_order_search_rows"_qs, extra, ranges, size_t(inFlight), &wholeRowBodies);
         });
@@ -1175,18 +1178,11 @@ int main(int argc, char** argv)
 
     TripsRepository writer(*a.client, encryption, testing::systemClock());
     TripSaveValues values;
-    TripActivity load;
-    load.type = TripActivityType::loading;
-    load.dateTime = Instant::fromLocalMicros(testing::systemClock().now().microsSinceEpoch());
+    TripActivity load = tripStop(TripActivityType::loading, u"Sofia"_qs,
+        Instant::fromLocalMicros(testing::systemClock().now().microsSinceEpoch()), 42.69, 23.32);
     load.timeType = TimeType::fixed;
-    load.address = u"Sofia"_qs;
-    load.lat = 42.69;
-    load.lng = 23.32;
-    TripActivity unload = load;
-    unload.type = TripActivityType::unloading;
-    unload.address = u"Varna"_qs;
-    unload.lat = 43.21;
-    unload.lng = 27.91;
+    TripActivity unload = tripStop(TripActivityType::unloading, u"Varna"_qs, load.dateTime, 43.21, 27.91);
+    unload.timeType = TimeType::fixed;
     values.stops = {load, unload};
     values.typedTruckPlate = u"CB 1234 AB"_qs;
     values.customerName = u"Acme Logistics"_qs;

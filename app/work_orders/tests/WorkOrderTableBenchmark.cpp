@@ -7,6 +7,7 @@
 #include "core/ui/AppFonts.h"
 #include "core/ui/GenericTable.h"
 #include "core/util/SofiaTime.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "work_orders/api/TripTableRow.h"
 #include "work_orders/lists/ui/WorkOrderDataTable.h"
 
@@ -53,10 +54,9 @@ const QList<Trip>& tenThousand()
             pricing.currency = u"EUR"_qs;
             t.pricingConfiguration = pricing;
             for (int s = 0; s < 3; ++s) {
-                TripActivity stop;
-                stop.type = s == 0 ? TripActivityType::loading : s == 2 ? TripActivityType::unloading : TripActivityType::midpoint;
-                stop.dateTime = t.createdAt.addSecs(std::int64_t(s + 1) * 86400);
-                stop.address = u"Street %1, City %2, BG"_qs.arg(i % 300).arg(s);
+                TripActivity stop = quorvane::testing::tripStop(
+                    s == 0 ? TripActivityType::loading : s == 2 ? TripActivityType::unloading : TripActivityType::midpoint,
+                    u"Street %1, City %2, BG"_qs.arg(i % 300).arg(s), t.createdAt.addSecs(std::int64_t(s + 1) * 86400));
                 stop.isCompleted = s < i % 3;
                 t.activities.append(stop);
             }

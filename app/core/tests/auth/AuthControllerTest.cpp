@@ -13,10 +13,10 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/encryption/EncryptionService.h"
 #include "testing/ManualClock.h"
+#include "testing/RefusedPort.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
-#include <QTcpServer>
 #include <QTimer>
 #include <QUrl>
 
@@ -230,12 +230,8 @@ TEST_F(AuthControllerTest, EveryErrorCategoryOfTheControllerWithItsTexts)
 // sign-in as the service being unavailable, never as wrong details, and never leave it loading.
 TEST_F(AuthControllerTest, StoppedOrHungBackendEndsTheSignInAsServiceUnavailable)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = closed.serverPort();
-    closed.close();
-    BackendClient stopped(BackendConfig{QUrl(u"http://127.0.0.1:%1"_qs.arg(closedPort)),
-                              QString::fromLatin1(testing::accountBackend().anonKey())},
+    const testing::RefusedPort closed;
+    BackendClient stopped(BackendConfig{closed.url(), QString::fromLatin1(testing::accountBackend().anonKey())},
         buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
     AccountRepository stoppedRepository(stopped, nullptr);
     AuthRecoveryIntent stoppedIntent;

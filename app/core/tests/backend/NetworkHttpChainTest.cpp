@@ -8,10 +8,9 @@
 #include "core/tests/backend/TestPrinters.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
+#include "testing/RefusedPort.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
-
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -126,14 +125,10 @@ TEST_F(NetworkHttpChainTest, TransportFailuresAreTypedAndRetried)
     // before any answer.
     EXPECT_GE(server.requestsTo("GET", "/rest/v1/closed").size(), 4);
 
-    // Nobody listens on this port.
-    QTcpServer reserve;
-    ASSERT_TRUE(reserve.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = reserve.serverPort();
-    reserve.close();
+    const testing::RefusedPort closed;
     BackendRequest refused;
     refused.method = "HEAD";
-    refused.url = QUrl(QStringLiteral("http://127.0.0.1:%1/rest/v1/x").arg(port));
+    refused.url = closed.url(QStringLiteral("/rest/v1/x"));
     try {
         drive(chain->send(refused));
         FAIL() << "a refused connection must fail";

@@ -308,11 +308,12 @@ TEST_F(ProviderContainerTest, FutureProvidersPublishLoadsAndDropStaleOnes)
     EXPECT_EQ(container.read(companyProvider).value(), 102) << "only the second load applies";
     EXPECT_EQ(changes, 2);
 
-    auto member = quorvane::testing::runTask([&]() -> QCoro::Task<QString> {
+    auto readWhileTheClockMoves = [&]() -> QCoro::Task<QString> {
         auto task = readFuture(container, memberFamily(7));
         clock.advance(1s);
         co_return co_await task;
-    }());
+    };
+    auto member = quorvane::testing::runTask(readWhileTheClockMoves());
     EXPECT_EQ(member, "102/7");
 
     container.set(counterProvider, 2); // the company reloads, and the member with it

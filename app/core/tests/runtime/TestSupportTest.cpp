@@ -1,7 +1,8 @@
 // The shared test support: the fake HTTP server as clients see it through QNetworkAccessManager,
-// temporary folders, and the tests' handler of Qt's messages.
+// the refused port, temporary folders, and the tests' handler of Qt's messages.
 #include "testing/ExpectedWarnings.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/RefusedPort.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest-spi.h>
@@ -11,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@ using namespace std::chrono_literals;
 using quorvane::Json;
 using quorvane::testing::FakeHttpServer;
 using quorvane::testing::HttpAnswer;
+using quorvane::testing::RefusedPort;
 using quorvane::testing::TempDir;
 
 namespace {
@@ -183,6 +186,26 @@ TEST(FakeHttpServer, CountsHeldAnswersUntilTheyGoOrTheirClientHangsUp)
         }
         // Well before the held minute: the answer that lost its client is not waited for.
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldAnswers() == 0; }, 5000));
+    }
+}
+
+// A stopped server: every connection is refused, and while the port is held no other socket can
+// take it, however it binds.
+TEST(RefusedPort, RefusesConnectionsAndKeepsThePortFromOtherSockets)
+{
+    const RefusedPort refused;
+    QNetworkAccessManager network;
+    QNetworkReply* reply = fetch(network, QNetworkRequest(refused.url(QStringLiteral("/rest/v1/x"))), "HEAD");
+    EXPECT_EQ(reply->error(), QNetworkReply::ConnectionRefusedError) << reply->errorString().toStdString();
+
+    for (const QHostAddress& address : {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::Any)}) {
+        QTcpServer listener;
+        EXPECT_FALSE(listener.listen(address, refused.port())) << "a listener on " << address.toString().toStdString();
+    }
+    for (const QAbstractSocket::BindMode mode : {QAbstractSocket::DefaultForPlatform, QAbstractSocket::ShareAddress,
+             QAbstractSocket::ReuseAddressHint, QAbstractSocket::DontShareAddress}) {
+        QTcpSocket other;
+        EXPECT_FALSE(other.bind(QHostAddress::LocalHost, refused.port(), mode)) << "bound with mode " << mode.toInt();
     }
 }
 

@@ -45,6 +45,15 @@
 namespace quorvane {
 namespace {
 
+// The rows of a list of records that each hold their row's id; the tests' rows add their texts.
+template <typename Record>
+struct ListOfRows : GenericTableRows {
+    explicit ListOfRows(QList<Record> records) : records(std::move(records)) {}
+    int count() const override { return int(records.size()); }
+    QString id(int row) const override { return records[row].id; }
+    QList<Record> records;
+};
+
 struct City {
     QString id;
     QString name;
@@ -52,13 +61,10 @@ struct City {
 };
 
 // The cities' rows; a test may give its own sort keys, order or backgrounds.
-struct CityRows : GenericTableRows {
-    explicit CityRows(QList<City> cities) : cities(std::move(cities)) {}
-    int count() const override { return int(cities.size()); }
-    QString id(int row) const override { return cities[row].id; }
-    QString text(int row, const QString& column) const override { return column == u"name" ? cities[row].name : cities[row].country; }
+struct CityRows : ListOfRows<City> {
+    using ListOfRows::ListOfRows;
+    QString text(int row, const QString& column) const override { return column == u"name" ? records[row].name : records[row].country; }
     QString sortKey(int row, const QString& column) const override { return sortKeys.isEmpty() ? text(row, column) : sortKeys[row]; }
-    QList<City> cities;
     QStringList sortKeys;
 };
 
@@ -1020,22 +1026,19 @@ struct Amount {
 
 // The amounts' rows; `byAmount` orders them by the amount's value (any other column by client),
 // `tinted` gives that row a red background.
-struct AmountRows : GenericTableRows {
-    explicit AmountRows(QList<Amount> amounts) : amounts(std::move(amounts)) {}
-    int count() const override { return int(amounts.size()); }
-    QString id(int row) const override { return amounts[row].id; }
-    QString text(int row, const QString& column) const override { return column == u"client" ? amounts[row].client : amounts[row].total; }
+struct AmountRows : ListOfRows<Amount> {
+    using ListOfRows::ListOfRows;
+    QString text(int row, const QString& column) const override { return column == u"client" ? records[row].client : records[row].total; }
     bool ordersBy(const QString&) const override { return byAmount; }
     int compare(int a, int b, const QString& column) const override
     {
         if (column != u"total")
-            return QString::compare(amounts[a].client, amounts[b].client);
-        const double x = amounts[a].total.toDouble();
-        const double y = amounts[b].total.toDouble();
+            return QString::compare(records[a].client, records[b].client);
+        const double x = records[a].total.toDouble();
+        const double y = records[b].total.toDouble();
         return x < y ? -1 : x > y ? 1 : 0;
     }
     QColor background(int row) const override { return row == tinted ? QColor(255, 0, 0) : QColor(); }
-    QList<Amount> amounts;
     bool byAmount = false;
     int tinted = -1;
 };

@@ -59,24 +59,14 @@ namespace {
 // Clicks a button of the open "Unsaved Changes" question once it is up.
 void answerUnsaved(const char* button)
 {
-    QPushButton* found = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == u"unsavedChangesDialog" && w->isVisible())
-                found = w->findChild<QPushButton*>(QString::fromLatin1(button));
-        }
-        return found != nullptr;
-    }));
-    click(found);
+    QWidget* question = eventuallyShown(u"unsavedChangesDialog"_s);
+    ASSERT_NE(question, nullptr);
+    click(question->findChild<QPushButton*>(QString::fromLatin1(button)));
 }
 
 bool unsavedQuestionOpen()
 {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == u"unsavedChangesDialog" && w->isVisible())
-            return true;
-    }
-    return false;
+    return visibleWidget(u"unsavedChangesDialog"_s) != nullptr;
 }
 
 struct SignedInRouterAuth final : RouterAuthState {
@@ -397,14 +387,8 @@ TEST(SystemOpener, TheDesktopOpenersOwnFailureIsToldInTheScreensLanguage)
 // Answers the open save dialog with `path`, as the user typing a name and pressing Save.
 void chooseInSaveDialog(const QString& path)
 {
-    QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == u"saveFileDialog" && w->isVisible())
-                dialog = qobject_cast<QFileDialog*>(w);
-        }
-        return dialog != nullptr;
-    }));
+    QFileDialog* dialog = eventuallyShown<QFileDialog>(u"saveFileDialog"_s);
+    ASSERT_NE(dialog, nullptr);
     dialog->selectFile(path);
     static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
 }
@@ -595,8 +579,8 @@ TEST(DateRangePresetChip, ShowsThePresetOrTheRangeAndPassesTheChoice)
     std::optional<DateRangePreset> received;
     QObject::connect(chip, &DateRangePresetChip::changed, [&](DateTimeRange, DateRangePreset p) { received = p; });
     click(chip);
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "dateRangePresetDialog")); }));
+    QDialog* dialog = eventuallyShown<QDialog>(u"dateRangePresetDialog"_s);
+    ASSERT_NE(dialog, nullptr);
     click(child<QPushButton>(dialog, "preset_lastWeek"));
     ASSERT_TRUE(eventually([&] { return received.has_value(); }));
     EXPECT_EQ(*received, DateRangePreset::lastWeek);
@@ -646,8 +630,8 @@ TEST(ImageCropDialog, HintPinchAndProcessing)
         auto window = makeWindow(QSize(w.width, 800));
         window->show();
         auto cropped = showImageCropDialog(window.get(), borderedPicture(), true);
-        QDialog* dialog = nullptr;
-        ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "imageCropDialog")); }));
+        QDialog* dialog = eventuallyShown<QDialog>(u"imageCropDialog"_s);
+        ASSERT_NE(dialog, nullptr);
         EXPECT_NE(dialog->findChild<QLabel*>(QString::fromLatin1(w.icon)), nullptr);
         EXPECT_EQ(dialog->findChild<QLabel*>(QString::fromLatin1(w.other)), nullptr);
         EXPECT_EQ(child<QLabel>(dialog, "imageCropHint")->text(), u"Pinch or scroll to zoom"_qs);
@@ -679,8 +663,8 @@ TEST(ImageCropDialog, ZoomLimitsResetShapesAndTheFramedResult)
     auto window = makeWindow();
     window->show();
     auto cropped = showImageCropDialog(window.get(), borderedPicture(), true);
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "imageCropDialog")); }));
+    QDialog* dialog = eventuallyShown<QDialog>(u"imageCropDialog"_s);
+    ASSERT_NE(dialog, nullptr);
     auto* label = child<QLabel>(dialog, "imageCropZoomLabel");
     auto* in = child<QToolButton>(dialog, "imageCropZoomIn");
     auto* out = child<QToolButton>(dialog, "imageCropZoomOut");
@@ -731,7 +715,8 @@ TEST(ImageCropDialog, ZoomLimitsResetShapesAndTheFramedResult)
     } closers[] = {{"imageCropCancel"}, {"imageCropClose"}};
     for (const auto& c : closers) {
         auto cancelled = showImageCropDialog(window.get(), borderedPicture(), false);
-        ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "imageCropDialog")); }));
+        dialog = eventuallyShown<QDialog>(u"imageCropDialog"_s);
+        ASSERT_NE(dialog, nullptr);
         QWidget* closer = dialog->findChild<QWidget*>(QString::fromLatin1(c.button));
         ASSERT_TRUE(closer) << c.button;
         click(closer);

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,24 @@ const QString kSortKey = u"city_table_sort"_qs;
 const QString kHiddenKey = u"city_table_column_visibility"_qs;
 const QString kWidthsKey = u"city_table_column_widths"_qs;
 const QString kFiltersKey = u"city_table_filters"_qs;
+
+// Each case's stored text under `key` (none: nothing stored) read by the preference that `make`
+// builds over the store, and a store that fails to read leaving the preference at `failed`.
+template <typename Cases, typename Make, typename Value>
+void expectStoredValuesRead(const QString& key, const Cases& cases, Make make, const Value& failed)
+{
+    for (const auto& c : cases) {
+        testing::MemoryPreferenceStore store;
+        if (c.stored)
+            store.writeString(key, QString::fromUtf8(c.stored));
+        const auto preference = make(store.factory());
+        runTask(preference->ensureLoaded());
+        EXPECT_EQ(preference->value(), c.expected) << (c.stored ? c.stored : "none");
+    }
+    const auto failing = make(failingStore());
+    runTask(failing->ensureLoaded());
+    EXPECT_EQ(failing->value(), failed);
+}
 
 TEST(TableSettingsTest, TheSortReadsItsOwnFormAndTheEarlierOneAndKeepsTheInitialSortOtherwise)
 {
@@ -134,17 +153,9 @@ TEST(TableSettingsTest, FiltersReadEachColumnsValuesAndWriteTheWholeMap)
         {R"(["status:open|late","broken","note:","loadingDate:range:2026-03-01:2026-03-31","status:done"])",
             {{u"status"_qs, {u"done"_qs}}, {u"note"_qs, {u""_qs}}, {u"loadingDate"_qs, {u"range:2026-03-01:2026-03-31"_qs}}}},
     };
-    for (const auto& c : cases) {
-        testing::MemoryPreferenceStore store;
-        if (c.stored)
-            store.writeString(kFiltersKey, QString::fromUtf8(c.stored));
-        TableFilterPreference filters(kFiltersKey, store.factory());
-        runTask(filters.ensureLoaded());
-        EXPECT_EQ(filters.value(), c.expected) << (c.stored ? c.stored : "none");
-    }
-    TableFilterPreference failing(kFiltersKey, failingStore());
-    runTask(failing.ensureLoaded());
-    EXPECT_TRUE(failing.value().isEmpty());
+    expectStoredValuesRead(kFiltersKey, cases,
+        [](PreferenceStoreFactory store) { return std::make_unique<TableFilterPreference>(kFiltersKey, std::move(store)); },
+        Filters{});
 
     testing::MemoryPreferenceStore store;
     TableFilterPreference filters(kFiltersKey, store.factory());
@@ -183,17 +194,9 @@ TEST(TableSettingsTest, HiddenColumnsAreTheStoredListElseTheDefaults)
         {"name", defaults},
         {R"({"name":true})", defaults},
     };
-    for (const auto& c : cases) {
-        testing::MemoryPreferenceStore store;
-        if (c.stored)
-            store.writeString(kHiddenKey, QString::fromUtf8(c.stored));
-        HiddenColumnsPreference hidden(defaults, kHiddenKey, store.factory());
-        runTask(hidden.ensureLoaded());
-        EXPECT_EQ(hidden.value(), c.expected) << (c.stored ? c.stored : "none");
-    }
-    HiddenColumnsPreference failing(defaults, kHiddenKey, failingStore());
-    runTask(failing.ensureLoaded());
-    EXPECT_EQ(failing.value(), defaults);
+    expectStoredValuesRead(kHiddenKey, cases, [&](PreferenceStoreFactory store) {
+        return std::make_unique<HiddenColumnsPreference>(defaults, kHiddenKey, std::move(store));
+    }, defaults);
 
     testing::MemoryPreferenceStore store;
     HiddenColumnsPreference hidden(defaults, kHiddenKey, store.factory());
@@ -218,17 +221,9 @@ TEST(TableSettingsTest, WidthsTakeWellFormedEntriesAndTheDefaultsFillTheRest)
         // What earlier versions stored: an object of whole pixels.
         {R"({"name":300,"plate":90,"country":"x"})", {{u"name"_qs, 300}, {u"plate"_qs, 90}, {u"country"_qs, 100}}},
     };
-    for (const auto& c : cases) {
-        testing::MemoryPreferenceStore store;
-        if (c.stored)
-            store.writeString(kWidthsKey, QString::fromUtf8(c.stored));
-        ColumnWidthsPreference widths(defaults, kWidthsKey, store.factory());
-        runTask(widths.ensureLoaded());
-        EXPECT_EQ(widths.value(), c.expected) << (c.stored ? c.stored : "none");
-    }
-    ColumnWidthsPreference failing(defaults, kWidthsKey, failingStore());
-    runTask(failing.ensureLoaded());
-    EXPECT_EQ(failing.value(), defaults);
+    expectStoredValuesRead(kWidthsKey, cases, [&](PreferenceStoreFactory store) {
+        return std::make_unique<ColumnWidthsPreference>(defaults, kWidthsKey, std::move(store));
+    }, defaults);
 
     testing::MemoryPreferenceStore store;
     {

@@ -162,6 +162,40 @@ T* visibleWidget(const QString& name)
     return nullptr;
 }
 
+// The shown widget of the application that is a T, whatever its name: for the dialogs that only
+// one of their kind opens at a time (a file dialog, a picker). The first one found; none when none
+// is shown.
+template<typename T>
+T* visibleWidget()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->isVisible())
+            if (T* typed = dynamic_cast<T*>(widget))
+                return typed;
+    return nullptr;
+}
+
+// Processes events until a widget of the application that is a T and named `name` is shown, in
+// whatever window, and gives it (as visibleWidget finds it); null after `timeoutMs` (stretched by
+// the time factor). What a click opens is shown a turn or a load later, and a closed one of that
+// name may linger hidden until deleted.
+template<typename T = QWidget>
+T* eventuallyShown(const QString& name, int timeoutMs = 5000)
+{
+    T* found = nullptr;
+    eventually([&] { return (found = visibleWidget<T>(name)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+// As above, for the shown widget that is a T whatever its name.
+template<typename T>
+T* eventuallyShown(int timeoutMs = 5000)
+{
+    T* found = nullptr;
+    eventually([&] { return (found = visibleWidget<T>()) != nullptr; }, timeoutMs);
+    return found;
+}
+
 // Lets the event loop run `rounds` times, then deletes the objects that asked for a later delete
 // (closed dialogs and replaced parts), so that a lay-out read next sees only what stays.
 inline void settleEvents(int rounds)

@@ -2,9 +2,14 @@
 
 #include "UiTestSupport.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
 
 using namespace quorvane;
 using namespace quorvane::testing;
@@ -15,6 +20,12 @@ namespace {
 class PlainButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
+};
+
+// A dialog class with no meta-object of its own, beside the plain dialogs it must not be taken for.
+class PickerDialog : public QDialog {
+public:
+    using QDialog::QDialog;
 };
 
 // `widget`, named `name`, put in `window`'s column.
@@ -49,10 +60,61 @@ TEST(UiTestSupportTest, VisibleWidgetFindsTheShownOneOfThatNameAndKindInAnyWindo
     EXPECT_EQ(visibleWidget<PlainButton>(QStringLiteral("target")), nullptr);
     EXPECT_EQ(visibleWidget(QStringLiteral("nobody")), nullptr);
 
+    // Of a kind whatever its name (a kind of this test's own, which no other window shows).
+    EXPECT_EQ(visibleWidget<PlainButton>(), plain);
+
     other->hide();
     EXPECT_EQ(visibleWidget<QPushButton>(QStringLiteral("target")), nullptr);
     EXPECT_EQ(visibleWidget(QStringLiteral("plain")), nullptr);
     EXPECT_EQ(visibleWidget(QStringLiteral("target")), label);
+    EXPECT_EQ(visibleWidget<PlainButton>(), nullptr);
+}
+
+TEST(UiTestSupportTest, EventuallyShownWaitsForTheDialogOfThatKindAndNameAndGivesIt)
+{
+    // Shown before the one looked for, and never to be given: another kind of that name, that kind
+    // of another name, and that kind and name closed again (as a closed dialog lingers until deleted).
+    QDialog otherKind;
+    otherKind.setObjectName(QStringLiteral("picker"));
+    otherKind.show();
+    PickerDialog otherName;
+    otherName.setObjectName(QStringLiteral("filter"));
+    otherName.show();
+    PickerDialog closed;
+    closed.setObjectName(QStringLiteral("picker"));
+    closed.show();
+    closed.hide();
+    auto window = makeWindow(QSize(300, 200));
+    window->show();
+
+    struct Case {
+        const char* name;
+        // Makes the dialog to be shown a moment later, not yet shown.
+        std::function<PickerDialog*()> make;
+    };
+    const Case cases[] = {
+        {"a window of its own", [] { return new PickerDialog; }},
+        {"a dialog over the window", [&] { return new PickerDialog(window.get()); }},
+        {"one there hidden before", [&] {
+             auto* dialog = new PickerDialog(window.get());
+             dialog->show();
+             dialog->hide();
+             return dialog;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<PickerDialog> dialog(c.make());
+        dialog->setObjectName(QStringLiteral("picker"));
+        QTimer::singleShot(50, dialog.get(), &QWidget::show);
+        PickerDialog* found = eventuallyShown<PickerDialog>(QStringLiteral("picker"));
+        EXPECT_EQ(found, dialog.get());
+        EXPECT_TRUE(found && found->isVisible()) << "given before it was shown";
+    }
+
+    EXPECT_EQ(eventuallyShown<PickerDialog>(QStringLiteral("picker"), 200), nullptr) << "none of that kind and name is shown";
+    // Of that kind whatever its name: the one of another name.
+    EXPECT_EQ(eventuallyShown<PickerDialog>(200), &otherName);
 }
 
 } // namespace

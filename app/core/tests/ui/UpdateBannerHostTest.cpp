@@ -77,18 +77,31 @@ struct Fixture {
     ~Fixture() { controller.dispose(); }
 };
 
+// The host over a page in a shown window, as the shell places it; `selfUpdate` as the build says.
+struct ShownHost {
+    std::unique_ptr<QWidget> window;
+    QLabel* page = nullptr;
+    UpdateBannerHost* host = nullptr;
+};
+
+ShownHost showHost(Fixture& f, bool selfUpdate)
+{
+    ShownHost shown{.window = makeWindow()};
+    auto* layout = new QVBoxLayout(shown.window.get());
+    shown.page = new QLabel(QStringLiteral("page"));
+    shown.host = new UpdateBannerHost(&f.controller, selfUpdate, shown.page, f.clock);
+    layout->addWidget(shown.host);
+    shown.window->show();
+    return shown;
+}
+
 } // namespace
 
 TEST(UpdateBannerHost, HoldsTheAppUntilTheFirstCheckThenShowsTheBanner)
 {
     Fixture f;
     f.feed->release = releaseOf("9.0.0", false);
-    auto window = makeWindow();
-    auto* layout = new QVBoxLayout(window.get());
-    auto* page = new QLabel(QStringLiteral("page"));
-    auto* host = new UpdateBannerHost(&f.controller, true, page, f.clock);
-    layout->addWidget(host);
-    window->show();
+    const auto [window, page, host] = showHost(f, true);
     EXPECT_TRUE(host->isStartupCheckRunning());
     EXPECT_FALSE(page->isVisible());
     ASSERT_TRUE(eventually([&] { return f.feed->reads == 1; }));
@@ -116,12 +129,7 @@ TEST(UpdateBannerHost, RequiredReleaseReplacesTheApplication)
     Fixture f;
     f.feed->release = releaseOf("9.0.0", true);
     f.feed->hold = false;
-    auto window = makeWindow();
-    auto* layout = new QVBoxLayout(window.get());
-    auto* page = new QLabel(QStringLiteral("page"));
-    auto* host = new UpdateBannerHost(&f.controller, true, page, f.clock);
-    layout->addWidget(host);
-    window->show();
+    const auto [window, page, host] = showHost(f, true);
     ASSERT_TRUE(eventually([&] { return !host->isStartupCheckRunning(); }));
     EXPECT_TRUE(host->isUpdateRequired());
     EXPECT_FALSE(page->isVisible());
@@ -132,12 +140,7 @@ TEST(UpdateBannerHost, RequiredReleaseReplacesTheApplication)
 TEST(UpdateBannerHost, WithoutSelfUpdateThePageAloneAndNoCheck)
 {
     Fixture f;
-    auto window = makeWindow();
-    auto* layout = new QVBoxLayout(window.get());
-    auto* page = new QLabel(QStringLiteral("page"));
-    auto* host = new UpdateBannerHost(&f.controller, false, page, f.clock);
-    layout->addWidget(host);
-    window->show();
+    const auto [window, page, host] = showHost(f, false);
     EXPECT_FALSE(host->isStartupCheckRunning());
     EXPECT_TRUE(page->isVisible());
     // A check the first show would start is posted: none may read the feed.

@@ -1,5 +1,6 @@
 #include "core/models/RecordJson.h"
 #include "domain/catalogue/Catalogue.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 using namespace quorvane;
 using quorvane::testing::utc;
+using quorvane::testing::tripStop;
 using namespace Qt::StringLiterals;
 using records::textForm;
 
@@ -58,12 +60,8 @@ Invoice invoice()
 
 TripActivity stop(TripActivityType type, const char* address, const char* iso)
 {
-    TripActivity a;
-    a.stopId = QString::fromUtf8(address).left(3);
-    a.type = type;
-    a.dateTime = utc(iso);
+    TripActivity a = tripStop(type, address, utc(iso), std::nullopt, std::nullopt, QString::fromUtf8(address).left(3));
     a.timeType = TimeType::fixed;
-    a.address = QString::fromUtf8(address);
     return a;
 }
 

@@ -5,12 +5,14 @@
 #include "domain/gps/TripGpsActualsRules.h"
 
 #include "core/models/RecordJson.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace quorvane;
+using quorvane::testing::tripStop;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,10 +25,7 @@ Instant at(const char* iso)
 
 TripActivity stop(TripActivityType type, const char* planned)
 {
-    TripActivity activity;
-    activity.type = type;
-    activity.dateTime = at(planned);
-    return activity;
+    return tripStop(type, {}, at(planned));
 }
 
 GpsTruckProviderLink link(const char* id, const char* account, const char* vehicle, bool active)

@@ -48,8 +48,8 @@ TEST(TruckFilterButton, APickedSetIsHandedOnAndACancelledPickerChangesNothing)
 
     // Cancel: nothing is handed on and the label stays.
     click(button);
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "truckMultiPickerDialog")); }));
+    QDialog* dialog = eventuallyShown<QDialog>(u"truckMultiPickerDialog"_s);
+    ASSERT_NE(dialog, nullptr);
     child<QListWidget>(dialog, "truckPickerList")->item(1)->setCheckState(Qt::Checked);
     click(child<QPushButton>(dialog, "truckPickerCancel"));
     ASSERT_TRUE(eventually([&] { return !visibleDialog(window.get(), "truckMultiPickerDialog"); }));
@@ -58,7 +58,8 @@ TEST(TruckFilterButton, APickedSetIsHandedOnAndACancelledPickerChangesNothing)
 
     // Apply: the picked set goes to the panel and the button takes the primary colour, semi-bold.
     click(button);
-    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "truckMultiPickerDialog")); }));
+    dialog = eventuallyShown<QDialog>(u"truckMultiPickerDialog"_s);
+    ASSERT_NE(dialog, nullptr);
     auto* list = child<QListWidget>(dialog, "truckPickerList");
     EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked) << "the cancelled tick was not kept";
     list->item(1)->setCheckState(Qt::Checked);
@@ -72,7 +73,8 @@ TEST(TruckFilterButton, APickedSetIsHandedOnAndACancelledPickerChangesNothing)
 
     // The picker opens on the current selection.
     click(button);
-    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "truckMultiPickerDialog")); }));
+    dialog = eventuallyShown<QDialog>(u"truckMultiPickerDialog"_s);
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(child<QListWidget>(dialog, "truckPickerList")->item(1)->checkState(), Qt::Checked);
     click(child<QPushButton>(dialog, "truckPickerSelectAll"));
     click(child<QPushButton>(dialog, "truckPickerApply"));

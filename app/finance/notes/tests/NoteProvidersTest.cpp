@@ -14,7 +14,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/util/SofiaTime.h"
-#include "core/tests/auth/CompanyKeySignIn.h"
+#include "finance/tests/CompanyStorageSignIn.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/WorkOrderDocumentUploader.h"
@@ -29,6 +29,7 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "finance/tests/FinanceTestInvoices.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,7 @@ class NoteProvidersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        companyId = seed.createCompany(u"Provider Notes"_qs);
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"notelists"_qs, userId));
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Provider Notes"_qs, u"notelists"_qs, companyId, userId));
     }
 
     // `withModule`: the notes module registered as the application does (its extensions too).
@@ -172,13 +172,7 @@ TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices
 {
     ProviderContainer& container = openAccount(testing::systemClock());
     storeSentInvoice(u"ORIG-1"_qs, u"2025-03-01"_qs, u"2025-03-31"_qs);
-    CreditNote note;
-    note.creditNoteNumber = u"CN-77"_qs;
-    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-    note.clientName = u"Acme"_qs;
-    note.originalInvoiceNumber = u"ORIG-1"_qs;
-    note.status = DocumentStatus::received;
-    note.currency = u"EUR"_qs;
+    CreditNote note = testing::acmeCreditNote(u"CN-77"_qs, u"ORIG-1"_qs);
     runTask(container.read(creditNotesRepositoryProvider).createCreditNote(note));
 
     EXPECT_EQ(container.read(creditNoteSourceProvider).get(), &container.read(creditNotesRepositoryProvider));

@@ -35,6 +35,7 @@
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 #include "testing/ExpectedWarnings.h"
+#include "finance/tests/CompanyStorageSignIn.h"
 
 #include <QTemporaryDir>
 
@@ -126,11 +127,9 @@ protected:
     void SetUp() override
     {
         seed.clearFaults();
-        companyId = seed.createCompany(u"Notes Transport"_qs);
+        ASSERT_TRUE(testing::signInToNewCompany(seed, *client, encryption.service, u"Notes Transport"_qs, u"notes"_qs, companyId, userId));
         racing->companyId = companyId;
-        ASSERT_TRUE(testing::signInMemberWithCompanyKey(seed, *client, encryption.service, companyId, u"notes"_qs, userId));
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        storage = testing::openCompanyStorage(*client, session, userId, companyId);
         credits = std::make_unique<CreditNotesRepository>(*client, encryption.fields, storage.get());
         debits = std::make_unique<DebitNotesRepository>(*client, encryption.fields, storage.get());
         invoices = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());

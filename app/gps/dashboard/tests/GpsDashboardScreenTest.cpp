@@ -1643,19 +1643,6 @@ TEST(GpsDashboardPage, ARightClickOnTheMapCreatesANamedCircleThere)
     EXPECT_EQ(stored(), u"1"_s);
 }
 
-// The sheet of the planner over the window, once opened; null while none is open.
-QWidget* openPlannerSheet(Owner& owner)
-{
-    QWidget* found = nullptr;
-    testing::eventually([&] {
-        for (QWidget* sheet : owner.window->findChildren<QWidget*>(u"gpsRoutePlannerSheet"_s))
-            if (sheet->isVisible())
-                found = sheet;
-        return found != nullptr;
-    });
-    return found;
-}
-
 // Without a selected vehicle the planner opens over the wide map from its card, with a typed
 // origin; narrower, the card, the selected vehicle's "Plan Route" and "Directions" open it in a sheet.
 TEST(GpsDashboardPage, ThePlannerOpensOverTheWideMapAndInASheetWhenNarrower)
@@ -1699,7 +1686,7 @@ TEST(GpsDashboardPage, ThePlannerOpensOverTheWideMapAndInASheetWhenNarrower)
     auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
     ASSERT_TRUE(testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }));
     testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
-    QWidget* sheet = openPlannerSheet(owner);
+    QWidget* sheet = testing::eventuallyShown(u"gpsRoutePlannerSheet"_s);
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(panel->isVisible()) << "the docked planner stays closed";
     EXPECT_EQ(planner.state().vehicleKey, key);
@@ -1716,7 +1703,7 @@ TEST(GpsDashboardPage, ThePlannerOpensOverTheWideMapAndInASheetWhenNarrower)
     testing::click(testing::child<QToolButton>(details, "gps-close-vehicle-inspector"));
     ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value() && card->isVisible(); }));
     testing::click(card);
-    sheet = openPlannerSheet(owner);
+    sheet = testing::eventuallyShown(u"gpsRoutePlannerSheet"_s);
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(planner.state().vehicleKey.has_value());
     EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::custom);
@@ -1758,7 +1745,7 @@ TEST(GpsDashboardPage, ThePlannerOpensOverTheWideMapAndInASheetWhenNarrower)
     EXPECT_TRUE(testing::child<QPushButton>(bar, "gps-workspace-live")->isChecked());
     // Pressing it opens the plan of no vehicle again in the sheet, its route still there.
     testing::click(directions);
-    sheet = openPlannerSheet(owner);
+    sheet = testing::eventuallyShown(u"gpsRoutePlannerSheet"_s);
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(planner.state().result.has_value());

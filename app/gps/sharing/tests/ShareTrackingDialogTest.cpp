@@ -6,6 +6,7 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/RadioOptionCard.h"
+#include "domain/tests/catalogue/TripStops.h"
 #include "gps/sharing/SharedTrackingShares.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "gps/sharing/tests/SharingTestVehicle.h"
@@ -40,11 +41,7 @@ Trip workOrder(const char* id, const char* number, const char* customer, const c
     trip.supplierContractorEmail = QString::fromLatin1(supplier);
     trip.status = u"in_progress"_s;
     trip.truckId = u"truck-"_s + trip.id;
-    TripActivity stop;
-    stop.type = TripActivityType::unloading;
-    stop.lat = 42.1;
-    stop.lng = 24.7;
-    trip.activities = {stop};
+    trip.activities = {tripStop(TripActivityType::unloading, {}, {}, 42.1, 24.7)};
     return trip;
 }
 

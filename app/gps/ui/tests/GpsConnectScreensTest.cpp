@@ -351,17 +351,12 @@ void connectOnPage(Owner& owner, const char* username, const char* password)
     delete page;
 }
 
+// The dialog of that kind and name once it is shown; a failure names it when none comes.
 template<typename T>
-T* shownDialog(QWidget* root, const char* name)
+T* shownDialog(const char* name)
 {
-    T* found = nullptr;
-    EXPECT_TRUE(testing::eventually([&] {
-        found = nullptr;
-        for (T* candidate : root->findChildren<T*>(QString::fromLatin1(name)))
-            if (candidate->isVisible())
-                found = candidate;
-        return found != nullptr;
-    })) << name;
+    T* found = testing::eventuallyShown<T>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
     return found;
 }
 
@@ -450,7 +445,7 @@ TEST(GpsAccountsDialog, DisconnectAllTurnsTheAutomaticSignInOff)
     // "Add GPS" closes the accounts dialog and opens the add-connection dialog, fields empty.
     const QPointer<GpsAccountsDialog> accounts(dialog);
     testing::click(testing::child<QPushButton>(dialog, "gps-accounts-add"));
-    auto* adding = shownDialog<QDialog>(page, "gpsAddConnectionDialog");
+    auto* adding = shownDialog<QDialog>("gpsAddConnectionDialog");
     ASSERT_NE(adding, nullptr);
     EXPECT_TRUE(accounts.isNull() || !accounts->isVisible());
     EXPECT_EQ(adding->findChild<QLineEdit*>(u"gps-username-rangeGps"_s)->text(), QString());
@@ -617,10 +612,11 @@ TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
     connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
     QWidget* page = owner.connectPage();
     std::optional<std::optional<GpsAccount>> result;
-    auto running = [&]() -> QCoro::Task<void> {
+    auto show = [&]() -> QCoro::Task<void> {
         auto showing = showAddGpsConnectionDialog(page, *owner.account);
         result = co_await std::move(showing);
-    }();
+    };
+    auto running = show();
     QDialog* dialog = nullptr;
     ASSERT_TRUE(testing::eventually([&] {
         dialog = page->findChild<QDialog*>(u"gpsAddConnectionDialog"_s);
@@ -787,7 +783,7 @@ QString openReviewWithTruck(Owner& owner, const char* plate, GpsFleetMatchReview
     for (QAction* entry : page->findChild<QToolButton*>(u"gpsPageMore"_s)->menu()->actions())
         if (entry->objectName() == u"review"_s)
             entry->trigger();
-    dialog = shownDialog<GpsFleetMatchReviewDialog>(page, "gpsFleetMatchReviewDialog");
+    dialog = shownDialog<GpsFleetMatchReviewDialog>("gpsFleetMatchReviewDialog");
     return truckId;
 }
 
@@ -864,7 +860,7 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
     for (QAction* entry : more->menu()->actions())
         if (entry->objectName() == u"integrations"_s)
             entry->trigger();
-    auto* dialog = shownDialog<GeofencingIntegrationsDialog>(page, "geofencingIntegrationsDialog");
+    auto* dialog = shownDialog<GeofencingIntegrationsDialog>("geofencingIntegrationsDialog");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(testing::eventually([&] {
         for (QLabel* state : dialog->findChildren<QLabel*>(u"geofencingListState"_s))
@@ -892,7 +888,7 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
 
     // Edit without a password: the label changes, the stored secret stays.
     testing::click(testing::child<QPushButton>(dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId), "geofencingAccountEdit"));
-    const QPointer<GeofenceAccountEditorDialog> editor = shownDialog<GeofenceAccountEditorDialog>(dialog, "geofenceAccountEditorDialog");
+    const QPointer<GeofenceAccountEditorDialog> editor = shownDialog<GeofenceAccountEditorDialog>("geofenceAccountEditorDialog");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(testing::child<QLineEdit>(editor, "geofenceAccountPassword")->text(), QString());
     EXPECT_EQ(testing::child<QLabel>(editor, "geofenceAccountPasswordCaption")->text(), u"Password (optional, only for update)"_s);
@@ -909,7 +905,7 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
         return link && link->isEnabled();
     }, 20000));
     testing::click(dialog->findChild<QPushButton*>(u"geofencingLinkTruck"_s));
-    const QPointer<TruckGpsLinkEditorDialog> linkEditor = shownDialog<TruckGpsLinkEditorDialog>(dialog, "truckGpsLinkEditorDialog");
+    const QPointer<TruckGpsLinkEditorDialog> linkEditor = shownDialog<TruckGpsLinkEditorDialog>("truckGpsLinkEditorDialog");
     ASSERT_NE(linkEditor, nullptr);
     auto* truckBox = testing::child<QComboBox>(linkEditor, "truckLinkTruck");
     truckBox->setCurrentIndex(truckBox->findData(truckId));
@@ -927,7 +923,7 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
 
     // A second active link of the same truck is refused in the user's words.
     testing::click(dialog->findChild<QPushButton*>(u"geofencingLinkTruck"_s));
-    auto* second = shownDialog<TruckGpsLinkEditorDialog>(dialog, "truckGpsLinkEditorDialog");
+    auto* second = shownDialog<TruckGpsLinkEditorDialog>("truckGpsLinkEditorDialog");
     ASSERT_NE(second, nullptr);
     auto* secondTruck = testing::child<QComboBox>(second, "truckLinkTruck");
     secondTruck->setCurrentIndex(secondTruck->findData(truckId));
@@ -1089,13 +1085,13 @@ TEST(ShareTrackingDialog, TheMenuSharesAChosenVehicleThroughItsBackendLinkAndSto
     for (QAction* entry : page->findChild<QToolButton*>(u"gpsPageMore"_s)->menu()->actions())
         if (entry->objectName() == u"share"_s)
             entry->trigger();
-    auto* picker = shownDialog<GpsVehiclePickerDialog>(owner.window.get(), "gpsVehiclePickerDialog");
+    auto* picker = shownDialog<GpsVehiclePickerDialog>("gpsVehiclePickerDialog");
     ASSERT_NE(picker, nullptr);
     testing::child<QLineEdit>(picker, "gpsVehiclePickerSearch")->setText(u"CA1234"_s);
     auto* list = testing::child<QTreeWidget>(picker, "gpsVehiclePickerList");
     ASSERT_EQ(list->topLevelItemCount(), 2);
     emit list->itemClicked(list->topLevelItem(1), 0);
-    auto* dialog = shownDialog<QDialog>(owner.window.get(), "shareTrackingDialog");
+    auto* dialog = shownDialog<QDialog>("shareTrackingDialog");
     ASSERT_NE(dialog, nullptr);
     auto* create = testing::child<QPushButton>(dialog, "shareCreate");
     ASSERT_TRUE(testing::eventually([&] { return create->isEnabled(); }, 20000));

@@ -148,14 +148,6 @@ void clickMapAt(TileMapWidget* map, LatLng where)
     QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, map->toScreen({where.latitude, where.longitude}).toPoint());
 }
 
-QMenu* shownMenu(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->objectName() == name && menu->isVisible())
-            return menu;
-    return nullptr;
-}
-
 // The vehicles' history is read by the scripted client; the Eurowag account is signed out.
 class ScriptedClients final : public GpsHistoryClients {
 public:
@@ -604,7 +596,7 @@ TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
     EXPECT_EQ(screen->findChild<QWidget*>(u"gps-stops-by-day"_s), nullptr);
     map->setCamera({kStopA.latitude + 0.3, kStopA.longitude}, 10);
     clickMapAt(map, kStopA);
-    QMenu* menu = shownMenu(u"gps-history-stop-cluster-menu"_s);
+    QMenu* menu = testing::visibleWidget<QMenu>(u"gps-history-stop-cluster-menu"_s);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), u"14-03-2026 07:00 · 1 h 0 min"_s);

@@ -202,19 +202,6 @@ protected:
         runTask(account->read(baumitTariffRepositoryProvider).saveBaumitTariff(request));
     }
 
-    template<typename Dialog>
-    Dialog* openedDialog()
-    {
-        Dialog* found = nullptr;
-        eventually([&] {
-            for (Dialog* each : window->findChildren<Dialog*>())
-                if (each->isVisible())
-                    found = each;
-            return found != nullptr;
-        });
-        return found;
-    }
-
     AccountSeed seed;
     AppErrorReporter reporter{systemClock()};
     TestEncryption encryption;
@@ -360,15 +347,15 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
     EXPECT_TRUE(compact->text().isEmpty());
     EXPECT_EQ(compact->toolTip(), u"Austroterm"_s);
     compact->menu()->findChild<QAction*>(u"austrotermMenu_tariffs"_s)->trigger();
-    EXPECT_NE(openedDialog<AustrotermTariffsDialog>(), nullptr);
+    EXPECT_NE(eventuallyShown<AustrotermTariffsDialog>(), nullptr);
     EXPECT_TRUE(eventually([&] { return !account->read(austrotermCatalogueProvider).isLoading(); }, 15000));
     compact->menu()->findChild<QAction*>(u"austrotermMenu_excel"_s)->trigger();
-    EXPECT_NE(openedDialog<AustrotermReportDialog>(), nullptr);
+    EXPECT_NE(eventuallyShown<AustrotermReportDialog>(), nullptr);
     auto* report = child<QToolButton>(&bar, "baumitReportCompactEntry");
     ASSERT_TRUE(eventually([&] { return report->isVisible(); }));
     EXPECT_EQ(report->toolTip(), u"Baumit Excel"_s);
     report->click();
-    EXPECT_NE(openedDialog<BaumitReportDialog>(), nullptr);
+    EXPECT_NE(eventuallyShown<BaumitReportDialog>(), nullptr);
 }
 
 TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
@@ -419,7 +406,7 @@ TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
     ASSERT_NE(burgas, nullptr);
     burgas->findChild<QToolButton*>()->click();
     // Deleted once it closes.
-    QPointer<AustrotermTariffEditor> editor = openedDialog<AustrotermTariffEditor>();
+    QPointer<AustrotermTariffEditor> editor = eventuallyShown<AustrotermTariffEditor>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(child<QLineEdit>(editor, "austroterm-tariff-price-0")->text(), u"120.50"_s);
     EXPECT_TRUE(child<QLineEdit>(editor, "austroterm-tariff-price-1")->text().isEmpty());
@@ -459,7 +446,7 @@ TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
 
     // A new destination without a name is refused before any call.
     add->click();
-    AustrotermTariffEditor* fresh = openedDialog<AustrotermTariffEditor>();
+    AustrotermTariffEditor* fresh = eventuallyShown<AustrotermTariffEditor>();
     ASSERT_NE(fresh, nullptr);
     fresh->setValidFrom(QDate(2026, 1, 1));
     EXPECT_TRUE(child<QLineEdit>(fresh, "austroterm-tariff-price-0")->text().isEmpty());
@@ -878,7 +865,7 @@ TEST_F(TariffScreensTest, TheBaumitDialogSuggestsThePlacesOfWorkOrdersWithoutATa
     auto* add = dialog->findChild<QPushButton*>(u"baumit-add-suggestion:yambol|Мирово (Стара Загора)"_s);
     ASSERT_NE(add, nullptr);
     add->click();
-    QPointer<BaumitDestinationEditor> editor = openedDialog<BaumitDestinationEditor>();
+    QPointer<BaumitDestinationEditor> editor = eventuallyShown<BaumitDestinationEditor>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(child<QLineEdit>(editor, "baumit-tariff-name")->text(), u"Мирово (Стара Загора)"_s);
     EXPECT_EQ(editor->validFrom(), QDate(2026, 3, 2));
@@ -1051,7 +1038,7 @@ TEST_F(TariffScreensTest, TheBaumitEditorValidatesSavesAndUpdatesAnExistingRate)
 
     // A new destination: the name and amount rules, Cyrillic "Габрово" a duplicate of "Gabrovo".
     child<QPushButton>(dialog, "baumit-add-destination")->click();
-    QPointer<BaumitDestinationEditor> editor = openedDialog<BaumitDestinationEditor>();
+    QPointer<BaumitDestinationEditor> editor = eventuallyShown<BaumitDestinationEditor>();
     ASSERT_NE(editor, nullptr);
     auto* name = child<QLineEdit>(editor, "baumit-tariff-name");
     auto* base = child<QLineEdit>(editor, "baumit-tariff-base");

@@ -6,6 +6,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "domain/tests/catalogue/TripStops.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -129,23 +130,14 @@ inline Trip activeTrip()
     trip.id = u"trip-1"_s;
     trip.tripNumber = u"WO-2026-0042"_s;
     trip.customerName = u"ACME Logistics"_s;
-    TripActivity load;
-    load.type = TripActivityType::loading;
-    load.address = u"Sofia, Iskar 12"_s;
+    TripActivity load = tripStop(TripActivityType::loading, u"Sofia, Iskar 12"_s);
     load.isCompleted = true;
-    TripActivity mid;
-    mid.type = TripActivityType::midpoint;
-    mid.address = u"Plovdiv"_s;
+    TripActivity mid = tripStop(TripActivityType::midpoint, u"Plovdiv"_s);
     mid.isCompleted = true;
-    TripActivity unload;
-    unload.type = TripActivityType::unloading;
-    unload.address = u"42.69, 23.32"_s;
+    TripActivity unload = tripStop(TripActivityType::unloading, u"42.69, 23.32"_s);
     unload.companyName = u"Metro Cash & Carry"_s;
     unload.timeZone = u"Europe/Sofia"_s;
-    TripActivity last;
-    last.type = TripActivityType::custom;
-    last.address = u"Ruse"_s;
-    trip.activities = {load, mid, unload, last};
+    trip.activities = {load, mid, unload, tripStop(TripActivityType::custom, u"Ruse"_s)};
     return trip;
 }
 

@@ -352,14 +352,14 @@ QCoro::Task<void> showThenMark(QWidget* parent, Clock& clock, bool* done)
 // The fleet has "PB7777KK"; the first creation is refused, the next succeeds.
 QCoro::Task<void> importThenMark(QWidget* parent, QList<VehicleValues>* created, int* attempts, bool* result, bool* done)
 {
-    *result = co_await importGpsVehicleToFleet(parent, advanceGpsTruck(),
-        [](QString plate) -> QCoro::Task<bool> { co_return plate == u"PB7777KK"_s; },
-        [created, attempts](VehicleValues values) -> QCoro::Task<Truck> {
-            if ((*attempts)++ == 0)
-                throw std::runtime_error("A truck with plate number PB1AB already exists");
-            created->append(values);
-            co_return Truck{};
-        });
+    auto plateExists = [](QString plate) -> QCoro::Task<bool> { co_return plate == u"PB7777KK"_s; };
+    auto createTruck = [created, attempts](VehicleValues values) -> QCoro::Task<Truck> {
+        if ((*attempts)++ == 0)
+            throw std::runtime_error("A truck with plate number PB1AB already exists");
+        created->append(values);
+        co_return Truck{};
+    };
+    *result = co_await importGpsVehicleToFleet(parent, advanceGpsTruck(), plateExists, createTruck);
     *done = true;
 }
 
