@@ -308,6 +308,14 @@ void closeSuggestionOverlay(SuggestionOverlay*& overlay)
     overlay = nullptr;
 }
 
+SuggestionOverlay* emptySuggestionOverlay(SuggestionOverlay*& overlay, QWidget* input, int maxHeight)
+{
+    if (!overlay)
+        overlay = new SuggestionOverlay(input, maxHeight);
+    overlay->clear();
+    return overlay;
+}
+
 bool followSuggestionFocus(QObject* owner, QWidget* input, QEvent* event, bool listShown,
     const std::function<void()>& show, const std::function<void()>& hide)
 {

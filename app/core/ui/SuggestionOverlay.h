@@ -68,6 +68,9 @@ private:
 // on a row that chose may still be one of them), and `overlay` left empty so that the next list is
 // made anew. Nothing happens when no list is open.
 void closeSuggestionOverlay(SuggestionOverlay*& overlay);
+// Readies a field's list for its rows: the open one emptied, or, when none is open, a new one
+// under `input`, at most `maxHeight` tall, kept in `overlay`. Gives the list.
+SuggestionOverlay* emptySuggestionOverlay(SuggestionOverlay*& overlay, QWidget* input, int maxHeight);
 
 // The focus rules of a field with a suggestion list, for its event filter on `input`: the list
 // opens once the input has taken the focus, closes a moment after the focus left (late enough for

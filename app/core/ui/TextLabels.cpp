@@ -1,5 +1,6 @@
 #include "core/ui/TextLabels.h"
 
+#include "core/ui/FontSizes.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QLabel>
@@ -73,6 +74,13 @@ void setLabelText(QLabel* label, const RichText& text)
 {
     label->setTextFormat(Qt::RichText);
     label->setText(text.html());
+}
+
+void setHeadingLook(QLabel* label)
+{
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(scaledBy(font, 1.2));
 }
 
 } // namespace quorvane

@@ -35,4 +35,8 @@ QLabel* richTextLabel(const RichText& text, QWidget* parent = nullptr);
 void setLabelText(QLabel* label, const QString& text);
 void setLabelText(QLabel* label, const RichText& text);
 
+// Gives `label` the look of a dialog's or panel's heading: its own font in bold, a fifth larger in
+// the unit that font is sized in (pixels or points).
+void setHeadingLook(QLabel* label);
+
 } // namespace quorvane

@@ -11,7 +11,6 @@
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/AttachmentFiles.h"
 #include "documents/ui/AttachDropZone.h"
-#include "core/ui/FontSizes.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -57,10 +56,7 @@ AttachFilesDialogBody::AttachFilesDialogBody(AttachFilesOptions options, QWidget
         return label;
     };
     QLabel* heading = plain(u"workOrderAttachTitle"_s, title);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold = scaledBy(bold, 1.2);
-    heading->setFont(bold);
+    setHeadingLook(heading);
     column->addWidget(heading);
     column->addWidget(plain(u"workOrderAttachExplanation"_s,
         m_options.explanation.value_or(strings(kExplain).arg(m_options.targetName))));

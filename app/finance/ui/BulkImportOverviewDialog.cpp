@@ -13,7 +13,6 @@
 #include "core/util/SofiaTime.h"
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/FinanceImportEntry.h"
-#include "core/ui/FontSizes.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -191,10 +190,7 @@ BulkImportOverviewDialog::BulkImportOverviewDialog(std::shared_ptr<ImportOvervie
     auto* layout = new QVBoxLayout(this);
     auto* title = plainTextLabel(commonTexts::bulkImportOverview.pick(language), this);
     title->setObjectName(u"bulkImportOverviewTitle"_s);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold = scaledBy(bold, 1.2);
-    title->setFont(bold);
+    setHeadingLook(title);
     layout->addWidget(title);
     auto* totals = new QHBoxLayout;
     totals->setSpacing(16);

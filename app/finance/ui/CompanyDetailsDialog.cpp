@@ -3,7 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
-#include "core/ui/FontSizes.h"
+#include "core/ui/TextLabels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,10 +24,7 @@ CompanyDetailsDialog::CompanyDetailsDialog(const QList<IncompleteDocumentDetails
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(u"companyDetailsTitle"_qs);
     title->setTextFormat(Qt::PlainText);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold = scaledBy(bold, 1.2);
-    title->setFont(bold);
+    setHeadingLook(title);
     layout->addWidget(title);
 
     auto* body = new QWidget(this);

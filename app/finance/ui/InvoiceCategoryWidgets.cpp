@@ -267,9 +267,7 @@ void InvoiceCategoryPicker::showMenu()
     const AppStrings& strings = AppStrings::of(this);
     const InvoiceCategoryMenu menu = invoiceCategoryMenu(m_account.read(invoiceCategoriesProvider).state(), m_paymentType,
         m_input->text(), m_current, strings.language());
-    if (!m_overlay)
-        m_overlay = new SuggestionOverlay(m_input, kMenuMaxHeight);
-    m_overlay->clear();
+    emptySuggestionOverlay(m_overlay, m_input, kMenuMaxHeight);
     const int width = invoiceCategoryOverlayWidth(m_input->width(), window() ? window()->width() : m_input->width() + 16);
     m_overlay->setMinimumWidth(width);
     m_overlay->setMaximumWidth(width);

@@ -4,7 +4,6 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
-#include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -37,10 +36,7 @@ FullServiceResetDialog::FullServiceResetDialog(QList<FullServiceResetCandidate> 
     setWindowTitle(title.pick(language));
     auto* layout = new QVBoxLayout(this);
     auto* heading = plainTextLabel(title.pick(language), this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold = scaledBy(bold, 1.2);
-    heading->setFont(bold);
+    setHeadingLook(heading);
     layout->addWidget(heading);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -159,9 +159,7 @@ void TrailerPickerField::showSuggestions()
         hideSuggestions();
         return;
     }
-    if (!m_overlay)
-        m_overlay = new SuggestionOverlay(m_input, kListHeight);
-    m_overlay->clear();
+    emptySuggestionOverlay(m_overlay, m_input, kListHeight);
     const AppStrings& strings = AppStrings::of(this);
     const QColor accent = themeOf(this).scheme.primary;
     for (const TrailerOption& option : list) {

@@ -1,7 +1,6 @@
 #include "insights/ui/FinanceDashboardLayoutDialog.h"
 
 #include "core/shell/CommonTexts.h"
-#include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
@@ -30,10 +29,7 @@ FinanceDashboardLayoutDialog::FinanceDashboardLayoutDialog(FinanceDashboardLayou
     setObjectName(u"financeLayoutDialog"_s);
     auto* column = new QVBoxLayout(this);
     m_title = plainTextLabel(QString(), u"financeLayoutDialogTitle"_s, this);
-    QFont font = m_title->font();
-    font.setBold(true);
-    font = scaledBy(font, 1.2);
-    m_title->setFont(font);
+    setHeadingLook(m_title);
     column->addWidget(m_title);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -19,7 +19,6 @@
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/ui/LayoutClearing.h"
-#include "core/ui/FontSizes.h"
 #include "partners/ui/PartnersSharedTexts.h"
 
 #include <QComboBox>
@@ -123,10 +122,7 @@ AddSavedAssetDialog::AddSavedAssetDialog(ProviderContainer& account, SavedAssetK
     setFixedWidth(440);
     auto* layout = new QVBoxLayout(this);
     auto* heading = plainTextLabel(strings(title), this);
-    QFont font = heading->font();
-    font.setBold(true);
-    font = scaledBy(font, 1.2);
-    heading->setFont(font);
+    setHeadingLook(heading);
     layout->addWidget(heading);
 
     auto* switchRow = new QHBoxLayout;

@@ -240,9 +240,7 @@ void CustomerPickerField::showSuggestions()
         hideSuggestions();
         return;
     }
-    if (!m_overlay)
-        m_overlay = new SuggestionOverlay(m_input, kListMaxHeight);
-    m_overlay->clear();
+    emptySuggestionOverlay(m_overlay, m_input, kListMaxHeight);
     const QColor accent = themeOf(this).scheme.primary;
     const qsizetype shown = std::min<qsizetype>(ranked.size(), kMaxRows);
     for (qsizetype i = 0; i < shown; ++i) {

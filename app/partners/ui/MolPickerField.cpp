@@ -150,9 +150,7 @@ void MolPickerField::showSuggestions()
         hideSuggestions();
         return;
     }
-    if (!m_overlay)
-        m_overlay = new SuggestionOverlay(m_input, 200);
-    m_overlay->clear();
+    emptySuggestionOverlay(m_overlay, m_input, 200);
     const QColor accent = themeOf(this).scheme.primary;
     for (const QString& mol : list) {
         SuggestionOverlay::Row row;

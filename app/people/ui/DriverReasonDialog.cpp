@@ -6,7 +6,6 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/data/DriverAttention.h"
-#include "core/ui/FontSizes.h"
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -38,10 +37,7 @@ QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, R
     auto* layout = new QVBoxLayout(dialog);
     auto* title = plainTextLabel(setup.title, dialog);
     title->setObjectName(QStringLiteral("reasonDialogTitle"));
-    QFont font = title->font();
-    font.setBold(true);
-    font = scaledBy(font, 1.2);
-    title->setFont(font);
+    setHeadingLook(title);
     layout->addWidget(title);
     layout->addWidget(plainTextLabel(strings(driverReasonDialogTexts::requiredReason), dialog));
     auto* field = new QPlainTextEdit(dialog);

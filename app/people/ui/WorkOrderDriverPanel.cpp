@@ -16,7 +16,6 @@
 #include "people/DriverAppProviders.h"
 #include "people/ui/DriverAppWidgets.h"
 #include "people/ui/DriverReasonDialog.h"
-#include "core/ui/FontSizes.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -73,10 +72,7 @@ QDialog* formDialog(QWidget* context, const char* name, const QString& title, QV
     dialog->setMinimumWidth(380);
     *layout = new QVBoxLayout(dialog);
     auto* heading = plainTextLabel(title, dialog);
-    QFont font = heading->font();
-    font.setBold(true);
-    font = scaledBy(font, 1.2);
-    heading->setFont(font);
+    setHeadingLook(heading);
     (*layout)->addWidget(heading);
     return dialog;
 }

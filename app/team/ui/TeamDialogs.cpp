@@ -3,7 +3,6 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
-#include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -261,10 +260,7 @@ QCoro::Task<void> showInvitationSentSheet(QWidget* context, QString code, QStrin
     check->setColor(QColor(0x2E, 0x7D, 0x32));
     layout->addWidget(check, 0, Qt::AlignHCenter);
     auto* title = plainTextLabel(s(kSent), content);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold = scaledBy(bold, 1.2);
-    title->setFont(bold);
+    setHeadingLook(title);
     layout->addWidget(title, 0, Qt::AlignHCenter);
     auto* createdFor = plainTextLabel(s(kCreatedFor) + email, content);
     createdFor->setWordWrap(true);

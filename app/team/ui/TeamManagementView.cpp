@@ -9,7 +9,6 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
-#include "core/ui/FontSizes.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -223,10 +222,7 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, std::shared_p
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(12);
     m_membersTitle = plainTextLabel(column);
-    QFont bold = m_membersTitle->font();
-    bold.setBold(true);
-    bold = scaledBy(bold, 1.2);
-    m_membersTitle->setFont(bold);
+    setHeadingLook(m_membersTitle);
     // The desktop's pull-to-refresh: a failed load of either list is tried again from here.
     m_refresh = iconToolButton(QStringLiteral("teamRefresh"), materialIcon::refresh, themeOf(this).scheme.primary, QString(), column);
     connect(m_refresh, &QToolButton::clicked, this, &TeamManagementView::refreshTeamData);
@@ -282,7 +278,7 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, std::shared_p
     auto* pendingLayout = new QVBoxLayout(m_pendingSection);
     pendingLayout->setContentsMargins(0, 16, 0, 0);
     m_pendingTitle = plainTextLabel(m_pendingSection);
-    m_pendingTitle->setFont(bold);
+    setHeadingLook(m_pendingTitle);
     pendingLayout->addWidget(m_pendingTitle);
     m_pending = new QVBoxLayout;
     m_pending->setSpacing(m_compact ? 12 : 0);

@@ -2,7 +2,6 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
-#include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
@@ -64,10 +63,7 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& objectName, char16_t g
     m_title = plainTextLabel(this);
     m_title->setObjectName(objectName + QStringLiteral("Title"));
     m_title->setWordWrap(true);
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    bold = scaledBy(bold, 1.2);
-    m_title->setFont(bold);
+    setHeadingLook(m_title);
     layout->addWidget(m_title);
     m_subtitle = plainTextLabel(this);
     m_subtitle->setWordWrap(true);

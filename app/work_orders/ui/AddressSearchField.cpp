@@ -145,7 +145,7 @@ void AddressSearchField::showSuggestions()
         hideSuggestions();
         return;
     }
-    emptyOverlay(350);
+    emptySuggestionOverlay(m_overlay, m_input, 350);
     const ColorScheme& scheme = themeOf(this).scheme;
     const AppStrings& strings = AppStrings::of(this);
     const bool hasCompany = !m_lists.companyAddresses.isEmpty();

@@ -9,7 +9,6 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/DocumentLocation.h"
-#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QFuture>
@@ -100,10 +99,7 @@ DriverDocumentPreviewDialog::DriverDocumentPreviewDialog(DriverDocument document
     m_close->setProperty("variant", u"text"_qs);
     m_title = plainTextLabel(m_document.displayName, this);
     m_title->setObjectName(u"driver-document-title"_qs);
-    QFont font = m_title->font();
-    font.setBold(true);
-    font = scaledBy(font, 1.2);
-    m_title->setFont(font);
+    setHeadingLook(m_title);
     bar->addWidget(m_close);
     bar->addWidget(m_title, 1);
     for (const bool in : {false, true}) {

@@ -127,14 +127,6 @@ bool SuggestionFieldBase::searchStoppedForThisText() const
     return m_searchLeftFor && *m_searchLeftFor == m_input->text();
 }
 
-SuggestionOverlay* SuggestionFieldBase::emptyOverlay(int maxHeight)
-{
-    if (!m_overlay)
-        m_overlay = new SuggestionOverlay(m_input, maxHeight);
-    m_overlay->clear();
-    return m_overlay;
-}
-
 void SuggestionFieldBase::hideSuggestions()
 {
     closeSuggestionOverlay(m_overlay);
@@ -204,7 +196,7 @@ void CompanyNameSuggestField::showSuggestions()
         hideSuggestions();
         return;
     }
-    emptyOverlay(250);
+    emptySuggestionOverlay(m_overlay, m_input, 250);
     const ColorScheme& scheme = themeOf(this).scheme;
     m_overlay->addHeader(materialIcon::business, AppStrings::of(this)(stopSuggestionFieldsTexts::savedCompanies), scheme.secondary,
                          u"savedCompaniesHeader"_qs);

@@ -55,8 +55,6 @@ protected:
     // Whether the focus came back to the text whose search its loss stopped before it answered
     // (a rebuild around the field hands the focus on and back): that search is still owed.
     bool searchStoppedForThisText() const;
-    // The overlay, created when needed, emptied for a rebuild.
-    SuggestionOverlay* emptyOverlay(int maxHeight);
     void hideSuggestions();
     StopSuggestionSource source() const;
 

@@ -1,5 +1,6 @@
 // A field's suggestion list closed: hidden at once, deleted only after the events under way, so
-// that the click on a row that chose and closed it still finds its row.
+// that the click on a row that chose and closed it still finds its row. Readied for new rows: the
+// open one is emptied and kept, so that a field never stacks a second list over its first.
 
 #include "core/ui/SuggestionOverlay.h"
 
@@ -76,6 +77,55 @@ TEST(SuggestionOverlayTest, ARowThatClosesTheListOnItsOwnClickOutlivesTheClick)
     EXPECT_FALSE(list->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(list.isNull());
+}
+
+TEST(SuggestionOverlayTest, ReadyingEmptiesTheOpenListAndMakesANewOneOnlyWhenNoneIsOpen)
+{
+    {
+        SCOPED_TRACE("none open");
+        auto window = makeWindow(QSize(400, 600));
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(new QLineEdit(window.get()));
+        auto* input = new QLineEdit(window.get());
+        layout->addWidget(input);
+        layout->addStretch();
+        window->show();
+        SuggestionOverlay* overlay = nullptr;
+
+        SuggestionOverlay* readied = emptySuggestionOverlay(overlay, input, 120);
+        ASSERT_NE(readied, nullptr);
+        EXPECT_EQ(overlay, readied);
+        EXPECT_EQ(readied->rowCount(), 0);
+        for (int i = 0; i < 10; ++i) {
+            SuggestionOverlay::Row row;
+            row.title = QStringLiteral("Depot %1").arg(i);
+            readied->addRow(std::move(row));
+        }
+        readied->showUnderAnchor();
+        ASSERT_TRUE(eventually([&] { return readied->isVisible(); }));
+        EXPECT_EQ(readied->geometry().topLeft(), input->mapTo(window.get(), QPoint(0, input->height())));
+        EXPECT_EQ(readied->width(), input->width());
+        EXPECT_EQ(readied->height(), 120) << "ten rows are taller than the list may be";
+        closeSuggestionOverlay(overlay);
+    }
+    {
+        SCOPED_TRACE("one open");
+        FieldWithList field;
+        ASSERT_TRUE(eventually([&] { return field.overlay->isVisible(); }));
+        field.overlay->highlight(0);
+        SuggestionOverlay* open = field.overlay;
+        const QPointer<QWidget> oldRow = open->findChild<QWidget*>(QStringLiteral("onlyRow"));
+        ASSERT_FALSE(oldRow.isNull());
+
+        EXPECT_EQ(emptySuggestionOverlay(field.overlay, field.input, 200), open);
+        EXPECT_EQ(field.overlay, open);
+        EXPECT_EQ(field.window->findChildren<SuggestionOverlay*>().size(), 1) << "a second list over the first";
+        EXPECT_EQ(open->rowCount(), 0);
+        EXPECT_FALSE(open->hoveredIndex().has_value());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(oldRow.isNull()) << "the emptied list kept its old row";
+        EXPECT_TRUE(open->isVisible());
+    }
 }
 
 } // namespace

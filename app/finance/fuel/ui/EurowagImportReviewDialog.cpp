@@ -14,7 +14,6 @@
 #include "domain/fleet/FleetRows.h"
 #include "finance/fuel/EurowagSave.h"
 #include "finance/fuel/ui/EurowagTexts.h"
-#include "core/ui/FontSizes.h"
 #include "finance/logic/FinanceSharedTexts.h"
 
 #include <QCloseEvent>
@@ -389,10 +388,7 @@ void EurowagImportReviewDialog::build()
     const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
     auto* outer = new QVBoxLayout(this);
     QLabel* heading = plainTextLabel(reviewWords::title.pick(m_language), u"eurowagReviewTitle"_s, this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold = scaledBy(bold, 1.2);
-    heading->setFont(bold);
+    setHeadingLook(heading);
     outer->addWidget(heading);
 
     auto* scroll = new QScrollArea(this);

@@ -4,10 +4,10 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/notes/OriginalInvoiceBanner.h"
 #include "finance/ui/FinanceTextLabels.h"
-#include "core/ui/FontSizes.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -34,10 +34,7 @@ constexpr TextPair saveUnlinked{"Save unlinked", "Запази без връзк
 QLabel* unlinkedDialogHeading(const QString& text, QWidget* parent)
 {
     QLabel* title = financeLabel(text, parent);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold = scaledBy(bold, 1.2);
-    title->setFont(bold);
+    setHeadingLook(title);
     return title;
 }
 

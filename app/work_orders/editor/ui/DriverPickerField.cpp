@@ -263,9 +263,7 @@ void DriverPickerField::showSuggestions()
     }
     const AppStrings& strings = AppStrings::of(this);
     const auto& scheme = themeOf(this).scheme;
-    if (!m_overlay)
-        m_overlay = new SuggestionOverlay(m_input, 200);
-    m_overlay->clear();
+    emptySuggestionOverlay(m_overlay, m_input, 200);
     for (const DriverOption& option : shown) {
         SuggestionOverlay::Row row;
         row.glyph = option.prioritized ? materialIcon::star : materialIcon::person;

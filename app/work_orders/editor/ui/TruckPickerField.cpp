@@ -163,9 +163,7 @@ void TruckPickerField::showSuggestions()
     }
     const AppStrings& strings = AppStrings::of(this);
     const auto& scheme = themeOf(this).scheme;
-    if (!m_overlay)
-        m_overlay = new SuggestionOverlay(m_input, 300);
-    m_overlay->clear();
+    emptySuggestionOverlay(m_overlay, m_input, 300);
     const std::optional<Truck> selected = m_account.read(editorTruckProvider);
     for (const TruckOption& option : shown) {
         SuggestionOverlay::Row row;

@@ -237,10 +237,7 @@ QDialog* BulkWorkOrderActions::showResultDialog(const BulkOperationResult& resul
     auto* title = new QLabel(titleText, dialog);
     title->setObjectName(u"bulkResultTitle"_s);
     title->setTextFormat(Qt::PlainText);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont = scaledBy(titleFont, 1.2);
-    title->setFont(titleFont);
+    setHeadingLook(title);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
     const auto line = [&](const QString& text, const QString& name, std::optional<QColor> tone) {

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
@@ -13,7 +14,6 @@
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/lists/WorkOrderSelectionTotals.h"
 #include "work_orders/lists/ui/WorkOrderTotalsBar.h"
-#include "core/ui/FontSizes.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -40,10 +40,7 @@ LoadedOrdersSummaryPanel::LoadedOrdersSummaryPanel(ProviderContainer& account, Q
     m_title = new QLabel(this);
     m_title->setObjectName(u"loadedOrdersSummaryTitle"_s);
     m_title->setTextFormat(Qt::PlainText);
-    QFont font = m_title->font();
-    font.setBold(true);
-    font = scaledBy(font, 1.2);
-    m_title->setFont(font);
+    setHeadingLook(m_title);
     column->addWidget(m_title);
     m_totals = new WorkOrderTotalsBar(localTripTotalsBar(m_loaded), this);
     m_totals->setObjectName(u"loadedOrdersSummaryTotals"_s);
