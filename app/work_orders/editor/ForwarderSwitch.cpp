@@ -24,63 +24,65 @@ struct OrderingParty {
     std::optional<qint64> customPaymentDays;
 };
 
-OrderingParty readOwnMode(ProviderContainer& c)
+// Where one mode keeps the ordering party, in the order of the moves, and the payment terms it
+// takes when the party brings none.
+struct PartyProviders {
+    const Provider<std::optional<Customer>>& customer;
+    const Provider<std::optional<QString>>& name;
+    const Provider<std::optional<CustomerContractor>>& contact;
+    const Provider<std::optional<QString>>& contactId;
+    const Provider<std::optional<QString>>& contactName;
+    const Provider<std::optional<QString>>& contactPhone;
+    const Provider<std::optional<QString>>& contactEmail;
+    const Provider<std::optional<QString>>& paymentTerms;
+    const Provider<std::optional<qint64>>& customPaymentDays;
+    std::optional<QString> paymentTermsWhenNone;
+};
+
+PartyProviders ownMode()
 {
-    return {c.read(editorCustomerProvider), c.read(editorCustomerNameProvider), c.read(editorContractorProvider),
-        c.read(editorContractorIdProvider), c.read(editorContractorNameProvider), c.read(editorContractorPhoneProvider),
-        c.read(editorContractorEmailProvider), c.read(editorPaymentTermsProvider), c.read(editorCustomPaymentTermsProvider)};
+    return {editorCustomerProvider, editorCustomerNameProvider, editorContractorProvider, editorContractorIdProvider,
+        editorContractorNameProvider, editorContractorPhoneProvider, editorContractorEmailProvider,
+        editorPaymentTermsProvider, editorCustomPaymentTermsProvider, std::nullopt};
 }
 
-OrderingParty readForwarderMode(ProviderContainer& c)
+PartyProviders forwarderMode()
 {
-    return {c.read(editorSupplierProvider), c.read(editorSupplierNameProvider), c.read(editorSupplierContractorProvider),
-        c.read(editorSupplierContractorSelectionIdProvider), c.read(editorSupplierContractorNameProvider),
-        c.read(editorSupplierContractorPhoneProvider), c.read(editorSupplierContractorEmailProvider),
-        c.read(editorSupplierPaymentTermsProvider), c.read(editorCustomSupplierPaymentTermsProvider)};
+    return {editorSupplierProvider, editorSupplierNameProvider, editorSupplierContractorProvider,
+        editorSupplierContractorSelectionIdProvider, editorSupplierContractorNameProvider,
+        editorSupplierContractorPhoneProvider, editorSupplierContractorEmailProvider,
+        editorSupplierPaymentTermsProvider, editorCustomSupplierPaymentTermsProvider, u"30"_qs};
 }
 
-void clearPartyFields(ProviderContainer& c)
+OrderingParty readParty(ProviderContainer& c, const PartyProviders& m)
 {
-    c.set(editorCustomerNameProvider, std::nullopt);
-    c.set(editorCustomerProvider, std::nullopt);
-    c.set(editorContractorProvider, std::nullopt);
-    c.set(editorContractorIdProvider, std::nullopt);
-    c.set(editorContractorNameProvider, std::nullopt);
-    c.set(editorContractorPhoneProvider, std::nullopt);
-    c.set(editorContractorEmailProvider, std::nullopt);
-    c.set(editorSupplierNameProvider, std::nullopt);
-    c.set(editorSupplierProvider, std::nullopt);
-    c.set(editorSupplierContractorProvider, std::nullopt);
-    c.set(editorSupplierContractorSelectionIdProvider, std::nullopt);
-    c.set(editorSupplierContractorNameProvider, std::nullopt);
-    c.set(editorSupplierContractorPhoneProvider, std::nullopt);
-    c.set(editorSupplierContractorEmailProvider, std::nullopt);
+    return {c.read(m.customer), c.read(m.name), c.read(m.contact), c.read(m.contactId), c.read(m.contactName),
+        c.read(m.contactPhone), c.read(m.contactEmail), c.read(m.paymentTerms), c.read(m.customPaymentDays)};
 }
 
-void writeForwarderMode(ProviderContainer& c, const OrderingParty& p)
+// The party's own values; the payment terms stay as they are.
+void clearParty(ProviderContainer& c, const PartyProviders& m)
 {
-    c.set(editorSupplierProvider, p.customer);
-    c.set(editorSupplierNameProvider, p.name);
-    c.set(editorSupplierContractorProvider, p.contact);
-    c.set(editorSupplierContractorSelectionIdProvider, p.contactId);
-    c.set(editorSupplierContractorNameProvider, p.contactName);
-    c.set(editorSupplierContractorPhoneProvider, p.contactPhone);
-    c.set(editorSupplierContractorEmailProvider, p.contactEmail);
-    c.set(editorSupplierPaymentTermsProvider, std::optional<QString>(p.paymentTerms.value_or(u"30"_qs)));
-    c.set(editorCustomSupplierPaymentTermsProvider, p.customPaymentDays);
+    c.set(m.name, std::nullopt);
+    c.set(m.customer, std::nullopt);
+    c.set(m.contact, std::nullopt);
+    c.set(m.contactId, std::nullopt);
+    c.set(m.contactName, std::nullopt);
+    c.set(m.contactPhone, std::nullopt);
+    c.set(m.contactEmail, std::nullopt);
 }
 
-void writeOwnMode(ProviderContainer& c, const OrderingParty& p)
+void writeParty(ProviderContainer& c, const PartyProviders& m, const OrderingParty& p)
 {
-    c.set(editorCustomerProvider, p.customer);
-    c.set(editorCustomerNameProvider, p.name);
-    c.set(editorContractorProvider, p.contact);
-    c.set(editorContractorIdProvider, p.contactId);
-    c.set(editorContractorNameProvider, p.contactName);
-    c.set(editorContractorPhoneProvider, p.contactPhone);
-    c.set(editorContractorEmailProvider, p.contactEmail);
-    c.set(editorPaymentTermsProvider, p.paymentTerms);
-    c.set(editorCustomPaymentTermsProvider, p.customPaymentDays);
+    c.set(m.customer, p.customer);
+    c.set(m.name, p.name);
+    c.set(m.contact, p.contact);
+    c.set(m.contactId, p.contactId);
+    c.set(m.contactName, p.contactName);
+    c.set(m.contactPhone, p.contactPhone);
+    c.set(m.contactEmail, p.contactEmail);
+    c.set(m.paymentTerms, p.paymentTerms ? p.paymentTerms : m.paymentTermsWhenNone);
+    c.set(m.customPaymentDays, p.customPaymentDays);
 }
 
 } // namespace
@@ -89,17 +91,17 @@ void switchPartyFieldsForForwarderMode(ProviderContainer& container, bool forwar
 {
     if (container.read(editorIsForwarderProvider) == forwarder)
         return;
-    const OrderingParty leaving = forwarder ? readOwnMode(container) : readForwarderMode(container);
+    const PartyProviders leavingMode = forwarder ? ownMode() : forwarderMode();
+    const PartyProviders enteringMode = forwarder ? forwarderMode() : ownMode();
+    const OrderingParty leaving = readParty(container, leavingMode);
     container.set(partyModeSwitchInProgressProvider, true);
     struct ResetFlag {
         ProviderContainer& c;
         ~ResetFlag() { c.set(partyModeSwitchInProgressProvider, false); }
     } reset{container};
-    clearPartyFields(container);
-    if (forwarder)
-        writeForwarderMode(container, leaving);
-    else
-        writeOwnMode(container, leaving);
+    clearParty(container, ownMode());
+    clearParty(container, forwarderMode());
+    writeParty(container, enteringMode, leaving);
     container.set(editorClientPaymentTermsProvider, std::optional<QString>(u"30"_qs));
     container.set(editorCustomClientPaymentTermsProvider, std::nullopt);
     EditorPricingNotifier pricing(container);
