@@ -2,6 +2,7 @@
 
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/ForwarderDefaultForm.h"
+#include "work_orders/editor/PartySideFields.h"
 #include "work_orders/editor/TripEditorForm.h"
 
 namespace quorvane {
@@ -27,13 +28,7 @@ struct OrderingParty {
 // Where one mode keeps the ordering party, in the order of the moves, and the payment terms it
 // takes when the party brings none.
 struct PartyProviders {
-    const Provider<std::optional<Customer>>& customer;
-    const Provider<std::optional<QString>>& name;
-    const Provider<std::optional<CustomerContractor>>& contact;
-    const Provider<std::optional<QString>>& contactId;
-    const Provider<std::optional<QString>>& contactName;
-    const Provider<std::optional<QString>>& contactPhone;
-    const Provider<std::optional<QString>>& contactEmail;
+    PartySideFields party;
     const Provider<std::optional<QString>>& paymentTerms;
     const Provider<std::optional<qint64>>& customPaymentDays;
     std::optional<QString> paymentTermsWhenNone;
@@ -41,46 +36,44 @@ struct PartyProviders {
 
 PartyProviders ownMode()
 {
-    return {editorCustomerProvider, editorCustomerNameProvider, editorContractorProvider, editorContractorIdProvider,
-        editorContractorNameProvider, editorContractorPhoneProvider, editorContractorEmailProvider,
-        editorPaymentTermsProvider, editorCustomPaymentTermsProvider, std::nullopt};
+    return {customerPartyFields(), editorPaymentTermsProvider, editorCustomPaymentTermsProvider, std::nullopt};
 }
 
 PartyProviders forwarderMode()
 {
-    return {editorSupplierProvider, editorSupplierNameProvider, editorSupplierContractorProvider,
-        editorSupplierContractorSelectionIdProvider, editorSupplierContractorNameProvider,
-        editorSupplierContractorPhoneProvider, editorSupplierContractorEmailProvider,
-        editorSupplierPaymentTermsProvider, editorCustomSupplierPaymentTermsProvider, u"30"_qs};
+    return {supplierPartyFields(), editorSupplierPaymentTermsProvider, editorCustomSupplierPaymentTermsProvider,
+        u"30"_qs};
 }
 
 OrderingParty readParty(ProviderContainer& c, const PartyProviders& m)
 {
-    return {c.read(m.customer), c.read(m.name), c.read(m.contact), c.read(m.contactId), c.read(m.contactName),
-        c.read(m.contactPhone), c.read(m.contactEmail), c.read(m.paymentTerms), c.read(m.customPaymentDays)};
+    const PartySideFields& f = m.party;
+    return {c.read(f.party), c.read(f.name), c.read(f.contact), c.read(f.contactId), c.read(f.contactName),
+        c.read(f.contactPhone), c.read(f.contactEmail), c.read(m.paymentTerms), c.read(m.customPaymentDays)};
 }
 
 // The party's own values; the payment terms stay as they are.
-void clearParty(ProviderContainer& c, const PartyProviders& m)
+void clearParty(ProviderContainer& c, const PartySideFields& f)
 {
-    c.set(m.name, std::nullopt);
-    c.set(m.customer, std::nullopt);
-    c.set(m.contact, std::nullopt);
-    c.set(m.contactId, std::nullopt);
-    c.set(m.contactName, std::nullopt);
-    c.set(m.contactPhone, std::nullopt);
-    c.set(m.contactEmail, std::nullopt);
+    c.set(f.name, std::nullopt);
+    c.set(f.party, std::nullopt);
+    c.set(f.contact, std::nullopt);
+    c.set(f.contactId, std::nullopt);
+    c.set(f.contactName, std::nullopt);
+    c.set(f.contactPhone, std::nullopt);
+    c.set(f.contactEmail, std::nullopt);
 }
 
 void writeParty(ProviderContainer& c, const PartyProviders& m, const OrderingParty& p)
 {
-    c.set(m.customer, p.customer);
-    c.set(m.name, p.name);
-    c.set(m.contact, p.contact);
-    c.set(m.contactId, p.contactId);
-    c.set(m.contactName, p.contactName);
-    c.set(m.contactPhone, p.contactPhone);
-    c.set(m.contactEmail, p.contactEmail);
+    const PartySideFields& f = m.party;
+    c.set(f.party, p.customer);
+    c.set(f.name, p.name);
+    c.set(f.contact, p.contact);
+    c.set(f.contactId, p.contactId);
+    c.set(f.contactName, p.contactName);
+    c.set(f.contactPhone, p.contactPhone);
+    c.set(f.contactEmail, p.contactEmail);
     c.set(m.paymentTerms, p.paymentTerms ? p.paymentTerms : m.paymentTermsWhenNone);
     c.set(m.customPaymentDays, p.customPaymentDays);
 }
@@ -99,8 +92,8 @@ void switchPartyFieldsForForwarderMode(ProviderContainer& container, bool forwar
         ProviderContainer& c;
         ~ResetFlag() { c.set(partyModeSwitchInProgressProvider, false); }
     } reset{container};
-    clearParty(container, ownMode());
-    clearParty(container, forwarderMode());
+    clearParty(container, customerPartyFields());
+    clearParty(container, supplierPartyFields());
     writeParty(container, enteringMode, leaving);
     container.set(editorClientPaymentTermsProvider, std::optional<QString>(u"30"_qs));
     container.set(editorCustomClientPaymentTermsProvider, std::nullopt);
