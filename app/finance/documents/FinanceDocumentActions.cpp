@@ -63,30 +63,32 @@ QCoro::Task<Invoice> InvoiceActionsController::applyOptimistically(Invoice origi
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<Invoice> InvoiceActionsController::setStatus(Invoice invoice, InvoiceStatus status)
+template <typename T>
+QCoro::Task<Invoice> InvoiceActionsController::changeOptimistically(Invoice invoice, T Invoice::*field, T value,
+    QCoro::Task<Invoice> (InvoiceRepository::*write)(Invoice, T))
 {
     Invoice changed = invoice;
-    changed.status = status;
+    changed.*field = value;
     changed.updatedAt = m_container.clock().now().toUtc();
     InvoiceRepository& repository = m_repository;
-    const std::function<QCoro::Task<Invoice>()> write = [&repository, invoice, status]() {
-        return repository.setStatus(invoice, status);
+    const std::function<QCoro::Task<Invoice>()> writing = [&repository, write, invoice, value]() {
+        return (repository.*write)(invoice, value);
     };
-    auto applying = applyOptimistically(invoice, changed, invoice.status != status, write);
+    auto applying = applyOptimistically(invoice, changed, invoice.*field != value, writing);
     co_return co_await std::move(applying);
+}
+
+QCoro::Task<Invoice> InvoiceActionsController::setStatus(Invoice invoice, InvoiceStatus status)
+{
+    auto changing = changeOptimistically(std::move(invoice), &Invoice::status, status, &InvoiceRepository::setStatus);
+    co_return co_await std::move(changing);
 }
 
 QCoro::Task<Invoice> InvoiceActionsController::setExcludedFromAnalytics(Invoice invoice, bool excluded)
 {
-    Invoice changed = invoice;
-    changed.excludeFromAnalytics = excluded;
-    changed.updatedAt = m_container.clock().now().toUtc();
-    InvoiceRepository& repository = m_repository;
-    const std::function<QCoro::Task<Invoice>()> write = [&repository, invoice, excluded]() {
-        return repository.setExcludedFromAnalytics(invoice, excluded);
-    };
-    auto applying = applyOptimistically(invoice, changed, invoice.excludeFromAnalytics != excluded, write);
-    co_return co_await std::move(applying);
+    auto changing = changeOptimistically(std::move(invoice), &Invoice::excludeFromAnalytics, excluded,
+        &InvoiceRepository::setExcludedFromAnalytics);
+    co_return co_await std::move(changing);
 }
 
 QCoro::Task<std::optional<QString>> InvoiceActionsController::deleteInvoice(QString invoiceId)

@@ -44,6 +44,10 @@ public:
 private:
     QCoro::Task<Invoice> applyOptimistically(Invoice original, Invoice changed, bool differs,
         std::function<QCoro::Task<Invoice>()> write);
+    // One field set to `value` and the row stamped as changed now, shown at once; `write` stores it.
+    template <typename T>
+    QCoro::Task<Invoice> changeOptimistically(Invoice invoice, T Invoice::*field, T value,
+        QCoro::Task<Invoice> (InvoiceRepository::*write)(Invoice, T));
     void publish();
 
     ProviderContainer& m_container;

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
+#include <string_view>
 
 namespace quorvane {
 
@@ -44,6 +47,18 @@ public:
             key(QLatin1String(keys[i]));
             text(QStringView(values[i]->text()));
         }
+    }
+
+    // A record's fields under their names, in declaration order, less the fields `leftOut` names.
+    template <records::Record R>
+    void fields(const R& record, std::initializer_list<std::string_view> leftOut)
+    {
+        records::forEachFieldDescriptor<R>([&](const auto& field) {
+            if (std::ranges::find(leftOut, field.name) != leftOut.end())
+                return;
+            key(QLatin1String(field.name.data(), qsizetype(field.name.size())));
+            value(field.of(record));
+        });
     }
 
     void text(QStringView value)
@@ -90,6 +105,17 @@ public:
     QString take() { return std::move(m_out); }
 
 private:
+    // A field's value by its type; a field of a type not listed here does not compile.
+    void value(const QString& v) { text(QStringView(v)); }
+    void value(const std::optional<QString>& v) { text(v); }
+    void value(double v) { real(v); }
+    void value(const std::optional<double>& v) { real(v); }
+    void value(qint64 v) { integer(v); }
+    void value(bool v) { flag(v); }
+    void value(const std::optional<Instant>& v) { instant(v); }
+    template <DomainEnum E>
+    void value(E v) { text(QStringView(enumName(v))); }
+
     void separate()
     {
         if (!m_first)
@@ -101,41 +127,11 @@ private:
     bool m_first = true;
 };
 
+// The vehicle identity is left out: the editors only carry it along, so it counts as no change.
 inline void writeLineDraftSnapshot(EditorSnapshotWriter& w, const LineItemDraft& d)
 {
     w.open(u'{');
-    w.key(QLatin1String("id"));
-    w.text(d.id);
-    w.key(QLatin1String("position"));
-    w.integer(d.position);
-    w.key(QLatin1String("vehicle"));
-    w.text(d.vehicle);
-    w.key(QLatin1String("itemType"));
-    w.text(d.itemType);
-    w.key(QLatin1String("description"));
-    w.text(QStringView(d.description));
-    w.key(QLatin1String("quantity"));
-    w.real(d.quantity);
-    w.key(QLatin1String("quantityType"));
-    w.text(QStringView(enumName(d.quantityType)));
-    w.key(QLatin1String("unitPrice"));
-    w.real(d.unitPrice);
-    w.key(QLatin1String("netAmountOverride"));
-    w.real(d.netAmountOverride);
-    w.key(QLatin1String("taxAmountOverride"));
-    w.real(d.taxAmountOverride);
-    w.key(QLatin1String("taxRate"));
-    w.real(d.taxRate);
-    w.key(QLatin1String("transactionDate"));
-    w.instant(d.transactionDate);
-    w.key(QLatin1String("sourceDocumentNumber"));
-    w.text(d.sourceDocumentNumber);
-    w.key(QLatin1String("sourceCountry"));
-    w.text(d.sourceCountry);
-    w.key(QLatin1String("notes"));
-    w.text(d.notes);
-    w.key(QLatin1String("tripId"));
-    w.text(d.tripId);
+    w.fields(d, {"vehicleIdentityId"});
     w.close(u'}');
 }
 

@@ -2,6 +2,7 @@
 
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/ForwarderDefaultForm.h"
+#include "work_orders/editor/PartySideFields.h"
 #include "work_orders/editor/TripEditorForm.h"
 
 namespace quorvane {
@@ -24,63 +25,57 @@ struct OrderingParty {
     std::optional<qint64> customPaymentDays;
 };
 
-OrderingParty readOwnMode(ProviderContainer& c)
+// Where one mode keeps the ordering party, in the order of the moves, and the payment terms it
+// takes when the party brings none.
+struct PartyProviders {
+    PartySideFields party;
+    const Provider<std::optional<QString>>& paymentTerms;
+    const Provider<std::optional<qint64>>& customPaymentDays;
+    std::optional<QString> paymentTermsWhenNone;
+};
+
+PartyProviders ownMode()
 {
-    return {c.read(editorCustomerProvider), c.read(editorCustomerNameProvider), c.read(editorContractorProvider),
-        c.read(editorContractorIdProvider), c.read(editorContractorNameProvider), c.read(editorContractorPhoneProvider),
-        c.read(editorContractorEmailProvider), c.read(editorPaymentTermsProvider), c.read(editorCustomPaymentTermsProvider)};
+    return {customerPartyFields(), editorPaymentTermsProvider, editorCustomPaymentTermsProvider, std::nullopt};
 }
 
-OrderingParty readForwarderMode(ProviderContainer& c)
+PartyProviders forwarderMode()
 {
-    return {c.read(editorSupplierProvider), c.read(editorSupplierNameProvider), c.read(editorSupplierContractorProvider),
-        c.read(editorSupplierContractorSelectionIdProvider), c.read(editorSupplierContractorNameProvider),
-        c.read(editorSupplierContractorPhoneProvider), c.read(editorSupplierContractorEmailProvider),
-        c.read(editorSupplierPaymentTermsProvider), c.read(editorCustomSupplierPaymentTermsProvider)};
+    return {supplierPartyFields(), editorSupplierPaymentTermsProvider, editorCustomSupplierPaymentTermsProvider,
+        u"30"_qs};
 }
 
-void clearPartyFields(ProviderContainer& c)
+OrderingParty readParty(ProviderContainer& c, const PartyProviders& m)
 {
-    c.set(editorCustomerNameProvider, std::nullopt);
-    c.set(editorCustomerProvider, std::nullopt);
-    c.set(editorContractorProvider, std::nullopt);
-    c.set(editorContractorIdProvider, std::nullopt);
-    c.set(editorContractorNameProvider, std::nullopt);
-    c.set(editorContractorPhoneProvider, std::nullopt);
-    c.set(editorContractorEmailProvider, std::nullopt);
-    c.set(editorSupplierNameProvider, std::nullopt);
-    c.set(editorSupplierProvider, std::nullopt);
-    c.set(editorSupplierContractorProvider, std::nullopt);
-    c.set(editorSupplierContractorSelectionIdProvider, std::nullopt);
-    c.set(editorSupplierContractorNameProvider, std::nullopt);
-    c.set(editorSupplierContractorPhoneProvider, std::nullopt);
-    c.set(editorSupplierContractorEmailProvider, std::nullopt);
+    const PartySideFields& f = m.party;
+    return {c.read(f.party), c.read(f.name), c.read(f.contact), c.read(f.contactId), c.read(f.contactName),
+        c.read(f.contactPhone), c.read(f.contactEmail), c.read(m.paymentTerms), c.read(m.customPaymentDays)};
 }
 
-void writeForwarderMode(ProviderContainer& c, const OrderingParty& p)
+// The party's own values; the payment terms stay as they are.
+void clearParty(ProviderContainer& c, const PartySideFields& f)
 {
-    c.set(editorSupplierProvider, p.customer);
-    c.set(editorSupplierNameProvider, p.name);
-    c.set(editorSupplierContractorProvider, p.contact);
-    c.set(editorSupplierContractorSelectionIdProvider, p.contactId);
-    c.set(editorSupplierContractorNameProvider, p.contactName);
-    c.set(editorSupplierContractorPhoneProvider, p.contactPhone);
-    c.set(editorSupplierContractorEmailProvider, p.contactEmail);
-    c.set(editorSupplierPaymentTermsProvider, std::optional<QString>(p.paymentTerms.value_or(u"30"_qs)));
-    c.set(editorCustomSupplierPaymentTermsProvider, p.customPaymentDays);
+    c.set(f.name, std::nullopt);
+    c.set(f.party, std::nullopt);
+    c.set(f.contact, std::nullopt);
+    c.set(f.contactId, std::nullopt);
+    c.set(f.contactName, std::nullopt);
+    c.set(f.contactPhone, std::nullopt);
+    c.set(f.contactEmail, std::nullopt);
 }
 
-void writeOwnMode(ProviderContainer& c, const OrderingParty& p)
+void writeParty(ProviderContainer& c, const PartyProviders& m, const OrderingParty& p)
 {
-    c.set(editorCustomerProvider, p.customer);
-    c.set(editorCustomerNameProvider, p.name);
-    c.set(editorContractorProvider, p.contact);
-    c.set(editorContractorIdProvider, p.contactId);
-    c.set(editorContractorNameProvider, p.contactName);
-    c.set(editorContractorPhoneProvider, p.contactPhone);
-    c.set(editorContractorEmailProvider, p.contactEmail);
-    c.set(editorPaymentTermsProvider, p.paymentTerms);
-    c.set(editorCustomPaymentTermsProvider, p.customPaymentDays);
+    const PartySideFields& f = m.party;
+    c.set(f.party, p.customer);
+    c.set(f.name, p.name);
+    c.set(f.contact, p.contact);
+    c.set(f.contactId, p.contactId);
+    c.set(f.contactName, p.contactName);
+    c.set(f.contactPhone, p.contactPhone);
+    c.set(f.contactEmail, p.contactEmail);
+    c.set(m.paymentTerms, p.paymentTerms ? p.paymentTerms : m.paymentTermsWhenNone);
+    c.set(m.customPaymentDays, p.customPaymentDays);
 }
 
 } // namespace
@@ -89,17 +84,17 @@ void switchPartyFieldsForForwarderMode(ProviderContainer& container, bool forwar
 {
     if (container.read(editorIsForwarderProvider) == forwarder)
         return;
-    const OrderingParty leaving = forwarder ? readOwnMode(container) : readForwarderMode(container);
+    const PartyProviders leavingMode = forwarder ? ownMode() : forwarderMode();
+    const PartyProviders enteringMode = forwarder ? forwarderMode() : ownMode();
+    const OrderingParty leaving = readParty(container, leavingMode);
     container.set(partyModeSwitchInProgressProvider, true);
     struct ResetFlag {
         ProviderContainer& c;
         ~ResetFlag() { c.set(partyModeSwitchInProgressProvider, false); }
     } reset{container};
-    clearPartyFields(container);
-    if (forwarder)
-        writeForwarderMode(container, leaving);
-    else
-        writeOwnMode(container, leaving);
+    clearParty(container, customerPartyFields());
+    clearParty(container, supplierPartyFields());
+    writeParty(container, enteringMode, leaving);
     container.set(editorClientPaymentTermsProvider, std::optional<QString>(u"30"_qs));
     container.set(editorCustomClientPaymentTermsProvider, std::nullopt);
     EditorPricingNotifier pricing(container);

@@ -6,6 +6,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "work_orders/editor/ForwarderSwitch.h"
+#include "work_orders/editor/PartySideFields.h"
 #include "work_orders/editor/TripEditorForm.h"
 
 #include <QTimer>
@@ -14,25 +15,9 @@ namespace quorvane {
 
 namespace {
 
-// Both sides' fields, so that one body serves either.
-struct SideFields {
-    const EditorValueProvider<std::optional<Customer>>& party;
-    const EditorValueProvider<std::optional<QString>>& name;
-    const EditorValueProvider<std::optional<CustomerContractor>>& contact;
-    const EditorValueProvider<std::optional<QString>>& contactId;
-    const EditorValueProvider<std::optional<QString>>& contactName;
-    const EditorValueProvider<std::optional<QString>>& contactPhone;
-    const EditorValueProvider<std::optional<QString>>& contactEmail;
-};
-
-SideFields fieldsOf(WorkOrderPartiesStepState::Side side)
+PartySideFields fieldsOf(WorkOrderPartiesStepState::Side side)
 {
-    if (side == WorkOrderPartiesStepState::Side::supplier)
-        return {editorSupplierProvider, editorSupplierNameProvider, editorSupplierContractorProvider,
-            editorSupplierContractorSelectionIdProvider, editorSupplierContractorNameProvider,
-            editorSupplierContractorPhoneProvider, editorSupplierContractorEmailProvider};
-    return {editorCustomerProvider, editorCustomerNameProvider, editorContractorProvider, editorContractorIdProvider,
-        editorContractorNameProvider, editorContractorPhoneProvider, editorContractorEmailProvider};
+    return side == WorkOrderPartiesStepState::Side::supplier ? supplierPartyFields() : customerPartyFields();
 }
 
 bool hasContactText(const std::optional<QString>& text)
@@ -73,7 +58,7 @@ void WorkOrderPartiesStepState::start()
 {
     m_listeners.clear();
     for (Side side : {Side::carrier, Side::supplier}) {
-        const SideFields f = fieldsOf(side);
+        const PartySideFields f = fieldsOf(side);
         (side == Side::supplier ? m_lastSupplier : m_lastCarrier) = m_container.read(f.party);
         (side == Side::supplier ? m_lastSupplierName : m_lastCarrierName) = m_container.read(f.name);
         m_listeners.push_back(m_container.listen(f.party, [this, side] { onPartyChanged(side); }));
@@ -90,7 +75,7 @@ void WorkOrderPartiesStepState::start()
     }
     // The carrier side first, as the section shows it.
     for (Side side : {Side::carrier, Side::supplier}) {
-        const SideFields f = fieldsOf(side);
+        const PartySideFields f = fieldsOf(side);
         QString& text = side == Side::supplier ? supplierText : carrierText;
         bool& isNew = side == Side::supplier ? supplierIsNew : carrierIsNew;
         if (const std::optional<Customer> party = m_container.read(f.party)) {
@@ -112,7 +97,7 @@ void WorkOrderPartiesStepState::start()
 
 void WorkOrderPartiesStepState::syncContactTexts(Side side)
 {
-    const SideFields f = fieldsOf(side);
+    const PartySideFields f = fieldsOf(side);
     const bool supplier = side == Side::supplier;
     QString* texts[] = {supplier ? &supplierContactNameText : &carrierContactNameText,
         supplier ? &supplierContactPhoneText : &carrierContactPhoneText,
@@ -125,7 +110,7 @@ void WorkOrderPartiesStepState::syncContactTexts(Side side)
     if (!differs)
         return;
     auto apply = [this, side] {
-        const SideFields g = fieldsOf(side);
+        const PartySideFields g = fieldsOf(side);
         const bool s = side == Side::supplier;
         (s ? supplierContactNameText : carrierContactNameText) = m_container.read(g.contactName).value_or(QString());
         (s ? supplierContactPhoneText : carrierContactPhoneText) = m_container.read(g.contactPhone).value_or(QString());
@@ -140,7 +125,7 @@ void WorkOrderPartiesStepState::syncContactTexts(Side side)
 
 void WorkOrderPartiesStepState::typePartyName(Side side, const QString& raw)
 {
-    const SideFields f = fieldsOf(side);
+    const PartySideFields f = fieldsOf(side);
     const QString trimmed = raw.trimmed();
     (side == Side::supplier ? supplierText : carrierText) = raw;
     (side == Side::supplier ? supplierIsNew : carrierIsNew) = !trimmed.isEmpty();
@@ -151,7 +136,7 @@ void WorkOrderPartiesStepState::typePartyName(Side side, const QString& raw)
 
 void WorkOrderPartiesStepState::pickParty(Side side, const Customer& customer)
 {
-    const SideFields f = fieldsOf(side);
+    const PartySideFields f = fieldsOf(side);
     (side == Side::supplier ? supplierText : carrierText) = customer.name;
     (side == Side::supplier ? supplierIsNew : carrierIsNew) = false;
     // The listener then finds the party it already shows and leaves the contacts to this call.
@@ -169,7 +154,7 @@ void WorkOrderPartiesStepState::pickParty(Side side, const Customer& customer)
 
 void WorkOrderPartiesStepState::clearParty(Side side)
 {
-    const SideFields f = fieldsOf(side);
+    const PartySideFields f = fieldsOf(side);
     (side == Side::supplier ? supplierText : carrierText).clear();
     (side == Side::supplier ? supplierIsNew : carrierIsNew) = false;
     (side == Side::supplier ? m_lastSupplier : m_lastCarrier).reset();
@@ -183,7 +168,7 @@ void WorkOrderPartiesStepState::clearParty(Side side)
 
 void WorkOrderPartiesStepState::clearContact(Side side)
 {
-    const SideFields f = fieldsOf(side);
+    const PartySideFields f = fieldsOf(side);
     m_container.set(f.contact, std::optional<CustomerContractor>());
     m_container.set(f.contactId, std::optional<QString>());
     m_container.set(f.contactName, std::optional<QString>());
@@ -197,7 +182,7 @@ void WorkOrderPartiesStepState::clearContact(Side side)
 
 void WorkOrderPartiesStepState::typeContact(Side side, ContactField field, const QString& text)
 {
-    const SideFields f = fieldsOf(side);
+    const PartySideFields f = fieldsOf(side);
     const bool supplier = side == Side::supplier;
     // The text first: the field's listener then finds it equal.
     QString& shown = field == ContactField::name ? (supplier ? supplierContactNameText : carrierContactNameText)
@@ -223,7 +208,7 @@ void WorkOrderPartiesStepState::dropContactList(Side side)
 
 bool WorkOrderPartiesStepState::contactBlockHidden(Side side) const
 {
-    const SideFields f = fieldsOf(side);
+    const PartySideFields f = fieldsOf(side);
     const bool anyText = hasContactText(m_container.read(f.contactName)) || hasContactText(m_container.read(f.contactPhone))
         || hasContactText(m_container.read(f.contactEmail));
     return !m_container.read(f.party) && !partyIsNew(side) && !anyText;
@@ -231,7 +216,7 @@ bool WorkOrderPartiesStepState::contactBlockHidden(Side side) const
 
 bool WorkOrderPartiesStepState::contactTypedWithoutSelection(Side side) const
 {
-    const SideFields f = fieldsOf(side);
+    const PartySideFields f = fieldsOf(side);
     const bool anyText = hasContactText(m_container.read(f.contactName)) || hasContactText(m_container.read(f.contactPhone))
         || hasContactText(m_container.read(f.contactEmail));
     return anyText && !m_container.read(f.contact);
@@ -239,7 +224,7 @@ bool WorkOrderPartiesStepState::contactTypedWithoutSelection(Side side) const
 
 void WorkOrderPartiesStepState::onPartyChanged(Side side)
 {
-    const SideFields f = fieldsOf(side);
+    const PartySideFields f = fieldsOf(side);
     std::optional<Customer>& last = side == Side::supplier ? m_lastSupplier : m_lastCarrier;
     const std::optional<Customer> now = m_container.read(f.party);
     const std::optional<Customer> previous = last;
@@ -299,7 +284,7 @@ void WorkOrderPartiesStepState::onPartyChanged(Side side)
 
 void WorkOrderPartiesStepState::onPartyNameChanged(Side side)
 {
-    const SideFields f = fieldsOf(side);
+    const PartySideFields f = fieldsOf(side);
     std::optional<QString>& last = side == Side::supplier ? m_lastSupplierName : m_lastCarrierName;
     const std::optional<QString> value = m_container.read(f.name);
     if (value == last)

@@ -65,6 +65,22 @@ bool matchesFinanceWindow(const Trip& trip, const DateWindow& window)
     return (!window.from || day >= boundDay(*window.from)) && (!window.to || day < boundDay(*window.to));
 }
 
+// The window through `cache`, emptied first when the reader's scope changed. The cache loads again
+// after a wait when the load it joined was older than its last reset, so each load first checks
+// that the repository still lives.
+QCoro::Task<QList<Trip>> windowThroughCache(WindowedListCache<Trip>& cache, QString& cacheScope, QString scope,
+    AsyncGuard::Ticket alive, DateWindow window, WindowedListCache<Trip>::Loader load)
+{
+    TripsRepositoryShared::emptyOnScopeChange(cache, cacheScope, scope);
+    const WindowedListCache<Trip>::Loader loader = [alive, load](DateWindow w) {
+        if (!alive)
+            throw OwnerGoneError();
+        return load(w);
+    };
+    const QList<Trip> trips = co_await cache.get(window, loader);
+    co_return trips;
+}
+
 } // namespace
 
 WorkOrderWindowReads::WorkOrderWindowReads(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption,
@@ -100,16 +116,9 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchDispatchWindow(QString compa
     if (!user || companyId.isEmpty())
         throw StateError(u"An authenticated company is required for dispatch"_qs);
     const QString scope = *user + u':' + companyId;
-    TripsRepositoryShared::emptyOnScopeChange(m_dispatchCache, m_dispatchScope, scope);
-    // The cache loads again after a wait when the load it joined was older than its last reset.
-    const WindowedListCache<Trip>::Loader loader = [this, companyId, alive](DateWindow window) {
-        if (!alive)
-            throw OwnerGoneError();
-        return loadDispatchWindowRows(companyId, window);
-    };
-    const DateWindow window{start, end};
-    const QList<Trip> trips = co_await m_dispatchCache.get(window, loader);
-    co_return trips;
+    auto reading = windowThroughCache(m_dispatchCache, m_dispatchScope, scope, alive, DateWindow{start, end},
+        [this, companyId](DateWindow window) { return loadDispatchWindowRows(companyId, window); });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<Trip>> WorkOrderWindowReads::loadDispatchWindowRows(QString companyId, DateWindow window)
@@ -152,15 +161,9 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchFinanceOrderStatusTrips(std:
         throw OwnerGoneError();
     const std::optional<QString> user = signedInUserId(m_client);
     const QString scope = user.value_or(u"null"_qs) + u':' + company;
-    TripsRepositoryShared::emptyOnScopeChange(m_financeCache, m_financeWindowScope, scope);
-    const WindowedListCache<Trip>::Loader loader = [this, company, alive](DateWindow window) {
-        if (!alive)
-            throw OwnerGoneError();
-        return loadFinanceOrderWindow(company, window);
-    };
-    const DateWindow window{from, to};
-    const QList<Trip> trips = co_await m_financeCache.get(window, loader);
-    co_return trips;
+    auto reading = windowThroughCache(m_financeCache, m_financeWindowScope, scope, alive, DateWindow{from, to},
+        [this, company](DateWindow window) { return loadFinanceOrderWindow(company, window); });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<Trip>> WorkOrderWindowReads::loadFinanceOrderWindow(QString companyId, DateWindow window)

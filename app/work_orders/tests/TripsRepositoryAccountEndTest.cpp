@@ -186,6 +186,30 @@ TEST_F(TripsRepositoryAccountEndTest, aReadWhoseRepositoryEndedWhileItWaitedAnsw
     }
 }
 
+// A dispatch window read that joined a load begun before the cache was reset waits for it and
+// then loads afresh; when its repository ended meanwhile it ends as gone, and nothing is loaded
+// through the ended repository.
+TEST_F(TripsRepositoryAccountEndTest, aWindowLoadedAfreshAfterItsRepositoryEndedEndsAsGone)
+{
+    runTask(repository->createTripWithNumber(filledValues(), u"E-1"_qs));
+    const Instant decemberFirst = *Instant::parseIso(u"2026-12-01T00:00:00Z"_qs);
+    const Instant januaryFirst = *Instant::parseIso(u"2027-01-01T00:00:00Z"_qs);
+    const std::unique_ptr<BackendClient> own = heldClient(requestsTo("GET", u"/rest/v1/trips_dispatch"_qs));
+    held->releaseBelow(0);
+    auto ending = std::make_unique<TripsRepository>(*own, encryption.fields, testing::systemClock());
+    QCoro::Task<QString> first = described(ending->fetchDispatchWindow(companyId, decemberFirst, januaryFirst));
+    ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }, 15000)) << "nothing was held";
+    ending->clearDispatchWindowCache();
+    QCoro::Task<QString> second = described(ending->fetchDispatchWindow(companyId, decemberFirst, januaryFirst));
+    ending.reset();
+    held->releaseBelow(1 << 20);
+    const QString firstOutcome = outcomeOf(std::move(first));
+    EXPECT_TRUE(firstOutcome == u"gone"_qs || firstOutcome == u"E-1"_qs) << firstOutcome.toStdString();
+    EXPECT_EQ(outcomeOf(std::move(second)), u"gone"_qs);
+    EXPECT_EQ(held->sent, 1) << "the window was loaded again after its repository ended";
+    letTheRestEnd();
+}
+
 // A write whose repository ended while the backend stored it: the caller gets the stored work
 // order, and the hooks of the ended repository (the address book's after-save, the geofences'
 // deactivation) are not called; while the repository lives each is called once.

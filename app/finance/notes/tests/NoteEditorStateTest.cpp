@@ -156,6 +156,16 @@ TEST(NoteEditorFieldsTest, SnapshotHoldsTheTwentyThreeValuesInOrder)
         "quantity", "quantityType", "unitPrice", "netAmountOverride", "taxAmountOverride", "taxRate",
         "transactionDate", "sourceDocumentNumber", "sourceCountry", "notes", "tripId"};
     EXPECT_EQ(lineKeys, expectedLine);
+    // Each value in its own form: the quantity type by name, numbers as numbers, none as null.
+    const Json& second = snap["lineItems"][1];
+    EXPECT_EQ(second["id"], "line-1");
+    EXPECT_EQ(second["position"], 1);
+    EXPECT_EQ(second["description"], "Second");
+    EXPECT_EQ(second["quantity"], 2.0);
+    EXPECT_EQ(second["quantityType"], "tonnes");
+    EXPECT_EQ(second["unitPrice"], 1.25);
+    EXPECT_TRUE(second["netAmountOverride"].is_null());
+    EXPECT_TRUE(second["transactionDate"].is_null());
 
     // What the snapshot leaves out does not count as a change.
     const QString before = f->snapshot();

@@ -352,6 +352,46 @@ QCoro::Task<std::optional<Note>> noteToOpen(ProviderContainer& account, QPointer
     co_return note;
 }
 
+// A stored note's editor, or for a credit note one read from a source document, which is stored
+// as its PDF unless the note already has one.
+template <typename Note>
+QCoro::Task<std::optional<Note>> openStoredNoteEditor(PageContext context, QWidget* over, Note note,
+    std::optional<QByteArray> sourceDocument)
+{
+    if (!context.account)
+        co_return std::nullopt;
+    ProviderContainer* account = context.account;
+    const QPointer<QWidget> at(over);
+    auto preparing = noteToOpen(*account, at, std::move(note));
+    std::optional<Note> opened = co_await std::move(preparing);
+    if (!opened)
+        co_return std::nullopt;
+    note = std::move(*opened);
+    // Told by the page, which may outlive this wait by a turn of the loop.
+    auto result = std::make_shared<std::optional<Note>>();
+    auto done = [result](std::optional<Note> saved) { *result = std::move(saved); };
+    NoteEditorPage* page = nullptr;
+    if constexpr (std::is_same_v<Note, CreditNote>) {
+        const bool imported = sourceDocument.has_value() && !note.id;
+        NoteSaveHandler<CreditNote> handler = [account, sourceDocument](CreditNote edited) -> QCoro::Task<CreditNote> {
+            // A stored PDF is never replaced by the source document.
+            const bool hasPdf = edited.id && !edited.fileUrl.value_or(QString()).trimmed().isEmpty();
+            return storeNoteThroughMutation(account, std::move(edited), hasPdf ? std::nullopt : sourceDocument);
+        };
+        page = new CreditNoteEditorPage(
+            {.note = std::move(note), .importedAndUnsaved = imported, .sourcePdf = std::move(sourceDocument)},
+            std::move(handler), done, noteEditorPageServices(context, at));
+    } else {
+        NoteSaveHandler<DebitNote> handler = [account](DebitNote edited) -> QCoro::Task<DebitNote> {
+            return storeNoteThroughMutation(account, std::move(edited));
+        };
+        page = new DebitNoteEditorPage(std::move(note), std::move(handler), done, noteEditorPageServices(context, at));
+    }
+    auto showing = openNoteEditorDialog(at.data(), page);
+    co_await std::move(showing);
+    co_return *result;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<CreditNote>> openNewCreditNoteEditor(PageContext context, QWidget* over,
@@ -369,53 +409,12 @@ QCoro::Task<std::optional<DebitNote>> openNewDebitNoteEditor(PageContext context
 QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(PageContext context, QWidget* over, CreditNote note,
     std::optional<QByteArray> sourceDocument)
 {
-    if (!context.account)
-        co_return std::nullopt;
-    ProviderContainer* account = context.account;
-    const QPointer<QWidget> at(over);
-    auto preparing = noteToOpen(*account, at, std::move(note));
-    std::optional<CreditNote> opened = co_await std::move(preparing);
-    if (!opened)
-        co_return std::nullopt;
-    note = std::move(*opened);
-    const bool imported = sourceDocument.has_value() && !note.id;
-    NoteSaveHandler<CreditNote> handler = [account, sourceDocument](CreditNote edited) -> QCoro::Task<CreditNote> {
-        // A stored PDF is never replaced by the source document.
-        const bool hasPdf = edited.id && !edited.fileUrl.value_or(QString()).trimmed().isEmpty();
-        return storeNoteThroughMutation(account, std::move(edited), hasPdf ? std::nullopt : sourceDocument);
-    };
-    // Told by the page, which may outlive this wait by a turn of the loop.
-    auto result = std::make_shared<std::optional<CreditNote>>();
-    auto* page = new CreditNoteEditorPage(
-        {.note = std::move(note), .importedAndUnsaved = imported, .sourcePdf = std::move(sourceDocument)},
-        std::move(handler), [result](std::optional<CreditNote> saved) { *result = std::move(saved); },
-        noteEditorPageServices(context, at));
-    auto showing = openNoteEditorDialog(at.data(), page);
-    co_await std::move(showing);
-    co_return *result;
+    return openStoredNoteEditor<CreditNote>(std::move(context), over, std::move(note), std::move(sourceDocument));
 }
 
 QCoro::Task<std::optional<DebitNote>> openDebitNoteEditor(PageContext context, QWidget* over, DebitNote note)
 {
-    if (!context.account)
-        co_return std::nullopt;
-    ProviderContainer* account = context.account;
-    const QPointer<QWidget> at(over);
-    auto preparing = noteToOpen(*account, at, std::move(note));
-    std::optional<DebitNote> opened = co_await std::move(preparing);
-    if (!opened)
-        co_return std::nullopt;
-    note = std::move(*opened);
-    NoteSaveHandler<DebitNote> handler = [account](DebitNote edited) -> QCoro::Task<DebitNote> {
-        return storeNoteThroughMutation(account, std::move(edited));
-    };
-    // Told by the page, which may outlive this wait by a turn of the loop.
-    auto result = std::make_shared<std::optional<DebitNote>>();
-    auto* page = new DebitNoteEditorPage(std::move(note), std::move(handler),
-        [result](std::optional<DebitNote> saved) { *result = std::move(saved); }, noteEditorPageServices(context, at));
-    auto showing = openNoteEditorDialog(at.data(), page);
-    co_await std::move(showing);
-    co_return *result;
+    return openStoredNoteEditor<DebitNote>(std::move(context), over, std::move(note), std::nullopt);
 }
 
 QCoro::Task<void> openNoteRow(PageContext context, QWidget* over, Invoice row)
