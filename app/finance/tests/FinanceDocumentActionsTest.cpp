@@ -207,7 +207,9 @@ TEST_F(FinanceDocumentActionsTest, RefusedWritesRollBackAndAreShown)
 TEST_F(FinanceDocumentActionsTest, MarkSentOnlyTurnsDrafts)
 {
     InvoiceRepository& repository = owner.account->read(invoiceRepositoryProvider);
-    Invoice draft = testing::sampleInvoice(u"D-1"_qs);
+    // Due ahead: reading the repository starts the account's overdue sweep, whose write may land
+    // after the mark, and a sent invoice already past its due date rightly turns overdue then.
+    Invoice draft = testing::sampleInvoice(u"D-1"_qs, 1, 100, u"2099-03-31"_qs);
     draft.status = InvoiceStatus::draft;
     draft = runTask(repository.createInvoice(draft));
     runTask(repository.markSent(*draft.id));
