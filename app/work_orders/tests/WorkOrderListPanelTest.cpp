@@ -3595,7 +3595,14 @@ TEST_F(WorkOrderSelectionWorkTest, RowAndSidePanelEditReplaceTheList)
 TEST_F(WorkOrderSelectionWorkTest, SidePanelOfAWorkOrderThatIsGoneSaysSo)
 {
     openPanel(QSize(1300, 800));
-    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    // The account's company can arrive after the first page: its name is part of what the page
+    // asks, so the page is read again then, and a page read after the move rightly drops the row
+    // and closes its detail. The move waits for that read.
+    ASSERT_TRUE(waitUntil([&] {
+        const WorkOrderListQuery shown = account->read(workOrderListQueryProvider).query();
+        return account->read(currentCompanyNameProvider) && account->read(workOrderListPageProvider(shown)).hasValue()
+            && tableRows() == 4;
+    }));
     const QString id = idOfRow(2);
     const WorkOrderListQuery query = account->read(workOrderListQueryProvider).query();
     // Gone to another company: out of this company's reads, and of its change feed.
