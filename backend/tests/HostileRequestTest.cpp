@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -16,6 +17,14 @@
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace quorvane::backend::testing {
 namespace {
@@ -857,25 +866,57 @@ std::unique_ptr<QTcpSocket> silentConnection(const BackendHarness &backend)
 }
 
 // Whether the server has accepted the connection of `client`: its own end of it has a socket of
-// the server's, where a connection still waiting in the listen queue has none (inode 0).
+// the server's, where a connection still waiting in the listen queue has none (inode 0). The
+// kernel is asked for that one end by its addresses (sock_diag). Reading /proc/net/tcp instead
+// misses connections once the machine holds many (the TIME_WAIT ends a full test run leaves):
+// QFile reports the end of that sizeless file after its first 8192 lines, and read whole it takes
+// longer with every connection of every test running beside this one, up to more than the head
+// timeout that closes the connections being looked for.
 bool acceptedByServer(const BackendHarness &backend, const QTcpSocket &client)
 {
-    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file(QString::fromLatin1(table));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        file.readLine(); // the heading
-        while (!file.atEnd()) {
-            // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
-            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-            if (fields.size() < 10)
-                continue;
-            const auto port = [](const QByteArray &address) { return address.mid(address.lastIndexOf(':') + 1).toUInt(nullptr, 16); };
-            if (port(fields[1]) == backend.port() && port(fields[2]) == client.localPort())
-                return fields[9] != "0";
+    const QHostAddress local = client.localAddress();
+    const QHostAddress peer = client.peerAddress();
+    if (local.protocol() != QAbstractSocket::IPv4Protocol || peer.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    const int diag = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diag < 0)
+        return false;
+    struct
+    {
+        nlmsghdr header;
+        inet_diag_req_v2 body;
+    } request{};
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.body.sdiag_family = AF_INET;
+    request.body.sdiag_protocol = IPPROTO_TCP;
+    request.body.idiag_states = ~0u;
+    // The server's end: its local address is the client's peer.
+    request.body.id.idiag_sport = htons(backend.port());
+    request.body.id.idiag_dport = htons(client.localPort());
+    request.body.id.idiag_src[0] = htonl(peer.toIPv4Address());
+    request.body.id.idiag_dst[0] = htonl(local.toIPv4Address());
+    request.body.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    bool accepted = false;
+    if (::sendto(diag, &request, sizeof request, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) ==
+        static_cast<ssize_t>(sizeof request)) {
+        alignas(nlmsghdr) char answer[8192];
+        const ssize_t length = ::recv(diag, answer, sizeof answer, 0);
+        const auto *header = reinterpret_cast<const nlmsghdr *>(answer);
+        // Not found comes back as an error. A lookup that finds no connection falls back to the
+        // listening socket, which is told apart by its port of the other end (none).
+        if (length >= static_cast<ssize_t>(NLMSG_LENGTH(sizeof(inet_diag_msg))) && NLMSG_OK(header, length) &&
+            header->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+            const auto *found = static_cast<const inet_diag_msg *>(NLMSG_DATA(header));
+            accepted = ntohs(found->id.idiag_dport) == client.localPort() && found->idiag_inode != 0;
         }
     }
-    return false;
+    ::close(diag);
+    return accepted;
 }
 
 // Waits until the server has accepted every one of `connections`, `ms` at most.
