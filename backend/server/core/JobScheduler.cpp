@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 
 namespace quorvane::backend {
 
@@ -67,9 +68,20 @@ void JobScheduler::launch(const std::shared_ptr<Entry> &entry)
     const auto now = SteadyClock::now();
     entry->due = entry->options.runAtStart ? now : now + entry->interval.nextWait();
     Entry *raw = entry.get();
-    entry->thread.reset(QThread::create([this, raw] { loop(*raw); }));
+    // A thread makes its event dispatcher (a descriptor of its own) as it starts, and Qt aborts the
+    // process if that fails. Left to the OS scheduler, a job's thread may first run only after a
+    // flood of connections has used up every descriptor: wait until it runs, so that the jobs the
+    // server starts with are all running before it accepts a connection. The loop takes the mutex
+    // held here only after the wait is over.
+    std::promise<void> running;
+    std::future<void> ran = running.get_future();
+    entry->thread.reset(QThread::create([this, raw, running = std::move(running)]() mutable {
+        running.set_value();
+        loop(*raw);
+    }));
     entry->thread->setObjectName(QStringLiteral("job ") + entry->name);
     entry->thread->start();
+    ran.wait();
 }
 
 void JobScheduler::loop(Entry &entry)
