@@ -236,6 +236,11 @@ std::vector<Limit> limitsOf(Config &config)
          [&](qint64 v) { config.maxConnections = int(v); }, config.maxConnections, 1, 1000000},
         {"max-connections-per-peer", "Open client connections from one address at once",
          [&](qint64 v) { config.maxConnectionsPerPeer = int(v); }, config.maxConnectionsPerPeer, 1, 1000000},
+        {"descriptor-headroom", "File descriptors kept from client connections for the server's own work (threads, "
+                                "database sessions, outside calls, files): connections are capped below what the "
+                                "limit of open files leaves; -1 works the number out from the threads the server "
+                                "runs, 0 keeps none",
+         [&](qint64 v) { config.descriptorHeadroom = int(v); }, config.descriptorHeadroom, -1, 1000000},
         {"max-password-checks", "Password hashes computed at once (sign-ins, sign-ups, password changes); each "
                                 "holds 64 MiB while it runs, the others wait their turn",
          [&](qint64 v) { config.maxPasswordChecks = int(v); }, config.maxPasswordChecks, 1, 256},
@@ -507,6 +512,18 @@ int runBackendServer(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     services.runStartedHooks();
+    // Every descriptor open now is the server's own: the threads it starts with are running.
+    const HttpServer::DescriptorShare descriptors =
+        server.keepDescriptorsForOwnWork(config.descriptorHeadroom, services.threadsOnDemand());
+    if (descriptors.connections < config.maxConnections)
+        printLine(QStringLiteral("quorvane-backend: the limit of %1 open files caps client connections at %2 (not %3): "
+                                 "%4 descriptors are the server's own and %5 stay free for its work")
+                      .arg(descriptors.limit)
+                      .arg(descriptors.connections)
+                      .arg(config.maxConnections)
+                      .arg(descriptors.own)
+                      .arg(descriptors.headroom),
+                  true);
     printLine(QStringLiteral("READY %1").arg(baseUrl));
     const int status = app.exec();
 

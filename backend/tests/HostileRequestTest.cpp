@@ -3,6 +3,7 @@
 // backend; limits that need their own settings (time limits, connection caps, file descriptors)
 // run against private instances started with small values.
 #include "SampleBackend.h"
+#include "testing/RefusedPort.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -942,14 +943,16 @@ QByteArray healthAnswer(QTcpSocket &socket)
     return answer;
 }
 
-// A private instance that may open 128 files, with connection caps far above that.
-std::unique_ptr<BackendHarness> descriptorLimitedBackend()
+// A private instance that may open 128 files (unless told otherwise), with connection caps far
+// above that.
+std::unique_ptr<BackendHarness> descriptorLimitedBackend(const QStringList &moreArguments = {}, int openFiles = 128)
 {
     BackendHarness::Options options;
     options.workers = 2;
-    options.maxOpenFiles = 128;
-    options.serverArguments = {QStringLiteral("--max-connections"), QStringLiteral("100000"),
-                               QStringLiteral("--max-connections-per-peer"), QStringLiteral("100000")};
+    options.maxOpenFiles = openFiles;
+    options.serverArguments = QStringList{QStringLiteral("--max-connections"), QStringLiteral("100000"),
+                                          QStringLiteral("--max-connections-per-peer"), QStringLiteral("100000")}
+                              + moreArguments;
     return BackendHarness::start(options);
 }
 
@@ -995,15 +998,83 @@ bool servesAgainWithin(const BackendHarness &backend, qint64 ms)
     return false;
 }
 
+// The server keeps descriptors from connections for its own work, so that a flood of them does
+// not use up the rest; it must cope with running out all the same, since its own work may. These
+// servers keep none, so that a flood of connections runs into the limit of open files itself.
+QStringList noDescriptorHeadroom()
+{
+    return {QStringLiteral("--descriptor-headroom"), QStringLiteral("0")};
+}
+
 // With its file descriptors used up, the server keeps its listening socket and takes new
 // connections again once some are closed.
 TEST(ConnectionCaps, runningOutOfFileDescriptorsPausesAcceptingOnlyForAWhile)
 {
-    const auto backend = descriptorLimitedBackend();
+    const auto backend = descriptorLimitedBackend(noDescriptorHeadroom());
     auto sockets = flood(*backend, 200);
     ASSERT_TRUE(toldBusyWithin(sockets, 10000)) << "the flood did not use up the server's descriptors";
     sockets.clear();
     EXPECT_TRUE(servesAgainWithin(*backend, 10000)) << "the server stopped accepting connections";
+}
+
+// Opens connections that each have a request answered and stay open, until one is refused
+// (`connections` at most): unlike silent ones, they keep their place, so that the flood fills
+// every place for sure. Whether one was refused.
+bool answeredFlood(const BackendHarness &backend, int connections, std::vector<std::unique_ptr<QTcpSocket>> &sockets)
+{
+    for (int i = 0; i < connections; ++i) {
+        sockets.push_back(silentConnection(backend));
+        if (healthAnswer(*sockets.back()).startsWith("HTTP/1.1 503"))
+            return true;
+    }
+    return false;
+}
+
+// Some requests start a thread of their own, and a thread needs a descriptor as it starts (Qt ends
+// the process when it gets none): a flood of connections must leave the server the descriptors
+// for that work, whether its limit of open files holds the whole headroom the server keeps or
+// only part of it. The traffic-ban refresh makes its outside call on a thread of its own; the
+// source refuses, which is as good as any answer here, since the thread starts before the call.
+TEST(ConnectionCaps, aFloodLeavesTheDescriptorsForTheThreadsOfARequest)
+{
+    struct Case
+    {
+        int openFiles;
+        int connections;
+    };
+    for (const Case &flooded : {Case{128, 200}, Case{512, 500}}) {
+        SCOPED_TRACE(flooded.openFiles);
+        const quorvane::testing::RefusedPort source;
+        const auto backend = descriptorLimitedBackend({QStringLiteral("--traffic-ban-source"), source.url().toString()},
+                                                      flooded.openFiles);
+        // Opened and signed in before the flood, as a client that is already working holds it.
+        BackendClient operatorClient(*backend);
+        operatorClient.setApiKey(backend->serviceKey());
+        operatorClient.setBearer(backend->serviceKey());
+        ASSERT_EQ(operatorClient.get("/_standin/jobs").status, 200);
+        // The server refreshes once at start too, on its job's thread: the flood comes after that
+        // run, so that it meets only the thread of the request.
+        const QString log = QDir(backend->dataDir()).filePath(QStringLiteral("server.log"));
+        QElapsedTimer started;
+        started.start();
+        while (!readAll(log).contains("the calendar was not refreshed") && started.elapsed() < 10000)
+            QThread::msleep(20);
+        ASSERT_TRUE(readAll(log).contains("the calendar was not refreshed")) << "the refresh at start did not end";
+
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        ASSERT_TRUE(answeredFlood(*backend, flooded.connections, sockets)) << "the flood did not fill the server";
+        TestResponse refresh;
+        try {
+            refresh = operatorClient.post("/_standin/jobs/traffic-ban-refresh", nlohmann::json::object());
+        } catch (const std::runtime_error &error) {
+            ADD_FAILURE() << "the request that starts a thread got no answer: " << error.what();
+        }
+        ASSERT_EQ(refresh.status, 200) << refresh.body.toStdString();
+        EXPECT_EQ(refresh.json()["result"]["status"], "kept") << refresh.body.toStdString();
+
+        sockets.clear();
+        EXPECT_TRUE(servesAgainWithin(*backend, 10000)) << "the server did not serve again once the flood ended";
+    }
 }
 
 // Connections that never send a byte hold their place no longer than a head may take, and
@@ -1055,7 +1126,7 @@ TEST(ConnectionCaps, silentConnectionsGoFirstAndNoLaterThanTheHeadTimeout)
 // to time out, and serves again as soon as descriptors are free.
 TEST(ConnectionCaps, atTheDescriptorLimitTheServerNeitherSpinsNorLeavesClientsHanging)
 {
-    const auto backend = descriptorLimitedBackend();
+    const auto backend = descriptorLimitedBackend(noDescriptorHeadroom());
     auto sockets = flood(*backend, 200);
     ASSERT_TRUE(toldBusyWithin(sockets, 10000)) << "the flood did not use up the server's descriptors";
     const qint64 before = backend->serverCpuMs();

@@ -39,6 +39,10 @@ struct Config
     int idleTimeoutMs = 60000;                    // keep-alive connections between requests
     int maxConnections = 512;
     int maxConnectionsPerPeer = 128;
+    // File descriptors that client connections may not take, for the server's own work: -1 works
+    // the number out from the threads the server runs (HttpServer::keepDescriptorsForOwnWork),
+    // 0 keeps none.
+    int descriptorHeadroom = -1;
     int maxPasswordChecks = 4;                    // password hashes computed at once (64 MiB each)
     int realtimeMaxChannels = 100;                // channels joined on one socket
     qint64 realtimeMaxMessageBytes = 1024 * 1024; // one WebSocket frame and one message

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,6 +73,12 @@ public:
     void runStartedHooks();
     void runStoppingHooks();
 
+    // Threads a module makes only when its work needs them (a pool of helpers), beyond those that
+    // run from the start: the server keeps file descriptors for them too, since a thread that
+    // cannot get one as it starts ends the process. Modules add theirs as they register.
+    void addThreadsOnDemand(int count) { m_threadsOnDemand += std::max(0, count); }
+    int threadsOnDemand() const { return m_threadsOnDemand; }
+
 private:
     Config m_config;
     ServerClock m_clock;
@@ -82,6 +89,7 @@ private:
     QSet<QByteArray> m_clientBuilds;
     std::vector<std::function<void()>> m_startedHooks;
     std::vector<std::function<void()>> m_stoppingHooks;
+    int m_threadsOnDemand = 0;
     mutable FaultInjector m_faults;
     mutable JobRegistry m_jobs;
     mutable std::recursive_mutex m_objectsMutex;

@@ -372,6 +372,7 @@ EtaRefresher::EtaRefresher(ServerServices &services, EtaSettings settings)
     , m_rerouteThreads(std::make_unique<QThreadPool>())
 {
     m_rerouteThreads->setMaxThreadCount(kRerouteThreads);
+    services.addThreadsOnDemand(kRerouteThreads);
 }
 
 EtaRefresher::~EtaRefresher()

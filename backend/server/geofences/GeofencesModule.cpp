@@ -31,6 +31,8 @@ void registerGeofencesModule(ModuleContext &module)
     settings.hosts.timeout = std::chrono::milliseconds(std::min(config.gpsRelayTimeoutMs, config.geofenceMonitorCallTimeoutMs));
     settings.loginsPerCompany = config.geofenceMonitorLoginsPerCompany;
     settings.companiesAtOnce = config.geofenceMonitorCompaniesAtOnce;
+    // A pass runs the first company on its own thread and each further one on a helper.
+    services.addThreadsOnDemand(settings.companiesAtOnce - 1);
     settings.google = googleSettingsOf(config);
     const auto monitor = std::make_shared<geofences::GeofenceMonitor>(services, key, settings);
     // One pass at a time, whether the scheduler (every --geofence-monitor-interval-s seconds) or

@@ -71,7 +71,7 @@ ConnectionBudget::Admission ConnectionBudget::tryOpen(const QByteArray &peer, QO
 {
     std::lock_guard lock(m_mutex);
     Admission admission;
-    if (m_perPeer.value(peer) >= m_maxPerPeer)
+    if (m_perPeer.value(peer) >= m_maxPerPeer || m_places.size() >= m_maxPlaces)
         return admission;
     if (m_open >= m_maxConnections) {
         if (m_silent.empty())
@@ -126,6 +126,19 @@ int ConnectionBudget::openConnections() const
 {
     std::lock_guard lock(m_mutex);
     return m_open;
+}
+
+void ConnectionBudget::keepToDescriptors(int descriptors)
+{
+    std::lock_guard lock(m_mutex);
+    m_maxPlaces = std::max(1, descriptors);
+    m_maxConnections = std::min(m_maxConnections, int(std::max<qsizetype>(1, m_maxPlaces - m_maxPlaces / 8)));
+}
+
+int ConnectionBudget::connectionCap() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_maxConnections;
 }
 
 bool ConnectionBudget::tryReserveBody(qint64 bytes)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -40,6 +41,13 @@ public:
     bool heard(quint64 id);
     void close(quint64 id);
     int openConnections() const;
+    // Connections may hold no more than `descriptors` file descriptors, those that gave their place
+    // and are not closed yet included (their owners close them a little later): past that, a
+    // newcomer is refused even where a silent connection could give way. An eighth of them is
+    // kept for those on their way out, so the cap of open connections is lowered to the rest
+    // (never raised). Connections open already stay.
+    void keepToDescriptors(int descriptors);
+    int connectionCap() const;
 
     // Body bytes, taken as they arrive and given back when the request is done.
     bool tryReserveBody(qint64 bytes);
@@ -67,7 +75,8 @@ public:
     void endUserRequest(const QString &user);
 
 private:
-    const int m_maxConnections;
+    int m_maxConnections; // guarded by m_mutex, as is the next
+    qsizetype m_maxPlaces = std::numeric_limits<qsizetype>::max();
     const int m_maxPerPeer;
     const qint64 m_maxBodyBytes;
     const int m_maxRequestsPerUser;

@@ -6,10 +6,14 @@
 #include <QDebug>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +23,43 @@ namespace {
 
 constexpr int firstBackoffMs = 20;
 constexpr int longestBackoffMs = 1000;
+
+// What one thread of the server's own work may hold at once beyond what it held at start: an
+// outside call's thread of its own (its wake-up descriptor), the thread Qt's network access starts
+// for every call, the call's socket, a host-name look-up's pool thread and its sockets, a file TLS
+// reads its certificates from, and a database session of its own (a job's, a pool helper's).
+constexpr int descriptorsPerThread = 8;
+// Beside the threads: the files requests read and write while they run (an upload, a download),
+// and Qt's own helpers that no one thread accounts for. A default server (16 workers, its jobs
+// and pools: some 35 threads) keeps about 310, which the common soft limit of 1024 holds beside
+// its own 50 or so and the 512 connections it takes by default.
+constexpr int descriptorsBesideThreads = 32;
+
+// The entries of a folder of /proc/self ("fd", "task"); -1 without /proc.
+int entriesOf(const char *folder)
+{
+    DIR *listing = ::opendir(folder);
+    if (!listing)
+        return -1;
+    int count = 0;
+    while (const dirent *entry = ::readdir(listing))
+        count += entry->d_name[0] != '.';
+    ::closedir(listing);
+    return count;
+}
+
+int openDescriptors()
+{
+    const int listed = entriesOf("/proc/self/fd");
+    if (listed > 0)
+        return listed - 1; // the listing's own
+    // Descriptors are handed out lowest first: every number below the next one is open. Those
+    // above it are missed, so this is the least there may be.
+    const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (next >= 0)
+        ::close(next);
+    return std::max(next, 0);
+}
 
 // The peer's address bytes (without the port): what the per-address cap counts by.
 QByteArray peerKey(qintptr descriptor)
@@ -104,6 +145,33 @@ bool HttpServer::start(const QHostAddress &address, quint16 port)
     m_acceptNotifier = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
     connect(m_acceptNotifier, &QSocketNotifier::activated, this, &HttpServer::acceptPending);
     return true;
+}
+
+HttpServer::DescriptorShare HttpServer::keepDescriptorsForOwnWork(int headroom, int threadsOnDemand)
+{
+    DescriptorShare share;
+    share.connections = m_budget.connectionCap();
+    rlimit files{};
+    if (headroom == 0 || ::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+        return share;
+    share.limit = qint64(std::min<rlim_t>(files.rlim_cur, INT_MAX));
+    share.own = openDescriptors();
+    if (headroom < 0) {
+        // Every thread that runs now (the workers, the jobs, the listeners) and every one a pool
+        // may add can be doing its own work at the same moment. Without /proc, the main thread
+        // and the workers are the least there are.
+        const int running = entriesOf("/proc/self/task");
+        const int threads = (running > 0 ? running : int(m_threads.size()) + 1) + std::max(0, threadsOnDemand);
+        headroom = descriptorsBesideThreads + descriptorsPerThread * threads;
+    }
+    // A limit too small for the whole headroom is shared: connections never take more than half
+    // of what is left, so the server still serves and still has descriptors for its own work.
+    const qint64 left = std::max<qint64>(0, share.limit - share.own);
+    const qint64 forConnections = std::max(left - headroom, left / 2);
+    share.headroom = int(left - forConnections);
+    m_budget.keepToDescriptors(int(std::min<qint64>(forConnections, INT_MAX)));
+    share.connections = m_budget.connectionCap();
+    return share;
 }
 
 void HttpServer::stopWorkers()

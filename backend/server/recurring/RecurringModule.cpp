@@ -34,6 +34,8 @@ void registerRecurringModule(ModuleContext &module)
     settings.google = googleSettingsOf(config);
     settings.limits = recurring::TemplateLimits::of(config);
     settings.fillWorkers = config.recurringFillWorkers;
+    // A run fills on its own thread and on a helper for each further worker.
+    services.addThreadsOnDemand(settings.fillWorkers - 1);
     settings.fillsPerCompany = config.recurringFillsPerCompany;
     const auto storage = storage::StorageService::of(services);
     const auto job = std::make_shared<recurring::RecurringInvoicesJob>(services, storage, key, settings);
