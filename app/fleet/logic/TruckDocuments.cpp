@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 namespace quorvane {
 
@@ -88,13 +89,20 @@ namespace {
 
 constexpr int kDocumentPageRows = 5000;
 
-// The earliest expiry first, those without one last; the pages' id order among equals.
+// The earliest expiry first, those without one last; equals by title, then id. The ids are the
+// store's random ones: ordered by them alone, documents added together came in another order each
+// time they were added.
 void sortByExpiry(QList<TruckDocument>& documents)
 {
-    std::stable_sort(documents.begin(), documents.end(), [](const TruckDocument& a, const TruckDocument& b) {
-        if (!a.expirationDate || !b.expirationDate)
-            return a.expirationDate.has_value() && !b.expirationDate.has_value();
-        return *a.expirationDate < *b.expirationDate;
+    std::sort(documents.begin(), documents.end(), [](const TruckDocument& a, const TruckDocument& b) {
+        if (a.expirationDate != b.expirationDate) {
+            if (!a.expirationDate || !b.expirationDate)
+                return a.expirationDate.has_value();
+            return *a.expirationDate < *b.expirationDate;
+        }
+        if (const int byTitle = QString::compare(a.title, b.title, Qt::CaseInsensitive))
+            return byTitle < 0;
+        return std::tie(a.title, a.id) < std::tie(b.title, b.id);
     });
 }
 

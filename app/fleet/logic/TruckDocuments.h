@@ -61,7 +61,7 @@ public:
         : m_client(client), m_companyId(std::move(companyId))
     {
     }
-    // The active documents of the truck, the earliest expiry first.
+    // The active documents of the truck, the earliest expiry first, ties by title then id.
     QCoro::Task<QList<TruckDocument>> fetchForTruck(QString truckId);
     // Every active document of the company, the earliest expiry first; empty without a company.
     QCoro::Task<QList<TruckDocument>> fetchAll();
@@ -69,8 +69,8 @@ public:
     // (`truck_documents_due_for_reminder`), the earliest expiry first; empty without a company.
     QCoro::Task<QList<TruckDocument>> fetchDueForReminder(QDate today, int limit);
     // Every active document of the company whose reminder window has begun by `today`, read in
-    // pages (`truck_documents_in_reminder_window`), the earliest expiry first, ties in id order;
-    // empty without a company.
+    // pages (`truck_documents_in_reminder_window`), the earliest expiry first, ties by title then
+    // id; empty without a company.
     QCoro::Task<QList<TruckDocument>> fetchInReminderWindow(QDate today);
     QCoro::Task<TruckDocument> insert(QString truckId, TruckDocumentValues values, std::optional<StoredFile> file);
     QCoro::Task<TruckDocument> update(QString id, TruckDocumentValues values, std::optional<StoredFile> file);

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QUuid>
 
 namespace quorvane {
 namespace fleettest {
@@ -486,6 +487,35 @@ TEST_F(FleetScreensTest, TheDocumentsTabShowsNoListReadAsTheAccountEnded)
     EXPECT_EQ(ended, u"answered"_qs);
     EXPECT_EQ(session->container(), nullptr);
     EXPECT_EQ(documentRows(page), 1) << "the list read for the ended account is not shown";
+}
+
+// Documents of one expiry come by title, whatever their ids: the store gives random ones, and the
+// id that sorts first goes here to the title that sorts last.
+TEST_F(FleetScreensTest, DocumentsOfOneExpiryComeByTitleWhateverTheirIds)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 5151 AB"_qs)));
+    QStringList ids;
+    for (int i = 0; i < 3; ++i)
+        ids << QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ids.sort();
+    seed.exec(u"insert into public.truck_documents (id, truck_id, company_id, document_type, title, expiration_date, "
+              "reminder_days_before, is_active) values "
+              "($3, $1, $2, 'custom', 'Permit', '2027-05-01', 30, true), "
+              "($4, $1, $2, 'custom', 'insurance', '2027-05-01', 30, true), "
+              "($5, $1, $2, 'custom', 'Inspection', '2027-05-01', 30, true), "
+              "(gen_random_uuid(), $1, $2, 'custom', 'Zeta', '2027-04-01', 30, true)"_qs,
+        nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(), ids[0].toStdString(), ids[1].toStdString(),
+            ids[2].toStdString()}));
+    const auto titles = [](const QList<TruckDocument>& documents) {
+        QStringList out;
+        for (const TruckDocument& document : documents)
+            out << document.title;
+        return out;
+    };
+    const QStringList expected{u"Zeta"_qs, u"Inspection"_qs, u"insurance"_qs, u"Permit"_qs};
+    TruckDocumentsRepository& repository = account().read(truckDocumentsRepositoryProvider);
+    EXPECT_EQ(titles(runTask(repository.fetchForTruck(truck.id))), expected);
+    EXPECT_EQ(titles(runTask(repository.fetchInReminderWindow(QDate(2027, 6, 1)))), expected);
 }
 
 // More active documents than one answer of the server holds (10,000 rows): every one is read, the

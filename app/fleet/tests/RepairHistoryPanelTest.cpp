@@ -13,15 +13,16 @@ TEST_F(FleetScreensTest, TheRepairHistoryPagesThroughClosedJobsOnceOpened)
 {
     const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 6262 KX"_qs)));
     const nlohmann::json ids = nlohmann::json::array({companyId.toStdString(), truck.id.toStdString()});
-    // 31 closed jobs a minute apart (two share the newest time and are told apart by id), one open.
+    // 31 closed jobs a minute apart (two share the newest time and are told apart by id: Brakes's
+    // sorts last of all, so that it comes first), one open.
     seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, status, created_at) "
               "select $1, $2, 'Job ' || n, case when n % 2 = 0 then 'completed' else 'cancelled' end, "
               "timestamptz '2026-01-01 08:00:00+00' + n * interval '1 minute' from generate_series(1, 30) n"_qs,
         ids);
     seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, status, created_at, completed_at, "
-              "estimated_cost, actual_cost) values ($1, $2, 'Brakes', 'completed', timestamptz '2026-01-01 08:30:00+00', "
-              "timestamptz '2026-01-02 09:15:00+00', 150, 120), "
-              "($1, $2, 'Still open', 'in_progress', timestamptz '2026-02-01 08:00:00+00', null, null, null)"_qs,
+              "estimated_cost, actual_cost, id) values ($1, $2, 'Brakes', 'completed', timestamptz '2026-01-01 08:30:00+00', "
+              "timestamptz '2026-01-02 09:15:00+00', 150, 120, overlay(gen_random_uuid()::text placing 'ffffffff' from 1)::uuid), "
+              "($1, $2, 'Still open', 'in_progress', timestamptz '2026-02-01 08:00:00+00', null, null, null, gen_random_uuid())"_qs,
         ids);
 
     auto* panel = show(new RepairHistoryPanel(account(), truck.id));
@@ -34,7 +35,7 @@ TEST_F(FleetScreensTest, TheRepairHistoryPagesThroughClosedJobsOnceOpened)
     for (const FleetRepairJob& job : panel->items().mid(0, 3))
         first.append(job.description);
     EXPECT_EQ(first.size(), 3);
-    EXPECT_TRUE(first.contains(u"Brakes"_qs) && first.contains(u"Job 30"_qs)) << first.join(u", ").toStdString();
+    EXPECT_EQ(first.mid(0, 2), (QStringList{u"Brakes"_qs, u"Job 30"_qs})) << "the greater id first among equal times";
     EXPECT_FALSE(first.contains(u"Still open"_qs));
     ASSERT_TRUE(eventually([&] { return child(panel, "repairHistoryMore")->isVisible(); }));
     QTest::mouseClick(child<QAbstractButton>(panel, "repairHistoryMore"), Qt::LeftButton);

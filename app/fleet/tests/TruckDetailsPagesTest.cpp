@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace quorvane {
 namespace fleettest {
 namespace {
@@ -84,8 +86,22 @@ TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectio
     EXPECT_TRUE(tabs->button(1)->isChecked());
     QTest::mouseClick(tabs->button(1), Qt::LeftButton);
     EXPECT_EQ(sections(page)->shownSection(), TruckDetailsTab::history) << "tapping the selected tab keeps it";
+    // A page reads the truck before its plan: the card and the header's tile say "not configured"
+    // until then, and the card's figures of a state it left stay hidden until they are deleted.
+    // The history below and its categories load on their own.
     picture(u"truck-details-maintenance"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
-        [](QWidget* p) { return !text(p, "nextFullServiceKilometres").isEmpty(); }, QSize(1100, 760));
+        [](QWidget* p) {
+            const auto shown = [p](const char* name) {
+                const QList<QWidget*> found = p->findChildren<QWidget*>(QString::fromLatin1(name));
+                return std::any_of(found.begin(), found.end(), [](const QWidget* w) { return w->isVisible(); });
+            };
+            const auto* summary = p->findChild<VehicleSummaryHeader*>();
+            const auto* categories = p->findChild<FleetSectionTabBar*>(u"maintenanceHistoryChip"_qs);
+            return shown("nextFullServiceKilometres") && shown("maintenanceHistoryEmpty") && summary
+                && !summary->tile(3)->value().endsWith(u"—"_qs) && categories && categories->button(1)
+                && categories->button(1)->isVisible();
+        },
+        QSize(1100, 760));
 
     // Each truck starts with its own remembered section; a section query is for its visit only.
     auto* second = show(new TruckDetailsScreen(context(), other.id));

@@ -26,9 +26,12 @@
 #include "testing/TestSupport.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quorvane {
 namespace {
@@ -419,20 +422,50 @@ TEST_F(HomeDashboardScreenTest, AfterAnAccountSwitchOnlyTheNewCompanysRecordsSho
     EXPECT_FALSE(draftNumbers().contains(u"A-DRAFT"_qs));
 }
 
+// Whether `screen` shows the company without anything again after a change of theme or language:
+// the change rebuilds the page on a later turn (`before`, the body it replaces), which puts the
+// pairs side by side once it has its width, each card of the new one loads anew, a card shows what
+// it built only on a turn after, and an empty text that wraps may be laid out first at the narrow
+// width of a card just built, lines taller than it needs.
+bool emptyCardsShownLoaded(const HomeDashboardScreen& screen, const HomeDashboardBody* before)
+{
+    const HomeDashboardBody* body = screen.body();
+    if (!body || body == before || !body->isWide())
+        return false;
+    const auto shown = [body](const char* name) {
+        QList<QWidget*> found = body->findChildren<QWidget*>(QString::fromLatin1(name));
+        found.removeIf([](const QWidget* widget) { return !widget->isVisible(); });
+        return found;
+    };
+    const QList<QWidget*> empty = shown("homeRecordListEmpty");
+    const QList<QLabel*> totals = body->findChildren<QLabel*>(u"homeActionTotal"_qs);
+    return shown("homeMaintenanceAllClear").size() == 1 && shown("homeExpiringNone").size() == 1 && empty.size() == 3
+        && shown("sectionProgress").isEmpty()
+        && std::all_of(empty.begin(), empty.end(),
+            [](const QWidget* text) { return text->height() == text->heightForWidth(text->width()); })
+        && std::none_of(totals.begin(), totals.end(), [](const QLabel* total) { return total->text().contains(u"—"_qs); });
+}
+
 TEST_F(HomeDashboardScreenTest, ACompanyWithoutAnythingShowsItsEmptyTexts)
 {
     QWidget window;
-    testing::showInWindow(window, QSize(1280, 900), [&] { return new HomeDashboardScreen(context(), &window); });
+    auto* screen = testing::showInWindow(window, QSize(1280, 900), [&] { return new HomeDashboardScreen(context(), &window); });
     ASSERT_TRUE(eventually([&] { return totalText(window, "homeActionWorker") == u"Total workers: 0"_qs; }));
     ASSERT_TRUE(eventually([&] {
         auto* recent = window.findChild<QWidget*>(u"homeRecentRecords"_qs);
         auto* empty = recent ? recent->findChild<QLabel*>(u"homeRecordListEmpty"_qs) : nullptr;
         return empty && empty->text() == u"Open an invoice, note, or work order to find it here next time."_qs;
     }));
+    QPointer<HomeDashboardBody> before = screen->body();
     testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        // Checked once the layouts that the cards' last changes asked for have run, as the picture
+        // draws them.
+        ASSERT_TRUE(eventually([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return emptyCardsShownLoaded(*screen, before);
+        })) << suffix.toStdString();
         EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(u"home-dashboard-empty-"_qs + suffix + u".png"_qs)));
+        before = screen->body();
     });
 }
 

@@ -128,6 +128,10 @@ QCoro::Task<QList<Address>> AddressRepository::searchColumn(QString column, QStr
         .ilike(column, u'%' + likeLiteral(text) + u'%')
         .order(QStringLiteral("usage_count"), RestOrder::desc())
         .order(QStringLiteral("last_used_at"), RestOrder::desc())
+        // Equals in one order, so that the same entries make the cut each time.
+        .order(QStringLiteral("company_name"))
+        .order(QStringLiteral("address"))
+        .order(QStringLiteral("id"))
         .limit(limit);
     co_return co_await readList(std::move(query));
 }

@@ -54,7 +54,7 @@ public:
     QCoro::Task<std::optional<QString>> currentCompanyId();
 
     // Entries whose company name contains `text` (case-insensitively, taken literally), most
-    // used then most recently used first, at most 10.
+    // used then most recently used first (equals by company name, address, id), at most 10.
     QCoro::Task<QList<Address>> searchByCompanyName(QString text);
     // Entries whose address contains `text` likewise, at most 20.
     QCoro::Task<QList<Address>> searchByAddressText(QString text);

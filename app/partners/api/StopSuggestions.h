@@ -40,6 +40,11 @@ struct AddressSelection {
     bool operator==(const AddressSelection&) const = default;
 };
 
+// The entries as the company suggestions rank them: the most used first, then the one used last,
+// and among equals by company name, then address, then id. The reads rank only by use, so equal
+// entries would otherwise come in whatever order a read gave them, another one each time.
+QList<Address> inCompanySuggestionOrder(QList<Address> entries);
+
 // One entry per exact company name, in the order the names first appear; a later entry of the
 // same name takes the place only when it was used later (a tie keeps the first).
 QList<Address> oneEntryPerCompanyName(const QList<Address>& entries);

@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <cstdlib>
+#include <tuple>
 #include <typeinfo>
 
 namespace quorvane {
@@ -53,6 +55,20 @@ AddressSelection AddressSelection::fromAddressBookEntry(const Address& entry)
 AddressSelection AddressSelection::fromSavedAddress(const CustomerSavedAddress& saved)
 {
     return {saved.address, saved.placeId.value_or(QString()), saved.lat, saved.lng, std::nullopt, false};
+}
+
+QList<Address> inCompanySuggestionOrder(QList<Address> entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const Address& a, const Address& b) {
+        if (a.usageCount != b.usageCount)
+            return a.usageCount > b.usageCount;
+        if (const auto lastUse = a.lastUsedAt <=> b.lastUsedAt; lastUse != 0)
+            return lastUse > 0;
+        if (const int byName = QString::compare(a.companyName, b.companyName, Qt::CaseInsensitive))
+            return byName < 0;
+        return std::tie(a.companyName, a.address, a.id) < std::tie(b.companyName, b.address, b.id);
+    });
+    return entries;
 }
 
 QList<Address> oneEntryPerCompanyName(const QList<Address>& entries)
@@ -105,7 +121,7 @@ QCoro::Task<QList<Address>> StopSuggestionSource::companySuggestions(QString que
         rows = co_await m_addresses.fetchAddressesWithUsage(kEmptyQueryCompanyLimit);
     else
         rows = co_await m_addresses.searchByCompanyName(query);
-    co_return oneEntryPerCompanyName(rows);
+    co_return oneEntryPerCompanyName(inCompanySuggestionOrder(std::move(rows)));
 }
 
 QCoro::Task<QList<AddressSelection>> StopSuggestionSource::placePredictions(QString query)

@@ -294,6 +294,22 @@ TEST_F(AddressRepositoryTest, TheListsCountsFollowTheUsesAsTheyAreWritten)
     EXPECT_EQ(left, (QStringList{u"North 1"_qs, u"South 1"_qs})) << "the uses of a removed customer went with it";
 }
 
+// Entries used as much and as lately come by company name, then address: the same ten make the cut
+// and in one order, whatever order they were written in.
+TEST_F(AddressRepositoryTest, EqualSearchMatchesComeByNameThenAddress)
+{
+    seed.exec(u"insert into public.addresses (company_id, company_name, address, usage_count, last_used_at) "
+              "select $1, 'Tie ' || lpad((i / 2)::text, 2, '0'), 'Street ' || (i % 2), 3, '2026-04-01T00:00:00Z' "
+              "from generate_series(23, 0, -1) i"_qs,
+              Json::array({a.companyId.toStdString()}));
+    QStringList found;
+    for (const Address& entry : runTask(repoA->searchByCompanyName(u"tie"_qs)))
+        found << entry.companyName + u" / "_qs + entry.address;
+    EXPECT_EQ(found, (QStringList{u"Tie 00 / Street 0"_qs, u"Tie 00 / Street 1"_qs, u"Tie 01 / Street 0"_qs,
+                         u"Tie 01 / Street 1"_qs, u"Tie 02 / Street 0"_qs, u"Tie 02 / Street 1"_qs, u"Tie 03 / Street 0"_qs,
+                         u"Tie 03 / Street 1"_qs, u"Tie 04 / Street 0"_qs, u"Tie 04 / Street 1"_qs}));
+}
+
 TEST_F(AddressRepositoryTest, ListStopsAtItsLimitAndSearchesTakeTheTextLiterally)
 {
     seed.exec(u"insert into public.addresses (company_id, company_name, address, last_used_at) "

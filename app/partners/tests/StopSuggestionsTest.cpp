@@ -1,10 +1,12 @@
-// The pure parts of the stop suggestions: one entry per company name, the saved-address match,
-// the merge of place details and the log text of a failing source.
+// The pure parts of the stop suggestions: their order, one entry per company name, the
+// saved-address match, the merge of place details and the log text of a failing source.
 
 #include "partners/api/StopSuggestions.h"
 #include "partners/api/PlacesClient.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quorvane {
 namespace {
@@ -29,6 +31,40 @@ TEST(StopSuggestions, OneEntryPerCompanyNameKeepsFirstPositionAndLatestUse)
     EXPECT_EQ(out[0].address, u"A2"_qs); // used later, in the first Acme's place
     EXPECT_EQ(out[1].address, u"G1"_qs); // a tie keeps the first
     EXPECT_EQ(out[2].address, u"a3"_qs); // names are compared exactly
+}
+
+// The most used first, then the one used last, and equals by name, then address: one order
+// whatever order the read gave them in.
+TEST(StopSuggestions, CompanySuggestionsOrderEqualsByNameWhateverOrderTheyArrive)
+{
+    const auto entry = [](const char* company, const char* address, qint64 usage, const char* lastUsed) {
+        Address a = suggestionEntry(company, address, lastUsed);
+        a.usageCount = usage;
+        return a;
+    };
+    QList<Address> rows{
+        entry("acme", "a1", 1, "2026-04-01T00:00:00Z"),
+        entry("Acme", "A2", 1, "2026-04-01T00:00:00Z"),
+        entry("100% Fresh_Foods", "F1", 1, "2026-04-01T00:00:00Z"),
+        entry("Beta", "B1", 1, "2026-05-01T00:00:00Z"),
+        entry("Acme", "A1", 1, "2026-04-01T00:00:00Z"),
+        entry("100 Fresh Foods", "F2", 1, "2026-04-01T00:00:00Z"),
+        entry("Zeta", "Z1", 3, "2026-01-01T00:00:00Z"),
+    };
+    // The most used, the one used last, then names without case before names with it, then the
+    // address.
+    const QStringList expected{u"Z1"_qs, u"B1"_qs, u"F2"_qs, u"F1"_qs, u"A1"_qs, u"A2"_qs, u"a1"_qs};
+    const auto addresses = [](const QList<Address>& entries) {
+        QStringList out;
+        for (const Address& a : entries)
+            out << a.address;
+        return out;
+    };
+    EXPECT_EQ(addresses(inCompanySuggestionOrder(rows)), expected);
+    std::reverse(rows.begin(), rows.end());
+    EXPECT_EQ(addresses(inCompanySuggestionOrder(rows)), expected);
+    std::rotate(rows.begin(), rows.begin() + 3, rows.end());
+    EXPECT_EQ(addresses(inCompanySuggestionOrder(rows)), expected);
 }
 
 TEST(StopSuggestions, SavedAddressMatchesEntryByNormalisedTexts)

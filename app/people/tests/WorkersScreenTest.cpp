@@ -66,6 +66,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorvane {
 namespace {
 
@@ -216,11 +218,13 @@ protected:
     {
         testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
             QCoreApplication::processEvents();
-            EXPECT_TRUE(eventually([&] { return ready(suffix.endsWith(u"en") ? Language::english : Language::bulgarian); }))
-                << name.toStdString();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            // The layouts that the last change asked for run before the picture.
-            QCoreApplication::processEvents();
+            // Checked once the old views are gone and the layouts that the last change asked for
+            // have run, as the picture draws them.
+            EXPECT_TRUE(eventually([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                return ready(suffix.endsWith(u"en") ? Language::english : Language::bulgarian);
+            })) << name.toStdString();
             EXPECT_TRUE(target->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
         });
         // The screens rebuild once more for the light English look; the old views go first.
@@ -279,10 +283,20 @@ TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)
     pictures(u"workers-wide"_qs, window.get(), [&](Language language) {
         auto* shown = screen->findChild<WorkerDetailsPanel*>();
         auto* rate = shown ? shown->findChild<DetailInfoRow*>(u"rateRowPerKm"_qs) : nullptr;
-        // The driver app card has loaded the company's setting.
+        // The driver app card has loaded the company's setting and the user's role, which lets the
+        // owner change it. The panel's texts that wrap, and its scrolled body, are as tall as their
+        // width needs: what was just built is laid out first at a narrower width.
         auto* driverApp = shown ? shown->findChild<QWidget*>(u"driverAppOffNote"_qs) : nullptr;
-        return rate && rate->isVisible() && driverApp && driverApp->isVisible()
-            && rate->value() == (language == Language::english ? u"€12.50/km"_qs : u"€12.50/км"_qs);
+        auto* setting = shown ? shown->findChild<QCheckBox*>(u"driverAppSwitch"_qs) : nullptr;
+        auto* scroll = shown ? shown->findChild<QScrollArea*>() : nullptr;
+        const QWidget* body = scroll ? scroll->widget() : nullptr;
+        const QList<QLabel*> texts = shown ? shown->findChildren<QLabel*>() : QList<QLabel*>();
+        return rate && rate->isVisible() && driverApp && driverApp->isVisible() && setting && setting->isEnabled()
+            && rate->value() == (language == Language::english ? u"€12.50/km"_qs : u"€12.50/км"_qs) && body
+            && body->height() == std::max(scroll->viewport()->height(), body->heightForWidth(body->width()))
+            && std::all_of(texts.begin(), texts.end(), [](const QLabel* text) {
+                   return !text->isVisible() || !text->wordWrap() || text->height() == text->heightForWidth(text->width());
+               });
     });
 
     // Add: the checks first, then one create however often Add is pressed.

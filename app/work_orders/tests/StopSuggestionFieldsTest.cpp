@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -37,12 +38,14 @@ class StopSuggestionFieldsTest : public testing::PartnersAccountTest {
 protected:
     void SetUp() override { signIn(u"Stop Suggestions"_qs, u"stops"_qs); }
 
-    QString addEntry(const char* company, const char* address, const char* lastUsed, int usage = 1)
+    // `id` is the entry's own when given, a new one otherwise.
+    QString addEntry(const char* company, const char* address, const char* lastUsed, int usage = 1, const QString& id = {})
     {
-        return *seed.value(u"insert into public.addresses (company_id, company_name, address, lat, lng, place_id, "
-                           "usage_count, last_used_at) values ($1, $2, $3, 42.6977, 23.3219, 'book-place', $4, $5) "
-                           "returning id"_qs,
-                           Json::array({companyId.toStdString(), company, address, usage, lastUsed}));
+        return *seed.value(u"insert into public.addresses (id, company_id, company_name, address, lat, lng, place_id, "
+                           "usage_count, last_used_at) values (coalesce($6::uuid, gen_random_uuid()), $1, $2, $3, "
+                           "42.6977, 23.3219, 'book-place', $4, $5) returning id"_qs,
+                           Json::array({companyId.toStdString(), company, address, usage, lastUsed,
+                                        id.isEmpty() ? Json() : Json(id.toStdString())}));
     }
 
     QString addCustomer(const char* name)
@@ -150,8 +153,12 @@ TEST_F(StopSuggestionFieldsTest, CompanyNameOffersSavedCompaniesAndReportsTheCho
     addEntry("Acme Logistics", "Old depot 1, Sofia", "2026-01-01T00:00:00Z", 5);
     addEntry("Acme Logistics", "New depot 2, Sofia", "2026-06-01T00:00:00Z", 1);
     addEntry("Globex", "Industrial zone 4, Plovdiv", "2026-05-01T00:00:00Z", 3);
-    addEntry("100% Fresh_Foods", "Market 9, Varna", "2026-04-01T00:00:00Z", 2);
-    addEntry("100 Fresh Foods", "Market 10, Varna", "2026-04-01T00:00:00Z", 2);
+    // Two entries used as much and as lately, which the read gives in the order of their ids: the
+    // id that sorts first goes to the name that sorts last, so that only their names order them.
+    QStringList ids{QUuid::createUuid().toString(QUuid::WithoutBraces), QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    ids.sort();
+    addEntry("100% Fresh_Foods", "Market 9, Varna", "2026-04-01T00:00:00Z", 2, ids[0]);
+    addEntry("100 Fresh Foods", "Market 10, Varna", "2026-04-01T00:00:00Z", 2, ids[1]);
     addEntry("Back\\slash Ltd", "Port 1, Burgas", "2026-03-01T00:00:00Z", 1);
 
     std::unique_ptr<QWidget> window;
@@ -167,8 +174,12 @@ TEST_F(StopSuggestionFieldsTest, CompanyNameOffersSavedCompaniesAndReportsTheCho
     field->input()->setFocus();
     ASSERT_TRUE(eventually([&] { return field->isOverlayShown(); }));
     EXPECT_EQ(headers(field->overlay()), QStringList{u"Saved Companies"_qs});
-    EXPECT_EQ(field->suggestions().size(), 5);
-    EXPECT_EQ(field->suggestions()[0].address, u"New depot 2, Sofia"_qs);
+    QStringList offered;
+    for (const Address& a : field->suggestions())
+        offered << a.companyName;
+    EXPECT_EQ(offered, (QStringList{u"Acme Logistics"_qs, u"Globex"_qs, u"100 Fresh Foods"_qs, u"100% Fresh_Foods"_qs,
+                           u"Back\\slash Ltd"_qs}));
+    EXPECT_EQ(field->suggestions().value(0).address, u"New depot 2, Sofia"_qs);
 
     picture(window.get(), u"stop-company-suggestions"_qs, [&] {
         field->input()->setPlaceholderText(AppStrings::of(window.get())(stopFieldTexts::companyHint));
