@@ -585,8 +585,8 @@ QCoro::Task<void> readInvoiceBalances(BackendClient& client, QList<FinanceAnalyt
     std::vector<QCoro::Task<void>> readers;
     for (int i = 0; i < kBalanceCallsInFlight; ++i)
         readers.push_back(readBalanceCalls(client, procedure, arguments, calls, documents));
-    for (QCoro::Task<void>& reader : readers)
-        co_await std::move(reader);
+    // A reader that throws past its own catch still leaves the others to end first.
+    co_await awaitEvery(std::move(readers));
     if (calls.failure)
         std::rethrow_exception(calls.failure);
 }
