@@ -512,41 +512,83 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collect
 
 namespace {
 
-// Sets the open balance of each invoice among `documents` that `asked` admits from the rows of
-// `procedure` (called with `arguments` and the invoices' ids, 5,000 a call: each call reads the
-// company's notes once for all of its invoices, so fewer, larger calls read them fewer times).
-QCoro::Task<void> readInvoiceBalances(BackendClient& client, QList<FinanceAnalyticsDocument>& documents,
-    std::function<bool(const FinanceAnalyticsDocument&)> asked, QString procedure, Json arguments)
-{
+// Ids a balances' call asks for: each call reads the company's notes once for all of its
+// invoices, so fewer, larger calls read them fewer times.
+constexpr qsizetype kBalancesPerCall = 5000;
+// Calls on their way at a time, as many as the aging's ranges: each takes the backend a tenth of
+// a second or more for its invoices' totals, and one after another they were most of a large
+// company's aging.
+constexpr int kBalanceCallsInFlight = 4;
+
+struct BalanceCalls {
+    // The places in the documents of each invoice id asked for.
     QHash<QString, QList<qsizetype>> at;
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        const FinanceAnalyticsDocument& document = documents[i];
-        if (document.kind == FinancialDocumentType::invoice && !document.id.isEmpty() && asked(document))
-            at[document.id].append(i);
-    }
-    const QList<QString> ids = at.keys();
-    constexpr qsizetype kBalancesPerCall = 5000;
-    for (qsizetype from = 0; from < ids.size(); from += kBalancesPerCall) {
+    QList<QString> ids;
+    // The first id no call has taken yet.
+    qsizetype next = 0;
+    std::exception_ptr failure;
+};
+
+// Calls `procedure` with `arguments` and the next ids of `calls`, one call after another, until
+// none is left or one failed (the first failure in `calls`), and sets the balances they answer.
+QCoro::Task<void> readBalanceCalls(BackendClient& client, const QString& procedure, const Json& arguments,
+    BalanceCalls& calls, QList<FinanceAnalyticsDocument>& documents)
+{
+    while (!calls.failure && calls.next < calls.ids.size()) {
+        const qsizetype from = calls.next;
+        calls.next = std::min(calls.ids.size(), from + kBalancesPerCall);
         Json batch = Json::array();
-        for (qsizetype i = from; i < std::min(ids.size(), from + kBalancesPerCall); ++i)
-            batch.push_back(ids[i].toStdString());
+        for (qsizetype i = from; i < calls.next; ++i)
+            batch.push_back(calls.ids[i].toStdString());
         Json call = arguments;
         call["p_invoice_ids"] = std::move(batch);
         const RestQuery query = client.rpc(procedure, std::move(call));
-        auto answering = query.execute();
-        const Json rows = co_await std::move(answering);
-        if (!rows.is_array())
-            throw FormatError(QStringLiteral("invalid-invoice-balances"));
+        Json rows;
+        try {
+            auto answering = query.execute();
+            rows = co_await std::move(answering);
+        } catch (...) {
+            if (!calls.failure)
+                calls.failure = std::current_exception();
+            co_return;
+        }
+        if (!rows.is_array()) {
+            if (!calls.failure)
+                calls.failure = std::make_exception_ptr(FormatError(QStringLiteral("invalid-invoice-balances")));
+            co_return;
+        }
         for (const Json& row : rows) {
             const auto id = row.find("invoice_id");
             const auto balance = row.find("balance");
             if (id == row.end() || !id->is_string() || balance == row.end() || balance->is_null())
                 continue;
             const double owed = double(parsePaymentAmountCents(*balance)) / 100;
-            for (qsizetype i : at.value(QString::fromStdString(id->get<std::string>())))
+            for (qsizetype i : calls.at.value(QString::fromStdString(id->get<std::string>())))
                 documents[i].openBalance = owed;
         }
     }
+}
+
+// Sets the open balance of each invoice among `documents` that `asked` admits from the rows of
+// `procedure` (called with `arguments` and the invoices' ids, a few calls on their way at once).
+// Every call is awaited even after one failed, so that none is left running unowned.
+QCoro::Task<void> readInvoiceBalances(BackendClient& client, QList<FinanceAnalyticsDocument>& documents,
+    std::function<bool(const FinanceAnalyticsDocument&)> asked, QString procedure, Json arguments)
+{
+    BalanceCalls calls;
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const FinanceAnalyticsDocument& document = documents[i];
+        if (document.kind == FinancialDocumentType::invoice && !document.id.isEmpty() && asked(document))
+            calls.at[document.id].append(i);
+    }
+    calls.ids = calls.at.keys();
+    std::vector<QCoro::Task<void>> readers;
+    for (int i = 0; i < kBalanceCallsInFlight; ++i)
+        readers.push_back(readBalanceCalls(client, procedure, arguments, calls, documents));
+    // A reader that throws past its own catch still leaves the others to end first.
+    co_await awaitEvery(std::move(readers));
+    if (calls.failure)
+        std::rethrow_exception(calls.failure);
 }
 
 } // namespace

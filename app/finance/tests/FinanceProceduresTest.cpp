@@ -365,6 +365,64 @@ TEST_F(FinanceProceduresTest, BalancesAsOfADayCountThePaymentsAndNotesUpToThatDa
                   Json{{"p_invoice_ids", Json::array({a.toStdString()})}, {"p_day", "2025-03-31"}}).execute()).size(), 0u);
 }
 
+// An invoice's total in the summaries, read for many invoices at once, by the rule of
+// finance_payable_total over its lines: each line's net (its override, else quantity times
+// price) in position order, the tax of the header's override, else of the lines when one carries
+// its own (a tax override, or a rate with a source document), else the subtotal at the header's
+// rate; the header's total override over all of it; cents rounded half away from zero. Each
+// invoice's figure is also checked against finance_payable_total itself.
+TEST_F(FinanceProceduresTest, InvoiceTotalsOfManyAtOnceFollowThePayableTotalRule)
+{
+    const auto priced = [](double quantity, double price, const Json& fields = Json::object(), int position = 0) {
+        Json item = line(quantity, price, nullptr, position);
+        item.update(fields);
+        return item;
+    };
+    const struct {
+        const char* what;
+        Json header;
+        Json items;
+        double total;
+    } cases[] = {
+        {"lines at the header's rate", Json::object(), Json::array({priced(2, 50), priced(1, 30.5, Json::object(), 1)}), 156.6},
+        {"a line's net override", Json::object(), Json::array({priced(3, 10, {{"net_amount_override", 25}})}), 30},
+        {"a line's tax override", Json::object(),
+            Json::array({priced(1, 100, {{"tax_amount_override", 7}}), priced(1, 50, Json::object(), 1)}), 167},
+        {"a line's own rate with its source document", Json::object(),
+            Json::array({priced(1, 100, {{"tax_rate", 9}, {"source_document_number", "S-1"}}), priced(1, 100, Json::object(), 1)}), 229},
+        {"a line's rate without a source document", Json::object(), Json::array({priced(1, 100, {{"tax_rate", 9}})}), 120},
+        {"the header's tax override", Json{{"tax_amount_override", 5}}, Json::array({priced(1, 100)}), 105},
+        {"the header's total override", Json{{"total_amount_override", 99.99}}, Json::array({priced(1, 100)}), 99.99},
+        {"a fraction of a cent", Json{{"tax_rate", 0}}, Json::array({priced(1, 0.125)}), 0.13},
+        {"thirds at the header's rate", Json::object(), Json::array({priced(3, 0.333)}), 1.2},
+    };
+    std::map<std::string, std::pair<const char*, double>> expected;
+    Json ids = Json::array();
+    int n = 0;
+    for (const auto& row : cases) {
+        Json header = invoiceHeader(u"T-%1"_qs.arg(++n));
+        header.update(row.header);
+        const std::string id = runTask(save(*client, userId, "invoice", header, row.items))["id"];
+        expected[id] = {row.what, row.total};
+        ids.push_back(id);
+    }
+    const Json balances = runTask(client->rpc(u"invoice_balances"_qs, Json{{"p_invoice_ids", ids}}).execute());
+    ASSERT_EQ(balances.size(), expected.size()) << balances.dump();
+    for (const Json& row : balances) {
+        const std::string id = row["invoice_id"].get<std::string>();
+        const auto& [what, total] = expected.at(id);
+        SCOPED_TRACE(what);
+        EXPECT_EQ(row["balance"].get<double>(), total) << "nothing paid: the balance is the total";
+        const std::optional<QString> rule = seed.value(
+            u"select app.to_cents_amount(app.finance_payable_total(i.tax_rate, i.tax_amount_override, "
+            "i.total_amount_override, (select coalesce(jsonb_agg(to_jsonb(l)), '[]'::jsonb) from public.invoice_line_items l "
+            "where l.invoice_id = i.id)))::float8 from public.invoices i where i.id = $1"_qs,
+            nlohmann::json::array({id}));
+        ASSERT_TRUE(rule.has_value());
+        EXPECT_EQ(rule->toDouble(), total) << "finance_payable_total";
+    }
+}
+
 TEST_F(FinanceProceduresTest, PaymentsAreRecordedRepeatedVoidedAndSummarised)
 {
     Json header = invoiceHeader(u"P-1"_qs);

@@ -16,6 +16,7 @@
 
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -193,6 +194,17 @@ bool HttpConnection::fill()
         m_in.resize(start + want);
         const ssize_t n = ::recv(m_fd, m_in.data() + start, static_cast<size_t>(want), 0);
         m_in.resize(start + std::max<ssize_t>(n, 0));
+#ifdef TCP_QUICKACK
+        if (n > 0) {
+            // What was read is acknowledged at once. A client that writes a request in pieces
+            // (Qt writes a large body in several) holds back its last small piece of it
+            // until what it sent before is acknowledged (Nagle), and a delayed acknowledgement
+            // kept every such request waiting 40 ms before it was read whole. Linux falls back
+            // to delaying on its own, so it is asked again after each read.
+            const int quick = 1;
+            ::setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
+        }
+#endif
         if (n == want)
             continue; // there may be more
         if (n > 0)
