@@ -1920,7 +1920,8 @@ TEST_F(InvoicingScreenTest, TheGridViewShowsInvoiceCardsWithTheirMenu)
         ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
         page->resize(1280, 640);
         ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
-        QCoreApplication::processEvents();
+        // The form made anew fades the search's clear button in beside its text.
+        EXPECT_TRUE(testing::untilStill(page.get())) << suffix.toStdString();
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-grid-"_s + suffix + u".png"_s)));
     });
     viewMode.setMode(InvoiceViewMode::table);
