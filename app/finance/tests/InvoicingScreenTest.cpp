@@ -2483,6 +2483,14 @@ TEST(InvoiceListSkeletonTest, TheShimmerRisesAndStartsAgain)
     ASSERT_TRUE(testing::eventually([&] { return ended.size() >= 1; }, 3000));
     ASSERT_TRUE(testing::eventually([&] { return shimmer->animation()->state() == QAbstractAnimation::Running; }));
     EXPECT_LT(shimmer->opacity(), 0.45) << "a new round starts low again";
+    // The pictures hold every shimmer half-way up: a running one is drawn wherever it happens to be.
+    for (InvoiceListShimmer* each : skeleton->findChildren<InvoiceListShimmer*>()) {
+        if (each->animation()->state() == QAbstractAnimation::Stopped)
+            each->animation()->start();
+        each->animation()->pause();
+        each->animation()->setCurrentTime(400);
+    }
+    EXPECT_NEAR(shimmer->opacity(), 0.45, 0.01);
     auto* layout = new QVBoxLayout(window.get());
     layout->addWidget(skeleton);
     window->setAutoFillBackground(true);
