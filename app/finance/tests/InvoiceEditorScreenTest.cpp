@@ -53,6 +53,7 @@
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/documents/InvoiceAttachmentFlows.h"
 #include "testing/AppComposition.h"
+#include "testing/FixedClock.h"
 #include "testing/Latch.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
@@ -157,7 +158,7 @@ protected:
         appOverrides.push_back(exchangeRateSettingsProvider.overrideWithValue(
             ExchangeRateSettings{ratesServer.baseUrl(), std::nullopt, std::chrono::seconds(5)}));
         appOverrides.push_back(attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs()));
-        app = std::make_unique<ProviderContainer>(std::move(appOverrides), testing::systemClock());
+        app = std::make_unique<ProviderContainer>(std::move(appOverrides), clock);
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
                 companyDocumentStorageProvider.overrideWith([this](Ref&) {
@@ -189,6 +190,14 @@ protected:
 
     InvoiceRepository& invoices() { return account->read(invoiceRepositoryProvider); }
 
+    // The signed-in account's context for a page, on the fixture's clock.
+    PageContext pageContext(AppRouter* router = nullptr)
+    {
+        PageContext context = testing::accountPageContext(*account, *app, router);
+        context.clock = &clock;
+        return context;
+    }
+
     Invoice seeded(const QString& number)
     {
         const Invoice created = runTask(invoices().createInvoice(testing::sampleInvoice(number, 2, 150, u"2099-03-31"_s)));
@@ -219,7 +228,7 @@ protected:
         EXPECT_NE(registered, nullptr) << "the module registers the editor on its route";
         if (!registered)
             return nullptr;
-        PageContext context = testing::accountPageContext(*account, *app);
+        PageContext context = pageContext();
         context.navigate = [this](const QString& location, bool) { navigations.append(location); };
         context.chooser = chooser;
         context.opener = &opener;
@@ -338,6 +347,9 @@ protected:
         testing::click(save);
     }
 
+    // The day the pages and the preview read: a new invoice's dates and its preview number are the
+    // same on every run. The backend's rows and the Gmail tokens keep the real time.
+    testing::FixedClock clock{testing::utc("2025-03-05T10:00:00Z")};
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
@@ -978,7 +990,7 @@ TEST_F(InvoiceEditorScreenTest, FromTheListASaveGoesBackToItAndFromAWorkOrderThe
         const Invoice stored = seeded(QString::fromUtf16(c.number));
         testing::SignedInRouter signedIn(userId, u"/dashboard"_s);
         AppRouter& router = signedIn.router;
-        PageContext context = testing::accountPageContext(*account, *app, &router);
+        PageContext context = pageContext(&router);
         openInvoiceEditor(context, stored, std::nullopt, {}, std::nullopt, c.afterSave);
         ASSERT_EQ(router.currentLocation(), QString::fromLatin1(invoiceEditorRoute));
         InvoiceEditorPage* page = openThroughRoute(std::any_cast<InvoiceEditorRouteInputs>(router.current().state.extra));
@@ -1006,7 +1018,7 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensACreditNoteOverItsWindowUntilIt
         testing::sampleCreditNote(u"HOME-CN-1"_s, u"HOME-0001"_s)));
     auto host = testing::makeWindow(QSize(1200, 800));
     host->show();
-    PageContext context = testing::accountPageContext(*account, *app);
+    PageContext context = pageContext();
     const HomeActionRunner runner = account->read(homeActionRunnerProvider);
     ASSERT_TRUE(runner.canOpen(HomeRecordType::creditNote, {}));
     ASSERT_TRUE(runner.canOpen(HomeRecordType::debitNote, {}));
@@ -1038,7 +1050,7 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensAnInvoiceInTheEditorUntilItIsCl
     const Invoice stored = seeded(u"HOME-0001"_s);
     testing::SignedInRouter signedIn(userId, u"/dashboard"_s);
     AppRouter& router = signedIn.router;
-    PageContext context = testing::accountPageContext(*account, *app, &router);
+    PageContext context = pageContext(&router);
     const HomeActionRunner runner = account->read(homeActionRunnerProvider);
     ASSERT_TRUE(runner.canOpen(HomeRecordType::invoice, {})) << "the finance module fills the opener";
     HomeRecordSummary record;
@@ -1072,7 +1084,7 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensANoteInItsEditorUntilItIsClosed
 {
     window = testing::makeWindow(QSize(1300, 900));
     window->show();
-    PageContext context = testing::accountPageContext(*account, *app);
+    PageContext context = pageContext();
     // "Recently opened" is kept per company: none is kept until the profile has named it.
     ASSERT_TRUE(waitUntil([&] { return account->read(profileCompanyIdProvider) == companyId; }));
     const auto firstRecent = [&] {
@@ -2074,10 +2086,15 @@ TEST_F(InvoiceEditorScreenTest, TheSaveSaysThatItCompletedTheLinkedWorkOrders)
 // another client's and an earlier one stay out; without a client it asks for one first.
 TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth)
 {
-    // The company's day: past Sofia's midnight the machine's (UTC) day is still the day before.
-    const QDate today = sofiaCalendarDay(testing::systemClock().now());
+    // The company's day: past Sofia's midnight the clock's (UTC) day is still the day before.
+    const QDate today = sofiaCalendarDay(clock.now());
+    // The backend stamps a work order with its own time; the page reads those created by its own
+    // day, so they are given the day they would have been entered on.
     const auto seedOn = [this](const QString& number, QDate day, const QString& customer) {
-        return seedWorkOrder(number, Instant::fromDateTime(QDateTime(day, QTime(9, 0))), customer);
+        const Trip trip = seedWorkOrder(number, Instant::fromDateTime(QDateTime(day, QTime(9, 0))), customer);
+        seed.exec(u"update public.trips set created_at = $2::timestamptz where id = $1"_s,
+            nlohmann::json::array({trip.id.toStdString(), clock.now().toIsoUtc().toStdString()}));
+        return trip;
     };
     const QDate firstOfMonth(today.year(), today.month(), 1);
     const Trip early = seedOn(u"P-1"_s, firstOfMonth, u"Period Client"_s);
@@ -2274,6 +2291,8 @@ TEST_F(InvoiceEditorClientBlockTest, ChosenCustomerFillsTheBlockAndBringsItsMols
     storedCustomer(u"Danube Cargo"_s, u"BG131129282"_s);
     CustomersRepository& customers = account->read(customersRepositoryProvider);
     runTask(customers.saveCustomerMol(balkan.id, u"Ivan Petrov"_s));
+    // Used a minute later: the page's clock stands still.
+    clock.setNow(clock.now().addSecs(60));
     runTask(customers.saveCustomerMol(balkan.id, u"Maria Ivanova"_s));
 
     InvoiceEditorPage* page = openThroughRoute({});

@@ -1920,7 +1920,8 @@ TEST_F(InvoicingScreenTest, TheGridViewShowsInvoiceCardsWithTheirMenu)
         ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
         page->resize(1280, 640);
         ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
-        QCoreApplication::processEvents();
+        // The form made anew fades the search's clear button in beside its text.
+        EXPECT_TRUE(testing::untilStill(page.get())) << suffix.toStdString();
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-grid-"_s + suffix + u".png"_s)));
     });
     viewMode.setMode(InvoiceViewMode::table);
@@ -2482,6 +2483,14 @@ TEST(InvoiceListSkeletonTest, TheShimmerRisesAndStartsAgain)
     ASSERT_TRUE(testing::eventually([&] { return ended.size() >= 1; }, 3000));
     ASSERT_TRUE(testing::eventually([&] { return shimmer->animation()->state() == QAbstractAnimation::Running; }));
     EXPECT_LT(shimmer->opacity(), 0.45) << "a new round starts low again";
+    // The pictures hold every shimmer half-way up: a running one is drawn wherever it happens to be.
+    for (InvoiceListShimmer* each : skeleton->findChildren<InvoiceListShimmer*>()) {
+        if (each->animation()->state() == QAbstractAnimation::Stopped)
+            each->animation()->start();
+        each->animation()->pause();
+        each->animation()->setCurrentTime(400);
+    }
+    EXPECT_NEAR(shimmer->opacity(), 0.45, 0.01);
     auto* layout = new QVBoxLayout(window.get());
     layout->addWidget(skeleton);
     window->setAutoFillBackground(true);

@@ -4,6 +4,7 @@
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
+#include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/TruckActionsController.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/tests/FleetScreensFixture.h"
@@ -45,8 +46,19 @@ TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectio
     seed.exec(u"update public.trucks set worker_name = 'Ivan Petrov' where id = $1"_qs, nlohmann::json::array({truck.id.toStdString()}));
     account().invalidate(fleetTrucksStreamProvider);
 
+    // Each page reads the fleet's availability before its change feed has subscribed, and the feed
+    // then has it read once more, for what changed in between. The picture waits for that reading
+    // to be shown (no status line left), and for the plan's figure in the header's service tile.
     picture(u"truck-details-overview"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
-        [](QWidget* page) { return showsTruck(page, u"CB 8100 KX"_qs); }, QSize(1100, 760));
+        [&](QWidget* page) {
+            const AsyncValue<FleetOperationsSnapshot>& operations = account().read(fleetOperationsSnapshotProvider);
+            const QList<QWidget*> status = page->findChildren<QWidget*>(u"fleetAvailabilityStatus"_qs);
+            const auto* summary = page->findChild<VehicleSummaryHeader*>();
+            return showsTruck(page, u"CB 8100 KX"_qs) && account().read(fleetChangesProvider) > 0 && operations.hasValue()
+                && std::none_of(status.begin(), status.end(), [](const QWidget* line) { return line->isVisible(); })
+                && summary && !summary->tile(3)->value().endsWith(u"—"_qs);
+        },
+        QSize(1100, 760));
 
     auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(1100, 760));
     ASSERT_TRUE(eventually([&] { return showsTruck(page, u"CB 8100 KX"_qs); }));

@@ -10,6 +10,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MessageHost.h"
@@ -449,6 +450,8 @@ TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
                 && screen->findChild<QLabel*>(u"customerAddressLoadingChip"_qs) && cardsSplitThreeToSeven()
                 && account->read(customerContractorsProvider(acme)).hasValue();
         }));
+        // The cleared search fades its clear button out.
+        EXPECT_TRUE(testing::untilStill(window.get())) << suffix.toStdString();
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customers-"_qs + suffix + u".png"_qs)));
         // The details scroll down only, also as narrow as beside the navigation of a 1280-pixel window.
         for (const int width : {1200, 1030}) {

@@ -7,6 +7,7 @@
 #include "testing/WaitUntil.h"
 
 #include <QAbstractAnimation>
+#include <QAction>
 #include <QAnimationGroup>
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,9 +16,12 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QToolButton>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -45,6 +49,31 @@ inline QList<QAbstractAnimation*> animationsOf(QWidget* widget)
     return animations;
 }
 
+// Whether a line edit inside `widget` is still fading its clear button in or out. Qt fades it with
+// an animation that has no parent, which animationsOf cannot find, and which draws the same between
+// two of its steps. The fade is over once the button shows fully beside a text, or not at all
+// without one (hidden, or shown at no opacity: a screen that shows all its children shows it too).
+inline bool clearButtonFading(QWidget* widget)
+{
+    QList<QLineEdit*> edits = widget->findChildren<QLineEdit*>();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edits.append(edit);
+    for (const QLineEdit* edit : edits) {
+        // Qt's own name for the action behind the clear button.
+        const auto* clear = edit->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"), Qt::FindDirectChildrenOnly);
+        if (!clear)
+            continue;
+        for (const QToolButton* button : edit->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            const QVariant opacity = button->property("opacity");
+            if (button->defaultAction() != clear || !button->isVisible() || !opacity.isValid())
+                continue;
+            if (opacity.toReal() != (edit->text().isEmpty() ? 0.0 : 1.0))
+                return true;
+        }
+    }
+    return false;
+}
+
 // What untilStill and untilLaidOut wait on; `pictures` says whether two pictures must agree too.
 inline bool untilSettled(QWidget* widget, bool pictures, int limitMs)
 {
@@ -67,6 +96,7 @@ inline bool untilSettled(QWidget* widget, bool pictures, int limitMs)
                 repeats = part->totalDuration() < 0;
             (repeats ? endless : ending) = true;
         }
+        ending = ending || clearButtonFading(widget);
         QList<QRect> places;
         for (const QWidget* part : widget->findChildren<QWidget*>())
             places.append(part->isVisibleTo(widget) ? part->geometry() : QRect());
@@ -83,10 +113,11 @@ inline bool untilSettled(QWidget* widget, bool pictures, int limitMs)
 
 // Runs the event loop until `widget` draws the same twice in a row, at least one event apart, and
 // no animation inside it that ends is running: its posted layouts, its deferred deletions (a
-// closed sheet or a rebuilt form that is still there) and its animations are done, so a picture
-// shows it as it stays. An endless animation (a busy bar, a spinner) never draws the same twice;
-// while one runs, the layout's end is told by every part of it keeping its place and size. False
-// after `limitMs` (a safety net only), or when `widget` went meanwhile (a rebuild replaced it).
+// closed sheet or a rebuilt form that is still there) and its animations (a clear button's fade
+// too) are done, so a picture shows it as it stays. An endless animation (a busy bar, a spinner)
+// never draws the same twice; while one runs, the layout's end is told by every part of it keeping
+// its place and size. False after `limitMs` (a safety net only), or when `widget` went meanwhile
+// (a rebuild replaced it).
 inline bool untilStill(QWidget* widget, int limitMs = 10000)
 {
     return detail::untilSettled(widget, true, limitMs);

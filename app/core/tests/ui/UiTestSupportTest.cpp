@@ -1,11 +1,16 @@
-// The screen tests' own lookups: what they find is what the user sees, in whatever window.
+// The screen tests' own lookups and waits: what they find is what the user sees, in whatever
+// window, and a picture shows it as it stays.
 
+#include "StillPicture.h"
 #include "UiTestSupport.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -115,6 +120,31 @@ TEST(UiTestSupportTest, EventuallyShownWaitsForTheDialogOfThatKindAndNameAndGive
     EXPECT_EQ(eventuallyShown<PickerDialog>(QStringLiteral("picker"), 200), nullptr) << "none of that kind and name is shown";
     // Of that kind whatever its name: the one of another name.
     EXPECT_EQ(eventuallyShown<PickerDialog>(200), &otherName);
+}
+
+// A picture waits until a search field's clear button has faded in with a text, and out with
+// the text gone: Qt's fade is no child of the button, and it draws the same before its first step.
+TEST(UiTestSupportTest, UntilStillWaitsForTheClearButtonsFade)
+{
+    auto window = makeWindow(QSize(300, 80));
+    new QVBoxLayout(window.get());
+    auto* edit = placed(window.get(), new QLineEdit, "search");
+    edit->setClearButtonEnabled(true);
+    window->show();
+    ASSERT_TRUE(untilStill(window.get()));
+    QToolButton* button = nullptr;
+    for (QToolButton* candidate : edit->findChildren<QToolButton*>())
+        if (candidate->defaultAction() && candidate->defaultAction()->objectName() == u"_q_qlineeditclearaction")
+            button = candidate;
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->property("opacity").isValid());
+
+    edit->setText(QStringLiteral("Gamma"));
+    ASSERT_TRUE(untilStill(window.get()));
+    EXPECT_EQ(button->property("opacity").toReal(), 1.0) << "faded in";
+    edit->clear();
+    ASSERT_TRUE(untilStill(window.get()));
+    EXPECT_EQ(button->property("opacity").toReal(), 0.0) << "faded out";
 }
 
 } // namespace
