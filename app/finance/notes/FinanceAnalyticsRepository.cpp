@@ -526,15 +526,16 @@ struct BalanceCalls {
     QList<QString> ids;
     // The first id no call has taken yet.
     qsizetype next = 0;
-    std::exception_ptr failure;
+    // Set once a call failed: the other readers take no further ids.
+    bool failed = false;
 };
 
 // Calls `procedure` with `arguments` and the next ids of `calls`, one call after another, until
-// none is left or one failed (the first failure in `calls`), and sets the balances they answer.
+// none is left or a call failed (its failure ends this reader), and sets the balances they answer.
 QCoro::Task<void> readBalanceCalls(BackendClient& client, const QString& procedure, const Json& arguments,
     BalanceCalls& calls, QList<FinanceAnalyticsDocument>& documents)
 {
-    while (!calls.failure && calls.next < calls.ids.size()) {
+    while (!calls.failed && calls.next < calls.ids.size()) {
         const qsizetype from = calls.next;
         calls.next = std::min(calls.ids.size(), from + kBalancesPerCall);
         Json batch = Json::array();
@@ -547,15 +548,11 @@ QCoro::Task<void> readBalanceCalls(BackendClient& client, const QString& procedu
         try {
             auto answering = query.execute();
             rows = co_await std::move(answering);
+            if (!rows.is_array())
+                throw FormatError(QStringLiteral("invalid-invoice-balances"));
         } catch (...) {
-            if (!calls.failure)
-                calls.failure = std::current_exception();
-            co_return;
-        }
-        if (!rows.is_array()) {
-            if (!calls.failure)
-                calls.failure = std::make_exception_ptr(FormatError(QStringLiteral("invalid-invoice-balances")));
-            co_return;
+            calls.failed = true;
+            throw;
         }
         for (const Json& row : rows) {
             const auto id = row.find("invoice_id");
@@ -571,7 +568,8 @@ QCoro::Task<void> readBalanceCalls(BackendClient& client, const QString& procedu
 
 // Sets the open balance of each invoice among `documents` that `asked` admits from the rows of
 // `procedure` (called with `arguments` and the invoices' ids, a few calls on their way at once).
-// Every call is awaited even after one failed, so that none is left running unowned.
+// Every call is awaited even after one failed, so that none is left running unowned; the failure of
+// the first reader in their order that failed is handed on.
 QCoro::Task<void> readInvoiceBalances(BackendClient& client, QList<FinanceAnalyticsDocument>& documents,
     std::function<bool(const FinanceAnalyticsDocument&)> asked, QString procedure, Json arguments)
 {
@@ -585,10 +583,7 @@ QCoro::Task<void> readInvoiceBalances(BackendClient& client, QList<FinanceAnalyt
     std::vector<QCoro::Task<void>> readers;
     for (int i = 0; i < kBalanceCallsInFlight; ++i)
         readers.push_back(readBalanceCalls(client, procedure, arguments, calls, documents));
-    // A reader that throws past its own catch still leaves the others to end first.
     co_await awaitEvery(std::move(readers));
-    if (calls.failure)
-        std::rethrow_exception(calls.failure);
 }
 
 } // namespace
