@@ -4,12 +4,9 @@
 #include "gps/format/RangeGpsAnswers.h"
 
 #include <QDateTime>
-#include <QStringList>
 #include <QUrl>
 
 #include <cmath>
-#include <initializer_list>
-#include <vector>
 
 namespace quorvane::backend::eta {
 
@@ -17,42 +14,24 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Minutes as a number, or "H:MM".
-std::optional<qint64> counterSeconds(const Json *value)
+// The first driver with either counter the format library takes gives the position's counters;
+// a driver the library reads with a mistyped field still counts, since its name or card is no
+// part of an arrival.
+std::optional<DrivingCounters> rangeGpsDriverCounters(const Json &position)
 {
-    if (!value)
-        return std::nullopt;
-    if (value->is_number()) {
-        const double minutes = value->get<double>();
-        if (!std::isfinite(minutes) || minutes < 0)
-            return std::nullopt;
-        return qint64(minutes) * 60;
+    for (const RangeGpsPositionDriverFields &driver :
+         readRangeGpsPositionDrivers(position, RangeGpsDriverReading::documentedNames).drivers) {
+        std::optional<int> sinceBreak;
+        std::optional<int> daily;
+        for (const RangeGpsDriverCounter &counter : driver.counters) {
+            if (counter.key == QLatin1String("drive_from_break"))
+                sinceBreak = counter.minutes;
+            else if (counter.key == QLatin1String("daily_drive"))
+                daily = counter.minutes;
+        }
+        if (sinceBreak || daily)
+            return DrivingCounters{qint64(sinceBreak.value_or(0)) * 60, qint64(daily.value_or(0)) * 60};
     }
-    if (value->is_string()) {
-        const QStringList parts = QString::fromStdString(value->get<std::string>()).trimmed().split(u':');
-        bool hoursOk = false;
-        bool minutesOk = false;
-        if (parts.size() != 2)
-            return std::nullopt;
-        const qint64 hours = parts[0].toLongLong(&hoursOk);
-        const qint64 minutes = parts[1].toLongLong(&minutesOk);
-        if (!hoursOk || !minutesOk || hours < 0 || minutes < 0 || minutes > 59)
-            return std::nullopt;
-        return hours * 3600 + minutes * 60;
-    }
-    return std::nullopt;
-}
-
-std::optional<qint64> driverCounter(const Json &driver, std::initializer_list<const char *> keys)
-{
-    std::vector<const Json *> sources{&driver};
-    if (const auto nested = driver.find("tachoCounters"); nested != driver.end() && nested->is_object())
-        sources.push_back(&*nested);
-    for (const Json *source : sources)
-        for (const char *key : keys)
-            if (const auto found = source->find(key); found != source->end())
-                if (const auto seconds = counterSeconds(&*found))
-                    return seconds;
     return std::nullopt;
 }
 
@@ -104,20 +83,8 @@ std::optional<VehiclePosition> rangeGpsPosition(const GpsProviderLogin &login, c
         const std::optional<double> &lng = place.longitude;
         if (!lat || !lng || std::abs(*lat) > 90 || std::abs(*lng) > 180)
             return std::nullopt;
-        VehiclePosition found{{*lat, *lng}, std::nullopt, rangeGpsInstantMs(position), rangeGpsStationary(position)};
-        if (const auto drivers = position.find("drivers"); drivers != position.end() && drivers->is_array()) {
-            for (const Json &driver : *drivers) {
-                if (!driver.is_object())
-                    continue;
-                const auto sinceBreak = driverCounter(driver, {"driveFromBreak", "drivingTimeFromBreak"});
-                const auto daily = driverCounter(driver, {"dailyDrive", "dailyDrivingTime"});
-                if (sinceBreak || daily) {
-                    found.counters = DrivingCounters{sinceBreak.value_or(0), daily.value_or(0)};
-                    break;
-                }
-            }
-        }
-        return found;
+        return VehiclePosition{{*lat, *lng}, rangeGpsDriverCounters(position), rangeGpsInstantMs(position),
+                               rangeGpsStationary(position)};
     }
     return std::nullopt;
 }

@@ -346,6 +346,66 @@ TEST(EtaBackend, StatusFollowsTheMarginInTheStopsZoneAndTheCompanysRoutingProvid
     }
 }
 
+// The driver's counters RangeGPS reports with the truck's position, as the prediction shows them:
+// today's driving exactly, the time since the break by the break it adds on the 100 minutes to
+// Plovdiv (above 170 minutes one is due). A counter is minutes or "h:mm" on the driver, else in its
+// "tachoCounters", under the first spelling that reads; the first driver with one gives them; a
+// figure past 99,999 minutes or 1,000 hours is no counter.
+TEST(EtaBackend, TheDriversCountersComeFromTheFirstDriverWithOneThatReads)
+{
+    EtaCompanies c;
+    const struct {
+        const char* name;
+        const char* drivers;
+        // None: no counters, the prediction on traffic only.
+        std::optional<qint64> dailySeconds;
+        int breaks;
+        qint64 dailyRestSeconds;
+    } cases[] = {
+        {"minutes on the driver", R"([{"driveFromBreak":250,"dailyDrive":300}])", 18000, 1, 0},
+        {"h:mm under the second spellings", R"([{"drivingTimeFromBreak":" 4:20 ","dailyDrivingTime":"5:15"}])", 18900, 1, 0},
+        {"a fraction of a minute cut", R"([{"dailyDrive":61.9}])", 3660, 0, 0},
+        {"in the tacho counters", R"([{"tachoCounters":{"driveFromBreak":"4:10","dailyDrive":"1:01"}}])", 3660, 1, 0},
+        {"on the driver before the tacho counters",
+            R"([{"dailyDrive":100,"driveFromBreak":"0:10","tachoCounters":{"dailyDrive":200,"driveFromBreak":260}}])", 6000, 0, 0},
+        {"the first spelling before the second",
+            R"([{"dailyDrive":120,"dailyDrivingTime":240,"drivingTimeFromBreak":"4:20","driveFromBreak":"0:10"}])", 7200, 1, 0},
+        {"the second driver when the first has neither counter", R"([{"firstName":"Ivan","weeklyDrive":300},{"dailyDrive":90}])",
+            5400, 0, 0},
+        {"a driver that is not an object passed over", R"(["D-1",{"driveFromBreak":"4:30"}])", 0, 1, 0},
+        {"a driver with mistyped fields keeps its counters",
+            R"([{"id":{"n":1},"firstName":true,"cardinslot":"yes","worktype":7,"dailyDrive":45}])", 2700, 0, 0},
+        {"99,999 minutes and 1,000 hours still counters", R"([{"driveFromBreak":"1000:00","dailyDrive":99999.5}])", 5999940, 0,
+            11 * 3600},
+        {"100,000 minutes no counter: the next driver's", R"([{"dailyDrive":100000},{"dailyDrive":30}])", 1800, 0, 0},
+        {"past 1,000 hours no counter", R"([{"driveFromBreak":"1001:00"}])", std::nullopt, 0, 0},
+        {"an absurd first spelling gives way to the second", R"([{"dailyDrive":250000,"dailyDrivingTime":"2:00"}])", 7200, 0, 0},
+        {"nothing that reads as minutes",
+            R"([{"dailyDrive":"abc","driveFromBreak":-5,"drivingTimeFromBreak":"4:60","tachoCounters":null,"weeklyDrive":100}])",
+            std::nullopt, 0, 0},
+        {"drivers that are not an array", R"({"dailyDrive":100})", std::nullopt, 0, 0},
+    };
+    const qint64 readAt = QDateTime::fromString(u"2025-03-04T07:59:50Z"_s, Qt::ISODate).toSecsSinceEpoch();
+    int n = 0;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Json answer = Json::parse(testing::RangeGpsFake::positionsAnswer({{u"1001"_s, 42.6977, 23.3219, readAt}}).body.toStdString());
+        answer["positionList"][0]["drivers"] = Json::parse(item.drivers);
+        c.fakes.range.queuePositions({testing::HttpAnswer::json(answer)});
+        const QString trip = c.trip(c.companyA, c.truckA, withPlovdiv(Json::object()), nullptr, ("WO-C" + std::to_string(++n)).c_str());
+        ASSERT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
+        const Json rows = c.prediction(trip);
+        ASSERT_EQ(rows.size(), 1u);
+        const Json& details = rows[0]["details"];
+        EXPECT_EQ(rows[0]["confidence"], std::string(item.dailySeconds ? "tacho_counter_estimated" : "traffic_only")) << rows.dump();
+        EXPECT_EQ(details.contains("currentDailyDrivingSeconds") ? std::optional(details["currentDailyDrivingSeconds"].get<qint64>())
+                                                                 : std::nullopt,
+            item.dailySeconds);
+        EXPECT_EQ(details["breakCount"], item.breaks) << details.dump();
+        EXPECT_EQ(details["dailyRestSeconds"], item.dailyRestSeconds) << details.dump();
+    }
+}
+
 // A work order of company A routed by PTV, its planned leg from Sofia to Plovdiv on the loading stop.
 QString followedWorkOrder(EtaCompanies& c)
 {
