@@ -444,6 +444,14 @@ RangeGpsPositionDrivers readRangeGpsPositionDrivers(const Json& element, RangeGp
     return read;
 }
 
+std::optional<int> rangeGpsCounterMinutes(const RangeGpsPositionDriverFields& driver, QLatin1String key)
+{
+    for (const RangeGpsDriverCounter& counter : driver.counters)
+        if (counter.key == key)
+            return counter.minutes;
+    return std::nullopt;
+}
+
 template <class Json>
 std::optional<int> gpsCounterMinutes(const Json& value)
 {

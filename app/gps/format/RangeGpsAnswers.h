@@ -109,6 +109,10 @@ struct RangeGpsPositionDrivers {
 template <class Json>
 RangeGpsPositionDrivers readRangeGpsPositionDrivers(const Json& element, RangeGpsDriverReading reading);
 
+// The minutes of the driver's counter `key` ("daily_drive", say): none where the reading took no
+// such counter, or took one that does not read as minutes.
+std::optional<int> rangeGpsCounterMinutes(const RangeGpsPositionDriverFields& driver, QLatin1String key);
+
 // Minutes from a counter sent as a number of minutes (0 to 99,999, cut to whole minutes) or as
 // "h:mm" (up to 1,000 hours); none for anything else.
 template <class Json>

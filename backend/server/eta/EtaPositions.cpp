@@ -21,14 +21,8 @@ std::optional<DrivingCounters> rangeGpsDriverCounters(const Json &position)
 {
     for (const RangeGpsPositionDriverFields &driver :
          readRangeGpsPositionDrivers(position, RangeGpsDriverReading::documentedNames).drivers) {
-        std::optional<int> sinceBreak;
-        std::optional<int> daily;
-        for (const RangeGpsDriverCounter &counter : driver.counters) {
-            if (counter.key == QLatin1String("drive_from_break"))
-                sinceBreak = counter.minutes;
-            else if (counter.key == QLatin1String("daily_drive"))
-                daily = counter.minutes;
-        }
+        const std::optional<int> sinceBreak = rangeGpsCounterMinutes(driver, QLatin1String("drive_from_break"));
+        const std::optional<int> daily = rangeGpsCounterMinutes(driver, QLatin1String("daily_drive"));
         if (sinceBreak || daily)
             return DrivingCounters{qint64(sinceBreak.value_or(0)) * 60, qint64(daily.value_or(0)) * 60};
     }

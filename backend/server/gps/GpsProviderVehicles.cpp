@@ -276,14 +276,6 @@ std::optional<qint64> rangeClockMs(const Json &dateTime)
     return at.toMSecsSinceEpoch();
 }
 
-std::optional<int> counterMinutes(const RangeGpsPositionDriverFields &driver, QLatin1String key)
-{
-    for (const RangeGpsDriverCounter &counter : driver.counters)
-        if (counter.key == key)
-            return counter.minutes;
-    return std::nullopt;
-}
-
 QList<GpsProviderDriverState> rangeGpsDrivers(const Json &position)
 {
     QList<GpsProviderDriverState> out;
@@ -294,9 +286,9 @@ QList<GpsProviderDriverState> rangeGpsDrivers(const Json &position)
         state.cardNumber = driver.cardNumber.value_or(QString());
         state.name = driver.name.value_or(QString());
         state.workType = driver.workType.value_or(QString());
-        state.dailyDrivingMinutes = counterMinutes(driver, QLatin1String("daily_drive"));
-        state.weeklyDrivingMinutes = counterMinutes(driver, QLatin1String("weekly_drive"));
-        state.drivingSinceBreakMinutes = counterMinutes(driver, QLatin1String("drive_from_break"));
+        state.dailyDrivingMinutes = rangeGpsCounterMinutes(driver, QLatin1String("daily_drive"));
+        state.weeklyDrivingMinutes = rangeGpsCounterMinutes(driver, QLatin1String("weekly_drive"));
+        state.drivingSinceBreakMinutes = rangeGpsCounterMinutes(driver, QLatin1String("drive_from_break"));
         out.append(std::move(state));
     }
     return out;
