@@ -36,6 +36,7 @@
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 #include "testing/ExpectedWarnings.h"
+#include "testing/Latch.h"
 #include "finance/tests/CompanyStorageSignIn.h"
 
 #include <QTemporaryDir>
@@ -237,6 +238,23 @@ QString messageOf(const std::function<void()>& run)
         return QString::fromUtf8(error.what());
     }
     return QString();
+}
+
+// An index load that fails before it waits for anything.
+QCoro::Task<FinanceDocumentIndex> indexLoadFailingAtOnce()
+{
+    throw StateError(u"The index could not be read"_qs);
+    co_return FinanceDocumentIndex{};
+}
+
+// The company's index read from the backend once `gate` is open.
+QCoro::Task<FinanceDocumentIndex> indexLoadAfter(testing::Latch& gate, BackendClient& client)
+{
+    auto passing = testing::passLatch(gate);
+    co_await std::move(passing);
+    auto reading = readFinanceDocumentIndex(client);
+    FinanceDocumentIndex index = co_await std::move(reading);
+    co_return index;
 }
 
 TEST_F(NotesRepositoryTest, NumbersAreSharedWithInvoicesInBothModes)
@@ -736,6 +754,46 @@ TEST_F(NotesRepositoryTest, AnalyticsGatherEveryKindWithItsDirection)
         QList<QString>({*storedCredit.id})) << "the last day of the range counts";
     EXPECT_TRUE(runTask(findDocumentIdsByLineDate(*client, u"credit_notes"_qs, QDate(2025, 2, 1), QDate(2025, 2, 27))).isEmpty());
     Q_UNUSED(outgoing);
+}
+
+// The documents' four reads run side by side: one that fails fails the whole read with the failure
+// of the first in their order (invoices, debit notes, credit notes, index), also when a later one
+// failed sooner, and only once every read has ended.
+TEST_F(NotesRepositoryTest, TheDocumentsReadHandsOnTheFirstFailureInOrderOnceEveryReadEnded)
+{
+    invoice(u"INV-F1"_qs);
+    runTask(credits->createCreditNote(creditDraft(u"CN-F1"_qs)));
+    FinanceAnalyticsRepository analytics(*invoices, *debits, *credits, encryption.fields);
+    FinanceRowFilter march;
+    march.issuedFrom = QDate(2025, 3, 1);
+    march.issuedTo = QDate(2025, 3, 31);
+    const auto refused = [&](const char* table, const char* message) {
+        seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/" + std::string(table)}, {"status", 400},
+            {"code", "22023"}, {"message", message}, {"times", -1}});
+    };
+
+    refused("invoices", "invoices unavailable");
+    EXPECT_EQ(messageOf([&] { runTask(analytics.collectDocuments(std::nullopt, [] { return indexLoadFailingAtOnce(); }, march)); }),
+        u"invoices unavailable"_qs) << "the index failed first, the invoices come first";
+    seed.clearFaults();
+
+    // The credit notes refused while the index waits: the read waits for the index too, and hands
+    // on the credit notes' failure once the index is read.
+    refused("credit_notes", "credit notes unavailable");
+    testing::Latch gate;
+    QCoro::Task<QList<FinanceAnalyticsDocument>> reading =
+        analytics.collectDocuments(std::nullopt, [&] { return indexLoadAfter(gate, *client); }, march);
+    ASSERT_TRUE(testing::untilRequestsEnded(*http));
+    EXPECT_FALSE(reading.isReady()) << "the read ended while its index was still to be read";
+    seed.clearFaults();
+    gate.open();
+    EXPECT_EQ(messageOf([&] { runTask(std::move(reading)); }), u"credit notes unavailable"_qs);
+
+    const QList<FinanceAnalyticsDocument> read =
+        runTask(analytics.collectDocuments(std::nullopt, [&] { return indexLoadAfter(gate, *client); }, march));
+    EXPECT_EQ(read.size(), 2);
+    EXPECT_EQ(messageOf([&] { runTask(analytics.collectDocuments(std::nullopt, [] { return indexLoadFailingAtOnce(); }, march)); }),
+        u"The index could not be read"_qs) << "the one failure";
 }
 
 // The open balances are read a few calls at a time: a call that fails fails the read it belongs
