@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace quorvane {
@@ -446,6 +448,21 @@ QCoro::Task<QList<Invoice>> FinanceAnalyticsRepository::invoicesIssuedWithin(QDa
     co_return co_await std::move(reading);
 }
 
+namespace {
+
+// The index `loading` gives, or `given` when nothing loads one: the documents' reads await one task
+// for the index either way.
+QCoro::Task<std::optional<FinanceDocumentIndex>> loadedIndexOr(std::optional<QCoro::Task<FinanceDocumentIndex>> loading,
+    std::optional<FinanceDocumentIndex> given)
+{
+    if (!loading)
+        co_return given;
+    FinanceDocumentIndex loaded = co_await std::move(*loading);
+    co_return loaded;
+}
+
+} // namespace
+
 QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collectDocuments(
     std::optional<FinanceDocumentIndex> index, FinanceDocumentIndexLoad loadingIndex, std::optional<FinanceRowFilter> filter)
 {
@@ -471,40 +488,16 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collect
         indexLoad.emplace(loadingIndex());
     else if (!index && filter && m_readIndex)
         indexLoad.emplace(m_readIndex());
+    QCoro::Task<std::optional<FinanceDocumentIndex>> indexing = loadedIndexOr(std::move(indexLoad), std::move(index));
     // Every load is awaited even after one failed, so that none is left running unowned.
-    std::exception_ptr failure;
-    QList<Invoice> loadedInvoices;
-    QList<DebitNote> loadedDebits;
-    QList<CreditNote> loadedCredits;
-    try {
-        loadedInvoices = co_await std::move(*invoices);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        loadedDebits = co_await std::move(*debits);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    try {
-        loadedCredits = co_await std::move(*credits);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    try {
-        if (indexLoad)
-            index = co_await std::move(*indexLoad);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    QCoro::Task<std::tuple<QList<Invoice>, QList<DebitNote>, QList<CreditNote>, std::optional<FinanceDocumentIndex>>> loading =
+        awaitEvery(std::move(*invoices), std::move(*debits), std::move(*credits), std::move(indexing));
+    const std::tuple<QList<Invoice>, QList<DebitNote>, QList<CreditNote>, std::optional<FinanceDocumentIndex>> loaded =
+        co_await std::move(loading);
     if (!alive)
         throw OwnerGoneError();
-    QList<FinanceAnalyticsDocument> documents = buildAnalyticsDocuments(index, loadedInvoices, loadedDebits, loadedCredits);
+    QList<FinanceAnalyticsDocument> documents =
+        buildAnalyticsDocuments(std::get<3>(loaded), std::get<0>(loaded), std::get<1>(loaded), std::get<2>(loaded));
     auto balancing = readOpenInvoiceBalances(m_invoices.client(), documents);
     co_await std::move(balancing);
     co_return documents;

@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 
@@ -650,6 +651,37 @@ TEST_F(FinanceReportFlowTest, TheAgingReadEndsWhenItsAccountEndsAtAnyStep)
         else
             EXPECT_ANY_THROW(runTask(std::move(reading)));
     }
+}
+
+// The balances at the end of the aging's day cannot be read: nothing is written or opened and the
+// failure is said and reported, never an aging that counts each invoice as owed whole. Once the
+// backend answers again, the same choice ends in the report.
+TEST_F(FinanceReportFlowTest, AnAgingWhoseBalancesCannotBeReadIsSaidAndWritesNothing)
+{
+    const QString aging = u"receivables_payables_aging_20260301_20260331.pdf"_qs;
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/invoice_balances_as_of"}, {"status", 500},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    const auto cleared = qScopeGuard([&] { seed.clearFaults(); });
+    QDialog* options = chooseKind(2);
+    ASSERT_NE(options, nullptr);
+    testing::click(options->findChild<QPushButton*>(u"financeReportGenerate"_qs));
+    // Whichever comes first: the failure said, or the report opened as if the balances were read.
+    ASSERT_TRUE(messageShown([](const QString& m) {
+        return m.startsWith(u"Failed to generate financial report: "_qs) || m == u"Financial report is ready"_qs;
+    }));
+    EXPECT_EQ(message(), u"Failed to generate financial report: Service temporarily unavailable"_qs);
+    EXPECT_FALSE(loadingShown());
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(aging)));
+    EXPECT_EQ(reportedFinanceReports(), 1);
+
+    seed.clearFaults();
+    options = chooseKind(2);
+    ASSERT_NE(options, nullptr);
+    testing::click(options->findChild<QPushButton*>(u"financeReportGenerate"_qs));
+    ASSERT_TRUE(eventually([&] { return opener.opened.size() == 1; }, 20000));
+    EXPECT_EQ(opener.opened.first(), QDir(folder()).filePath(aging));
+    EXPECT_EQ(reportedFinanceReports(), 1);
 }
 
 TEST_F(FinanceReportFlowTest, TheRegisterKeptToATruckShowsItsDocumentsAndItsExcludedOnes)

@@ -524,6 +524,42 @@ TEST_F(FinanceScreenTest, FailedAndLoadingFiguresShowInTheirOwnCards)
     });
 }
 
+// The open balances of the tab's documents cannot be read: every figure made of those documents
+// says so in its card, never an amount that counts each invoice as owed whole, and Refresh reads
+// them once the backend answers again.
+TEST_F(FinanceScreenTest, FiguresWhoseBalancesCannotBeReadShowTheirErrorUntilRefreshReadsThem)
+{
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/invoice_balances"}, {"status", 500},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    const auto cleared = qScopeGuard([&] { seed.clearFaults(); });
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+    // Whichever the tab shows first: its error, or the amounts it would show without the balances.
+    ASSERT_TRUE(eventually([&] {
+        return !text(window, u"financeRevenueBreakdownError"_qs).isEmpty()
+            || !text(window, u"financeRevenueBreakdownGrossAmount"_qs).isEmpty();
+    }, 20000));
+    const QString why = u"Service temporarily unavailable"_qs;
+    for (const char* kpi : {"financeRevenueBreakdownError", "financeExpenseBreakdownError", "financeNetProfitError",
+             "financeCollectionsError"})
+        EXPECT_TRUE(eventually([&] { return text(window, QString::fromLatin1(kpi)) == u"Error loading KPIs: "_qs + why; }))
+            << kpi << ": " << text(window, QString::fromLatin1(kpi)).toStdString();
+    for (const char* card : {"financeRevenueExpensesError", "financeUpcomingError", "financeTopCustomersError"})
+        EXPECT_TRUE(eventually([&] { return text(window, QString::fromLatin1(card)) == u"Error: "_qs + why; }))
+            << card << ": " << text(window, QString::fromLatin1(card)).toStdString();
+    for (const char* amount : {"financeRevenueBreakdownGrossAmount", "financeCollectionsVatAmount", "financeNetProfitGrossAmount"})
+        EXPECT_EQ(window.findChild<QLabel*>(QString::fromLatin1(amount)), nullptr) << amount;
+    EXPECT_EQ(window.findChild<RevenueExpensesChart*>(), nullptr);
+
+    seed.clearFaults();
+    window.findChild<QToolButton*>(u"financeRefresh"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }, 20000));
+    EXPECT_EQ(text(window, u"financeCollectionsVatAmount"_qs), u"400,180.00 EUR"_qs);
+    EXPECT_EQ(window.findChild<QLabel*>(u"financeRevenueBreakdownError"_qs), nullptr);
+}
+
 TEST_F(FinanceScreenTest, ANarrowWindowKeepsItsWidth)
 {
     // In a laid-out window, as in the application: the tab takes the compact form for the width it

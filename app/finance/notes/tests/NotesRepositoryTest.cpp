@@ -22,6 +22,7 @@
 #include "finance/api/FinanceDocumentSearch.h"
 #include "finance/api/FinanceSearchTokenBackfill.h"
 #include "finance/api/InvoiceAnswer.h"
+#include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
@@ -35,9 +36,11 @@
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 #include "testing/ExpectedWarnings.h"
+#include "testing/Latch.h"
 #include "finance/tests/CompanyStorageSignIn.h"
 
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +238,23 @@ QString messageOf(const std::function<void()>& run)
         return QString::fromUtf8(error.what());
     }
     return QString();
+}
+
+// An index load that fails before it waits for anything.
+QCoro::Task<FinanceDocumentIndex> indexLoadFailingAtOnce()
+{
+    throw StateError(u"The index could not be read"_qs);
+    co_return FinanceDocumentIndex{};
+}
+
+// The company's index read from the backend once `gate` is open.
+QCoro::Task<FinanceDocumentIndex> indexLoadAfter(testing::Latch& gate, BackendClient& client)
+{
+    auto passing = testing::passLatch(gate);
+    co_await std::move(passing);
+    auto reading = readFinanceDocumentIndex(client);
+    FinanceDocumentIndex index = co_await std::move(reading);
+    co_return index;
 }
 
 TEST_F(NotesRepositoryTest, NumbersAreSharedWithInvoicesInBothModes)
@@ -734,6 +754,106 @@ TEST_F(NotesRepositoryTest, AnalyticsGatherEveryKindWithItsDirection)
         QList<QString>({*storedCredit.id})) << "the last day of the range counts";
     EXPECT_TRUE(runTask(findDocumentIdsByLineDate(*client, u"credit_notes"_qs, QDate(2025, 2, 1), QDate(2025, 2, 27))).isEmpty());
     Q_UNUSED(outgoing);
+}
+
+// The documents' four reads run side by side: one that fails fails the whole read with the failure
+// of the first in their order (invoices, debit notes, credit notes, index), also when a later one
+// failed sooner, and only once every read has ended.
+TEST_F(NotesRepositoryTest, TheDocumentsReadHandsOnTheFirstFailureInOrderOnceEveryReadEnded)
+{
+    invoice(u"INV-F1"_qs);
+    runTask(credits->createCreditNote(creditDraft(u"CN-F1"_qs)));
+    FinanceAnalyticsRepository analytics(*invoices, *debits, *credits, encryption.fields);
+    FinanceRowFilter march;
+    march.issuedFrom = QDate(2025, 3, 1);
+    march.issuedTo = QDate(2025, 3, 31);
+    const auto refused = [&](const char* table, const char* message) {
+        seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/" + std::string(table)}, {"status", 400},
+            {"code", "22023"}, {"message", message}, {"times", -1}});
+    };
+
+    refused("invoices", "invoices unavailable");
+    EXPECT_EQ(messageOf([&] { runTask(analytics.collectDocuments(std::nullopt, [] { return indexLoadFailingAtOnce(); }, march)); }),
+        u"invoices unavailable"_qs) << "the index failed first, the invoices come first";
+    seed.clearFaults();
+
+    // The credit notes refused while the index waits: the read waits for the index too, and hands
+    // on the credit notes' failure once the index is read.
+    refused("credit_notes", "credit notes unavailable");
+    testing::Latch gate;
+    QCoro::Task<QList<FinanceAnalyticsDocument>> reading =
+        analytics.collectDocuments(std::nullopt, [&] { return indexLoadAfter(gate, *client); }, march);
+    ASSERT_TRUE(testing::untilRequestsEnded(*http));
+    EXPECT_FALSE(reading.isReady()) << "the read ended while its index was still to be read";
+    seed.clearFaults();
+    gate.open();
+    EXPECT_EQ(messageOf([&] { runTask(std::move(reading)); }), u"credit notes unavailable"_qs);
+
+    const QList<FinanceAnalyticsDocument> read =
+        runTask(analytics.collectDocuments(std::nullopt, [&] { return indexLoadAfter(gate, *client); }, march));
+    EXPECT_EQ(read.size(), 2);
+    EXPECT_EQ(messageOf([&] { runTask(analytics.collectDocuments(std::nullopt, [] { return indexLoadFailingAtOnce(); }, march)); }),
+        u"The index could not be read"_qs) << "the one failure";
+}
+
+// The open balances are read a few calls at a time: a call that fails fails the read it belongs
+// to, whichever of its calls it was and whatever the others answered, never a list whose invoices
+// carry no balance (every figure counts such an invoice as owed whole). Once the procedure answers
+// again, the same read has the balance.
+TEST_F(NotesRepositoryTest, AFailedBalancesCallFailsTheReadInsteadOfLeavingTheBalancesUnread)
+{
+    const Invoice open = invoice(u"INV-B1"_qs);
+    InvoicePaymentRepository payments(*client, encryption.fields);
+    runTask(payments.recordPayment(3000, u"EUR"_qs, *open.id, InvoicePaymentMethod::cash, {}, QDate(2025, 3, 5), {},
+        u"balance-part"_qs));
+    FinanceAnalyticsRepository analytics(*invoices, *debits, *credits, encryption.fields);
+    FinanceRowFilter march;
+    march.issuedFrom = QDate(2025, 3, 1);
+    march.issuedTo = QDate(2025, 3, 31);
+    const QDate day(2025, 3, 31);
+    // The invoice among 10,000 more that no call knows: three calls on their way at once, of which
+    // only the first to arrive fails.
+    QList<FinanceAnalyticsDocument> many = runTask(analytics.collectDocuments());
+    for (int i = 0; i < 10000; ++i) {
+        FinanceAnalyticsDocument unknown;
+        unknown.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        unknown.status = u"sent"_qs;
+        many.append(unknown);
+    }
+    const auto balanced = [&](auto read) {
+        return [read, many] {
+            QList<FinanceAnalyticsDocument> documents = many;
+            runTask(read(documents));
+            return documents;
+        };
+    };
+    struct Case {
+        const char* what;
+        const char* procedure;
+        std::function<QList<FinanceAnalyticsDocument>()> read;
+    };
+    const Case cases[] = {
+        {"the documents of the lists", "invoice_balances", [&] { return runTask(analytics.collectDocuments()); }},
+        {"the documents of a filter", "invoice_balances",
+            [&] { return runTask(analytics.collectDocuments(std::nullopt, {}, march)); }},
+        {"the aging as of a day", "invoice_balances_as_of", [&] { return runTask(analytics.loadAgingAsOf(day)).documents; }},
+        {"several calls of the open balances", "invoice_balances",
+            balanced([&](QList<FinanceAnalyticsDocument>& documents) { return readOpenInvoiceBalances(*client, documents); })},
+        {"several calls of the balances as of a day", "invoice_balances_as_of",
+            balanced([&](QList<FinanceAnalyticsDocument>& documents) { return readInvoiceBalancesAsOf(*client, documents, day); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/" + std::string(c.procedure)}, {"status", 500},
+            {"code", "XX000"}, {"message", "unavailable"}, {"times", 1}});
+        EXPECT_EQ(messageOf([&] { c.read(); }), u"unavailable"_qs) << "a read whose balances' call failed ended as read";
+        seed.clearFaults();
+        const QList<FinanceAnalyticsDocument> documents = c.read();
+        const auto read = std::find_if(documents.cbegin(), documents.cend(),
+            [&](const FinanceAnalyticsDocument& document) { return document.id == *open.id; });
+        ASSERT_NE(read, documents.cend());
+        EXPECT_EQ(read->openBalance, read->total - 30) << "its total less the payment of 5 March";
+    }
 }
 
 // More lines in the period than one page holds: every page is read (500 at a time) and every
