@@ -684,9 +684,9 @@ QCoro::Task<FinanceDocumentIndex> readFinanceDocumentIndex(BackendClient& client
         QStringLiteral("id, original_invoice_number, payment_type, status, debit_note_line_items(trip_id)"));
     QCoro::Task<Json> credits = fetchFinanceIndexRows(client, QStringLiteral("credit_notes"),
         QStringLiteral("id, original_invoice_number, payment_type, status, credit_note_line_items(trip_id)"));
-    const Json invoiceRows = co_await std::move(invoices);
-    const Json debitRows = co_await std::move(debits);
-    const Json creditRows = co_await std::move(credits);
+    // Each is awaited even after one failed, so that none runs on into `client` unowned.
+    auto reading = awaitEvery(std::move(invoices), std::move(debits), std::move(credits));
+    const auto [invoiceRows, debitRows, creditRows] = co_await std::move(reading);
     co_return buildFinanceDocumentIndex(creditRows, debitRows, invoiceRows);
 }
 

@@ -796,6 +796,22 @@ TEST_F(NotesRepositoryTest, TheDocumentsReadHandsOnTheFirstFailureInOrderOnceEve
         u"The index could not be read"_qs) << "the one failure";
 }
 
+// The index reads its three tables side by side: one that fails fails the index only once the
+// others have ended too, so that none is left running on into the client.
+TEST_F(NotesRepositoryTest, TheIndexReadFailsOnlyOnceItsOtherTablesHaveBeenRead)
+{
+    invoice(u"INV-X1"_qs);
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/invoices"}, {"status", 400}, {"code", "22023"},
+        {"message", "invoices unavailable"}, {"times", -1}});
+    seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/credit_notes"}, {"delay_ms", 400}});
+
+    QCoro::Task<FinanceDocumentIndex> reading = readFinanceDocumentIndex(*client);
+    ASSERT_TRUE(testing::waitUntil([&] { return reading.isReady(); }));
+    EXPECT_EQ(http->inFlight.value("GET /rest/v1/credit_notes"), 0) << "the index failed while its credit notes were on their way";
+    EXPECT_EQ(messageOf([&] { runTask(std::move(reading)); }), u"invoices unavailable"_qs);
+    seed.clearFaults();
+}
+
 // The open balances are read a few calls at a time: a call that fails fails the read it belongs
 // to, whichever of its calls it was and whatever the others answered, never a list whose invoices
 // carry no balance (every figure counts such an invoice as owed whole). Once the procedure answers
