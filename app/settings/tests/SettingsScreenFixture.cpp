@@ -10,6 +10,8 @@
 #include "core/tests/auth/CompanyKeySignIn.h"
 #include "team/TeamModule.h"
 
+#include <QCryptographicHash>
+
 namespace quorvane::testing {
 
 SettingsScreenTest::SettingsScreenTest() = default;
@@ -27,7 +29,18 @@ void SettingsScreenTest::SetUp()
 
 QString SettingsScreenTest::signIn(BackendClient& c, const QString& role, const QString& name)
 {
-    return seed.signInMember(c, companyId, u"screen"_qs, name, role);
+    // An address made from the test's name and how many it signed in before, not drawn afresh:
+    // the claim review shows it, the same on every run.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QByteArray key = QByteArray(test->test_suite_name()) + '.' + test->name() + '/' + QByteArray::number(signedIn++);
+    const QString email = u"screen-"_qs
+        + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(10)) + u"@example.test"_qs;
+    const QString id = seed.createUser(email, kTestPassword);
+    seed.addMember(companyId, id, role);
+    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, $2, $3)"_qs,
+        Json::array({id.toStdString(), name.toStdString(), companyId.toStdString()}));
+    runTask(c.auth().signInWithPassword(email, kTestPassword));
+    return id;
 }
 
 void SettingsScreenTest::seedCompanyData()

@@ -104,6 +104,8 @@ protected:
     Clock* containerClock = &testing::systemClock();
     QString companyId;
     QString userId;
+    // How many users this test signed in, for their addresses.
+    int signedIn = 0;
 };
 
 } // namespace quorvane::testing
