@@ -21,6 +21,9 @@ SettingsScreenTest::~SettingsScreenTest() = default;
 void SettingsScreenTest::SetUp()
 {
     testing::ensureFonts();
+    // A steady text cursor: a focused field's blinking one is drawn or not as a picture happens
+    // to catch it.
+    QApplication::setCursorFlashTime(0);
     seed.clearFaults();
     companyId = seed.createCompany(u"Balkan Freight"_qs);
     userId = signIn(*client, u"owner"_qs, u"Olga Petrova"_qs);
@@ -120,6 +123,10 @@ void SettingsScreenTest::picture(ProviderContainer& container, const QList<Shot>
                 if (shot.section == SettingsSection::companyVerification) {
                     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"noPendingClaims"_qs) != nullptr
                                                               || screen->findChild<QWidget*>(u"claimCard"_qs) != nullptr; }));
+                }
+                if (shot.section == SettingsSection::operations) {
+                    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"company-routing-provider"_qs) != nullptr
+                                                              || screen->findChild<QWidget*>(u"routingUnavailable"_qs) != nullptr; }));
                 }
                 if (shot.section == SettingsSection::team) {
                     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"invitationsEmpty"_qs) != nullptr; }));
