@@ -148,6 +148,21 @@ public:
     bool fileOpens = true;
 };
 
+// The account's clock: the system's, until a test whose pictures show a date fixes it. Its timers
+// run on the system clock either way.
+class FixableClock final : public Clock {
+public:
+    Instant now() const override { return m_at ? *m_at : testing::systemClock().now(); }
+    void fix(Instant at) { m_at = at; }
+    [[nodiscard]] TimerHandle startTimer(Duration delay, std::function<void()> callback) override
+    {
+        return testing::systemClock().startTimer(delay, std::move(callback));
+    }
+
+private:
+    std::optional<Instant> m_at;
+};
+
 class SignedIn final : public RouterAuthState {
 public:
     std::optional<QString> currentUserId() const override { return QStringLiteral("u1"); }
@@ -171,6 +186,15 @@ protected:
         c.session = session.get();
         c.router = &router;
         return c;
+    }
+
+    // For pictures that show dates: the account's today is `at`, and the company's service
+    // plans, which count their due days from when they were made, were made then too.
+    void fixTheDay(Instant at)
+    {
+        clock.fix(at);
+        seed.exec(u"update public.maintenance_schedules set created_at = $2::timestamptz where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString(), at.toIsoUtc().toStdString()}));
     }
 
     static VehicleFormOptions editing(const QString& id)
@@ -253,6 +277,7 @@ protected:
         }
     }
 
+    FixableClock clock;
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
     testing::FakeHttpServer referenceServer;

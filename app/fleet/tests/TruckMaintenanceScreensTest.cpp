@@ -661,6 +661,7 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
 TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCallKeepsWhatWasTyped)
 {
     const Truck truck = storedTruck(u"CB 7500 KX"_qs, 50000);
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
     const nlohmann::json ids = nlohmann::json::array({companyId.toStdString(), truck.id.toStdString()});
     seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, requires_approval, estimated_cost) "
               "values ($1, $2, 'Gearbox overhaul', true, 1250)"_qs, ids);
@@ -726,8 +727,19 @@ TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCal
     EXPECT_EQ(defect[0]["request"], requestId.toStdString());
     EXPECT_EQ(defect[0]["documents"], "{" + photo.id.toStdString() + "}");
     EXPECT_EQ(defect[0]["severity"], "major");
+    // The downtime began when the test says, not when it ran; the change reaches the page by the
+    // change feed.
+    const Instant downtimeStart = testing::utc("2025-03-05T09:15:00Z");
+    seed.exec(u"update public.fleet_downtime set started_at = $2::timestamptz where truck_id = $1"_qs,
+        nlohmann::json::array({truck.id.toStdString(), downtimeStart.toIsoUtc().toStdString()}));
+    const QString downtimeStamp = downtimeStart.toDateTime().toLocalTime().toString(u"dd.MM.yyyy HH:mm"_qs);
     picture(u"truck-availability-operations"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
-        [](QWidget* p) { return p->findChild<QPushButton*>(u"truckDefectResolve"_qs) != nullptr; }, QSize(1100, 900));
+        [&](QWidget* p) {
+            const QList<QLabel*> labels = p->findChildren<QLabel*>();
+            return p->findChild<QPushButton*>(u"truckDefectResolve"_qs) != nullptr
+                && std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text().endsWith(u": "_qs + downtimeStamp); });
+        },
+        QSize(1100, 900));
 }
 
 TEST_F(TruckMaintenanceScreensTest, TheNarrowPageRecordsFromItsMoreSheetAndShowsTheHistory)
