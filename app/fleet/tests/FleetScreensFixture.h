@@ -45,6 +45,7 @@
 #include "fleet/ui/TruckDocumentsTab.h"
 #include "fleet/ui/VehicleFormPage.h"
 #include "testing/AppComposition.h"
+#include "testing/FixedClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -146,21 +147,6 @@ public:
     QStringList openedFiles;
     // What openFile answers: false as when no application takes the file's type.
     bool fileOpens = true;
-};
-
-// The account's clock: the system's, until a test whose pictures show a date fixes it. Its timers
-// run on the system clock either way.
-class FixableClock final : public Clock {
-public:
-    Instant now() const override { return m_at ? *m_at : testing::systemClock().now(); }
-    void fix(Instant at) { m_at = at; }
-    [[nodiscard]] TimerHandle startTimer(Duration delay, std::function<void()> callback) override
-    {
-        return testing::systemClock().startTimer(delay, std::move(callback));
-    }
-
-private:
-    std::optional<Instant> m_at;
 };
 
 class SignedIn final : public RouterAuthState {
@@ -277,7 +263,8 @@ protected:
         }
     }
 
-    FixableClock clock;
+    // The account's clock: the system's, until a test whose pictures show a date fixes it.
+    testing::FixableClock clock;
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
     testing::FakeHttpServer referenceServer;
