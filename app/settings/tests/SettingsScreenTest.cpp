@@ -200,6 +200,7 @@ TEST_F(SettingsScreenTest, Screenshots)
         const auto& admin = container.read(isPlatformAdminProvider);
         return admin.hasValue() && admin.value();
     }));
+    fixTheAuditTrail(testing::utc("2025-03-05T09:00:00Z"));
     picture(container, shots);
 }
 
