@@ -200,6 +200,7 @@ protected:
 TEST_F(TruckMaintenanceScreensTest, RecordingFromTheCardLinksTheFullServiceAndTheHistoryShowsIt)
 {
     const Truck truck = storedTruck(u"CB 7100 KX"_qs, 120000);
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
     auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
     ASSERT_TRUE(eventually([&] { return history(page) && history(page)->findChild<QWidget*>(u"maintenanceHistoryEmpty"_qs); }));
 
@@ -745,6 +746,7 @@ TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCal
 TEST_F(TruckMaintenanceScreensTest, TheNarrowPageRecordsFromItsMoreSheetAndShowsTheHistory)
 {
     const Truck truck = storedTruck(u"CB 7600 KX"_qs, 64000);
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
     account().set(mobileTruckDetailsTabProvider(truck.id), MobileTruckDetailsTab::history);
     auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(420, 800));
     ASSERT_TRUE(eventually([&] { return page->findChild<QWidget*>(u"mobileTruckDetailsPage"_qs) && history(page)
