@@ -264,7 +264,10 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
                     return amount->text();
         return QString();
     };
-    const auto ready = [&](QWidget* page) { return !groupAmount(page, "fixed").isEmpty(); };
+    // The fixed costs, and the period's GPS distance read (it shows how many orders it covers).
+    const auto ready = [&](QWidget* page) {
+        return !groupAmount(page, "fixed").isEmpty() && shown<QLabel>(page, u"fleetUtilisationCoverage"_qs) != nullptr;
+    };
     const auto makeView = [&] { return new VehicleCostAnalysisView(&account(), &router, companyId, [] {}); };
     picture(u"fleet-costs"_qs, makeView, ready, QSize(1280, 1000));
     picture(u"fleet-costs-narrow"_qs, makeView, ready, QSize(600, 1000));

@@ -109,6 +109,11 @@ TEST_F(FleetScreensTest, MaintenanceAlertsOpenFromBothScreensAndPullToRefreshRea
     const auto listed = [](QWidget* root) {
         return root && root->findChild<QWidget*>(u"fleetAlertTruck_BB_2"_qs) && root->findChild<QWidget*>(u"fleetAlertTruck_CC_3"_qs);
     };
+    // The change feed has the service rows read once more after it subscribed, which shows the
+    // busy bar meanwhile: the pictures wait until that reading is done.
+    const auto readAgain = [&] {
+        return account().read(fleetChangesProvider) > 0 && account().read(fleetMaintenanceOverviewProvider).hasValue();
+    };
 
     // The wide screen's dialog, pictured on its own.
     for (bool dark : {false, true}) {
@@ -118,7 +123,7 @@ TEST_F(FleetScreensTest, MaintenanceAlertsOpenFromBothScreensAndPullToRefreshRea
             QDialog* dialog = nullptr;
             ASSERT_TRUE(eventually([&] {
                 dialog = window->findChild<QDialog*>(u"fleetAlertsDialog"_qs);
-                return listed(dialog);
+                return listed(dialog) && readAgain();
             }));
             EXPECT_TRUE(untilStill(dialog));
             EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(QStringLiteral("fleet-alerts-dialog-%1-%2.png")
@@ -156,7 +161,7 @@ TEST_F(FleetScreensTest, MaintenanceAlertsOpenFromBothScreensAndPullToRefreshRea
                 return false;
             if (!window->findChild<QDialog*>(u"fleetAlertsPage"_qs))
                 child<QAbstractButton>(host, "fleetCompactAlerts")->click();
-            return listed(window->findChild<QDialog*>(u"fleetAlertsPage"_qs));
+            return listed(window->findChild<QDialog*>(u"fleetAlertsPage"_qs)) && readAgain();
         },
         QSize(420, 760));
     auto* host = show(new FleetScreenHost(context()), false, Language::english, QSize(420, 760));
