@@ -806,8 +806,11 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
     seed.exec(u"update public.trucks set vehicle_identity_id = $2 where id = $1"_qs,
         nlohmann::json::array({truck.id.toStdString(), identity}));
     const std::string invoice = seedSupplierInvoice("F-1", "2026-11-10", "Fuel Depot");
-    seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, vehicle_identity_id, item_type, description, "
-              "quantity, unit_price) values ($1, $2, $3, 'Fuel', 'Diesel', 100, 1.5), ($1, $2, $3, 'Fuel', 'Diesel top-up', 40, 0)"_qs,
+    // The two lines share their invoice's day, and the history breaks the tie by their ids: ids of
+    // the test's own keep the pictures' order.
+    seed.exec(u"insert into public.invoice_line_items (id, invoice_id, company_id, vehicle_identity_id, item_type, description, "
+              "quantity, unit_price) values ('7f3c2a10-0000-4000-8000-000000000002', $1, $2, $3, 'Fuel', 'Diesel', 100, 1.5), "
+              "('7f3c2a10-0000-4000-8000-000000000001', $1, $2, $3, 'Fuel', 'Diesel top-up', 40, 0)"_qs,
         nlohmann::json::array({invoice, company, identity}));
     account().invalidate(fleetTrucksStreamProvider);
     auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
