@@ -264,9 +264,11 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
                     return amount->text();
         return QString();
     };
-    // The fixed costs, and the period's GPS distance read (it shows how many orders it covers).
+    // The fixed costs, and the period's GPS distance read (it shows how many orders it covers),
+    // also once more after the change feed subscribed, which has it read again.
     const auto ready = [&](QWidget* page) {
-        return !groupAmount(page, "fixed").isEmpty() && shown<QLabel>(page, u"fleetUtilisationCoverage"_qs) != nullptr;
+        return !groupAmount(page, "fixed").isEmpty() && account().read(fleetChangesProvider) > 0
+            && shown<QLabel>(page, u"fleetUtilisationCoverage"_qs) != nullptr && shown<QWidget>(page, u"fleetUtilisationStatus"_qs) == nullptr;
     };
     const auto makeView = [&] { return new VehicleCostAnalysisView(&account(), &router, companyId, [] {}); };
     picture(u"fleet-costs"_qs, makeView, ready, QSize(1280, 1000));
