@@ -4,6 +4,7 @@
 #include "testing/TestSupport.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace quorvane::testing {
@@ -26,6 +27,22 @@ public:
 
 private:
     Instant m_at;
+};
+
+// A clock that reads the system clock until a test fixes it, and then the instant it was given; its
+// timers run on the system clock either way. For a fixture whose tests mostly keep real time, and
+// a few of which picture a screen that shows the day.
+class FixableClock final : public Clock {
+public:
+    Instant now() const override { return m_at ? *m_at : systemClock().now(); }
+    void fix(Instant at) { m_at = at; }
+    [[nodiscard]] TimerHandle startTimer(Duration delay, std::function<void()> callback) override
+    {
+        return systemClock().startTimer(delay, std::move(callback));
+    }
+
+private:
+    std::optional<Instant> m_at;
 };
 
 } // namespace quorvane::testing

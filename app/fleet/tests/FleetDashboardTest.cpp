@@ -48,11 +48,13 @@ private:
 
 class FleetDashboardTest : public FleetScreensTest {
 protected:
+    // A document expiring `daysAhead` days from the account's today.
     void addDocument(const Truck& truck, const char* title, int daysAhead)
     {
+        const QDate expiry = clock.now().toLocal().toDateTime().date().addDays(daysAhead);
         seed.exec(u"insert into public.truck_documents (truck_id, company_id, document_type, title, expiration_date, "
-                  "reminder_days_before, is_active) values ($1, $2, 'insurance', $3, current_date + $4::int, 30, true)"_qs,
-            nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(), title, std::to_string(daysAhead)}));
+                  "reminder_days_before, is_active) values ($1, $2, 'insurance', $3, $4::date, 30, true)"_qs,
+            nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(), title, expiry.toString(Qt::ISODate).toStdString()}));
     }
     static QString chipText(QWidget* root, const char* kind)
     {
@@ -82,6 +84,7 @@ TEST_F(FleetDashboardTest, CurrentHealthCountsVehiclesFiltersAndOpensTheRightSec
 {
     const Truck overdue = storedTruck(u"CB 3000 KX"_qs, 30000); // full service every 25,000 km
     const Truck papers = storedTruck(u"CB 1000 KX"_qs, 1000);
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
     addDocument(papers, "Insurance", -3);
     addDocument(papers, "Vignette", 90); // outside its reminder window
     requests->urls.clear();
@@ -261,7 +264,12 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
                     return amount->text();
         return QString();
     };
-    const auto ready = [&](QWidget* page) { return !groupAmount(page, "fixed").isEmpty(); };
+    // The fixed costs, and the period's GPS distance read (it shows how many orders it covers),
+    // also once more after the change feed subscribed, which has it read again.
+    const auto ready = [&](QWidget* page) {
+        return !groupAmount(page, "fixed").isEmpty() && account().read(fleetChangesProvider) > 0
+            && shown<QLabel>(page, u"fleetUtilisationCoverage"_qs) != nullptr && shown<QWidget>(page, u"fleetUtilisationStatus"_qs) == nullptr;
+    };
     const auto makeView = [&] { return new VehicleCostAnalysisView(&account(), &router, companyId, [] {}); };
     picture(u"fleet-costs"_qs, makeView, ready, QSize(1280, 1000));
     picture(u"fleet-costs-narrow"_qs, makeView, ready, QSize(600, 1000));

@@ -43,6 +43,7 @@ TEST_F(FleetScreensTest, TheGridShowsACardPerVehicleAndOpensItsPage)
     const Truck fine = truckAt(trucks(), u"AA 1"_qs, 1000);
     truckAt(trucks(), u"KX 2"_qs, 30000);
     runTask(trucks().createTruck(vehicle(u"EE 5"_qs, u"trailer"_qs)));
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
     account().set(fleetVehicleLayoutProvider, FleetVehicleLayout::grid);
     const auto card = [](QWidget* page, const char* plate) {
         return page->findChild<FleetVehicleCard*>(u"fleetVehicleCard_"_qs + QString::fromLatin1(plate));
@@ -108,6 +109,11 @@ TEST_F(FleetScreensTest, MaintenanceAlertsOpenFromBothScreensAndPullToRefreshRea
     const auto listed = [](QWidget* root) {
         return root && root->findChild<QWidget*>(u"fleetAlertTruck_BB_2"_qs) && root->findChild<QWidget*>(u"fleetAlertTruck_CC_3"_qs);
     };
+    // The change feed has the service rows read once more after it subscribed, which shows the
+    // busy bar meanwhile: the pictures wait until that reading is done.
+    const auto readAgain = [&] {
+        return account().read(fleetChangesProvider) > 0 && account().read(fleetMaintenanceOverviewProvider).hasValue();
+    };
 
     // The wide screen's dialog, pictured on its own.
     for (bool dark : {false, true}) {
@@ -117,7 +123,7 @@ TEST_F(FleetScreensTest, MaintenanceAlertsOpenFromBothScreensAndPullToRefreshRea
             QDialog* dialog = nullptr;
             ASSERT_TRUE(eventually([&] {
                 dialog = window->findChild<QDialog*>(u"fleetAlertsDialog"_qs);
-                return listed(dialog);
+                return listed(dialog) && readAgain();
             }));
             EXPECT_TRUE(untilStill(dialog));
             EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(QStringLiteral("fleet-alerts-dialog-%1-%2.png")
@@ -155,7 +161,7 @@ TEST_F(FleetScreensTest, MaintenanceAlertsOpenFromBothScreensAndPullToRefreshRea
                 return false;
             if (!window->findChild<QDialog*>(u"fleetAlertsPage"_qs))
                 child<QAbstractButton>(host, "fleetCompactAlerts")->click();
-            return listed(window->findChild<QDialog*>(u"fleetAlertsPage"_qs));
+            return listed(window->findChild<QDialog*>(u"fleetAlertsPage"_qs)) && readAgain();
         },
         QSize(420, 760));
     auto* host = show(new FleetScreenHost(context()), false, Language::english, QSize(420, 760));
@@ -245,9 +251,10 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
         nlohmann::json::array({companyId.toStdString(), broken.id.toStdString(), photo.id.toStdString()}));
     seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, requires_approval, estimated_cost) "
               "values ($1, $2, 'Gearbox overhaul', true, 1250)"_qs, ids);
-    seed.exec(u"insert into public.fleet_inspections (company_id, truck_id, passed, note, document_ids) "
-              "values ($1, $2, false, 'Brakes worn', array[$3::uuid])"_qs,
+    seed.exec(u"insert into public.fleet_inspections (company_id, truck_id, passed, note, document_ids, performed_at) "
+              "values ($1, $2, false, 'Brakes worn', array[$3::uuid], timestamptz '2025-03-05 08:30:00+00')"_qs,
         nlohmann::json::array({companyId.toStdString(), broken.id.toStdString(), photo.id.toStdString()}));
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
     // The reads of active documents: the company's (none: the lines read only their truck's) and
     // the truck's (not the writes).
     const auto documentReads = [&](bool ofTheTruck) {

@@ -67,7 +67,7 @@ void FleetScreensTest::SetUp()
     if (withAttachDialogs)
         list.push_back(attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs()));
     referenceData.addSampleCatalogue();
-    application = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
+    application = std::make_unique<ProviderContainer>(std::move(list), clock);
     session = std::make_unique<AccountSession>(*application);
     session->followAuthentication(application->read(authControllerProvider));
     ASSERT_TRUE(waitUntil([&] { return session->container() != nullptr; }));

@@ -45,6 +45,7 @@
 #include "fleet/ui/TruckDocumentsTab.h"
 #include "fleet/ui/VehicleFormPage.h"
 #include "testing/AppComposition.h"
+#include "testing/FixedClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -173,6 +174,15 @@ protected:
         return c;
     }
 
+    // For pictures that show dates: the account's today is `at`, and the company's service
+    // plans, which count their due days from when they were made, were made then too.
+    void fixTheDay(Instant at)
+    {
+        clock.fix(at);
+        seed.exec(u"update public.maintenance_schedules set created_at = $2::timestamptz where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString(), at.toIsoUtc().toStdString()}));
+    }
+
     static VehicleFormOptions editing(const QString& id)
     {
         VehicleFormOptions options;
@@ -253,6 +263,8 @@ protected:
         }
     }
 
+    // The account's clock: the system's, until a test whose pictures show a date fixes it.
+    testing::FixableClock clock;
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
     testing::FakeHttpServer referenceServer;

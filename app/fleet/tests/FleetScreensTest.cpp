@@ -24,6 +24,7 @@ TEST_F(FleetScreensTest, TheListSearchesSelectsAndDeletesInBulk)
     runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
     runTask(trucks().createTruck(vehicle(u"CB 2000 KX"_qs)));
     runTask(trucks().createTruck(vehicle(u"PB 3000 AA"_qs, u"trailer"_qs)));
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
 
     picture(u"fleet-management"_qs, [&] { return new FleetManagementScreen(context()); },
         [](QWidget* page) { return shownRows(page, "truck_table") == 3; });

@@ -58,6 +58,7 @@ TEST_F(FleetScreensTest, TheTableShowsItsColumnsCellsAndSelectionBar)
     values.workerId = QString::fromStdString(worker["id"].get<std::string>());
     values.workerName = u"Ivan Petrov"_qs;
     runTask(trucks().createTruck(values));
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
 
     auto* screen = show(new FleetManagementScreen(context()), false, Language::english, QSize(1500, 720));
     ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));

@@ -69,6 +69,7 @@ TEST_F(FleetScreensTest, TheDocumentKindsReadAsInTheDocumentLists)
 TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
 {
     const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4242 AB"_qs)));
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
     testing::TempDir dir;
     const QString policy = dir.write(u"policy.pdf"_qs, "%PDF-1.4 policy");
     // A real picture: its preview is decoded, and a JPEG's start alone is a broken one.

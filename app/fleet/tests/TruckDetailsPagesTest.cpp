@@ -43,6 +43,7 @@ TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectio
 {
     const Truck truck = storedTruck(u"CB 8100 KX"_qs, 120000);
     const Truck other = storedTruck(u"CB 8200 KX"_qs, 1000);
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
     seed.exec(u"update public.trucks set worker_name = 'Ivan Petrov' where id = $1"_qs, nlohmann::json::array({truck.id.toStdString()}));
     account().invalidate(fleetTrucksStreamProvider);
 
@@ -72,6 +73,7 @@ TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectio
     EXPECT_EQ(header->columns(), 4);
     // The default plan falls due every 25,000 km: 120,000 km is past it.
     ASSERT_TRUE(eventually([&] { return header->tile(3)->value().startsWith(u"Next Full Service: "_qs) && header->tile(3)->value() != u"Next Full Service: —"_qs; }));
+    EXPECT_EQ(header->tile(3)->caption(), u"1 Sept 2025"_qs) << "the plan was made on the test's day, 180 days before";
     auto* specifications = child<VehicleSpecificationsCard>(page, "vehicleSpecificationsCard");
     EXPECT_EQ(specifications->valueOf(u"Operator"_qs), u"Ivan Petrov"_qs);
     EXPECT_EQ(specifications->valueOf(u"Trailer"_qs), u"—"_qs);

@@ -13,7 +13,9 @@ TEST_F(FleetScreensTest, TheDocumentsPanelFiltersSearchesAndPreviewsBesideTheLis
 {
     const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 5151 KX"_qs)));
     TruckDocumentEditor& editor = account().read(truckDocumentEditorProvider);
-    const QDate today = QDate::currentDate();
+    // The day the panel counts its expiries from, and the one its pictures show.
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
+    const QDate today(2025, 3, 5);
     TruckDocumentValues expired;
     expired.title = u"Inspection"_qs;
     expired.expirationDate = today.addDays(-7);

@@ -200,6 +200,7 @@ protected:
 TEST_F(TruckMaintenanceScreensTest, RecordingFromTheCardLinksTheFullServiceAndTheHistoryShowsIt)
 {
     const Truck truck = storedTruck(u"CB 7100 KX"_qs, 120000);
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
     auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
     ASSERT_TRUE(eventually([&] { return history(page) && history(page)->findChild<QWidget*>(u"maintenanceHistoryEmpty"_qs); }));
 
@@ -661,6 +662,7 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
 TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCallKeepsWhatWasTyped)
 {
     const Truck truck = storedTruck(u"CB 7500 KX"_qs, 50000);
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
     const nlohmann::json ids = nlohmann::json::array({companyId.toStdString(), truck.id.toStdString()});
     seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, requires_approval, estimated_cost) "
               "values ($1, $2, 'Gearbox overhaul', true, 1250)"_qs, ids);
@@ -726,13 +728,25 @@ TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCal
     EXPECT_EQ(defect[0]["request"], requestId.toStdString());
     EXPECT_EQ(defect[0]["documents"], "{" + photo.id.toStdString() + "}");
     EXPECT_EQ(defect[0]["severity"], "major");
+    // The downtime began when the test says, not when it ran; the change reaches the page by the
+    // change feed.
+    const Instant downtimeStart = testing::utc("2025-03-05T09:15:00Z");
+    seed.exec(u"update public.fleet_downtime set started_at = $2::timestamptz where truck_id = $1"_qs,
+        nlohmann::json::array({truck.id.toStdString(), downtimeStart.toIsoUtc().toStdString()}));
+    const QString downtimeStamp = downtimeStart.toDateTime().toLocalTime().toString(u"dd.MM.yyyy HH:mm"_qs);
     picture(u"truck-availability-operations"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
-        [](QWidget* p) { return p->findChild<QPushButton*>(u"truckDefectResolve"_qs) != nullptr; }, QSize(1100, 900));
+        [&](QWidget* p) {
+            const QList<QLabel*> labels = p->findChildren<QLabel*>();
+            return p->findChild<QPushButton*>(u"truckDefectResolve"_qs) != nullptr
+                && std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text().endsWith(u": "_qs + downtimeStamp); });
+        },
+        QSize(1100, 900));
 }
 
 TEST_F(TruckMaintenanceScreensTest, TheNarrowPageRecordsFromItsMoreSheetAndShowsTheHistory)
 {
     const Truck truck = storedTruck(u"CB 7600 KX"_qs, 64000);
+    fixTheDay(testing::utc("2025-03-05T10:00:00Z"));
     account().set(mobileTruckDetailsTabProvider(truck.id), MobileTruckDetailsTab::history);
     auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(420, 800));
     ASSERT_TRUE(eventually([&] { return page->findChild<QWidget*>(u"mobileTruckDetailsPage"_qs) && history(page)
@@ -792,8 +806,11 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
     seed.exec(u"update public.trucks set vehicle_identity_id = $2 where id = $1"_qs,
         nlohmann::json::array({truck.id.toStdString(), identity}));
     const std::string invoice = seedSupplierInvoice("F-1", "2026-11-10", "Fuel Depot");
-    seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, vehicle_identity_id, item_type, description, "
-              "quantity, unit_price) values ($1, $2, $3, 'Fuel', 'Diesel', 100, 1.5), ($1, $2, $3, 'Fuel', 'Diesel top-up', 40, 0)"_qs,
+    // The two lines share their invoice's day, and the history breaks the tie by their ids: ids of
+    // the test's own keep the pictures' order.
+    seed.exec(u"insert into public.invoice_line_items (id, invoice_id, company_id, vehicle_identity_id, item_type, description, "
+              "quantity, unit_price) values ('7f3c2a10-0000-4000-8000-000000000002', $1, $2, $3, 'Fuel', 'Diesel', 100, 1.5), "
+              "('7f3c2a10-0000-4000-8000-000000000001', $1, $2, $3, 'Fuel', 'Diesel top-up', 40, 0)"_qs,
         nlohmann::json::array({invoice, company, identity}));
     account().invalidate(fleetTrucksStreamProvider);
     auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));

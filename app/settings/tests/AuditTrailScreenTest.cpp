@@ -282,6 +282,15 @@ TEST_F(AuditTrailScreenTest, Pictures)
     ProviderContainer& container = openAccount(*client, userId);
     waitForData(container);
     editThroughTheScreens(container);
+    fixTheAuditTrail(testing::utc("2025-03-05T09:00:00Z"));
+    {
+        // The newest activity, the edit, is today's at the test's time, whatever the day of the run.
+        auto window = testing::makeWindow(QSize(1200, 800));
+        AuditTrailView* view = showView(container, *window);
+        ASSERT_TRUE(testing::eventuallyChild(view, "auditDetailActor", [](QWidget*) { return true; })) << allText(view).toStdString();
+        EXPECT_TRUE(labelText(view, "auditDetailActor").startsWith(u"Olga Petrova · Mar 5, 2025 "_qs)) << labelText(view, "auditDetailActor").toStdString();
+        EXPECT_EQ(labelText(view, "auditDayHeader"), u"Today"_qs);
+    }
     const auto shoot = [&](QSize size, const char* name, const std::function<void(AuditTrailView*, QWidget*)>& prepare) {
         everyPicture(size, [&](QWidget& window, const QString& suffix) {
             AuditTrailView* view = showView(container, window);

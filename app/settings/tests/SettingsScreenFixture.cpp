@@ -10,7 +10,20 @@
 #include "core/tests/auth/CompanyKeySignIn.h"
 #include "team/TeamModule.h"
 
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
 namespace quorvane::testing {
+
+namespace {
+// A digest of the running test's name and `more`: the same on every run, and another for each test.
+QByteArray testDigest(const QByteArray& more)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QCryptographicHash::hash(QByteArray(test->test_suite_name()) + '.' + test->name() + '/' + more, QCryptographicHash::Sha1)
+        .toHex();
+}
+} // namespace
 
 SettingsScreenTest::SettingsScreenTest() = default;
 
@@ -19,6 +32,9 @@ SettingsScreenTest::~SettingsScreenTest() = default;
 void SettingsScreenTest::SetUp()
 {
     testing::ensureFonts();
+    // A steady text cursor: a focused field's blinking one is drawn or not as a picture happens
+    // to catch it.
+    QApplication::setCursorFlashTime(0);
     seed.clearFaults();
     companyId = seed.createCompany(u"Balkan Freight"_qs);
     userId = signIn(*client, u"owner"_qs, u"Olga Petrova"_qs);
@@ -27,7 +43,61 @@ void SettingsScreenTest::SetUp()
 
 QString SettingsScreenTest::signIn(BackendClient& c, const QString& role, const QString& name)
 {
-    return seed.signInMember(c, companyId, u"screen"_qs, name, role);
+    // An address made from the test's name and how many it signed in before, not drawn afresh:
+    // the claim review shows it, the same on every run.
+    const QString email = u"screen-"_qs + QString::fromLatin1(testDigest(QByteArray::number(signedIn++)).left(10)) + u"@example.test"_qs;
+    const QString id = seed.createUser(email, kTestPassword);
+    seed.addMember(companyId, id, role);
+    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, $2, $3)"_qs,
+        Json::array({id.toStdString(), name.toStdString(), companyId.toStdString()}));
+    runTask(c.auth().signInWithPassword(email, kTestPassword));
+    return id;
+}
+
+void SettingsScreenTest::fixTheAuditTrail(Instant at)
+{
+    clientClock.fix(Instant::fromUtcMicros(at.toUtc().microsSinceEpoch() + 3600LL * 1000 * 1000));
+    // Every id the trail shows, in the order it first shows: the events', their records', their
+    // actors' and their requests'.
+    static const QRegularExpression uuid(u"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"_qs);
+    // Counted from the start, the rest the test's own: the events of every test share the table.
+    const QString own = QString::fromLatin1(testDigest("audit"));
+    QHash<QString, QString> ids;
+    const auto fixed = [&](const Json& value) -> Json {
+        if (!value.is_string())
+            return value;
+        QString text = QString::fromStdString(value.get<std::string>());
+        for (const QRegularExpressionMatch& match : uuid.globalMatch(text)) {
+            if (!ids.contains(match.captured()))
+                ids.insert(match.captured(), u"%1-%2-4%3-8%4-%5"_qs.arg(ids.size() + 1, 8, 10, QLatin1Char('0'))
+                    .arg(own.mid(0, 4), own.mid(4, 3), own.mid(7, 3), own.mid(10, 12)));
+        }
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+            text.replace(it.key(), it.value());
+        return text.toStdString();
+    };
+    const Json events = seed.rows(u"select id::text as id, entity_id, parent_entity_id, actor_user_id::text as actor, correlation_id, "
+                                  "target_label, summary, metadata::text as metadata from public.audit_events where company_id = $1 "
+                                  "order by occurred_at, id"_qs,
+        Json::array({companyId.toStdString()}));
+    int second = 0;
+    for (const Json& event : events) {
+        const Json id = fixed(event["id"]);
+        // The changes move to the event's new id in the same statement, which the key checks at its end.
+        seed.exec(u"with moved as (update public.audit_event_changes set event_id = $2::uuid where event_id = $1::uuid) "
+                  "update public.audit_events set id = $2::uuid, occurred_at = $3::timestamptz + make_interval(secs => $4::int), "
+                  "entity_id = $5, parent_entity_id = $6, actor_user_id = $7::uuid, correlation_id = $8, target_label = $9, "
+                  "summary = $10, metadata = $11::jsonb where id = $1::uuid"_qs,
+            Json::array({event["id"], id, at.toIsoUtc().toStdString(), second++, fixed(event["entity_id"]), fixed(event["parent_entity_id"]),
+                fixed(event["actor"]), fixed(event["correlation_id"]), fixed(event["target_label"]), fixed(event["summary"]),
+                fixed(event["metadata"])}));
+    }
+    const Json changes = seed.rows(u"select id::text as id, old_value::text as old, new_value::text as new from public.audit_event_changes "
+                                   "where company_id = $1 order by event_id, sort_order, id"_qs,
+        Json::array({companyId.toStdString()}));
+    for (const Json& change : changes)
+        seed.exec(u"update public.audit_event_changes set old_value = $2::jsonb, new_value = $3::jsonb where id = $1::bigint"_qs,
+            Json::array({change["id"], fixed(change["old"]), fixed(change["new"])}));
 }
 
 void SettingsScreenTest::seedCompanyData()
@@ -107,6 +177,10 @@ void SettingsScreenTest::picture(ProviderContainer& container, const QList<Shot>
                 if (shot.section == SettingsSection::companyVerification) {
                     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"noPendingClaims"_qs) != nullptr
                                                               || screen->findChild<QWidget*>(u"claimCard"_qs) != nullptr; }));
+                }
+                if (shot.section == SettingsSection::operations) {
+                    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"company-routing-provider"_qs) != nullptr
+                                                              || screen->findChild<QWidget*>(u"routingUnavailable"_qs) != nullptr; }));
                 }
                 if (shot.section == SettingsSection::team) {
                     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"invitationsEmpty"_qs) != nullptr; }));

@@ -11,6 +11,7 @@
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
@@ -27,6 +28,7 @@
 #include "settings/ui/SettingsScreen.h"
 #include "settings/ui/VatSetupForm.h"
 #include "team/api/TeamProviders.h"
+#include "testing/FixedClock.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -86,9 +88,18 @@ protected:
     // Waits until the account's company profile and bank accounts have loaded.
     void waitForData(ProviderContainer& container);
 
+    // For pictures that show the audit trail: the trail's events happened from `at` on, a second
+    // apart in the order they came, and their ids are the test's, not the database's; the owner's
+    // client reads `at` plus an hour as now, so that they are today's.
+    void fixTheAuditTrail(Instant at);
+
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    // The owner's client's clock, which the audit trail reads its today from.
+    testing::FixableClock clientClock;
+    std::unique_ptr<BackendClient> client = std::make_unique<BackendClient>(
+        BackendConfig{QUrl(accountBackend().baseUrl()), QString::fromLatin1(accountBackend().anonKey())},
+        buildBackendHttpClient(nullptr, testing::systemClock()), clientClock);
     std::unique_ptr<BackendClient> memberClient;
     testing::MemoryPreferenceStore preferences;
     AppErrorReporter reporter{testing::systemClock()};
@@ -104,6 +115,8 @@ protected:
     Clock* containerClock = &testing::systemClock();
     QString companyId;
     QString userId;
+    // How many users this test signed in, for their addresses.
+    int signedIn = 0;
 };
 
 } // namespace quorvane::testing

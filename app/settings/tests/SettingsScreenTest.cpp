@@ -176,6 +176,12 @@ TEST_F(SettingsScreenTest, Screenshots)
 {
     seedCompanyData();
     runTask(client->from(u"customers"_qs).insert({{"name", "Danube Logistics"}}).execute());
+    // The claim review lists the pending companies of earlier tests too, and when each came: at
+    // the test's times, an hour apart in the order they came, not the run's.
+    seed.exec(u"update public.companies c set created_at = $1::timestamptz + n.rank * interval '1 hour' from (select id, "
+              "row_number() over (order by created_at, id) as rank from public.companies "
+              "where verification_status = 'pending_vat_verification') n where n.id = c.id"_qs,
+        Json::array({"2025-03-05T08:00:00Z"}));
     ProviderContainer& container = openAccount(*client, userId);
     waitForData(container);
     const QList<Shot> shots = {
@@ -194,6 +200,7 @@ TEST_F(SettingsScreenTest, Screenshots)
         const auto& admin = container.read(isPlatformAdminProvider);
         return admin.hasValue() && admin.value();
     }));
+    fixTheAuditTrail(testing::utc("2025-03-05T09:00:00Z"));
     picture(container, shots);
 }
 

@@ -67,6 +67,9 @@ namespace {
 using testing::kTestPassword;
 using testing::runTask;
 
+// The invitation code the flow's colleague joins with.
+const QString kInviteCode = QStringLiteral("TQ7M4KX2");
+
 struct Variant {
     bool dark;
     Language language;
@@ -426,10 +429,12 @@ protected:
         viesClient = std::make_unique<ViesClient>(settings, clock);
     }
 
-    Account signUp(const QString& email = {})
+    // A user of `email`: each test names its own, so that the claims and members the pictures
+    // show read the same on every run.
+    Account signUp(const QString& email)
     {
         Account a;
-        a.email = email.isEmpty() ? testing::uniqueEmail(u"flow"_qs) : email;
+        a.email = email;
         a.id = seed.createUser(a.email, kTestPassword);
         a.client = testing::newBackendClient();
         runTask(a.client->auth().signInWithPassword(a.email, kTestPassword));
@@ -495,7 +500,7 @@ protected:
 // A members list that failed to load stays failed until the refresh control loads it again.
 TEST_F(TeamFlowTest, TheRefreshControlLoadsAFailedListAgain)
 {
-    Account owner = signUp();
+    Account owner = signUp(u"refresh.owner@example.test"_qs);
     TeamRepository ownerTeam(*owner.client);
     runTask(ownerTeam.createCompanyFromVat(u"Sofia"_qs, u"Refresh Freight"_qs, u"BG175074752"_qs));
     // The own-membership and company look-ups read company_members too, in any order: a one-shot
@@ -519,7 +524,7 @@ TEST_F(TeamFlowTest, TheRefreshControlLoadsAFailedListAgain)
 // the initial.
 TEST_F(TeamFlowTest, AMembersStoredPictureShowsInTheirAvatar)
 {
-    Account owner = signUp();
+    Account owner = signUp(u"avatar.owner@example.test"_qs);
     TeamRepository ownerTeam(*owner.client);
     runTask(ownerTeam.createCompanyFromVat(u"Sofia"_qs, u"Avatar Freight"_qs, u"BG175074752"_qs));
     testing::FakeHttpServer pictures;
@@ -573,7 +578,7 @@ TEST_F(TeamFlowTest, AMembersStoredPictureShowsInTheirAvatar)
 TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
 {
     // 1. A new user creates a company from its VAT number (VIES answers valid with details).
-    Account owner = signUp();
+    Account owner = signUp(u"owner@example.test"_qs);
     AccountRepository ownerAccounts(*owner.client, nullptr);
     TeamRepository ownerTeam(*owner.client);
     auto audit = std::make_shared<BackendVatValidationAudit>(*owner.client);
@@ -627,7 +632,7 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
     }, 10000));
 
     // 2. The owner invites a colleague by e-mail as a member.
-    invitee = testing::uniqueEmail(u"colleague"_qs);
+    invitee = u"colleague@example.test"_qs;
     open(owner);
     auto teamWindow = themedWindow(kVariants[0]);
     auto* team = new TeamManagementView(*owner.account, teamPrompts(), teamWindow.get());
@@ -638,6 +643,10 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
     ASSERT_TRUE(testing::eventually([&] { return !sentCode.isEmpty(); }, 10000));
     EXPECT_EQ(sentTo, invitee);
     ASSERT_TRUE(testing::eventually([&] { return team->findChild<QWidget*>(u"invitationsList"_qs) != nullptr; }, 10000));
+    // The code the server drew gives way to one of the test's own: the invitation screen shows it.
+    seed.exec(u"update public.company_invitations set invite_code = $1 where invite_code = $2"_qs,
+        Json::array({kInviteCode.toStdString(), sentCode.toStdString()}));
+    sentCode = kInviteCode;
 
     // 3. The colleague registers with that address and joins with the code.
     Account colleague = signUp(invitee);
@@ -692,12 +701,20 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
     EXPECT_EQ(seed.value(u"select company_id::text from public.company_members where user_id = $1"_qs, Json::array({colleague.id.toStdString()})),
         companyId);
     ASSERT_TRUE(testing::eventually([&] { return membership.count() >= 1; }, 10000));
+    // The days they joined are the test's, not today: the members' rows show them.
+    seed.exec(u"update public.company_members set joined_at = case when role = 'owner' then $2::timestamptz else $3::timestamptz end "
+              "where company_id = $1"_qs,
+        Json::array({companyId.toStdString(), "2025-03-03T09:00:00Z", "2025-03-04T09:00:00Z"}));
+    const auto joinedOnTheTestsDay = [](const CompanyMember& m) {
+        return m.joinedAt.toUtc() == testing::utc(m.role == u"owner" ? "2025-03-03T09:00:00Z" : "2025-03-04T09:00:00Z").toUtc();
+    };
 
     // 4. Both see the same company; the owner promotes and then removes the colleague.
     team->refreshTeamData();
     ASSERT_TRUE(testing::eventually([&] {
         const auto& members = owner.account->read(teamMembersProvider);
-        return members.hasValue() && members.value().size() == 2;
+        return members.hasValue() && members.value().size() == 2
+            && std::all_of(members.value().begin(), members.value().end(), joinedOnTheTestsDay);
     }, 10000));
     for (const Variant& v : kVariants) {
         auto window = themedWindow(v);
@@ -745,7 +762,7 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
     }));
 
     // 5. A platform administrator approves the company's VAT claim.
-    Account reviewer = signUp();
+    Account reviewer = signUp(u"reviewer@example.test"_qs);
     seed.exec(u"insert into public.platform_admins (user_id) values ($1)"_qs, Json::array({reviewer.id.toStdString()}));
     open(reviewer);
     CompanyVerificationView::Prompts prompts;
@@ -753,6 +770,10 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
     prompts.askRejectionReason = [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
     prompts.showMessage = [&](QWidget*, QString text, bool) { messages << text; };
     std::optional<CompanyVerificationClaim> claim;
+    // The claims' times are the test's, an hour apart in the order the companies came.
+    seed.exec(u"update public.companies c set created_at = $1::timestamptz + n.rank * interval '1 hour' "
+              "from (select id, row_number() over (order by created_at, id) as rank from public.companies) n where n.id = c.id"_qs,
+        Json::array({"2025-03-05T08:00:00Z"}));
     for (const Variant& v : kVariants) {
         auto window = themedWindow(v);
         auto* view = new CompanyVerificationView(*reviewer.account, prompts, window.get());
