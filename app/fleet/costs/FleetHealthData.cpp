@@ -7,6 +7,7 @@
 #include "fleet/logic/FleetVehicleRows.h"
 
 #include "core/runtime/Clock.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/util/SofiaTime.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetLiveLists.h"
@@ -41,11 +42,13 @@ QCoro::Task<QList<ServiceDueSummary>> loadMaintenance(Ref ref, const QString& ke
     ref.watch(fleetVehicleRowsProvider);
     QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetHealthTrucksProvider(company));
     QCoro::Task<QList<ServiceDueSummary>> rowsRead = watchFuture(ref, fleetMaintenanceRowsProvider);
+    auto reading = awaitEvery(std::move(vehiclesRead), std::move(rowsRead));
+    const auto [vehicles, due] = co_await std::move(reading);
     QSet<QString> ids;
-    for (const Truck& vehicle : co_await std::move(vehiclesRead))
+    for (const Truck& vehicle : vehicles)
         ids.insert(vehicle.id);
     QList<ServiceDueSummary> rows;
-    for (const ServiceDueSummary& row : co_await std::move(rowsRead))
+    for (const ServiceDueSummary& row : due)
         if (ids.contains(row.truck.id))
             rows.append(row);
     co_return rows;
