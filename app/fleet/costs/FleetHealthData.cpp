@@ -6,8 +6,8 @@
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetVehicleRows.h"
 
-#include "core/runtime/Clock.h"
 #include "core/runtime/AwaitEvery.h"
+#include "core/runtime/Clock.h"
 #include "core/util/SofiaTime.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetLiveLists.h"

@@ -1,7 +1,7 @@
 #include "partners/api/StopSuggestions.h"
 
-#include "core/runtime/OwnerGone.h"
 #include "core/runtime/AwaitEvery.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/AddressRepository.h"

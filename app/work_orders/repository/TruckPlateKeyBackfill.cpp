@@ -1,8 +1,8 @@
 #include "work_orders/api/TruckPlateKeyBackfill.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/runtime/JsonReader.h"
 #include "core/runtime/AwaitEvery.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/SignalWait.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/api/TripsRepository.h"
