@@ -17,6 +17,14 @@
   closure twice; one of `this` and references has nothing to free. The lambda is made in a
   statement of its own before the one that awaits. The statements of a lambda's body are judged
   on their own.
+- one by one (product code): a task started side by side with others (a named local, `QCoro::Task<T> a
+  = readA();` or `auto a = readA();` awaited by name) awaited by itself while another one started
+  before it has not been awaited or handed on yet. Tasks start when they are made; should the awaited
+  one fail, the caller leaves and destroys the other while its coroutine still waits, and that one
+  runs on from the event loop into whatever it reads (the caller's members, a client, the frame's
+  references). They are awaited together through awaitEvery (core/runtime/AwaitEvery.h), which hands
+  on the first failure once every one has ended. An await inside a try whose catch (...) lets nothing
+  out is no place of this form; the check cannot tell a task that never fails from one that can.
 
 Usage: scripts/check-coroutines.py [source root]; lists the places and fails when there are any.
 """
@@ -201,11 +209,127 @@ def without_bodies(code, start, stop, made):
     return text
 
 
-def file_findings(code):
-    """(offset, form, text) of every place in one file's code."""
+# Named tasks: `QCoro::Task<...> name = ...` or `auto name = ...` that is awaited by name later.
+TASK_LOCAL = re.compile(r'(?:\bQCoro::Task\s*<|(?<![\w:])auto\s+(?=\w+\s*=[^=]))')
+BARE_AWAIT = re.compile(r'\bco_await\s+(?:std::move\(\s*(\w+)\s*\)|(\w+))(?=\s*[;),])')
+LEAVING_WORD = re.compile(r'\b(?:throw|return|co_return)\b')
+TRY_BEFORE = re.compile(r'\btry\s*$')
+# Test code may hold a task back on purpose (to see what a dropped one does).
+TEST_PATH = re.compile(r'(?:^|/)(?:tests?|testing)/')
+
+
+def blanked_lambdas(code, begin, end, lambdas):
+    """The code with the bodies of the lambdas inside begin..end blanked (their own scope)."""
+    text = list(code)
+    for each in lambdas:
+        if begin <= each.start and each.end <= end and (each.body_start + 1, each.end - 1) != (begin, end):
+            for index in range(each.body_start + 1, each.end - 1):
+                if text[index] != '\n':
+                    text[index] = ' '
+    return ''.join(text)
+
+
+def statement_end(code, start, end):
+    """Where the statement from start ends: its ; outside brackets, or the bracket that closes around it."""
+    depth = 0
+    for index in range(start, end):
+        char = code[index]
+        if char in '([{':
+            depth += 1
+        elif char in ')]}':
+            depth -= 1
+            if depth < 0:
+                return index
+        elif char == ';' and depth == 0:
+            return index
+    return end
+
+
+def task_locals(code, begin, end):
+    """(name, start, end of its statement, declared as a task) of the named locals from begin to end."""
+    found = []
+    for match in TASK_LOCAL.finditer(code, begin, end):
+        index = match.end()
+        declared = match.group(0).startswith('QCoro')
+        if declared:
+            depth = 1
+            while index < end and depth:
+                depth += {'<': 1, '>': -1}.get(code[index], 0)
+                index += 1
+        name = re.match(r'\s*(\w+)\s*=[^=]', code[index:end])
+        if not name or name.group(1) in ('operator',):
+            continue
+        found.append((name.group(1), match.start(), statement_end(code, match.start(), end), declared))
+    return found
+
+
+def blocks(code, begin, end):
+    """(open, close) of every brace block from begin to end."""
+    found, stack = [], []
+    for index in range(begin, end):
+        if code[index] == '{':
+            stack.append(index)
+        elif code[index] == '}' and stack:
+            found.append((stack.pop(), index + 1))
+    return found
+
+
+def settled_at(code, at, scope, spans):
+    """Whether the await at `at` sits in a try, inside `scope`, whose catch (...) lets nothing out."""
+    for open_, close in sorted((span for span in spans if span[0] < at < span[1]), key=lambda span: -span[0]):
+        if not (scope[0] <= open_ and close <= scope[1]):
+            break
+        if not TRY_BEFORE.search(code, max(0, open_ - 16), open_):
+            continue
+        index = close
+        while True:
+            handler = re.match(r'\s*catch\s*\(([^)]*)\)\s*\{', code[index:])
+            if not handler:
+                break
+            body_open = index + handler.end() - 1
+            body_close = next(stop for start, stop in spans if start == body_open)
+            if handler.group(1).strip() == '...' and not LEAVING_WORD.search(code, body_open, body_close):
+                return True
+            index = body_close
+    return False
+
+
+def one_by_one(code, lambdas):
+    """(offset, text) of each bare await of a named task while another one started beside it is
+    still running: should the awaited one fail, the other is dropped while it runs on."""
+    ranges = [(0, len(code))] + [(each.body_start + 1, each.end - 1) for each in lambdas]
+    for begin, end in ranges:
+        view = blanked_lambdas(code, begin, end, lambdas)
+        spans = blocks(view, begin, end)
+        awaits = {}
+        for match in BARE_AWAIT.finditer(view, begin, end):
+            awaits.setdefault(match.group(1) or match.group(2), []).append(match.start())
+        started = []
+        for name, start, stop, declared in task_locals(view, begin, end):
+            if declared or any(at > stop for at in awaits.get(name, [])):
+                scope = min((span for span in spans if span[0] < start < span[1]), key=lambda span: span[1] - span[0],
+                            default=(begin, end))
+                started.append((name, start, stop, scope))
+        for name, start, stop, scope in started:
+            at = next((each for each in awaits.get(name, []) if stop < each < scope[1]), None)
+            if at is None or settled_at(view, at, scope, spans):
+                continue
+            beside = [other for other, other_start, other_stop, other_scope in started
+                      if other != name and other_stop < at and other_scope[0] < at < other_scope[1]
+                      and not re.search(r'\b' + re.escape(other) + r'\b', view[other_stop:at])]
+            if beside:
+                yield at, f'co_await {name} while {", ".join(beside)} run(s) beside it'
+
+
+
+def file_findings(code, product=True):
+    """(offset, form, text) of every place in one file's code; `product` where it is no test's."""
     if not COROUTINE_WORD.search(code):
         return
     lambdas = lambdas_of(code)
+    if product:
+        for offset, text in one_by_one(code, lambdas):
+            yield offset, 'one by one', text
     # The file's top level, and each lambda's body as statements of its own.
     ranges = [(0, len(code))] + [(each.body_start + 1, each.end - 1) for each in lambdas]
     for begin, end in ranges:
@@ -232,7 +356,7 @@ def findings(root):
         if not path.is_file():
             continue
         code = code_of(path.read_text(encoding='utf-8', errors='replace'))
-        for offset, form, text in sorted(file_findings(code)):
+        for offset, form, text in sorted(file_findings(code, not TEST_PATH.search(name))):
             start = offset + len(text) - len(text.lstrip())
             line = code.count('\n', 0, start) + 1
             yield form, f'{name}:{line}: {form}: {" ".join(text.split())[:160]}'
@@ -244,6 +368,9 @@ ADVICE = {
     'called lambda': 'coroutine lambda(s) with captures called where written: keep the closure in a variable while '
                      'its task runs, or capture nothing and pass what it reads as parameters (the closure ends '
                      'with the statement, the frame reads its captures through it)',
+    'one by one': 'await(s) of a task started side by side with others while they still run: await them together '
+                  'through awaitEvery (a failure of the one awaited first leaves the others running on into what the '
+                  'caller owned)',
     'owning capture': 'awaiting statement(s) that make a lambda capturing more than this and references: make the '
                       'lambda in a statement of its own first (GCC 12 destroys such a closure twice)',
 }

@@ -97,6 +97,50 @@ CASES = [
      '    [[nodiscard]] auto& [a, b] = co_await pair();\n    const auto [c, d] = co_await pair();\n}\n', None),
     ('an attribute on an awaiting statement\'s branch',
      'QCoro::Task<void> run()\n{\n    if (co_await ready()) [[likely]] {\n        post();\n    }\n}\n', None),
+    # A task awaited by itself while another started beside it still runs.
+    ('two named tasks awaited one by one',
+     'QCoro::Task<int> sum(Client& c)\n{\n    QCoro::Task<int> a = c.readA();\n    QCoro::Task<int> b = c.readB();\n'
+     '    const int x = co_await std::move(a); // HERE\n    const int y = co_await std::move(b);\n    co_return x + y;\n}\n',
+     'one by one'),
+    ('auto tasks awaited without a move',
+     'QCoro::Task<void> Screen::load()\n{\n    auto rows = m_repository.rows();\n    auto names = m_repository.names();\n'
+     '    m_rows = co_await rows; // HERE\n    m_names = co_await names;\n}\n', 'one by one'),
+    ('a task started before a read awaited on its own',
+     'QCoro::Task<Report> build(Ref& ref)\n{\n    QCoro::Task<QString> currency = readCurrency(ref);\n'
+     '    QCoro::Task<QList<Row>> reading = readRows(ref);\n    const QList<Row> rows = co_await std::move(reading); // HERE\n'
+     '    const QString code = co_await std::move(currency);\n    co_return Report{rows, code};\n}\n', 'one by one'),
+    ('an await in a try that hands the failure on',
+     'QCoro::Task<void> load()\n{\n    auto a = readA();\n    auto b = readB();\n    try {\n'
+     '        co_await std::move(a); // HERE\n    } catch (...) {\n        throw;\n    }\n    co_await std::move(b);\n}\n',
+     'one by one'),
+    ('an await in a try that catches some failures only',
+     'QCoro::Task<void> load()\n{\n    auto a = readA();\n    auto b = readB();\n    try {\n'
+     '        co_await std::move(a); // HERE\n        co_await std::move(b);\n    } catch (const std::exception&) {\n'
+     '    }\n}\n', 'one by one'),
+    ('awaited together through awaitEvery',
+     'QCoro::Task<int> sum(Client& c)\n{\n    QCoro::Task<int> a = c.readA();\n    QCoro::Task<int> b = c.readB();\n'
+     '    auto both = awaitEvery(std::move(a), std::move(b));\n    const auto [x, y] = co_await std::move(both);\n'
+     '    co_return x + y;\n}\n', None),
+    ('each awaited where it is made',
+     'QCoro::Task<int> chain()\n{\n    QCoro::Task<int> a = readA();\n    const int x = co_await std::move(a);\n'
+     '    QCoro::Task<int> b = readB(x);\n    const int y = co_await std::move(b);\n    co_return x + y;\n}\n', None),
+    ('each awaited in a try whose catch (...) lets nothing out',
+     'QCoro::Task<void> load()\n{\n    auto a = readA();\n    auto b = readB();\n    try {\n        co_await std::move(a);\n'
+     '    } catch (...) {\n    }\n    try {\n        co_await std::move(b);\n    } catch (...) {\n    }\n}\n', None),
+    ('the tasks of a lambda body apart from those around it',
+     'QCoro::Task<void> run(Client& client)\n{\n    auto outer = readA();\n'
+     '    const auto step = [](Client& c) -> QCoro::Task<void> {\n        auto inner = c.readB();\n'
+     '        co_await std::move(inner);\n    };\n    co_await std::move(outer);\n}\n', None),
+    ('the same names awaited in another function',
+     'QCoro::Task<void> first()\n{\n    QCoro::Task<int> a = readA();\n    QCoro::Task<int> b = readB();\n'
+     '    co_await awaitEvery(std::move(a), std::move(b));\n}\nQCoro::Task<void> second()\n{\n'
+     '    QCoro::Task<int> a = readA();\n    QCoro::Task<int> b = readB();\n    try {\n        co_await std::move(a);\n'
+     '    } catch (...) {\n    }\n    try {\n        co_await std::move(b);\n    } catch (...) {\n    }\n}\n', None),
+    ('tasks awaited one by one in test code',
+     'TEST(Reads, BothEnd)\n{\n    auto a = readA();\n    auto b = readB();\n    runTask([&]() -> QCoro::Task<void> {\n'
+     '        co_await std::move(a);\n        co_await std::move(b);\n    });\n}\n'
+     'QCoro::Task<void> held()\n{\n    auto a = readA();\n    auto b = readB();\n    co_await std::move(a);\n'
+     '    co_await std::move(b);\n}\n', None, 'tests'),
     ('captures in comments and strings',
      'QCoro::Task<void> run()\n{\n    co_await post(u"[x] { use(x); }"_s); // [y] { use(y); }\n'
      '    /* [=] { } */ co_await post(u"[=] () { }"_s);\n}\n', None),
@@ -106,9 +150,12 @@ CASES = [
 def main():
     with tempfile.TemporaryDirectory() as root:
         expected = {}
-        for number, (what, code, form) in enumerate(CASES):
+        for number, (what, code, form, *folder) in enumerate(CASES):
             name = f'case{number:02}.cpp'
-            with open(os.path.join(root, name), 'w', encoding='utf-8') as out:
+            # A case may sit in a folder of its own (the test code's).
+            place = os.path.join(root, *folder)
+            os.makedirs(place, exist_ok=True)
+            with open(os.path.join(place, name), 'w', encoding='utf-8') as out:
                 out.write(code)
             line = next((index + 1 for index, text in enumerate(code.splitlines()) if 'HERE' in text), None)
             expected[name] = (what, form, line)
@@ -117,7 +164,7 @@ def main():
         result = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
     named = {}
     for text in result.stdout.splitlines():
-        match = re.match(r'(case\d+\.cpp):(\d+): ([a-z ]+):', text)
+        match = re.match(r'(?:[\w/]*/)?(case\d+\.cpp):(\d+): ([a-z ]+):', text)
         if match:
             named.setdefault(match.group(1), []).append((match.group(3), int(match.group(2))))
     failures = []

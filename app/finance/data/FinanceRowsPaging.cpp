@@ -276,8 +276,10 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
                 paging.seenIds->insert(id);
                 group.push_back(parse(rows[i]));
             }
-            for (auto& task : group)
-                result.append(co_await std::move(task));
+            QCoro::Task<std::vector<Invoice>> awaiting = awaitEvery(std::move(group));
+            std::vector<Invoice> parsed = co_await std::move(awaiting);
+            for (Invoice& invoice : parsed)
+                result.append(std::move(invoice));
         }
         const JsonReader last(rows.back());
         cursor.advance(last.textOr("id", {}, JsonReader::TextOf::anyValue),

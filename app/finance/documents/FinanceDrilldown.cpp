@@ -1,5 +1,6 @@
 #include "finance/api/FinanceDrilldown.h"
 
+#include "core/runtime/AwaitEvery.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/ProviderHelpers.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -52,6 +53,32 @@ QHash<QString, double> drilldownLineTypeAmounts(const FinanceAnalyticsDocument& 
 }
 
 
+struct FuelDrilldownReads {
+    QList<FinanceAnalyticsDocument> documents;
+    FuelTruckLookup trucks;
+};
+
+// The range's documents with their lines, then the trucks their fuel lines name; none once the
+// account ended meanwhile.
+QCoro::Task<std::optional<FuelDrilldownReads>> readFuelDrilldown(ProviderContainer& account, AsyncGuard::Ticket alive,
+    DateTimeRange range)
+{
+    QCoro::Task<QList<FinanceAnalyticsDocument>> reading = loadDocumentsWithLinesIn(account, range);
+    FuelDrilldownReads reads;
+    reads.documents = co_await std::move(reading);
+    if (!alive)
+        co_return std::nullopt;
+    QList<FuelExpenditureDocument> fuel;
+    fuel.reserve(reads.documents.size());
+    for (const FinanceAnalyticsDocument& document : std::as_const(reads.documents))
+        fuel.append(fuelExpenditureDocumentOf(document));
+    QCoro::Task<FuelTruckLookup> looking = loadFuelTruckLookup(account, std::move(fuel));
+    reads.trucks = co_await std::move(looking);
+    if (!alive)
+        co_return std::nullopt;
+    co_return reads;
+}
+
 QCoro::Task<FinanceDrilldownResult> loadFuelDrilldown(Ref& ref, const FinanceDashboardDrilldown& request)
 {
     ref.watch(tripsRefreshProvider);
@@ -59,20 +86,48 @@ QCoro::Task<FinanceDrilldownResult> loadFuelDrilldown(Ref& ref, const FinanceDas
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     ProviderContainer& account = ref.container();
     const AsyncGuard::Ticket alive = account.lifetimeTicket();
-    QCoro::Task<QList<FinanceAnalyticsDocument>> reading = loadDocumentsWithLinesIn(account, request.range);
-    const QList<FinanceAnalyticsDocument> documents = co_await std::move(reading);
+    QCoro::Task<std::optional<FuelDrilldownReads>> reading = readFuelDrilldown(account, alive, request.range);
+    auto awaiting = awaitEvery(std::move(reading), std::move(currencyRead));
+    // An account that ended meanwhile gets nothing, whatever its currency's wait ended with.
+    std::optional<std::tuple<std::optional<FuelDrilldownReads>, QString>> read;
+    std::exception_ptr failure;
+    try {
+        read = co_await std::move(awaiting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!alive)
         co_return {};
-    QList<FuelExpenditureDocument> fuel;
-    fuel.reserve(documents.size());
-    for (const FinanceAnalyticsDocument& document : documents)
-        fuel.append(fuelExpenditureDocumentOf(document));
-    QCoro::Task<FuelTruckLookup> looking = loadFuelTruckLookup(account, std::move(fuel));
-    const FuelTruckLookup trucks = co_await std::move(looking);
-    if (!alive)
-        co_return {};
-    const QString currency = co_await std::move(currencyRead);
-    co_return collectFuelDrilldownDocuments(documents, request, trucks, currency);
+    if (failure)
+        std::rethrow_exception(failure);
+    const auto& [reads, currency] = *read;
+    co_return collectFuelDrilldownDocuments(reads->documents, request, reads->trucks, currency);
+}
+
+struct DrilldownReads {
+    QList<FinanceAnalyticsDocument> documents;
+    std::optional<QList<VehicleReportRow>> allocated;
+};
+
+// The documents the drilldown lists, then a scoped one's truck shares of them; all but the currency.
+QCoro::Task<DrilldownReads> readDrilldown(Ref& ref, FinanceDashboardDrilldown request)
+{
+    const bool scoped = isDrilldownScoped(request);
+    DrilldownReads reads;
+    if (request.kind == FinanceDashboardDrilldownKind::upcoming && !scoped) {
+        // Every open document due soon, whatever its issue date.
+        QCoro::Task<QList<FinanceAnalyticsDocument>> reading = watchFuture(ref, dueSoonFinanceDocumentsProvider);
+        reads.documents = co_await std::move(reading);
+    } else {
+        QCoro::Task<QList<FinanceAnalyticsDocument>> reading = watchFuture(ref, financeDocumentsForRangeProvider(request.range));
+        reads.documents = co_await std::move(reading);
+    }
+    if (scoped) {
+        const FinanceScope scope{request.range, request.truck, request.plate};
+        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
+        reads.allocated = co_await std::move(allocating);
+    }
+    co_return reads;
 }
 
 QCoro::Task<FinanceDrilldownResult> loadDrilldown(Ref ref, const FinanceDashboardDrilldown& request)
@@ -81,25 +136,11 @@ QCoro::Task<FinanceDrilldownResult> loadDrilldown(Ref ref, const FinanceDashboar
         QCoro::Task<FinanceDrilldownResult> fuel = loadFuelDrilldown(ref, request);
         co_return co_await std::move(fuel);
     }
-    const bool scoped = isDrilldownScoped(request);
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
-    QList<FinanceAnalyticsDocument> documents;
-    std::optional<QList<VehicleReportRow>> allocated;
-    if (request.kind == FinanceDashboardDrilldownKind::upcoming && !scoped) {
-        // Every open document due soon, whatever its issue date.
-        QCoro::Task<QList<FinanceAnalyticsDocument>> reading = watchFuture(ref, dueSoonFinanceDocumentsProvider);
-        documents = co_await std::move(reading);
-    } else {
-        QCoro::Task<QList<FinanceAnalyticsDocument>> reading = watchFuture(ref, financeDocumentsForRangeProvider(request.range));
-        documents = co_await std::move(reading);
-    }
-    if (scoped) {
-        const FinanceScope scope{request.range, request.truck, request.plate};
-        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
-        allocated = co_await std::move(allocating);
-    }
-    const QString currency = co_await std::move(currencyRead);
-    co_return collectDrilldownDocuments(documents, request, allocated, currency);
+    QCoro::Task<DrilldownReads> reading = readDrilldown(ref, request);
+    auto awaiting = awaitEvery(std::move(reading), std::move(currencyRead));
+    const auto [reads, currency] = co_await std::move(awaiting);
+    co_return collectDrilldownDocuments(reads.documents, request, reads.allocated, currency);
 }
 
 } // namespace

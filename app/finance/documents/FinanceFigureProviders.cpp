@@ -10,6 +10,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/JsonReader.h"
 #include "core/util/ProviderHelpers.h"
 #include "core/util/PlateNumbers.h"
@@ -103,8 +104,8 @@ QCoro::Task<ScopeAllocationBasis> loadScopeAllocationBasis(Ref ref, const DateTi
     TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(range));
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
-    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
-    const QString currency = co_await std::move(currencyRead);
+    auto reading = awaitEvery(std::move(loading), std::move(currencyRead));
+    const auto [documents, currency] = co_await std::move(reading);
     ScopeAllocationBasis basis;
     for (const FinanceAnalyticsDocument& document : documents) {
         if (isAnalyticsRelevant(document))
@@ -146,9 +147,8 @@ QCoro::Task<FinanceSummary> loadFinanceSummary(Ref ref, const FinanceScope& scop
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
     QCoro::Task<QList<FinanceAnalyticsDocument>> upcomingRead = watchFuture(ref, dueSoonFinanceDocumentsProvider);
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
-    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
-    const QList<FinanceAnalyticsDocument> upcoming = co_await std::move(upcomingRead);
-    const QString currency = co_await std::move(currencyRead);
+    auto reading = awaitEvery(std::move(loading), std::move(upcomingRead), std::move(currencyRead));
+    const auto [documents, upcoming, currency] = co_await std::move(reading);
     QCoro::Task<FinanceSummary> summing = computeFigureInBackground(documents.size() + upcoming.size(), [documents, upcoming, currency, now = ref.clock().now()] {
         return summarizeFinanceDocuments(documents, upcoming, currency, now);
     });
@@ -164,8 +164,8 @@ QCoro::Task<QList<UpcomingPayment>> loadUpcomingPayments(Ref ref, const FinanceS
     }
     QCoro::Task<QList<FinanceAnalyticsDocument>> upcomingRead = watchFuture(ref, dueSoonFinanceDocumentsProvider);
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
-    const QList<FinanceAnalyticsDocument> upcoming = co_await std::move(upcomingRead);
-    const QString currency = co_await std::move(currencyRead);
+    auto reading = awaitEvery(std::move(upcomingRead), std::move(currencyRead));
+    const auto [upcoming, currency] = co_await std::move(reading);
     QCoro::Task<QList<UpcomingPayment>> listing = computeFigureInBackground(upcoming.size(), [upcoming, currency, now = ref.clock().now()] {
         return upcomingPaymentsOf(upcoming, currency, now);
     });
@@ -178,8 +178,8 @@ QCoro::Task<QList<CounterpartyTotal>> counterpartyTotalsOfDocuments(Ref ref, Dat
 {
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(range));
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
-    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
-    const QString currency = co_await std::move(currencyRead);
+    auto reading = awaitEvery(std::move(loading), std::move(currencyRead));
+    const auto [documents, currency] = co_await std::move(reading);
     QCoro::Task<QList<CounterpartyTotal>> summing =
         computeFigureInBackground(documents.size(), [documents, currency, totals] { return totals(documents, currency); });
     co_return co_await std::move(summing);
@@ -220,6 +220,14 @@ QCoro::Task<QList<CounterpartyTotal>> loadRevenueByCustomer(Ref ref, const Finan
     co_return co_await std::move(summing);
 }
 
+// The fleet's load as a value, so that it is awaited together with the reads that give one.
+QCoro::Task<bool> loadedOnce(TrucksNotifier* fleet)
+{
+    QCoro::Task<void> loading = fleet->loadOnce();
+    co_await std::move(loading);
+    co_return true;
+}
+
 QCoro::Task<QList<TruckFinance>> loadTruckFinance(Ref ref, const FinanceScope& scope)
 {
     TrucksNotifier* fleet = &ref.watch(trucksNotifierProvider);
@@ -233,10 +241,9 @@ QCoro::Task<QList<TruckFinance>> loadTruckFinance(Ref ref, const FinanceScope& s
     TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
-    QCoro::Task<void> fleetRead = fleet->loadOnce();
-    QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
-    QString currency = co_await std::move(currencyRead);
-    co_await std::move(fleetRead);
+    QCoro::Task<bool> fleetRead = loadedOnce(fleet);
+    auto reading = awaitEvery(std::move(loading), std::move(currencyRead), std::move(fleetRead));
+    auto [documents, currency, fleetLoaded] = co_await std::move(reading);
     QSet<QString> fleetPlates;
     for (const Truck& vehicle : fleet->trucks())
         if (const QString plate = normalizePlateNumber(vehicle.plateNumber); !plate.isEmpty())
@@ -265,15 +272,15 @@ QCoro::Task<FinanceTypeBreakdown> loadTypeBreakdown(Ref ref, const FinanceScope&
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     if (hasTruck(scope)) {
         QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
-        const QList<VehicleReportRow> rows = co_await std::move(allocating);
-        const QString currency = co_await std::move(currencyRead);
+        auto reading = awaitEvery(std::move(allocating), std::move(currencyRead));
+        const auto [rows, currency] = co_await std::move(reading);
         QCoro::Task<FinanceTypeBreakdown> summing =
             computeFigureInBackground(rows.size(), [rows, currency] { return financeTypeBreakdownOfShares(rows, currency); });
         co_return co_await std::move(summing);
     }
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
-    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
-    const QString currency = co_await std::move(currencyRead);
+    auto reading = awaitEvery(std::move(loading), std::move(currencyRead));
+    const auto [documents, currency] = co_await std::move(reading);
     QCoro::Task<FinanceTypeBreakdown> summing =
         computeFigureInBackground(documents.size(), [documents, currency] { return financeTypeBreakdownOf(documents, currency); });
     co_return co_await std::move(summing);
@@ -337,10 +344,12 @@ QCoro::Task<CoverageInputs> loadCoverageInputs(Ref& ref, const DateTimeRange& ra
     QCoro::Task<FinanceDocumentIndex> indexRead = watchFuture(ref, financeDocumentIndexProvider);
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     QCoro::Task<QList<Trip>> ordersRead = loadPeriodWorkOrders(trips, range);
+    auto reading = awaitEvery(std::move(indexRead), std::move(currencyRead), std::move(ordersRead));
+    auto [index, currency, orders] = co_await std::move(reading);
     CoverageInputs inputs;
-    inputs.invoiced = (co_await std::move(indexRead)).invoicedTripIds;
-    inputs.currency = co_await std::move(currencyRead);
-    inputs.orders = co_await std::move(ordersRead);
+    inputs.invoiced = index.invoicedTripIds;
+    inputs.currency = std::move(currency);
+    inputs.orders = std::move(orders);
     co_return inputs;
 }
 
@@ -377,12 +386,13 @@ QCoro::Task<FinanceLedger> loadFinanceLedger(Ref ref, const FinanceLedgerKey& ke
     QCoro::Task<FinanceDocumentIndex> indexRead = watchFuture(ref, financeDocumentIndexProvider);
     QCoro::Task<QList<Expense>> expensesRead = watchFuture(ref, financeExpenseRecordsProvider(scope.range));
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
+    auto reading = awaitEvery(std::move(loading), std::move(indexRead), std::move(expensesRead), std::move(currencyRead));
+    auto [documents, index, expenses, currency] = co_await std::move(reading);
     FinanceLedgerSources sources;
-    sources.documents = co_await std::move(loading);
-    const FinanceDocumentIndex index = co_await std::move(indexRead);
+    sources.documents = std::move(documents);
     sources.invoicedTripIds = index.invoicedTripIds;
-    sources.expenses = co_await std::move(expensesRead);
-    sources.currency = co_await std::move(currencyRead);
+    sources.expenses = std::move(expenses);
+    sources.currency = std::move(currency);
     sources.fleetPlates = key.fleetPlates;
     QCoro::Task<QList<Trip>> ordersRead = loadPeriodWorkOrders(trips, scope.range);
     sources.workOrders = co_await std::move(ordersRead);

@@ -5,6 +5,7 @@
 #include "core/models/RecordJson.h"
 #include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentLocation.h"
@@ -210,8 +211,8 @@ QCoro::Task<void> forEachIndexInParallel(int count, int width, std::function<QCo
     const int started = std::min(std::max(count, 1), width);
     for (int i = 0; i < started; ++i)
         workers.push_back(worker());
-    for (auto& w : workers)
-        co_await std::move(w);
+    QCoro::Task<void> awaiting = awaitEvery(std::move(workers));
+    co_await std::move(awaiting);
 }
 
 } // namespace

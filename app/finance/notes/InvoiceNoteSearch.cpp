@@ -5,6 +5,7 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/JsonReader.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceEncryption.h"
@@ -130,10 +131,9 @@ QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, 
     parsing.reserve(kept.order.size());
     for (const QString& id : kept.order)
         parsing.push_back(invoices.parseInvoiceRow(kept.rows.value(id)));
-    QList<Invoice> result;
-    for (auto& task : parsing)
-        result.append(co_await std::move(task));
-    co_return result;
+    QCoro::Task<std::vector<Invoice>> awaiting = awaitEvery(std::move(parsing));
+    std::vector<Invoice> parsed = co_await std::move(awaiting);
+    co_return QList<Invoice>(std::make_move_iterator(parsed.begin()), std::make_move_iterator(parsed.end()));
 }
 
 QCoro::Task<QList<Invoice>> fetchInvoicesFiltered(InvoiceRepository& invoices, const FieldEncryption& fields,

@@ -3,6 +3,7 @@
 #include "core/format/NumberFormat.h"
 #include "core/pdf/PdfFlow.h"
 #include "core/pdf/PdfFormFields.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/SofiaTime.h"
 #include "finance/pdf/AmountInWords.h"
@@ -492,11 +493,13 @@ QCoro::Task<InvoicePdfAssets> InvoicePdfBuilder::loadAssets(std::optional<QStrin
     auto boldFont = m_resources.loadPdfBoldFont();
     auto accounts = m_bankAccounts ? m_bankAccounts() : []() -> QCoro::Task<QList<BankAccount>> { co_return {}; }();
     auto logo = m_resources.loadPdfImage(logoUrl && !logoUrl->isEmpty() ? logoUrl : std::nullopt);
+    auto loading = awaitEvery(std::move(regular), std::move(boldFont), std::move(accounts), std::move(logo));
+    auto [regularFont, bold, bankAccounts, logoImage] = co_await std::move(loading);
     InvoicePdfAssets assets;
-    assets.regular = co_await std::move(regular);
-    assets.bold = co_await std::move(boldFont);
-    assets.bankAccounts = co_await std::move(accounts);
-    assets.logo = co_await std::move(logo);
+    assets.regular = std::move(regularFont);
+    assets.bold = std::move(bold);
+    assets.bankAccounts = std::move(bankAccounts);
+    assets.logo = std::move(logoImage);
     if (assets.logo && assets.logo->isNull())
         assets.logo.reset();
     co_return assets;

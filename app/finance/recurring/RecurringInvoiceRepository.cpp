@@ -8,6 +8,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
 #include "finance/api/FinanceEncryption.h"
@@ -83,15 +84,11 @@ QCoro::Task<QList<RecurringInvoiceSchedule>> RecurringInvoiceRepository::listSch
         for (const Json& row : rows)
             decoding.push_back(decodeScheduleRow(row));
     }
-    QList<RecurringInvoiceSchedule> schedules;
-    schedules.reserve(static_cast<qsizetype>(decoding.size()));
     // Started together, collected in row order.
-    for (QCoro::Task<RecurringInvoiceSchedule>& task : decoding) {
-        RecurringInvoiceSchedule schedule = co_await std::move(task);
-        schedules.append(std::move(schedule));
-    }
+    QCoro::Task<std::vector<RecurringInvoiceSchedule>> awaiting = awaitEvery(std::move(decoding));
+    std::vector<RecurringInvoiceSchedule> decoded = co_await std::move(awaiting);
     m_scope.assertSameAccount();
-    co_return schedules;
+    co_return QList<RecurringInvoiceSchedule>(std::make_move_iterator(decoded.begin()), std::make_move_iterator(decoded.end()));
 }
 
 QCoro::Task<QList<RecurringInvoiceRun>> RecurringInvoiceRepository::fetchRuns(QString scheduleId)

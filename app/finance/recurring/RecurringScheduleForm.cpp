@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "finance/recurring/RecurringRules.h"
 #include "finance/recurring/RecurringTexts.h"
 
@@ -109,13 +110,12 @@ QCoro::Task<void> RecurringScheduleForm::loadExisting()
     const QString id = m_existing->id;
     std::shared_ptr<RecurringInvoiceRepository> repository = m_services->repository();
     try {
-        // Started together; each is awaited in turn.
+        // Started together and awaited together, so that a failed one leaves none running.
         QCoro::Task<Invoice> source = repository->fetchSourceInvoice(id);
         QCoro::Task<std::optional<CompanyProfile>> profile = m_services->loadProfile();
         QCoro::Task<QList<RecurringInvoiceRun>> runs = repository->fetchRuns(id);
-        Invoice loadedSource = co_await std::move(source);
-        std::optional<CompanyProfile> loadedProfile = co_await std::move(profile);
-        const QList<RecurringInvoiceRun> loadedRuns = co_await std::move(runs);
+        auto loading = awaitEvery(std::move(source), std::move(profile), std::move(runs));
+        auto [loadedSource, loadedProfile, loadedRuns] = co_await std::move(loading);
         if (self.expired())
             co_return;
         m_source = std::move(loadedSource);
@@ -142,8 +142,8 @@ QCoro::Task<void> RecurringScheduleForm::chooseSourceInvoice(QString invoiceId)
         m_services->repository()->scope().assertSameAccount();
         QCoro::Task<std::optional<Invoice>> invoice = m_services->loadInvoice(invoiceId);
         QCoro::Task<std::optional<CompanyProfile>> profile = m_services->loadProfile();
-        std::optional<Invoice> loaded = co_await std::move(invoice);
-        std::optional<CompanyProfile> loadedProfile = co_await std::move(profile);
+        auto loading = awaitEvery(std::move(invoice), std::move(profile));
+        auto [loaded, loadedProfile] = co_await std::move(loading);
         if (!loaded || loaded->items.isEmpty() || loaded->status == InvoiceStatus::cancelled)
             throw StateError(QStringLiteral("Saved invoice required"));
         if (self.expired())

@@ -20,6 +20,7 @@
 #include "harness/TemplateStandIn.h"
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
 
 namespace quorvane {
 namespace {
@@ -298,6 +299,12 @@ protected:
     QCoro::Task<std::optional<Invoice>> loadInvoice(QString id) override { return invoices->fetchInvoiceWithLines(id); }
     QCoro::Task<std::optional<CompanyProfile>> loadProfile() override
     {
+        if (profileDelay.count() > 0) {
+            // A slow company profile: the read the form's other reads must not leave behind.
+            ++profilesOnTheirWay;
+            co_await QCoro::sleepFor(profileDelay);
+            --profilesOnTheirWay;
+        }
         if (!hasProfile)
             co_return std::nullopt;
         CompanyProfile profile;
@@ -324,6 +331,8 @@ protected:
     QList<Render> rendered;
     QDate todayInSofia{2025, 3, 5};
     bool hasProfile = true;
+    std::chrono::milliseconds profileDelay{0};
+    int profilesOnTheirWay = 0;
     int listInvalidations = 0;
 };
 
@@ -433,6 +442,27 @@ TEST_F(RecurringFormTest, AnEditedScheduleLoadsItsDataKeepsItsTextsAndReportsASt
         u"Периодичността не можа да се запази. Проверете фактурата източник, връзката с Gmail и датите и опитайте отново."_qs);
     EXPECT_EQ(without.firstSelectableDate(true), todayInSofia) << "the start lies before today";
     EXPECT_EQ(without.lastSelectableDate(), QDate(2045, 12, 31));
+}
+
+// An edited schedule's reads go out side by side; one that fails fails the form only once the
+// others have ended, so that none runs on into the services of a form that may be gone by then.
+TEST_F(RecurringFormTest, AFailedReadFailsTheFormOnlyOnceItsOtherReadsHaveEnded)
+{
+    const Invoice source = savedInvoice(u"R2025020001"_qs);
+    RecurringScheduleSave first = input(source);
+    first.autoEmail = false;
+    const RecurringInvoiceSchedule saved = runTask(shared->saveSchedule(first));
+    profileDelay = std::chrono::milliseconds(400);
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/recurring_invoices"}, {"status", 400},
+        {"code", "22023"}, {"message", "unavailable"}, {"times", -1}});
+
+    RecurringScheduleForm form(services(), saved);
+    runTask(form.loadExisting());
+    EXPECT_EQ(profilesOnTheirWay, 0) << "the form failed while the company profile was on its way";
+    ASSERT_TRUE(form.errorText());
+    EXPECT_EQ(form.errorText()->english(), u"Could not load recurring invoices."_qs);
+    EXPECT_FALSE(form.isBusy());
+    seed.clearFaults();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "core/models/RecordJson.h"
 #include "core/models/RecordLists.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/Clock.h"
 #include "core/util/ProviderHelpers.h"
 #include "domain/common/DomainRevisions.h"
@@ -63,7 +64,23 @@ QString dayKey(Instant at)
 }
 
 
-
+// The company's trucks of the live list, then their costs and uninvoiced maintenance, which start
+// once the trucks are known; all but the currency.
+QCoro::Task<FleetCostBaseData> readTruckCostRows(Ref& ref, BackendClient& client, QString company, FleetCostPeriod period)
+{
+    QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
+    FleetCostBaseData base;
+    base.trucks = companyTrucks(co_await std::move(vehiclesRead), company);
+    requireCurrent(ref);
+    QStringList ids;
+    for (const Truck& truck : base.trucks)
+        ids.append(truck.id);
+    QCoro::Task<QList<TruckCost>> costs = fetchTruckCosts(client, ids, period);
+    QCoro::Task<QList<MaintenanceRecord>> records = fetchUninvoicedMaintenanceRecords(client, ids, period);
+    auto reading = awaitEvery(std::move(costs), std::move(records));
+    std::tie(base.truckCosts, base.maintenanceRecords) = co_await std::move(reading);
+    co_return base;
+}
 
 QCoro::Task<FleetCostBaseData> loadFleetCostBaseData(Ref ref, const FleetCostKey& key)
 {
@@ -74,19 +91,10 @@ QCoro::Task<FleetCostBaseData> loadFleetCostBaseData(Ref ref, const FleetCostKey
     const QString company = requireCompanyProfile(ref, key.companyId);
     BackendClient& client = ref.watch(backendClientProvider);
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
-    QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
-    FleetCostBaseData base;
-    base.trucks = companyTrucks(co_await std::move(vehiclesRead), company);
-    requireCurrent(ref);
-    QStringList ids;
-    for (const Truck& truck : base.trucks)
-        ids.append(truck.id);
-    // Both start once the trucks are known and are awaited together.
-    QCoro::Task<QList<TruckCost>> costs = fetchTruckCosts(client, ids, key.period);
-    QCoro::Task<QList<MaintenanceRecord>> records = fetchUninvoicedMaintenanceRecords(client, ids, key.period);
-    base.truckCosts = co_await std::move(costs);
-    base.maintenanceRecords = co_await std::move(records);
-    base.reportingCurrency = co_await std::move(currencyRead);
+    QCoro::Task<FleetCostBaseData> rowsRead = readTruckCostRows(ref, client, company, key.period);
+    auto reading = awaitEvery(std::move(rowsRead), std::move(currencyRead));
+    auto [base, currency] = co_await std::move(reading);
+    base.reportingCurrency = std::move(currency);
     requireCurrent(ref);
     co_return base;
 }
@@ -101,8 +109,8 @@ QCoro::Task<FleetCostAnalysis> loadFleetCostProjection(Ref ref, const FleetCostK
     const DateTimeRange range{key.period.start, Instant::fromDateTime(last.startOfDay())};
     QCoro::Task<FleetCostBaseData> baseRead = watchFuture(ref, fleetCostBaseDataProvider(FleetCostKey{company, key.period}));
     QCoro::Task<QList<FinanceAnalyticsDocument>> documentsRead = watchFuture(ref, financeDocumentsForRangeProvider(range));
-    const FleetCostBaseData base = co_await std::move(baseRead);
-    QList<FinanceAnalyticsDocument> documents = co_await std::move(documentsRead);
+    auto reading = awaitEvery(std::move(baseRead), std::move(documentsRead));
+    const auto [base, documents] = co_await std::move(reading);
     requireCurrent(ref);
 
     QList<FinanceAnalyticsDocument> kept;
@@ -150,9 +158,9 @@ QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& 
     QCoro::Task<FleetCostBaseData> baseRead = watchFuture(ref, fleetCostBaseDataProvider(FleetCostKey{company, key.period}));
     QCoro::Task<QList<CompletedTripDistanceInput>> inputsRead = fetchCompletedTripDistanceInputs(client, key.period);
     QCoro::Task<QList<FleetDowntime>> downtimeRead = fetchFleetDowntime(client, company, key.period);
-    const QList<Truck> trucks = (co_await std::move(baseRead)).trucks;
-    const QList<CompletedTripDistanceInput> inputs = co_await std::move(inputsRead);
-    const QList<FleetDowntime> downtime = co_await std::move(downtimeRead);
+    auto reading = awaitEvery(std::move(baseRead), std::move(inputsRead), std::move(downtimeRead));
+    const auto [base, inputs, downtime] = co_await std::move(reading);
+    const QList<Truck> trucks = base.trucks;
     requireCurrent(ref);
     const QHash<QString, QString> attributed = attributeCompletedTrips(inputs, trucks);
     QCoro::Task<QHash<QString, std::optional<double>>> distancesRead =

@@ -6,6 +6,7 @@
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetVehicleRows.h"
 
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/Clock.h"
 #include "core/util/SofiaTime.h"
 #include "domain/common/DomainRevisions.h"
@@ -41,11 +42,13 @@ QCoro::Task<QList<ServiceDueSummary>> loadMaintenance(Ref ref, const QString& ke
     ref.watch(fleetVehicleRowsProvider);
     QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetHealthTrucksProvider(company));
     QCoro::Task<QList<ServiceDueSummary>> rowsRead = watchFuture(ref, fleetMaintenanceRowsProvider);
+    auto reading = awaitEvery(std::move(vehiclesRead), std::move(rowsRead));
+    const auto [vehicles, due] = co_await std::move(reading);
     QSet<QString> ids;
-    for (const Truck& vehicle : co_await std::move(vehiclesRead))
+    for (const Truck& vehicle : vehicles)
         ids.insert(vehicle.id);
     QList<ServiceDueSummary> rows;
-    for (const ServiceDueSummary& row : co_await std::move(rowsRead))
+    for (const ServiceDueSummary& row : due)
         if (ids.contains(row.truck.id))
             rows.append(row);
     co_return rows;
@@ -82,8 +85,8 @@ void logRefreshFailure(const char* source, const std::exception& error)
             + QString::fromUtf8(error.what());
 }
 
-// Waits for one of the refresh's reads: false once the account has ended (the refresh stops
-// there); a read that failed otherwise is logged under its source and the refresh goes on.
+// Waits for one of the refresh's reads: false once the account has ended (nothing is logged
+// then); a read that failed otherwise is logged under its source and the refresh goes on.
 template <typename T>
 QCoro::Task<bool> awaitRefreshed(QCoro::Task<T> read, const char* source)
 {
@@ -117,21 +120,15 @@ QCoro::Task<void> refreshFleetHealth(ProviderContainer& account, QString company
     account.invalidate(fleetHealthMaintenanceProvider(companyId));
     account.invalidate(fleetHealthDocumentsProvider(companyId));
     account.invalidate(fleetHealthGpsLinksProvider(companyId));
-    // All four start together; each failure is logged and the others are still awaited.
+    // All four start together and are awaited together, also once the account has ended, so that
+    // none is left running; each failure is logged and the others are still awaited.
     QCoro::Task<QList<Truck>> vehicles = readFuture(account, fleetHealthTrucksProvider(companyId));
     QCoro::Task<QList<ServiceDueSummary>> maintenance = readFuture(account, fleetHealthMaintenanceProvider(companyId));
     QCoro::Task<QList<TruckDocument>> documents = readFuture(account, fleetHealthDocumentsProvider(companyId));
     QCoro::Task<std::optional<QSet<QString>>> links = readFuture(account, fleetHealthGpsLinksProvider(companyId));
-    auto waiting = awaitRefreshed(std::move(vehicles), "vehicles");
-    if (!co_await std::move(waiting))
-        co_return; // the account has ended
-    waiting = awaitRefreshed(std::move(maintenance), "maintenance");
-    if (!co_await std::move(waiting))
-        co_return;
-    waiting = awaitRefreshed(std::move(documents), "documents");
-    if (!co_await std::move(waiting))
-        co_return;
-    waiting = awaitRefreshed(std::move(links), "GPS links");
+    auto waiting = awaitEvery(awaitRefreshed(std::move(vehicles), "vehicles"),
+        awaitRefreshed(std::move(maintenance), "maintenance"), awaitRefreshed(std::move(documents), "documents"),
+        awaitRefreshed(std::move(links), "GPS links"));
     co_await std::move(waiting);
 }
 

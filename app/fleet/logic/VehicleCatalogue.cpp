@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 
 #include <QHash>
 #include <QSet>
@@ -259,8 +260,8 @@ QCoro::Task<QList<VehicleMakeOption>> VehicleReferenceDataClient::truckMakes()
     // Both classes are asked at once; either failing fails the list.
     QCoro::Task<QList<VehicleMakeOption>> heavy = fetchMakes(QStringLiteral("TruckOver7500"));
     QCoro::Task<QList<VehicleMakeOption>> vans = fetchMakes(QStringLiteral("VanUpTo7500"));
-    QList<VehicleMakeOption> first = co_await std::move(heavy);
-    QList<VehicleMakeOption> second = co_await std::move(vans);
+    auto asking = awaitEvery(std::move(heavy), std::move(vans));
+    const auto [first, second] = co_await std::move(asking);
     co_return mergeMakes({first, second});
 }
 

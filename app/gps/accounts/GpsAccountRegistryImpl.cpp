@@ -1,6 +1,7 @@
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/OwnerGone.h"
 
 #include <QDebug>
@@ -723,10 +724,9 @@ QCoro::Task<QList<GpsVehicle>> ScopedGpsAccountRegistry::accountTask(QString acc
     enriching.reserve(size_t(fetched.size()));
     for (const GpsVehicle& vehicle : fetched)
         enriching.push_back(enrichSelectedVehicle(client, vehicle, selectedKey));
-    QList<GpsVehicle> vehicles;
-    vehicles.reserve(fetched.size());
-    for (QCoro::Task<GpsVehicle>& task : enriching)
-        vehicles.append(co_await task);
+    QCoro::Task<std::vector<GpsVehicle>> awaiting = awaitEvery(std::move(enriching));
+    std::vector<GpsVehicle> enriched = co_await std::move(awaiting);
+    QList<GpsVehicle> vehicles(std::make_move_iterator(enriched.begin()), std::make_move_iterator(enriched.end()));
     if (!alive)
         co_return QList<GpsVehicle>();
     if (fillAddresses) {

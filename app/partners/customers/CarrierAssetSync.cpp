@@ -2,6 +2,7 @@
 
 #include "core/backend/AppErrorReporter.h"
 #include "core/enums/StartupEnums.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/util/TextHelpers.h"
@@ -94,8 +95,8 @@ QCoro::Task<std::optional<CustomerDriver>> CarrierAssetSyncService::syncForwarde
         driver.emplace(settle(std::move(driverTask), driverFailure));
     }
 
-    co_await std::move(truck);
-    co_await std::move(vehicle);
+    auto recording = awaitEvery(std::move(truck), std::move(vehicle));
+    co_await std::move(recording);
     if (trailer)
         co_await std::move(*trailer);
     std::optional<CustomerDriver> recordedDriver;

@@ -1,5 +1,6 @@
 #include "partners/api/StopSuggestions.h"
 
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
@@ -179,10 +180,12 @@ QCoro::Task<AddressSuggestions> StopSuggestionSource::addressSuggestions(QString
     auto places = placePredictions(query);
     auto saved = savedAddresses(query, customerId);
     auto company = companyAddresses(companyName);
+    auto asking = awaitEvery(std::move(places), std::move(saved), std::move(company));
+    auto [placePredictions, savedAddresses, companyAddresses] = co_await std::move(asking);
     AddressSuggestions out;
-    out.placePredictions = co_await std::move(places);
-    out.savedAddresses = co_await std::move(saved);
-    out.companyAddresses = co_await std::move(company);
+    out.placePredictions = std::move(placePredictions);
+    out.savedAddresses = std::move(savedAddresses);
+    out.companyAddresses = std::move(companyAddresses);
     co_return out;
 }
 

@@ -1,6 +1,7 @@
 #include "routing/clients/TruckApproach.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
@@ -491,8 +492,8 @@ QCoro::Task<std::pair<std::optional<LatLng>, std::optional<LatLng>>> askBothAppr
     const LatLng from = leg->search.origin, to = leg->search.destination;
     auto origin = askApproach(leg, knownOrigin, from, to, true);
     auto destination = askApproach(leg, knownDestination, to, from, false);
-    std::optional<LatLng> a = co_await std::move(origin);
-    std::optional<LatLng> b = co_await std::move(destination);
+    auto asking = awaitEvery(std::move(origin), std::move(destination));
+    const auto [a, b] = co_await std::move(asking);
     co_return std::pair{a, b};
 }
 

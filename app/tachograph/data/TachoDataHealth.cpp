@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/JsonReader.h"
 #include "tachograph/api/TachoFileModel.h"
@@ -191,8 +192,8 @@ QCoro::Task<QList<TachoSubjectHealth>> TachoRepository::fetchDataHealth(QString 
     arguments["p_record_from"] = today.addDays(-kTachoHealthRecordDays).toString(Qt::ISODate).toStdString();
     arguments["p_activity_from"] = today.addDays(-kTachoHealthActivityDays).toString(Qt::ISODate).toStdString();
     QCoro::Task<Json> marks = client.rpc(QStringLiteral("tacho_subject_health_marks"), std::move(arguments)).execute();
-    reads.bindings = co_await std::move(bindings);
-    reads.subjectMarks = co_await std::move(marks);
+    auto answering = awaitEvery(std::move(bindings), std::move(marks));
+    std::tie(reads.bindings, reads.subjectMarks) = co_await std::move(answering);
     for (const Json* rows : {&reads.bindings, &reads.subjectMarks})
         if (!rows->is_array())
             throw FormatError(QStringLiteral("Tachograph data health answered without a list"));

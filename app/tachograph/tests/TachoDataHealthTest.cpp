@@ -4,12 +4,15 @@
 // of 100 and the company's rows only.
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/data/TachoSnapshots.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
 
 #include <QDateTime>
 
@@ -366,6 +369,37 @@ TEST_F(TachoDataHealthTest, theSavedDaysAreSummedByTheBackendAsTheClientSumsThem
     auto stranger = member(seed.createCompany(u"Other Summary"_qs), u"owner"_qs);
     EXPECT_FALSE(runTask(stranger->repository->fetchSavedRangeSummary(std::nullopt)).dateRange);
     EXPECT_TRUE(runTask(stranger->repository->fetchSavedDaysInRange(TachoDayRange{QDate(2026, 1, 1), QDate(2026, 12, 31)})).isEmpty());
+}
+
+// The bindings and the figures are read side by side: one that fails fails the health only once
+// the other has ended too, so that none runs on into the client of an account that may be gone.
+TEST_F(TachoDataHealthTest, aFailedReadFailsTheHealthOnlyOnceTheOtherReadHasEnded)
+{
+    const QString company = seed.createCompany(u"Fault Health Transport"_qs);
+    subject(company, "driver", "s1 driver");
+    auto http = std::make_shared<quorvane::testing::CountingHttpClient>(
+        buildBackendHttpClient(nullptr, quorvane::testing::systemClock()));
+    std::unique_ptr<BackendClient> client = quorvane::testing::newBackendClient(http);
+    const QString user = seed.signInMember(*client, company, u"faulthealth"_qs, u"Office"_qs, u"member"_qs);
+    DocumentSession session;
+    session.begin(user, company);
+    CompanyDocumentStorage storage(*client, session, user, company);
+    TachoRepository repository(*client, storage);
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/tacho_source_bindings"}, {"status", 400},
+        {"code", "22023"}, {"message", "bindings unavailable"}, {"times", -1}});
+    seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/rest/v1/rpc/tacho_subject_health_marks"}, {"delay_ms", 400}});
+
+    QCoro::Task<QList<TachoSubjectHealth>> reading = repository.fetchDataHealth(company);
+    ASSERT_TRUE(quorvane::testing::waitUntil([&] { return reading.isReady(); }));
+    EXPECT_EQ(http->inFlight.value("POST /rest/v1/rpc/tacho_subject_health_marks"), 0)
+        << "the health failed while its figures were on their way";
+    try {
+        runTask(std::move(reading));
+        ADD_FAILURE() << "the failed read passed";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), u"bindings unavailable"_qs);
+    }
+    seed.clearFaults();
 }
 
 } // namespace

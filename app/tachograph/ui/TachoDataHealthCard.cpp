@@ -10,6 +10,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/AsyncGuard.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
@@ -245,10 +246,11 @@ QCoro::Task<void> TachoDataHealthCard::reload()
     m_syncLoad = Load::loading;
     rebuild();
     // The two reads go together; each answer is shown as it comes.
-    QCoro::Task<void> subjects = loadSubjects();
-    QCoro::Task<void> sync = loadSyncHealth();
-    co_await std::move(subjects);
-    co_await std::move(sync);
+    std::vector<QCoro::Task<void>> loads;
+    loads.push_back(loadSubjects());
+    loads.push_back(loadSyncHealth());
+    QCoro::Task<void> loading = awaitEvery(std::move(loads));
+    co_await std::move(loading);
 }
 
 QCoro::Task<void> TachoDataHealthCard::loadSubjects()

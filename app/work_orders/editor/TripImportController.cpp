@@ -1,5 +1,6 @@
 #include "work_orders/editor/TripImportController.h"
 
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/NumberText.h"
 #include "core/util/TextHelpers.h"
@@ -311,8 +312,8 @@ QCoro::Task<void> TripImportController::reviewImportedTrip(const TripOcrData& or
         co_return;
     auto orderingContact = matchContact(m_review.orderingCustomerId, order.supplierIssuerParty);
     auto recipientContact = matchContact(m_review.recipientCustomerId, order.shipperRecipientParty);
-    m_review.orderingContact = co_await std::move(orderingContact);
-    m_review.recipientContact = co_await std::move(recipientContact);
+    auto matching = awaitEvery(std::move(orderingContact), std::move(recipientContact));
+    std::tie(m_review.orderingContact, m_review.recipientContact) = co_await std::move(matching);
 }
 
 void TripImportController::applyCustomer(const QString& name, const std::optional<QString>& id, bool supplierSide)

@@ -3,6 +3,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/util/DateRangePresets.h"
 #include "core/util/ProviderHelpers.h"
@@ -331,13 +332,11 @@ QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, DateTimeR
         u"load_expiring_truck_documents"_s, range, watchFuture(ref, expiringTruckDocumentsProvider), QList<TruckDocument>{});
     QCoro::Task<QHash<QString, double>> costsRead = runDashboardPhase(reporter,
         u"load_active_annual_truck_costs"_s, range, watchFuture(ref, annualTruckCostsProvider), QHash<QString, double>{});
-    const PeriodDistanceRows period = co_await std::move(reading);
-    QString currency = co_await std::move(currencyRead);
+    auto awaiting = awaitEvery(std::move(reading), std::move(currencyRead), std::move(maintenanceRead),
+        std::move(documentsRead), std::move(costsRead));
+    auto [period, currency, maintenance, documents, annualCosts] = co_await std::move(awaiting);
     if (currency.trimmed().isEmpty())
         currency = u"EUR"_s;
-    const QList<ServiceDueSummary> maintenance = co_await std::move(maintenanceRead);
-    const QList<TruckDocument> documents = co_await std::move(documentsRead);
-    const QHash<QString, double> annualCosts = co_await std::move(costsRead);
     // A run replaced while it waited (a list it depends on arrived or was renewed) builds nothing:
     // its snapshot would be dropped, and a year's figures take a while.
     if (!ref.isCurrent())

@@ -2,6 +2,7 @@
 
 #include "core/auth/CompanySessionScope.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
@@ -455,9 +456,8 @@ QCoro::Task<QList<BulkImportRow>> BulkWorkOrderImporter::importFiles(QList<BulkI
     QCoro::Task<QList<Truck>> trucks = emptyOnFailure(m_sources->loadTrucks());
     QCoro::Task<QList<TrailerCandidate>> trailers = emptyOnFailure(m_sources->loadTrailers());
     QCoro::Task<QList<Worker>> workers = emptyOnFailure(m_sources->loadWorkers());
-    m_trucks = co_await std::move(trucks);
-    m_trailers = co_await std::move(trailers);
-    m_workers = co_await std::move(workers);
+    auto reading = awaitEvery(std::move(trucks), std::move(trailers), std::move(workers));
+    std::tie(m_trucks, m_trailers, m_workers) = co_await std::move(reading);
     if (!m_accountAlive)
         throw OwnerGoneError();
     m_trucksByPlate = trucksByPlate(m_trucks);

@@ -2,6 +2,7 @@
 
 #include "core/pdf/PdfProviders.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/OwnerGone.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
@@ -35,9 +36,11 @@ QCoro::Task<DriverInstructionPdfs> DriverInstructionsService::renderPdfs(Trip tr
     const Instant generated = m_clock->now().toUtc();
     auto bg = renderDriverInstructionsPdf(*m_resources, DriverInstructionsDocument(trip, u"bg"_qs, m_companyName, generated));
     auto en = renderDriverInstructionsPdf(*m_resources, DriverInstructionsDocument(trip, u"en"_qs, m_companyName, generated));
+    auto rendering = awaitEvery(std::move(bg), std::move(en));
+    auto [bulgarian, english] = co_await std::move(rendering);
     DriverInstructionPdfs pdfs;
-    pdfs.bulgarian = co_await std::move(bg);
-    pdfs.english = co_await std::move(en);
+    pdfs.bulgarian = std::move(bulgarian);
+    pdfs.english = std::move(english);
     pdfs.bulgarianFileName = driverInstructionsFileName(trip.tripNumber, u"bg"_qs);
     pdfs.englishFileName = driverInstructionsFileName(trip.tripNumber, u"en"_qs);
     co_return pdfs;
@@ -96,8 +99,8 @@ QCoro::Task<DriverInstructionsResult> DriverInstructionsService::generateAndStor
     throwIfOwnerGone(owner);
     auto bgUpload = uploadPdf(pdfs.bulgarian, u"bg"_qs, trip.id, trip.tripNumber);
     auto enUpload = uploadPdf(pdfs.english, u"en"_qs, trip.id, trip.tripNumber);
-    const std::optional<QString> bg = co_await std::move(bgUpload);
-    const std::optional<QString> en = co_await std::move(enUpload);
+    auto uploading = awaitEvery(std::move(bgUpload), std::move(enUpload));
+    const auto [bg, en] = co_await std::move(uploading);
     const QList<std::optional<QString>> stored{bg, en};
     throwIfOwnerGone(owner);
     if (!bg || !en) {

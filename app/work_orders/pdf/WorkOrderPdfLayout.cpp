@@ -2,6 +2,7 @@
 
 #include "core/pdf/PdfFlow.h"
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/AwaitEvery.h"
 #include "work_orders/pdf/PdfHtmlParagraphs.h"
 #include "work_orders/pdf/WorkOrderPdfText.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -318,11 +319,9 @@ QCoro::Task<QByteArray> renderWorkOrderPdf(PdfResources& resources, WorkOrderPdf
     auto logoLoad = resources.loadPdfImage(document.companyProfile.logoUrl);
     auto signatureLoad = resources.loadPdfImage(document.signatureUrl);
     auto stampLoad = resources.loadPdfImage(document.stampUrl);
-    const PdfFont regular = co_await std::move(regularLoad);
-    const PdfFont bold = co_await std::move(boldLoad);
-    std::optional<QImage> logo = co_await std::move(logoLoad);
-    std::optional<QImage> signature = co_await std::move(signatureLoad);
-    std::optional<QImage> stamp = co_await std::move(stampLoad);
+    auto loading = awaitEvery(std::move(regularLoad), std::move(boldLoad), std::move(logoLoad), std::move(signatureLoad),
+        std::move(stampLoad));
+    auto [regular, bold, logo, signature, stamp] = co_await std::move(loading);
     const WorkOrderPdfAssets assets{regular, bold, std::move(logo), std::move(signature), std::move(stamp)};
     co_return renderWorkOrderPdfWith(document, assets);
 }

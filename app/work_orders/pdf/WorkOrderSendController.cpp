@@ -1,6 +1,7 @@
 #include "work_orders/pdf/WorkOrderSendController.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/FailureText.h"
 #include "work_orders/editor/TripEditorForm.h"
 
@@ -48,9 +49,8 @@ QCoro::Task<Trip> WorkOrderSendController::regenerateWorkOrderPdf(Trip trip, std
         co_return co_await screen.loadDriver(*id);
     }(*m_screen, trip.driverId);
     auto serviceLoad = m_screen->pdfService();
-    const std::optional<Truck> truck = co_await std::move(truckLoad);
-    const std::optional<Worker> driver = co_await std::move(driverLoad);
-    WorkOrderPdfService service = co_await std::move(serviceLoad);
+    auto loading = awaitEvery(std::move(truckLoad), std::move(driverLoad), std::move(serviceLoad));
+    auto [truck, driver, service] = co_await std::move(loading);
     const PricingConfiguration pricing = trip.pricingConfiguration.value_or(defaultWorkOrderPricing());
     const std::optional<StoredWorkOrderPdf> stored = co_await service.generateAndStore(std::move(customer), driver, pricing, trip, truck);
     if (!stored || stored->reference.trimmed().isEmpty()) {

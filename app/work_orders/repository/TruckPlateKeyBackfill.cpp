@@ -1,6 +1,7 @@
 #include "work_orders/api/TruckPlateKeyBackfill.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/JsonReader.h"
 #include "core/runtime/SignalWait.h"
 #include "core/util/PlateNumbers.h"
@@ -99,8 +100,8 @@ QCoro::Task<void> TruckPlateKeyBackfill::fill(QString companyId)
             updates.push_back(update.execute());
         }
         // The page's updates run side by side.
-        for (QCoro::Task<Json>& update : updates)
-            co_await std::move(update);
+        QCoro::Task<std::vector<Json>> awaiting = awaitEvery(std::move(updates));
+        co_await std::move(awaiting);
         if (int(rows.size()) < kPlateKeyPage || lastId.isEmpty())
             co_return;
     }

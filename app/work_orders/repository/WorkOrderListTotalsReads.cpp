@@ -10,6 +10,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/runtime/Clock.h"
 #include "core/util/NumberText.h"
@@ -105,12 +106,12 @@ QCoro::Task<WorkOrderListTotals> sumListRows(const FieldEncryption& encryption, 
     opening.reserve(rows.size());
     for (Json& row : rows)
         opening.push_back(decryptTripRow(encryption, std::move(row)));
+    QCoro::Task<std::vector<Json>> awaiting = awaitEvery(std::move(opening));
+    const std::vector<Json> opened = co_await std::move(awaiting);
     std::vector<WorkOrderTotalsInput> inputs;
-    inputs.reserve(opening.size());
-    for (QCoro::Task<Json>& task : opening) {
-        const Json row = co_await std::move(task);
+    inputs.reserve(opened.size());
+    for (const Json& row : opened)
         inputs.push_back(totalsInputFromListRow(row.is_object() ? row : Json::object()));
-    }
     co_return summarizeTotalsRecords(inputs);
 }
 

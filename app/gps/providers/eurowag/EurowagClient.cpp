@@ -3,6 +3,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AwaitEvery.h"
 #include "core/runtime/FailureText.h"
 #include "core/util/GeoMath.h"
 #include "domain/catalogue/DomainErrors.h"
@@ -87,6 +88,22 @@ GpsHistoryProgress deliverWholeHistory(QList<GpsHistoryPoint> points, const char
     logStage(stage, startedMs, clock.now().toUtc().microsSinceEpoch() / 1000, event.points.size());
     listening.deliver(event);
     return event;
+}
+
+// Today's activities, or none where they could not be read: they then stay as they were.
+QCoro::Task<std::optional<QList<GpsActivityDuration>>> activitiesOrNone(
+    QCoro::Task<std::optional<QList<GpsActivityDuration>>> reading)
+{
+    try {
+        co_return co_await std::move(reading);
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<EurowagScoreResult> readyScore(EurowagScoreResult score)
+{
+    co_return score;
 }
 
 } // namespace
@@ -248,8 +265,8 @@ QCoro::Task<QList<GpsVehicle>> EurowagClient::loadVehicles()
     const auto alive = m_guard.ticket();
     auto states = vehicleStates();
     auto naming = driverNames();
-    const QList<Json> list = co_await std::move(states);
-    const QHash<QString, QString> names = co_await std::move(naming);
+    auto asking = awaitEvery(std::move(states), std::move(naming));
+    const auto [list, names] = co_await std::move(asking);
     if (!alive)
         throw eurowagClientGone();
     QList<GpsVehicle> vehicles;
@@ -547,8 +564,8 @@ QCoro::Task<GpsHistoryProgress> EurowagClient::streamHistory(GpsHistoryQuery que
     // Older ranges: the route tail and the trips are asked together.
     auto tailing = routeTail(vehicleId, from, to);
     auto reading = requestCustomerTrips(vehicleId, from, to);
-    QList<GpsHistoryPoint> tail = co_await std::move(tailing);
-    QList<Json> trips = co_await std::move(reading);
+    auto asking = awaitEvery(std::move(tailing), std::move(reading));
+    auto [tail, trips] = co_await std::move(asking);
     if (!alive)
         throw eurowagClientGone();
     logStage("sources_ready", started, m_clock.now().toUtc().microsSinceEpoch() / 1000, tail.size(), trips.size());
@@ -850,25 +867,16 @@ QCoro::Task<GpsVehicle> EurowagClient::enrichVehicleDetails(GpsVehicle vehicle)
     const QString workTimeDriver = co_await std::move(resolving);
     if (!alive)
         throw eurowagClientGone();
-    auto day = loadDayActivities(vehicle.id, workTimeDriver, card);
-    auto work = lookupWorkTime(vehicle.id, workTimeDriver, card);
-    std::optional<EurowagScoreResult> score;
-    if (card) {
-        auto scoring = lookupDriverScore(vehicle.id, *card);
-        score = co_await std::move(scoring);
-    } else {
-        score = EurowagScoreResult{GpsTelemetryFeatureStatus::noDriverCard, m_clock.now(), std::nullopt};
-    }
-    const EurowagWorkTimeResult workTime = co_await std::move(work);
-    std::optional<QList<GpsActivityDuration>> summary;
-    try {
-        summary = co_await std::move(day);
-    } catch (...) {
-        // Today's activities stay as they were.
-    }
+    QCoro::Task<std::optional<QList<GpsActivityDuration>>> day = activitiesOrNone(loadDayActivities(vehicle.id, workTimeDriver, card));
+    QCoro::Task<EurowagWorkTimeResult> work = lookupWorkTime(vehicle.id, workTimeDriver, card);
+    QCoro::Task<EurowagScoreResult> scoring = card
+        ? lookupDriverScore(vehicle.id, *card)
+        : readyScore(EurowagScoreResult{GpsTelemetryFeatureStatus::noDriverCard, m_clock.now(), std::nullopt});
+    auto awaiting = awaitEvery(std::move(scoring), std::move(work), std::move(day));
+    const auto [score, workTime, summary] = co_await std::move(awaiting);
     if (!alive)
         throw eurowagClientGone();
-    co_return mergeSelectedDriverDetails(vehicle, *score, workTime, summary, m_clock.now());
+    co_return mergeSelectedDriverDetails(vehicle, score, workTime, summary, m_clock.now());
 }
 
 void EurowagClient::clearSession()
