@@ -869,10 +869,13 @@ QCoro::Task<GpsVehicle> EurowagClient::enrichVehicleDetails(GpsVehicle vehicle)
         throw eurowagClientGone();
     QCoro::Task<std::optional<QList<GpsActivityDuration>>> day = activitiesOrNone(loadDayActivities(vehicle.id, workTimeDriver, card));
     QCoro::Task<EurowagWorkTimeResult> work = lookupWorkTime(vehicle.id, workTimeDriver, card);
-    QCoro::Task<EurowagScoreResult> scoring = card
-        ? lookupDriverScore(vehicle.id, *card)
-        : readyScore(EurowagScoreResult{GpsTelemetryFeatureStatus::noDriverCard, m_clock.now(), std::nullopt});
-    auto awaiting = awaitEvery(std::move(scoring), std::move(work), std::move(day));
+    // No conditional expression over the tasks: g++ 12 mishandles coroutine temporaries in them.
+    std::optional<QCoro::Task<EurowagScoreResult>> scoring;
+    if (card)
+        scoring.emplace(lookupDriverScore(vehicle.id, *card));
+    else
+        scoring.emplace(readyScore(EurowagScoreResult{GpsTelemetryFeatureStatus::noDriverCard, m_clock.now(), std::nullopt}));
+    auto awaiting = awaitEvery(std::move(*scoring), std::move(work), std::move(day));
     const auto [score, workTime, summary] = co_await std::move(awaiting);
     if (!alive)
         throw eurowagClientGone();
