@@ -110,17 +110,24 @@ void TeamMemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString roleText = roleBadgeText(kind, strings.language());
     const QFont badgeFont = itemPainting::withWeight(option.font, QFont::DemiBold);
     const QSize badgeSize = itemPainting::chipSize(roleText, badgeFont, QMargins(12, 2, 12, 2));
-    const QRect badge(right - badgeSize.width() + 1, inner.center().y() - badgeSize.height() / 2 + 1, badgeSize.width(),
-                      badgeSize.height());
-    const RoleBadgeColors colors = roleBadgeColors(kind, theme.scheme);
-    itemPainting::paintChip(painter, badge, roleText, badgeFont, colors.back, colors.fore, 10);
 
     // The name's line and the date's share the height, 6 px apart.
     const int left = avatar.right() + 1 + kMemberSpacing;
-    const int textRight = badge.left() - kMemberSpacing;
     const int half = (inner.height() - kMemberSpacing) / 2;
     const QFontMetrics metrics(option.font);
     const int nameTop = inner.top() + (half - metrics.height()) / 2;
+    const QString joinedText = strings(teamMemberDelegateTexts::joined)
+        + formatJoinedDate(Instant::fromDateTime(index.data(TeamMemberListModel::joinedRole).toDateTime()), strings.language());
+    // The badge stands between the two lines; where the date would be cut beside it (a narrow
+    // list, a longer language), it moves up beside the name and the date takes the whole width.
+    const bool dateFitsBesideBadge = metrics.horizontalAdvance(joinedText) <= right - badgeSize.width() - kMemberSpacing - left;
+    const int badgeTop = dateFitsBesideBadge ? inner.center().y() - badgeSize.height() / 2 + 1
+                                             : nameTop + (metrics.height() - badgeSize.height()) / 2;
+    const QRect badge(right - badgeSize.width() + 1, badgeTop, badgeSize.width(), badgeSize.height());
+    const RoleBadgeColors colors = roleBadgeColors(kind, theme.scheme);
+    itemPainting::paintChip(painter, badge, roleText, badgeFont, colors.back, colors.fore, 10);
+    const int textRight = badge.left() - kMemberSpacing;
+    const int dateRight = dateFitsBesideBadge ? textRight : right;
     const QString shownName = name.isEmpty() ? strings(commonTexts::unknown) : name;
     const bool self = index.data(TeamMemberListModel::isSelfRole).toBool();
     const QString you = strings(teamMemberDelegateTexts::you);
@@ -133,11 +140,9 @@ void TeamMemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         itemPainting::paintChip(painter, chip, you, memberYouFont(option.font), theme.scheme.secondaryContainer,
                                 theme.scheme.onSecondaryContainer, 8);
     }
-    const QRect date(left, inner.top() + half + kMemberSpacing + (half - metrics.height()) / 2, std::max(0, textRight - left),
+    const QRect date(left, inner.top() + half + kMemberSpacing + (half - metrics.height()) / 2, std::max(0, dateRight - left),
                      metrics.height());
-    itemPainting::paintText(painter, date, strings(teamMemberDelegateTexts::joined)
-                                + formatJoinedDate(Instant::fromDateTime(index.data(TeamMemberListModel::joinedRole).toDateTime()), strings.language()),
-                            option.font, theme.scheme.onSurfaceVariant);
+    itemPainting::paintText(painter, date, joinedText, option.font, theme.scheme.onSurfaceVariant);
     painter->restore();
 }
 
