@@ -48,6 +48,10 @@ QString SettingsScreenTest::signIn(BackendClient& c, const QString& role, const 
     const QString email = u"screen-"_qs + QString::fromLatin1(testDigest(QByteArray::number(signedIn++)).left(10)) + u"@example.test"_qs;
     const QString id = seed.createUser(email, kTestPassword);
     seed.addMember(companyId, id, role);
+    // A join day of the test's own, not the run's: the team section shows it.
+    seed.exec(u"update public.company_members set joined_at = '2025-03-03T09:00:00Z'::timestamptz + make_interval(days => $3::int) "
+              "where company_id = $1 and user_id = $2"_qs,
+        Json::array({companyId.toStdString(), id.toStdString(), signedIn}));
     seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, $2, $3)"_qs,
         Json::array({id.toStdString(), name.toStdString(), companyId.toStdString()}));
     runTask(c.auth().signInWithPassword(email, kTestPassword));
