@@ -9,6 +9,7 @@
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/ui/TruckDocumentsPanel.h"
 #include "core/ui/DateSelection.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/SystemAttachmentChooser.h"
@@ -154,6 +155,25 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
 
     picture(u"truck-details"_qs, [&] { return new TruckDetailsScreen(context(), truck.id, u"documents"_qs); },
         [](QWidget* p) { return documentRows(p) == 2; });
+    // The rows' badges and the preview are made after the screen has joined the window, in its
+    // language, and again in the other one when it changes.
+    {
+        page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs), false, Language::bulgarian);
+        ASSERT_TRUE(eventually([&] { return documentRows(page) == 2 && page->findChild<QPushButton*>(u"truckDocumentFit"_qs); }));
+        const auto texts = [&] {
+            QStringList shown{page->findChild<QPushButton*>(u"truckDocumentFit"_qs)->text(),
+                page->findChild<QLabel*>(u"truckDocumentExpiry"_qs)->text().section(u':', 0, 0)};
+            for (const DocumentExpiryBadge* badge : page->findChildren<DocumentExpiryBadge*>())
+                shown.append(badge->text().section(u' ', 0, 0));
+            return shown;
+        };
+        EXPECT_EQ(texts(), (QStringList{u"Цяла страница"_qs, u"Дата на изтичане"_qs, u"Валиден"_qs, u"Валиден"_qs}));
+        AppStrings::setScope(window.get(), Language::english);
+        EXPECT_TRUE(eventually([&] {
+            return page->findChild<QPushButton*>(u"truckDocumentFit"_qs)
+                && texts() == QStringList{u"Fit page"_qs, u"Expiration Date"_qs, u"Valid"_qs, u"Valid"_qs};
+        })) << texts().join(u" | "_qs).toStdString();
+    }
     picture(u"truck-document-dialog"_qs, [&] {
         auto* d = new TruckDocumentDialog(account(), truck.id, std::nullopt, u"Photos and documents"_qs);
         d->setWindowFlags(Qt::Widget);

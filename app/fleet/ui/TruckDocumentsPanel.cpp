@@ -218,8 +218,11 @@ void TruckDocumentsPanel::resizeEvent(QResizeEvent* event)
 
 void TruckDocumentsPanel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        // The preview sets its texts once: it is made again in the new language.
+        m_previewed.reset();
         scheduleRebuild();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -300,6 +303,8 @@ void replaceContent(QWidget* holder, QWidget* content)
 
 void TruckDocumentsPanel::rebuild()
 {
+    // The rows and the preview are made before they join the panel: they read its language.
+    const AppStrings::BuildingIn building(this);
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
     m_wide = width() >= kWideFrom;
