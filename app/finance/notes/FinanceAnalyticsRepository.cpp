@@ -490,14 +490,11 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collect
         indexLoad.emplace(m_readIndex());
     QCoro::Task<std::optional<FinanceDocumentIndex>> indexing = loadedIndexOr(std::move(indexLoad), std::move(index));
     // Every load is awaited even after one failed, so that none is left running unowned.
-    QCoro::Task<std::tuple<QList<Invoice>, QList<DebitNote>, QList<CreditNote>, std::optional<FinanceDocumentIndex>>> loading =
-        awaitEvery(std::move(*invoices), std::move(*debits), std::move(*credits), std::move(indexing));
-    const std::tuple<QList<Invoice>, QList<DebitNote>, QList<CreditNote>, std::optional<FinanceDocumentIndex>> loaded =
-        co_await std::move(loading);
+    auto loading = awaitEvery(std::move(*invoices), std::move(*debits), std::move(*credits), std::move(indexing));
+    const auto [loadedInvoices, loadedDebits, loadedCredits, loadedIndex] = co_await std::move(loading);
     if (!alive)
         throw OwnerGoneError();
-    QList<FinanceAnalyticsDocument> documents =
-        buildAnalyticsDocuments(std::get<3>(loaded), std::get<0>(loaded), std::get<1>(loaded), std::get<2>(loaded));
+    QList<FinanceAnalyticsDocument> documents = buildAnalyticsDocuments(loadedIndex, loadedInvoices, loadedDebits, loadedCredits);
     auto balancing = readOpenInvoiceBalances(m_invoices.client(), documents);
     co_await std::move(balancing);
     co_return documents;
