@@ -1347,6 +1347,10 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
                 values << value->text();
             EXPECT_EQ(values, QStringList({u"3h 0m"_qs, u"1h 30m"_qs, u"29h 0m"_qs}));
             EXPECT_EQ(workerCard->findChild<QLabel*>(u"workerDriverHoursSource"_qs)->text(), u"DDD file"_qs);
+            // Its rows follow the language they are read in, as a page left open does.
+            AppStrings::setScope(workerCard.get(), Language::bulgarian);
+            EXPECT_EQ(workerCard->findChild<QLabel*>(u"workerDriverHoursTitle"_qs)->text(), u"Часове на шофьора"_qs);
+            EXPECT_EQ(workerCard->findChild<QLabel*>(u"workerDriverHoursValue"_qs)->text(), u"3 ч 0 мин"_qs);
             testing::saveThemedPictures(workerCard.get(), u"tacho-worker-driver-hours"_qs);
             QCoreApplication::processEvents();
             testing::click(workerCard.get());
