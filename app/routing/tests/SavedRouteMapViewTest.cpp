@@ -120,7 +120,8 @@ TEST_F(SavedRouteMapViewTest, SideBySideFromSevenHundredSixtyWithTheStopsAndFigu
     };
     EXPECT_EQ(texts("savedRouteStop-0").mid(0, 3), (QStringList{u"Loading"_s, u"Alpha Foods"_s, u"Sofia, Iskarsko shose 7"_s}));
     EXPECT_EQ(texts("savedRouteStop-1").mid(0, 2), (QStringList{u"Midpoint"_s, u"Plovdiv"_s})) << "a blank company is left out";
-    EXPECT_EQ(testing::child<QLabel>(view, "savedRouteLeg-0")->text(), u"Leg 1 · 146 km · 1h 30m · 12.50 EUR"_s);
+    // A leg's toll is written as the totals write theirs.
+    EXPECT_EQ(testing::child<QLabel>(view, "savedRouteLeg-0")->text(), u"Leg 1 · 146 km · 1h 30m · €12.50"_s);
     EXPECT_EQ(view->findChild<QLabel*>(u"savedRouteLeg-2"_s), nullptr) << "no leg after the last stop";
     EXPECT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
     testing::saveThemedPictures(window.get(), u"saved-route-view-wide"_s);

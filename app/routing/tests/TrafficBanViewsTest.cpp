@@ -218,6 +218,30 @@ TEST(TrafficBanViews, DayTitleNamesTheWeekdayInTheLanguage)
     EXPECT_EQ(trafficBanDayTitle(day, Language::bulgarian), u"Monday"_s) << "no date: the calendar's own text";
 }
 
+// A Bulgarian period names its kind of ban and the weekday it opens with as the rest of the page
+// does; what follows them, and any other word, stays as the calendar wrote it.
+TEST(TrafficBanViews, PeriodsNameTheirKindAndWeekdayInTheLanguage)
+{
+    const struct {
+        const char* period;
+        const char* bulgarian;
+    } cases[] = {
+        {"Sunday 00:00-22:00", "Неделя 00:00-22:00"},
+        {"saturday 15:00-24:00", "Събота 15:00-24:00"},
+        {"Night driving 22:00-05:00", "Нощно движение 22:00-05:00"},
+        {"All day", "Цял ден"},
+        {"Holiday 07:00-20:00", "Holiday 07:00-20:00"},
+        {"Sundays only", "Sundays only"},
+    };
+    for (const auto& c : cases) {
+        const QStringList periods{QString::fromUtf8(c.period)};
+        EXPECT_EQ(trafficBanPeriodsText(periods, Language::english), QString::fromUtf8(c.period));
+        EXPECT_EQ(trafficBanPeriodsText(periods, Language::bulgarian), QString::fromUtf8(c.bulgarian)) << c.period;
+    }
+    EXPECT_EQ(trafficBanPeriodsText({u"Sunday 00:00-22:00"_s, u"Holiday 07:00-20:00"_s}, Language::bulgarian),
+        u"Неделя 00:00-22:00; Holiday 07:00-20:00"_s);
+}
+
 TEST(TrafficBanViews, OutlookFigures)
 {
     const auto a = bannedWorkOrder("a", "101", "CA1", u"t1"_s);

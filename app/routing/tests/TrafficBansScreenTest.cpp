@@ -268,8 +268,8 @@ TEST_F(TrafficBansScreenTest, Pictures)
     });
 }
 
-// The calendar's cards name the countries and the kinds of ban in the page's language; the
-// calendar itself is English, and a country the table does not know keeps its name.
+// The calendar's cards name the countries, the kinds of ban and the weekdays in the page's
+// language; the calendar itself is English, and a country the table does not know keeps its name.
 TEST_F(TrafficBansScreenTest, TheCountryCardsSpeakThePagesLanguage)
 {
     const struct {
@@ -280,7 +280,7 @@ TEST_F(TrafficBansScreenTest, TheCountryCardsSpeakThePagesLanguage)
     } cases[] = {
         {Language::english, {u"Austria|Sunday 00:00-22:00"_s, u"Germany|Night driving 22:00-05:00"_s, u"Atlantis|All day"_s},
             u"Austria alerts"_s, u"Austria on 20 Dec 2026"_s},
-        {Language::bulgarian, {u"Австрия|Sunday 00:00-22:00"_s, u"Германия|Нощно движение 22:00-05:00"_s, u"Atlantis|Цял ден"_s},
+        {Language::bulgarian, {u"Австрия|Неделя 00:00-22:00"_s, u"Германия|Нощно движение 22:00-05:00"_s, u"Atlantis|Цял ден"_s},
             u"Известия за Австрия"_s, u"Австрия на 20 дек 2026"_s},
     };
     for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvane {
 
@@ -282,14 +283,28 @@ QString trafficBanPeriodsText(const QStringList& periods, Language language)
         return periods.join(QStringLiteral("; "));
     // The kinds of ban the calendar names in its periods, English and Bulgarian.
     static const TextPair kinds[] = {{"Night driving", "Нощно движение"}, {"All day", "Цял ден"}};
+    // ... and the days of the week it opens a period with ("Sunday 00:00-22:00"), named as the
+    // day titles above them name them ("Неделя").
+    static const QList<std::pair<QString, QString>> words = [] {
+        QList<std::pair<QString, QString>> out;
+        for (const TextPair& kind : kinds)
+            out.append({kind.english(), kind.bulgarian()});
+        const QLocale english(QLocale::English), bulgarian(QLocale::Bulgarian);
+        for (int day = 1; day <= 7; ++day) {
+            QString name = bulgarian.standaloneDayName(day, QLocale::LongFormat);
+            if (!name.isEmpty())
+                name[0] = name[0].toUpper();
+            out.append({english.standaloneDayName(day, QLocale::LongFormat), name});
+        }
+        return out;
+    }();
     QStringList shown;
     for (const QString& period : periods) {
         QString text = period;
-        for (const TextPair& kind : kinds) {
-            const QString english = kind.english();
+        for (const auto& [english, bulgarian] : words) {
             if (text.startsWith(english, Qt::CaseInsensitive)
                 && (text.size() == english.size() || !text.at(english.size()).isLetterOrNumber())) {
-                text = kind.bulgarian() + text.mid(english.size());
+                text = bulgarian + text.mid(english.size());
                 break;
             }
         }

@@ -187,6 +187,9 @@ const Catalogue& fieldLabels()
             {{"status", "state"}, {"Status", "Статус"}},
             {{"submitted_at"}, {"Submission date", "Дата на изпращане"}},
             {{"routing_provider"}, {"Routing provider", "Доставчик на маршрути"}},
+            // Named as the invoicing settings name the switch.
+            {{"attachment_payment_terms_enabled"},
+                {"Use attachment dates for payment terms", "Използвай датите на прикачване за сроковете за плащане"}},
             {{"default_currency"}, {"Default currency", "Валута по подразбиране"}},
         };
         for (const auto& [keys, label] : rows)

@@ -430,6 +430,9 @@ TEST(AuditLabelsTest, LabelsAsTables)
     };
     for (const auto& [key, en] : fields)
         EXPECT_EQ(auditFieldLabel(key, Language::english), en) << key.toStdString();
+    // A company setting is named as its switch in the settings is.
+    EXPECT_EQ(auditFieldLabel(u"attachment_payment_terms_enabled"_qs, Language::bulgarian),
+        u"Използвай датите на прикачване за сроковете за плащане"_qs);
     EXPECT_EQ(auditStatusLabel(u"PAID"_qs, Language::bulgarian), u"Платена"_qs);
     EXPECT_EQ(auditStatusLabel(u"on_hold"_qs, Language::english), u"On Hold"_qs);
     EXPECT_EQ(auditRoleLabel(u"Owner"_qs, Language::english), u"Owner"_qs);

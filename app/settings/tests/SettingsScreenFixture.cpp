@@ -12,6 +12,8 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace quorvane::testing {
 
@@ -190,6 +192,13 @@ void SettingsScreenTest::picture(ProviderContainer& container, const QList<Shot>
                     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"invitationsEmpty"_qs) != nullptr; }));
                 }
                 EXPECT_TRUE(testing::untilStill(window.get()));
+                // The section fits the window's width: it scrolls down, never sideways.
+                if (auto* scroll = screen->findChild<QScrollArea*>(u"settingsScroll"_qs)) {
+                    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+                        << shot.name << (shot.wide ? " wide" : " compact") << (language == Language::english ? " en" : " bg")
+                        << ": the section needs " << scroll->widget()->minimumSizeHint().width() << " px of "
+                        << scroll->viewport()->width();
+                }
                 const QString file = QStringLiteral("settings-%1-%2-%3-%4.png")
                                          .arg(QString::fromLatin1(shot.name), shot.wide ? u"wide"_qs : u"compact"_qs,
                                              dark ? u"dark"_qs : u"light"_qs,

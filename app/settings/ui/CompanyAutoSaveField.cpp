@@ -27,7 +27,9 @@ CompanyAutoSaveField::CompanyAutoSaveField(const QString& objectName, char16_t i
     line->setSpacing(4);
     m_field = new QLineEdit(this);
     m_field->setObjectName(objectName);
-    m_field->setMinimumWidth(260);
+    // With its clear button the field still fits a narrow window's contact card (406 px of
+    // section less the card's and the row's margins).
+    m_field->setMinimumWidth(200);
     m_icon = m_field->addAction(materialIconOf(m_glyph, themeOf(this).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     line->addWidget(m_field, 1);
     m_busy = new QProgressBar(this);

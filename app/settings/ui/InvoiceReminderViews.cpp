@@ -223,7 +223,8 @@ void OverdueInvoiceRemindersBlock::rebuild()
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(16, 12, 16, 12);
     column->addWidget(frame);
-    auto* title = plainTextLabel(s(kRemindersTitle), frame);
+    // Wraps: the Bulgarian title alone is wider than a narrow window's section.
+    auto* title = wrappedTextLabel(s(kRemindersTitle), frame);
     QFont f = title->font();
     f.setWeight(QFont::Medium);
     title->setFont(f);

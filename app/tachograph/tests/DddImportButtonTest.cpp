@@ -745,6 +745,21 @@ TEST_F(DddImportButtonTest, theOverviewSumsEachKindOverItsRangeAndExportsIt)
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text() == u"2"_qs; }, 5000))
         << "the narrow badge";
     testing::saveThemedPictures(window.get(), u"tacho-imports-overview-narrow"_qs);
+    // The narrow page scrolls down only: in either language its cards fit its width.
+    auto* page = screen->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(page);
+    for (const auto& [language, marked] : {std::pair{Language::bulgarian, u"Маркирай като прегледано"_qs}, std::pair{Language::english, u"Mark reviewed"_qs}}) {
+        AppStrings::setScope(window.get(), language);
+        // The cards are made again in the language, each in its own time.
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<QPushButton*> buttons = visibleButtons(screen, u"markFindingReviewed"_qs);
+            return !buttons.isEmpty() && buttons.first()->text() == marked
+                && visibleLabel(screen, u"savedImportsOverviewTitle"_qs, language == Language::english ? u"Saved imports"_qs : u"Преглед"_qs);
+        }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_LE(page->widget()->minimumSizeHint().width(), page->viewport()->width()) << marked.toStdString();
+        EXPECT_FALSE(page->horizontalScrollBar()->isVisible()) << marked.toStdString();
+    }
     window->resize(1200, 800);
     screen->resize(window->size());
 
@@ -1332,6 +1347,10 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
                 values << value->text();
             EXPECT_EQ(values, QStringList({u"3h 0m"_qs, u"1h 30m"_qs, u"29h 0m"_qs}));
             EXPECT_EQ(workerCard->findChild<QLabel*>(u"workerDriverHoursSource"_qs)->text(), u"DDD file"_qs);
+            // Its rows follow the language they are read in, as a page left open does.
+            AppStrings::setScope(workerCard.get(), Language::bulgarian);
+            EXPECT_EQ(workerCard->findChild<QLabel*>(u"workerDriverHoursTitle"_qs)->text(), u"Часове на шофьора"_qs);
+            EXPECT_EQ(workerCard->findChild<QLabel*>(u"workerDriverHoursValue"_qs)->text(), u"3 ч 0 мин"_qs);
             testing::saveThemedPictures(workerCard.get(), u"tacho-worker-driver-hours"_qs);
             QCoreApplication::processEvents();
             testing::click(workerCard.get());

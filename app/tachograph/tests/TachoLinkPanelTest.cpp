@@ -300,6 +300,10 @@ TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
         everyone = entryTitles(picker);
         search->setText(u"driv"_qs);
         searched = entryTitles(picker);
+        AppStrings::setScope(picker, Language::bulgarian);
+        EXPECT_EQ(picker->findChild<QLabel*>(u"tachoLinkPickerTitle"_qs)->text(), u"Свържи съществуващ"_qs);
+        EXPECT_EQ(picker->findChild<QPushButton*>(u"tachoLinkPickerCreate"_qs)->text(), u"Създай нов"_qs);
+        AppStrings::setScope(picker, Language::english);
         testing::saveThemedPictures(picker, u"tacho-worker-link-picker"_qs);
         chooseEntry(picker, u"Maria Ivanova"_qs);
     });
@@ -450,6 +454,13 @@ TEST_F(TachoLinkPanelTest, AVehicleUnitIsLinkedToATruckNeverATrailerAndTheTruckT
         startedWith = search->text();
         search->clear();
         offered = entryTitles(picker);
+        // Its texts follow the language of the window it stands over.
+        AppStrings::setScope(picker, Language::bulgarian);
+        EXPECT_EQ(picker->findChild<QLabel*>(u"tachoLinkPickerTitle"_qs)->text(), u"Свържи камион"_qs);
+        EXPECT_EQ(search->placeholderText(), u"Търсене на камиони..."_qs);
+        EXPECT_EQ(picker->findChild<QPushButton*>(u"tachoLinkPickerCancel"_qs)->text(), u"Отказ"_qs);
+        EXPECT_EQ(entryTitles(picker), offered);
+        AppStrings::setScope(picker, Language::english);
         testing::saveThemedPictures(picker, u"tacho-truck-link-picker"_qs);
         chooseEntry(picker, u"CB1234AB"_qs);
     });

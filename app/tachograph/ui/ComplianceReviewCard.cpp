@@ -584,7 +584,8 @@ QWidget* ComplianceReviewCard::findingRow(const TachoComplianceFinding& finding,
                                 + QStringLiteral("–") + periodDay(finding.periodEnd, s.language()),
         box));
     if (canManage && finding.status == u"open") {
-        auto* buttons = new QHBoxLayout;
+        // Side by side the two Bulgarian labels are wider than a narrow page: there they stack.
+        auto* buttons = new QBoxLayout(m_deps.compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         auto* review = new QPushButton(materialIconOf(materialIcon::check, palette.accent, 18), s(complianceReviewTexts::markReviewed), box);
         review->setObjectName(QStringLiteral("markFindingReviewed"));
         connect(review, &QPushButton::clicked, this, [this, finding] {
@@ -595,9 +596,10 @@ QWidget* ComplianceReviewCard::findingRow(const TachoComplianceFinding& finding,
         connect(document, &QPushButton::clicked, this, [this, finding] {
             startOwnedTask(this, QStringLiteral("complianceReviewAction"), [this, finding] { return documentException(finding); });
         });
-        buttons->addWidget(review);
-        buttons->addWidget(document);
-        buttons->addStretch(1);
+        buttons->addWidget(review, 0, Qt::AlignLeft);
+        buttons->addWidget(document, 0, Qt::AlignLeft);
+        if (!m_deps.compact)
+            buttons->addStretch(1);
         layout->addLayout(buttons);
     }
     return box;

@@ -87,7 +87,8 @@ SavedImportsOverview::SavedImportsOverview(Inputs in, Actions actions, const Clo
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    QLabel* titleLabel = plainTextLabel(s(title), QStringLiteral("savedImportsOverviewTitle"), header);
+    // Wraps: beside the range and the export button the Bulgarian title is wider than a narrow page.
+    QLabel* titleLabel = wrappedTextLabel(s(title), QStringLiteral("savedImportsOverviewTitle"), header);
     QFont bold = titleLabel->font();
     bold.setWeight(QFont::DemiBold);
     bold = scaledBy(bold, (in.compact ? 1.1 : 1.25));

@@ -11,6 +11,7 @@
 #include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoPageParts.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,17 +31,14 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
                                  bool canCreate, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_entriesFor(std::move(entriesFor))
 {
-    using namespace tachoLinkPickerTexts;
-    const AppStrings& s = AppStrings::of(parent);
     const AppPalette& palette = AppPalette::of(parent);
     const bool workers = kind == Kind::workers;
     setObjectName(workers ? QStringLiteral("workerLinkPicker") : QStringLiteral("truckLinkPicker"));
-    setWindowTitle(s(workers ? tachographSharedTexts::linkExisting : tachographSharedTexts::linkTruck));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
-    QLabel* title = plainTextLabel(s(workers ? tachographSharedTexts::linkExisting : tachographSharedTexts::linkTruck), QStringLiteral("tachoLinkPickerTitle"), this);
+    QLabel* title = m_title = plainTextLabel(QString(), QStringLiteral("tachoLinkPickerTitle"), this);
     QFont font = title->font();
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() * 1.25);
@@ -51,7 +49,6 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
     layout->addWidget(title);
     m_search = new QLineEdit(query, this);
     m_search->setObjectName(QStringLiteral("tachoLinkPickerSearch"));
-    m_search->setPlaceholderText(s(workers ? workerSearch : commonTexts::searchTrucks));
     m_search->addAction(materialIconOf(materialIcon::search, palette.neutral500, 18), QLineEdit::LeadingPosition);
     m_search->setFixedWidth(420);
     layout->addWidget(m_search);
@@ -69,8 +66,8 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     if (canCreate) {
-        auto* create = new QPushButton(materialIconOf(workers ? materialIcon::personAdd : materialIcon::addRoad, palette.accent, 18),
-            s(workers ? tachographSharedTexts::createNew : commonTexts::addTruck), this);
+        auto* create = m_create = new QPushButton(materialIconOf(workers ? materialIcon::personAdd : materialIcon::addRoad, palette.accent, 18),
+            QString(), this);
         create->setObjectName(QStringLiteral("tachoLinkPickerCreate"));
         connect(create, &QPushButton::clicked, this, [this] {
             m_createNew = true;
@@ -78,14 +75,37 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
         });
         actions->addWidget(create);
     }
-    auto* close = new QPushButton(s(commonTexts::cancel), this);
+    auto* close = m_cancel = new QPushButton(this);
     close->setObjectName(QStringLiteral("tachoLinkPickerCancel"));
     close->setFlat(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(close);
     layout->addLayout(actions);
     connect(m_search, &QLineEdit::textChanged, this, [this] { showEntries(); });
+    retranslate(AppStrings::of(parent));
     showEntries();
+}
+
+void TachoLinkPicker::retranslate(const AppStrings& s)
+{
+    using namespace tachoLinkPickerTexts;
+    const bool workers = m_kind == Kind::workers;
+    setWindowTitle(s(workers ? tachographSharedTexts::linkExisting : tachographSharedTexts::linkTruck));
+    m_title->setText(windowTitle());
+    m_search->setPlaceholderText(s(workers ? workerSearch : commonTexts::searchTrucks));
+    if (m_create)
+        m_create->setText(s(workers ? tachographSharedTexts::createNew : commonTexts::addTruck));
+    m_cancel->setText(s(commonTexts::cancel));
+}
+
+void TachoLinkPicker::changeEvent(QEvent* event)
+{
+    // Its texts are set once: they follow a change of the language of the window it stands over.
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate(AppStrings::of(this));
+        showEntries();
+    }
+    QDialog::changeEvent(event);
 }
 
 void TachoLinkPicker::showEntries()

@@ -18,9 +18,12 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
+
+class AppStrings;
 
 struct WorkerLinkChoice {
     std::optional<Worker> worker;
@@ -51,11 +54,18 @@ public:
     std::optional<int> chosen() const { return m_chosen; }
     bool createNew() const { return m_createNew; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void showEntries();
+    void retranslate(const AppStrings& s);
 
     Kind m_kind;
     std::function<QList<std::pair<int, Entry>>(const QString&)> m_entriesFor;
+    QLabel* m_title = nullptr;
+    QPushButton* m_create = nullptr;
+    QPushButton* m_cancel = nullptr;
     QLineEdit* m_search = nullptr;
     QVBoxLayout* m_list = nullptr;
     QWidget* m_listHost = nullptr;

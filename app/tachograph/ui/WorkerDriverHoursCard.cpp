@@ -15,6 +15,7 @@
 #include "core/backend/BackendErrorClassification.h"
 #include "tachograph/data/TachographSharedTexts.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -74,7 +75,6 @@ void WorkerDriverHoursCard::mouseReleaseEvent(QMouseEvent* event)
 
 QCoro::Task<void> WorkerDriverHoursCard::reload()
 {
-    using namespace workerDriverHoursTexts;
     QPointer<WorkerDriverHoursCard> self(this);
     const Instant now = m_context.account->clock().now();
     std::optional<TachoDriverHours> mine;
@@ -91,7 +91,24 @@ QCoro::Task<void> WorkerDriverHoursCard::reload()
     }
     if (!self)
         co_return;
+    m_hours = mine;
+    m_read = true;
+    render();
+}
+
+void WorkerDriverHoursCard::changeEvent(QEvent* event)
+{
+    // The rows set their texts and colours once: they are made again in the new ones.
+    if (m_read && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+        render();
+    QFrame::changeEvent(event);
+}
+
+void WorkerDriverHoursCard::render()
+{
+    using namespace workerDriverHoursTexts;
     clearLayout(m_layout);
+    const std::optional<TachoDriverHours>& mine = m_hours;
     const AppStrings& s = AppStrings::of(this);
     const AppPalette& palette = AppPalette::of(this);
     auto iconLabel = [&](char16_t glyph) {
@@ -107,7 +124,7 @@ QCoro::Task<void> WorkerDriverHoursCard::reload()
         header->addWidget(none, 1);
         header->addWidget(iconLabel(materialIcon::chevronRight));
         m_layout->addLayout(header);
-        co_return;
+        return;
     }
     QLabel* heading = plainTextLabel(s(title), QStringLiteral("workerDriverHoursTitle"), this);
     QFont bold = heading->font();
@@ -131,7 +148,7 @@ QCoro::Task<void> WorkerDriverHoursCard::reload()
     }
     auto* source = new QVBoxLayout;
     source->addWidget(plainTextLabel(s(sourceTitle), this));
-    QLabel* sourceValue = plainTextLabel(tachoSourceLabelText(mine->sourceLabel, AppStrings::of(this).language()), QStringLiteral("workerDriverHoursSource"), this);
+    QLabel* sourceValue = plainTextLabel(tachoSourceLabelText(mine->sourceLabel, s.language()), QStringLiteral("workerDriverHoursSource"), this);
     sourceValue->setFont(bold);
     source->addWidget(sourceValue);
     values->addLayout(source);

@@ -5,8 +5,13 @@
 // tachograph screen.
 
 #include "core/shell/PageContext.h"
+#ifndef Q_MOC_RUN
+#include "tachograph/data/TachoDriverHours.h"
+#endif
 
 #include <QFrame>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -24,11 +29,17 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The rows of the hours read last, in the card's language and theme.
+    void render();
+
     PageContext m_context;
     QString m_workerId;
     QVBoxLayout* m_layout = nullptr;
+    std::optional<TachoDriverHours> m_hours;
+    bool m_read = false;
 };
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 #include "core/shell/SupportedLocales.h"
 #include "core/util/NumberText.h"
 #include "core/util/SofiaTime.h"
+#include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/detail/WorkOrderDetailState.h"
 #include "work_orders/records/TripDerivedValues.h"
 
@@ -269,8 +270,9 @@ QString legSummaryText(const RouteLegSummary& summary, Language language)
         parts << formatDetailDistance(summary.distanceMeters, language);
     if (summary.drivingSeconds)
         parts << formatTripDuration(summary.drivingSeconds, language);
+    // The toll as the route's totals above it write it (20,50 € in Bulgarian).
     if (summary.tollEuro)
-        parts << formatDetailMoney(*summary.tollEuro, QStringLiteral("EUR"));
+        parts << formatEuro(*summary.tollEuro, language);
     return parts.join(QStringLiteral(" · "));
 }
 

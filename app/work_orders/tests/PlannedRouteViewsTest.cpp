@@ -115,7 +115,7 @@ TEST(PlannedRouteViews, TotalsLegsTollsAndWarningsOfTheDraft)
     EXPECT_EQ(tiles[1]->findChild<AccessWarningBanner*>()->text(), u"Vehicle dimensions or weight exceed road limits"_s);
     panel->toggleLegs();
 
-    // The toll details of the first leg list the stored map; the total is the leg's own.
+    // The toll details of the first leg list the stored map by country; the total is the leg's own.
     RouteLegTile tile(panel->breakdown().legs.front(), window.get());
     tile.openTollDetails();
     QDialog* tolls = testing::visibleWidget<QDialog>(u"tollDetailsDialog"_s);
@@ -123,6 +123,9 @@ TEST(PlannedRouteViews, TotalsLegsTollsAndWarningsOfTheDraft)
     const QList<QLabel*> codes = tolls->findChildren<QLabel*>(u"tollDetailsCode"_s);
     ASSERT_EQ(codes.size(), 2);
     EXPECT_EQ(codes[0]->text(), u"AT"_s);
+    // The provider's "de " is named as the whole trip names it.
+    EXPECT_EQ(codes[1]->text(), u"DE"_s);
+    EXPECT_EQ(tolls->findChildren<QLabel*>(u"tollDetailsCountry"_s).value(1)->text(), u"(Germany)"_s);
     EXPECT_EQ(tolls->findChild<QLabel*>(u"tollDetailsTotalValue"_s)->text(), u"€12.34"_s);
     tolls->close();
 

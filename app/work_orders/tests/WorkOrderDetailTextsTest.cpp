@@ -242,7 +242,8 @@ TEST(WorkOrderDetailTexts, LegsBetweenStopsAndTheirTotals)
     EXPECT_EQ(leg.distanceMeters, 310000.0);
     EXPECT_EQ(leg.drivingSeconds, 11400);
     EXPECT_EQ(leg.tollEuro, 42.5);
-    EXPECT_EQ(legSummaryText(leg, Language::english), u"310 km · 3h 10m · 42.50 EUR"_qs);
+    EXPECT_EQ(legSummaryText(leg, Language::english), u"310 km · 3h 10m · €42.50"_qs);
+    EXPECT_EQ(legSummaryText(leg, Language::bulgarian), QString::fromUtf8("310 км · 3 ч 10 мин · 42,50\u00a0€"));
     driving.tollErrorToNext = u"toll failed"_qs;
     EXPECT_FALSE(legSummaryBetween(driving, b).tollEuro);
     driving.tollErrorToNext.reset();

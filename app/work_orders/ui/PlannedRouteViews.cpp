@@ -130,8 +130,11 @@ void showTollDetailsDialog(QWidget* context, const QMap<QString, double>& tollsB
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(8);
-            line->addWidget(textLabel(it.key(), row, u"tollDetailsCode"_s));
-            QLabel* name = textLabel(u"("_s + tollCountryLabel(it.key(), language) + u")"_s, row, u"tollDetailsCountry"_s);
+            // A stored code as the route's provider wrote it ("de "): shown and named as the whole
+            // trip's breakdown adds it up.
+            const QString code = it.key().trimmed().toUpper();
+            line->addWidget(textLabel(code, row, u"tollDetailsCode"_s));
+            QLabel* name = textLabel(u"("_s + tollCountryLabel(code, language) + u")"_s, row, u"tollDetailsCountry"_s);
             setTextColour(name, theme.scheme.onSurfaceVariant);
             name->setMinimumWidth(0);
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
