@@ -432,6 +432,10 @@ TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
     price->setText(u"-5"_s);
     child<QPushButton>(editor, "austroterm-tariff-save")->click();
     EXPECT_EQ(child<QLabel>(editor, "austroterm-tariff-error")->text(), u"Enter a valid non-negative amount or leave it blank."_s);
+    // The refusal follows the form into another language.
+    AppStrings::setScope(editor, Language::bulgarian);
+    EXPECT_EQ(child<QLabel>(editor, "austroterm-tariff-error")->text(), u"Въведете валидна неотрицателна сума или оставете празно."_s);
+    AppStrings::setScope(editor, Language::english);
     saveThemedPictures(editor, u"austroterm-tariff-editor"_s);
     // A new day adds a version; its prices are written as typed.
     editor->setValidFrom(QDate(2026, 12, 1));
@@ -1068,6 +1072,9 @@ TEST_F(TariffScreensTest, TheBaumitEditorValidatesSavesAndUpdatesAnExistingRate)
     base->setText(u"200"_s);
     toll->clear();
     EXPECT_EQ(child<QLabel>(editor, "baumit-tariff-total")->text(), u"Total (EUR): "_s);
+    AppStrings::setScope(editor, Language::bulgarian);
+    EXPECT_EQ(error->text(), u"Въведете неотрицателна сума в EUR с до два знака след запетаята или оставете празно."_s);
+    AppStrings::setScope(editor, Language::english);
     saveThemedPictures(editor, u"baumit-destination-editor"_s);
     save->click();
     ASSERT_TRUE(eventually([&] { return !editor || !editor->isVisible(); }, 15000));
