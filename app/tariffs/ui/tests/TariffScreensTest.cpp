@@ -801,6 +801,11 @@ TEST_F(TariffScreensTest, TheBaumitDialogFiltersByPlantNameAndIncompletePrices)
     ASSERT_TRUE(eventually([&] { return (history = dialog->findChild<QDialog*>(u"baumitPriceHistory"_s)) && history->isVisible(); }, 15000));
     EXPECT_EQ(child<QLabel>(history, "baumit-history-title")->text(), u"Price history: Sofia"_s);
     EXPECT_EQ(history->findChildren<QFrame*>(u"baumit-history-version"_s).size(), 1);
+    AppStrings::setScope(history, Language::bulgarian);
+    EXPECT_EQ(child<QLabel>(history, "baumit-history-title")->text(), u"История на цените: Sofia"_s);
+    EXPECT_EQ(child<QPushButton>(history, "baumit-history-close")->text(), u"Затвори"_s);
+    EXPECT_EQ(history->findChildren<QFrame*>(u"baumit-history-version"_s).size(), 1);
+    AppStrings::setScope(history, Language::english);
     saveThemedPictures(history, u"baumit-price-history"_s);
     child<QPushButton>(history, "baumit-history-close")->click();
 
