@@ -558,6 +558,10 @@ TEST_F(TariffScreensTest, TheAustrotermReportExportsThePeriodsWorkOrdersAndLocks
     EXPECT_EQ(sheet.orientation, u"landscape"_s);
     EXPECT_EQ(sheet.fitToWidth, 1);
     EXPECT_EQ(sheet.fitToHeight, 0);
+    // The report's lines make the dialog taller rather than squeeze the period button.
+    auto* period = child<QPushButton>(dialog, "austroterm-report-period");
+    EXPECT_TRUE(eventually([&] { return period->height() >= period->sizeHint().height(); }))
+        << period->height() << " px of " << period->sizeHint().height();
     saveThemedPictures(dialog, u"austroterm-report-dialog"_s);
 
     // The same period again makes a second file; a period of one day takes that day only.
