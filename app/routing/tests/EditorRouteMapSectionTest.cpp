@@ -696,6 +696,12 @@ TEST_F(EditorRouteMapSectionTest, TheAvoidCountriesFieldShowsAndRemovesItsCountr
     ASSERT_TRUE(testing::eventually([&] { return field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s) != nullptr; }));
     EXPECT_EQ(field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s)->text(), u"Germany"_s);
     EXPECT_EQ(field->findChild<QPushButton*>(u"avoidCountriesChip-XXX"_s)->text(), u"XXX"_s);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_TRUE(testing::eventually([&] {
+        auto* chip = field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s);
+        return chip && chip->text() == u"Германия"_s;
+    }));
+    AppStrings::setScope(window.get(), Language::english);
     themedPictures(window.get(), u"editor-avoid-countries-field"_s);
 
     // One stop: stored, no recalculation.
@@ -785,6 +791,18 @@ TEST(AvoidCountriesDialogTest, SearchTickAndApply)
     tick(u"FRA"_s, false);
     tick(u"FRA"_s, true);
     EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesCount")->text(), u"3 selected"_s);
+    // In Bulgarian the texts and the country names are Bulgarian, and a Bulgarian name finds its country.
+    AppStrings::setScope(dialog, Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesTitle")->text(), u"Изберете държави за избягване"_s);
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "country-exclusion-apply")->text(), u"Приложи"_s);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesCount")->text(), u"3 избрани"_s);
+    EXPECT_EQ(testing::child<QLabel>(dialog->findChild<QFrame*>(u"country-option-DEU"_s), "countryOptionName")->text(), u"Германия"_s);
+    search->setText(u"герм"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listedCountries(dialog), QList<QString>{u"DEU"_s});
+    search->clear();
+    AppStrings::setScope(dialog, Language::english);
+    EXPECT_EQ(testing::child<QLabel>(dialog->findChild<QFrame*>(u"country-option-DEU"_s), "countryOptionName")->text(), u"Germany"_s);
     testing::inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"avoid-countries-dialog-%1.png"_s.arg(suffix))));
