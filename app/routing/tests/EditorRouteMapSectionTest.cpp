@@ -302,6 +302,9 @@ TEST_F(EditorRouteMapSectionTest, TheFullWindowMapFollowsTheDraftUntilItIsClosed
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->size(), window->size());
     EXPECT_EQ(testing::child<QLabel>(dialog, "routeMapFullscreenTitle")->text(), u"Route Map"_s);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "routeMapFullscreenTitle")->text(), u"Карта на маршрута"_s);
+    AppStrings::setScope(window.get(), Language::english);
     auto* full = dialog->findChild<EditorRouteMapSection*>();
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->panel()->fullscreenButton(), nullptr) << "no second full-window button";
