@@ -209,6 +209,12 @@ TEST_F(EditorRouteMapSectionTest, CompactMapAfterThePlaceholderSwitchesAlternati
     EXPECT_EQ(fullscreen->toolTip(), u"View fullscreen"_s);
     EXPECT_EQ(fullscreen->geometry().right(), map->panel()->width() - 17);
     EXPECT_EQ(fullscreen->geometry().bottom(), map->panel()->height() - 17);
+    // What the map says over its top leaves the zoom buttons free.
+    auto* options = testing::child<QFrame>(map, "routeOptionsPanel");
+    ASSERT_TRUE(testing::eventually([&] { return options->isVisible(); }));
+    auto* zoomIn = testing::child<QToolButton>(map, "mapZoomIn");
+    EXPECT_FALSE(QRect(options->mapTo(window.get(), QPoint()), options->size())
+            .intersects(QRect(zoomIn->mapTo(window.get(), QPoint()), zoomIn->size())));
     testing::saveThemedPictures(window.get(), u"editor-route-map-compact"_s);
 
     // A calculation that times out: Retry recalculates the whole route rather than reloading alternatives.
