@@ -478,6 +478,22 @@ TEST(ColumnFilterMenu, LoadsOptionsRetriesAfterAFailureAndAppliesNoFilterForAll)
     EXPECT_EQ(applied, QSet<QString>());
 }
 
+// Longer Bulgarian names widen the menu rather than cut its links.
+TEST(ColumnFilterMenu, ShowsItsLinksWholeInBulgarian)
+{
+    auto window = makeWindow(QSize(600, 600), Language::bulgarian);
+    ColumnFilterMenu::Options options;
+    options.model.options = {QStringLiteral("Sofia"), QStringLiteral("Varna")};
+    options.applyLabel = QStringLiteral("Приложи");
+    auto* menu = new ColumnFilterMenu(options, window.get());
+    window->show();
+    for (const char* name : {"columnFilterSelectAll", "columnFilterClearAll"}) {
+        auto* link = child<QPushButton>(menu, name);
+        EXPECT_TRUE(eventually([&] { return link->isVisible() && link->width() >= link->sizeHint().width(); }))
+            << name << ": " << link->width() << " px of " << link->sizeHint().width();
+    }
+}
+
 // Seven to a row, every day of a month shows its number whole.
 TEST(DatePartGrid, ShowsEveryDayWhole)
 {
