@@ -166,6 +166,8 @@ QWidget* topWindow(QWidget* context)
     return context ? context->window() : nullptr;
 }
 
+constexpr int kOneLineMessageWidth = 320;
+
 QDialog* makeProgressDialog(QWidget* context, const QString& message, const QString& objectName)
 {
     auto* dialog = new UndismissibleDialog(topWindow(context));
@@ -184,6 +186,12 @@ QDialog* makeProgressDialog(QWidget* context, const QString& message, const QStr
     label->setObjectName(objectName + QStringLiteral("Message"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
+    // A wrapping label offers a short message a quarter of its usual width, which breaks a line of
+    // two dozen letters in two; up to kOneLineMessageWidth the message stays on one line.
+    label->ensurePolished();
+    label->setMinimumWidth(label->fontMetrics()
+                               .boundingRect(QRect(0, 0, kOneLineMessageWidth, 1000), Qt::AlignCenter | Qt::TextWordWrap, message)
+                               .width());
     layout->addWidget(label);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     return dialog;
