@@ -158,6 +158,15 @@ void TariffEditor::changeEvent(QEvent* event)
         present();
 }
 
+bool TariffEditor::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // A refusal of two lines would squeeze the price fields until their figures are cut.
+    if (event->type() == QEvent::LayoutRequest)
+        growToWrappedLines(this);
+    return handled;
+}
+
 void TariffEditor::present()
 {
     const AppStrings& s = AppStrings::of(this);

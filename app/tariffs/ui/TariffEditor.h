@@ -89,6 +89,7 @@ protected:
     void present();
 
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
     ProviderContainer& m_account;
     QString m_screenUser;

@@ -244,14 +244,10 @@ void TariffReportDialog::changeEvent(QEvent* event)
 bool TariffReportDialog::event(QEvent* event)
 {
     const bool handled = QDialog::event(event);
-    // A window's minimum height leaves out what its wrapped lines need at the width they get, so
-    // the column would squeeze the period button once a report's lines are shown; the dialog grows
-    // to them instead. The scrolling body scrolls them.
-    if (event->type() == QEvent::LayoutRequest && !m_profile.scrollingBody && layout()) {
-        const int needed = layout()->totalHeightForWidth(width());
-        if (needed > height())
-            resize(width(), needed);
-    }
+    // The column would squeeze the period button once a report's lines are shown; the scrolling
+    // body scrolls them.
+    if (event->type() == QEvent::LayoutRequest && !m_profile.scrollingBody)
+        growToWrappedLines(this);
     return handled;
 }
 

@@ -1083,6 +1083,9 @@ TEST_F(TariffScreensTest, TheBaumitEditorValidatesSavesAndUpdatesAnExistingRate)
     EXPECT_EQ(child<QLabel>(editor, "baumit-tariff-total")->text(), u"Total (EUR): "_s);
     AppStrings::setScope(editor, Language::bulgarian);
     EXPECT_EQ(error->text(), u"Въведете неотрицателна сума в EUR с до два знака след запетаята или оставете празно."_s);
+    // The wrapped refusal makes the editor taller rather than squeeze the price fields.
+    EXPECT_TRUE(eventually([&] { return base->height() >= base->sizeHint().height(); }))
+        << base->height() << " px of " << base->sizeHint().height();
     AppStrings::setScope(editor, Language::english);
     saveThemedPictures(editor, u"baumit-destination-editor"_s);
     save->click();
