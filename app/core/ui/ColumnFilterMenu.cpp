@@ -101,6 +101,7 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
         row->addWidget(clear);
         row->addStretch(1);
         layout->addLayout(row);
+        m_links = row;
         auto* area = new QWidget(this);
         area->setFixedHeight(200);
         auto* areaLayout = new QVBoxLayout(area);
@@ -170,6 +171,13 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
 void ColumnFilterMenu::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
+    // Both links stay whole: the menu widens in a language whose words are longer. Measured once
+    // the links are polished as they are drawn.
+    if (m_links) {
+        const QMargins margins = layout()->contentsMargins();
+        const int frame = width() - contentsRect().width();
+        setFixedWidth(std::max(width(), m_links->sizeHint().width() + margins.left() + margins.right() + frame));
+    }
     if (!m_started && m_options.optionsLoader && !m_options.customFilter) {
         m_started = true;
         startOwnedTask(this, QStringLiteral("columnFilter.loadOptions"), [this] { return loadOptions(); });

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 class QKeyEvent;
+class QLayout;
 class QPropertyAnimation;
 class QLineEdit;
 class QListWidget;
@@ -74,6 +75,8 @@ private:
     QLabel* m_emptyText = nullptr;
     QWidget* m_errorView = nullptr;
     QPushButton* m_selectAll = nullptr;
+    // The row of Select All and Clear All.
+    QLayout* m_links = nullptr;
     QPushButton* m_apply = nullptr;
     QPropertyAnimation* m_scroll = nullptr;
     bool m_filling = false;

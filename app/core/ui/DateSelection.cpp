@@ -239,6 +239,8 @@ QCoro::Task<std::optional<int>> showDatePartGridDialog(QWidget* context, QString
     for (int i = 0; i < options.size(); ++i) {
         auto* cell = variantButton(QStringLiteral("datePartOption%1").arg(i), options[i], i == selectedIndex ? "filled" : "outlined",
                             gridHost);
+        // Seven days a row leave no room for a button's usual side padding around the number.
+        cell->setStyleSheet(QStringLiteral("QPushButton { padding-left: 0; padding-right: 0; }"));
         grid->addWidget(cell, i / columns, i % columns);
         QObject::connect(cell, &QPushButton::clicked, dialog, [dialog, i] { dialog->done(100 + i); });
     }

@@ -166,6 +166,8 @@ QWidget* topWindow(QWidget* context)
     return context ? context->window() : nullptr;
 }
 
+constexpr int kOneLineMessageWidth = 320;
+
 QDialog* makeProgressDialog(QWidget* context, const QString& message, const QString& objectName)
 {
     auto* dialog = new UndismissibleDialog(topWindow(context));
@@ -184,6 +186,12 @@ QDialog* makeProgressDialog(QWidget* context, const QString& message, const QStr
     label->setObjectName(objectName + QStringLiteral("Message"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
+    // A wrapping label offers a short message a quarter of its usual width, which breaks a line of
+    // two dozen letters in two; up to kOneLineMessageWidth the message stays on one line.
+    label->ensurePolished();
+    label->setMinimumWidth(label->fontMetrics()
+                               .boundingRect(QRect(0, 0, kOneLineMessageWidth, 1000), Qt::AlignCenter | Qt::TextWordWrap, message)
+                               .width());
     layout->addWidget(label);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     return dialog;
@@ -506,8 +514,29 @@ void closeLoadingDialogOf(std::shared_ptr<LoadingDialogHandle>& field)
     field.reset();
 }
 
+namespace {
+
+// A sheet's scroll area asks for the height its content asks for now: QScrollArea keeps the size
+// its widget asked for when it was set, so content filled in after the sheet opened would stay
+// squeezed. Held to the same bound as QScrollArea's own.
+class SheetScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        const int line = fontMetrics().height();
+        return (QSize(frame, frame) + widget()->sizeHint()).boundedTo(QSize(36 * line, 24 * line));
+    }
+};
+
+} // namespace
+
 AppBottomSheet::AppBottomSheet(QWidget* window, QWidget* content, Options options, QList<QWidget*> actions)
-    : QWidget(window), m_options(std::move(options))
+    : QWidget(window), m_content(content), m_options(std::move(options))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -538,12 +567,13 @@ AppBottomSheet::AppBottomSheet(QWidget* window, QWidget* content, Options option
         layout->addLayout(header);
     }
     if (m_options.scrollable) {
-        auto* scroll = new QScrollArea(m_panel);
+        auto* scroll = new SheetScrollArea(m_panel);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setWidget(content);
         scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
         layout->addWidget(scroll, 1);
+        m_scroll = scroll;
     } else {
         content->setParent(m_panel);
         layout->addWidget(content, 1);
@@ -565,6 +595,9 @@ AppBottomSheet::AppBottomSheet(QWidget* window, QWidget* content, Options option
         layout->addLayout(row);
     }
     window->installEventFilter(this);
+    // Content filled in after the sheet opened (a list of actions) grows the panel to it.
+    content->installEventFilter(this);
+    m_panel->installEventFilter(this);
     place();
     show();
     raise();
@@ -606,6 +639,14 @@ bool AppBottomSheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
+    if (event->type() == QEvent::LayoutRequest) {
+        // The scroll area takes its size from the content: its hint is read again, and the panel's
+        // layout request that follows places the panel at its new height.
+        if (watched == m_content && m_scroll)
+            m_scroll->updateGeometry();
+        else if (watched == m_panel)
+            place();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

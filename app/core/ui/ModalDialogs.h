@@ -155,6 +155,9 @@ private:
     void place();
 
     QWidget* m_panel;
+    // The content's scroll area, when the sheet scrolls.
+    QWidget* m_scroll = nullptr;
+    QWidget* m_content;
     Options m_options;
     bool m_finished = false;
     // The press of a drag on the panel (window y), and how far the panel follows it down.

@@ -27,6 +27,8 @@ using webMercator::GeoPoint;
 // The tiles of the OpenStreetMap standard layer are light in both themes; this is their land colour,
 // shown where no tile has arrived yet.
 const QColor kEmptyTileColor(0xf2, 0xef, 0xe9);
+// Between the zoom buttons and the edges of the map.
+constexpr int kZoomButtonMargin = 8;
 
 double wrapLongitude(double lng)
 {
@@ -369,10 +371,15 @@ void TileMapWidget::showEvent(QShowEvent* event)
     }
 }
 
+int TileMapWidget::zoomButtonsRoom() const
+{
+    return m_zoomIn->width() + 2 * kZoomButtonMargin;
+}
+
 void TileMapWidget::placeButtons()
 {
-    m_zoomIn->move(width() - m_zoomIn->width() - 8, 8);
-    m_zoomOut->move(width() - m_zoomOut->width() - 8, 8 + m_zoomIn->height() + 4);
+    m_zoomIn->move(width() - m_zoomIn->width() - kZoomButtonMargin, kZoomButtonMargin);
+    m_zoomOut->move(width() - m_zoomOut->width() - kZoomButtonMargin, kZoomButtonMargin + m_zoomIn->height() + 4);
 }
 
 void TileMapWidget::panBy(QPointF delta)

@@ -132,6 +132,9 @@ public:
     double minZoom() const { return m_minZoom; }
     double maxZoom() const { return m_maxZoom; }
     void zoomBy(double steps, std::optional<QPointF> around = std::nullopt);
+    // The width along the right edge that the zoom buttons take, with their margin on each side: a
+    // panel laid over the map leaves it free.
+    int zoomButtonsRoom() const;
 
     // Replaces the markers; the selection stays when its marker is still there. The camera does
     // not move.

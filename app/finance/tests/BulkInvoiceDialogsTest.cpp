@@ -184,6 +184,8 @@ TEST(BulkInvoiceDialogs, Pictures)
         QDialog* progress = showBlockingProgressDialog(window.get(),
             en ? u"Duplicating 3 invoice(s)..."_s : u"Дублиране на 3 фактура(и)..."_s);
         settle();
+        auto* message = child<QLabel>(progress, "blockingProgressDialogMessage");
+        EXPECT_LT(message->height(), 2 * message->fontMetrics().lineSpacing()) << "a short message stays on one line";
         EXPECT_TRUE(progress->grab().save(shots.filePath(u"bulk-duplicate-progress-dialog-"_s + suffix + u".png"_s)));
         delete progress;
 

@@ -1073,6 +1073,11 @@ TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneComp
     const auto totals = [&] { return overviewTotals(overview); };
     EXPECT_EQ(totals(), u"Total: 1   Successful: 0   Needs attention: 1   Failed: 0"_s);
     EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewFile")->text(), u"Supplier scan.png"_s);
+    // The open overview follows the window into another language.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewTitle")->text(), u"Преглед на груповия импорт"_s);
+    EXPECT_EQ(testing::child<QPushButton>(overview, "bulkImportOverviewClose")->text(), u"Затвори"_s);
+    AppStrings::setScope(window.get(), Language::english);
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         overview->refresh();
         EXPECT_TRUE(testing::untilStill(overview)) << suffix.toStdString();
@@ -1200,6 +1205,11 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
     ASSERT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).size(), 1);
     EXPECT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).first().draft.invoiceNumber,
         u"BULK-NAMELESS-1"_s);
+    // The open overview follows the window into another language.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewTitle")->text(), u"Преглед на груповия импорт"_s);
+    EXPECT_EQ(testing::child<QPushButton>(overview, "bulkImportOverviewClose")->text(), u"Затвори"_s);
+    AppStrings::setScope(window.get(), Language::english);
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         overview->refresh();
         EXPECT_TRUE(testing::untilStill(overview)) << suffix.toStdString();

@@ -14,6 +14,7 @@
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/FinanceImportEntry.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -185,13 +186,11 @@ BulkImportOverviewDialog::BulkImportOverviewDialog(std::shared_ptr<ImportOvervie
     : QDialog(parent), m_overview(std::move(overview)), m_complete(std::move(complete)), m_skip(std::move(skip))
 {
     setObjectName(u"bulkImportOverviewDialog"_s);
-    const Language language = AppStrings::of(parent ? parent : this).language();
-    setWindowTitle(commonTexts::bulkImportOverview.pick(language));
     auto* layout = new QVBoxLayout(this);
-    auto* title = plainTextLabel(commonTexts::bulkImportOverview.pick(language), this);
-    title->setObjectName(u"bulkImportOverviewTitle"_s);
-    setHeadingLook(title);
-    layout->addWidget(title);
+    m_title = plainTextLabel(QString(), this);
+    m_title->setObjectName(u"bulkImportOverviewTitle"_s);
+    setHeadingLook(m_title);
+    layout->addWidget(m_title);
     auto* totals = new QHBoxLayout;
     totals->setSpacing(16);
     const ColorScheme& scheme = themeOf(parent ? parent : this).scheme;
@@ -221,16 +220,26 @@ BulkImportOverviewDialog::BulkImportOverviewDialog(std::shared_ptr<ImportOvervie
     layout->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* closeButton = variantButton(u"bulkImportOverviewClose"_s, commonTexts::close.pick(language), "filled", this);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(closeButton);
+    m_close = variantButton(u"bulkImportOverviewClose"_s, QString(), "filled", this);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_close);
     layout->addLayout(buttons);
     refresh();
+}
+
+void BulkImportOverviewDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (m_close && event->type() == QEvent::LanguageChange)
+        refresh();
 }
 
 void BulkImportOverviewDialog::refresh()
 {
     const Language language = AppStrings::of(parentWidget() ? parentWidget() : this).language();
+    setWindowTitle(commonTexts::bulkImportOverview.pick(language));
+    m_title->setText(commonTexts::bulkImportOverview.pick(language));
+    m_close->setText(commonTexts::close.pick(language));
     const ImportOverviewTotals totals = importOverviewTotals(*m_overview);
     m_total->setText(commonTexts::totalPrefix.pick(language) + QString::number(totals.total));
     m_successful->setText(commonTexts::successful.pick(language) + QString::number(totals.successful));

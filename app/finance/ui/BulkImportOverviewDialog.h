@@ -19,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -53,6 +54,9 @@ public:
 
     void refresh();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     std::shared_ptr<ImportOverview> m_overview;
     std::function<QCoro::Task<void>(int)> m_complete;
@@ -61,6 +65,8 @@ private:
     QPointer<QLabel> m_successful;
     QPointer<QLabel> m_attention;
     QPointer<QLabel> m_failed;
+    QLabel* m_title = nullptr;
+    QPushButton* m_close = nullptr;
     QVBoxLayout* m_rows = nullptr;
 };
 

@@ -648,6 +648,15 @@ TEST_F(CustomersScreenTest, CompactCardsActionsLinksAndSwipe)
     compact->showActions(alphaCustomer);
     QWidget* actions = nullptr;
     ASSERT_TRUE(eventually([&] { return (actions = window->findChild<QWidget*>(u"customerActionsSheet"_qs)) && actions->isVisible(); }));
+    // The sheet grows to the actions added to it: each shows whole, without scrolling.
+    auto* actionsScroll = actions->findChild<QScrollArea*>();
+    ASSERT_NE(actionsScroll, nullptr);
+    auto* lastAction = child<QPushButton>(actions, "customerActionDelete");
+    EXPECT_TRUE(eventually([&] {
+        return lastAction->isVisible() && actionsScroll->height() >= actionsScroll->widget()->sizeHint().height()
+            && !actionsScroll->verticalScrollBar()->isVisible();
+    })) << actionsScroll->height() << " px of " << actionsScroll->widget()->sizeHint().height();
+    testing::expectButtonsWhole(actions);
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customer-actions-sheet-"_qs + suffix + u".png"_qs)));

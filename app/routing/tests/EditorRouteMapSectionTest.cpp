@@ -209,6 +209,12 @@ TEST_F(EditorRouteMapSectionTest, CompactMapAfterThePlaceholderSwitchesAlternati
     EXPECT_EQ(fullscreen->toolTip(), u"View fullscreen"_s);
     EXPECT_EQ(fullscreen->geometry().right(), map->panel()->width() - 17);
     EXPECT_EQ(fullscreen->geometry().bottom(), map->panel()->height() - 17);
+    // What the map says over its top leaves the zoom buttons free.
+    auto* options = testing::child<QFrame>(map, "routeOptionsPanel");
+    ASSERT_TRUE(testing::eventually([&] { return options->isVisible(); }));
+    auto* zoomIn = testing::child<QToolButton>(map, "mapZoomIn");
+    EXPECT_FALSE(QRect(options->mapTo(window.get(), QPoint()), options->size())
+            .intersects(QRect(zoomIn->mapTo(window.get(), QPoint()), zoomIn->size())));
     testing::saveThemedPictures(window.get(), u"editor-route-map-compact"_s);
 
     // A calculation that times out: Retry recalculates the whole route rather than reloading alternatives.
@@ -302,6 +308,9 @@ TEST_F(EditorRouteMapSectionTest, TheFullWindowMapFollowsTheDraftUntilItIsClosed
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->size(), window->size());
     EXPECT_EQ(testing::child<QLabel>(dialog, "routeMapFullscreenTitle")->text(), u"Route Map"_s);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "routeMapFullscreenTitle")->text(), u"Карта на маршрута"_s);
+    AppStrings::setScope(window.get(), Language::english);
     auto* full = dialog->findChild<EditorRouteMapSection*>();
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->panel()->fullscreenButton(), nullptr) << "no second full-window button";
@@ -696,6 +705,12 @@ TEST_F(EditorRouteMapSectionTest, TheAvoidCountriesFieldShowsAndRemovesItsCountr
     ASSERT_TRUE(testing::eventually([&] { return field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s) != nullptr; }));
     EXPECT_EQ(field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s)->text(), u"Germany"_s);
     EXPECT_EQ(field->findChild<QPushButton*>(u"avoidCountriesChip-XXX"_s)->text(), u"XXX"_s);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_TRUE(testing::eventually([&] {
+        auto* chip = field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s);
+        return chip && chip->text() == u"Германия"_s;
+    }));
+    AppStrings::setScope(window.get(), Language::english);
     themedPictures(window.get(), u"editor-avoid-countries-field"_s);
 
     // One stop: stored, no recalculation.
@@ -785,6 +800,18 @@ TEST(AvoidCountriesDialogTest, SearchTickAndApply)
     tick(u"FRA"_s, false);
     tick(u"FRA"_s, true);
     EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesCount")->text(), u"3 selected"_s);
+    // In Bulgarian the texts and the country names are Bulgarian, and a Bulgarian name finds its country.
+    AppStrings::setScope(dialog, Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesTitle")->text(), u"Изберете държави за избягване"_s);
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "country-exclusion-apply")->text(), u"Приложи"_s);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesCount")->text(), u"3 избрани"_s);
+    EXPECT_EQ(testing::child<QLabel>(dialog->findChild<QFrame*>(u"country-option-DEU"_s), "countryOptionName")->text(), u"Германия"_s);
+    search->setText(u"герм"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listedCountries(dialog), QList<QString>{u"DEU"_s});
+    search->clear();
+    AppStrings::setScope(dialog, Language::english);
+    EXPECT_EQ(testing::child<QLabel>(dialog->findChild<QFrame*>(u"country-option-DEU"_s), "countryOptionName")->text(), u"Germany"_s);
     testing::inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"avoid-countries-dialog-%1.png"_s.arg(suffix))));

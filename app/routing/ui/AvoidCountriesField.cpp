@@ -48,11 +48,11 @@ using routeOptionWidgetsParts::semiBold;
 constexpr TextPair kCountriesHint{"Countries where the route will not pass through", "Държави, през които маршрутът няма да преминава"};
 constexpr TextPair kSearchCountries{"Search countries...", "Търсене на държави..."};
 
-QString countryLabel(const QString& code)
+QString countryLabel(const QString& code, Language language)
 {
     for (const RoutingCountry& country : routingCountries())
         if (country.iso3 == code)
-            return country.name;
+            return country.displayName(language == Language::bulgarian);
     return code;
 }
 
@@ -64,38 +64,34 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
     for (const QString& code : current)
         if (!m_selection.contains(code))
             m_selection.append(code);
-    const AppStrings& s = AppStrings::of(parent ? parent : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
-    setWindowTitle(s(commonTexts::selectCountriesToAvoid));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(10);
     auto* header = new QHBoxLayout();
-    QLabel* title = plainTextLabel(s(commonTexts::selectCountriesToAvoid), this);
-    title->setObjectName(u"avoidCountriesTitle"_s);
-    title->setFont(semiBold(title->font()));
-    header->addWidget(title, 1);
+    m_title = plainTextLabel(QString(), this);
+    m_title->setObjectName(u"avoidCountriesTitle"_s);
+    m_title->setFont(semiBold(m_title->font()));
+    header->addWidget(m_title, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(u"avoidCountriesClose"_s);
     close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
-    close->setToolTip(s(commonTexts::close));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
+    m_close = close;
     column->addLayout(header);
-    QLabel* hint = plainTextLabel(s(kCountriesHint), this);
-    hint->setObjectName(u"avoidCountriesHint"_s);
-    column->addWidget(hint);
+    m_hint = plainTextLabel(QString(), this);
+    m_hint->setObjectName(u"avoidCountriesHint"_s);
+    column->addWidget(m_hint);
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"country-exclusion-search"_s);
-    m_search->setPlaceholderText(s(kSearchCountries));
     m_search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-    QAction* clear = m_search->addAction(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
-    clear->setToolTip(s(commonTexts::clear));
-    clear->setVisible(false);
-    connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
-    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
-        clear->setVisible(!text.trimmed().isEmpty());
+    m_clearSearch = m_search->addAction(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
+    m_clearSearch->setVisible(false);
+    connect(m_clearSearch, &QAction::triggered, m_search, &QLineEdit::clear);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clearSearch->setVisible(!text.trimmed().isEmpty());
         refill();
         m_scroll->verticalScrollBar()->setValue(0);
     });
@@ -107,7 +103,7 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_scroll, 1);
-    m_none = plainTextLabel(s(commonTexts::noResultsFound), this);
+    m_none = plainTextLabel(QString(), this);
     m_none->setObjectName(u"avoidCountriesNoResults"_s);
     m_none->setAlignment(Qt::AlignCenter);
     column->addWidget(m_none);
@@ -117,7 +113,7 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
     m_count = plainTextLabel(QString(), this);
     m_count->setObjectName(u"avoidCountriesCount"_s);
     footer->addWidget(m_count, 1);
-    m_clearAll = new QPushButton(s(commonTexts::clearAll), this);
+    m_clearAll = new QPushButton(this);
     m_clearAll->setObjectName(u"avoidCountriesClearAll"_s);
     m_clearAll->setFlat(true);
     connect(m_clearAll, &QPushButton::clicked, this, [this] {
@@ -125,22 +121,48 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
         refill();
     });
     footer->addWidget(m_clearAll);
-    auto* cancel = new QPushButton(s(commonTexts::cancel), this);
-    cancel->setObjectName(u"avoidCountriesCancel"_s);
-    cancel->setFlat(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    footer->addWidget(cancel);
-    auto* apply = new QPushButton(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18), s(commonTexts::apply), this);
-    apply->setObjectName(u"country-exclusion-apply"_s);
-    apply->setDefault(true);
-    connect(apply, &QPushButton::clicked, this, &QDialog::accept);
-    footer->addWidget(apply);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(u"avoidCountriesCancel"_s);
+    m_cancel->setFlat(true);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    footer->addWidget(m_cancel);
+    m_apply = new QPushButton(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18), QString(), this);
+    m_apply->setObjectName(u"country-exclusion-apply"_s);
+    m_apply->setDefault(true);
+    connect(m_apply, &QPushButton::clicked, this, &QDialog::accept);
+    footer->addWidget(m_apply);
     column->addLayout(footer);
+    retranslate();
 
     QWidget* window = parent ? parent->window() : nullptr;
     const int height = window ? std::min(720, int(0.85 * window->height())) : 720;
     resize(760, height);
     refill();
+}
+
+// The texts of the language the dialog is shown in; the country names come with the list.
+void AvoidCountriesDialog::retranslate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    setWindowTitle(s(commonTexts::selectCountriesToAvoid));
+    m_title->setText(s(commonTexts::selectCountriesToAvoid));
+    m_close->setToolTip(s(commonTexts::close));
+    m_hint->setText(s(kCountriesHint));
+    m_search->setPlaceholderText(s(kSearchCountries));
+    m_clearSearch->setToolTip(s(commonTexts::clear));
+    m_none->setText(s(commonTexts::noResultsFound));
+    m_clearAll->setText(s(commonTexts::clearAll));
+    m_cancel->setText(s(commonTexts::cancel));
+    m_apply->setText(s(commonTexts::apply));
+}
+
+void AvoidCountriesDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (m_apply && event->type() == QEvent::LanguageChange) {
+        retranslate();
+        refill();
+    }
 }
 
 void AvoidCountriesDialog::resizeEvent(QResizeEvent* event)
@@ -154,6 +176,7 @@ void AvoidCountriesDialog::resizeEvent(QResizeEvent* event)
 void AvoidCountriesDialog::refill()
 {
     const AppTheme& theme = themeOf(this);
+    const bool bulgarian = AppStrings::of(this).language() == Language::bulgarian;
     const QString query = m_search->text().trimmed().toLower();
     m_columns = m_scroll->viewport()->width() >= kTwoColumnListWidth ? 2 : 1;
     auto* list = new QWidget(m_scroll);
@@ -166,8 +189,9 @@ void AvoidCountriesDialog::refill()
     tint.setAlphaF(0.25);
     int shown = 0;
     for (const RoutingCountry& country : routingCountries()) {
-        if (!query.isEmpty() && !country.name.toLower().contains(query) && !country.iso3.toLower().contains(query)
-            && !country.iso2.toLower().contains(query))
+        const QString& shownName = country.displayName(bulgarian);
+        if (!query.isEmpty() && !shownName.toLower().contains(query) && !country.name.toLower().contains(query)
+            && !country.iso3.toLower().contains(query) && !country.iso2.toLower().contains(query))
             continue;
         auto* tile = new QFrame(list);
         tile->setObjectName(u"country-option-"_s + country.iso3);
@@ -183,7 +207,7 @@ void AvoidCountriesDialog::refill()
         row->addWidget(box);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
-        QLabel* name = plainTextLabel(country.name, tile);
+        QLabel* name = plainTextLabel(shownName, tile);
         name->setObjectName(u"countryOptionName"_s);
         texts->addWidget(name);
         QLabel* code = plainTextLabel(country.iso3, tile);
@@ -316,7 +340,7 @@ void AvoidCountriesField::rebuild()
         old->deleteLater();
     }
     for (const QString& code : codes) {
-        auto* chip = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 16), countryLabel(code), m_chips);
+        auto* chip = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 16), countryLabel(code, s.language()), m_chips);
         chip->setObjectName(u"avoidCountriesChip-"_s + code);
         chip->setLayoutDirection(Qt::RightToLeft);
         connect(chip, &QPushButton::clicked, this, [this, code] {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,12 +37,20 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     void refill();
     void toggle(const QString& code, bool on);
     void updateFooter();
     QList<QString> m_selection;
+    QLabel* m_title = nullptr;
+    QWidget* m_close = nullptr;
+    QLabel* m_hint = nullptr;
+    QAction* m_clearSearch = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_apply = nullptr;
     QLineEdit* m_search = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;

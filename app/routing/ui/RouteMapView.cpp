@@ -260,7 +260,8 @@ void RouteMapView::place()
 {
     m_map->setGeometry(rect());
     if (m_panel->isVisible()) {
-        const int panelWidth = std::max(0, width() - 20);
+        // Clear of the zoom buttons, which stay in reach while it shows.
+        const int panelWidth = std::max(0, width() - 10 - m_map->zoomButtonsRoom());
         m_panelLayout->invalidate();
         m_panelLayout->activate();
         const int panelHeight = m_panelLayout->hasHeightForWidth() ? m_panelLayout->totalHeightForWidth(panelWidth)

@@ -333,6 +333,56 @@ void EditorRouteMapSection::retranslate()
 
 // --- the full-window map ---
 
+namespace {
+
+// The full-window map's top bar: its title and the close button, in the language the map is
+// shown in, read again when that changes.
+class RouteMapFullscreenBar : public QWidget {
+public:
+    RouteMapFullscreenBar(QDialog* dialog, const AppTheme& theme) : QWidget(dialog)
+    {
+        setObjectName(u"routeMapFullscreenBar"_s);
+        auto* barLayout = new QHBoxLayout(this);
+        barLayout->setContentsMargins(16, 8, 8, 8);
+        m_title = plainTextLabel(QString(), this);
+        m_title->setObjectName(u"routeMapFullscreenTitle"_s);
+        QFont font = m_title->font();
+        font = scaledBy(font, 1.25);
+        font.setWeight(QFont::DemiBold);
+        m_title->setFont(font);
+        barLayout->addWidget(m_title, 1);
+        m_close = new QToolButton(this);
+        m_close->setObjectName(u"routeMapFullscreenClose"_s);
+        m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
+        m_close->setIconSize(QSize(22, 22));
+        m_close->setAutoRaise(true);
+        QObject::connect(m_close, &QToolButton::clicked, dialog, &QDialog::accept);
+        barLayout->addWidget(m_close);
+        retranslate();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (m_close && event->type() == QEvent::LanguageChange)
+            retranslate();
+    }
+
+private:
+    void retranslate()
+    {
+        const AppStrings& strings = AppStrings::of(this);
+        m_title->setText(strings(workOrderRouteMapTexts::title));
+        m_close->setToolTip(strings(commonTexts::close));
+    }
+
+    QLabel* m_title = nullptr;
+    QToolButton* m_close = nullptr;
+};
+
+} // namespace
+
 QDialog* showRouteMapFullscreen(QWidget* context, ProviderContainer& account, RouteMapView::Dependencies deps)
 {
     QWidget* window = context->window();
@@ -343,26 +393,7 @@ QDialog* showRouteMapFullscreen(QWidget* context, ProviderContainer& account, Ro
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QWidget(dialog);
-    bar->setObjectName(u"routeMapFullscreenBar"_s);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 8, 8, 8);
-    const AppStrings& strings = AppStrings::of(context);
-    auto* title = plainTextLabel(strings(workOrderRouteMapTexts::title), bar);
-    title->setObjectName(u"routeMapFullscreenTitle"_s);
-    QFont font = title->font();
-    font = scaledBy(font, 1.25);
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
-    barLayout->addWidget(title, 1);
-    auto* close = new QToolButton(bar);
-    close->setObjectName(u"routeMapFullscreenClose"_s);
-    close->setToolTip(strings(commonTexts::close));
-    close->setIcon(materialIconOf(materialIcon::close, themeOf(context).scheme.onSurface, 22));
-    close->setIconSize(QSize(22, 22));
-    close->setAutoRaise(true);
-    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::accept);
-    barLayout->addWidget(close);
+    auto* bar = new RouteMapFullscreenBar(dialog, themeOf(context));
     layout->addWidget(bar);
     layout->addWidget(new EditorRouteMapSection(account, std::move(deps), EditorRouteMapPlace::fullWindow, dialog), 1);
     dialog->open();

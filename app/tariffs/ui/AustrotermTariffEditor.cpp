@@ -102,12 +102,12 @@ std::optional<TariffEditor::SaveCall> AustrotermTariffEditor::prepareSave()
         for (int i = 0; i < 3; ++i)
             prices[i] = parseAustrotermPriceText(m_prices[i]->text().trimmed());
     } catch (const FormatError&) {
-        m_error = AppStrings::of(this)(tariffsSharedTexts::invalidAmount);
+        m_error = tariffsSharedTexts::invalidAmount;
         return std::nullopt;
     }
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        m_error = AppStrings::of(this)(tariffsSharedTexts::austrotermImportComplete);
+        m_error = tariffsSharedTexts::austrotermImportComplete;
         return std::nullopt;
     }
     return [&account = m_account, destination = m_destination, name, origin = m_origin, user = m_screenUser, prices,

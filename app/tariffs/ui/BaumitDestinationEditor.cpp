@@ -127,14 +127,13 @@ void BaumitDestinationEditor::suggestName(const QString& name)
 
 std::optional<TariffEditor::SaveCall> BaumitDestinationEditor::prepareSave()
 {
-    const AppStrings& s = AppStrings::of(this);
     const QString name = m_name->text().trimmed();
     if (name.isEmpty() || name.size() > 120) {
-        m_error = s(kInvalidName);
+        m_error = kInvalidName;
         return std::nullopt;
     }
     if (!m_destination && hasSameDestination(m_catalogue, m_plant, name)) {
-        m_error = s(kDuplicate);
+        m_error = kDuplicate;
         return std::nullopt;
     }
     BaumitTariffSaveRequest request;
@@ -142,7 +141,7 @@ std::optional<TariffEditor::SaveCall> BaumitDestinationEditor::prepareSave()
         request.baseCents = amountOf(m_base);
         request.tollCents = amountOf(m_toll);
     } catch (const FormatError&) {
-        m_error = s(kBaumitInvalidAmount);
+        m_error = kBaumitInvalidAmount;
         return std::nullopt;
     }
     request.plant = m_plant;

@@ -113,45 +113,78 @@ QWidget* priceTiles(const BaumitDestinationPrice& price, QWidget* parent)
     return row;
 }
 
-// The versions of `destination`, newest first, each with its prices and its last change.
+// The versions of `destination`, newest first, each with its prices and its last change. Its
+// texts are set again when the language it is shown in changes.
+class BaumitPriceHistoryDialog : public QDialog {
+public:
+    BaumitPriceHistoryDialog(BaumitDestination destination, QWidget* parent)
+        : QDialog(parent), m_destination(std::move(destination))
+    {
+        setObjectName(u"baumitPriceHistory"_s);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setMaximumWidth(650);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 16, 16, 16);
+        m_title = plainTextLabel(QString(), u"baumit-history-title"_s, this);
+        column->addWidget(m_title);
+        m_scroll = new QScrollArea(this);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        column->addWidget(m_scroll, 1);
+        m_close = new QPushButton(this);
+        m_close->setObjectName(u"baumit-history-close"_s);
+        QObject::connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+        column->addWidget(m_close, 0, Qt::AlignRight);
+        present();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QDialog::changeEvent(event);
+        if (m_close && event->type() == QEvent::LanguageChange)
+            present();
+    }
+
+private:
+    // The price tiles take their captions once: the cards are made again in the new language.
+    void present()
+    {
+        const AppStrings& s = AppStrings::of(this);
+        setWindowTitle(s(kPriceHistory) + u": "_s + m_destination.name);
+        m_title->setText(windowTitle());
+        auto* body = new QWidget(m_scroll);
+        auto* cards = new QVBoxLayout(body);
+        for (const BaumitTariffVersion& version : m_destination.versions) {
+            auto* card = new QFrame(body);
+            card->setObjectName(u"baumit-history-version"_s);
+            card->setFrameShape(QFrame::StyledPanel);
+            auto* lines = new QVBoxLayout(card);
+            lines->setContentsMargins(12, 12, 12, 12);
+            lines->addWidget(plainTextLabel(s(kBaumitValidFrom) + u": "_s + tariffDayText(version.validFrom), card));
+            BaumitDestinationPrice price{m_destination.name, version.baseCents, version.tollCents, std::nullopt};
+            if (version.baseCents && version.tollCents)
+                price.totalCents = *version.baseCents + *version.tollCents;
+            lines->addWidget(priceTiles(price, card));
+            lines->addWidget(plainTextLabel(
+                s(kLastModified) + u": "_s + version.updatedAt.toLocalTime().toString(u"dd.MM.yyyy HH:mm"_s), card));
+            cards->addWidget(card);
+        }
+        cards->addStretch(1);
+        delete m_scroll->takeWidget();
+        m_scroll->setWidget(body);
+        m_close->setText(s(commonTexts::close));
+    }
+
+    BaumitDestination m_destination;
+    QLabel* m_title = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QPushButton* m_close = nullptr;
+};
+
 void showPriceHistory(ProviderContainer& account, const BaumitDestination& destination, QWidget* parent)
 {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(u"baumitPriceHistory"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMaximumWidth(650);
-    const AppStrings& s = AppStrings::of(parent);
-    dialog->setWindowTitle(s(kPriceHistory) + u": "_s + destination.name);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(plainTextLabel(dialog->windowTitle(), u"baumit-history-title"_s, dialog));
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* cards = new QVBoxLayout(body);
-    for (const BaumitTariffVersion& version : destination.versions) {
-        auto* card = new QFrame(body);
-        card->setObjectName(u"baumit-history-version"_s);
-        card->setFrameShape(QFrame::StyledPanel);
-        auto* lines = new QVBoxLayout(card);
-        lines->setContentsMargins(12, 12, 12, 12);
-        lines->addWidget(plainTextLabel(s(kBaumitValidFrom) + u": "_s + tariffDayText(version.validFrom), card));
-        BaumitDestinationPrice price{destination.name, version.baseCents, version.tollCents, std::nullopt};
-        if (version.baseCents && version.tollCents)
-            price.totalCents = *version.baseCents + *version.tollCents;
-        lines->addWidget(priceTiles(price, card));
-        lines->addWidget(plainTextLabel(
-            s(kLastModified) + u": "_s + version.updatedAt.toLocalTime().toString(u"dd.MM.yyyy HH:mm"_s), card));
-        cards->addWidget(card);
-    }
-    cards->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-    auto* close = new QPushButton(s(commonTexts::close), dialog);
-    close->setObjectName(u"baumit-history-close"_s);
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    column->addWidget(close, 0, Qt::AlignRight);
+    auto* dialog = new BaumitPriceHistoryDialog(destination, parent);
     // Another sign-in closes it.
     auto watch = watchTariffAccount(account, dialog, tariffScreenUser(account), [dialog] { dialog->reject(); });
     QObject::connect(dialog, &QObject::destroyed, [held = std::shared_ptr<ProviderSubscription>(std::move(watch))] {});

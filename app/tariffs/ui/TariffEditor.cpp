@@ -88,7 +88,7 @@ void TariffEditor::anotherSignIn()
 {
     if (m_profile.lock == TariffEditorProfile::Lock::forGood) {
         m_locked = true;
-        m_error = AppStrings::of(this)(m_profile.lockedText);
+        m_error = m_profile.lockedText;
     }
     present();
 }
@@ -103,7 +103,7 @@ void TariffEditor::save()
         return;
     }
     m_saving = true;
-    m_error.clear();
+    m_error.reset();
     present();
     startOwnedTask(this, m_profile.taskPrefix + u"Save"_s,
         [self = QPointer<TariffEditor>(this), call = std::move(*call), accountAlive = m_account.lifetimeTicket(),
@@ -126,7 +126,7 @@ void TariffEditor::save()
                 qDebug().noquote() << result.log;
             if (result.stale)
                 self->m_stale = true;
-            self->m_error = AppStrings::of(self.data())(result.error);
+            self->m_error = result.error;
             self->present();
         });
 }
@@ -158,12 +158,22 @@ void TariffEditor::changeEvent(QEvent* event)
         present();
 }
 
+bool TariffEditor::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // A refusal of two lines would squeeze the price fields until their figures are cut.
+    if (event->type() == QEvent::LayoutRequest)
+        growToWrappedLines(this);
+    return handled;
+}
+
 void TariffEditor::present()
 {
     const AppStrings& s = AppStrings::of(this);
     const bool editable = !m_saving && !isLocked();
     const FrameTexts texts = frameTexts(s);
-    const QString error = m_error.isEmpty() && m_locked ? s(m_profile.lockedText) : m_error;
+    const QString stored = m_error ? s(*m_error) : QString();
+    const QString error = stored.isEmpty() && m_locked ? s(m_profile.lockedText) : stored;
     setWindowTitle(texts.title);
     m_title->setText(texts.title);
     m_note->setText(texts.note);

@@ -89,12 +89,14 @@ protected:
     void present();
 
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
     ProviderContainer& m_account;
     QString m_screenUser;
     QDate m_validFrom;
     bool m_saving = false;
-    QString m_error;
+    // Kept as the pair, so that it reads in the language the form is shown in then.
+    std::optional<TextPair> m_error;
     QLabel* m_note = nullptr;
     QLineEdit* m_name = nullptr;
     QPushButton* m_dateButton = nullptr;

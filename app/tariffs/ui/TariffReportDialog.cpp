@@ -241,6 +241,16 @@ void TariffReportDialog::changeEvent(QEvent* event)
         present();
 }
 
+bool TariffReportDialog::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // The column would squeeze the period button once a report's lines are shown; the scrolling
+    // body scrolls them.
+    if (event->type() == QEvent::LayoutRequest && !m_profile.scrollingBody)
+        growToWrappedLines(this);
+    return handled;
+}
+
 void TariffReportDialog::present()
 {
     const AppStrings& s = AppStrings::of(this);

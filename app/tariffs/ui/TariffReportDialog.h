@@ -74,6 +74,7 @@ protected:
     void present();
 
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void layOutColumn();

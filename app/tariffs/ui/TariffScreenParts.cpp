@@ -128,4 +128,13 @@ void paintAsError(QLabel* label)
     label->setStyleSheet(u"color: %1;"_s.arg(themeOf(label).scheme.error.name()));
 }
 
+void growToWrappedLines(QWidget* window)
+{
+    if (!window->layout())
+        return;
+    const int needed = window->layout()->totalHeightForWidth(window->width());
+    if (needed > window->height())
+        window->resize(window->width(), needed);
+}
+
 } // namespace quorvane

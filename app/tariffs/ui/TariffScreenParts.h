@@ -88,4 +88,9 @@ WorkbookDestination systemTariffReportDestination(ProviderContainer& account, bo
 QLabel* tariffErrorLabel(const QString& objectName, QWidget* parent);
 void paintAsError(QLabel* label);
 
+// Grows `window` to the height its layout needs at its width. A window's minimum height leaves out
+// what its wrapped lines need there, so its column would squeeze its fields and buttons once a
+// long message shows; called on the window's layout requests.
+void growToWrappedLines(QWidget* window);
+
 } // namespace quorvane

@@ -73,9 +73,17 @@ QString decodeEntities(const QString& text)
 {
     if (!text.contains(u'&'))
         return text;
+    // The document drops the blanks at either end of its text: they are kept aside, so that the
+    // space of "<b>CMR</b> &amp; invoice" stays between the two words.
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    qsizetype end = text.size();
+    while (end > start && text[end - 1].isSpace())
+        --end;
     QTextDocument doc;
-    doc.setHtml(u"<span>"_qs + QString(text).replace(u'<', u"&lt;"_qs) + u"</span>"_qs);
-    return doc.toPlainText();
+    doc.setHtml(u"<span>"_qs + text.mid(start, end - start).replace(u'<', u"&lt;"_qs) + u"</span>"_qs);
+    return text.left(start) + doc.toPlainText() + text.mid(end);
 }
 
 Node parseFragment(const QString& html)

@@ -51,6 +51,10 @@ TEST_F(DeliveryEntranceDialogTest, OnlyAPreciseOneWithCoordinatesIsTaken)
     QDialog* dialog = open(*window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(testing::child<QLabel>(dialog, "deliveryEntranceTitle")->text(), u"Choose delivery address / truck entrance"_s);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "deliveryEntranceTitle")->text(), u"Изберете адрес за доставка / вход за камион"_s);
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "deliveryEntranceCancel")->text(), u"Отказ"_s);
+    AppStrings::setScope(window.get(), Language::english);
     auto* field = testing::child<AddressSearchField>(dialog, "deliveryEntranceSearch");
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();

@@ -988,6 +988,13 @@ TEST_F(TransportHubTest, ExplorerPictures)
                                                || page->findChild<QWidget*>(u"distanceExplorerList"_qs) != nullptr; }));
         saveThemedPictures(page, QString::fromLatin1(name));
         if (size.width() >= DistanceVarianceExplorer::narrowBelow) {
+            // The selected order's totals follow the page into another language.
+            AppStrings::setScope(page, Language::bulgarian);
+            EXPECT_TRUE(waitUntil([&] {
+                auto* chip = page->findChild<QLabel*>(u"varianceDetailTotalsChip0"_qs);
+                return chip && chip->text().contains(u"Общо планирани"_qs);
+            }));
+            AppStrings::setScope(page, Language::english);
             // The GPS details of the selected order, then its route comparison alone.
             auto* gps = page->findChild<QToolButton*>(u"varianceDetailGps"_qs);
             ASSERT_NE(gps, nullptr);

@@ -263,6 +263,8 @@ TEST_F(WorkOrderPdfRenderTest, DriverInstructionsCountTheirPages)
         }
         EXPECT_TRUE(text.contains(language == u"bg" ? u"05-03-2025, час: 08:30"_qs : u"05-03-2025, time: 08:30"_qs));
         EXPECT_TRUE(text.contains(u"0 m3"_qs)) << "a zero volume prints in the table";
+        EXPECT_TRUE(text.contains(u"CMR & фактура"_qs)) << "the comments keep their blanks";
+        EXPECT_TRUE(text.contains(language == u"bg" ? u"Кубатура"_qs : u"Volume"_qs)) << "the volume's heading stays whole";
         EXPECT_EQ(text.count(language == u"bg" ? u"Инструкции за шофьора"_qs : u"Driver Instructions"_qs), pages) << "the header repeats";
         pictures(pdf, u"driver-instructions-pdf-"_qs + language, temp);
     }
@@ -318,6 +320,9 @@ TEST(DriverInstructionsTextTest, GoodsPerStopTimesAndPlainText)
 
     EXPECT_EQ(DriverInstructionsDocument::htmlToText(u"<p>Bring <b>CMR</b>&nbsp;copies</p><ul><li>Gloves</li><li> </li></ul>"_qs),
         u"Bring CMR copies\n\nGloves"_qs);
+    // The blanks around an entity stay.
+    EXPECT_EQ(DriverInstructionsDocument::htmlToText(u"<p>Documents: <strong>CMR</strong> &amp; invoice</p>"_qs),
+        u"Documents: CMR & invoice"_qs);
     EXPECT_EQ(DriverInstructionsDocument::singleLineAddress(u"Street 1\n\n  Sofia   1000"_qs), u"Street 1, Sofia 1000"_qs);
     EXPECT_EQ(DriverInstructionsDocument::formatNumber(3), u"3"_qs);
     EXPECT_EQ(DriverInstructionsDocument::formatNumber(2.5), u"2.5"_qs);

@@ -9,6 +9,7 @@
 #include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -35,37 +36,79 @@ bool isUsableEntrance(const AddressSelection& place)
     return place.lat && place.lng && !place.isCityLevelOnly;
 }
 
+namespace {
+
+// The dialog's texts follow the language it is shown in, also when that changes while it is open.
+class DeliveryEntranceDialog : public QDialog {
+public:
+    DeliveryEntranceDialog(ProviderContainer& account, QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(u"deliveryEntranceDialog"_s);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setMinimumWidth(460);
+        auto* column = new QVBoxLayout(this);
+        m_title = plainTextLabel(QString(), this);
+        m_title->setObjectName(u"deliveryEntranceTitle"_s);
+        QFont bold = m_title->font();
+        bold.setWeight(QFont::DemiBold);
+        bold = scaledBy(bold, 1.15);
+        m_title->setFont(bold);
+        m_title->setWordWrap(true);
+        column->addWidget(m_title);
+        m_text = plainTextLabel(QString(), this);
+        m_text->setObjectName(u"deliveryEntranceText"_s);
+        m_text->setWordWrap(true);
+        column->addWidget(m_text);
+        m_label = plainTextLabel(QString(), this);
+        column->addWidget(m_label);
+        m_field = new AddressSearchField(account, this);
+        m_field->setObjectName(u"deliveryEntranceSearch"_s);
+        column->addWidget(m_field);
+        m_cancel = new QPushButton(this);
+        m_cancel->setObjectName(u"deliveryEntranceCancel"_s);
+        m_cancel->setProperty("variant", u"text"_s);
+        column->addWidget(m_cancel, 0, Qt::AlignRight);
+        retranslate();
+    }
+
+    AddressSearchField* field() const { return m_field; }
+    QPushButton* cancel() const { return m_cancel; }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QDialog::changeEvent(event);
+        if (m_cancel && event->type() == QEvent::LanguageChange)
+            retranslate();
+    }
+
+private:
+    void retranslate()
+    {
+        const AppStrings& s = AppStrings::of(this);
+        setWindowTitle(s(commonTexts::chooseEntrance));
+        m_title->setText(s(commonTexts::chooseEntrance));
+        m_text->setText(s(deliveryEntranceTexts::text));
+        m_label->setText(s(stopFieldTexts::addressHint));
+        m_field->input()->setPlaceholderText(s(stopFieldTexts::addressHint));
+        m_cancel->setText(s(commonTexts::cancel));
+    }
+
+    QLabel* m_title = nullptr;
+    QLabel* m_text = nullptr;
+    QLabel* m_label = nullptr;
+    AddressSearchField* m_field = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace
+
 QCoro::Task<std::optional<AddressSelection>> chooseDeliveryEntrance(QWidget* context, ProviderContainer& account)
 {
-    const AppStrings& s = AppStrings::of(context);
-    QPointer<QDialog> dialog = new QDialog(context->window());
-    dialog->setObjectName(u"deliveryEntranceDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(s(commonTexts::chooseEntrance));
-    dialog->setMinimumWidth(460);
-    auto* column = new QVBoxLayout(dialog);
-    QLabel* title = plainTextLabel(s(commonTexts::chooseEntrance), dialog);
-    title->setObjectName(u"deliveryEntranceTitle"_s);
-    QFont bold = title->font();
-    bold.setWeight(QFont::DemiBold);
-    bold = scaledBy(bold, 1.15);
-    title->setFont(bold);
-    title->setWordWrap(true);
-    column->addWidget(title);
-    QLabel* text = plainTextLabel(s(deliveryEntranceTexts::text), dialog);
-    text->setObjectName(u"deliveryEntranceText"_s);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    QLabel* label = plainTextLabel(s(stopFieldTexts::addressHint), dialog);
-    column->addWidget(label);
-    auto* field = new AddressSearchField(account, dialog);
-    field->setObjectName(u"deliveryEntranceSearch"_s);
-    field->input()->setPlaceholderText(s(stopFieldTexts::addressHint));
-    column->addWidget(field);
-    auto* cancel = new QPushButton(s(commonTexts::cancel), dialog);
-    cancel->setObjectName(u"deliveryEntranceCancel"_s);
-    cancel->setProperty("variant", u"text"_s);
-    column->addWidget(cancel, 0, Qt::AlignRight);
+    auto* entrance = new DeliveryEntranceDialog(account, context->window());
+    QPointer<QDialog> dialog = entrance;
+    AddressSearchField* field = entrance->field();
+    QPushButton* cancel = entrance->cancel();
     auto picked = std::make_shared<std::optional<AddressSelection>>();
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(field, &AddressSearchField::placeSelected, dialog, [dialog, picked](const AddressSelection& place) {

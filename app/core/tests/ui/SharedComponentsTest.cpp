@@ -8,6 +8,7 @@
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/DateRangeControls.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/RichTextField.h"
@@ -40,6 +41,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <QNativeGestureEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -474,6 +476,42 @@ TEST(ColumnFilterMenu, LoadsOptionsRetriesAfterAFailureAndAppliesNoFilterForAll)
     click(child<QPushButton>(menu, "columnFilterSelectAll"));
     click(child<QPushButton>(menu, "columnFilterApply"));
     EXPECT_EQ(applied, QSet<QString>());
+}
+
+// Longer Bulgarian names widen the menu rather than cut its links.
+TEST(ColumnFilterMenu, ShowsItsLinksWholeInBulgarian)
+{
+    auto window = makeWindow(QSize(600, 600), Language::bulgarian);
+    ColumnFilterMenu::Options options;
+    options.model.options = {QStringLiteral("Sofia"), QStringLiteral("Varna")};
+    options.applyLabel = QStringLiteral("Приложи");
+    auto* menu = new ColumnFilterMenu(options, window.get());
+    window->show();
+    for (const char* name : {"columnFilterSelectAll", "columnFilterClearAll"}) {
+        auto* link = child<QPushButton>(menu, name);
+        EXPECT_TRUE(eventually([&] { return link->isVisible() && link->width() >= link->sizeHint().width(); }))
+            << name << ": " << link->width() << " px of " << link->sizeHint().width();
+    }
+}
+
+// Seven to a row, every day of a month shows its number whole.
+TEST(DatePartGrid, ShowsEveryDayWhole)
+{
+    auto window = makeWindow(QSize(600, 600), Language::bulgarian);
+    window->show();
+    QStringList days;
+    for (int day = 1; day <= 31; ++day)
+        days.append(QString::number(day));
+    auto pending = showDatePartGridDialog(window.get(), QStringLiteral("Ден"), days, 16, 7);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<QDialog*>(u"datePartGridDialog"_s)) && dialog->isVisible(); }));
+    for (int i = 0; i < days.size(); ++i) {
+        auto* cell = child<QPushButton>(dialog, QStringLiteral("datePartOption%1").arg(i).toUtf8().constData());
+        EXPECT_GE(cell->width(), cell->sizeHint().width()) << days[i].toStdString();
+    }
+    const QPointer<QDialog> closed = dialog;
+    dialog->done(0);
+    EXPECT_TRUE(eventually([&] { return closed.isNull(); }));
 }
 
 TEST(TableZoomGestureRegion, SyntheticTouchAndTrackpadPinches)

@@ -432,6 +432,10 @@ TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
     price->setText(u"-5"_s);
     child<QPushButton>(editor, "austroterm-tariff-save")->click();
     EXPECT_EQ(child<QLabel>(editor, "austroterm-tariff-error")->text(), u"Enter a valid non-negative amount or leave it blank."_s);
+    // The refusal follows the form into another language.
+    AppStrings::setScope(editor, Language::bulgarian);
+    EXPECT_EQ(child<QLabel>(editor, "austroterm-tariff-error")->text(), u"Въведете валидна неотрицателна сума или оставете празно."_s);
+    AppStrings::setScope(editor, Language::english);
     saveThemedPictures(editor, u"austroterm-tariff-editor"_s);
     // A new day adds a version; its prices are written as typed.
     editor->setValidFrom(QDate(2026, 12, 1));
@@ -554,6 +558,10 @@ TEST_F(TariffScreensTest, TheAustrotermReportExportsThePeriodsWorkOrdersAndLocks
     EXPECT_EQ(sheet.orientation, u"landscape"_s);
     EXPECT_EQ(sheet.fitToWidth, 1);
     EXPECT_EQ(sheet.fitToHeight, 0);
+    // The report's lines make the dialog taller rather than squeeze the period button.
+    auto* period = child<QPushButton>(dialog, "austroterm-report-period");
+    EXPECT_TRUE(eventually([&] { return period->height() >= period->sizeHint().height(); }))
+        << period->height() << " px of " << period->sizeHint().height();
     saveThemedPictures(dialog, u"austroterm-report-dialog"_s);
 
     // The same period again makes a second file; a period of one day takes that day only.
@@ -797,6 +805,11 @@ TEST_F(TariffScreensTest, TheBaumitDialogFiltersByPlantNameAndIncompletePrices)
     ASSERT_TRUE(eventually([&] { return (history = dialog->findChild<QDialog*>(u"baumitPriceHistory"_s)) && history->isVisible(); }, 15000));
     EXPECT_EQ(child<QLabel>(history, "baumit-history-title")->text(), u"Price history: Sofia"_s);
     EXPECT_EQ(history->findChildren<QFrame*>(u"baumit-history-version"_s).size(), 1);
+    AppStrings::setScope(history, Language::bulgarian);
+    EXPECT_EQ(child<QLabel>(history, "baumit-history-title")->text(), u"История на цените: Sofia"_s);
+    EXPECT_EQ(child<QPushButton>(history, "baumit-history-close")->text(), u"Затвори"_s);
+    EXPECT_EQ(history->findChildren<QFrame*>(u"baumit-history-version"_s).size(), 1);
+    AppStrings::setScope(history, Language::english);
     saveThemedPictures(history, u"baumit-price-history"_s);
     child<QPushButton>(history, "baumit-history-close")->click();
 
@@ -1068,6 +1081,12 @@ TEST_F(TariffScreensTest, TheBaumitEditorValidatesSavesAndUpdatesAnExistingRate)
     base->setText(u"200"_s);
     toll->clear();
     EXPECT_EQ(child<QLabel>(editor, "baumit-tariff-total")->text(), u"Total (EUR): "_s);
+    AppStrings::setScope(editor, Language::bulgarian);
+    EXPECT_EQ(error->text(), u"Въведете неотрицателна сума в EUR с до два знака след запетаята или оставете празно."_s);
+    // The wrapped refusal makes the editor taller rather than squeeze the price fields.
+    EXPECT_TRUE(eventually([&] { return base->height() >= base->sizeHint().height(); }))
+        << base->height() << " px of " << base->sizeHint().height();
+    AppStrings::setScope(editor, Language::english);
     saveThemedPictures(editor, u"baumit-destination-editor"_s);
     save->click();
     ASSERT_TRUE(eventually([&] { return !editor || !editor->isVisible(); }, 15000));

@@ -120,9 +120,9 @@ WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenV
     : QWidget(parent), m_row(std::move(row))
 {
     setObjectName(u"variance-detail-"_s + m_row.trip.id);
-    const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
+    m_column = column;
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
@@ -141,18 +141,41 @@ WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenV
     route->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     titles->addWidget(route);
     header->addLayout(titles, 1);
-    QToolButton* info = iconToolButton(u"varianceDetailGps"_s, materialIcon::info, theme.scheme.onSurface, strings(workOrderSharedTexts::gpsDetails), this);
-    connect(info, &QToolButton::clicked, this, [this] { openGpsDetails(); });
-    header->addWidget(info);
+    m_info = iconToolButton(u"varianceDetailGps"_s, materialIcon::info, theme.scheme.onSurface, QString(), this);
+    connect(m_info, &QToolButton::clicked, this, [this] { openGpsDetails(); });
+    header->addWidget(m_info);
     if (onOpen) {
-        QToolButton* open = iconToolButton(u"varianceDetailOpen"_s, materialIcon::openInNew, theme.scheme.onSurface,
-            strings(explorerTexts::workOrderDetails), this);
-        connect(open, &QToolButton::clicked, this, [this, onOpen] { onOpen(m_row); });
-        header->addWidget(open);
+        m_open = iconToolButton(u"varianceDetailOpen"_s, materialIcon::openInNew, theme.scheme.onSurface, QString(), this);
+        connect(m_open, &QToolButton::clicked, this, [this, onOpen] { onOpen(m_row); });
+        header->addWidget(m_open);
     }
     column->addLayout(header);
-    column->addWidget(factChips(facts(m_row, false, strings.language()), u"varianceDetailTotals"_s, this));
     column->addStretch(1);
+    retranslate();
+}
+
+void WorkOrderVarianceDetail::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_info && event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+// The tooltips and the totals in the language the detail is shown in; the chips are made again.
+void WorkOrderVarianceDetail::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_info->setToolTip(strings(workOrderSharedTexts::gpsDetails));
+    if (m_open)
+        m_open->setToolTip(strings(explorerTexts::workOrderDetails));
+    QWidget* totals = factChips(facts(m_row, false, strings.language()), u"varianceDetailTotals"_s, this);
+    if (m_totals) {
+        m_column->replaceWidget(m_totals, totals);
+        delete m_totals;
+    } else {
+        m_column->insertWidget(1, totals);
+    }
+    m_totals = totals;
 }
 
 QList<VarianceFact> WorkOrderVarianceDetail::facts(const TripDistanceVariance& row, bool gps, Language language)

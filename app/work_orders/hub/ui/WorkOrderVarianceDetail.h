@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -41,8 +42,17 @@ public:
     static QList<VarianceFact> facts(const TripDistanceVariance& row, bool gps, Language language);
     QDialog* openGpsDetails();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
+
     TripDistanceVariance m_row;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_totals = nullptr;
+    QToolButton* m_info = nullptr;
+    QToolButton* m_open = nullptr;
 };
 
 // The detail of the work order as it is now: its newest record and GPS result; the row's own
