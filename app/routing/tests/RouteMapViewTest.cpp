@@ -411,6 +411,7 @@ TEST_F(RouteMapViewTest, StreetViewSatelliteAndLayers)
     EXPECT_TRUE(overlays.state().toll);
     EXPECT_TRUE(tollSwitch->isChecked());
     EXPECT_TRUE(overlays.state().satelliteView) << "the sheet leaves satellite alone";
+    EXPECT_EQ(tollSwitch->size(), QSize(44, 26)) << "a switch keeps its pill, whatever the tool buttons' least size";
     testing::saveThemedPictures(window.get(), u"route-map-layers-sheet"_s);
     // Two quick taps leave the layer as it was.
     testing::click(tollSwitch);
