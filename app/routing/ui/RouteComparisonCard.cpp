@@ -8,6 +8,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FontSizes.h"
+#include "core/ui/LanguageFollowingDialog.h"
 #include "routing/planning/RoutingSharedTexts.h"
 
 #include <QDialog>
@@ -99,9 +100,10 @@ QWidget* sectionCard(const OffRouteSection& section, int number, const AppString
 
 // The largest off-route sections, one card each. Its texts and cards are made again when the
 // language it is shown in changes.
-class OffRouteSectionsDialog final : public QDialog {
+class OffRouteSectionsDialog final : public LanguageFollowingDialog {
 public:
-    OffRouteSectionsDialog(QList<OffRouteSection> sections, QWidget* parent) : QDialog(parent), m_sections(std::move(sections))
+    OffRouteSectionsDialog(QList<OffRouteSection> sections, QWidget* parent)
+        : LanguageFollowingDialog(parent), m_sections(std::move(sections))
     {
         setObjectName(u"offRouteSectionsDialog"_s);
         setAttribute(Qt::WA_DeleteOnClose);
@@ -116,19 +118,11 @@ public:
         m_close->setObjectName(u"offRouteSectionsClose"_s);
         QObject::connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
         outer->addWidget(m_close, 0, Qt::AlignRight);
-        present();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QDialog::changeEvent(event);
-        if (m_close && event->type() == QEvent::LanguageChange)
-            present();
+        presentTexts();
     }
 
 private:
-    void present()
+    void present() override
     {
         const AppStrings& s = AppStrings::of(this);
         setWindowTitle(offRouteSectionsLabel(int(m_sections.size()), s.language()));

@@ -3,13 +3,13 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
+#include "core/ui/LanguageFollowingDialog.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "work_orders/ui/AddressSearchField.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,19 +33,19 @@ constexpr TextPair between{"Between stops", "Между спирките"};
 constexpr TextPair search{"Search for a place or crossing", "Търсене на място или граничен пункт"};
 } // namespace passThroughTexts
 
-// Sets its texts again when the language it is shown in changes.
-class PassThroughPlaceDialog final : public QDialog {
+class PassThroughPlaceDialog final : public LanguageFollowingDialog {
 public:
-    using QDialog::QDialog;
-    std::function<void()> present;
-
-protected:
-    void changeEvent(QEvent* event) override
+    using LanguageFollowingDialog::LanguageFollowingDialog;
+    // Sets the texts now and again on every change of language.
+    void setTexts(std::function<void()> texts)
     {
-        QDialog::changeEvent(event);
-        if (event->type() == QEvent::LanguageChange && present)
-            present();
+        m_texts = std::move(texts);
+        presentTexts();
     }
+
+private:
+    void present() override { m_texts(); }
+    std::function<void()> m_texts;
 };
 
 } // namespace
@@ -105,7 +105,7 @@ QCoro::Task<std::optional<std::pair<int, AddressSelection>>> choosePassThroughPl
     buttons->addWidget(cancel);
     buttons->addWidget(add);
     column->addLayout(buttons);
-    shown->present = [dialog = shown, title, text, between, searchCaption, field, cancel, add] {
+    shown->setTexts([dialog = shown, title, text, between, searchCaption, field, cancel, add] {
         const AppStrings& s = AppStrings::of(dialog);
         dialog->setWindowTitle(s(commonTexts::passThroughAPlace));
         title->setText(s(commonTexts::passThroughAPlace));
@@ -116,8 +116,7 @@ QCoro::Task<std::optional<std::pair<int, AddressSelection>>> choosePassThroughPl
         field->input()->setPlaceholderText(s(passThroughTexts::search));
         cancel->setText(s(commonTexts::cancel));
         add->setText(s(commonTexts::add));
-    };
-    shown->present();
+    });
     auto picked = std::make_shared<std::optional<AddressSelection>>();
     QObject::connect(field, &AddressSearchField::placeSelected, dialog, [picked, add](const AddressSelection& place) {
         // A suggestion never resolved to a position cannot steer a route.
