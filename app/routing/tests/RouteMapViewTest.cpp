@@ -203,6 +203,12 @@ TEST_F(RouteMapViewTest, ErrorWithoutOptionsOpensTheErrorDialog)
     QDialog* dialog = nullptr;
     ASSERT_TRUE(testing::eventually([&] { return (dialog = window->findChild<QDialog*>(u"routeErrorDialog"_s)) != nullptr; }));
     EXPECT_EQ(testing::child<QPlainTextEdit>(dialog, "routeDialogText")->toPlainText(), u"ROUTE_SHAPING_UNCONFIRMED: no road"_s);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_TRUE(testing::child<QLabel>(dialog, "routeDialogTitle")->text().startsWith(u"Не е потвърден маршрут за камиона"_s))
+        << "the open dialog follows its window's language";
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "routeDialogClose")->text(), u"Затвори"_s);
+    AppStrings::setScope(window.get(), Language::english);
+    EXPECT_TRUE(testing::child<QLabel>(dialog, "routeDialogTitle")->text().startsWith(u"No truck route was confirmed nearby."_s));
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
         dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"route-map-error-dialog-%1.png"_s.arg(suffix)));
