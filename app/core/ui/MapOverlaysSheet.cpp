@@ -170,7 +170,10 @@ void MapOverlaysSheet::sync()
         QToolButton* toggle = m_switches[i];
         toggle->setChecked(on[i]);
         toggle->setText(on[i] ? u"●"_s : u"○"_s);
-        toggle->setStyleSheet(u"QToolButton { border-radius: 13px; border: 2px solid %1; background: %2; color: %3; }"_s.arg(
+        // The pill's own size inside its border: the application's least size and padding of a
+        // tool button would blow it up to a square the row cuts off.
+        toggle->setStyleSheet(u"QToolButton { min-width: 40px; max-width: 40px; min-height: 22px; max-height: 22px; "
+                              "padding: 0px; border-radius: 13px; border: 2px solid %1; background: %2; color: %3; }"_s.arg(
             theme.scheme.primary.name(), on[i] ? theme.scheme.primary.name() : u"transparent"_s,
             on[i] ? u"white"_s : theme.scheme.outline.name()));
     }

@@ -26,6 +26,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,9 @@ void expectOptionTextsWhole(QDialog* chooser)
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+    for (const QScrollArea* scroll : chooser->findChildren<QScrollArea*>())
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+            << "the options fit the dialog's width";
     for (const QPushButton* option : chooser->findChildren<QPushButton*>()) {
         if (!option->layout())
             continue;

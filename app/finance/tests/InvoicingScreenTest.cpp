@@ -1657,6 +1657,8 @@ TEST(NoteActionDialog, ShowsTheBannerAndRunsEachTileAfterClosing)
             ASSERT_NE(shown, nullptr);
             ASSERT_TRUE(testing::waitUntil([&] { return shown->banner()->content().state != OriginalInvoiceBannerContent::State::loading; }));
             QCoreApplication::processEvents();
+            auto* text = child<QLabel>(shown->banner(), "originalInvoiceLinkText");
+            EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the banner's lines are not cut: " << suffix.toStdString();
             EXPECT_TRUE(shown->grab().save(QDir(testing::screenshotDir()).filePath(
                 (found ? u"note-action-dialog-"_s : u"note-action-dialog-not-found-"_s) + suffix + u".png"_s)));
             shown->reject();

@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -649,6 +651,8 @@ TEST(NoteEditorPageTest, Pictures)
         auto* debitPage = h.place(new DebitNoteEditorPage(storedDebit(), {}, {}, services), size);
         testing::inEveryThemeAndLanguage(h.window.get(), [&](const QString& suffix) {
             settlePage();
+            EXPECT_FALSE(child<QScrollArea>(debitPage, "noteFormPane")->horizontalScrollBar()->isVisible())
+                << "the form fits the page's width: " << suffix.toStdString() << ' ' << size.width();
             EXPECT_TRUE(h.window->grab().save(dir.filePath(u"note-debit-editor-"_s + width + u'-' + suffix + u".png"_s)));
         });
         delete debitPage;

@@ -45,6 +45,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -533,6 +535,8 @@ TEST_F(RecurringDialogsTest, Pictures)
         documents->show();
         eventually([&] { return documents->findChildren<QWidget*>(u"generatedDocumentRow"_qs).size() == 7; });
         picture(documents, u"recurring-documents-"_qs + suffix);
+        for (const QScrollArea* list : documents->findChildren<QScrollArea*>())
+            EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "the rows' actions fit the list: " << suffix.toStdString();
         QWidget* uncertain = documents->findChildren<QWidget*>(u"generatedDocumentRow"_qs).front();
         click(child<QPushButton>(uncertain, "runConfirmButton"));
         AppBottomSheet* sheet = testing::eventuallyLastChild<AppBottomSheet>(documents, nullptr,

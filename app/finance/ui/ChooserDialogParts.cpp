@@ -55,6 +55,9 @@ QPushButton* optionTile(QWidget* parent, const char* name, char16_t glyph, const
     tile->setFlat(true);
     QSizePolicy policy = tile->sizePolicy();
     policy.setHeightForWidth(true);
+    // Narrower than its one-line width the text wraps: a button's own policy would hold the
+    // dialog's options at that width and scroll them sideways.
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
     policy.setVerticalPolicy(QSizePolicy::Minimum);
     tile->setSizePolicy(policy);
     auto* row = new QHBoxLayout(tile);

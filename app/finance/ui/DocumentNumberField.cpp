@@ -33,6 +33,9 @@ DocumentNumberField::DocumentNumberField(InvoiceEditorText& text, const QString&
     column->setSpacing(2);
     auto* caption = new QLabel(label, this);
     caption->setTextFormat(Qt::PlainText);
+    // A long caption ("Номер на дебитно известие") beside other fields in a narrow row wraps
+    // rather than widen the row past its page.
+    caption->setWordWrap(true);
     column->addWidget(caption);
     auto* row = new QHBoxLayout;
     m_edit = new QLineEdit(text.text(), this);

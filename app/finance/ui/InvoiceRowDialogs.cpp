@@ -21,6 +21,7 @@
 #include "partners/api/CustomerTrips.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -191,6 +192,19 @@ NoteActionDialog::NoteActionDialog(const Invoice& row, NoteActionDialogSeams sea
         strings(credit ? financeSharedTexts::emailCreditNote : rowDialogTexts::emailDebit), &NoteActionDialogSeams::email);
     column->addStretch(1);
     addCancelFooter(this, column, u"noteActionCancel"_s, strings);
+}
+
+bool NoteActionDialog::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // The banner shows its answer once the dialog is open, in as many wrapped lines as it takes:
+    // the dialog grows to their height at its fixed width.
+    if (event->type() == QEvent::LayoutRequest && layout()) {
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > height())
+            resize(width(), needed);
+    }
+    return handled;
 }
 
 NoteActionDialog* showNoteActionDialog(QWidget* context, const Invoice& row, NoteActionDialogSeams seams)

@@ -69,6 +69,9 @@ public:
     NoteActionDialog(const Invoice& row, NoteActionDialogSeams seams, QWidget* parent);
     OriginalInvoiceLinkBanner* banner() const { return m_banner; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     NoteActionDialogSeams m_seams;
     OriginalInvoiceLinkBanner* m_banner = nullptr;

@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/Dividers.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/api/FinanceProviders.h"
@@ -294,7 +295,8 @@ QWidget* GeneratedDocumentsDialog::row(const RecurringInvoiceRun& run)
     if (edited)
         layout->addWidget(plainLabel(t(rt::invoiceEdited), QStringLiteral("runEditedNote"), widget));
     const bool busy = m_busy.contains(run.id);
-    auto* buttons = new QHBoxLayout();
+    // The actions wrap onto a second line rather than widen the row past the list.
+    auto* buttons = new FlowLayout(nullptr, 6);
     if (run.invoiceId) {
         auto* openButton = new QPushButton(t(commonTexts::open), widget);
         openButton->setObjectName(QStringLiteral("runOpenButton"));
@@ -323,7 +325,6 @@ QWidget* GeneratedDocumentsDialog::row(const RecurringInvoiceRun& run)
         });
         buttons->addWidget(confirmButton);
     }
-    buttons->addStretch();
     layout->addLayout(buttons);
     return widget;
 }

@@ -173,6 +173,13 @@ TEST_F(RouteComparisonCardTest, HeaderLoadingAndTheSectionsDialog)
     EXPECT_EQ(testing::child<QLabel>(testing::child<QWidget>(dialog, "offRouteSectionCard-3"), "offRouteSectionGap")->text(),
         u"Worst gap from route: 2.3 km"_s);
     EXPECT_EQ(testing::child<QLabel>(first, "offRouteSectionMarker")->text(), u"Look at map marker: 1"_s);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "offRouteSectionsHeading")->text(), u"Открити са участъци извън маршрута (7)"_s)
+        << "the open dialog follows its window's language";
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "offRouteSectionsClose")->text(), u"Затвори"_s);
+    EXPECT_NE(testing::child<QLabel>(testing::child<QWidget>(dialog, "offRouteSectionCard-1"), "offRouteSectionMarker")->text(),
+        u"Look at map marker: 1"_s);
+    AppStrings::setScope(window.get(), Language::english);
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
         dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"off-route-sections-dialog-%1.png"_s.arg(suffix)));

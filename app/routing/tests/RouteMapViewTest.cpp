@@ -203,6 +203,12 @@ TEST_F(RouteMapViewTest, ErrorWithoutOptionsOpensTheErrorDialog)
     QDialog* dialog = nullptr;
     ASSERT_TRUE(testing::eventually([&] { return (dialog = window->findChild<QDialog*>(u"routeErrorDialog"_s)) != nullptr; }));
     EXPECT_EQ(testing::child<QPlainTextEdit>(dialog, "routeDialogText")->toPlainText(), u"ROUTE_SHAPING_UNCONFIRMED: no road"_s);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_TRUE(testing::child<QLabel>(dialog, "routeDialogTitle")->text().startsWith(u"Не е потвърден маршрут за камиона"_s))
+        << "the open dialog follows its window's language";
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "routeDialogClose")->text(), u"Затвори"_s);
+    AppStrings::setScope(window.get(), Language::english);
+    EXPECT_TRUE(testing::child<QLabel>(dialog, "routeDialogTitle")->text().startsWith(u"No truck route was confirmed nearby."_s));
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
         dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"route-map-error-dialog-%1.png"_s.arg(suffix)));
@@ -411,6 +417,7 @@ TEST_F(RouteMapViewTest, StreetViewSatelliteAndLayers)
     EXPECT_TRUE(overlays.state().toll);
     EXPECT_TRUE(tollSwitch->isChecked());
     EXPECT_TRUE(overlays.state().satelliteView) << "the sheet leaves satellite alone";
+    EXPECT_EQ(tollSwitch->size(), QSize(44, 26)) << "a switch keeps its pill, whatever the tool buttons' least size";
     testing::saveThemedPictures(window.get(), u"route-map-layers-sheet"_s);
     // Two quick taps leave the layer as it was.
     testing::click(tollSwitch);

@@ -8,6 +8,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FontSizes.h"
+#include "core/ui/LanguageFollowingDialog.h"
 #include "routing/planning/RoutingSharedTexts.h"
 
 #include <QDialog>
@@ -97,54 +98,77 @@ QWidget* sectionCard(const OffRouteSection& section, int number, const AppString
     return card;
 }
 
+// The largest off-route sections, one card each. Its texts and cards are made again when the
+// language it is shown in changes.
+class OffRouteSectionsDialog final : public LanguageFollowingDialog {
+public:
+    OffRouteSectionsDialog(QList<OffRouteSection> sections, QWidget* parent)
+        : LanguageFollowingDialog(parent), m_sections(std::move(sections))
+    {
+        setObjectName(u"offRouteSectionsDialog"_s);
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto* outer = new QVBoxLayout(this);
+        m_scroll = new QScrollArea(this);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setMinimumWidth(430 + 24);
+        outer->addWidget(m_scroll, 1);
+        m_close = new QPushButton(this);
+        m_close->setObjectName(u"offRouteSectionsClose"_s);
+        QObject::connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+        outer->addWidget(m_close, 0, Qt::AlignRight);
+        presentTexts();
+    }
+
+private:
+    void present() override
+    {
+        const AppStrings& s = AppStrings::of(this);
+        setWindowTitle(offRouteSectionsLabel(int(m_sections.size()), s.language()));
+        auto* content = new QWidget(m_scroll);
+        content->setFixedWidth(430);
+        auto* column = new QVBoxLayout(content);
+        column->setSpacing(10);
+        QLabel* heading = plainTextLabel(offRouteSectionsLabel(int(m_sections.size()), s.language()), content);
+        heading->setObjectName(u"offRouteSectionsHeading"_s);
+        QFont bold = heading->font();
+        bold.setWeight(QFont::Bold);
+        bold = scaledBy(bold, 1.15);
+        heading->setFont(bold);
+        column->addWidget(heading);
+        QLabel* intro = plainTextLabel(s(routeComparisonTexts::dialogIntro), content);
+        intro->setObjectName(u"offRouteSectionsIntro"_s);
+        intro->setWordWrap(true);
+        column->addWidget(intro);
+        for (int i = 0; i < std::min<int>(kShownSections, int(m_sections.size())); ++i)
+            column->addWidget(sectionCard(m_sections[i], i + 1, s, content));
+        if (m_sections.size() > kShownSections) {
+            QLabel* rest =
+                plainTextLabel(u"+"_s + QString::number(m_sections.size() - kShownSections) + s(routeComparisonTexts::smaller), content);
+            rest->setObjectName(u"offRouteSectionsRest"_s);
+            QFont italic = rest->font();
+            italic.setItalic(true);
+            rest->setFont(italic);
+            rest->setStyleSheet(u"color: grey;"_s);
+            column->addWidget(rest);
+        }
+        column->addStretch(1);
+        delete m_scroll->takeWidget();
+        m_scroll->setWidget(content);
+        m_close->setText(s(commonTexts::close));
+    }
+
+    QList<OffRouteSection> m_sections;
+    QScrollArea* m_scroll = nullptr;
+    QPushButton* m_close = nullptr;
+};
+
 } // namespace
 
 QDialog* showOffRouteSectionsDialog(QWidget* context, const QList<OffRouteSection>& sections)
 {
-    const AppStrings& s = AppStrings::of(context);
-    auto* dialog = new QDialog(context->window());
-    dialog->setObjectName(u"offRouteSectionsDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(offRouteSectionsLabel(int(sections.size()), s.language()));
-    auto* outer = new QVBoxLayout(dialog);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setFixedWidth(430);
-    auto* column = new QVBoxLayout(content);
-    column->setSpacing(10);
-    QLabel* heading = plainTextLabel(offRouteSectionsLabel(int(sections.size()), s.language()), content);
-    heading->setObjectName(u"offRouteSectionsHeading"_s);
-    QFont bold = heading->font();
-    bold.setWeight(QFont::Bold);
-    bold = scaledBy(bold, 1.15);
-    heading->setFont(bold);
-    column->addWidget(heading);
-    QLabel* intro = plainTextLabel(s(routeComparisonTexts::dialogIntro), content);
-    intro->setObjectName(u"offRouteSectionsIntro"_s);
-    intro->setWordWrap(true);
-    column->addWidget(intro);
-    for (int i = 0; i < std::min<int>(kShownSections, int(sections.size())); ++i)
-        column->addWidget(sectionCard(sections[i], i + 1, s, content));
-    if (sections.size() > kShownSections) {
-        QLabel* rest = plainTextLabel(u"+"_s + QString::number(sections.size() - kShownSections) + s(routeComparisonTexts::smaller), content);
-        rest->setObjectName(u"offRouteSectionsRest"_s);
-        QFont italic = rest->font();
-        italic.setItalic(true);
-        rest->setFont(italic);
-        rest->setStyleSheet(u"color: grey;"_s);
-        column->addWidget(rest);
-    }
-    column->addStretch(1);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(430 + 24);
-    outer->addWidget(scroll, 1);
-    auto* close = new QPushButton(s(commonTexts::close), dialog);
-    close->setObjectName(u"offRouteSectionsClose"_s);
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    outer->addWidget(close, 0, Qt::AlignRight);
+    auto* dialog = new OffRouteSectionsDialog(sections, context->window());
     dialog->resize(430 + 48, std::min(640, context->window()->height()));
     dialog->open();
     return dialog;

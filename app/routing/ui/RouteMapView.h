@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLayout;
 class QPushButton;
@@ -117,7 +118,8 @@ private:
     void drawMarkers();
     void setStreetViewMode(bool on);
     void openStreetViewAtPin();
-    void showTextDialog(const QString& name, const QString& title, const QString& content);
+    // A dialog of a title and a text, both made by `texts` for its language: again when it changes.
+    void showTextDialog(const QString& name, std::function<std::pair<QString, QString>(Language)> texts);
 
     Dependencies m_deps;
     RouteMapInputs m_inputs;

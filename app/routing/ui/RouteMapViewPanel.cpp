@@ -5,8 +5,10 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/LanguageFollowingDialog.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "routing/planning/RouteErrorTexts.h"
 #include "routing/ui/RouteLegend.h"
 #include "routing/ui/RouteMapViewParts.h"
 
@@ -21,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace quorvane {
 
@@ -42,6 +45,54 @@ QLabel* panelText(const QString& text, const QString& name, QWidget* parent, QCo
     }
     return label;
 }
+
+// A title over a selectable text and Close.
+class RouteTextDialog final : public LanguageFollowingDialog {
+public:
+    RouteTextDialog(std::function<std::pair<QString, QString>(Language)> texts, QWidget* parent)
+        : LanguageFollowingDialog(parent), m_texts(std::move(texts))
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setMinimumWidth(380);
+        auto* column = new QVBoxLayout(this);
+        m_heading = new QLabel(this);
+        m_heading->setObjectName(u"routeDialogTitle"_s);
+        m_heading->setTextFormat(Qt::PlainText);
+        m_heading->setWordWrap(true);
+        QFont bold = m_heading->font();
+        bold.setWeight(QFont::DemiBold);
+        m_heading->setFont(bold);
+        column->addWidget(m_heading);
+        m_text = new QPlainTextEdit(this);
+        m_text->setObjectName(u"routeDialogText"_s);
+        m_text->setReadOnly(true);
+        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        m_text->setMaximumHeight(200);
+        column->addWidget(m_text);
+        auto* buttons = new QDialogButtonBox(this);
+        m_close = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
+        m_close->setObjectName(u"routeDialogClose"_s);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        column->addWidget(buttons);
+        presentTexts();
+    }
+
+private:
+    void present() override
+    {
+        const AppStrings& s = AppStrings::of(this);
+        const auto [title, content] = m_texts(s.language());
+        setWindowTitle(title);
+        m_heading->setText(title);
+        m_text->setPlainText(content);
+        m_close->setText(s(commonTexts::close));
+    }
+
+    std::function<std::pair<QString, QString>(Language)> m_texts;
+    QLabel* m_heading = nullptr;
+    QPlainTextEdit* m_text = nullptr;
+    QPushButton* m_close = nullptr;
+};
 
 } // namespace
 
@@ -155,8 +206,13 @@ QLayout* RouteMapView::panelStatusRow(const RouteOptionsPanelModel& model)
         errorLine->setText(metrics.elidedText(model.errorText, Qt::ElideRight, std::max(120, width() - 120)));
         errorLine->setToolTip(model.errorText);
         errorLine->setStyleSheet(u"text-align: left; color: %1;"_s.arg(theme.scheme.error.name()));
-        connect(errorLine, &QPushButton::clicked, this, [this, title = model.errorText, detail = model.errorDetail] {
-            showTextDialog(u"routeErrorDialog"_s, title, detail);
+        connect(errorLine, &QPushButton::clicked, this, [this] {
+            if (!m_inputs.editing || !m_inputs.editing->errorCode)
+                return;
+            showTextDialog(u"routeErrorDialog"_s, [editing = *m_inputs.editing](Language language) {
+                return std::pair{routeOptionsErrorText(editing, language),
+                    routeErrorMessage(AppStrings::forLanguage(language), *editing.errorCode)};
+            });
         });
         statusRow->addWidget(errorLine, 1);
     } else if (model.showSpinner) {
@@ -199,8 +255,13 @@ QLayout* RouteMapView::panelChipColumn(const RouteOptionsPanelModel& model)
         restrictions->setCursor(Qt::PointingHandCursor);
         restrictions->setText(s(routeMapTexts::restrictions));
         restrictions->setStyleSheet(u"text-align: left;"_s);
-        connect(restrictions, &QPushButton::clicked, this, [this, lines = model.restrictionLines] {
-            showTextDialog(u"routeRestrictionsDialog"_s, AppStrings::of(this)(routeMapTexts::restrictions), lines.join(u'\n'));
+        connect(restrictions, &QPushButton::clicked, this, [this] {
+            if (!m_inputs.editing)
+                return;
+            showTextDialog(u"routeRestrictionsDialog"_s, [editing = *m_inputs.editing](Language language) {
+                return std::pair{routeMapTexts::restrictions.pick(language),
+                    routeOptionsPanelModel(editing, language).restrictionLines.join(u'\n')};
+            });
         });
         column->addWidget(restrictions);
     }
@@ -259,34 +320,10 @@ QLayout* RouteMapView::panelActions(const RouteOptionsPanelModel& model)
     return actions;
 }
 
-void RouteMapView::showTextDialog(const QString& name, const QString& title, const QString& content)
+void RouteMapView::showTextDialog(const QString& name, std::function<std::pair<QString, QString>(Language)> texts)
 {
-    const AppStrings& s = AppStrings::of(this);
-    auto* dialog = new QDialog(window());
+    auto* dialog = new RouteTextDialog(std::move(texts), window());
     dialog->setObjectName(name);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    dialog->setMinimumWidth(380);
-    auto* column = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(title, dialog);
-    heading->setObjectName(u"routeDialogTitle"_s);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    QFont bold = heading->font();
-    bold.setWeight(QFont::DemiBold);
-    heading->setFont(bold);
-    column->addWidget(heading);
-    auto* text = new QPlainTextEdit(content, dialog);
-    text->setObjectName(u"routeDialogText"_s);
-    text->setReadOnly(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setMaximumHeight(200);
-    column->addWidget(text);
-    auto* buttons = new QDialogButtonBox(dialog);
-    auto* close = buttons->addButton(s(commonTexts::close), QDialogButtonBox::AcceptRole);
-    close->setObjectName(u"routeDialogClose"_s);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    column->addWidget(buttons);
     dialog->open();
 }
 

@@ -193,6 +193,8 @@ TEST_F(OnboardingScreenTest, GateStatesWithPictures)
         EXPECT_EQ(testing::child<QLabel>(screen, "onboardingFailedMessage")->text(),
             authErrorDisplayText(AuthErrorCategory::serviceUnavailable, v.language));
         picture(window.get(), u"onboarding_failed_"_qs + v.suffix());
+        auto* tryAgain = testing::child<QPushButton>(screen, "onboardingTryAgain");
+        EXPECT_GE(tryAgain->height(), tryAgain->sizeHint().height()) << "the wrapped message leaves the button its height";
 
         holdCheck = false;
         checkFails = false;

@@ -18,6 +18,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -173,7 +174,14 @@ QWidget* OnboardingScreen::buildFailed()
     m_tryAgain->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.onPrimary, 18));
     connect(m_tryAgain, &QPushButton::clicked, this, [this] { m_gate->check(); });
     layout->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
-    outer->addWidget(box, 0, Qt::AlignHCenter);
+    // Centred between stretches, not by alignment: an aligned box would get the height its
+    // wrapped lines take at the page's whole width, and at its own narrower width the lines wrap
+    // once more and squeeze the button.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(box);
+    centred->addStretch(1);
+    outer->addLayout(centred);
     outer->addStretch(1);
     return page;
 }

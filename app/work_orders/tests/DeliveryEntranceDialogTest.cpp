@@ -121,6 +121,11 @@ TEST_F(DeliveryEntranceDialogTest, PassThroughPickerLegsAndPlace)
         if (legs) {
             EXPECT_EQ(legs->itemText(1), u"Plovdiv → Burgas"_s);
             legs->setCurrentIndex(c.pick);
+            AppStrings::setScope(window.get(), Language::bulgarian);
+            EXPECT_EQ(testing::child<QLabel>(dialog, "passThroughText")->text().left(20), u"Изберете граничен пу"_s)
+                << "the open dialog follows its window's language";
+            EXPECT_EQ(testing::child<QPushButton>(dialog, "passThroughCancel")->text(), u"Отказ"_s);
+            AppStrings::setScope(window.get(), Language::english);
             testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
                 QCoreApplication::processEvents();
                 dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"pass-through-place-dialog-%1.png"_s.arg(suffix)));

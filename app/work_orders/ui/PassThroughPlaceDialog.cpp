@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
+#include "core/ui/LanguageFollowingDialog.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "work_orders/ui/AddressSearchField.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace quorvane {
@@ -31,34 +33,50 @@ constexpr TextPair between{"Between stops", "Между спирките"};
 constexpr TextPair search{"Search for a place or crossing", "Търсене на място или граничен пункт"};
 } // namespace passThroughTexts
 
+class PassThroughPlaceDialog final : public LanguageFollowingDialog {
+public:
+    using LanguageFollowingDialog::LanguageFollowingDialog;
+    // Sets the texts now and again on every change of language.
+    void setTexts(std::function<void()> texts)
+    {
+        m_texts = std::move(texts);
+        presentTexts();
+    }
+
+private:
+    void present() override { m_texts(); }
+    std::function<void()> m_texts;
+};
+
 } // namespace
 
 QCoro::Task<std::optional<std::pair<int, AddressSelection>>> choosePassThroughPlace(QWidget* context, ProviderContainer& account,
     QList<ActivityFormRow> rows)
 {
-    const AppStrings& s = AppStrings::of(context);
-    QPointer<QDialog> dialog = new QDialog(context->window());
+    auto* shown = new PassThroughPlaceDialog(context->window());
+    QPointer<QDialog> dialog = shown;
     dialog->setObjectName(u"passThroughPlaceDialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(s(commonTexts::passThroughAPlace));
     auto* column = new QVBoxLayout(dialog);
     auto* content = new QWidget(dialog);
     content->setFixedWidth(480);
     auto* inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 0, 0, 0);
-    QLabel* title = plainTextLabel(s(commonTexts::passThroughAPlace), content);
+    QLabel* title = plainTextLabel(QString(), content);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
     bold = scaledBy(bold, 1.15);
     title->setFont(bold);
     inner->addWidget(title);
-    QLabel* text = plainTextLabel(s(passThroughTexts::text), content);
+    QLabel* text = plainTextLabel(QString(), content);
     text->setObjectName(u"passThroughText"_s);
     text->setWordWrap(true);
     inner->addWidget(text);
     auto leg = std::make_shared<int>(0);
+    QLabel* between = nullptr;
     if (rows.size() > 2) {
-        inner->addWidget(plainTextLabel(s(passThroughTexts::between), content));
+        between = plainTextLabel(QString(), content);
+        inner->addWidget(between);
         auto* legs = new QComboBox(content);
         legs->setObjectName(u"passThroughLeg"_s);
         const QFontMetrics metrics(legs->font());
@@ -69,24 +87,36 @@ QCoro::Task<std::optional<std::pair<int, AddressSelection>>> choosePassThroughPl
         });
         inner->addWidget(legs);
     }
-    inner->addWidget(plainTextLabel(s(passThroughTexts::search), content));
+    QLabel* searchCaption = plainTextLabel(QString(), content);
+    inner->addWidget(searchCaption);
     auto* field = new AddressSearchField(account, content);
     field->setObjectName(u"passThroughSearch"_s);
-    field->input()->setPlaceholderText(s(passThroughTexts::search));
     inner->addWidget(field);
     column->addWidget(content);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(s(commonTexts::cancel), dialog);
+    auto* cancel = new QPushButton(dialog);
     cancel->setObjectName(u"passThroughCancel"_s);
     cancel->setProperty("variant", u"text"_s);
-    auto* add = new QPushButton(s(commonTexts::add), dialog);
+    auto* add = new QPushButton(dialog);
     add->setObjectName(u"passThroughAdd"_s);
     add->setProperty("variant", u"filled"_s);
     add->setEnabled(false);
     buttons->addWidget(cancel);
     buttons->addWidget(add);
     column->addLayout(buttons);
+    shown->setTexts([dialog = shown, title, text, between, searchCaption, field, cancel, add] {
+        const AppStrings& s = AppStrings::of(dialog);
+        dialog->setWindowTitle(s(commonTexts::passThroughAPlace));
+        title->setText(s(commonTexts::passThroughAPlace));
+        text->setText(s(passThroughTexts::text));
+        if (between)
+            between->setText(s(passThroughTexts::between));
+        searchCaption->setText(s(passThroughTexts::search));
+        field->input()->setPlaceholderText(s(passThroughTexts::search));
+        cancel->setText(s(commonTexts::cancel));
+        add->setText(s(commonTexts::add));
+    });
     auto picked = std::make_shared<std::optional<AddressSelection>>();
     QObject::connect(field, &AddressSearchField::placeSelected, dialog, [picked, add](const AddressSelection& place) {
         // A suggestion never resolved to a position cannot steer a route.
