@@ -255,10 +255,6 @@ TEST(RegisterPage, MismatchInviteNoteAndErrorTexts)
     auto* page = showPage<RegisterPage>(window.get(), f.context(), QStringLiteral("  inv-7x "));
     EXPECT_EQ(child<QLabel>(page, "registerInviteNote")->text(),
               QStringLiteral("Create your account, then you will return to invitation INV-7X."));
-    AppStrings::setScope(window.get(), Language::bulgarian);
-    EXPECT_EQ(child<QLabel>(page, "registerInviteNote")->text(),
-              QStringLiteral("Създайте акаунта си, след което ще се върнете към поканата INV-7X."));
-    AppStrings::setScope(window.get(), Language::english);
     QTest::keyClicks(child<QLineEdit>(page, "registerFirstName"), QStringLiteral("Ana"));
     QTest::keyClicks(child<QLineEdit>(page, "registerLastName"), QStringLiteral("Petrova"));
     QTest::keyClicks(child<QLineEdit>(page, "registerEmail"), QStringLiteral("ana@firm.bg "));

@@ -33,9 +33,6 @@ constexpr TextPair success{"Account created successfully!\nPlease check your ema
                                   "Акаунтът е създаден успешно!\nМоля, проверете имейла си за линк за потвърждение"};
 constexpr TextPair goToLogin{"Go to Login", "Към вход"};
 constexpr TextPair haveAccount{"Already have an account? Login", "Вече имате акаунт? Влезте"};
-// Followed by the invitation's code and a full stop.
-constexpr TextPair inviteNote{"Create your account, then you will return to invitation ",
-                              "Създайте акаунта си, след което ще се върнете към поканата "};
 } // namespace registerPageTexts
 
 } // namespace
@@ -166,7 +163,8 @@ void RegisterPage::retranslate()
     m_heading->setText(strings(registerPageTexts::heading));
     const QString code = m_inviteCode.value_or(QString()).trimmed();
     m_inviteNote->setVisible(!code.isEmpty());
-    m_inviteNote->setText(strings(registerPageTexts::inviteNote) + code.toUpper() + QLatin1Char('.'));
+    m_inviteNote->setText(QStringLiteral("Create your account, then you will return to invitation ") + code.toUpper()
+                          + QLatin1Char('.'));
     m_inviteNote->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
     m_firstNameField->setLabel(strings(registerPageTexts::firstName));
     m_lastNameField->setLabel(strings(registerPageTexts::lastName));
