@@ -274,9 +274,6 @@ public:
         m_bulgarian = std::make_unique<quorvane::testing::BulgarianCheck>(quorvane::testing::sourceDir() + QStringLiteral("/app"));
         m_data = app.typed();
         m_data << QStringLiteral("Sweep Haulage") << QStringLiteral("Sweep Owner");
-        // From here on too, every widget that read its language or theme from no scope and was
-        // shown so: it shows English (or the light theme) whatever the window's.
-        m_outsideScopeReads = std::make_unique<quorvane::testing::OutsideScopeReads>();
         settle();
     }
     // Back to English, as the window started: the language is the application's, so a window that
@@ -304,8 +301,9 @@ public:
     }
     // Every text the Bulgarian screens showed in English, with where.
     const QStringList& refusedTexts() const { return m_refused; }
-    // Every widget shown after it read its language or theme from no scope, since toBulgarian().
-    QStringList outsideScopeReads() const { return m_outsideScopeReads ? m_outsideScopeReads->shown() : QStringList(); }
+    // Every widget shown after it read its language or theme from no scope: it shows English (or
+    // the light theme) whatever the window's.
+    const QStringList& outsideScopeReads() const { return m_outsideScopeReads.shown(); }
     Words words = kEnglish;
 
     // How the sweep finds again what it is about to click: by what it shows, in the current
@@ -664,6 +662,11 @@ public:
                                                 title.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(title));
     }
 
+private:
+    // Before the window, so that it hears the reads of everything the window makes.
+    quorvane::testing::OutsideScopeReads m_outsideScopeReads;
+
+public:
     RealApp app;
     bool signedIn = false;
 
@@ -687,7 +690,6 @@ private:
     QTimer m_sampler;
     QString m_lastMessage;
     std::unique_ptr<quorvane::testing::BulgarianCheck> m_bulgarian;
-    std::unique_ptr<quorvane::testing::OutsideScopeReads> m_outsideScopeReads;
     QSet<QString> m_data;
     QStringList m_bulgarianMessages;
     QStringList m_refused;
@@ -703,6 +705,8 @@ void reportFaults(const Sweep& sweep)
         std::fprintf(stderr, "sweep note: %s\n", qPrintable(n));
     for (const QString& f : sweep.faults())
         ADD_FAILURE() << f.toStdString();
+    EXPECT_TRUE(sweep.outsideScopeReads().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
+                                                     << sweep.outsideScopeReads().join(u'\n').toStdString();
 }
 
 } // namespace
@@ -1333,8 +1337,6 @@ TEST_F(NavigationSweep, InBulgarianEveryScreenOfTheNavigationHubsAndQuickActions
     reportFaults(s);
     EXPECT_TRUE(s.refusedTexts().isEmpty()) << "English on the Bulgarian screens:\n"
                                             << s.refusedTexts().join(u'\n').toStdString();
-    EXPECT_TRUE(s.outsideScopeReads().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
-                                                 << s.outsideScopeReads().join(u'\n').toStdString();
     std::fprintf(stderr, "sweep: Bulgarian took %lld ms\n", static_cast<long long>(clock.elapsed()));
 }
 
@@ -1598,8 +1600,6 @@ TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavi
     s.toEnglish();
     reportFaults(s);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-    EXPECT_TRUE(s.outsideScopeReads().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
-                                                 << s.outsideScopeReads().join(u'\n').toStdString();
 }
 
 // Enter in a dialog's last field does what the dialog's default button does: the worker form adds
