@@ -16,10 +16,11 @@
 #include <QEvent>
 #include <QSet>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <utility>
 
 namespace quorvane::testing {
 
