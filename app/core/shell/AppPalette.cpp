@@ -129,6 +129,7 @@ const AppPalette& AppPalette::of(const QObject* object)
     // A page being built reads the theme of the place it is made for.
     if (const AppPalette* place = scopePalette(placeOfPageBeingBuilt()))
         return *place;
+    noteReadOutsideScope(object);
     return light();
 }
 

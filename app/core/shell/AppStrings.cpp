@@ -68,7 +68,10 @@ const AppStrings& AppStrings::forLanguage(Language language)
 const AppStrings& AppStrings::of(const QObject* object)
 {
     const std::optional<Language> language = languageOf(object);
-    return language ? forLanguage(*language) : english();
+    if (language)
+        return forLanguage(*language);
+    noteReadOutsideScope(object);
+    return english();
 }
 
 bool isInLanguageScope(const QObject* object)

@@ -12,4 +12,14 @@ bool isInLanguageScope(const QObject* object);
 // a widget outside every scope reads its language and its theme from there.
 const QObject* placeOfPageBeingBuilt();
 
+// Called with each object that reads its language (AppStrings::of) or its theme (AppPalette::of)
+// from no scope: outside every one, and outside a page being built for one. It gets English and the
+// light theme whatever the window shows, and a widget that set its texts so before it joined the
+// window shows them so for good. None is set in the product; tests set one to find such widgets.
+using OutsideScopeReader = void (*)(const QObject* object);
+// Sets the reader (none to stop) and returns the one it replaces.
+OutsideScopeReader setOutsideScopeReader(OutsideScopeReader reader);
+// Hands `object` to the reader, if one is set.
+void noteReadOutsideScope(const QObject* object);
+
 } // namespace quorvane

@@ -265,7 +265,8 @@ QCoro::Task<std::optional<QVariant>> showOptionPickerDialog(QWidget* context, QS
     auto* scroll = new QScrollArea(dialog);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    auto* body = new QWidget;
+    // Below the dialog from the start: the notice takes the window's colours as it is made.
+    auto* body = new QWidget(dialog);
     auto* layout = new QVBoxLayout(body);
     layout->addWidget(new NoticeBox(noticeIcon, notice, body));
     auto chosen = std::make_shared<QVariant>();

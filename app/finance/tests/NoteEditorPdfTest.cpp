@@ -13,6 +13,7 @@
 #include "core/tests/ui/StillPicture.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PdfPageView.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/util/PreferenceKeys.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/ui/AttachFilesDialogs.h"
@@ -585,6 +586,28 @@ TEST_F(NoteEntryTest, NewCreditNoteIsNumberedOnSaveAndComesBackStored)
     EXPECT_EQ(sql(u"select credit_note_number || ' ' || payment_type from public.credit_notes where id = $1"_s,
                   nlohmann::json::array({saved.id->toStdString()})),
         saved.creditNoteNumber + u" credit"_s);
+}
+
+// The page is made before its dialog joins a Bulgarian window: the cover it shows while it opens
+// speaks the window's language.
+TEST_F(NoteEntryTest, ANewNoteCoversItselfInTheWindowsLanguageWhileItOpens)
+{
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    bool done = false;
+    startOwnedTask(window.get(), u"newDebit"_s, [&]() -> QCoro::Task<void> {
+        auto opening = openNewDebitNoteEditor(context, window.get());
+        co_await std::move(opening);
+        done = true;
+    });
+    const QList<DebitNoteEditorPage*> made = window->findChildren<DebitNoteEditorPage*>();
+    ASSERT_EQ(made.size(), 1);
+    const auto* cover = made.first()->findChild<BusyOverlay*>(u"editorLoadingOverlay"_s);
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(cover->title(), u"Зареждане, моля изчакайте..."_s);
+    auto* page = openedPage<DebitNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    page->requestClose();
+    EXPECT_TRUE(testing::eventually([&] { return done; }));
 }
 
 TEST_F(NoteEntryTest, StoredDebitNoteRowOpensItsEditorAndSavesUnderItsRevision)

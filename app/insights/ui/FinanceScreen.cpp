@@ -377,7 +377,7 @@ void FinanceScreen::build()
         form = new CompactPageScaffold(std::move(options), m_context.router, m_context.navigation, this);
     } else {
         scroll->setWidget(body);
-        auto* refreshable = new RefreshablePage(pull, scroll);
+        auto* refreshable = new RefreshablePage(pull, scroll, this);
         form = new WidePageScaffold({refreshable, strings(commonTexts::finance), QStringLiteral("financeTitle"),
                                         {chip, truckChip, customize, amounts, refresh}},
             m_context.router, m_context.navigation, this);

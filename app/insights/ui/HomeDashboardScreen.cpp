@@ -207,7 +207,7 @@ void HomeDashboardScreen::build(bool compact)
         options.onRefresh = pull;
         form = new CompactPageScaffold(std::move(options), m_context.router, m_context.navigation, this);
     } else {
-        auto* refreshable = new RefreshablePage(pull, scroll);
+        auto* refreshable = new RefreshablePage(pull, scroll, this);
         form = new WidePageScaffold({refreshable, strings(homeDashboardTexts::title), QStringLiteral("homeDashboardTitle"), {refresh}},
             m_context.router, m_context.navigation, this);
     }

@@ -6,6 +6,7 @@
 #include "testing/TestSupport.h"
 
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/OutsideScopeReads.h"
 
 #include "partners/tests/UrlCapture.h"
 #include "core/ui/MessageHost.h"
@@ -131,6 +132,9 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
     // What the application hands to the desktop: the files it opens (PDFs, a folder) and the pages
     // it opens in the browser.
     quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
+    // Before the window: every widget it shows, in English, in Bulgarian and dark, read its texts
+    // and colours from the window, not from no scope.
+    quorvane::testing::OutsideScopeReads outsideScopeReads;
     RealApp app(QStringLiteral("journey"));
     try {
         walk(app, desktop);
@@ -145,6 +149,8 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
     GTEST_FLAG_SET(throw_on_failure, false);
     EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
                                              << refusedOnTheWay().join(u'\n').toStdString();
+    EXPECT_TRUE(outsideScopeReads.shown().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
+                                                     << outsideScopeReads.shown().join(u'\n').toStdString();
 }
 
 namespace {

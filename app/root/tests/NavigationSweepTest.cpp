@@ -9,6 +9,7 @@
 #include "RealApp.h"
 
 #include "core/shell/AppRouter.h"
+#include "core/tests/ui/OutsideScopeReads.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -300,6 +301,9 @@ public:
     }
     // Every text the Bulgarian screens showed in English, with where.
     const QStringList& refusedTexts() const { return m_refused; }
+    // Every widget shown after it read its language or theme from no scope: it shows English (or
+    // the light theme) whatever the window's.
+    const QStringList& outsideScopeReads() const { return m_outsideScopeReads.shown(); }
     Words words = kEnglish;
 
     // How the sweep finds again what it is about to click: by what it shows, in the current
@@ -658,6 +662,11 @@ public:
                                                 title.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(title));
     }
 
+private:
+    // Before the window, so that it hears the reads of everything the window makes.
+    quorvane::testing::OutsideScopeReads m_outsideScopeReads;
+
+public:
     RealApp app;
     bool signedIn = false;
 
@@ -696,6 +705,8 @@ void reportFaults(const Sweep& sweep)
         std::fprintf(stderr, "sweep note: %s\n", qPrintable(n));
     for (const QString& f : sweep.faults())
         ADD_FAILURE() << f.toStdString();
+    EXPECT_TRUE(sweep.outsideScopeReads().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
+                                                     << sweep.outsideScopeReads().join(u'\n').toStdString();
 }
 
 } // namespace

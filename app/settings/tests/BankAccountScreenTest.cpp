@@ -227,6 +227,10 @@ TEST_F(BankAccountScreenTest, Pictures)
                                         : cardWithPrefix(screen, u"bankAccountCard-"_qs));
                     ASSERT_TRUE(testing::eventuallyChild(window.get(), shown, [](QWidget* w) { return w->isVisible(); }));
                     EXPECT_TRUE(testing::untilStill(window.get()));
+                    // Made before it joins the window, the editor sheet still takes the window's colours.
+                    if (const QLabel* error = window->findChild<QLabel*>(u"sheetBankNameError"_qs)) {
+                        EXPECT_EQ(error->styleSheet(), u"color: %1;"_qs.arg(cssColor(theme.scheme.error))) << dark;
+                    }
                     if (auto* dialog = window->findChild<QDialog*>(QString::fromLatin1(shown)))
                         target = dialog;
                 }

@@ -330,6 +330,15 @@ TEST_F(SettingsScreenTest, NumberRowsAndTheRemindersBlock)
     ASSERT_TRUE(testing::eventually([&] { return preferences.values.value(u"invoice_default_tax_rate."_qs + scope).toString() == u"20.5"_qs; }));
     typeAndEnter(rate, u"100.01"_qs);
     EXPECT_EQ(testing::child<QLabel>(screen, "defaultTaxRateError")->text(), u"Please enter a valid number"_qs);
+    // In a dark Bulgarian window the rows' errors take the dark theme's colour: they are made below
+    // their row, never before they join the window.
+    {
+        auto dark = testing::makeWindow(QSize(1100, 900), Language::bulgarian);
+        applyTheme(buildDarkTheme(), dark.get());
+        SettingsScreen* darkScreen = showSection(container, SettingsSection::invoicing, *dark);
+        EXPECT_EQ(testing::child<QLabel>(darkScreen, "defaultTaxRateError")->styleSheet(),
+            u"color: %1;"_qs.arg(cssColor(buildDarkTheme().scheme.error)));
+    }
     EXPECT_EQ(preferences.values.value(u"invoice_default_tax_rate."_qs + scope).toString(), u"20.5"_qs);
     typeAndEnter(rate, QString());
     ASSERT_TRUE(testing::eventually([&] { return preferences.values.value(u"invoice_default_tax_rate."_qs + scope).toString().isEmpty(); }));

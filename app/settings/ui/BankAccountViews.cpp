@@ -202,6 +202,8 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountEditorSheet(QWidget* cont
         column->addWidget(edit);
         edits.append(edit);
         if (!required) {
+            // The sheet's content is made before it joins the window: its error takes the window's colour.
+            const AppStrings::BuildingIn building(context);
             required = errorTextLine(QStringLiteral("sheetBankNameError"), content);
             column->addWidget(required);
         }

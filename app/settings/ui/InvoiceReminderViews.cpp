@@ -60,7 +60,8 @@ NumberPreferenceRow::NumberPreferenceRow(const QString& objectName, char16_t ico
     setObjectName(objectName);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* box = new QWidget;
+    // Below the row from the start: its error label takes the window's colours as it is made.
+    auto* box = new QWidget(this);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto* fieldLine = new QHBoxLayout;

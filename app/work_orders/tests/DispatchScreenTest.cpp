@@ -355,6 +355,23 @@ TEST_F(DispatchScreenTest, ADragOntoAnotherDayOfItsOwnTruckLeavesTheBoardAsItWas
     EXPECT_EQ(left, 0) << "pixels drawn differently after the refused drop";
 }
 
+// The board's cards are made before they join it: in a Bulgarian window their tooltips are
+// Bulgarian from the first, on the grid and in the unassigned strip alike.
+TEST_F(DispatchScreenTest, TheCardsSpeakTheWindowsLanguageFromTheFirst)
+{
+    openPage(QSize(1400, 1000));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    const QString w4 = *seed.value(u"select id::text from public.trips where company_id = $1 and trip_number = 'W-4'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    ASSERT_TRUE(eventually([&] {
+        return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) && named<DispatchBookingCard>(u"dispatch-card-"_qs + a.id);
+    }));
+    QCoreApplication::processEvents();
+    for (const QString& id : {w4, a.id})
+        EXPECT_EQ(named(u"dispatch-card-"_qs + id)->toolTip(), u"Задръжте и плъзнете за преназначаване"_qs) << id.toStdString();
+}
+
 TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
 {
     openPage(QSize(1400, 1000));

@@ -437,6 +437,21 @@ TEST_F(WorkOrderFilterSheetTest, Pictures)
     }
 }
 
+// The page is made before it joins a Bulgarian window: its value rows and their colours are the
+// window's from the first, not only after a language change.
+TEST_F(WorkOrderFilterSheetTest, ItsRowsAreInTheWindowsLanguageFromTheFirst)
+{
+    openWindow(QSize(1280, 900));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    WorkOrderFilterSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    const QLabel* subtitle = on<QLabel>(sheet, u"valueFilterSubtitle"_qs);
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->text(), u"Всяка стойност"_qs);
+    press(sheet, u"workOrderFilterSheetClose"_qs);
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
+}
+
 // The values sheet after the column values could not be read: the chosen values stay listed and
 // can be applied, the failure text shows, and Retry reads them again.
 class ColumnValuesFailingTest : public WorkOrderFilterSheetTest {

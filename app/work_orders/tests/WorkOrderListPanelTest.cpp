@@ -836,6 +836,13 @@ TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         window->grab().save(QDir(screenshotDir()).filePath(u"new-work-order-options-"_qs + suffix + u".png"_qs));
+        // The cards are made before the sheet joins the window, in the opener's theme.
+        if (QWidget* open = visibleWidget(u"newWorkOrderOptionsSheet"_qs)) {
+            const AppTheme& theme = themeOf(window.get());
+            const QLabel* description = open->findChild<QLabel*>(u"choiceCardDescription"_qs);
+            ASSERT_NE(description, nullptr);
+            EXPECT_EQ(description->styleSheet(), u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant))) << suffix.toStdString();
+        }
     });
     sheet = eventuallyShown(u"newWorkOrderOptionsSheet"_qs, 20000);
     ASSERT_NE(sheet, nullptr);

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/ComponentTexts.h"
 #include "core/shell/CountText.h"
+#include "core/shell/LanguageScope.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/shell/SupportedLocales.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -120,6 +121,56 @@ TEST(AppPalette, APageBuiltForADarkPlaceReadsItsPaletteBeforeItJoinsIt)
         EXPECT_EQ(&AppPalette::of(&lightScope), &AppPalette::light()) << "its own scope decides";
     }
     EXPECT_EQ(&AppPalette::of(&page), &AppPalette::light()) << "after the build";
+}
+
+namespace {
+// The objects handed to the outside-scope reader, in the order they read.
+QList<const QObject*>& readersOutside()
+{
+    static QList<const QObject*> objects;
+    return objects;
+}
+void recordOutside(const QObject* object)
+{
+    readersOutside().append(object);
+}
+} // namespace
+
+// The reader hears each read of the language or the colours that found no scope, neither above
+// the object nor at the place of a page being built, and only those; with none set nothing is
+// told, and setting one hands back the one before.
+TEST(AppStrings, TheOutsideScopeReaderHearsEachReadThatFoundNoScope)
+{
+    QObject window;
+    AppStrings::setScope(&window, Language::bulgarian);
+    AppPalette::markScope(&window, true);
+    QObject inside(&window);
+    QObject outside;
+    const QObject nowhere;
+
+    ASSERT_EQ(setOutsideScopeReader(&recordOutside), nullptr);
+    readersOutside().clear();
+    (void)AppStrings::of(&inside);
+    (void)AppPalette::of(&inside);
+    EXPECT_TRUE(readersOutside().isEmpty()) << "inside a scope";
+    (void)AppStrings::of(&outside);
+    (void)AppPalette::of(&outside);
+    EXPECT_EQ(readersOutside(), (QList<const QObject*>{&outside, &outside}));
+    readersOutside().clear();
+    {
+        const AppStrings::BuildingIn building(&inside);
+        (void)AppStrings::of(&outside);
+        (void)AppPalette::of(&outside);
+        EXPECT_TRUE(readersOutside().isEmpty()) << "while a page is built for a place in a scope";
+        const AppStrings::BuildingIn nowhereBuild(&nowhere);
+        (void)AppStrings::of(&outside);
+        EXPECT_EQ(readersOutside(), QList<const QObject*>{&outside}) << "built for a place outside every scope";
+    }
+    readersOutside().clear();
+    EXPECT_EQ(setOutsideScopeReader(nullptr), &recordOutside);
+    (void)AppStrings::of(&outside);
+    (void)AppPalette::of(&outside);
+    EXPECT_TRUE(readersOutside().isEmpty()) << "no reader";
 }
 
 TEST(AppLocaleController, StartsEnglishAndLoadsTheStoredCode)

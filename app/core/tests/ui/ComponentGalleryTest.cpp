@@ -33,10 +33,12 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QDir>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -310,4 +312,25 @@ TEST(ComponentGallery, EveryComponentInBothThemesLanguagesAndWidths)
             }
         }
     }
+}
+
+// The option picker's notice is made below its dialog, so in a dark window it takes the dark
+// theme's colours, not the light ones of no scope.
+TEST(ComponentGallery, TheOptionPickersNoticeTakesTheDarkWindowsColours)
+{
+    auto window = galleryWindow(Variant{true, Language::bulgarian, true}, 800);
+    window->show();
+    auto pending = showOptionPickerDialog(window.get(), QStringLiteral("Transport reports"), QStringLiteral("From completed work orders."),
+                                          materialIcon::infoOutline, QStringLiteral("Cancel"),
+                                          {{QVariant(1), QStringLiteral("By truck"), QStringLiteral("Kilometres and revenue per truck"), materialIcon::localShipping}});
+    QFrame* notice = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        notice = window->findChild<QFrame*>(QStringLiteral("noticeBox"));
+        return notice && notice->isVisible();
+    }));
+    EXPECT_TRUE(notice->styleSheet().contains(cssColor(withAlpha(buildDarkTheme().scheme.primary, 0.3)))) << notice->styleSheet().toStdString();
+    const QPointer<QDialog> dialog = window->findChild<QDialog*>(QStringLiteral("optionPickerDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->done(0);
+    EXPECT_TRUE(eventually([&] { return dialog.isNull(); }));
 }

@@ -3,6 +3,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/tests/ui/OutsideScopeReads.h"
 #include "core/ui/QtDesktopRuntimeHost.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -10,7 +11,9 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPalette>
+#include <QVBoxLayout>
 #include <QToolTip>
 #include <QWidget>
 
@@ -135,6 +138,77 @@ TEST(ThemeAccess, RefreshReachesEveryLiveWidgetOnce)
     refreshFromScope(&page);
     EXPECT_EQ(panel->rebuilds, 2);
     EXPECT_EQ(nested->changes, 2);
+}
+
+namespace {
+constexpr TextPair kPlantedText{"Valid", "Валиден"};
+
+// Sets its text and colour once, as it is made, from the scope it finds then.
+class ReadsOnce : public QLabel {
+public:
+    explicit ReadsOnce(QWidget* parent = nullptr) : QLabel(parent)
+    {
+        setText(AppStrings::of(this)(kPlantedText));
+        setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.primary)));
+    }
+};
+
+// Sets its text as it is made and again on each language change.
+class ReadsOnChange : public ReadsOnce {
+public:
+    using ReadsOnce::ReadsOnce;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            setText(AppStrings::of(this)(kPlantedText));
+        QLabel::changeEvent(event);
+    }
+};
+} // namespace
+
+// The recorder lists a widget that read its language or theme from no scope and is shown so in a
+// Bulgarian, dark window, and only such a one: not one made for the window (in its build, or with
+// its parent), not one that reads again on the change it is sent when it joins, and not one that
+// is never shown.
+TEST(OutsideScopeReads, ListsAWidgetShownAfterItReadItsTextsFromNoScope)
+{
+    QWidget window;
+    applyTheme(buildDarkTheme(), &window);
+    AppStrings::setScope(&window, Language::bulgarian);
+    auto* column = new QVBoxLayout(&window);
+    quorvane::testing::OutsideScopeReads reads;
+
+    auto* planted = new ReadsOnce;
+    planted->setObjectName(QStringLiteral("planted"));
+    ReadsOnce* built = nullptr;
+    {
+        const AppStrings::BuildingIn building(&window);
+        built = new ReadsOnce;
+    }
+    auto* parented = new ReadsOnce(&window);
+    auto* rereads = new ReadsOnChange;
+    auto* neverShown = new ReadsOnce;
+    for (QLabel* label : {static_cast<QLabel*>(planted), static_cast<QLabel*>(built), static_cast<QLabel*>(rereads)})
+        column->addWidget(label);
+    column->addWidget(parented);
+    refreshFromScope(rereads);
+    delete neverShown;
+    window.show();
+
+    EXPECT_EQ(planted->text(), QStringLiteral("Valid")) << "the fault the recorder is for";
+    EXPECT_EQ(built->text(), QStringLiteral("Валиден"));
+    EXPECT_EQ(parented->text(), QStringLiteral("Валиден"));
+    EXPECT_EQ(rereads->text(), QStringLiteral("Валиден"));
+    EXPECT_EQ(reads.shown(), QStringList{QStringLiteral("QLabel#planted < QWidget (shown in bg)")});
+
+    // One shown already when it reads from no scope (a window of its own) is listed at once.
+    reads.clear();
+    QWidget own;
+    own.show();
+    (void)themeOf(&own);
+    EXPECT_EQ(reads.shown(), QStringList{QStringLiteral("QWidget (shown in no scope)")});
 }
 
 TEST(QtDesktopRuntimeHost, BringsTheWindowBackAndSizesIt)

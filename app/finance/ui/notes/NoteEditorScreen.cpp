@@ -308,11 +308,15 @@ QCoro::Task<std::optional<Note>> openNewNoteEditor(PageContext context, QWidget*
         initial->id.reset();
     auto done = [result](std::optional<Note> note) { *result = std::move(note); };
     NoteEditorPage* page = nullptr;
-    if constexpr (credit)
-        page = new CreditNoteEditorPage({.note = std::move(initial)}, std::move(handler), done,
-            noteEditorPageServices(context, over));
-    else
-        page = new DebitNoteEditorPage(std::move(initial), std::move(handler), done, noteEditorPageServices(context, over));
+    {
+        // Made before its dialog joins the window: what it shows while it loads is the window's.
+        const AppStrings::BuildingIn building(over);
+        if constexpr (credit)
+            page = new CreditNoteEditorPage({.note = std::move(initial)}, std::move(handler), done,
+                noteEditorPageServices(context, over));
+        else
+            page = new DebitNoteEditorPage(std::move(initial), std::move(handler), done, noteEditorPageServices(context, over));
+    }
     const QPointer<QWidget> at(over);
     auto showing = openNoteEditorDialog(over, page);
     co_await std::move(showing);
@@ -378,6 +382,8 @@ QCoro::Task<std::optional<Note>> openStoredNoteEditor(PageContext context, QWidg
             const bool hasPdf = edited.id && !edited.fileUrl.value_or(QString()).trimmed().isEmpty();
             return storeNoteThroughMutation(account, std::move(edited), hasPdf ? std::nullopt : sourceDocument);
         };
+        // Made before its dialog joins the window, as a new note's.
+        const AppStrings::BuildingIn building(at.data());
         page = new CreditNoteEditorPage(
             {.note = std::move(note), .importedAndUnsaved = imported, .sourcePdf = std::move(sourceDocument)},
             std::move(handler), done, noteEditorPageServices(context, at));
@@ -385,6 +391,7 @@ QCoro::Task<std::optional<Note>> openStoredNoteEditor(PageContext context, QWidg
         NoteSaveHandler<DebitNote> handler = [account](DebitNote edited) -> QCoro::Task<DebitNote> {
             return storeNoteThroughMutation(account, std::move(edited));
         };
+        const AppStrings::BuildingIn building(at.data());
         page = new DebitNoteEditorPage(std::move(note), std::move(handler), done, noteEditorPageServices(context, at));
     }
     auto showing = openNoteEditorDialog(at.data(), page);

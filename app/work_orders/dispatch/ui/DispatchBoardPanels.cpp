@@ -265,7 +265,8 @@ QWidget* dispatchUnassignedStrip(const AppStrings& strings, const DispatchBoardC
     scroll->setWidgetResizable(false);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_qs);
-    auto* cards = new QWidget;
+    // Below the list from the start: each card reads its texts as it is made.
+    auto* cards = new QWidget(scroll);
     auto* line = new QHBoxLayout(cards);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);

@@ -24,12 +24,14 @@ namespace dispatchDayCellViewParts {
 inline void addDayEntries(QVBoxLayout* column, const DispatchBoardContextPtr& context, const DispatchResourceRow& row,
     const DispatchDayCell& cell, double scale)
 {
+    // Made below the day's cell, whose language they read as they are made.
+    QWidget* day = column->parentWidget();
     for (const DispatchBooking& booking : cell.occupying) {
         column->addWidget(new DispatchBookingCard(context, booking, dispatchBookingContinues(row, booking, cell.day),
-            dispatchBookingIsLastOccupiedDay(row, booking, cell.day), scale));
+            dispatchBookingIsLastOccupiedDay(row, booking, cell.day), scale, day));
     }
     for (const DispatchBooking& booking : cell.unloading)
-        column->addWidget(new DispatchUnloadingChip(context, booking, scale));
+        column->addWidget(new DispatchUnloadingChip(context, booking, scale, day));
 }
 
 } // namespace dispatchDayCellViewParts

@@ -48,6 +48,8 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
 {
     const AppStrings& strings = AppStrings::of(opener);
     const AppTheme& theme = themeOf(opener);
+    // The sheet's content is made before it joins the window: its cards read the opener's theme.
+    const AppStrings::BuildingIn building(opener);
     const std::shared_ptr<WorkOrderBulkImport> bulkImport = context.account->read(workOrderBulkImportPoint);
     const std::shared_ptr<WorkOrderTariffImports> tariffImports = context.account->read(workOrderTariffImportsPoint);
 

@@ -220,6 +220,8 @@ void WorkOrderFilterSheet::rebuild()
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     updateTitle();
+    // The new page is made before it joins the sheet: its rows read the sheet's language and theme.
+    const AppStrings::BuildingIn building(this);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     auto* page = new QWidget;
