@@ -404,7 +404,11 @@ TEST(GeofencePage, TheNarrowWorkspaceKeepsItsDraftInTheAccountAndSavesANamedCirc
     testing::click(toggle);
     EXPECT_TRUE(narrow->isSheetExpanded());
     EXPECT_EQ(toggle->shownHint(), u"Swipe down or tap to collapse"_s);
+    // The pictures change the language and the theme four times: the title keeps its size.
+    const auto titleSize = [&] { return QFontInfo(shown<QLabel>(narrow, u"gps-geofence-mobile-title"_s)->font()).pixelSize(); };
+    const int titlePixels = titleSize();
     testing::saveThemedPictures(w, u"geofence-narrow-create"_s);
+    EXPECT_EQ(titleSize(), titlePixels);
     testing::click(toggle);
     EXPECT_FALSE(narrow->isSheetExpanded());
 
