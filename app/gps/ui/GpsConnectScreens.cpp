@@ -209,6 +209,18 @@ GpsConnectionWizardScreen::GpsConnectionWizardScreen(const PageContext& context,
 void GpsConnectionWizardScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_success)
+        setSuccessTexts();
+}
+
+void GpsConnectionWizardScreen::setSuccessTexts()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const QList<QLabel*> lines = m_success->findChildren<QLabel*>(u"gpsWizardConnected"_s, Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < lines.size() && i < m_connected.size(); ++i)
+        lines[i]->setText(s(kConnectedTo) + gpsProviderDisplayName(m_connected[i].provider));
+    if (auto* open = m_success->findChild<QPushButton*>(u"gpsWizardOpenTracking"_s, Qt::FindDirectChildrenOnly))
+        open->setText(s(kOpenTracking));
 }
 
 void GpsConnectionWizardScreen::rebuild()
@@ -232,19 +244,20 @@ void GpsConnectionWizardScreen::rebuild()
     }
     QWidget* success = nullptr;
     if (!m_connected.isEmpty()) {
-        const AppStrings& s = AppStrings::of(this);
         success = new QWidget();
         success->setObjectName(u"gpsWizardSuccess"_s);
         auto* lines = new QVBoxLayout(success);
-        for (const GpsAccount& account : std::as_const(m_connected))
-            lines->addWidget(plainTextLabel(s(kConnectedTo) + gpsProviderDisplayName(account.provider),
-                u"gpsWizardConnected"_s, success));
-        auto* open = new QPushButton(s(kOpenTracking), success);
+        for (qsizetype i = 0; i < m_connected.size(); ++i)
+            lines->addWidget(plainTextLabel(QString(), u"gpsWizardConnected"_s, success));
+        auto* open = new QPushButton(success);
         open->setObjectName(u"gpsWizardOpenTracking"_s);
         open->setIcon(materialIconOf(materialIcon::arrowForward, themeOf(this).scheme.primary, 18));
         connect(open, &QPushButton::clicked, this, [this] { goTo(m_context, kDashboard); });
         lines->addWidget(open);
     }
+    m_success = success;
+    if (m_success)
+        setSuccessTexts();
     GpsSignInForm::Options options;
     options.initialProvider = remaining.isEmpty() ? m_selected.constFirst() : remaining.constFirst();
     options.providers = remaining;

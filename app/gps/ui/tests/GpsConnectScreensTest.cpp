@@ -510,6 +510,12 @@ TEST(GpsConnectionWizard, ConnectsRangeGpsThenEurowagAndGoesToTheDashboard)
     testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
     EXPECT_EQ(fieldErrors(page), QStringList{u"Please enter the Eurowag Customer API key"_s});
     testing::saveThemedPictures(owner.window.get(), u"gps-connection-wizard"_s);
+    // The lines of the accounts connected so far follow the language, as the form beside them does.
+    AppStrings::setScope(owner.window.get(), Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(page, "gpsWizardConnected")->text(), u"Успешно свързване с RangeGPS"_s);
+    EXPECT_EQ(testing::child<QPushButton>(page, "gpsWizardOpenTracking")->text(), u"Отвори GPS проследяването"_s);
+    AppStrings::setScope(owner.window.get(), Language::english);
+    EXPECT_EQ(testing::child<QLabel>(page, "gpsWizardConnected")->text(), u"Successfully connected to RangeGPS"_s);
 
     // A sign-in that Eurowag refuses: the account the function made for it is deleted again.
     typeEurowag(page, u"guess"_s);
