@@ -633,6 +633,12 @@ TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
     EXPECT_EQ(dialog->findChild<QLineEdit*>(u"gps-username-rangeGps"_s)->text(), QString());
     EXPECT_NE(dialog->findChild<QPushButton*>(u"gps-provider-eurowag"_s), nullptr);
     testing::saveThemedPictures(dialog, u"gps-add-connection-dialog"_s);
+    // The header follows the language, as the form below it does.
+    AppStrings::setScope(dialog, Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "gpsAddConnectionTitle")->text(), u"Добавяне на GPS връзка"_s);
+    EXPECT_EQ(dialog->windowTitle(), u"Добавяне на GPS връзка"_s);
+    AppStrings::setScope(dialog, Language::english);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "gpsAddConnectionTitle")->text(), u"Add a GPS connection"_s);
     testing::click(dialog->findChild<QPushButton*>(u"gps-provider-advanceGps"_s));
     type(dialog, u"gps-username-advanceGps"_s, QString::fromLatin1(testing::AdvanceGpsFake::kUser));
     type(dialog, u"gps-password-advanceGps"_s, QString::fromLatin1(testing::AdvanceGpsFake::kPassword));
