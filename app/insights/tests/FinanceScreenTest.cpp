@@ -700,6 +700,13 @@ TEST_F(FinanceScreenTest, TheTruckChipKeepsEveryFigureToOneTruckAndShowsAStoredT
     EXPECT_EQ(text(*picker, u"financeTrucksNone"_qs), u"No trucks found"_qs);
     search->clear();
     testing::saveThemedPictures(picker, u"finance-truck-picker"_qs);
+    // The picker follows the language it is shown in.
+    AppStrings::setScope(picker, Language::bulgarian);
+    EXPECT_EQ(text(*picker, u"financeTruckPickerTitle"_qs), u"Избор на камиони"_qs);
+    EXPECT_EQ(text(*picker, u"financeTruckAllTitle"_qs), u"Всички камиони"_qs);
+    EXPECT_EQ(picker->findChild<QPushButton*>(u"financeTruckPickerCancel"_qs)->text(), u"Отказ"_qs);
+    AppStrings::setScope(picker, Language::english);
+    EXPECT_EQ(text(*picker, u"financeTruckPickerTitle"_qs), u"Select Trucks"_qs);
     picker->findChild<QPushButton*>(u"financeTruckPickerCancel"_qs)->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(chip()->text(), u"All Trucks"_qs);
