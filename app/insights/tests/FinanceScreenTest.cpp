@@ -1400,6 +1400,10 @@ TEST_F(FinanceScreenTest, TheAgingCardBucketsTheWaitingWorkOrdersAndOpensThem)
     ASSERT_TRUE(eventually([&] { return (dialog = window.findChild<QDialog*>(u"financeAgingDialog"_qs)) != nullptr; }));
     EXPECT_EQ(text(*dialog, u"financeAgingDialogTitle"_qs), u"Uninvoiced trips aged by days · 60+"_qs);
     EXPECT_EQ(dialog->findChild<QWidget*>(u"financeAgingTrip_2"_qs), nullptr);
+    // Its one row keeps its own height at the top of the list.
+    EXPECT_TRUE(testing::untilStill(dialog));
+    auto* only = dialog->findChild<QWidget*>(u"financeAgingTrip_1"_qs);
+    EXPECT_LE(only->height(), only->sizeHint().height() + 8) << only->sizeHint().height();
     testing::saveThemedPictures(dialog, u"finance-aging-dialog"_qs);
     QPointer<QDialog> open(dialog);
     QTest::mouseClick(dialog->findChild<QWidget*>(u"financeAgingTrip_1"_qs), Qt::LeftButton);

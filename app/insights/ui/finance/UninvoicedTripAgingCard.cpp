@@ -87,6 +87,8 @@ QWidget* agingTripList(const QList<UninvoicedTrip>& trips, const FinanceDashboar
         });
         column->addWidget(row);
     }
+    // In a list taller than its rows (the bucket's dialog) the rows keep their height at the top.
+    column->addStretch(1);
     return list;
 }
 
