@@ -66,6 +66,7 @@
 #include <qcoro/qcorotimer.h>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
@@ -643,6 +644,11 @@ TEST_F(FinanceScreenTest, FormsByWidthLinksAndActions)
     EXPECT_NE(window.findChild<QToolButton*>(u"financeSelectRange"_qs), nullptr);
     resize(window, screen, 359);
     ASSERT_TRUE(eventually([&] { return window.findChild<QToolButton*>(u"financeOverflow"_qs) != nullptr; }));
+    // The page keeps to the window's width: nothing in it asks for a horizontal scroll bar.
+    EXPECT_TRUE(testing::untilLaidOut(&window));
+    auto* scroll = window.findChild<QScrollArea*>(u"financeScroll"_qs);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
     EXPECT_EQ(window.findChild<QToolButton*>(u"financeAmountsToggle"_qs), nullptr);
     EXPECT_EQ(window.findChild<QLabel*>(u"financeLinkReportsDescription"_qs), nullptr);
     // The overflow menu's amounts entry hides the amounts, and then offers to show them.
