@@ -514,6 +514,7 @@ TEST(GpsConnectionWizard, ConnectsRangeGpsThenEurowagAndGoesToTheDashboard)
     AppStrings::setScope(owner.window.get(), Language::bulgarian);
     EXPECT_EQ(testing::child<QLabel>(page, "gpsWizardConnected")->text(), u"Успешно свързване с RangeGPS"_s);
     EXPECT_EQ(testing::child<QPushButton>(page, "gpsWizardOpenTracking")->text(), u"Отвори GPS проследяването"_s);
+    EXPECT_EQ(fieldErrors(page), QStringList{u"Въведете клиентския API ключ на Eurowag"_s});
     AppStrings::setScope(owner.window.get(), Language::english);
     EXPECT_EQ(testing::child<QLabel>(page, "gpsWizardConnected")->text(), u"Successfully connected to RangeGPS"_s);
 
