@@ -1386,6 +1386,12 @@ TEST_F(InvoicingScreenTest, TheAddMenuOffersItsEntriesAndTellsTheChoiceOnceClose
     auto window = testing::makeWindow(QSize(1200, 640));
     auto page = shownScreen(window.get());
     auto* menu = child<QMenu>(page.get(), "invoiceAddMenu");
+    // A change of language reaches the button and its entries.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(child<QToolButton>(page.get(), "invoiceAddButton")->text(), u"Добави"_s);
+    EXPECT_EQ(menu->findChild<QAction*>(u"addMenu_note"_s)->text(), u"Бележка"_s);
+    AppStrings::setScope(window.get(), Language::english);
+    EXPECT_EQ(child<QToolButton>(page.get(), "invoiceAddButton")->text(), u"Add"_s);
     menu->findChild<QAction*>(u"addMenu_note"_s)->trigger();
     EXPECT_TRUE(chosen.isEmpty()) << "not from inside the popup";
     ASSERT_TRUE(testing::waitUntil([&] { return !chosen.isEmpty(); }));

@@ -6,6 +6,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
+#include <QEvent>
 #include <QMenu>
 
 namespace quorvane {
@@ -37,10 +38,8 @@ FinanceDocumentAddMenu::FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> o
     std::function<void(NewFinanceDocumentAction)> chosen, QWidget* parent)
     : QToolButton(parent)
 {
-    const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
     setObjectName(u"invoiceAddButton"_s);
-    setText(strings(commonTexts::add));
     setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 20));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The button itself does nothing: a press opens the menu. Its outline is the button; the
@@ -54,7 +53,7 @@ FinanceDocumentAddMenu::FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> o
     for (const Entry& entry : kEntries) {
         if (!offered.contains(entry.action))
             continue;
-        QAction* item = menu->addAction(materialIconOf(entry.icon, theme.scheme.onSurface, 20), strings(entry.label));
+        QAction* item = menu->addAction(materialIconOf(entry.icon, theme.scheme.onSurface, 20), QString());
         item->setObjectName(QString::fromLatin1(entry.name));
         connect(item, &QAction::triggered, this, [chosen, action = entry.action] {
             if (chosen)
@@ -62,6 +61,24 @@ FinanceDocumentAddMenu::FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> o
         });
     }
     setMenu(menu);
+    setTexts();
+}
+
+void FinanceDocumentAddMenu::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        setTexts();
+}
+
+void FinanceDocumentAddMenu::setTexts()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    setText(strings(commonTexts::add));
+    for (const Entry& entry : kEntries) {
+        if (QAction* item = menu()->findChild<QAction*>(QString::fromLatin1(entry.name)))
+            item->setText(strings(entry.label));
+    }
 }
 
 } // namespace quorvane

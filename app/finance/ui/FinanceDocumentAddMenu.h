@@ -18,6 +18,12 @@ public:
     // `chosen` hears the entry picked; dismissing the menu tells nothing.
     FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> offered, std::function<void(NewFinanceDocumentAction)> chosen,
         QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void setTexts();
 };
 
 } // namespace quorvane

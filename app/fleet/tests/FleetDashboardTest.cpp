@@ -23,6 +23,7 @@
 #include "finance/api/VehicleReportRows.h"
 #include "testing/CapturedLog.h"
 
+#include <QScrollArea>
 #include <QTableWidget>
 
 namespace quorvane {
@@ -273,6 +274,15 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     const auto makeView = [&] { return new VehicleCostAnalysisView(&account(), &router, companyId, [] {}); };
     picture(u"fleet-costs"_qs, makeView, ready, QSize(1280, 1000));
     picture(u"fleet-costs-narrow"_qs, makeView, ready, QSize(600, 1000));
+    // At 600 px in Bulgarian the page keeps to the window's width: nothing in it asks for a
+    // horizontal scroll bar.
+    {
+        QWidget* narrow = show(makeView(), false, Language::bulgarian, QSize(600, 1000));
+        ASSERT_TRUE(eventually([&] { return ready(narrow); }));
+        EXPECT_TRUE(untilStill(window.get()));
+        auto* scroll = child<QScrollArea>(narrow, "fleet-costs");
+        EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+    }
 
     auto* view = show(makeView(), false, Language::english, QSize(1280, 1000));
     ASSERT_TRUE(eventually([&] { return ready(view); }));

@@ -54,6 +54,13 @@ TEST_F(FleetScreensTest, TheGridShowsACardPerVehicleAndOpensItsPage)
             && overdue->findChild<QLabel*>(u"maintenance-alert"_qs) != nullptr;
     };
     picture(u"fleet-grid"_qs, [&] { return new FleetScreenHost(context()); }, ready);
+    // In Bulgarian a card's lines are whole or cut with an ellipsis, never cut at the card's edge.
+    {
+        auto* bulgarian = show(new FleetScreenHost(context()), false, Language::bulgarian);
+        ASSERT_TRUE(eventually([&] { return ready(bulgarian); }));
+        EXPECT_TRUE(untilStill(window.get()));
+        testing::expectLabelsWhole(card(bulgarian, "KX 2"));
+    }
 
     auto* host = show(new FleetScreenHost(context()));
     ASSERT_TRUE(eventually([&] { return ready(host); }));

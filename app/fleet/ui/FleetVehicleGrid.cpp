@@ -4,6 +4,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -52,6 +53,18 @@ QLabel* textLabel(const QString& text, const QString& objectName, int pixelSize,
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+// A one-line value beside its caption: what the card's width does not hold is cut with an
+// ellipsis, the whole value in its tooltip.
+QLabel* valueLabel(const QString& text, const QString& objectName, int pixelSize, QWidget* parent)
+{
+    auto* label = new ElidedLabel(text, 1, parent);
+    label->setObjectName(objectName);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
     return label;
 }
 
@@ -113,21 +126,21 @@ FleetVehicleCard::FleetVehicleCard(ProviderContainer* account, const TruckViewMo
 
     const TextPair kOperator{"Operator", "Оператор"};
     const TextPair kMileage{"Mileage", "Километраж"};
-    layout->addWidget(infoRow(materialIcon::person, muted, strings(kOperator), textLabel(texts.operatorText, u"fleetCardOperator"_qs, 13, this), this));
-    layout->addWidget(infoRow(materialIcon::speed, muted, strings(kMileage), textLabel(texts.mileage, u"fleetCardMileage"_qs, 13, this), this));
+    layout->addWidget(infoRow(materialIcon::person, muted, strings(kOperator), valueLabel(texts.operatorText, u"fleetCardOperator"_qs, 13, this), this));
+    layout->addWidget(infoRow(materialIcon::speed, muted, strings(kMileage), valueLabel(texts.mileage, u"fleetCardMileage"_qs, 13, this), this));
     layout->addWidget(infoRow(texts.gpsMatched ? materialIcon::gpsFixed : materialIcon::gpsOff, muted, QStringLiteral("GPS"),
-        textLabel(texts.gps, u"fleetCardGps"_qs, 13, this), this));
+        valueLabel(texts.gps, u"fleetCardGps"_qs, 13, this), this));
     QLabel* availabilityLabel = textLabel(texts.availability, QStringLiteral("fleetCardAvailability"), 12, this, 500);
     availabilityLabel->setStyleSheet(u"color: "_qs + cssColor(muted) + u';');
     layout->addWidget(availabilityLabel);
-    QLabel* trailer = textLabel(texts.trailerPlate.isEmpty() ? strings(fleetSharedTexts::noTrailer) : texts.trailerPlate,
+    QLabel* trailer = valueLabel(texts.trailerPlate.isEmpty() ? strings(fleetSharedTexts::noTrailer) : texts.trailerPlate,
         QStringLiteral("fleetCardTrailer"), 13, this);
     trailer->setStyleSheet(texts.trailerPlate.isEmpty() ? u"font-style: italic; color: "_qs + cssColor(muted) + u';'
                                                         : u"color: "_qs + cssColor(theme.scheme.primary) + u';');
     layout->addWidget(infoRow(materialIcon::rvHookup, muted, strings(commonTexts::trailer), trailer, this));
     if (texts.nextFullService) {
         layout->addWidget(infoRow(materialIcon::build, muted, strings(TextPair{"Next Full Service", "Следващо пълно обслужване"}),
-            textLabel(*texts.nextFullService, u"fleetCardNextService"_qs, 13, this), this));
+            valueLabel(*texts.nextFullService, u"fleetCardNextService"_qs, 13, this), this));
     }
 
     auto* maintenance = new QWidget(this);
@@ -156,7 +169,7 @@ FleetVehicleCard::FleetVehicleCard(ProviderContainer* account, const TruckViewMo
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         line->addWidget(glyph(texts.warningLineAlert ? materialIcon::warning : materialIcon::check, lineColor, 14, maintenance));
-        QLabel* warning = textLabel(texts.warningLine, QStringLiteral("fleetCardWarningLine"), 12, maintenance);
+        QLabel* warning = valueLabel(texts.warningLine, QStringLiteral("fleetCardWarningLine"), 12, maintenance);
         warning->setStyleSheet(u"color: "_qs + cssColor(lineColor) + u';');
         line->addWidget(warning, 1);
         block->addLayout(line);

@@ -35,15 +35,61 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// A vehicle row's flat button: its text gives way to the row's badge and move button in the
+// narrow panel, cut with an ellipsis and whole in the tooltip, instead of widening the panel.
+class GpsVehicleRowButton final : public QPushButton {
+public:
+    GpsVehicleRowButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QPushButton::minimumSizeHint();
+        size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(u"…"_s) + 8));
+        return size;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = shownText(option);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        setToolTip(shownText(option) == text() ? QString() : text());
+    }
+
+private:
+    QString shownText(const QStyleOptionButton& option) const
+    {
+        const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        return fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+    }
+};
 
 constexpr TextPair kCreateFolder{"Create Folder", "Създай папка"};
 constexpr TextPair kFoldersLoadError{"Error loading folders", "Грешка при зареждане на папки"};
@@ -122,6 +168,9 @@ QWidget* GpsVehicleFolderPanel::buildHeader()
     m_title = plainTextLabel(QString(), u"gpsFolderPanelTitle"_s, header);
     m_title->setStyleSheet(u"font-weight: 700;"_s);
     m_count = plainTextLabel(QString(), u"gpsFolderPanelCount"_s, header);
+    // Beside the Bulgarian title the count takes a second line rather than widening the panel.
+    m_count->setWordWrap(true);
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_sort = new QToolButton(header);
     m_sort->setObjectName(u"gpsFolderSortMenu"_s);
     m_sort->setPopupMode(QToolButton::InstantPopup);
@@ -638,7 +687,7 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
         text += u"  ·  "_s + vehicle.plate.trimmed();
     if (vehicle.speed && *vehicle.speed > 0.1)
         text += u"  ·  "_s + QString::number(qRound(*vehicle.speed)) + AppStrings::of(this)(sharedTexts::kmPerHour);
-    auto* open = new QPushButton(text, row);
+    auto* open = new GpsVehicleRowButton(text, row);
     open->setObjectName(u"gpsVehicleRowOpen"_s);
     open->setFlat(true);
     open->setStyleSheet(u"text-align: left; border: none; background: transparent; padding: 4px 2px;"_s);

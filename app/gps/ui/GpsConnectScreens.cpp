@@ -80,6 +80,41 @@ private:
     std::shared_ptr<bool> m_busy;
 };
 
+// The add-connection dialog's own texts, set again when the language changes (the form below
+// keeps its own).
+class AddConnectionTexts final : public QObject {
+public:
+    AddConnectionTexts(QDialog* dialog, QLabel* title, QLabel* text, QToolButton* close)
+        : QObject(dialog), m_dialog(dialog), m_title(title), m_text(text), m_close(close)
+    {
+        dialog->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::LanguageChange)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        const AppStrings& s = AppStrings::of(m_dialog);
+        m_dialog->setWindowTitle(s(kAddTitle));
+        m_title->setText(s(kAddTitle));
+        m_text->setText(s(kAddText));
+        m_close->setToolTip(s(commonTexts::close));
+    }
+
+    QDialog* m_dialog;
+    QLabel* m_title;
+    QLabel* m_text;
+    QToolButton* m_close;
+};
+
 } // namespace
 
 namespace {
@@ -209,6 +244,18 @@ GpsConnectionWizardScreen::GpsConnectionWizardScreen(const PageContext& context,
 void GpsConnectionWizardScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_success)
+        setSuccessTexts();
+}
+
+void GpsConnectionWizardScreen::setSuccessTexts()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const QList<QLabel*> lines = m_success->findChildren<QLabel*>(u"gpsWizardConnected"_s, Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < lines.size() && i < m_connected.size(); ++i)
+        lines[i]->setText(s(kConnectedTo) + gpsProviderDisplayName(m_connected[i].provider));
+    if (auto* open = m_success->findChild<QPushButton*>(u"gpsWizardOpenTracking"_s, Qt::FindDirectChildrenOnly))
+        open->setText(s(kOpenTracking));
 }
 
 void GpsConnectionWizardScreen::rebuild()
@@ -232,19 +279,20 @@ void GpsConnectionWizardScreen::rebuild()
     }
     QWidget* success = nullptr;
     if (!m_connected.isEmpty()) {
-        const AppStrings& s = AppStrings::of(this);
         success = new QWidget();
         success->setObjectName(u"gpsWizardSuccess"_s);
         auto* lines = new QVBoxLayout(success);
-        for (const GpsAccount& account : std::as_const(m_connected))
-            lines->addWidget(plainTextLabel(s(kConnectedTo) + gpsProviderDisplayName(account.provider),
-                u"gpsWizardConnected"_s, success));
-        auto* open = new QPushButton(s(kOpenTracking), success);
+        for (qsizetype i = 0; i < m_connected.size(); ++i)
+            lines->addWidget(plainTextLabel(QString(), u"gpsWizardConnected"_s, success));
+        auto* open = new QPushButton(success);
         open->setObjectName(u"gpsWizardOpenTracking"_s);
         open->setIcon(materialIconOf(materialIcon::arrowForward, themeOf(this).scheme.primary, 18));
         connect(open, &QPushButton::clicked, this, [this] { goTo(m_context, kDashboard); });
         lines->addWidget(open);
     }
+    m_success = success;
+    if (m_success)
+        setSuccessTexts();
     GpsSignInForm::Options options;
     options.initialProvider = remaining.isEmpty() ? m_selected.constFirst() : remaining.constFirst();
     options.providers = remaining;
@@ -270,28 +318,26 @@ QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* conte
 {
     auto* dialog = new QDialog(context);
     dialog->setObjectName(u"gpsAddConnectionDialog"_s);
-    const AppStrings& s = AppStrings::of(context);
     const AppTheme& theme = themeOf(context);
-    dialog->setWindowTitle(s(kAddTitle));
     auto* header = new QWidget(dialog);
     auto* headerRow = new QHBoxLayout(header);
     auto* texts = new QVBoxLayout();
-    QLabel* title = plainTextLabel(s(kAddTitle), u"gpsAddConnectionTitle"_s, header);
+    QLabel* title = plainTextLabel(QString(), u"gpsAddConnectionTitle"_s, header);
     QFont bold = title->font();
     bold.setBold(true);
     bold = scaledBy(bold, 1.3);
     title->setFont(bold);
     texts->addWidget(title);
-    QLabel* text = plainTextLabel(s(kAddText), u"gpsAddConnectionText"_s, header);
+    QLabel* text = plainTextLabel(QString(), u"gpsAddConnectionText"_s, header);
     text->setWordWrap(true);
     text->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
     texts->addWidget(text);
     headerRow->addLayout(texts, 1);
     auto* close = new QToolButton(header);
     close->setObjectName(u"gpsAddConnectionClose"_s);
-    close->setToolTip(s(commonTexts::close));
     close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    new AddConnectionTexts(dialog, title, text, close);
     headerRow->addWidget(close, 0, Qt::AlignTop);
     auto result = std::make_shared<std::optional<GpsAccount>>();
     auto busy = std::make_shared<bool>(false);

@@ -12,6 +12,7 @@
 #endif
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -80,12 +81,15 @@ protected:
 
 private:
     void rebuild();
+    void setSuccessTexts();
 
     PageContext m_context;
     QList<GpsProvider> m_selected;
     QList<GpsAccount> m_connected;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_page = nullptr;
+    // The lines of the accounts connected so far, inside m_page once there is one.
+    QPointer<QWidget> m_success;
 };
 
 // The add-connection dialog over `dependencies`: the account connected, none when closed.

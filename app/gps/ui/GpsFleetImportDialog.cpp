@@ -64,6 +64,7 @@ GpsFleetImportDialog::GpsFleetImportDialog(QList<GpsVehicle> vehicles, PlateExis
     setWindowTitle(s(gpsSharedTexts::importToFleet));
     auto* outer = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(u"gpsFleetImportScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_body = new QWidget(scroll);
@@ -207,7 +208,10 @@ void GpsFleetImportDialog::rebuild()
         auto* countRow = new QWidget(m_body);
         auto* countLine = new QHBoxLayout(countRow);
         countLine->setContentsMargins(0, 0, 0, 0);
-        countLine->addWidget(plainTextLabel(counted(s, kFleetFound, int(m_vehicles.size())), u"gpsFleetImportFound"_s, countRow), 1);
+        QLabel* found = plainTextLabel(counted(s, kFleetFound, int(m_vehicles.size())), u"gpsFleetImportFound"_s, countRow);
+        // Beside the Bulgarian "Deselect All" the line does not fit the dialog's width on one line.
+        found->setWordWrap(true);
+        countLine->addWidget(found, 1);
         const bool all = importable > 0 && m_selection.size() == importable;
         auto* toggle = new QPushButton(s(all ? gpsSharedTexts::deselectAll : commonTexts::selectAll), countRow);
         toggle->setObjectName(u"gpsFleetImportSelectAll"_s);

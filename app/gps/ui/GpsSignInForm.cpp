@@ -411,9 +411,13 @@ void GpsSignInForm::retranslate()
             fields.remember->setText(s(kRemember));
             fields.remember->setEnabled(!m_busy);
         }
-        for (QLabel* error : {fields.usernameError, fields.passwordError, fields.apiKeyError})
-            if (error)
-                error->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
+        for (QLabel* error : {fields.usernameError, fields.passwordError, fields.apiKeyError}) {
+            if (!error)
+                continue;
+            error->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
+            if (const TextPair* shown = m_fieldErrorTexts.value(error))
+                setLabelText(error, s(*shown));
+        }
     }
     setLabelText(m_error, s(kConnectFailed));
     m_error->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 8px; padding: 10px; }"_s.arg(
@@ -438,6 +442,10 @@ bool GpsSignInForm::validate(ProviderFields& fields)
             return true;
         setLabelText(error, ok ? QString() : s(text));
         error->setVisible(!ok);
+        if (ok)
+            m_fieldErrorTexts.remove(error);
+        else
+            m_fieldErrorTexts.insert(error, &text);
         return ok;
     };
     const bool username = check(fields.usernameError, !fields.username->text().trimmed().isEmpty(), kUsernameRequired);

@@ -9,6 +9,7 @@
 // host. Passwords and keys stay in their hidden fields and are cleared when the form goes.
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/GpsRecords.h"
 #endif
 
@@ -125,6 +126,8 @@ private:
     bool m_prefillStarted = false;
     bool m_restyling = false;
     QHash<int, ProviderFields> m_fields;
+    // The text each field error shows, read again when the language changes.
+    QHash<QLabel*, const TextPair*> m_fieldErrorTexts;
     GpsProviderTiles* m_tiles = nullptr;
     QLabel* m_providerCaption = nullptr;
     QLabel* m_title = nullptr;

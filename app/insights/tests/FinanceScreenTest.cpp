@@ -66,6 +66,7 @@
 #include <qcoro/qcorotimer.h>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
@@ -643,6 +644,11 @@ TEST_F(FinanceScreenTest, FormsByWidthLinksAndActions)
     EXPECT_NE(window.findChild<QToolButton*>(u"financeSelectRange"_qs), nullptr);
     resize(window, screen, 359);
     ASSERT_TRUE(eventually([&] { return window.findChild<QToolButton*>(u"financeOverflow"_qs) != nullptr; }));
+    // The page keeps to the window's width: nothing in it asks for a horizontal scroll bar.
+    EXPECT_TRUE(testing::untilLaidOut(&window));
+    auto* scroll = window.findChild<QScrollArea*>(u"financeScroll"_qs);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
     EXPECT_EQ(window.findChild<QToolButton*>(u"financeAmountsToggle"_qs), nullptr);
     EXPECT_EQ(window.findChild<QLabel*>(u"financeLinkReportsDescription"_qs), nullptr);
     // The overflow menu's amounts entry hides the amounts, and then offers to show them.
@@ -700,6 +706,13 @@ TEST_F(FinanceScreenTest, TheTruckChipKeepsEveryFigureToOneTruckAndShowsAStoredT
     EXPECT_EQ(text(*picker, u"financeTrucksNone"_qs), u"No trucks found"_qs);
     search->clear();
     testing::saveThemedPictures(picker, u"finance-truck-picker"_qs);
+    // The picker follows the language it is shown in.
+    AppStrings::setScope(picker, Language::bulgarian);
+    EXPECT_EQ(text(*picker, u"financeTruckPickerTitle"_qs), u"Избор на камиони"_qs);
+    EXPECT_EQ(text(*picker, u"financeTruckAllTitle"_qs), u"Всички камиони"_qs);
+    EXPECT_EQ(picker->findChild<QPushButton*>(u"financeTruckPickerCancel"_qs)->text(), u"Отказ"_qs);
+    AppStrings::setScope(picker, Language::english);
+    EXPECT_EQ(text(*picker, u"financeTruckPickerTitle"_qs), u"Select Trucks"_qs);
     picker->findChild<QPushButton*>(u"financeTruckPickerCancel"_qs)->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(chip()->text(), u"All Trucks"_qs);
@@ -1358,6 +1371,15 @@ TEST_F(FinanceScreenTest, TheAgingCardBucketsTheWaitingWorkOrdersAndOpensThem)
     EXPECT_EQ(text(*oldest, u"financeAgingTripValue"_qs), u"68d  1.50M EUR"_qs);
     EXPECT_EQ(text(*window.findChild<QWidget*>(u"financeAgingTrip_2"_qs), u"financeAgingTripValue"_qs), u"5d  999.99 EUR"_qs);
     cardPictures(window, u"financeAging"_qs, u"finance-aging-list"_qs);
+    // In Bulgarian the age is in days of its own.
+    const auto oldestValue = [&] {
+        auto* row = window.findChild<QWidget*>(u"financeAgingTrip_1"_qs);
+        return row ? text(*row, u"financeAgingTripValue"_qs) : QString();
+    };
+    AppStrings::setScope(&window, Language::bulgarian);
+    EXPECT_TRUE(eventually([&] { return oldestValue() == u"68д  1.50M EUR"_qs; })) << oldestValue().toStdString();
+    AppStrings::setScope(&window, Language::english);
+    EXPECT_TRUE(eventually([&] { return oldestValue() == u"68d  1.50M EUR"_qs; })) << oldestValue().toStdString();
     // The pictures built the card again.
     ASSERT_TRUE(eventually([&] { return (oldest = window.findChild<QWidget*>(u"financeAgingTrip_1"_qs)) != nullptr; }));
     QTest::mouseClick(oldest, Qt::LeftButton);
@@ -1384,6 +1406,10 @@ TEST_F(FinanceScreenTest, TheAgingCardBucketsTheWaitingWorkOrdersAndOpensThem)
     ASSERT_TRUE(eventually([&] { return (dialog = window.findChild<QDialog*>(u"financeAgingDialog"_qs)) != nullptr; }));
     EXPECT_EQ(text(*dialog, u"financeAgingDialogTitle"_qs), u"Uninvoiced trips aged by days · 60+"_qs);
     EXPECT_EQ(dialog->findChild<QWidget*>(u"financeAgingTrip_2"_qs), nullptr);
+    // Its one row keeps its own height at the top of the list.
+    EXPECT_TRUE(testing::untilStill(dialog));
+    auto* only = dialog->findChild<QWidget*>(u"financeAgingTrip_1"_qs);
+    EXPECT_LE(only->height(), only->sizeHint().height() + 8) << only->sizeHint().height();
     testing::saveThemedPictures(dialog, u"finance-aging-dialog"_qs);
     QPointer<QDialog> open(dialog);
     QTest::mouseClick(dialog->findChild<QWidget*>(u"financeAgingTrip_1"_qs), Qt::LeftButton);

@@ -9,6 +9,7 @@
 #include "insights/finance/FinanceDashboardRules.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,18 +52,15 @@ DashboardTruckPickerDialog::DashboardTruckPickerDialog(QList<Truck> trucks, std:
     : QDialog(parent), m_trucks(std::move(trucks)), m_selected(std::move(selected))
 {
     setObjectName(QStringLiteral("financeTruckPicker"));
-    const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(commonTexts::selectTrucks));
     resize(380, 430);
     auto* column = new QVBoxLayout(this);
-    auto* title = plainTextLabel(strings(commonTexts::selectTrucks), u"financeTruckPickerTitle"_qs, this);
-    QFont font = title->font();
+    m_title = plainTextLabel(QString(), u"financeTruckPickerTitle"_qs, this);
+    QFont font = m_title->font();
     font.setBold(true);
-    title->setFont(font);
-    column->addWidget(title);
+    m_title->setFont(font);
+    column->addWidget(m_title);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("financeTruckSearch"));
-    m_search->setPlaceholderText(strings(commonTexts::searchTrucks));
     column->addWidget(m_search);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -72,11 +70,30 @@ DashboardTruckPickerDialog::DashboardTruckPickerDialog(QList<Truck> trucks, std:
     m_list->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(m_listHost);
     column->addWidget(scroll, 1);
-    auto* cancel = variantButton(u"financeTruckPickerCancel"_qs, strings(commonTexts::cancel), "text", this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    column->addWidget(cancel, 0, Qt::AlignRight);
+    m_cancel = variantButton(u"financeTruckPickerCancel"_qs, QString(), "text", this);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    column->addWidget(m_cancel, 0, Qt::AlignRight);
     connect(m_search, &QLineEdit::textChanged, this, [this] { fill(); });
+    setTexts();
     fill();
+}
+
+void DashboardTruckPickerDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        setTexts();
+        fill();
+    }
+}
+
+void DashboardTruckPickerDialog::setTexts()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    setWindowTitle(strings(commonTexts::selectTrucks));
+    m_title->setText(strings(commonTexts::selectTrucks));
+    m_search->setPlaceholderText(strings(commonTexts::searchTrucks));
+    m_cancel->setText(strings(commonTexts::cancel));
 }
 
 void DashboardTruckPickerDialog::fill()

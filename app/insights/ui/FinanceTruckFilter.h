@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -36,12 +37,18 @@ public:
     // The empty text for every truck, else the tapped truck's id; none while nothing was tapped.
     std::optional<QString> choice() const { return m_choice; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void setTexts();
     void fill();
 
     QList<Truck> m_trucks;
     std::optional<QString> m_selected;
     std::optional<QString> m_choice;
+    QLabel* m_title;
+    QPushButton* m_cancel;
     QLineEdit* m_search;
     QVBoxLayout* m_list;
     QWidget* m_listHost;

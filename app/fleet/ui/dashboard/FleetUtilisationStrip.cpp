@@ -5,6 +5,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/runtime/FutureProvider.h"
+#include "core/ui/FlowLayout.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/RefreshablePage.h"
@@ -101,9 +102,10 @@ void FleetUtilisationStrip::rebuild()
     const Values values = valuesOf(usage, m_recorded, m_truckId);
     const QString dash = QStringLiteral("—");
     auto* row = new QWidget;
-    auto* rowLine = new QHBoxLayout(row);
+    // The three figures side by side where they fit; in a narrow window (and in Bulgarian sooner)
+    // one goes onto the next line rather than widening the page.
+    auto* rowLine = new FlowLayout(row, 16, 4);
     rowLine->setContentsMargins(0, 0, 0, 0);
-    rowLine->setSpacing(16);
     rowLine->addWidget(plainTextLabel(strings(costTexts::kStripTitle) + QStringLiteral(": ")
             + (values.validatedKm ? formatFixed(*values.validatedKm, 1) + QStringLiteral(" km") : dash),
         QStringLiteral("fleetUtilisationDistance"), row));
@@ -113,7 +115,6 @@ void FleetUtilisationStrip::rebuild()
     rowLine->addWidget(plainTextLabel(strings(costTexts::kDowntime) + QStringLiteral(": ")
             + (values.downtimeHours ? formatFixed(*values.downtimeHours, 1) : dash),
         QStringLiteral("fleetUtilisationDowntime"), row));
-    rowLine->addStretch(1);
     m_lines->addWidget(row);
     if (values.usage) {
         const QString valid = QString::number(values.usage->ordersWithValidDistance);

@@ -15,6 +15,7 @@
 #include "core/util/SofiaTime.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/shell/PageContext.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
@@ -93,6 +94,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
@@ -296,6 +299,13 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->liveUpdatesActive; }));
     EXPECT_TRUE(testing::child<QToolButton>(page, "gpsLiveStatus")->toolTip().startsWith(u"Live · "_s));
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-wide"_s);
+    // In Bulgarian the vehicle panel keeps to its column: no horizontal scroll bar, the title whole.
+    AppStrings::setScope(owner.window.get(), Language::bulgarian);
+    ASSERT_TRUE(testing::eventually([&] { return testing::child<QLabel>(page, "gpsFolderPanelTitle")->text() == u"Превозни средства"_s; }));
+    EXPECT_TRUE(testing::untilLaidOut(testing::child(page, "gpsVehicleFolderPanel")));
+    EXPECT_FALSE(testing::child<QScrollArea>(page, "gpsFolderPanelScroll")->horizontalScrollBar()->isVisible());
+    testing::expectLabelsWhole(testing::child(page, "gpsFolderPanelHeader"), "gpsFolderPanelTitle");
+    AppStrings::setScope(owner.window.get(), Language::english);
 
     // A row selects its vehicle: the figures dock at the right of the map.
     QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];

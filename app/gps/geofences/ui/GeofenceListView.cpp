@@ -38,6 +38,7 @@
 #include "gps/ui/SheetToggleHandle.h"
 #include "settings/api/GmailProviders.h"
 #include "settings/api/GmailService.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/FontSizes.h"
 
 #include <QAbstractListModel>
@@ -245,7 +246,9 @@ void GeofenceListView::rebuild()
     const AppTheme& theme = themeOf(this);
     m_search->setPlaceholderText(s(geofenceTexts::search));
     geofenceUi::clearLayout(m_controlsLayout);
-    auto* filterRow = new QHBoxLayout;
+    // The panel is narrow and the Bulgarian labels long: what does not fit a line goes onto the next
+    // rather than squeezing the buttons below their text.
+    auto* filterRow = new FlowLayout(nullptr, 8);
     auto* filter = new QFrame(m_controls);
     filter->setObjectName(u"geofence-status-filter"_s);
     auto* segments = new QHBoxLayout(filter);
@@ -263,7 +266,6 @@ void GeofenceListView::rebuild()
         segments->addWidget(segment);
     }
     filterRow->addWidget(filter);
-    filterRow->addStretch(1);
     if (!m_selectionMode) {
         QPushButton* enter = variantButton(u"geofence-enter-selection"_s, s(gpsSharedTexts::select), "text", m_controls);
         enter->setIcon(materialIconOf(materialIcon::playlistAddCheck, theme.scheme.primary, 18));
@@ -278,7 +280,7 @@ void GeofenceListView::rebuild()
         const QList<Geofence> visible = visibleGeofences();
         const bool allVisibleSelected = !visible.isEmpty()
             && std::all_of(visible.begin(), visible.end(), [this](const Geofence& g) { return m_selected.contains(g.id); });
-        auto* bar = new QHBoxLayout;
+        auto* bar = new FlowLayout(nullptr, 8);
         QPushButton* all = variantButton(u"geofence-select-all-visible"_s, s(allVisibleSelected ? gpsSharedTexts::deselectAll : commonTexts::selectAll),
             "text", m_controls);
         all->setEnabled(!visible.isEmpty());
@@ -306,7 +308,6 @@ void GeofenceListView::rebuild()
             runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
         });
         bar->addWidget(leave);
-        bar->addStretch(1);
         m_controlsLayout->addLayout(bar);
     }
     rebuildRows();

@@ -312,7 +312,8 @@ void MobileGeofenceWorkspace::retranslate()
             cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface), cssColor(theme.scheme.outlineVariant),
             cssColor(theme.scheme.inverseSurface), cssColor(theme.scheme.onInverseSurface)));
     m_title->setText(s(gpsSharedTexts::gpsTracking));
-    m_title->setFont(scaledBy(m_title->font(), 1.3));
+    // From the page's font, not the title's own: this runs on every language and theme change.
+    m_title->setFont(scaledBy(font(), 1.3));
     m_menuButton->setToolTip(s(mobileTexts::menu));
     m_menuButton->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurfaceVariant, 20));
     const TextPair labels[] = {gpsSharedTexts::live, commonTexts::history, gpsSharedTexts::geofences};

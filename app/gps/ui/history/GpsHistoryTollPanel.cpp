@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/SupportedLocales.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -178,7 +179,9 @@ void GpsHistoryTollPanel::rebuild()
         if (st.result) {
             auto* chips = new QWidget(m_body);
             chips->setObjectName(u"gps-history-toll-result"_s);
-            auto* row = new QHBoxLayout(chips);
+            // The pills wrap onto more lines in the panel's width instead of widening it (and with
+            // it every period card below).
+            auto* row = new FlowLayout(chips, 6);
             row->setContentsMargins(0, 0, 0, 0);
             const HistoryTollResult& r = *st.result;
             row->addWidget(pill(u"gps-history-toll-total"_s, s({"Total toll", "Общо такси"}) + u": "_s + euros(r.totalToll), theme, chips));
@@ -190,7 +193,6 @@ void GpsHistoryTollPanel::rebuild()
             if (r.fallbackRanges > 0)
                 row->addWidget(pill(u"gps-history-toll-fallback"_s, s({"Fallback ranges", "Резервни диапазони"}) + u": "_s
                         + QString::number(r.fallbackRanges), theme, chips));
-            row->addStretch();
             m_bodyColumn->addWidget(chips);
             if (r.anyFallback)
                 line(u"gps-history-toll-approximated"_s, s({"Some movement ranges were approximated via waypoint fallback.",
@@ -199,11 +201,10 @@ void GpsHistoryTollPanel::rebuild()
             if (!r.tollsByCountry.isEmpty()) {
                 auto* countries = new QWidget(m_body);
                 countries->setObjectName(u"gps-history-toll-countries"_s);
-                auto* countryRow = new QHBoxLayout(countries);
+                auto* countryRow = new FlowLayout(countries, 6);
                 countryRow->setContentsMargins(0, 0, 0, 0);
                 for (auto it = r.tollsByCountry.cbegin(); it != r.tollsByCountry.cend(); ++it)
                     countryRow->addWidget(pill(u"gps-history-toll-country-"_s + it.key(), it.key() + u": "_s + euros(it.value()), theme, countries));
-                countryRow->addStretch();
                 m_bodyColumn->addWidget(countries);
             }
         }

@@ -332,6 +332,21 @@ TEST(GeofencePage, TheBulkDeleteCountsHiddenSelectionsAndDeletesThemAllAtOnce)
     testing::click(shown<QPushButton>(w, u"geofence-select-all-visible"_s));
     ASSERT_TRUE(testing::eventually([&] { return shown<QPushButton>(w, u"geofence-delete-selected"_s)->text() == u"Delete selected (2)"_s; }));
     EXPECT_EQ(shown<QPushButton>(w, u"geofence-select-all-visible"_s)->text(), u"Deselect All"_s);
+    // The list's controls in the panel's width, in Bulgarian too: no button is narrower than its text.
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        AppStrings::setScope(w, language);
+        const QString inactive = language == Language::english ? u"Inactive"_s : u"Неактивен"_s;
+        ASSERT_TRUE(testing::eventually([&] { return shown<QPushButton>(w, u"geofence-status-inactive"_s)->text() == inactive; }));
+        QWidget* list = shown(w, u"geofence-list"_s);
+        list->layout()->activate();
+        for (const QPushButton* button : list->findChildren<QPushButton*>()) {
+            if (!button->isVisible())
+                continue;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << qPrintable(button->objectName()) << " "
+                                                                   << qPrintable(button->text());
+        }
+    }
+    AppStrings::setScope(w, Language::english);
     testing::saveThemedPictures(w, u"geofence-page-selection"_s);
 
     testing::click(shown<QPushButton>(w, u"geofence-delete-selected"_s));
@@ -404,7 +419,11 @@ TEST(GeofencePage, TheNarrowWorkspaceKeepsItsDraftInTheAccountAndSavesANamedCirc
     testing::click(toggle);
     EXPECT_TRUE(narrow->isSheetExpanded());
     EXPECT_EQ(toggle->shownHint(), u"Swipe down or tap to collapse"_s);
+    // The pictures change the language and the theme four times: the title keeps its size.
+    const auto titleSize = [&] { return QFontInfo(shown<QLabel>(narrow, u"gps-geofence-mobile-title"_s)->font()).pixelSize(); };
+    const int titlePixels = titleSize();
     testing::saveThemedPictures(w, u"geofence-narrow-create"_s);
+    EXPECT_EQ(titleSize(), titlePixels);
     testing::click(toggle);
     EXPECT_FALSE(narrow->isSheetExpanded());
 

@@ -510,6 +510,13 @@ TEST(GpsConnectionWizard, ConnectsRangeGpsThenEurowagAndGoesToTheDashboard)
     testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
     EXPECT_EQ(fieldErrors(page), QStringList{u"Please enter the Eurowag Customer API key"_s});
     testing::saveThemedPictures(owner.window.get(), u"gps-connection-wizard"_s);
+    // The lines of the accounts connected so far follow the language, as the form beside them does.
+    AppStrings::setScope(owner.window.get(), Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(page, "gpsWizardConnected")->text(), u"Успешно свързване с RangeGPS"_s);
+    EXPECT_EQ(testing::child<QPushButton>(page, "gpsWizardOpenTracking")->text(), u"Отвори GPS проследяването"_s);
+    EXPECT_EQ(fieldErrors(page), QStringList{u"Въведете клиентския API ключ на Eurowag"_s});
+    AppStrings::setScope(owner.window.get(), Language::english);
+    EXPECT_EQ(testing::child<QLabel>(page, "gpsWizardConnected")->text(), u"Successfully connected to RangeGPS"_s);
 
     // A sign-in that Eurowag refuses: the account the function made for it is deleted again.
     typeEurowag(page, u"guess"_s);
@@ -627,6 +634,12 @@ TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
     EXPECT_EQ(dialog->findChild<QLineEdit*>(u"gps-username-rangeGps"_s)->text(), QString());
     EXPECT_NE(dialog->findChild<QPushButton*>(u"gps-provider-eurowag"_s), nullptr);
     testing::saveThemedPictures(dialog, u"gps-add-connection-dialog"_s);
+    // The header follows the language, as the form below it does.
+    AppStrings::setScope(dialog, Language::bulgarian);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "gpsAddConnectionTitle")->text(), u"Добавяне на GPS връзка"_s);
+    EXPECT_EQ(dialog->windowTitle(), u"Добавяне на GPS връзка"_s);
+    AppStrings::setScope(dialog, Language::english);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "gpsAddConnectionTitle")->text(), u"Add a GPS connection"_s);
     testing::click(dialog->findChild<QPushButton*>(u"gps-provider-advanceGps"_s));
     type(dialog, u"gps-username-advanceGps"_s, QString::fromLatin1(testing::AdvanceGpsFake::kUser));
     type(dialog, u"gps-password-advanceGps"_s, QString::fromLatin1(testing::AdvanceGpsFake::kPassword));

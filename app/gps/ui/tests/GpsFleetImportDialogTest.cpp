@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,8 @@ TEST(GpsFleetImportDialog, ExistingPlatesStayUntickedAndFailuresAreListedByPlate
     EXPECT_EQ(volvo->toolTip(), u"This plate number already exists in Fleet"_s);
     inEveryThemeAndLanguage(&dialog, [&](const QString& suffix) {
         QCoreApplication::processEvents();
+        // The list fits the dialog's width in both languages.
+        EXPECT_FALSE(child<QScrollArea>(&dialog, "gpsFleetImportScroll")->horizontalScrollBar()->isVisible()) << suffix.toStdString();
         EXPECT_TRUE(dialog.grab().save(QDir(screenshotDir()).filePath(u"gps-fleet-import-dialog-%1.png"_s.arg(suffix))));
     });
 

@@ -7,6 +7,7 @@
 #include "core/backend/NetworkHttpClient.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/SofiaTime.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapLayerTiles.h"
 #include "core/ui/MapTileSource.h"
@@ -539,6 +540,16 @@ TEST(GpsHistoryScreen, TheTollsOfTheDrivenTrackAreEstimatedPricedAndResumedFromT
     EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-country-BG")->text(), u"BG: 25.00 EUR"_s);
     EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-ranges")->text(), u"Ranges: 2"_s);
     saveThemedPictures(host.window.get(), u"gps-history-tolls"_s);
+    // In Bulgarian the priced details keep to the panel's width: nothing asks it to scroll sideways.
+    AppStrings::setScope(host.window.get(), Language::bulgarian);
+    ASSERT_TRUE(eventually([&] {
+        auto* ranges = screen->findChild<QLabel*>(u"gps-history-toll-ranges"_s);
+        return ranges && ranges->text() == u"Диапазони: 2"_s;
+    }));
+    auto* details = child<QScrollArea>(screen, "gps-history-details-scroll");
+    EXPECT_TRUE(untilLaidOut(details));
+    EXPECT_LE(details->widget()->minimumSizeHint().width(), details->viewport()->width());
+    AppStrings::setScope(host.window.get(), Language::english);
 
     // Another load clears the result; pricing the same track again asks nothing new.
     screen->state().reload(true);

@@ -358,7 +358,9 @@ QWidget* linkedTruckRow(GpsVehicleInspector* inspector, const GpsVehicleInspecto
     truckRow->addWidget(icon(materialIcon::localShipping, 16, theme.scheme.primary, truckPart));
     QLabel* titleLabel = text(title, truckPart, u"gpsLinkedFleetTruckTitle"_s);
     styleText(titleLabel, 13, QFont::Bold, in.offersOpenTruck ? theme.scheme.primary : muted(theme));
-    limitLines(titleLabel, 2);
+    // As many lines as it takes: in Bulgarian the section's name, the title of a truck without
+    // make or model, takes three in this row, and two would cut it at its top and foot.
+    titleLabel->setToolTip(title);
     truckRow->addWidget(titleLabel, 1);
     if (wide) {
         QWidget* pill = badge(linkBadge.text, linkBadge.color, std::nullopt, truckPart, u"gpsLinkSourcePill"_s);

@@ -61,7 +61,8 @@ FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboard
         strings(commonTexts::reports), compact && veryNarrow ? QString() : strings(financeTexts::reportsText),
         std::move(openReports), this);
     if (compact) {
-        auto* pair = new QHBoxLayout;
+        // Below 360 px two tiles side by side are wider than the window: they stand one above the other.
+        auto* pair = new QBoxLayout(veryNarrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         pair->setSpacing(8);
         pair->addWidget(invoicing, 1);
         pair->addWidget(customers, 1);

@@ -28,6 +28,9 @@ namespace quorvane {
 
 namespace {
 
+// After a number of days, as the due labels of the finance cards write it: "68d", "68д".
+constexpr TextPair kDaysShort{"d", "д"};
+
 void openWorkOrder(const FinanceDashboardView& view, const QString& tripId)
 {
     if (view.navigate)
@@ -58,6 +61,7 @@ QWidget* agingTripList(const QList<UninvoicedTrip>& trips, const FinanceDashboar
         column->addWidget(financeCard::mutedLabel(AppStrings::of(parent)(financeTexts::noUninvoiced), u"financeAgingTripsEmpty"_qs, list));
         return list;
     }
+    const AppStrings& strings = AppStrings::of(parent);
     for (qsizetype i = 0; i < trips.size(); ++i) {
         const UninvoicedTrip& trip = trips[i];
         QFrame* row = borderedRow(u"financeAgingTrip_"_qs + QString::number(i + 1), list);
@@ -72,7 +76,7 @@ QWidget* agingTripList(const QList<UninvoicedTrip>& trips, const FinanceDashboar
         texts->addWidget(financeCard::mutedLabel(trip.customerName, u"financeAgingTripCustomer"_qs, row));
         line->addLayout(texts, 1);
         line->addWidget(financeCard::boldLabel(view.amountsHidden ? financeCard::kMasked
-                                                     : QString::number(trip.ageDays) + u"d  "_qs
+                                                     : QString::number(trip.ageDays) + strings(kDaysShort) + u"  "_qs
                                                          + formatCompactAmount(trip.revenue, view.currency),
             u"financeAgingTripValue"_qs, row));
         financeCard::onTap(row, [view, onRow, trip] {
@@ -83,6 +87,8 @@ QWidget* agingTripList(const QList<UninvoicedTrip>& trips, const FinanceDashboar
         });
         column->addWidget(row);
     }
+    // In a list taller than its rows (the bucket's dialog) the rows keep their height at the top.
+    column->addStretch(1);
     return list;
 }
 

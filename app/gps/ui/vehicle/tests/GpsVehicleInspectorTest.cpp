@@ -179,6 +179,24 @@ TEST(GpsVehicleInspector, HeaderMinimizedBarAndEmbeddedFormCallTheirActions)
     saveThemedPictures(host.window.get(), u"gps-vehicle-inspector-embedded-advancegps"_s);
 }
 
+// A linked truck without make or model has the section's name as its title: in Bulgarian that
+// takes three lines in the row, and shows on all three rather than cut at its top and foot.
+TEST(GpsVehicleInspector, ALinkedTrucksTitleKeepsToItsRowInBulgarian)
+{
+    ensureFonts();
+    GpsVehicleInspectorInput in = inputFor(rangeGpsTruck());
+    in.fleetLink = FleetTruckMatch{Truck{}, FleetGpsLinkSource::persisted};
+    in.offersOpenTruck = true;
+    InspectorHost host(502, in, Language::bulgarian);
+    QLabel* title = nullptr;
+    for (QLabel* label : host.inspector->findChildren<QLabel*>(u"gpsLinkedFleetTruckTitle"_s))
+        if (label->isVisible())
+            title = label;
+    ASSERT_NE(title, nullptr);
+    const QRect needed = title->fontMetrics().boundingRect(QRect(0, 0, title->width(), 1000), Qt::TextWordWrap, title->text());
+    EXPECT_LE(needed.height(), title->height()) << title->text().toStdString() << " in " << title->width() << " px";
+}
+
 // The link-source pill holds its whole text in Bulgarian too ("Предложение" showed as "Предложени").
 TEST(GpsVehicleInspector, TheLinkSourcePillShowsItsWholeTextInBothLanguages)
 {
