@@ -1,7 +1,5 @@
 #include "fleet/logic/FleetCompactRows.h"
 
-#include "core/shell/AppStrings.h"
-#include "core/shell/CommonTexts.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetFilterOptions.h"
 
@@ -9,7 +7,7 @@
 
 namespace quorvane {
 
-CompactVehicleRowTexts compactVehicleRowTexts(const TruckViewModel& model, Language language)
+CompactVehicleRowTexts compactVehicleRowTexts(const TruckViewModel& model)
 {
     CompactVehicleRowTexts texts;
     const Truck& truck = model.truck;
@@ -18,10 +16,10 @@ CompactVehicleRowTexts compactVehicleRowTexts(const TruckViewModel& model, Langu
         if (part)
             name.append(*part);
     }
-    texts.subtitle = name.isEmpty() ? (isTruck(truck) ? QString() : commonTexts::trailer.pick(language)) : name.join(u' ');
+    texts.subtitle = name.isEmpty() ? (isTruck(truck) ? QString() : QStringLiteral("Trailer")) : name.join(u' ');
     QStringList detail;
     if (model.mileage > 0)
-        detail.append(QString::number(qint64(std::llround(model.mileage))) + sharedTexts::km.pick(language));
+        detail.append(QString::number(qint64(std::llround(model.mileage))) + QStringLiteral(" km"));
     if (truck.year)
         detail.append(QString::number(*truck.year));
     texts.detail = detail.join(QStringLiteral(" - "));

@@ -22,9 +22,9 @@ struct CompactVehicleRowTexts {
     bool warningAlert = false;
 };
 
-// Make and model that are present ("Trailer" for a trailer without both); the mileage in whole
-// km when above 0 and the year, joined by " - "; the accent of the warnings. In `language`.
-CompactVehicleRowTexts compactVehicleRowTexts(const TruckViewModel& model, Language language);
+// Make and model that are present ("Trailer" for a trailer without both, in both languages);
+// the mileage in whole km when above 0 and the year, joined by " - "; the accent of the warnings.
+CompactVehicleRowTexts compactVehicleRowTexts(const TruckViewModel& model);
 
 struct FleetFilterChip {
     QString id;

@@ -1,6 +1,5 @@
 #include "fleet/logic/FleetVehicleCardTexts.h"
 
-#include "core/shell/AppStrings.h"
 #include "fleet/logic/FleetAvailabilityViews.h"
 
 #include <QRegularExpression>
@@ -103,13 +102,13 @@ FleetVehicleCardTexts fleetVehicleCardTexts(const TruckViewModel& model, FleetAv
         facts.append(QString::number(*truck.year));
     texts.subtitle = facts.join(u' ');
     texts.operatorText = model.operatorName == u"Unassigned" ? pick(language, {"Unassigned", "Неназначени"}) : model.operatorName;
-    texts.mileage = model.hasMileage ? QString::number(qint64(std::llround(model.mileage))) + sharedTexts::km.pick(language) : QStringLiteral("—");
+    texts.mileage = model.hasMileage ? QString::number(qint64(std::llround(model.mileage))) + QStringLiteral(" km") : QStringLiteral("—");
     texts.gps = gpsLinkStateLabel(language, now, model.hasGpsLink, model.hasGpsMatch, model.gpsSampleAt);
     texts.gpsMatched = model.hasGpsMatch;
     texts.availability = fleetAvailabilityLabel(availability, language);
     texts.trailerPlate = truck.trailerPlateNumber.value_or(QString());
     if (model.nextFullServiceDueKm) {
-        QString service = QString::number(qint64(std::llround(*model.nextFullServiceDueKm))) + sharedTexts::km.pick(language);
+        QString service = QString::number(qint64(std::llround(*model.nextFullServiceDueKm))) + QStringLiteral(" km");
         if (model.nextFullServiceDueDate)
             service += QStringLiteral(" · ") + dateText(*model.nextFullServiceDueDate);
         texts.nextFullService = service;

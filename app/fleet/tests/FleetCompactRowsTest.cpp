@@ -32,7 +32,6 @@ TEST(FleetCompactRowsTest, RowTextsAndAccents)
         const char* detail;
         CompactRowAccent accent;
         bool alertBadge;
-        Language language = Language::english;
     };
     const Case cases[] = {
         {model(std::nullopt, std::nullopt, "trailer", 0, std::nullopt, {}), "Trailer", "", CompactRowAccent::lightNeutral, false},
@@ -44,14 +43,9 @@ TEST(FleetCompactRowsTest, RowTextsAndAccents)
             "Volvo FH", "10 km", CompactRowAccent::danger, true},
         {model(u"Volvo"_qs, u"FH"_qs, "truck", 10, std::nullopt, {MaintenanceStatus::normal}, false), "Volvo FH", "10 km",
             CompactRowAccent::lightNeutral, false},
-        // The kind of a bare trailer and the unit in the row's language.
-        {model(std::nullopt, std::nullopt, "trailer", 0, std::nullopt, {}), "Ремарке", "", CompactRowAccent::lightNeutral, false,
-            Language::bulgarian},
-        {model(u"DAF"_qs, std::nullopt, "truck", 12345.6, 2020, {}), "DAF", "12346 км - 2020", CompactRowAccent::lightNeutral, false,
-            Language::bulgarian},
     };
     for (const Case& c : cases) {
-        const CompactVehicleRowTexts texts = compactVehicleRowTexts(c.model, c.language);
+        const CompactVehicleRowTexts texts = compactVehicleRowTexts(c.model);
         EXPECT_EQ(texts.subtitle, QString::fromUtf8(c.subtitle));
         EXPECT_EQ(texts.detail, QString::fromUtf8(c.detail));
         EXPECT_EQ(texts.accent, c.accent) << c.subtitle << " " << c.detail;

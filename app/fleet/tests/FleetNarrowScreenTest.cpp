@@ -36,14 +36,6 @@ TEST_F(FleetScreensTest, TheNarrowScreenSelectsByLongPressFiltersByChipsAndDelet
     };
     picture(u"fleet-compact"_qs, [&] { return new FleetScreenHost(context()); }, badgeShown, QSize(420, 760));
 
-    // In Bulgarian the bare trailer's kind and the mileage's unit are Bulgarian too.
-    {
-        auto* bulgarian = show(new FleetScreenHost(context()), false, Language::bulgarian, QSize(420, 760));
-        ASSERT_TRUE(eventually([&] { return qobject_cast<CompactFleetScreen*>(bulgarian->current()) && badgeShown(bulgarian); }));
-        EXPECT_EQ(row(bulgarian, u"PB 3000 AA"_qs)->findChild<QLabel*>(u"listCardSubtitle"_qs)->text(), u"Ремарке"_qs);
-        EXPECT_EQ(row(bulgarian, u"CB 2000 KX"_qs)->findChild<QLabel*>(u"listCardDetail"_qs)->text(), u"30000 км - 2020"_qs);
-    }
-
     auto* host = show(new FleetScreenHost(context()), false, Language::english, QSize(420, 760));
     ASSERT_TRUE(eventually([&] { return qobject_cast<CompactFleetScreen*>(host->current()) && badgeShown(host); }));
     auto* screen = qobject_cast<CompactFleetScreen*>(host->current());

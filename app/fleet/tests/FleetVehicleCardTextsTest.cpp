@@ -59,7 +59,6 @@ TEST(FleetVehicleCardTextsTest, TheStatusAndTheMaintenanceBlockFollowTheWarnings
     EXPECT_FALSE(bulgarian.showMoreHint);
     EXPECT_FALSE(bulgarian.warningLineAlert);
     EXPECT_EQ(bulgarian.warningLine, u"Смяна на масло: Остават 1500 км · 20 дни"_qs);
-    EXPECT_EQ(bulgarian.mileage, u"12346 км"_qs);
     // The Bulgarian unit, and the noun's form for one.
     const struct {
         const char* description;

@@ -55,7 +55,7 @@ CompactFleetVehicleRow::CompactFleetVehicleRow(const TruckViewModel& model, Opti
     setObjectName(QStringLiteral("compactFleetVehicleRow_") + truck.plateNumber);
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
-    const CompactVehicleRowTexts texts = compactVehicleRowTexts(model, strings.language());
+    const CompactVehicleRowTexts texts = compactVehicleRowTexts(model);
     const bool trailer = !isTruck(truck);
     const QColor tint = trailer ? QColor(0x9C, 0x27, 0xB0) : QColor(0x21, 0x96, 0xF3);
     auto* leading = rowIcon(trailer ? materialIcon::rvHookup : materialIcon::localShipping, tint, 24, this);
