@@ -241,6 +241,11 @@ TEST_F(FleetScreensTest, TheAssignmentPanelSavesTrailerAndDriverTogether)
     panel->setWindowFlags(Qt::Widget);
     show(panel);
     ASSERT_TRUE(eventually([&] { return ready(panel); }));
+    // The texts it sets once follow the window into another language.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_TRUE(child<QLabel>(panel, "assignmentTitle")->text().contains(u"Управление на връзки"_qs));
+    EXPECT_EQ(child<QPushButton>(panel, "assignmentCancel")->text(), u"Отказ"_qs);
+    AppStrings::setScope(window.get(), Language::english);
     auto* trailers = child<QComboBox>(panel, "assignmentTrailer");
     trailers->setCurrentIndex(trailers->findData(trailer.id));
     emit trailers->activated(trailers->currentIndex());
