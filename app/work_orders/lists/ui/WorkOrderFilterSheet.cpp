@@ -220,6 +220,9 @@ void WorkOrderFilterSheet::rebuild()
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     updateTitle();
+    // The page and its rows are made before the scroll area takes them in: they read the sheet's
+    // language and theme while they are made.
+    const AppStrings::BuildingIn building(this);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     auto* page = new QWidget;
@@ -507,6 +510,8 @@ void WorkOrderFilterSheet::changeEvent(QEvent* event)
         }
         if (auto* button = findChild<QPushButton*>(u"workOrderFilterSheetReset"_s))
             button->setText(AppStrings::of(this)(commonTexts::reset));
+        if (auto* button = findChild<QPushButton*>(u"workOrderFilterSheetCancel"_s))
+            button->setText(AppStrings::of(this)(commonTexts::cancel));
         if (auto* button = findChild<QPushButton*>(u"workOrderFilterSheetShowResults"_s)) {
             button->setText(AppStrings::of(this)(sheetTexts::showResults));
             button->setIcon(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18));
