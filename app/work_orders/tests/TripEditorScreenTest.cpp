@@ -920,6 +920,22 @@ TEST_F(TripEditorScreenTest, FailedLoadOffersRetryAndBack)
     EXPECT_FALSE(named<QLabel>(u"work-order-load-error-text"_qs)->text().isEmpty());
     EXPECT_FALSE(page->editor().hasUnsavedChanges()) << "nothing to ask about after a failed load";
     pictures(u"work-order-editor-load-error"_qs);
+    // A new language makes the error view again, and its title and buttons get the height they need.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    ASSERT_TRUE(eventually([&] {
+        auto* retry = named<QPushButton>(u"work-order-load-retry"_qs);
+        return retry && retry->text() == u"Опитай отново"_qs;
+    }));
+    ASSERT_TRUE(untilLaidOut(window.get()));
+    for (const QLabel* label : named(u"work-order-load-error"_qs)->findChildren<QLabel*>()) {
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
+    for (const QPushButton* button : named(u"work-order-load-error"_qs)->findChildren<QPushButton*>())
+        EXPECT_GE(button->height(), button->sizeHint().height()) << button->text().toStdString();
+    AppStrings::setScope(window.get(), Language::english);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-load-error"_qs) != nullptr; }));
 
     click(named(u"work-order-load-retry"_qs));
     ASSERT_TRUE(eventually([&] { return named(u"work-order-load-error"_qs) != nullptr && !page->editor().isInitializing; }, 20000));
