@@ -29,6 +29,11 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
     runTask(client->from(u"workers"_qs).insert(Json{{"name", "Maria Ilieva"}}).execute());
     auto* operators = child<QComboBox>(form, "vehicleOperatorField");
     EXPECT_TRUE(eventually([&] { return operators->findText(u"Maria Ilieva"_qs) >= 0; }));
+    // The filled field's hint follows the form into another language.
+    AppStrings::setScope(form->window(), Language::bulgarian);
+    EXPECT_EQ(operators->lineEdit()->placeholderText(), u"Въведете за търсене на оператори..."_qs);
+    AppStrings::setScope(form->window(), Language::english);
+    EXPECT_EQ(operators->lineEdit()->placeholderText(), u"Type to search operators..."_qs);
     QTest::keyClicks(child<QLineEdit>(form, "vehiclePlateField"), u"   "_qs);
     runTask(form->save());
     EXPECT_TRUE(child(form, "vehiclePlateError")->isVisible());
