@@ -180,6 +180,16 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
         d->setExpiryDate(QDate(2027, 5, 1));
         return d;
     }, [](QWidget*) { return true; }, QSize(520, 640));
+    {
+        // The expiry's month is written in the dialog's language.
+        auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, u"Photos and documents"_qs);
+        dialog->setWindowFlags(Qt::Widget);
+        dialog->setExpiryDate(QDate(2027, 5, 1));
+        show(dialog, false, Language::bulgarian, QSize(520, 640));
+        EXPECT_EQ(child<QPushButton>(dialog, "documentExpiry")->text(), u"01 май 2027"_qs);
+        AppStrings::setScope(window.get(), Language::english);
+        EXPECT_EQ(child<QPushButton>(dialog, "documentExpiry")->text(), u"01 May 2027"_qs);
+    }
 
     page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
     ASSERT_TRUE(eventually([&] { return documentRows(page) == 2; }));

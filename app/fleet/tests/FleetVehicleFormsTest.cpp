@@ -29,6 +29,11 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
     runTask(client->from(u"workers"_qs).insert(Json{{"name", "Maria Ilieva"}}).execute());
     auto* operators = child<QComboBox>(form, "vehicleOperatorField");
     EXPECT_TRUE(eventually([&] { return operators->findText(u"Maria Ilieva"_qs) >= 0; }));
+    // The filled field's hint follows the form into another language.
+    AppStrings::setScope(form->window(), Language::bulgarian);
+    EXPECT_EQ(operators->lineEdit()->placeholderText(), u"Въведете за търсене на оператори..."_qs);
+    AppStrings::setScope(form->window(), Language::english);
+    EXPECT_EQ(operators->lineEdit()->placeholderText(), u"Type to search operators..."_qs);
     QTest::keyClicks(child<QLineEdit>(form, "vehiclePlateField"), u"   "_qs);
     runTask(form->save());
     EXPECT_TRUE(child(form, "vehiclePlateError")->isVisible());
@@ -241,6 +246,11 @@ TEST_F(FleetScreensTest, TheAssignmentPanelSavesTrailerAndDriverTogether)
     panel->setWindowFlags(Qt::Widget);
     show(panel);
     ASSERT_TRUE(eventually([&] { return ready(panel); }));
+    // The texts it sets once follow the window into another language.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_TRUE(child<QLabel>(panel, "assignmentTitle")->text().contains(u"Управление на връзки"_qs));
+    EXPECT_EQ(child<QPushButton>(panel, "assignmentCancel")->text(), u"Отказ"_qs);
+    AppStrings::setScope(window.get(), Language::english);
     auto* trailers = child<QComboBox>(panel, "assignmentTrailer");
     trailers->setCurrentIndex(trailers->findData(trailer.id));
     emit trailers->activated(trailers->currentIndex());

@@ -1,6 +1,7 @@
 // The vehicle form's technical section: what it shows for each kind and profile, and what a tap
 // on a type card reports; the truck and trailer type choosers on their own.
 
+#include "core/tests/ui/StillPicture.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/TechnicalSpecificationsSection.h"
 #include "fleet/ui/TruckFormScreen.h"
@@ -148,6 +149,17 @@ TEST_F(FleetScreensTest, TheTypeChoosersLayTheirCardsInOneRowAndReportEveryTap)
     technical->setExpanded(true);
     ASSERT_TRUE(eventually([&] { return trailerChooserShown(form); }));
     EXPECT_EQ(form->findChild<TruckTypeChooser*>(), nullptr) << "one chooser, of the vehicle's kind";
+    {
+        // Bulgarian's longest name ("Персонализиран") is whole on its card.
+        AppStrings::setScope(form->window(), Language::bulgarian);
+        ASSERT_TRUE(eventually([&] { return trailerChooserShown(form); }));
+        ASSERT_TRUE(testing::untilLaidOut(form->window()));
+        for (const QLabel* name : form->findChild<TrailerTypeChooser*>()->findChildren<QLabel*>(u"vehicleTypeCardName"_qs)) {
+            for (const QString& word : name->text().split(u' ', Qt::SkipEmptyParts))
+                EXPECT_LE(name->fontMetrics().horizontalAdvance(word), name->contentsRect().width()) << word.toStdString();
+        }
+        AppStrings::setScope(form->window(), Language::english);
+    }
     QTest::mouseClick(child<QWidget>(form->findChild<TrailerTypeChooser*>(), "vehicleTypeCard_EUR_TANKER_TRAILER"), Qt::LeftButton);
     EXPECT_EQ(form->state().profileKey, u"EUR_TANKER_TRAILER"_qs);
     EXPECT_EQ(form->findChild<TrailerTypeChooser*>()->selected(), u"EUR_TANKER_TRAILER"_qs);

@@ -1,6 +1,7 @@
 // A truck's page over the company's real fleet: the wide page's summary, sections and section
 // memory, the narrow page below 600 px, and the pages for a missing truck.
 
+#include "core/tests/ui/StillPicture.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -14,6 +15,8 @@
 #include "fleet/ui/TruckFactCards.h"
 #include "fleet/ui/VehicleSummaryHeader.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -180,6 +183,16 @@ TEST_F(TruckDetailsPagesTest, BelowSixHundredPixelsTheNarrowPageShowsTheTruckOrW
     auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::bulgarian, QSize(599, 760));
     ASSERT_TRUE(eventually([&] { return narrow(page) && text(page, "mobileTruckPlate") == u"CB 8300 KX"_qs; }));
     EXPECT_EQ(text(page, "mobileTruckSubtitle"), u"Volvo · FH · 2020"_qs);
+    // At a phone's width nothing of the page is wider than the window.
+    window->resize(420, 760);
+    ASSERT_TRUE(testing::untilLaidOut(window.get()));
+    for (const QScrollArea* area : page->findChildren<QScrollArea*>()) {
+        if (area->isVisible()) {
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << area->objectName().toStdString();
+        }
+    }
+    window->resize(599, 760);
+    ASSERT_TRUE(testing::untilLaidOut(window.get()));
     EXPECT_EQ(text(page, "mobileTruckLine"), u"54\u00a0321 km   ·   Неназначени"_qs);
     EXPECT_EQ(text(page, "truckGpsLinkAssign").isEmpty(), true);
     EXPECT_EQ(child<QAbstractButton>(page, "truckGpsLinkAssign")->text(), u"Свържи GPS превозно средство"_qs);

@@ -9,6 +9,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/ExternalOpening.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
@@ -215,13 +216,13 @@ void TruckAvailabilityPanel::rebuild()
     const QList<FleetInspection> inspections = snapshot->inspectionsOf(m_truckId);
     if (!inspections.isEmpty() && !inspections.first().documentIds.isEmpty())
         m_lines->addWidget(new FleetPhotosAndDocuments(m_account, m_truckId, inspections.first().documentIds, this));
+    // The buttons wrap onto a second line where one line would make the panel wider than its page.
     const auto buttonRow = [this](const QList<QPushButton*>& buttons) {
         auto* row = new QWidget(this);
-        auto* layout = new QHBoxLayout(row);
+        auto* layout = new FlowLayout(row, 6);
         layout->setContentsMargins(0, 0, 0, 0);
         for (QPushButton* button : buttons)
             layout->addWidget(button);
-        layout->addStretch(1);
         m_lines->addWidget(row);
     };
     if (truck)

@@ -47,15 +47,11 @@ TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString t
     : QDialog(parent), m_account(account), m_truckId(std::move(truckId)), m_plate(std::move(plateNumber))
 {
     setObjectName(QStringLiteral("truckAssignmentPanel"));
-    const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
-    setWindowTitle(strings(kAssignmentTitle));
     setMinimumWidth(450);
     auto* layout = new QVBoxLayout(this);
-    QLabel* title = richTextLabel(RichText::fromHtml(QStringLiteral("<b>%1</b><br><span style='color:gray'>%2</span>"))
-                                      .arg(strings(kAssignmentTitle))
-                                      .arg(m_plate));
-    title->setObjectName(QStringLiteral("assignmentTitle"));
-    layout->addWidget(title);
+    m_title = plainTextLabel();
+    m_title->setObjectName(QStringLiteral("assignmentTitle"));
+    layout->addWidget(m_title);
 
     m_states = new QStackedWidget;
     auto* loading = plainTextLabel(QStringLiteral("…"));
@@ -63,26 +59,27 @@ TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString t
     m_states->addWidget(loading);
     auto* failed = new QWidget;
     auto* failedLayout = new QVBoxLayout(failed);
-    m_loadError = plainTextLabel(strings(kAssignmentLoadFailed));
+    m_loadError = plainTextLabel();
     m_loadError->setObjectName(QStringLiteral("assignmentLoadError"));
-    m_retry = variantButton(QStringLiteral("assignmentRetry"), strings(commonTexts::retry), "outlined", failed);
+    m_retry = variantButton(QStringLiteral("assignmentRetry"), QString(), "outlined", failed);
     failedLayout->addWidget(m_loadError);
     failedLayout->addWidget(m_retry, 0, Qt::AlignLeft);
     m_states->addWidget(failed);
     auto* form = new QWidget;
     auto* formLayout = new QVBoxLayout(form);
-    auto* note = plainTextLabel(u"ⓘ "_qs + strings(kNote));
-    note->setWordWrap(true);
-    formLayout->addWidget(note);
-    const RichText bold = RichText::fromHtml(QStringLiteral("<b>%1</b>"));
-    formLayout->addWidget(richTextLabel(bold.arg(strings(kAttachedTrailer))));
+    m_note = plainTextLabel();
+    m_note->setWordWrap(true);
+    formLayout->addWidget(m_note);
+    m_trailerHeading = plainTextLabel();
+    formLayout->addWidget(m_trailerHeading);
     m_trailer = new QComboBox;
     m_trailer->setObjectName(QStringLiteral("assignmentTrailer"));
     m_trailerState = plainTextLabel();
     m_trailerState->setObjectName(QStringLiteral("assignmentTrailerState"));
     formLayout->addWidget(m_trailer);
     formLayout->addWidget(m_trailerState);
-    formLayout->addWidget(richTextLabel(bold.arg(strings(kAssignedDriver))));
+    m_driverHeading = plainTextLabel();
+    formLayout->addWidget(m_driverHeading);
     m_driver = new QComboBox;
     m_driver->setObjectName(QStringLiteral("assignmentDriver"));
     m_driverState = plainTextLabel();
@@ -97,11 +94,12 @@ TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString t
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = variantButton(QStringLiteral("assignmentCancel"), strings(commonTexts::cancel), "text", this);
-    m_save = variantButton(QStringLiteral("assignmentSave"), strings(commonTexts::saveChanges), "filled", this);
+    m_cancel = variantButton(QStringLiteral("assignmentCancel"), QString(), "text", this);
+    m_save = variantButton(QStringLiteral("assignmentSave"), QString(), "filled", this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
+    applyTexts();
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this,
@@ -129,6 +127,34 @@ TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString t
 }
 
 TruckAssignmentPanel::~TruckAssignmentPanel() = default;
+
+void TruckAssignmentPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        applyTexts();
+        fillTrailers();
+        fillDrivers();
+        updateState();
+    }
+    QDialog::changeEvent(event);
+}
+
+// The texts the panel sets once; what the loads fill in is set again by fillTrailers(),
+// fillDrivers() and updateState().
+void TruckAssignmentPanel::applyTexts()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    setWindowTitle(strings(kAssignmentTitle));
+    setLabelText(m_title,
+        RichText::fromHtml(QStringLiteral("<b>%1</b><br><span style='color:gray'>%2</span>")).arg(strings(kAssignmentTitle)).arg(m_plate));
+    m_loadError->setText(strings(kAssignmentLoadFailed));
+    m_retry->setText(strings(commonTexts::retry));
+    m_note->setText(u"ⓘ "_qs + strings(kNote));
+    const RichText bold = RichText::fromHtml(QStringLiteral("<b>%1</b>"));
+    setLabelText(m_trailerHeading, bold.arg(strings(kAttachedTrailer)));
+    setLabelText(m_driverHeading, bold.arg(strings(kAssignedDriver)));
+    m_cancel->setText(strings(commonTexts::cancel));
+}
 
 QCoro::Task<void> TruckAssignmentPanel::loadTruck()
 {

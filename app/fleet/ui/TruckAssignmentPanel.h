@@ -36,8 +36,12 @@ public:
     // Opens the panel and waits for it: true when it saved.
     static QCoro::Task<bool> open(ProviderContainer& account, QString truckId, QString plateNumber, QWidget* parent);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QCoro::Task<void> loadWorkers();
+    void applyTexts();
     void fillTrailers();
     void fillDrivers();
     void updateState();
@@ -54,6 +58,10 @@ private:
     std::optional<QString> m_selectedTrailer;
     std::optional<QString> m_selectedDriver;
 
+    QLabel* m_title = nullptr;
+    QLabel* m_note = nullptr;
+    QLabel* m_trailerHeading = nullptr;
+    QLabel* m_driverHeading = nullptr;
     QStackedWidget* m_states = nullptr;
     QLabel* m_loadError = nullptr;
     QPushButton* m_retry = nullptr;

@@ -301,7 +301,9 @@ void TruckDocumentDialog::updateExpiry()
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     if (m_expiryDate) {
-        m_expiry->setText(QLocale().toString(*m_expiryDate, QStringLiteral("dd MMM yyyy")));
+        // The month in the dialog's language, not the system's.
+        const QLocale locale(strings.isEnglish() ? QLocale::English : QLocale::Bulgarian);
+        m_expiry->setText(locale.toString(*m_expiryDate, QStringLiteral("dd MMM yyyy")));
         m_expiryAction->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
         m_expiryAction->setToolTip(strings(commonTexts::clear));
     } else {

@@ -464,8 +464,7 @@ void TruckFormScreen::retranslate()
     m_year->setItemText(0, strings(fleetTexts::yearHint));
     m_operatorLabel->setText(strings(fleetSharedTexts::operatorText));
     // The choices were filled before the form knew its language.
-    if (m_operator->count() > 0)
-        m_operator->setItemText(0, strings(commonTexts::unassigned));
+    retranslateOperatorChoices(m_operator);
     m_trailerLabel->setText(strings(commonTexts::trailerPlateNumberOptional));
     m_save->setText(strings(m_truckId ? commonTexts::saveChanges : commonTexts::addTruck));
     m_technical->setProfile(m_state.profileKey, m_state.isTrailer());

@@ -59,9 +59,11 @@ TruckGpsLinkPanel::TruckGpsLinkPanel(ProviderContainer* account, AppRouter* rout
         truckFactCardsParts::cardHead(this, materialIcon::satellite, themeOf(this).scheme.onSurfaceVariant, QStringLiteral("truckGpsLinkTitle"));
     QHBoxLayout* head = top.row;
     m_title = top.title;
+    // On a phone the title and its badge do not fit one line: the title wraps rather than widen the page.
+    m_title->setWordWrap(true);
     m_badge = plainTextLabel(this);
     m_badge->setObjectName(QStringLiteral("truckGpsLinkBadge"));
-    head->addWidget(m_badge);
+    head->addWidget(m_badge, 0, Qt::AlignVCenter);
     layout->addLayout(head);
     m_value = plainTextLabel(this);
     m_value->setObjectName(QStringLiteral("truckGpsLinkValue"));

@@ -105,6 +105,15 @@ void prepareOperatorField(QComboBox* box)
 
 } // namespace
 
+void retranslateOperatorChoices(QComboBox* box)
+{
+    const AppStrings& strings = AppStrings::of(box);
+    if (box->count() > 0)
+        box->setItemText(0, strings(commonTexts::unassigned));
+    if (box->lineEdit())
+        box->lineEdit()->setPlaceholderText(strings(kOperatorHint));
+}
+
 void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId,
     const std::optional<QString>& selectedName)
 {

@@ -44,6 +44,8 @@ QList<VehicleChoice> axleCountChoices(const QString& suffix);
 // bar, after a failure "Error loading workers: " and the failure's text instead of the field.
 void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId,
     const std::optional<QString>& selectedName);
+// Writes the filled field's own texts ("Unassigned", the search hint) again in its language.
+void retranslateOperatorChoices(QComboBox* box);
 
 // Updates the vehicle `id`, or creates one without it, through the account's truck actions.
 QCoro::Task<TruckState> storeVehicle(ProviderContainer& account, std::optional<QString> id, VehicleValues values);

@@ -8,8 +8,11 @@
 #include "fleet/ui/TapFrame.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -57,20 +60,48 @@ public:
                     cssColor(selected ? withAlpha(theme.scheme.shadow, 0.35) : theme.scheme.outlineVariant)));
         m_icon->setColor(ink);
         m_name->setText(AppStrings::of(this)(m_choice.name));
-        QFont font = m_name->font();
-        font.setPointSize(12);
-        font.setBold(selected);
-        m_name->setFont(font);
+        m_selected = selected;
+        fitName();
         setStyleSheetIfChanged(m_name, QStringLiteral("color: %1;").arg(cssColor(ink)));
     }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return int(width / 1.4); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        TapFrame::resizeEvent(event);
+        fitName();
+    }
+
 private:
+    // The name at 12 pt, or smaller (down to 9 pt) where the card is too narrow for its longest
+    // word: a word is never cut at the card's edges.
+    void fitName()
+    {
+        QFont font = m_name->font();
+        font.setBold(m_selected);
+        font.setPointSize(12);
+        const QMargins margins = layout()->contentsMargins();
+        const int room = contentsRect().width() - margins.left() - margins.right();
+        const auto widestWord = [this](const QFont& f) {
+            const QFontMetrics metrics(f);
+            int widest = 0;
+            for (const QString& word : m_name->text().split(u' ', Qt::SkipEmptyParts))
+                widest = std::max(widest, metrics.horizontalAdvance(word));
+            return widest;
+        };
+        while (font.pointSize() > 9 && widestWord(font) > room)
+            font.setPointSize(font.pointSize() - 1);
+        if (font != m_name->font())
+            m_name->setFont(font);
+    }
+
     VehicleTypeChoice m_choice;
     MaterialIconLabel* m_icon = nullptr;
     QLabel* m_name = nullptr;
+    bool m_selected = false;
 };
 
 } // namespace

@@ -79,6 +79,7 @@ TEST_F(CommentsTest, CommentAndTemplates)
     ASSERT_TRUE(eventually([&] { return account->read(editorCommentsProvider).has_value(); }));
     EXPECT_EQ(account->read(editorCommentsProvider), u"Payment within 30 days of the invoice."_qs);
     EXPECT_FALSE(section->findChild<QPushButton*>(u"work-order-comments-clear"_qs)->isHidden());
+    EXPECT_FALSE(section->findChild<QPushButton*>(u"work-order-comments-clear"_qs)->icon().isNull()) << "the bin, as an icon";
     host.pictures(u"work-order-comments-section"_qs);
 
     // Save it as a template: a two-letter name is refused, then it is stored.

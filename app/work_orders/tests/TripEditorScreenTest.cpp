@@ -101,6 +101,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -920,6 +921,22 @@ TEST_F(TripEditorScreenTest, FailedLoadOffersRetryAndBack)
     EXPECT_FALSE(named<QLabel>(u"work-order-load-error-text"_qs)->text().isEmpty());
     EXPECT_FALSE(page->editor().hasUnsavedChanges()) << "nothing to ask about after a failed load";
     pictures(u"work-order-editor-load-error"_qs);
+    // A new language makes the error view again, and its title and buttons get the height they need.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    ASSERT_TRUE(eventually([&] {
+        auto* retry = named<QPushButton>(u"work-order-load-retry"_qs);
+        return retry && retry->text() == u"Опитай отново"_qs;
+    }));
+    ASSERT_TRUE(untilLaidOut(window.get()));
+    for (const QLabel* label : named(u"work-order-load-error"_qs)->findChildren<QLabel*>()) {
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
+    for (const QPushButton* button : named(u"work-order-load-error"_qs)->findChildren<QPushButton*>())
+        EXPECT_GE(button->height(), button->sizeHint().height()) << button->text().toStdString();
+    AppStrings::setScope(window.get(), Language::english);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-load-error"_qs) != nullptr; }));
 
     click(named(u"work-order-load-retry"_qs));
     ASSERT_TRUE(eventually([&] { return named(u"work-order-load-error"_qs) != nullptr && !page->editor().isInitializing; }, 20000));
@@ -978,6 +995,21 @@ TEST_F(TripEditorScreenTest, NarrowStepperWalksTheFiveSteps)
         click(named(u"mobile-work-order-continue"_qs));
         ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-step-body-"_qs + QString::fromLatin1(key)) != nullptr; })) << key;
         pictures(u"work-order-editor-narrow-"_qs + QString::fromLatin1(key));
+        if (QLatin1String(key) == QLatin1String("route")) {
+            // The stops' headers, with Bulgarian's longer labels, leave the step as wide as the window.
+            AppStrings::setScope(window.get(), Language::bulgarian);
+            ASSERT_TRUE(eventually([&] { return formBuilt(); }, 20000));
+            ASSERT_TRUE(untilLaidOut(window.get()));
+            QWidget* step = visible<QWidget>(u"work-order-route-step"_qs);
+            ASSERT_NE(step, nullptr);
+            for (QWidget* w = step; w; w = w->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                    EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << area->objectName().toStdString();
+                }
+            }
+            AppStrings::setScope(window.get(), Language::english);
+            ASSERT_TRUE(eventually([&] { return formBuilt(); }, 20000));
+        }
     }
     EXPECT_EQ(named<QPushButton>(u"mobile-work-order-continue"_qs)->text(), u"Create Trip"_qs);
     EXPECT_EQ(named<QLabel>(u"mobile-work-order-step-position"_qs)->text(), u"5 of 5"_qs);

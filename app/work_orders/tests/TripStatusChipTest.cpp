@@ -60,6 +60,25 @@ TEST(TripStatusChip, LongLabelWrapsOnceThenIsCut)
     EXPECT_EQ(chip->text(), u"Завършена"_qs);
 }
 
+TEST(TripStatusChip, WithRoomTheLabelOfTheNewLanguageIsWhole)
+{
+    // Each chip is laid out first with its English label, narrower than the Bulgarian one for some.
+    auto window = testing::makeWindow(QSize(360, 180));
+    auto* column = new QVBoxLayout(window.get());
+    std::vector<TripStatusChip*> chips;
+    for (TripStatus s : {TripStatus::draft, TripStatus::active, TripStatus::inProgress, TripStatus::completed, TripStatus::cancelled}) {
+        chips.push_back(new TripStatusChip(s, window.get()));
+        column->addWidget(chips.back());
+    }
+    window->show();
+    QCoreApplication::processEvents();
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    for (TripStatusChip* chip : chips) {
+        const QString whole = tripStatusLabel(chip->status(), Language::bulgarian);
+        EXPECT_TRUE(testing::eventually([&] { return chip->text() == whole; })) << chip->text().toStdString();
+    }
+}
+
 TEST(TripStatusChip, Pictures)
 {
     testing::ensureFonts();
@@ -69,6 +88,8 @@ TEST(TripStatusChip, Pictures)
         column->addWidget(new TripStatusChip(s, window.get()));
     window->show();
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        // The chips are laid out again for the new language's labels before the picture.
+        testing::settleEvents(2);
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(QStringLiteral("trip-status-chip-%1.png").arg(suffix))));
     });
 }

@@ -430,6 +430,16 @@ TEST_F(WorkOrderFilterSheetTest, Pictures)
         WorkOrderFilterSheet* sheet = openSheet();
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(on<QLabel>(sheet, u"workOrderFilterSheetTitle"_qs)->text(), u"Filters (5)"_qs);
+        // Switched to Bulgarian, the rows made anew and the footer read the sheet's language.
+        AppStrings::setScope(sheet, Language::bulgarian);
+        EXPECT_TRUE(waitUntil([&] {
+            auto* row = on<QWidget>(sheet, u"workOrderFilterColumn_supplier"_qs);
+            auto* values = row ? row->findChild<QLabel*>(u"valueFilterSubtitle"_qs) : nullptr;
+            return values && values->text() == u"Всяка стойност"_qs;
+        }));
+        EXPECT_EQ(on<QPushButton>(sheet, u"invoiceFilterUninvoiced"_qs)->text(), u"Нефактурирано"_qs);
+        EXPECT_EQ(on<QPushButton>(sheet, u"workOrderFilterSheetCancel"_qs)->text(), u"Отказ"_qs);
+        AppStrings::setScope(sheet, Language::english);
         saveThemedPictures(sheet, u"work-order-filter-sheet-%1"_qs.arg(size.width()));
         press(sheet, u"workOrderFilterSheetClose"_qs);
         ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));

@@ -1220,6 +1220,12 @@ TEST_F(WorkOrderListBodyTest, DetailBesideTheTableAndTheSheetPictures)
         emit cards().value(0)->tapped();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        if (suffix.endsWith(u"-bg"_qs)) {
+            // The sheet's detail is made before the sheet joins the window, in the window's language.
+            auto* edit = visibleWidget<QPushButton>(u"detailEdit"_qs);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text(), u"Редактирай"_qs);
+        }
         window->grab().save(QDir(screenshotDir()).filePath(u"work-order-detail-sheet-599-"_qs + suffix + u".png"_qs));
     });
     dismissSheet();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,15 @@ TEST(WorkOrderTotalsBarTest, TheStripRetriesAndIsPictured)
     EXPECT_FALSE(loaded->findChild<QPushButton*>(u"workOrderTotalsRetry"_s));
     bar->setInputs(asyncTotalsBar(failed, 7, false, {}));
     EXPECT_FALSE(bar->findChild<QPushButton*>(u"workOrderTotalsRetry"_s)) << "no retry without a callback";
+    // Wider than the window (Bulgarian's labels), a strip scrolls sideways with its text whole
+    // above the scroll bar.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    testing::settleEvents(3);
+    for (WorkOrderTotalsBar* shown : {bar, loaded, loading}) {
+        EXPECT_GE(shown->viewport()->height(), shown->widget()->sizeHint().height())
+            << "scrolls: " << shown->horizontalScrollBar()->isVisible();
+    }
+    AppStrings::setScope(window.get(), Language::english);
     testing::saveThemedPictures(window.get(), u"work-order-totals-bar"_s);
 }
 

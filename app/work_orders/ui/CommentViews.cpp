@@ -221,8 +221,6 @@ WorkOrderCommentsSection::WorkOrderCommentsSection(ProviderContainer& account, Q
     });
     actions->addWidget(m_templates);
     m_clear = iconButton(u"work-order-comments-clear"_qs, materialIcon::deleteOutline, QString(), "outlined", this);
-    m_clear->setText(QString(QChar(materialIcon::deleteOutline)));
-    m_clear->setFont(QFont(materialIconFamily(), 16));
     connect(m_clear, &QPushButton::clicked, this, &WorkOrderCommentsSection::clear);
     actions->addWidget(m_clear);
     actions->addStretch(1);
@@ -293,6 +291,9 @@ void WorkOrderCommentsSection::refresh()
     m_templates->setText(strings(commentViewsTexts::templates));
     m_clear->setVisible(has);
     m_clear->setToolTip(strings(commentViewsTexts::clear));
+    // Drawn as an icon: the theme's style sheet gives a button's text its own font, so the
+    // glyph written as text came out as a stray mark of the text font.
+    m_clear->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
     const int height = window()->width() < 600 ? 48 : 38;
     m_edit->setFixedHeight(height);
     m_templates->setFixedHeight(height);

@@ -20,10 +20,13 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -144,7 +147,10 @@ void StopCardHeader::placeControls()
     const bool compactScreen = top && top->width() < 600;
     // The user's text scale: the body font against the theme's 14 px.
     const double textScale = std::max(1.0, QFontInfo(font()).pixelSize() / 14.0);
-    const StopCardHeaderMode mode = stopCardHeaderMode(width(), compactScreen, textScale);
+    StopCardHeaderMode mode = stopCardHeaderMode(width(), compactScreen, textScale);
+    // Long labels (Bulgarian's) can make a row too short for its controls above the breakpoint too.
+    if (width() < rowWidth({m_title, m_number, m_type, m_addNote, m_completed, m_dragHandle, m_remove}))
+        mode.narrow = true;
     if (m_placedMode && *m_placedMode == mode)
         return;
     m_placedMode = mode;
@@ -175,6 +181,26 @@ void StopCardHeader::placeControls()
         }
     }
     updateSecondRow();
+}
+
+int StopCardHeader::rowWidth(const QList<QWidget*>& controls) const
+{
+    int width = 0;
+    int shown = 0;
+    for (QWidget* control : controls) {
+        if (!control || control->isHidden())
+            continue;
+        width += QWidgetItem(control).minimumSize().width();
+        ++shown;
+    }
+    return width + std::max(0, shown - 1) * m_firstRow->spacing();
+}
+
+QSize StopCardHeader::minimumSizeHint() const
+{
+    QSize least = QWidget::minimumSizeHint();
+    least.setWidth(std::min(least.width(), rowWidth({m_title, m_number, m_type, m_completed, m_dragHandle, m_remove})));
+    return least;
 }
 
 void StopCardHeader::updateSecondRow()

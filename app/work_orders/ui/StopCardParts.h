@@ -76,6 +76,9 @@ public:
         bool canRemove, bool noteEmpty);
     // The mode the controls were last placed for.
     std::optional<StopCardHeaderMode> placedMode() const { return m_placedMode; }
+    // As narrow as the arrangement that moves "Add note" to a second row: a header whose first row
+    // would not hold every control gives it up rather than widen its card.
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     // The user chose another type than the stop's.
@@ -94,6 +97,8 @@ private:
     // Narrow headers put "Add note" on a second row; very narrow ones the trailing controls too.
     void placeControls();
     void updateSecondRow();
+    // The least width of the first row holding `controls` of the shown ones, with its spacing.
+    int rowWidth(const QList<QWidget*>& controls) const;
 
     Controls m_controls;
     bool m_isCompleted = false;

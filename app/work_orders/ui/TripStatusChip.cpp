@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quorvane {
 
 namespace {
@@ -68,6 +71,17 @@ QString TripStatusChip::text() const
     return m_label->text();
 }
 
+QSize TripStatusChip::sizeHint() const
+{
+    // As wide as the whole label on one line, whatever the label shows now: a label cut to the
+    // width of a shorter one (the status or the language changed) would otherwise keep the chip at
+    // that width and never be given the room to show whole again.
+    QSize hint = QWidget::sizeHint();
+    const int whole = kDot + 6 + int(std::ceil(QFontMetricsF(m_label->font()).horizontalAdvance(m_full)));
+    hint.setWidth(std::max(hint.width(), whole));
+    return hint;
+}
+
 void TripStatusChip::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
@@ -94,6 +108,7 @@ void TripStatusChip::refresh()
     palette.setColor(QPalette::WindowText, colour);
     m_label->setPalette(palette);
     m_label->setText(twoLines(m_full, m_label->font(), width() - (kDot + 6)));
+    updateGeometry();
     update();
 }
 
@@ -103,8 +118,10 @@ void TripStatusChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(tripStatusColor(m_status, AppPalette::of(this)));
+    // Beside the label's first line, where the label centres its text in a taller chip.
     const int lineHeight = QFontMetrics(m_label->font()).height();
-    painter.drawEllipse(QRectF(0, (lineHeight - kDot) / 2.0, kDot, kDot));
+    const int textTop = m_label->y() + std::max(0, (m_label->height() - m_label->sizeHint().height()) / 2);
+    painter.drawEllipse(QRectF(0, textTop + (lineHeight - kDot) / 2.0, kDot, kDot));
 }
 
 } // namespace quorvane

@@ -19,6 +19,7 @@ public:
     TripStatus status() const { return m_status; }
     void setStatus(TripStatus status);
     QString text() const;
+    QSize sizeHint() const override;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -379,7 +379,9 @@ void TripEditorPage::refresh()
     const bool forwarder = m_account.read(editorIsForwarderProvider);
     const QStringList keys = editorSectionKeys(forwarder, m_params.importMode, m_params.hasImportPayload)
         + QStringList{m_account.read(editorTruckProvider) ? u"truck"_qs : QString()};
-    if (phase != m_phase || (phase == Phase::form && (keys != m_formKeys || m_rebuildPending))) {
+    // A rebuild asked for (a new language, theme or window) makes the error and loading views
+    // again too: they read their texts and colours where they are made.
+    if (phase != m_phase || m_rebuildPending || (phase == Phase::form && keys != m_formKeys)) {
         m_phase = phase;
         m_formKeys = keys;
         m_rebuildPending = false;
@@ -520,8 +522,15 @@ QWidget* TripEditorPage::buildErrorView()
     row->addWidget(back);
     row->addStretch(1);
     boxLayout->addLayout(row);
+    // Centred, as wide as its widest line up to its maximum: given only its size hint, the wrapped
+    // title and message were laid out narrower than they need and drawn cut.
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* centre = new QHBoxLayout();
+    centre->addStretch(1);
+    centre->addWidget(box, 10);
+    centre->addStretch(1);
     layout->addStretch(1);
-    layout->addWidget(box, 0, Qt::AlignHCenter);
+    layout->addLayout(centre);
     layout->addStretch(2);
     return page;
 }

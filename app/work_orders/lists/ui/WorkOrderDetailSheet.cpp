@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
 #include "core/ui/ModalDialogs.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripGpsActuals.h"
@@ -64,7 +65,13 @@ void WorkOrderDetailSheetContent::refresh()
 WorkOrderDetailSheetContent* openWorkOrderDetailSheet(QWidget* from, const PageContext& context, WorkOrderDetailSheetSetup setup)
 {
     QWidget* window = from->window();
-    auto* content = new WorkOrderDetailSheetContent(context, std::move(setup));
+    WorkOrderDetailSheetContent* content = nullptr;
+    {
+        // The detail is made before the sheet takes it into the window: it reads the window's
+        // language and theme while it is made.
+        const AppStrings::BuildingIn building(from);
+        content = new WorkOrderDetailSheetContent(context, std::move(setup));
+    }
     content->setFixedHeight(int(window->height() * 0.88));
     AppBottomSheet::Options options;
     options.scrollable = false;

@@ -509,6 +509,8 @@ void WorkOrderFilterSheet::changeEvent(QEvent* event)
         }
         if (auto* button = findChild<QPushButton*>(u"workOrderFilterSheetReset"_s))
             button->setText(AppStrings::of(this)(commonTexts::reset));
+        if (auto* button = findChild<QPushButton*>(u"workOrderFilterSheetCancel"_s))
+            button->setText(AppStrings::of(this)(commonTexts::cancel));
         if (auto* button = findChild<QPushButton*>(u"workOrderFilterSheetShowResults"_s)) {
             button->setText(AppStrings::of(this)(sheetTexts::showResults));
             button->setIcon(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18));

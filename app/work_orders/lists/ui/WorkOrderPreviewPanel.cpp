@@ -1,5 +1,6 @@
 #include "work_orders/lists/ui/WorkOrderPreviewPanel.h"
 
+#include "core/enums/EnumSupport.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -8,8 +9,10 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "work_orders/views/TripStatusLook.h"
 #include "work_orders/views/WorkOrderSharedTexts.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -39,11 +42,11 @@ PreviewFactRow::PreviewFactRow(char16_t icon, const QString& label, const QStrin
     row->addWidget(mark, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    auto* name = new QLabel(label, this);
-    name->setObjectName(u"previewFactLabel"_s);
-    name->setTextFormat(Qt::PlainText);
-    name->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
-    column->addWidget(name);
+    m_label = new QLabel(label, this);
+    m_label->setObjectName(u"previewFactLabel"_s);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
+    column->addWidget(m_label);
     auto* shown = new QLabel(value, this);
     shown->setObjectName(u"previewFactValue"_s);
     shown->setTextFormat(Qt::PlainText);
@@ -52,14 +55,17 @@ PreviewFactRow::PreviewFactRow(char16_t icon, const QString& label, const QStrin
     row->addLayout(column, 1);
 }
 
+void PreviewFactRow::setLabel(const QString& label)
+{
+    m_label->setText(label);
+}
+
 WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_ptr error, std::function<void()> onClose,
     std::function<void()> onRetry, QWidget* parent)
-    : QFrame(parent)
+    : QFrame(parent), m_status(row.status)
 {
-    using namespace previewTexts;
     setObjectName(u"workOrderPreviewPanel"_s);
     setFixedWidth(400);
-    const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     setStyleSheet(u"#workOrderPreviewPanel { border-left: 1px solid %1; } #workOrderPreviewHeader { background: %2; border-bottom: 1px solid %1; }"_s
                       .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surfaceVariant)));
@@ -80,32 +86,34 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
     bold.setWeight(QFont::Bold);
     title->setFont(bold);
     titles->addWidget(title);
-    auto* status = new QLabel(row.status, header);
-    status->setObjectName(u"workOrderPreviewStatus"_s);
-    status->setTextFormat(Qt::PlainText);
-    titles->addWidget(status);
+    m_statusLabel = new QLabel(header);
+    m_statusLabel->setObjectName(u"workOrderPreviewStatus"_s);
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    titles->addWidget(m_statusLabel);
     head->addLayout(titles, 1);
-    auto* close = new QToolButton(header);
-    close->setObjectName(u"workOrderPreviewClose"_s);
-    close->setAutoRaise(true);
-    close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
-    close->setToolTip(strings(workOrderSharedTexts::closePanel));
-    connect(close, &QToolButton::clicked, this, [onClose] {
+    m_close = new QToolButton(header);
+    m_close->setObjectName(u"workOrderPreviewClose"_s);
+    m_close->setAutoRaise(true);
+    m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
+    connect(m_close, &QToolButton::clicked, this, [onClose] {
         if (onClose)
             onClose();
     });
-    head->addWidget(close, 0, Qt::AlignTop);
+    head->addWidget(m_close, 0, Qt::AlignTop);
     column->addWidget(header);
 
     auto* body = new QWidget(this);
     auto* facts = new QVBoxLayout(body);
     facts->setContentsMargins(16, 16, 16, 16);
     facts->setSpacing(0);
-    facts->addWidget(new PreviewFactRow(materialIcon::business, strings(commonTexts::customer), row.customerName, body));
+    m_customer = new PreviewFactRow(materialIcon::business, QString(), row.customerName, body);
+    facts->addWidget(m_customer);
     facts->addSpacing(12);
-    facts->addWidget(new PreviewFactRow(materialIcon::localShipping, strings(commonTexts::truck), row.truckPlate.value_or(QString()), body));
+    m_truck = new PreviewFactRow(materialIcon::localShipping, QString(), row.truckPlate.value_or(QString()), body);
+    facts->addWidget(m_truck);
     facts->addSpacing(12);
-    facts->addWidget(new PreviewFactRow(materialIcon::directions, strings(route), row.route, body));
+    m_route = new PreviewFactRow(materialIcon::directions, QString(), row.route, body);
+    facts->addWidget(m_route);
     facts->addStretch(1);
     auto* state = new QWidget(body);
     state->setObjectName(error ? u"workOrderPreviewError"_s : u"workOrderPreviewLoading"_s);
@@ -116,34 +124,55 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
         spinner->setFixedSize(32, 32);
         lines->addWidget(spinner, 0, Qt::AlignHCenter);
         lines->addSpacing(12);
-        auto* text = new QLabel(strings(workOrderSharedTexts::loadingData), state);
-        text->setTextFormat(Qt::PlainText);
-        text->setAlignment(Qt::AlignCenter);
-        lines->addWidget(text);
+        m_stateText = new QLabel(state);
+        m_stateText->setTextFormat(Qt::PlainText);
+        m_stateText->setAlignment(Qt::AlignCenter);
+        lines->addWidget(m_stateText);
     } else {
         auto* mark = plainTextLabel(state);
         mark->setPixmap(materialIconOf(materialIcon::errorOutline, theme.scheme.error, 32).pixmap(32, 32));
         lines->addWidget(mark, 0, Qt::AlignHCenter);
         lines->addSpacing(8);
-        // The error's own detail stays out: a failed read and a missing order read alike.
-        auto* text = new QLabel(strings(commonTexts::errorLoadingTrips), state);
-        text->setObjectName(u"workOrderPreviewErrorText"_s);
-        text->setTextFormat(Qt::PlainText);
-        text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
-        lines->addWidget(text);
+        m_stateText = new QLabel(state);
+        m_stateText->setObjectName(u"workOrderPreviewErrorText"_s);
+        m_stateText->setTextFormat(Qt::PlainText);
+        m_stateText->setAlignment(Qt::AlignCenter);
+        m_stateText->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
+        lines->addWidget(m_stateText);
         lines->addSpacing(12);
-        auto* again = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), strings(commonTexts::retry), state);
-        again->setObjectName(u"workOrderPreviewRetry"_s);
-        connect(again, &QPushButton::clicked, this, [onRetry] {
+        m_retry = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), QString(), state);
+        m_retry->setObjectName(u"workOrderPreviewRetry"_s);
+        connect(m_retry, &QPushButton::clicked, this, [onRetry] {
             if (onRetry)
                 onRetry();
         });
-        lines->addWidget(again, 0, Qt::AlignHCenter);
+        lines->addWidget(m_retry, 0, Qt::AlignHCenter);
     }
     facts->addWidget(state);
     facts->addStretch(1);
     column->addWidget(body, 1);
+    applyTexts();
+}
+
+void WorkOrderPreviewPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        applyTexts();
+    QFrame::changeEvent(event);
+}
+
+void WorkOrderPreviewPanel::applyTexts()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_statusLabel->setText(tripStatusLabel(EnumReader<TripStatus>::read(m_status), strings.language()));
+    m_close->setToolTip(strings(workOrderSharedTexts::closePanel));
+    m_customer->setLabel(strings(commonTexts::customer));
+    m_truck->setLabel(strings(commonTexts::truck));
+    m_route->setLabel(strings(previewTexts::route));
+    // The error's own detail stays out: a failed read and a missing order read alike.
+    m_stateText->setText(strings(m_retry ? commonTexts::errorLoadingTrips : workOrderSharedTexts::loadingData));
+    if (m_retry)
+        m_retry->setText(strings(commonTexts::retry));
 }
 
 } // namespace quorvane

@@ -10,6 +10,10 @@
 
 #include <QFrame>
 
+class QLabel;
+class QPushButton;
+class QToolButton;
+
 #include <exception>
 #include <functional>
 
@@ -20,6 +24,10 @@ class PreviewFactRow : public QWidget {
     Q_OBJECT
 public:
     PreviewFactRow(char16_t icon, const QString& label, const QString& value, QWidget* parent = nullptr);
+    void setLabel(const QString& label);
+
+private:
+    QLabel* m_label;
 };
 
 class WorkOrderPreviewPanel : public QFrame {
@@ -28,6 +36,21 @@ public:
     // `error`: none while the work order loads.
     WorkOrderPreviewPanel(TripTableRow row, std::exception_ptr error, std::function<void()> onClose, std::function<void()> onRetry,
         QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyTexts();
+
+    QString m_status;
+    QLabel* m_statusLabel = nullptr;
+    QToolButton* m_close = nullptr;
+    PreviewFactRow* m_customer = nullptr;
+    PreviewFactRow* m_truck = nullptr;
+    PreviewFactRow* m_route = nullptr;
+    QLabel* m_stateText = nullptr;
+    QPushButton* m_retry = nullptr; // none while it loads
 };
 
 } // namespace quorvane

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -193,7 +194,24 @@ void WorkOrderTotalsBar::rebuild()
     }
     row->addStretch();
     setWidget(strip);
-    setFixedHeight(strip->sizeHint().height() + 4);
+    fitHeight();
+}
+
+void WorkOrderTotalsBar::fitHeight()
+{
+    // The strip's own height, and the scroll bar's below it while the strip is wider than the bar:
+    // the bar would otherwise be drawn over the strip's text.
+    const QWidget* strip = widget();
+    if (!strip)
+        return;
+    const bool scrolls = strip->minimumSizeHint().width() > viewport()->width();
+    setFixedHeight(strip->sizeHint().height() + 4 + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0));
+}
+
+void WorkOrderTotalsBar::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    fitHeight();
 }
 
 void WorkOrderTotalsBar::changeEvent(QEvent* event)

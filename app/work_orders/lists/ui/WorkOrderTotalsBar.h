@@ -59,9 +59,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    void fitHeight();
     WorkOrderTotalsBarInputs m_inputs;
 };
 
