@@ -312,10 +312,10 @@ QToolButton* WorkersScreen::makeFilterMenuButton()
             menu->addSeparator();
         QAction* action = menu->addAction(materialIconOf(glyph, color, 20), strings(label));
         action->setObjectName(QString::fromLatin1(key));
-        // The entries only say what was chosen, by the entry's own label; the list stays as it is.
-        connect(action, &QAction::triggered, this, [this, label] {
-            const AppStrings& shown = AppStrings::of(this);
-            showFloatingSnackMessage(this, shown(workersScreenTexts::filter) + shown(label));
+        const QString keyText = QString::fromLatin1(key);
+        // The entries only say what was chosen; the list stays as it is.
+        connect(action, &QAction::triggered, this, [this, keyText] {
+            showFloatingSnackMessage(this, AppStrings::of(this)(workersScreenTexts::filter) + keyText);
         });
     }
     menuButton->setMenu(menu);
