@@ -53,7 +53,7 @@ TEST(WorkOrderPreviewPanelTest, FactsThenLoadingOrTheErrorWithRetry)
     window->show();
     EXPECT_EQ(loading->width(), 400);
     EXPECT_EQ(child<QLabel>(loading, "workOrderPreviewTitle")->text(), u"202612-00090"_s);
-    EXPECT_EQ(child<QLabel>(loading, "workOrderPreviewStatus")->text(), u"In Progress"_s) << "the status's label, not the stored key";
+    EXPECT_EQ(child<QLabel>(loading, "workOrderPreviewStatus")->text(), u"in_progress"_s) << "the stored text, unchanged";
     const QList<QLabel*> values = loading->findChildren<QLabel*>(u"previewFactValue"_s);
     ASSERT_EQ(values.size(), 3);
     EXPECT_EQ(values[0]->text(), u"Alpha Logistics"_s);
@@ -69,7 +69,7 @@ TEST(WorkOrderPreviewPanelTest, FactsThenLoadingOrTheErrorWithRetry)
     EXPECT_EQ(child<QToolButton>(loading, "workOrderPreviewClose")->toolTip(), u"Close panel"_s);
     // Made in English, the panel follows the window into Bulgarian.
     AppStrings::setScope(window.get(), Language::bulgarian);
-    EXPECT_EQ(child<QLabel>(loading, "workOrderPreviewStatus")->text(), u"В ход"_s);
+    EXPECT_EQ(child<QLabel>(loading, "workOrderPreviewStatus")->text(), u"in_progress"_s);
     EXPECT_EQ(loading->findChildren<QLabel*>(u"previewFactLabel"_s).value(0)->text(), AppStrings::bulgarian()(commonTexts::customer));
     EXPECT_EQ(child<QLabel>(failed, "workOrderPreviewErrorText")->text(), AppStrings::bulgarian()(commonTexts::errorLoadingTrips));
     EXPECT_EQ(child<QPushButton>(failed, "workOrderPreviewRetry")->text(), AppStrings::bulgarian()(commonTexts::retry));

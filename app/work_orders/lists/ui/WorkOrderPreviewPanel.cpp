@@ -1,6 +1,5 @@
 #include "work_orders/lists/ui/WorkOrderPreviewPanel.h"
 
-#include "core/enums/EnumSupport.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -9,7 +8,6 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "work_orders/views/TripStatusLook.h"
 #include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QEvent>
@@ -62,7 +60,7 @@ void PreviewFactRow::setLabel(const QString& label)
 
 WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_ptr error, std::function<void()> onClose,
     std::function<void()> onRetry, QWidget* parent)
-    : QFrame(parent), m_status(row.status)
+    : QFrame(parent)
 {
     setObjectName(u"workOrderPreviewPanel"_s);
     setFixedWidth(400);
@@ -86,10 +84,11 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
     bold.setWeight(QFont::Bold);
     title->setFont(bold);
     titles->addWidget(title);
-    m_statusLabel = new QLabel(header);
-    m_statusLabel->setObjectName(u"workOrderPreviewStatus"_s);
-    m_statusLabel->setTextFormat(Qt::PlainText);
-    titles->addWidget(m_statusLabel);
+    // The stored status text, unchanged: the preview shows what the table row holds.
+    auto* status = new QLabel(row.status, header);
+    status->setObjectName(u"workOrderPreviewStatus"_s);
+    status->setTextFormat(Qt::PlainText);
+    titles->addWidget(status);
     head->addLayout(titles, 1);
     m_close = new QToolButton(header);
     m_close->setObjectName(u"workOrderPreviewClose"_s);
@@ -164,7 +163,6 @@ void WorkOrderPreviewPanel::changeEvent(QEvent* event)
 void WorkOrderPreviewPanel::applyTexts()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_statusLabel->setText(tripStatusLabel(EnumReader<TripStatus>::read(m_status), strings.language()));
     m_close->setToolTip(strings(workOrderSharedTexts::closePanel));
     m_customer->setLabel(strings(commonTexts::customer));
     m_truck->setLabel(strings(commonTexts::truck));

@@ -43,8 +43,6 @@ protected:
 private:
     void applyTexts();
 
-    QString m_status;
-    QLabel* m_statusLabel = nullptr;
     QToolButton* m_close = nullptr;
     PreviewFactRow* m_customer = nullptr;
     PreviewFactRow* m_truck = nullptr;
