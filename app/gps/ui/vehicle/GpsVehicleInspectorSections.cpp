@@ -437,11 +437,9 @@ void fillUnlinkedOverview(GpsVehicleInspector* inspector, const GpsVehicleInspec
     QLabel* note = text(s({"No Fleet truck is linked to this GPS vehicle yet.",
                             "Към това GPS превозно средство все още няма свързан камион от автопарка."}),
         card, u"gpsNoFleetTruckNote"_s);
-    note->setWordWrap(false);
+    // A sentence, not a title: it wraps in a narrow inspector rather than losing its end at the edge.
+    note->setWordWrap(true);
     styleText(note, 13, QFont::Bold);
-    note->setToolTip(note->text());
-    note->setMinimumWidth(0);
-    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(note);
     auto* buttons = new QWidget(card);
     QLayout* buttonRow = wrapRow(buttons, 4);

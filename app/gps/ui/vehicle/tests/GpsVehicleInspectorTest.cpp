@@ -204,6 +204,26 @@ TEST(GpsVehicleInspector, TheLinkSourcePillShowsItsWholeTextInBothLanguages)
     }
 }
 
+// The note of a vehicle with no Fleet truck is read whole at the inspector's narrow widths, in
+// Bulgarian too (it lost "автопарка." at the right edge).
+TEST(GpsVehicleInspector, TheNoFleetTruckNoteShowsItsWholeTextInBothLanguages)
+{
+    ensureFonts();
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        for (const int width : {440, 480, 502}) {
+            InspectorHost host(width, inputFor(rangeGpsTruck()), language);
+            auto* note = shown<QLabel>(host.inspector, "gpsNoFleetTruckNote");
+            ASSERT_NE(note, nullptr);
+            SCOPED_TRACE(note->text().toStdString() + " at " + std::to_string(width));
+            const int flags = note->wordWrap() ? int(Qt::TextWordWrap) : 0;
+            const QRect needed = note->fontMetrics().boundingRect(QRect(0, 0, note->width(), 1000), flags, note->text());
+            EXPECT_LE(needed.width(), note->width()) << "cut at the side";
+            EXPECT_LE(needed.height(), note->height()) << "cut at the foot";
+            EXPECT_LE(note->mapTo(host.window.get(), QPoint(note->width(), 0)).x(), host.window->width()) << "past the window";
+        }
+    }
+}
+
 TEST(GpsVehicleInspector, OverviewShowsTheLinkedSuggestedOrMissingTruckAndCopiesTheCoordinates)
 {
     GpsVehicleInspectorInput in = inputFor(rangeGpsTruck());
