@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/SupportedLocales.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -68,9 +69,12 @@ QWidget* compactSummary(const GpsRangeFigures& f, bool withDate, bool stacked, L
 {
     auto* box = new QWidget(parent);
     box->setObjectName(u"gps-history-summary-compact"_s);
-    QBoxLayout* layout = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(box)) : new QHBoxLayout(box);
+    // Beside the map the panel has half the window: the figures follow the times on their line
+    // while both fit, and go under them when not, rather than widening the panel past its place.
+    QLayout* layout = stacked ? static_cast<QLayout*>(new QVBoxLayout(box)) : new FlowLayout(box, 16, 4);
     layout->setContentsMargins(0, 4, 0, 0);
-    layout->setSpacing(8);
+    if (stacked)
+        layout->setSpacing(8);
     const QString muted = cssColor(theme.scheme.onSurfaceVariant);
     QLabel* times = historyViews::plainLabel(u"gps-history-summary-times"_s, box);
     times->setTextFormat(Qt::RichText);
@@ -85,8 +89,6 @@ QWidget* compactSummary(const GpsRangeFigures& f, bool withDate, bool stacked, L
         muted, formatGpsDuration(f.durationSeconds), formatGpsKm(f.distanceKm, language),
         TextPair{"Duration:", "Продължителност:"}.pick(language), TextPair{"Distance:", "Разстояние:"}.pick(language)));
     layout->addWidget(times);
-    if (!stacked)
-        layout->addStretch();
     layout->addWidget(stats);
     return box;
 }
