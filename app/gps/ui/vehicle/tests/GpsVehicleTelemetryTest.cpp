@@ -403,6 +403,22 @@ TEST(GpsVehicleBrowserCard, ListsSelectsSharesAddressFlagsAndImportsTheVehicle)
     sameIdOtherAccount.name = u"Short name"_s;
     card->setVehicles({rangeGpsTruck(), advanceGpsTruck(), eurowagTruck(), sameIdOtherAccount});
     EXPECT_EQ(shownLabel(card, "gpsVehicleBrowserCount"), u"4 vehicles"_s);
+    // The title is read whole beside the count, in Bulgarian too ("средство" ran under the count).
+    for (const Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(window.get(), language);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        auto* title = shown<QLabel>(card, "gpsVehicleBrowserTitle");
+        auto* count = shown<QLabel>(card, "gpsVehicleBrowserCount");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(count, nullptr);
+        SCOPED_TRACE(title->text().toStdString());
+        const int flags = title->wordWrap() ? int(Qt::TextWordWrap) : 0;
+        const QRect needed = title->fontMetrics().boundingRect(QRect(0, 0, title->width(), 1000), flags, title->text());
+        EXPECT_LE(needed.width(), title->width()) << "cut at the side";
+        EXPECT_LE(needed.height(), title->height()) << "cut at the foot";
+        EXPECT_LE(title->geometry().right(), count->geometry().left()) << "under the count";
+    }
     EXPECT_EQ(allShown(card, "gpsVehicleHeader").size(), 4);
     EXPECT_EQ(shownLabel(card, "gpsRangeGpsMetricsLine"), u"Fuel 46% • Temp 85°C • CAN Speed 64 km/h"_s);
     EXPECT_EQ(allShown(card, "gpsRangeGpsMetricsLine").size(), 2);
