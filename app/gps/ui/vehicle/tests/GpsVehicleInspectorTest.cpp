@@ -191,13 +191,7 @@ TEST(GpsVehicleInspector, TheLinkSourcePillShowsItsWholeTextInBothLanguages)
             QWidget* pill = shown(host.inspector, "gpsLinkSourcePill");
             ASSERT_NE(pill, nullptr);
             EXPECT_LE(pill->width(), 92);
-            auto* text = pill->findChild<QLabel*>(u"gpsPanelBadgeText"_s);
-            ASSERT_NE(text, nullptr);
-            SCOPED_TRACE(text->text().toStdString());
-            const int flags = text->wordWrap() ? int(Qt::TextWordWrap) : 0;
-            const QRect needed = text->fontMetrics().boundingRect(QRect(0, 0, text->width(), 1000), flags, text->text());
-            EXPECT_LE(needed.width(), text->width()) << "cut at the side";
-            EXPECT_LE(needed.height(), text->height()) << "cut at the foot";
+            expectTextWhole(pill->findChild<QLabel*>(u"gpsPanelBadgeText"_s));
             if (language == Language::bulgarian && source == FleetGpsLinkSource::autoMatched)
                 saveThemedPictures(host.window.get(), u"gps-vehicle-overview-suggested"_s);
         }
@@ -214,11 +208,8 @@ TEST(GpsVehicleInspector, TheNoFleetTruckNoteShowsItsWholeTextInBothLanguages)
             InspectorHost host(width, inputFor(rangeGpsTruck()), language);
             auto* note = shown<QLabel>(host.inspector, "gpsNoFleetTruckNote");
             ASSERT_NE(note, nullptr);
-            SCOPED_TRACE(note->text().toStdString() + " at " + std::to_string(width));
-            const int flags = note->wordWrap() ? int(Qt::TextWordWrap) : 0;
-            const QRect needed = note->fontMetrics().boundingRect(QRect(0, 0, note->width(), 1000), flags, note->text());
-            EXPECT_LE(needed.width(), note->width()) << "cut at the side";
-            EXPECT_LE(needed.height(), note->height()) << "cut at the foot";
+            SCOPED_TRACE("at " + std::to_string(width));
+            expectTextWhole(note);
             EXPECT_LE(note->mapTo(host.window.get(), QPoint(note->width(), 0)).x(), host.window->width()) << "past the window";
         }
     }

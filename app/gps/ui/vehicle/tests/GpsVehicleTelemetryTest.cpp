@@ -412,11 +412,7 @@ TEST(GpsVehicleBrowserCard, ListsSelectsSharesAddressFlagsAndImportsTheVehicle)
         auto* count = shown<QLabel>(card, "gpsVehicleBrowserCount");
         ASSERT_NE(title, nullptr);
         ASSERT_NE(count, nullptr);
-        SCOPED_TRACE(title->text().toStdString());
-        const int flags = title->wordWrap() ? int(Qt::TextWordWrap) : 0;
-        const QRect needed = title->fontMetrics().boundingRect(QRect(0, 0, title->width(), 1000), flags, title->text());
-        EXPECT_LE(needed.width(), title->width()) << "cut at the side";
-        EXPECT_LE(needed.height(), title->height()) << "cut at the foot";
+        expectTextWhole(title);
         EXPECT_LE(title->geometry().right(), count->geometry().left()) << "under the count";
     }
     EXPECT_EQ(allShown(card, "gpsVehicleHeader").size(), 4);
