@@ -424,6 +424,16 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
         page->resize(420, 640);
         ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
         QCoreApplication::processEvents();
+        // At a phone's width the search, the filter, the other areas' entries and Add each keep
+        // the room their texts need.
+        QWidget* compact = child(page.get(), "invoicingCompact");
+        for (const QAbstractButton* button : compact->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (button->isVisible() && button->minimumWidth() != button->maximumWidth()) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << qPrintable(button->objectName() + u' ' + button->text() + u' ' + suffix);
+            }
+        }
+        auto* search = child<QLineEdit>(compact, "invoiceCompactSearchField");
+        EXPECT_GE(search->width(), search->fontMetrics().horizontalAdvance(search->placeholderText()) / 2) << qPrintable(suffix);
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-compact-"_s + suffix + u".png"_s)));
         page->resize(1200, 640);
         ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
@@ -497,8 +507,9 @@ TEST_F(InvoicingScreenTest, OtherAreasEntriesLeadTheActionsOfBothForms)
     ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
     auto* compact = child<QToolButton>(page.get(), "entryCompact");
     ASSERT_TRUE(testing::waitUntil([&] { return compact->isVisible(); }));
-    EXPECT_GT(compact->mapTo(page.get(), QPoint()).x(),
-        child<QLineEdit>(page.get(), "invoiceCompactSearchField")->mapTo(page.get(), QPoint()).x());
+    // In the compact form they lead the actions' row under the search.
+    auto* search = child<QLineEdit>(page.get(), "invoiceCompactSearchField");
+    EXPECT_GE(compact->mapTo(page.get(), QPoint()).y(), search->mapTo(page.get(), QPoint(0, search->height())).y());
 }
 
 TEST_F(InvoicingScreenTest, ALanguageSwitchWhileOpenRewordsTheShownForm)
