@@ -858,11 +858,8 @@ TEST(InvoiceEditorPageTest, LineSectionPictures)
             // Each amount is read whole in its cell ("EUR 2250.00" showed as "UR 2250.00").
             for (int line = 0; line < 3; ++line) {
                 auto* amount = child<QLabel>(page, ("invoiceLineAmount" + std::to_string(line)).c_str());
-                SCOPED_TRACE(amount->text().toStdString() + " at " + std::to_string(width) + ' ' + suffix.toStdString());
-                const int flags = amount->wordWrap() ? int(Qt::TextWordWrap) : 0;
-                const QRect needed = amount->fontMetrics().boundingRect(QRect(0, 0, amount->width(), 1000), flags, amount->text());
-                EXPECT_LE(needed.width(), amount->width()) << "cut at the side";
-                EXPECT_LE(needed.height(), amount->height()) << "cut at the foot";
+                SCOPED_TRACE("at " + std::to_string(width) + ' ' + suffix.toStdString());
+                testing::expectTextWhole(amount);
             }
             EXPECT_TRUE(section->grab().save(QDir(testing::screenshotDir())
                     .filePath(u"invoice-editor-lines-"_s + QString::number(width) + u'-' + suffix + u".png"_s)));

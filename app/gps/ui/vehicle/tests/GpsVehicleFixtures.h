@@ -169,15 +169,4 @@ inline QString shownLabel(const QObject* root, const char* name)
     return label ? label->text() : QString();
 }
 
-// `label` holds its whole text, wrapped or not: neither wider nor taller than the label.
-inline void expectTextWhole(const QLabel* label)
-{
-    ASSERT_NE(label, nullptr);
-    SCOPED_TRACE(label->text().toStdString());
-    const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
-    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000), flags, label->text());
-    EXPECT_LE(needed.width(), label->width()) << "cut at the side";
-    EXPECT_LE(needed.height(), label->height()) << "cut at the foot";
-}
-
 } // namespace quorvane::testing
