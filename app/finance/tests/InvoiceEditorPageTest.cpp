@@ -1232,6 +1232,11 @@ TEST(InvoiceEditorPageTest, Pictures)
             page->removeLine(page->fields().lineItems.size() - 1);
             previewModel.schedulePreviewIfChanged(InvoicePreviewRequest{});
             settle();
+            {
+                // The title is read whole beside the check boxes and the status bar.
+                SCOPED_TRACE(std::string(shot.name) + ' ' + suffix.toStdString());
+                testing::expectTextWhole(child<QLabel>(page, "invoiceEditorTitle"));
+            }
             EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir())
                     .filePath(u"invoice-editor-"_s + QString::fromLatin1(shot.name) + u'-' + suffix + u".png"_s)));
             if (stage.gate)
