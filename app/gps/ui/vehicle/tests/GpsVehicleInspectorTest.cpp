@@ -192,6 +192,11 @@ TEST(GpsVehicleInspector, TheLinkSourcePillShowsItsWholeTextInBothLanguages)
             ASSERT_NE(pill, nullptr);
             EXPECT_LE(pill->width(), 92);
             expectTextWhole(pill->findChild<QLabel*>(u"gpsPanelBadgeText"_s));
+            // The linked truck's row keeps to the inspector, its model and fuel read whole.
+            auto* scroll = host.inspector->findChild<QScrollArea*>(u"gpsVehicleInspectorScroll"_s);
+            EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+            expectTextWhole(shown<QLabel>(host.inspector, "gpsLinkedFleetTruckTitle"));
+            expectTextWhole(shown<QLabel>(host.inspector, "gpsCompactMetricFuel-value"));
             if (language == Language::bulgarian && source == FleetGpsLinkSource::autoMatched)
                 saveThemedPictures(host.window.get(), u"gps-vehicle-overview-suggested"_s);
         }
