@@ -514,6 +514,8 @@ TEST_F(InvoicingScreenTest, OtherAreasEntriesLeadTheActionsOfBothForms)
 
 TEST_F(InvoicingScreenTest, ALanguageSwitchWhileOpenRewordsTheShownForm)
 {
+    addDocument = [](NewFinanceDocumentAction) {};
+    addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
     auto window = testing::makeWindow(QSize(1200, 640));
     auto page = shownScreen(window.get());
     const auto placeholder = [&](const char* field) {
@@ -545,6 +547,12 @@ TEST_F(InvoicingScreenTest, ALanguageSwitchWhileOpenRewordsTheShownForm)
         AppStrings::setScope(window.get(), step.language);
         QCoreApplication::processEvents();
         EXPECT_EQ(placeholder(step.field), step.search);
+        // The Add button and its menu too, also in the compact form, which is made once.
+        auto* add = page->findChild<QToolButton*>(u"invoiceAddButton"_s);
+        ASSERT_NE(add, nullptr);
+        const bool english = step.language == Language::english;
+        EXPECT_EQ(add->text(), english ? u"Add"_s : u"Добави"_s);
+        EXPECT_EQ(add->menu()->findChild<QAction*>(u"addMenu_note"_s)->text(), english ? u"Note"_s : u"Бележка"_s);
         if (!step.refresh.isEmpty()) {
             EXPECT_EQ(tooltip("invoiceRefreshButton"), step.refresh);
         }

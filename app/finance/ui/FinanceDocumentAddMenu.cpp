@@ -6,6 +6,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
+#include <QEvent>
 #include <QMenu>
 
 namespace quorvane {
@@ -40,7 +41,6 @@ FinanceDocumentAddMenu::FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> o
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
     setObjectName(u"invoiceAddButton"_s);
-    setText(strings(commonTexts::add));
     setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 20));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The button itself does nothing: a press opens the menu. Its outline is the button; the
@@ -54,7 +54,7 @@ FinanceDocumentAddMenu::FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> o
     for (const Entry& entry : kEntries) {
         if (!offered.contains(entry.action))
             continue;
-        QAction* item = menu->addAction(materialIconOf(entry.icon, theme.scheme.onSurface, 20), strings(entry.label));
+        QAction* item = menu->addAction(materialIconOf(entry.icon, theme.scheme.onSurface, 20), QString());
         item->setObjectName(QString::fromLatin1(entry.name));
         connect(item, &QAction::triggered, this, [chosen, action = entry.action] {
             if (chosen)
@@ -62,6 +62,23 @@ FinanceDocumentAddMenu::FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> o
         });
     }
     setMenu(menu);
+    retranslate(strings);
+}
+
+void FinanceDocumentAddMenu::changeEvent(QEvent* event)
+{
+    // A form made once (the compact list) keeps this button across a change of language.
+    if (event->type() == QEvent::LanguageChange)
+        retranslate(AppStrings::of(this));
+    QToolButton::changeEvent(event);
+}
+
+void FinanceDocumentAddMenu::retranslate(const AppStrings& strings)
+{
+    setText(strings(commonTexts::add));
+    for (const Entry& entry : kEntries)
+        if (QAction* item = menu()->findChild<QAction*>(QString::fromLatin1(entry.name)))
+            item->setText(strings(entry.label));
 }
 
 } // namespace quorvane

@@ -10,6 +10,8 @@
 
 namespace quorvane {
 
+class AppStrings;
+
 enum class NewFinanceDocumentAction { invoice, note, bulkInvoiceImport, eurowagImport };
 
 class FinanceDocumentAddMenu : public QToolButton {
@@ -18,6 +20,12 @@ public:
     // `chosen` hears the entry picked; dismissing the menu tells nothing.
     FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> offered, std::function<void(NewFinanceDocumentAction)> chosen,
         QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate(const AppStrings& strings);
 };
 
 } // namespace quorvane
