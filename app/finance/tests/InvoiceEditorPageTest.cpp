@@ -1149,12 +1149,12 @@ TEST(InvoiceEditorPageTest, AddingAndRemovingALineKeepsTheFormScrolledWhereItWas
 }
 
 // A laptop window beside the live preview, with the application's fonts: every section, the
-// totals and Save stay inside the form's pane in both languages, and Ctrl+S saves.
+// totals and Save stay inside the form's pane in both languages, also at 900 px, and Ctrl+S saves.
 TEST(InvoiceEditorPageTest, FormFitsItsPaneBesideThePreviewAndCtrlSSaves)
 {
     testing::ensureFonts();
     for (const Language language : {Language::english, Language::bulgarian}) {
-        for (const int width : {1280, 1024}) {
+        for (const int width : {1280, 1024, 900}) {
             SCOPED_TRACE(std::string(language == Language::english ? "en " : "bg ") + std::to_string(width));
             Stage stage;
             InvoicePreviewPaneModel previewModel(
