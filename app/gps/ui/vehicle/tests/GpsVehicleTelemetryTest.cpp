@@ -539,6 +539,12 @@ TEST(GpsVehicleBrowserCard, ImportToFleetChecksThePlateAndCreatesTheTruckFromThe
     ASSERT_TRUE(eventually([&] { return shown<QLabel>(dialog, "gpsTruckImportError")->isVisible(); }));
     EXPECT_EQ(shown<QLabel>(dialog, "gpsTruckImportError")->text(), u"A truck with plate number PB1AB already exists"_s);
     EXPECT_FALSE(done);
+    // The error makes room for itself: the vehicle's card above keeps its height and its lines.
+    QCoreApplication::processEvents();
+    QWidget* card = shown(dialog, "gpsTruckImportVehicle");
+    ASSERT_NE(card, nullptr);
+    EXPECT_GE(card->height(), card->sizeHint().height());
+    expectTextWhole(shown<QLabel>(dialog, "gpsTruckImportAccount"));
     saveThemedPictures(dialog, u"gps-truck-import-dialog-error"_s);
     ASSERT_TRUE(eventually([&] { return run->isEnabled(); }));
     click(run);
