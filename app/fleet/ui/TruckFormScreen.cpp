@@ -467,7 +467,7 @@ void TruckFormScreen::retranslate()
     if (m_operator->count() > 0)
         m_operator->setItemText(0, strings(commonTexts::unassigned));
     m_trailerLabel->setText(strings(commonTexts::trailerPlateNumberOptional));
-    m_save->setText(strings(m_truckId ? commonTexts::saveChanges : commonTexts::addTruck));
+    m_save->setText(strings(m_truckId ? commonTexts::saveChanges : trailer ? commonTexts::addTrailer : commonTexts::addTruck));
     m_technical->setProfile(m_state.profileKey, m_state.isTrailer());
 }
 
