@@ -855,6 +855,12 @@ TEST(InvoiceEditorPageTest, LineSectionPictures)
             settle();
             settle();
             QWidget* section = child(page, "invoiceLineItemsSection");
+            // Each amount is read whole in its cell ("EUR 2250.00" showed as "UR 2250.00").
+            for (int line = 0; line < 3; ++line) {
+                auto* amount = child<QLabel>(page, ("invoiceLineAmount" + std::to_string(line)).c_str());
+                SCOPED_TRACE("at " + std::to_string(width) + ' ' + suffix.toStdString());
+                testing::expectTextWhole(amount);
+            }
             EXPECT_TRUE(section->grab().save(QDir(testing::screenshotDir())
                     .filePath(u"invoice-editor-lines-"_s + QString::number(width) + u'-' + suffix + u".png"_s)));
         });
@@ -1143,12 +1149,12 @@ TEST(InvoiceEditorPageTest, AddingAndRemovingALineKeepsTheFormScrolledWhereItWas
 }
 
 // A laptop window beside the live preview, with the application's fonts: every section, the
-// totals and Save stay inside the form's pane in both languages, and Ctrl+S saves.
+// totals and Save stay inside the form's pane in both languages, also at 900 px, and Ctrl+S saves.
 TEST(InvoiceEditorPageTest, FormFitsItsPaneBesideThePreviewAndCtrlSSaves)
 {
     testing::ensureFonts();
     for (const Language language : {Language::english, Language::bulgarian}) {
-        for (const int width : {1280, 1024}) {
+        for (const int width : {1280, 1024, 900}) {
             SCOPED_TRACE(std::string(language == Language::english ? "en " : "bg ") + std::to_string(width));
             Stage stage;
             InvoicePreviewPaneModel previewModel(
@@ -1226,6 +1232,11 @@ TEST(InvoiceEditorPageTest, Pictures)
             page->removeLine(page->fields().lineItems.size() - 1);
             previewModel.schedulePreviewIfChanged(InvoicePreviewRequest{});
             settle();
+            {
+                // The title is read whole beside the check boxes and the status bar.
+                SCOPED_TRACE(std::string(shot.name) + ' ' + suffix.toStdString());
+                testing::expectTextWhole(child<QLabel>(page, "invoiceEditorTitle"));
+            }
             EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir())
                     .filePath(u"invoice-editor-"_s + QString::fromLatin1(shot.name) + u'-' + suffix + u".png"_s)));
             if (stage.gate)

@@ -15,6 +15,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouteTable.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/shell/ShellProviders.h"
 #include "core/shell/NavigationGuardRegistry.h"
@@ -1770,6 +1771,12 @@ TEST_F(InvoiceEditorScreenTest, TemplatesAreSavedLoadedAndManagedFromTheNotes)
             // The lists fill from the backend first.
             waitUntil([&] { return !shown->findChild<QProgressBar*>(u"invoiceTemplatesLoading"_s); }, 5000);
             EXPECT_TRUE(testing::untilStill(shown)) << suffix.toStdString();
+            // The rows made after the load speak the dialog's language ("✔ Default" in Bulgarian).
+            for (const char* mark : {"invoiceTemplateDefaultChip", "invoiceTemplateDefaultBadge"}) {
+                if (auto* label = shown->findChild<QLabel*>(QString::fromLatin1(mark))) {
+                    EXPECT_EQ(label->text(), u"✔ "_s + AppStrings::of(shown)(commonTexts::defaultText)) << suffix.toStdString();
+                }
+            }
             shown->grab().save(QDir(testing::screenshotDir()).filePath(shot.file + u'-' + suffix + u".png"_s));
             shown->reject();
             waitUntil([&] { return !window->findChild<QDialog*>(QString::fromLatin1(shot.dialog)); }, 5000);

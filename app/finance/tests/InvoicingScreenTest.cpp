@@ -424,6 +424,16 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
         page->resize(420, 640);
         ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
         QCoreApplication::processEvents();
+        // At a phone's width the search, the filter, the other areas' entries and Add each keep
+        // the room their texts need.
+        QWidget* compact = child(page.get(), "invoicingCompact");
+        for (const QAbstractButton* button : compact->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (button->isVisible() && button->minimumWidth() != button->maximumWidth()) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << qPrintable(button->objectName() + u' ' + button->text() + u' ' + suffix);
+            }
+        }
+        auto* search = child<QLineEdit>(compact, "invoiceCompactSearchField");
+        EXPECT_GE(search->width(), search->fontMetrics().horizontalAdvance(search->placeholderText()) / 2) << qPrintable(suffix);
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-compact-"_s + suffix + u".png"_s)));
         page->resize(1200, 640);
         ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
@@ -497,12 +507,15 @@ TEST_F(InvoicingScreenTest, OtherAreasEntriesLeadTheActionsOfBothForms)
     ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
     auto* compact = child<QToolButton>(page.get(), "entryCompact");
     ASSERT_TRUE(testing::waitUntil([&] { return compact->isVisible(); }));
-    EXPECT_GT(compact->mapTo(page.get(), QPoint()).x(),
-        child<QLineEdit>(page.get(), "invoiceCompactSearchField")->mapTo(page.get(), QPoint()).x());
+    // In the compact form they lead the actions' row under the search.
+    auto* search = child<QLineEdit>(page.get(), "invoiceCompactSearchField");
+    EXPECT_GE(compact->mapTo(page.get(), QPoint()).y(), search->mapTo(page.get(), QPoint(0, search->height())).y());
 }
 
 TEST_F(InvoicingScreenTest, ALanguageSwitchWhileOpenRewordsTheShownForm)
 {
+    addDocument = [](NewFinanceDocumentAction) {};
+    addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
     auto window = testing::makeWindow(QSize(1200, 640));
     auto page = shownScreen(window.get());
     const auto placeholder = [&](const char* field) {
@@ -534,6 +547,12 @@ TEST_F(InvoicingScreenTest, ALanguageSwitchWhileOpenRewordsTheShownForm)
         AppStrings::setScope(window.get(), step.language);
         QCoreApplication::processEvents();
         EXPECT_EQ(placeholder(step.field), step.search);
+        // The Add button and its menu too, also in the compact form, which is made once.
+        auto* add = page->findChild<QToolButton*>(u"invoiceAddButton"_s);
+        ASSERT_NE(add, nullptr);
+        const bool english = step.language == Language::english;
+        EXPECT_EQ(add->text(), english ? u"Add"_s : u"Добави"_s);
+        EXPECT_EQ(add->menu()->findChild<QAction*>(u"addMenu_note"_s)->text(), english ? u"Note"_s : u"Бележка"_s);
         if (!step.refresh.isEmpty()) {
             EXPECT_EQ(tooltip("invoiceRefreshButton"), step.refresh);
         }

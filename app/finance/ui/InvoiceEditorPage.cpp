@@ -449,8 +449,12 @@ void InvoiceEditorPage::rebuildForm()
     }
     scroll->setWidget(sheet);
     body->addWidget(scroll, 1);
-    if (preview)
+    if (preview) {
+        // Half a window under 1000 px is a few pixels short of the line rows' least width: the
+        // form keeps that much, beside its vertical scroll bar, and the preview gives it up.
+        scroll->setMinimumWidth(sheet->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
         body->addWidget(preview, 1);
+    }
     m_contentLayout->addWidget(m_form);
     if (keptScroll && *keptScroll > 0) {
         // The new sheet gets its height once laid out: scroll back as soon as it reaches there.

@@ -37,6 +37,9 @@ QWidget* InvoiceEditorPage::buildHeader(QWidget* parent)
         "invoiceEditorTitle", 16, 600);
     m_title->setMinimumWidth(40);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Beside the check boxes and the status bar of a window under 1000 px the title has less room
+    // than its words: it takes a second line rather than losing its end under "Проформа".
+    m_title->setWordWrap(true);
     row->addWidget(m_title, 1);
     if (!m_compact) {
         row->addWidget(buildProformaToggle(header));

@@ -196,6 +196,9 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
     m_amount = editorPlainLabel(QString(), this, {}, QFont::DemiBold);
     m_amount->setObjectName(u"invoiceLineAmount"_s + QString::number(i));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The column follows its stretch, not the figure: a long amount takes its currency onto a line
+    // of its own rather than losing its first letters at the cell's edge.
+    m_amount->setWordWrap(true);
     m_amount->setMinimumHeight(m_quantity->sizeHint().height());
 
     auto* actions = new QWidget(this);

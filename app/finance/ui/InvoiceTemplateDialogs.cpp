@@ -170,6 +170,9 @@ private:
     void draw()
     {
         const AppStrings& strings = AppStrings::of(this);
+        // The rows are made on a page that joins the list only at the end: they read the list's
+        // language and theme meanwhile, not the English of a widget outside every scope.
+        const AppStrings::BuildingIn building(this);
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);

@@ -67,14 +67,21 @@ QWidget* InvoicingScreen::makeCompact()
         });
     });
     searchRow->addWidget(m_filterButton);
-    if (m_deps.leadingEntries)
-        for (QWidget* entry : m_deps.leadingEntries(true, page))
-            searchRow->addWidget(entry);
-    if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceCompactRecurringButton"_s))
-        searchRow->addWidget(recurringButton);
-    if (FinanceDocumentAddMenu* addMenu = makeAddMenu())
-        searchRow->addWidget(addMenu);
     column->addLayout(searchRow);
+    // With the entries of other areas the actions take a row of their own under the search, the
+    // entries leading: beside it a phone's width squeezed them and the search to a few letters.
+    const QList<QWidget*> entries = m_deps.leadingEntries ? m_deps.leadingEntries(true, page) : QList<QWidget*>();
+    auto* actionRow = entries.isEmpty() ? searchRow : new QHBoxLayout;
+    for (QWidget* entry : entries)
+        actionRow->addWidget(entry);
+    if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceCompactRecurringButton"_s))
+        actionRow->addWidget(recurringButton);
+    if (FinanceDocumentAddMenu* addMenu = makeAddMenu())
+        actionRow->addWidget(addMenu);
+    if (actionRow != searchRow) {
+        actionRow->addStretch(1);
+        column->addLayout(actionRow);
+    }
     m_chipsHost = new QWidget(page);
     new QVBoxLayout(m_chipsHost);
     m_chipsHost->layout()->setContentsMargins(0, 0, 0, 0);

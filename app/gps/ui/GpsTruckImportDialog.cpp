@@ -211,6 +211,13 @@ void GpsTruckImportDialog::refresh()
     m_import->setText(m_importing ? s(commonTexts::fleetImporting) : s(gpsSharedTexts::importToFleet));
     m_import->setIcon(m_importing ? QIcon() : materialIconOf(materialIcon::add, theme.scheme.onSurface, 18));
     m_import->setEnabled(!m_importing && !m_state->duplicatePlate);
+    // A note or an error shown once the dialog is open needs room: the dialog grows to it rather
+    // than squeezing the vehicle's card above (its account line was cut through).
+    if (isVisible()) {
+        layout()->activate();
+        if (const int needed = sizeHint().height(); height() < needed)
+            resize(width(), needed);
+    }
 }
 
 void GpsTruckImportDialog::runImport()

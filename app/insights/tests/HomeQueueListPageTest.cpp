@@ -208,6 +208,14 @@ TEST(HomeQueueListPage, AFailedReadOffersRetryAndARecordOpensOnceItsFailureTold)
     window->show();
     ASSERT_TRUE(testing::waitUntil([&] { return child<QLabel>(&page, "homeQueueErrorText")->isVisible(); }));
     EXPECT_EQ(child<QLabel>(&page, "homeQueueErrorText")->text(), u"function dashboard_home_queue failed"_s);
+    // A change of language while the page lives rewords its title and Retry.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QLabel>(&page, "homeQueueTitle")->text(), homeQueueCategoryTitle(HomeQueueCategory::drafts).pick(Language::bulgarian));
+    EXPECT_EQ(child<QPushButton>(&page, "homeQueueRetry")->text(), u"Опитай отново"_s);
+    AppStrings::setScope(window.get(), Language::english);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QPushButton>(&page, "homeQueueRetry")->text(), u"Retry"_s);
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(page.grab().save(QDir(testing::screenshotDir()).filePath(u"home-queue-error-"_s + suffix + u".png"_s)));

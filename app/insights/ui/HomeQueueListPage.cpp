@@ -18,6 +18,7 @@
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -75,7 +76,6 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     : QWidget(parent), m_deps(std::move(dependencies))
 {
     setObjectName(u"homeQueueListPage"_s);
-    const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -84,7 +84,8 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
         connect(back, &QToolButton::clicked, this, &HomeQueueListPage::backRequested);
         bar->addWidget(back);
     }
-    QLabel* title = plain(strings(homeQueueCategoryTitle(m_deps.category)), this, u"homeQueueTitle"_s);
+    QLabel* title = plain(QString(), this, u"homeQueueTitle"_s);
+    m_title = title;
     QFont titleFont = title->font();
     if (titleFont.pointSizeF() > 0)
         titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
@@ -94,8 +95,8 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     title->setFont(titleFont);
     bar->addWidget(title, 1);
     auto* refresh = new QToolButton(this);
+    m_refresh = refresh;
     refresh->setObjectName(u"homeQueueRefresh"_s);
-    refresh->setToolTip(strings(commonTexts::refresh));
     refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
     connect(refresh, &QToolButton::clicked, this, [this] {
         m_deps.source->invalidate();
@@ -140,7 +141,8 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
     m_error->setPalette(errorPalette);
     errorColumn->addWidget(m_error);
-    auto* retry = new QPushButton(strings(commonTexts::retry), error);
+    auto* retry = new QPushButton(error);
+    m_retry = retry;
     retry->setObjectName(u"homeQueueRetry"_s);
     connect(retry, &QPushButton::clicked, this, [this] {
         m_deps.source->invalidate();
@@ -160,14 +162,14 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     m_list->setSpacing(0);
     contentColumn->addWidget(list);
     auto* pager = new QHBoxLayout;
-    m_previous = new QPushButton(strings(homeQueueTexts::previous), content);
+    m_previous = new QPushButton(content);
     m_previous->setObjectName(u"homeQueuePrevious"_s);
     connect(m_previous, &QPushButton::clicked, this, [this] {
         m_offset = std::max<qint64>(0, m_offset - kHomeQueuePageSize);
         reload();
     });
     m_range = plain(QString(), content, u"homeQueueRange"_s);
-    m_next = new QPushButton(strings(homeQueueTexts::next), content);
+    m_next = new QPushButton(content);
     m_next->setObjectName(u"homeQueueNext"_s);
     connect(m_next, &QPushButton::clicked, this, [this] {
         m_offset += kHomeQueuePageSize;
@@ -181,7 +183,30 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     contentColumn->addLayout(pager);
     contentColumn->addStretch(1);
     m_states->addWidget(content);
+    retranslate();
     reload();
+}
+
+void HomeQueueListPage::changeEvent(QEvent* event)
+{
+    // A page kept in the shell outlives a change of language: its fixed texts and the rows shown
+    // (their dates and the range) are read again in the new one.
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        if (m_shownPage && m_states->currentIndex() == 2)
+            showPage(*m_shownPage);
+    }
+    QWidget::changeEvent(event);
+}
+
+void HomeQueueListPage::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_title->setText(strings(homeQueueCategoryTitle(m_deps.category)));
+    m_refresh->setToolTip(strings(commonTexts::refresh));
+    m_retry->setText(strings(commonTexts::retry));
+    m_previous->setText(strings(homeQueueTexts::previous));
+    m_next->setText(strings(homeQueueTexts::next));
 }
 
 void HomeQueueListPage::reload()
@@ -219,6 +244,7 @@ void HomeQueueListPage::showError(const QString& text)
 
 void HomeQueueListPage::showPage(const HomeQueuePage& page)
 {
+    m_shownPage = page;
     const AppStrings& strings = AppStrings::of(this);
     while (QLayoutItem* item = m_list->takeAt(0)) {
         delete item->widget();

@@ -11,12 +11,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -55,10 +57,14 @@ public:
 signals:
     void backRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QCoro::Task<void> load();
     void showPage(const HomeQueuePage& page);
     void showError(const QString& text);
+    void retranslate();
 
     Dependencies m_deps;
     qint64 m_offset = 0;
@@ -69,6 +75,11 @@ private:
     QLabel* m_range = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
+    QLabel* m_title = nullptr;
+    QToolButton* m_refresh = nullptr;
+    QPushButton* m_retry = nullptr;
+    // The page last shown, drawn again in a new language.
+    std::optional<HomeQueuePage> m_shownPage;
 };
 
 class ProviderContainer;

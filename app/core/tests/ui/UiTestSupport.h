@@ -353,6 +353,18 @@ inline void expectLabelsWhole(const QWidget* container, const char* name = nullp
     }
 }
 
+// `label` holds its whole text, wrapped or not: the text as its font lays it out in the label's
+// width is neither wider nor taller than the label.
+inline void expectTextWhole(const QLabel* label)
+{
+    ASSERT_NE(label, nullptr);
+    SCOPED_TRACE(label->text().toStdString());
+    const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000), flags, label->text());
+    EXPECT_LE(needed.width(), label->width()) << "cut at the side";
+    EXPECT_LE(needed.height(), label->height()) << "cut at the foot";
+}
+
 // Every shown button inside `container` is drawn whole: nothing of it is cut by an enclosing widget
 // or covered by a sibling.
 inline void expectButtonsWhole(const QWidget* container)

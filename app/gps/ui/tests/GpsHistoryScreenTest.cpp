@@ -312,6 +312,21 @@ TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
         u"Detailed Ranges - 14-03-2026 (3 ranges)"_s);
     EXPECT_EQ(screen->findChild<QLabel*>(u"gps-history-date-header-15-03-2026"_s), nullptr);
     EXPECT_EQ(child<QLabel>(screen, "gps-history-details-header")->text(), u"History Details · 3 ranges"_s);
+    // Beside the map the details keep to their half in either language: no sideways scrolling,
+    // and the summary's times and figures all inside it.
+    for (Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(host.window.get(), language);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        auto* details = child<QScrollArea>(screen, "gps-history-details-scroll");
+        EXPECT_EQ(details->horizontalScrollBar()->maximum(), 0) << int(language);
+        for (const char* name : {"gps-history-summary-times", "gps-history-summary-stats"}) {
+            auto* label = child<QLabel>(screen, name);
+            const int right = label->mapTo(details->viewport(), QPoint(label->width(), 0)).x();
+            EXPECT_LE(right, details->viewport()->width()) << name << ' ' << int(language);
+            EXPECT_GE(label->width(), label->sizeHint().width()) << name << ' ' << int(language);
+        }
+    }
     saveThemedPictures(host.window.get(), u"gps-history-wide"_s);
 
     // The same preset again loads nothing; a picked range limits the map and shows the chip.

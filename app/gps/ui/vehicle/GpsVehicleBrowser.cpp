@@ -344,7 +344,9 @@ void GpsVehicleBrowserCard::build()
     }
     QLabel* title = text(m_selected ? gpsVehicleShownName(*m_selected, AppStrings::of(this).language()) : t({"Vehicle Details", "Детайли за превозното средство"}), header,
         u"gpsVehicleBrowserTitle"_s);
-    title->setWordWrap(false);
+    // Beside the count the title has what is left of a narrow card: it takes a second line there
+    // rather than running under the count.
+    title->setWordWrap(true);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     styleText(title, 16, QFont::Bold);
     headerRow->addWidget(title, 1);

@@ -340,11 +340,27 @@ QWidget* linkedTruckRow(GpsVehicleInspector* inspector, const GpsVehicleInspecto
             details.append(part->trimmed());
     const QString title = details.isEmpty() ? s(kInspectorLinkedTruck) : details.join(u" · "_s);
     const bool wide = width >= 460;
+    // Under 640 px the truck with its actions takes one line and the figures the next: on a single
+    // line each part was squeezed below its text (the model cut top and bottom, the fuel in three
+    // lines) and in Bulgarian the row was wider than the inspector.
+    const bool oneLine = width >= 640;
     auto* row = new QWidget(parent);
     row->setObjectName(u"gps-linked-fleet-overview-row"_s);
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    QHBoxLayout* figures = layout;
+    if (oneLine) {
+        row->setLayout(layout);
+    } else {
+        auto* lines = new QVBoxLayout(row);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        lines->addLayout(layout);
+        figures = new QHBoxLayout;
+        figures->setSpacing(4);
+        lines->addLayout(figures);
+    }
     QFrame* truckPart = in.offersOpenTruck ? new GpsTapArea(row) : new QFrame(row);
     if (in.offersOpenTruck) {
         truckPart->setObjectName(u"gps-linked-fleet-truck-link"_s);
@@ -377,12 +393,14 @@ QWidget* linkedTruckRow(GpsVehicleInspector* inspector, const GpsVehicleInspecto
         truckRow->addWidget(pill);
     }
     layout->addWidget(truckPart, 3);
-    auto* separator = new QFrame(row);
-    separator->setFixedSize(1, 24);
-    separator->setStyleSheet(u"background: %1;"_s.arg(cssColor(withAlpha(theme.scheme.outlineVariant, 0.7))));
-    layout->addSpacing(4);
-    layout->addWidget(separator);
-    layout->addSpacing(4);
+    if (oneLine) {
+        auto* separator = new QFrame(row);
+        separator->setFixedSize(1, 24);
+        separator->setStyleSheet(u"background: %1;"_s.arg(cssColor(withAlpha(theme.scheme.outlineVariant, 0.7))));
+        layout->addSpacing(4);
+        layout->addWidget(separator);
+        layout->addSpacing(4);
+    }
     const auto metric = [&](char16_t g, const QString& label, const QString& value, const QString& key) {
         auto* m = new QWidget(row);
         m->setObjectName(key);
@@ -394,8 +412,8 @@ QWidget* linkedTruckRow(GpsVehicleInspector* inspector, const GpsVehicleInspecto
         QLabel* valueLabel = text(value, m, key + u"-value"_s);
         styleText(valueLabel, 13, QFont::Bold);
         mRow->addWidget(valueLabel);
-        layout->addWidget(m);
-        layout->addSpacing(8);
+        figures->addWidget(m);
+        figures->addSpacing(8);
     };
     metric(materialIcon::localGasStation, s(kInspectorFuelLevel), fuel, u"gpsCompactMetricFuel"_s);
     metric(materialIcon::powerSettingsNew, s(gpsSharedTexts::ignition), ignition, u"gpsCompactMetricIgnition"_s);
@@ -411,7 +429,7 @@ QWidget* linkedTruckRow(GpsVehicleInspector* inspector, const GpsVehicleInspecto
         limitLines(addressLabel, 2);
         aRow->addWidget(addressLabel, 1);
     }
-    layout->addWidget(addressPart, 3);
+    figures->addWidget(addressPart, 3);
     QToolButton* copy = compactIconButton(materialIcon::contentCopy, s(gpsSharedTexts::copyCoordinatesToClipboard) + u'\n' + coordinates, s(gpsSharedTexts::copyCoordinatesToClipboard), row,
         u"gps-copy-current-coordinates"_s);
     QObject::connect(copy, &QToolButton::clicked, copy, [copy, position = v.position] { copyCoordinates(copy, position); });
@@ -439,11 +457,9 @@ void fillUnlinkedOverview(GpsVehicleInspector* inspector, const GpsVehicleInspec
     QLabel* note = text(s({"No Fleet truck is linked to this GPS vehicle yet.",
                             "Към това GPS превозно средство все още няма свързан камион от автопарка."}),
         card, u"gpsNoFleetTruckNote"_s);
-    note->setWordWrap(false);
+    // A sentence, not a title: it wraps in a narrow inspector rather than losing its end at the edge.
+    note->setWordWrap(true);
     styleText(note, 13, QFont::Bold);
-    note->setToolTip(note->text());
-    note->setMinimumWidth(0);
-    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(note);
     auto* buttons = new QWidget(card);
     QLayout* buttonRow = wrapRow(buttons, 4);

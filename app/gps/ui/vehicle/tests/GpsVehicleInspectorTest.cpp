@@ -209,15 +209,31 @@ TEST(GpsVehicleInspector, TheLinkSourcePillShowsItsWholeTextInBothLanguages)
             QWidget* pill = shown(host.inspector, "gpsLinkSourcePill");
             ASSERT_NE(pill, nullptr);
             EXPECT_LE(pill->width(), 92);
-            auto* text = pill->findChild<QLabel*>(u"gpsPanelBadgeText"_s);
-            ASSERT_NE(text, nullptr);
-            SCOPED_TRACE(text->text().toStdString());
-            const int flags = text->wordWrap() ? int(Qt::TextWordWrap) : 0;
-            const QRect needed = text->fontMetrics().boundingRect(QRect(0, 0, text->width(), 1000), flags, text->text());
-            EXPECT_LE(needed.width(), text->width()) << "cut at the side";
-            EXPECT_LE(needed.height(), text->height()) << "cut at the foot";
+            expectTextWhole(pill->findChild<QLabel*>(u"gpsPanelBadgeText"_s));
+            // The linked truck's row keeps to the inspector, its model and fuel read whole.
+            auto* scroll = host.inspector->findChild<QScrollArea*>(u"gpsVehicleInspectorScroll"_s);
+            EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+            expectTextWhole(shown<QLabel>(host.inspector, "gpsLinkedFleetTruckTitle"));
+            expectTextWhole(shown<QLabel>(host.inspector, "gpsCompactMetricFuel-value"));
             if (language == Language::bulgarian && source == FleetGpsLinkSource::autoMatched)
                 saveThemedPictures(host.window.get(), u"gps-vehicle-overview-suggested"_s);
+        }
+    }
+}
+
+// The note of a vehicle with no Fleet truck is read whole at the inspector's narrow widths, in
+// Bulgarian too (it lost "автопарка." at the right edge).
+TEST(GpsVehicleInspector, TheNoFleetTruckNoteShowsItsWholeTextInBothLanguages)
+{
+    ensureFonts();
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        for (const int width : {440, 480, 502}) {
+            InspectorHost host(width, inputFor(rangeGpsTruck()), language);
+            auto* note = shown<QLabel>(host.inspector, "gpsNoFleetTruckNote");
+            ASSERT_NE(note, nullptr);
+            SCOPED_TRACE("at " + std::to_string(width));
+            expectTextWhole(note);
+            EXPECT_LE(note->mapTo(host.window.get(), QPoint(note->width(), 0)).x(), host.window->width()) << "past the window";
         }
     }
 }

@@ -403,6 +403,18 @@ TEST(GpsVehicleBrowserCard, ListsSelectsSharesAddressFlagsAndImportsTheVehicle)
     sameIdOtherAccount.name = u"Short name"_s;
     card->setVehicles({rangeGpsTruck(), advanceGpsTruck(), eurowagTruck(), sameIdOtherAccount});
     EXPECT_EQ(shownLabel(card, "gpsVehicleBrowserCount"), u"4 vehicles"_s);
+    // The title is read whole beside the count, in Bulgarian too ("средство" ran under the count).
+    for (const Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(window.get(), language);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        auto* title = shown<QLabel>(card, "gpsVehicleBrowserTitle");
+        auto* count = shown<QLabel>(card, "gpsVehicleBrowserCount");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(count, nullptr);
+        expectTextWhole(title);
+        EXPECT_LE(title->geometry().right(), count->geometry().left()) << "under the count";
+    }
     EXPECT_EQ(allShown(card, "gpsVehicleHeader").size(), 4);
     EXPECT_EQ(shownLabel(card, "gpsRangeGpsMetricsLine"), u"Fuel 46% • Temp 85°C • CAN Speed 64 km/h"_s);
     EXPECT_EQ(allShown(card, "gpsRangeGpsMetricsLine").size(), 2);
@@ -527,6 +539,12 @@ TEST(GpsVehicleBrowserCard, ImportToFleetChecksThePlateAndCreatesTheTruckFromThe
     ASSERT_TRUE(eventually([&] { return shown<QLabel>(dialog, "gpsTruckImportError")->isVisible(); }));
     EXPECT_EQ(shown<QLabel>(dialog, "gpsTruckImportError")->text(), u"A truck with plate number PB1AB already exists"_s);
     EXPECT_FALSE(done);
+    // The error makes room for itself: the vehicle's card above keeps its height and its lines.
+    QCoreApplication::processEvents();
+    QWidget* card = shown(dialog, "gpsTruckImportVehicle");
+    ASSERT_NE(card, nullptr);
+    EXPECT_GE(card->height(), card->sizeHint().height());
+    expectTextWhole(shown<QLabel>(dialog, "gpsTruckImportAccount"));
     saveThemedPictures(dialog, u"gps-truck-import-dialog-error"_s);
     ASSERT_TRUE(eventually([&] { return run->isEnabled(); }));
     click(run);
