@@ -11,7 +11,6 @@ inline constexpr TextPair add{"Add", "Добави"};
 inline constexpr TextPair addDocument{"Add Document", "Добави документ"};
 inline constexpr TextPair address{"Address", "Адрес"};
 inline constexpr TextPair addToFavorites{"Add to favorites", "Добави в любими"};
-inline constexpr TextPair addTrailer{"Add trailer", "Добави ремарке"};
 inline constexpr TextPair addTruck{"Add truck", "Добави камион"};
 inline constexpr TextPair all{"All", "Всички"};
 inline constexpr TextPair allTrucks{"All Trucks", "Всички камиони"};

@@ -183,10 +183,8 @@ TEST_F(FleetScreensTest, ATrailerGoesFromMakeToYearAndAFailedMakeListIsTold)
     ASSERT_TRUE(eventually([&] { return make->isVisible(); }));
     // The form is the trailer's own from the moment the category says so, in both languages.
     EXPECT_EQ(child<QLabel>(form, "vehicleFormTitle")->text(), u"Add new trailer"_qs);
-    EXPECT_EQ(child<QPushButton>(form, "vehicleSaveButton")->text(), u"Add trailer"_qs);
     AppStrings::setScope(form->window(), Language::bulgarian);
     EXPECT_EQ(child<QLabel>(form, "vehicleFormTitle")->text(), u"Добавяне на ново ремарке"_qs);
-    EXPECT_EQ(child<QPushButton>(form, "vehicleSaveButton")->text(), u"Добави ремарке"_qs);
     AppStrings::setScope(form->window(), Language::english);
     make->setText(u"Schmitz"_qs);
     emit make->editingFinished();

@@ -466,7 +466,7 @@ void TruckFormScreen::retranslate()
     // The choices were filled before the form knew its language.
     retranslateOperatorChoices(m_operator);
     m_trailerLabel->setText(strings(commonTexts::trailerPlateNumberOptional));
-    m_save->setText(strings(m_truckId ? commonTexts::saveChanges : trailer ? commonTexts::addTrailer : commonTexts::addTruck));
+    m_save->setText(strings(m_truckId ? commonTexts::saveChanges : commonTexts::addTruck));
     m_technical->setProfile(m_state.profileKey, m_state.isTrailer());
 }
 

@@ -116,7 +116,7 @@ AddSavedAssetDialog::AddSavedAssetDialog(ProviderContainer& account, SavedAssetK
     setObjectName(u"addSavedAssetDialog"_qs);
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const TextPair title = kind == SavedAssetKind::driver ? partnersSharedTexts::addDriver
-        : kind == SavedAssetKind::trailer                 ? commonTexts::addTrailer
+        : kind == SavedAssetKind::trailer                 ? partnersSharedTexts::addTrailer
                                                           : commonTexts::addTruck;
     setWindowTitle(strings(title));
     setFixedWidth(440);

@@ -8,6 +8,7 @@ namespace quorvane::partnersSharedTexts {
 inline constexpr TextPair addAddress{"Add Address", "Добави адрес"};
 inline constexpr TextPair addCustomer{"Add Customer", "Добави клиент"};
 inline constexpr TextPair addDriver{"Add driver", "Добави шофьор"};
+inline constexpr TextPair addTrailer{"Add trailer", "Добави ремарке"};
 inline constexpr TextPair contractors{"Contractors", "Контрагенти"};
 inline constexpr TextPair createAnyway{"Create anyway", "Създай въпреки това"};
 inline constexpr TextPair deletedSuffix{" deleted", " е изтрит"};

@@ -54,7 +54,7 @@ const KindTexts& kindTexts(SavedAssetKind kind)
 {
     static const KindTexts driver{savedAssetsSectionTexts::drivers, partnersSharedTexts::addDriver, savedAssetsSectionTexts::driversError, savedAssetsSectionTexts::noDrivers,
                                   savedAssetsSectionTexts::removeDriver, savedAssetsSectionTexts::removeDriverAfter};
-    static const KindTexts trailer{savedAssetsSectionTexts::trailers, commonTexts::addTrailer, commonTexts::errorLoadingTrailers, savedAssetsSectionTexts::noTrailers,
+    static const KindTexts trailer{savedAssetsSectionTexts::trailers, partnersSharedTexts::addTrailer, commonTexts::errorLoadingTrailers, savedAssetsSectionTexts::noTrailers,
                                    savedAssetsSectionTexts::removeTrailer, savedAssetsSectionTexts::removeTrailerAfter};
     static const KindTexts truck{savedAssetsSectionTexts::trucks, commonTexts::addTruck, commonTexts::errorLoadingTrucks, savedAssetsSectionTexts::noTrucks,
                                  savedAssetsSectionTexts::removeTruck, savedAssetsSectionTexts::removeTruckAfter};
