@@ -178,6 +178,28 @@ TEST(ConfirmDialog, EnterConfirms)
     EXPECT_EQ(*pending->value, std::optional<bool>(true));
 }
 
+// A sheet open while the theme changes takes the new one: one opened in the light theme kept its
+// light panel in the dark window, under the dark theme's light texts.
+TEST(ConfirmDialog, AnOpenSheetFollowsASwitchOfTheme)
+{
+    auto window = makeWindow();
+    window->show();
+    auto pending = start(showConfirmDialog(window.get(), QStringLiteral("Route via here?"),
+                                           QStringLiteral("The route will pass near this point."),
+                                           QStringLiteral("Route via here")));
+    auto* sheet = window->findChild<AppBottomSheet*>(QStringLiteral("confirmSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QWidget* panel = child(sheet, "bottomSheetPanel");
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const QImage image = panel->grab().toImage();
+        EXPECT_EQ(QColor(image.pixel(image.width() - 3, image.height() - 3)), themeOf(window.get()).scheme.surface)
+            << qPrintable(suffix);
+    });
+    click(child<QAbstractButton>(sheet, "confirmSheetCancel"));
+    ASSERT_TRUE(eventually([&] { return pending->done; }));
+}
+
 // A dialog that shows a long name without spaces wraps it and stays within its screen with its
 // buttons on it: a 5,000-character customer name made its window 32,767 px wide.
 TEST(DialogFit, ALongTextWithoutSpacesWrapsWithinTheScreen)
