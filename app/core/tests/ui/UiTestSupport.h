@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -65,6 +66,18 @@ inline double strongestContrastOnGround(QWidget* widget)
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         strongest = std::max(strongest, contrastRatio(QColor(ground), QColor(it.key())));
     return strongest;
+}
+
+// The colour `icon` is drawn in: that of its first fully opaque pixel (its edges blend into
+// whatever lies under them); 0 when it has none.
+inline QRgb iconInk(const QIcon& icon, int size = 20)
+{
+    const QImage image = icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                return image.pixel(x, y);
+    return 0;
 }
 
 // A top-level window drawn with the light theme in `language`, shown at `size`.
