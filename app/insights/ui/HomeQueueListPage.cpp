@@ -16,6 +16,7 @@
 #include "insights/ui/HomeRecordTile.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,9 +81,9 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     if (m_deps.canGoBack) {
-        auto* back = iconToolButton(u"homeQueueBack"_s, materialIcon::arrowBack, theme.scheme.onSurface, QString(), this);
-        connect(back, &QToolButton::clicked, this, &HomeQueueListPage::backRequested);
-        bar->addWidget(back);
+        m_back = iconToolButton(u"homeQueueBack"_s, materialIcon::arrowBack, theme.scheme.onSurface, QString(), this);
+        connect(m_back, &QToolButton::clicked, this, &HomeQueueListPage::backRequested);
+        bar->addWidget(m_back);
     }
     QLabel* title = plain(strings(homeQueueCategoryTitle(m_deps.category)), this, u"homeQueueTitle"_s);
     QFont titleFont = title->font();
@@ -93,15 +94,14 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     bar->addWidget(title, 1);
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(u"homeQueueRefresh"_s);
-    refresh->setToolTip(strings(commonTexts::refresh));
-    refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
-    connect(refresh, &QToolButton::clicked, this, [this] {
+    m_refresh = new QToolButton(this);
+    m_refresh->setObjectName(u"homeQueueRefresh"_s);
+    m_refresh->setToolTip(strings(commonTexts::refresh));
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
         m_deps.source->invalidate();
         reload();
     });
-    bar->addWidget(refresh);
+    bar->addWidget(m_refresh);
     column->addLayout(bar);
 
     auto* scroll = new QScrollArea(this);
@@ -136,9 +136,6 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     auto* errorColumn = new QVBoxLayout(error);
     m_error = plain(QString(), error, u"homeQueueErrorText"_s);
     m_error->setWordWrap(true);
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
-    m_error->setPalette(errorPalette);
     errorColumn->addWidget(m_error);
     auto* retry = new QPushButton(strings(commonTexts::retry), error);
     retry->setObjectName(u"homeQueueRetry"_s);
@@ -181,7 +178,24 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     contentColumn->addLayout(pager);
     contentColumn->addStretch(1);
     m_states->addWidget(content);
+    applyThemeColors();
     reload();
+}
+
+void HomeQueueListPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyThemeColors();
+}
+
+void HomeQueueListPage::applyThemeColors()
+{
+    const AppTheme& theme = themeOf(this);
+    if (m_back)
+        m_back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onSurface, 20));
+    m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
+    setStyleSheetIfChanged(m_error, u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
 }
 
 void HomeQueueListPage::reload()

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -55,15 +56,21 @@ public:
 signals:
     void backRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QCoro::Task<void> load();
     void showPage(const HomeQueuePage& page);
     void showError(const QString& text);
+    void applyThemeColors();
 
     Dependencies m_deps;
     qint64 m_offset = 0;
     quint64 m_generation = 0;
     QStackedWidget* m_states = nullptr;
+    QToolButton* m_back = nullptr;
+    QToolButton* m_refresh = nullptr;
     QLabel* m_error = nullptr;
     QVBoxLayout* m_list = nullptr;
     QLabel* m_range = nullptr;
