@@ -816,6 +816,17 @@ TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
             EXPECT_EQ(child<QLabel>(&page, "invoicingTitle")->text(), bulgarian ? u"Фактуриране"_s : u"Invoicing"_s);
             EXPECT_TRUE(shownTexts(content->currentWidget())
                             .contains(bulgarian ? u"Грешка при зареждане на фактурите"_s : u"Error loading invoices"_s));
+            // So do the icons of its bar: drawn once, they kept the light theme's colours on the dark page.
+            const ColorScheme& scheme = themeOf(&page).scheme;
+            const struct {
+                const char* button;
+                int size;
+                QColor ink;
+            } icons[] = {{"invoiceGridViewButton", 18, scheme.primary}, {"invoiceSortButton", 18, scheme.primary},
+                {"invoiceRefreshButton", 22, scheme.onSurface}, {"invoiceMoreButton", 22, scheme.onSurface}};
+            for (const auto& icon : icons)
+                EXPECT_EQ(testing::iconInk(child<QToolButton>(&page, icon.button)->icon(), icon.size), icon.ink.rgb())
+                    << icon.button << " " << qPrintable(suffix);
         });
     }
 }
