@@ -72,6 +72,32 @@ TEST(MessageHost, ShowsEachMessageForFourSecondsInTurn)
     EXPECT_FALSE(host->isVisible());
 }
 
+// A toned message's text stands out on its card in either theme: the success card's fixed white
+// text was lost on the dark theme's light green.
+TEST(MessageHost, AToneCardsTextStandsOutOnItInEitherTheme)
+{
+    ManualClock clock;
+    auto window = makeWindow();
+    auto* host = new MessageHost(window.get(), clock);
+    window->show();
+    const struct {
+        MessageHost::Tone tone;
+        QColor (*card)(const AppTheme&);
+    } tones[] = {{MessageHost::Tone::primary, [](const AppTheme& t) { return t.scheme.primary; }},
+        {MessageHost::Tone::error, [](const AppTheme& t) { return t.scheme.error; }},
+        {MessageHost::Tone::success, [](const AppTheme& t) { return t.palette.success; }}};
+    for (const auto& tone : tones) {
+        host->showMessage(QStringLiteral("Moved to North"), tone.tone, std::chrono::seconds(60));
+        inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            const QColor text = child<QLabel>(host, "snackMessageText")->palette().color(QPalette::WindowText);
+            EXPECT_GE(contrastRatio(text, tone.card(themeOf(window.get()))), 3.0)
+                << static_cast<int>(tone.tone) << " " << qPrintable(suffix);
+        });
+        clock.advance(std::chrono::seconds(60));
+    }
+}
+
 TEST(MessageHost, AMessageWithItsOwnTimeKeepsItAndTheNextKeepsTheDefault)
 {
     ManualClock clock;
