@@ -80,6 +80,13 @@ TEST_F(CommentsTest, CommentAndTemplates)
     EXPECT_EQ(account->read(editorCommentsProvider), u"Payment within 30 days of the invoice."_qs);
     EXPECT_FALSE(section->findChild<QPushButton*>(u"work-order-comments-clear"_qs)->isHidden());
     host.pictures(u"work-order-comments-section"_qs);
+    // The header's icon follows a switch of theme: set once, it kept the light theme's dark blue.
+    testing::inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(section->findChild<QLabel*>(u"work-order-comments-icon"_qs)->palette().color(QPalette::WindowText),
+            themeOf(section).scheme.primary)
+            << qPrintable(suffix);
+    });
 
     // Save it as a template: a two-letter name is refused, then it is stored.
     section->saveAsTemplate();
