@@ -406,11 +406,17 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
     EXPECT_EQ(ran.size(), 1);
     EXPECT_TRUE(ran.first().startsWith(u"open:"_s));
 
-    // A credit-note row is tinted, an odd invoice row striped.
+    // A credit-note row is tinted, an odd invoice row striped; its type stands out on the selected
+    // row's blue in either theme.
     for (int r = 0; r < page->tableRows().size(); ++r) {
         const Invoice& row = page->tableRows()[r];
         if (row.id == u"credit-note:c1"_s) {
             EXPECT_EQ(InvoiceTableModel::rowBackground(row, r, false, false).rgb(), QColor(0xD32F2F).rgb());
+            for (bool dark : {false, true})
+                EXPECT_GE(testing::contrastRatio(InvoiceTableModel::documentTypeColour(row, dark),
+                              InvoiceTableModel::rowBackground(row, r, true, dark)),
+                    3.0)
+                    << (dark ? "dark" : "light");
         }
     }
     const Invoice invoiceRow = *std::find_if(page->tableRows().begin(), page->tableRows().end(),
