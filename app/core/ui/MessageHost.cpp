@@ -154,7 +154,9 @@ void MessageHost::restyle()
         toned(theme.scheme.error, theme.scheme.onError);
         break;
     case Tone::success:
-        toned(theme.palette.success, Qt::white);
+        // White on the light theme's deep green; the dark theme's green is light, and takes the
+        // dark colour drawn on a filled card.
+        toned(theme.palette.success, theme.scheme.onPrimary);
         break;
     }
 }

@@ -543,9 +543,6 @@ AppBottomSheet::AppBottomSheet(QWidget* window, QWidget* content, Options option
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("bottomSheetPanel"));
     const AppTheme& theme = themeOf(window);
-    m_panel->setStyleSheet(QStringLiteral("QFrame#bottomSheetPanel { background: %1; border-top-left-radius: 16px; "
-                                          "border-top-right-radius: 16px; }")
-                               .arg(cssColor(theme.scheme.surface)));
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(16, 12, 16, 16);
     layout->setSpacing(8);
@@ -557,12 +554,11 @@ AppBottomSheet::AppBottomSheet(QWidget* window, QWidget* content, Options option
         title->setWordWrap(true);
         header->addWidget(title, 1);
         if (m_options.showCloseButton) {
-            auto* close = new QToolButton(m_panel);
-            close->setObjectName(QStringLiteral("bottomSheetClose"));
-            close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 24));
-            close->setAutoRaise(true);
-            connect(close, &QToolButton::clicked, this, &AppBottomSheet::dismiss);
-            header->addWidget(close, 0, Qt::AlignTop);
+            m_close = new QToolButton(m_panel);
+            m_close->setObjectName(QStringLiteral("bottomSheetClose"));
+            m_close->setAutoRaise(true);
+            connect(m_close, &QToolButton::clicked, this, &AppBottomSheet::dismiss);
+            header->addWidget(m_close, 0, Qt::AlignTop);
         }
         layout->addLayout(header);
     }
@@ -594,6 +590,7 @@ AppBottomSheet::AppBottomSheet(QWidget* window, QWidget* content, Options option
         }
         layout->addLayout(row);
     }
+    applyThemeColors();
     window->installEventFilter(this);
     // Content filled in after the sheet opened (a list of actions) grows the panel to it.
     content->installEventFilter(this);
@@ -602,6 +599,24 @@ AppBottomSheet::AppBottomSheet(QWidget* window, QWidget* content, Options option
     show();
     raise();
     setFocus();
+}
+
+void AppBottomSheet::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A sheet stays open across a switch of theme: its panel and close icon follow it.
+    if (event->type() == QEvent::PaletteChange)
+        applyThemeColors();
+}
+
+void AppBottomSheet::applyThemeColors()
+{
+    const AppTheme& theme = themeOf(this);
+    setStyleSheetIfChanged(m_panel, QStringLiteral("QFrame#bottomSheetPanel { background: %1; border-top-left-radius: 16px; "
+                                                   "border-top-right-radius: 16px; }")
+                                        .arg(cssColor(theme.scheme.surface)));
+    if (m_close)
+        m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 24));
 }
 
 void AppBottomSheet::done(const QVariant& value)

@@ -25,6 +25,7 @@ class QBoxLayout;
 class QVBoxLayout;
 class QLabel;
 class QScrollArea;
+class QToolButton;
 
 namespace quorvane {
 
@@ -149,15 +150,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void finish(std::optional<QVariant> value);
     void place();
+    void applyThemeColors();
 
     QWidget* m_panel;
     // The content's scroll area, when the sheet scrolls.
     QWidget* m_scroll = nullptr;
     QWidget* m_content;
+    QToolButton* m_close = nullptr;
     Options m_options;
     bool m_finished = false;
     // The press of a drag on the panel (window y), and how far the panel follows it down.

@@ -596,6 +596,9 @@ TEST_F(CmrScanScreenTest, Pictures)
         auto* preview = child<ScanCropPreview>(screen->editor(), "scanCropPreview");
         preview->zoomBy(2.5, QRectF(preview->rect()).center());
         shoot(u"cmr-scan-preview-zoomed-"_s);
+        // Around the page lies the theme's field colour: a fixed white lit up the dark screen.
+        const QImage drawn = preview->grab().toImage();
+        EXPECT_EQ(QColor(drawn.pixel(2, drawn.height() / 2)), themeOf(preview).inputFill) << suffix.toStdString();
         screen->notifier().selectPage(screen->notifier().state().pages[1].id);
         shoot(u"cmr-scan-error-page-"_s);
         // A save that fails: the banner above the pages.

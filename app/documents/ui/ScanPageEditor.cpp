@@ -300,7 +300,7 @@ void ScanCropPreview::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), themeOf(this).inputFill);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(m_offset);
     painter.scale(m_scale, m_scale);

@@ -863,6 +863,11 @@ TEST(InvoiceEditorPageTest, LineSectionPictures)
             }
             EXPECT_TRUE(section->grab().save(QDir(testing::screenshotDir())
                     .filePath(u"invoice-editor-lines-"_s + QString::number(width) + u'-' + suffix + u".png"_s)));
+            // Add Item's plus is drawn in its label's colour: in the colour on a filled button it
+            // vanished on the button's own ground in either theme.
+            auto* add = child<QPushButton>(section, "invoiceAddItemButton");
+            EXPECT_LT(testing::contrastRatio(QColor(testing::iconInk(add->icon(), 18)), add->palette().color(QPalette::ButtonText)), 1.1)
+                << qPrintable(suffix);
         });
     }
 }

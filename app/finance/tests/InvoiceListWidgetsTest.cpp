@@ -135,6 +135,15 @@ TEST(InvoiceListWidgets, TotalsToggleCardAndChips)
         page->show();
         QCoreApplication::processEvents();
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-list-widgets-"_s + suffix + u".png"_s)));
+        // The cancelled card's chip stands out on its card.
+        const QList<InvoiceStatusChip*> statusChips = page->findChildren<InvoiceStatusChip*>();
+        ASSERT_EQ(statusChips.size(), 3);
+        InvoiceStatusChip* cancelledChip = statusChips.last();
+        const QImage chipImage = cancelledChip->grab().toImage();
+        const QImage cardImage = cancelledChip->parentWidget()->grab().toImage();
+        const QPoint beside(cancelledChip->geometry().left() - 3, cancelledChip->geometry().center().y());
+        EXPECT_GE(testing::contrastRatio(QColor(chipImage.pixel(chipImage.width() / 2, 1)), QColor(cardImage.pixel(beside))), 3.0)
+            << qPrintable(suffix);
         delete page;
     });
 }

@@ -406,11 +406,17 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
     EXPECT_EQ(ran.size(), 1);
     EXPECT_TRUE(ran.first().startsWith(u"open:"_s));
 
-    // A credit-note row is tinted, an odd invoice row striped.
+    // A credit-note row is tinted, an odd invoice row striped; its type stands out on the selected
+    // row's blue in either theme.
     for (int r = 0; r < page->tableRows().size(); ++r) {
         const Invoice& row = page->tableRows()[r];
         if (row.id == u"credit-note:c1"_s) {
             EXPECT_EQ(InvoiceTableModel::rowBackground(row, r, false, false).rgb(), QColor(0xD32F2F).rgb());
+            for (bool dark : {false, true})
+                EXPECT_GE(testing::contrastRatio(InvoiceTableModel::documentTypeColour(row, dark),
+                              InvoiceTableModel::rowBackground(row, r, true, dark)),
+                    3.0)
+                    << (dark ? "dark" : "light");
         }
     }
     const Invoice invoiceRow = *std::find_if(page->tableRows().begin(), page->tableRows().end(),
@@ -835,6 +841,17 @@ TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
             EXPECT_EQ(child<QLabel>(&page, "invoicingTitle")->text(), bulgarian ? u"Фактуриране"_s : u"Invoicing"_s);
             EXPECT_TRUE(shownTexts(content->currentWidget())
                             .contains(bulgarian ? u"Грешка при зареждане на фактурите"_s : u"Error loading invoices"_s));
+            // So do the icons of its bar: drawn once, they kept the light theme's colours on the dark page.
+            const ColorScheme& scheme = themeOf(&page).scheme;
+            const struct {
+                const char* button;
+                int size;
+                QColor ink;
+            } icons[] = {{"invoiceGridViewButton", 18, scheme.primary}, {"invoiceSortButton", 18, scheme.primary},
+                {"invoiceRefreshButton", 22, scheme.onSurface}, {"invoiceMoreButton", 22, scheme.onSurface}};
+            for (const auto& icon : icons)
+                EXPECT_EQ(testing::iconInk(child<QToolButton>(&page, icon.button)->icon(), icon.size), icon.ink.rgb())
+                    << icon.button << " " << qPrintable(suffix);
         });
     }
 }

@@ -30,7 +30,8 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
     auto* column = new QVBoxLayout(box);
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(pageHeading(strings(financeSharedTexts::lineItems), box), 1);
-    auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18), strings(financeSharedTexts::addItem), box);
+    // A raised button, its label in primary: the plus with it, not in the colour on a filled button.
+    auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.primary, 18), strings(financeSharedTexts::addItem), box);
     add->setObjectName(u"invoiceAddItemButton"_s);
     connect(add, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { addLine(); }); });
     titleRow->addWidget(add);

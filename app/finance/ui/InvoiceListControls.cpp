@@ -40,16 +40,14 @@ InvoiceViewToggle::InvoiceViewToggle(InvoiceViewModeController& controller, QWid
     : QWidget(parent), m_controller(controller)
 {
     setObjectName(u"invoiceViewToggle"_s);
-    const AppTheme& theme = themeOf(parent ? parent : this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const auto segment = [&](const char* name, char16_t glyph, InvoiceViewMode mode) {
+    const auto segment = [&](const char* name, InvoiceViewMode mode) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setIcon(materialIconOf(glyph, theme.scheme.primary, 18));
         connect(button, &QToolButton::clicked, this, [this, mode] {
             m_controller.setMode(mode);
             follow();
@@ -57,11 +55,19 @@ InvoiceViewToggle::InvoiceViewToggle(InvoiceViewModeController& controller, QWid
         layout->addWidget(button);
         return button;
     };
-    m_table = segment("invoiceTableViewButton", materialIcon::tableRows, InvoiceViewMode::table);
-    m_grid = segment("invoiceGridViewButton", materialIcon::gridView, InvoiceViewMode::grid);
+    m_table = segment("invoiceTableViewButton", InvoiceViewMode::table);
+    m_grid = segment("invoiceGridViewButton", InvoiceViewMode::grid);
     connect(&controller, &InvoiceViewModeController::changed, this, &InvoiceViewToggle::follow);
     reword();
+    recolour();
     follow();
+}
+
+void InvoiceViewToggle::recolour()
+{
+    const QColor ink = themeOf(this).scheme.primary;
+    m_table->setIcon(materialIconOf(materialIcon::tableRows, ink, 18));
+    m_grid->setIcon(materialIconOf(materialIcon::gridView, ink, 18));
 }
 
 void InvoiceViewToggle::reword()
@@ -76,6 +82,8 @@ void InvoiceViewToggle::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         reword();
+    if (event->type() == QEvent::PaletteChange)
+        recolour();
 }
 
 void InvoiceViewToggle::follow()

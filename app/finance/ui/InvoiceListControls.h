@@ -27,6 +27,7 @@ protected:
 private:
     void follow();
     void reword();
+    void recolour();
     InvoiceViewModeController& m_controller;
     QToolButton* m_table;
     QToolButton* m_grid;

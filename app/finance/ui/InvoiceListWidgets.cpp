@@ -90,7 +90,11 @@ InvoiceStatusChip::InvoiceStatusChip(InvoiceStatus status, const QColor& colour,
 {
     setObjectName(u"invoiceStatusChip"_s);
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
-    const QColor background = status == InvoiceStatus::cancelled ? QColor(0, 0, 0, 138) : colour;
+    // A cancelled document's chip is black half seen through; on the dark theme's cards, where
+    // black vanished, its light text colour half seen through.
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    const QColor cancelledGround = theme.isDark() ? withAlpha(theme.scheme.onSurface, 138 / 255.0) : QColor(0, 0, 0, 138);
+    const QColor background = status == InvoiceStatus::cancelled ? cancelledGround : colour;
     setStyleSheet(u"#invoiceStatusChip { background: %1; border-radius: 12px; }"_s.arg(cssColor(background)));
     setMaximumWidth(120);
     auto* layout = new QHBoxLayout(this);

@@ -72,6 +72,17 @@ QColor InvoiceTableModel::rowBackground(const Invoice& row, int index, bool sele
     return {};
 }
 
+QColor InvoiceTableModel::documentTypeColour(const Invoice& row, bool dark)
+{
+    // The dark theme's lighter red and green: the deep ones sank into its selected row's blue.
+    switch (documentKind(row)) {
+    case FinanceDocumentTableType::creditNote: return dark ? QColor(0xEF9A9A) : QColor(0xD32F2F);
+    case FinanceDocumentTableType::debitNote: return dark ? QColor(0x81C784) : QColor(0x388E3C);
+    case FinanceDocumentTableType::invoice: break;
+    }
+    return {};
+}
+
 QString InvoiceTableModel::cellText(const Invoice& row, const InvoiceTableColumn& column) const
 {
     if (column.id == u"dueDate") {
@@ -130,10 +141,8 @@ QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
         return plainToolTip(cellText(row, column));
     case Qt::ForegroundRole:
         if (column.id == u"documentType") {
-            if (documentKind(row) == FinanceDocumentTableType::creditNote)
-                return QColor(0xD32F2F);
-            if (documentKind(row) == FinanceDocumentTableType::debitNote)
-                return QColor(0x388E3C);
+            if (const QColor colour = documentTypeColour(row, m_inputs.dark); colour.isValid())
+                return colour;
         }
         if (column.id == u"status")
             return dueAwareStatusColor(row.status, m_inputs.dueDateOf ? m_inputs.dueDateOf(row) : std::optional(row.dueDate),

@@ -60,6 +60,8 @@ public:
     // The background of a row: the selection colour, else a note's tint, else the zebra colour of
     // odd rows.
     static QColor rowBackground(const Invoice& row, int index, bool selected, bool dark);
+    // The document type column's text colour of a note row; none for an invoice.
+    static QColor documentTypeColour(const Invoice& row, bool dark);
 
 private:
     QString cellText(const Invoice& row, const InvoiceTableColumn& column) const;

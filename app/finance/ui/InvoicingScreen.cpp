@@ -79,6 +79,20 @@ void InvoicingScreen::reword()
         wording.set(strings);
 }
 
+void InvoicingScreen::tint(QObject* target, std::function<void(const AppTheme&)> set)
+{
+    set(themeOf(this));
+    m_tints.push_back({QPointer<QObject>(target), std::move(set)});
+}
+
+void InvoicingScreen::retint()
+{
+    std::erase_if(m_tints, [](const Tint& tint) { return tint.target.isNull(); });
+    const AppTheme& theme = themeOf(this);
+    for (const Tint& tint : m_tints)
+        tint.set(theme);
+}
+
 void InvoicingScreen::setDisplayCurrency(const QString& currency)
 {
     if (currency.isEmpty() || currency == m_deps.displayCurrency)
@@ -171,6 +185,8 @@ void InvoicingScreen::refreshScreen()
 void InvoicingScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        retint();
     if (event->type() != QEvent::LanguageChange)
         return;
     // Later switches reword the form shown.

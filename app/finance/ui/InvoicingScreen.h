@@ -45,6 +45,7 @@ namespace quorvane {
 class AppRouter;
 class NavigationState;
 class AppStrings;
+struct AppTheme;
 class Clock;
 class TableHeaderView;
 class TableZoomControl;
@@ -211,6 +212,9 @@ private:
     // Sets a fixed text of a form now and again at each change of language while `target` lives.
     void word(QObject* target, std::function<void(const AppStrings&)> set);
     void reword();
+    // Sets a colour of a form now and again at each change of theme while `target` lives.
+    void tint(QObject* target, std::function<void(const AppTheme&)> set);
+    void retint();
     void showRowMenu(const QPoint& position);
     void showColumnFilter(int section);
     // A search or filter answer that filled its page while the shown view cannot scroll asks for
@@ -278,6 +282,12 @@ private:
         std::function<void(const AppStrings&)> set;
     };
     std::vector<Wording> m_wordings;
+    // Their icons' colours, the same way at each change of theme.
+    struct Tint {
+        QPointer<QObject> target;
+        std::function<void(const AppTheme&)> set;
+    };
+    std::vector<Tint> m_tints;
     QWidget* m_progressCard = nullptr;
     std::optional<int> m_selectionAnchor;
     std::optional<InvoiceProgressOverlay> m_progress;

@@ -23,6 +23,8 @@
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreenParts.h"
 
+#include <QAction>
+#include <QIcon>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,7 +49,6 @@ const InvoiceListSortField kSortFields[] = {InvoiceListSortField::created, Invoi
 
 QWidget* InvoicingScreen::makeWide()
 {
-    const AppTheme& theme = themeOf(this);
     // On the screen from the start, so that what is built inside reads the screen's language.
     auto* page = new QWidget(this);
     page->setObjectName(u"invoicingWide"_s);
@@ -62,7 +63,10 @@ QWidget* InvoicingScreen::makeWide()
     search->setObjectName(u"invoiceSearchField"_s);
     word(search, [search](const AppStrings& s) { search->setPlaceholderText(s(invoicingTexts::search)); });
     search->setClearButtonEnabled(true);
-    search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    QAction* searchIcon = search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    tint(searchIcon, [searchIcon](const AppTheme& t) {
+        searchIcon->setIcon(materialIconOf(materialIcon::search, t.scheme.onSurfaceVariant, 18));
+    });
     search->setText(m_deps.model->searchText());
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) { m_deps.model->setSearchText(text); });
     bar->addWidget(search, 1);
@@ -81,7 +85,9 @@ QWidget* InvoicingScreen::makeWide()
     auto* refreshButton = new QToolButton(page);
     refreshButton->setObjectName(u"invoiceRefreshButton"_s);
     word(refreshButton, [refreshButton](const AppStrings& s) { refreshButton->setToolTip(s(commonTexts::refresh)); });
-    refreshButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
+    tint(refreshButton, [refreshButton](const AppTheme& t) {
+        refreshButton->setIcon(materialIconOf(materialIcon::refresh, t.scheme.onSurface, 22));
+    });
     connect(refreshButton, &QToolButton::clicked, this, &InvoicingScreen::refreshScreen);
     actions.append(refreshButton);
     FinanceDocumentAddMenu* addMenu = makeAddMenu();
@@ -137,11 +143,10 @@ QWidget* InvoicingScreen::makeWide()
 // The sort button of the search bar and its menu of fields.
 QToolButton* InvoicingScreen::makeSortButton(QWidget* page)
 {
-    const AppTheme& theme = themeOf(this);
     auto* sortButton = new QToolButton(page);
     sortButton->setObjectName(u"invoiceSortButton"_s);
     word(sortButton, [sortButton](const AppStrings& s) { sortButton->setToolTip(s(commonTexts::sort)); });
-    sortButton->setIcon(materialIconOf(materialIcon::sort, theme.scheme.primary, 18));
+    tint(sortButton, [sortButton](const AppTheme& t) { sortButton->setIcon(materialIconOf(materialIcon::sort, t.scheme.primary, 18)); });
     sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sortButton->setPopupMode(QToolButton::InstantPopup);
     // The drop-down arrow follows the text, in the middle of the button, not in its corner.
@@ -172,7 +177,7 @@ QToolButton* InvoicingScreen::makeMoreButton(QWidget* page)
     const AppTheme& theme = themeOf(this);
     auto* more = new QToolButton(page);
     more->setObjectName(u"invoiceMoreButton"_s);
-    more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 22));
+    tint(more, [more](const AppTheme& t) { more->setIcon(materialIconOf(materialIcon::moreVert, t.scheme.onSurface, 22)); });
     more->setPopupMode(QToolButton::InstantPopup);
     // The three dots say that a menu opens; no arrow in the corner.
     more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);

@@ -199,6 +199,19 @@ TEST_F(FleetScreensTest, TheScreenFitsSixHundredPixelsInBothLanguages)
     }
 }
 
+// The saved-views button's icon follows a switch of theme: drawn once in the light theme's text
+// colour, it vanished on the dark theme's field.
+TEST(FleetSavedViewsMenuLook, ItsIconFollowsTheTheme)
+{
+    auto window = testing::makeWindow(QSize(200, 100));
+    auto* button = new FleetSavedViewsMenu(nullptr, window.get());
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing::iconInk(button->icon()), themeOf(button).scheme.onSurface.rgb()) << qPrintable(suffix);
+    });
+}
+
 } // namespace
 } // namespace fleettest
 } // namespace quorvane

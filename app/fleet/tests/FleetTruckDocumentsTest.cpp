@@ -173,6 +173,15 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
             return page->findChild<QPushButton*>(u"truckDocumentFit"_qs)
                 && texts() == QStringList{u"Fit page"_qs, u"Expiration Date"_qs, u"Valid"_qs, u"Valid"_qs};
         })) << texts().join(u" | "_qs).toStdString();
+        // A valid document's chip is a grey of the theme's neutrals in either theme: fixed light
+        // greys made a white chip in the dark list.
+        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            for (DocumentExpiryBadge* badge : page->findChildren<DocumentExpiryBadge*>()) {
+                const QImage drawn = badge->grab().toImage();
+                EXPECT_EQ(QColor(drawn.pixel(2, drawn.height() / 2)), AppPalette::of(badge).neutral100) << qPrintable(suffix);
+            }
+        });
     }
     picture(u"truck-document-dialog"_qs, [&] {
         auto* d = new TruckDocumentDialog(account(), truck.id, std::nullopt, u"Photos and documents"_qs);

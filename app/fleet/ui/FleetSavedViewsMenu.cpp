@@ -157,6 +157,8 @@ void FleetSavedViewsMenu::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         setToolTip(AppStrings::of(this)(kSavedViews));
+    if (event->type() == QEvent::PaletteChange)
+        setIcon(materialIconOf(materialIcon::bookmarkBorder, themeOf(this).scheme.onSurface, 20));
     QToolButton::changeEvent(event);
 }
 

@@ -418,48 +418,65 @@ void TruckDocumentsPanel::rebuild()
     replaceContent(m_previewHolder, side);
 }
 
-DocumentExpiryBadge::DocumentExpiryBadge(const TruckDocument& document, QDate today, QWidget* parent) : QFrame(parent)
+DocumentExpiryBadge::DocumentExpiryBadge(const TruckDocument& document, QDate today, QWidget* parent)
+    : QFrame(parent), m_status(expirationStatus(document, today))
 {
     setObjectName(QStringLiteral("documentExpiryBadge"));
     const AppTheme& theme = themeOf(parent ? parent : this);
     const bool bulgarian = !AppStrings::of(parent ? static_cast<QObject*>(parent) : this).isEnglish();
-    const QColor slate(0x47, 0x55, 0x69);
-    const QColor mist(0xF1, 0xF5, 0xF9);
-    const QColor warning(0xD8, 0x94, 0x0F);
     char16_t glyph = materialIcon::checkCircle;
-    QColor text = slate;
-    QColor fill = mist;
-    switch (expirationStatus(document, today)) {
+    switch (m_status) {
     case DocumentExpirationStatus::valid:
         break;
     case DocumentExpirationStatus::expiringSoon:
         glyph = materialIcon::warning;
-        text = warning;
-        fill = QColor(warning.red(), warning.green(), warning.blue(), 20);
         break;
     case DocumentExpirationStatus::expired:
         glyph = materialIcon::error;
-        text = theme.scheme.onError;
-        fill = theme.scheme.error;
         break;
     case DocumentExpirationStatus::noExpiration:
         glyph = materialIcon::eventBusy;
         break;
     }
-    setStyleSheet(QStringLiteral("#documentExpiryBadge { background: %1; border-radius: 6px; }").arg(cssColor(fill)));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 3, 8, 3);
     layout->setSpacing(4);
-    auto* icon = new MaterialIconLabel(glyph, 14, this);
-    icon->setColor(text);
-    layout->addWidget(icon);
+    m_icon = new MaterialIconLabel(glyph, 14, this);
+    layout->addWidget(m_icon);
     m_text = plainTextLabel(expiryBadgeText(document, today, bulgarian), QStringLiteral("truckDocumentBadge"), this);
     QFont font = theme.font(TextStyleRole::labelSmall);
     font.setWeight(QFont::DemiBold);
     m_text->setFont(font);
-    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(text)));
     layout->addWidget(m_text);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    recolour();
+}
+
+void DocumentExpiryBadge::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_text)
+        recolour();
+}
+
+void DocumentExpiryBadge::recolour()
+{
+    // The quiet states are a grey chip of the theme's neutrals: fixed light greys made a white
+    // chip in the dark list.
+    const AppTheme& theme = themeOf(this);
+    const AppPalette& palette = AppPalette::of(this);
+    QColor text = palette.neutral600;
+    QColor fill = palette.neutral100;
+    if (m_status == DocumentExpirationStatus::expiringSoon) {
+        text = palette.warning;
+        fill = withAlpha(palette.warning, 20 / 255.0);
+    } else if (m_status == DocumentExpirationStatus::expired) {
+        text = theme.scheme.onError;
+        fill = theme.scheme.error;
+    }
+    setStyleSheetIfChanged(this, QStringLiteral("#documentExpiryBadge { background: %1; border-radius: 6px; }").arg(cssColor(fill)));
+    m_icon->setColor(text);
+    setStyleSheetIfChanged(m_text, QStringLiteral("color: %1;").arg(cssColor(text)));
 }
 
 QString DocumentExpiryBadge::text() const

@@ -21,6 +21,7 @@ namespace quorvane {
 
 class ProviderContainer;
 class ProviderSubscription;
+class MaterialIconLabel;
 
 // The expiry state of one document as a chip: an icon and "Valid for n days", "n days",
 // "EXPIRED" or "No expiry date set", in the colours of that state.
@@ -30,7 +31,13 @@ public:
     DocumentExpiryBadge(const TruckDocument& document, QDate today, QWidget* parent = nullptr);
     QString text() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void recolour();
+    DocumentExpirationStatus m_status;
+    MaterialIconLabel* m_icon = nullptr;
     QLabel* m_text = nullptr;
 };
 

@@ -14,7 +14,10 @@
 #include "gps/dashboard/GpsFolderPanelTexts.h"
 #include "gps/folders/GpsFolderGroups.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -42,7 +45,6 @@ GpsFolderDialog::GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional
 {
     setObjectName(u"gpsFolderDialog"_s);
     const AppStrings& s = AppStrings::of(parent);
-    const AppTheme& theme = themeOf(parent);
     setWindowTitle(s(m_folder ? kEditFolder : kNewFolder));
     setMinimumWidth(400);
     auto* column = new QVBoxLayout(this);
@@ -53,11 +55,10 @@ GpsFolderDialog::GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional
     m_name = new QLineEdit(this);
     m_name->setObjectName(u"gpsFolderName"_s);
     m_name->setPlaceholderText(s(kFolderNameHint));
-    m_name->addAction(materialIconOf(materialIcon::folder, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    m_nameIcon = m_name->addAction(QIcon(), QLineEdit::LeadingPosition);
     m_name->setText(m_folder ? m_folder->name : QString());
     column->addWidget(m_name);
     m_error = plainTextLabel(QString(), u"gpsFolderNameError"_s, this);
-    m_error->setStyleSheet(u"color: "_s + cssColor(theme.scheme.error) + u';');
     m_error->hide();
     column->addWidget(m_error);
     column->addWidget(plainTextLabel(s(kFolderColor), this));
@@ -90,7 +91,25 @@ GpsFolderDialog::GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional
     if (m_folder && m_folder->color && !m_folder->color->isEmpty())
         initial = m_folder->color->toUpper();
     pickColor(initial);
+    recolour();
     m_name->setFocus();
+}
+
+void GpsFolderDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The dialog stays open across a switch of theme: its icon, error and picked swatch follow it.
+    if (event->type() == QEvent::PaletteChange && m_nameIcon) {
+        recolour();
+        pickColor(m_color);
+    }
+}
+
+void GpsFolderDialog::recolour()
+{
+    const AppTheme& theme = themeOf(this);
+    m_nameIcon->setIcon(materialIconOf(materialIcon::folder, theme.scheme.onSurfaceVariant, 18));
+    setStyleSheetIfChanged(m_error, u"color: "_s + cssColor(theme.scheme.error) + u';');
 }
 
 void GpsFolderDialog::pickColor(std::optional<QString> color)

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,8 +32,12 @@ public:
         "#3B82F6", "#8B5CF6", "#EC4899", "#6B7280"};
     GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional<GpsFolder> folder, QWidget* parent);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void pickColor(std::optional<QString> color);
+    void recolour();
     void save();
     QCoro::Task<void> saveBody(QString name);
 
@@ -40,6 +45,7 @@ private:
     std::optional<GpsFolder> m_folder;
     std::optional<QString> m_color;
     QLineEdit* m_name = nullptr;
+    QAction* m_nameIcon = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -219,6 +219,17 @@ TEST(HomeQueueListPage, AFailedReadOffersRetryAndARecordOpensOnceItsFailureTold)
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(page.grab().save(QDir(testing::screenshotDir()).filePath(u"home-queue-error-"_s + suffix + u".png"_s)));
+        // The header's icon and the error follow a switch of theme: set once, they kept the light
+        // theme's colours on the dark page.
+        const ColorScheme& scheme = themeOf(&page).scheme;
+        EXPECT_EQ(testing::iconInk(child<QToolButton>(&page, "homeQueueRefresh")->icon(), 22), scheme.onSurface.rgb())
+            << qPrintable(suffix);
+        const QImage error = child<QLabel>(&page, "homeQueueErrorText")->grab().toImage();
+        bool drawnInError = false;
+        for (int y = 0; y < error.height() && !drawnInError; ++y)
+            for (int x = 0; x < error.width() && !drawnInError; ++x)
+                drawnInError = error.pixel(x, y) == scheme.error.rgb();
+        EXPECT_TRUE(drawnInError) << qPrintable(suffix);
     });
     fail = false;
     child<QPushButton>(&page, "homeQueueRetry")->click();

@@ -16,9 +16,9 @@
 #include "insights/ui/HomeRecordTile.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -80,9 +80,9 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     if (m_deps.canGoBack) {
-        auto* back = iconToolButton(u"homeQueueBack"_s, materialIcon::arrowBack, theme.scheme.onSurface, QString(), this);
-        connect(back, &QToolButton::clicked, this, &HomeQueueListPage::backRequested);
-        bar->addWidget(back);
+        m_back = iconToolButton(u"homeQueueBack"_s, materialIcon::arrowBack, theme.scheme.onSurface, QString(), this);
+        connect(m_back, &QToolButton::clicked, this, &HomeQueueListPage::backRequested);
+        bar->addWidget(m_back);
     }
     QLabel* title = plain(QString(), this, u"homeQueueTitle"_s);
     m_title = title;
@@ -102,7 +102,7 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
         m_deps.source->invalidate();
         reload();
     });
-    bar->addWidget(refresh);
+    bar->addWidget(m_refresh);
     column->addLayout(bar);
 
     auto* scroll = new QScrollArea(this);
@@ -137,9 +137,6 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     auto* errorColumn = new QVBoxLayout(error);
     m_error = plain(QString(), error, u"homeQueueErrorText"_s);
     m_error->setWordWrap(true);
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
-    m_error->setPalette(errorPalette);
     errorColumn->addWidget(m_error);
     auto* retry = new QPushButton(error);
     m_retry = retry;
@@ -184,6 +181,7 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     contentColumn->addStretch(1);
     m_states->addWidget(content);
     retranslate();
+    applyThemeColors();
     reload();
 }
 
@@ -197,6 +195,8 @@ void HomeQueueListPage::changeEvent(QEvent* event)
             showPage(*m_shownPage);
     }
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyThemeColors();
 }
 
 void HomeQueueListPage::retranslate()
@@ -207,6 +207,15 @@ void HomeQueueListPage::retranslate()
     m_retry->setText(strings(commonTexts::retry));
     m_previous->setText(strings(homeQueueTexts::previous));
     m_next->setText(strings(homeQueueTexts::next));
+}
+
+void HomeQueueListPage::applyThemeColors()
+{
+    const AppTheme& theme = themeOf(this);
+    if (m_back)
+        m_back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onSurface, 20));
+    m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
+    setStyleSheetIfChanged(m_error, u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
 }
 
 void HomeQueueListPage::reload()

@@ -65,18 +65,20 @@ private:
     void showPage(const HomeQueuePage& page);
     void showError(const QString& text);
     void retranslate();
+    void applyThemeColors();
 
     Dependencies m_deps;
     qint64 m_offset = 0;
     quint64 m_generation = 0;
     QStackedWidget* m_states = nullptr;
+    QToolButton* m_back = nullptr;
+    QToolButton* m_refresh = nullptr;
     QLabel* m_error = nullptr;
     QVBoxLayout* m_list = nullptr;
     QLabel* m_range = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
     QLabel* m_title = nullptr;
-    QToolButton* m_refresh = nullptr;
     QPushButton* m_retry = nullptr;
     // The page last shown, drawn again in a new language.
     std::optional<HomeQueuePage> m_shownPage;

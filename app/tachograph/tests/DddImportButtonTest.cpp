@@ -542,6 +542,13 @@ TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePi
     ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::narrow; }, 5000));
     ASSERT_TRUE(waitUntil([&] { return shown(view, u"tachoActivityCards"_qs) && !shown(view, u"tachoActivityTable"_qs); }, 5000));
     testing::saveThemedPictures(page, u"tacho-import-day-narrow"_qs);
+    // The back arrow follows a switch of theme: drawn once, it kept the light theme's near-black.
+    testing::inEveryThemeAndLanguage(page, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing::iconInk(page->findChild<QToolButton*>(u"tachoDetailBack"_qs)->icon(), 22),
+            AppPalette::of(page).neutral800.rgb())
+            << qPrintable(suffix);
+    });
     EXPECT_FALSE(back);
 }
 

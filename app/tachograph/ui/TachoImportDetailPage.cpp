@@ -194,6 +194,8 @@ void TachoImportDetailPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         rebuild();
+    if (event->type() == QEvent::PaletteChange)
+        m_back->setIcon(materialIconOf(materialIcon::arrowBack, AppPalette::of(this).neutral800, 22));
     QWidget::changeEvent(event);
 }
 

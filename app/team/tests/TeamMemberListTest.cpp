@@ -1,8 +1,10 @@
 // The team section's member list without a window: who is "You", whom the signed-in user may
-// manage, a change of the signed-in member reaching every row, and the delegate's heights, more
-// button and dividers.
+// manage, a change of the signed-in member reaching every row, the delegate's heights, more
+// button and dividers, and the role badges' colours.
 
 #include "core/tests/ui/DelegateBench.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "team/ui/RoleBadge.h"
 #include "team/ui/TeamMemberDelegate.h"
 #include "team/ui/TeamMemberListModel.h"
 
@@ -80,6 +82,18 @@ TEST(TeamMemberDelegate, TheMoreButtonOnlyForAManageableMemberAndDividersBetween
     };
     EXPECT_EQ(dividers(bench.painted(rows, model.index(0)), 58), 1);
     EXPECT_EQ(dividers(bench.painted(rows, model.index(2)), 0), 0);
+}
+
+// A role's badge in the dark theme is a dark chip under light text: the light theme's pale chips
+// lit up the dark page.
+TEST(RoleBadgeColours, TheDarkThemesChipsAreDarkUnderLightText)
+{
+    const ColorScheme dark = buildDarkTheme().scheme;
+    for (RoleBadgeKind kind : {RoleBadgeKind::owner, RoleBadgeKind::admin, RoleBadgeKind::driver, RoleBadgeKind::member}) {
+        const RoleBadgeColors colours = roleBadgeColors(kind, dark);
+        EXPECT_LT(colours.back.lightnessF(), colours.fore.lightnessF()) << static_cast<int>(kind);
+        EXPECT_GE(testing::contrastRatio(colours.fore, colours.back), 4.5) << static_cast<int>(kind);
+    }
 }
 
 } // namespace

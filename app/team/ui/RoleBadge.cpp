@@ -21,13 +21,19 @@ using teamWidgetsParts::setSheet;
 
 RoleBadgeColors roleBadgeColors(RoleBadgeKind kind, const ColorScheme& scheme)
 {
+    // Pale chips under deep text in the light theme; the dark theme turns them round, as its
+    // pale chips lit up the dark page.
+    const bool dark = scheme.brightness == ThemeBrightness::dark;
     switch (kind) {
     case RoleBadgeKind::owner:
-        return {QColor(0xFF, 0xEC, 0xB3), QColor(0xFF, 0x6F, 0x00)};
+        return dark ? RoleBadgeColors{QColor(0x4E, 0x30, 0x00), QColor(0xFF, 0xB7, 0x4D)}
+                    : RoleBadgeColors{QColor(0xFF, 0xEC, 0xB3), QColor(0xFF, 0x6F, 0x00)};
     case RoleBadgeKind::admin:
-        return {QColor(0xBB, 0xDE, 0xFB), QColor(0x0D, 0x47, 0xA1)};
+        return dark ? RoleBadgeColors{QColor(0x0D, 0x2B, 0x4D), QColor(0x90, 0xCA, 0xF9)}
+                    : RoleBadgeColors{QColor(0xBB, 0xDE, 0xFB), QColor(0x0D, 0x47, 0xA1)};
     case RoleBadgeKind::driver:
-        return {QColor(0xC8, 0xE6, 0xC9), QColor(0x1B, 0x5E, 0x20)};
+        return dark ? RoleBadgeColors{QColor(0x12, 0x3A, 0x1C), QColor(0xA5, 0xD6, 0xA7)}
+                    : RoleBadgeColors{QColor(0xC8, 0xE6, 0xC9), QColor(0x1B, 0x5E, 0x20)};
     case RoleBadgeKind::member:
         break;
     }

@@ -81,6 +81,13 @@ TEST_F(CommentsTest, CommentAndTemplates)
     EXPECT_FALSE(section->findChild<QPushButton*>(u"work-order-comments-clear"_qs)->isHidden());
     EXPECT_FALSE(section->findChild<QPushButton*>(u"work-order-comments-clear"_qs)->icon().isNull()) << "the bin, as an icon";
     host.pictures(u"work-order-comments-section"_qs);
+    // The header's icon follows a switch of theme: set once, it kept the light theme's dark blue.
+    testing::inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(section->findChild<QLabel*>(u"work-order-comments-icon"_qs)->palette().color(QPalette::WindowText),
+            themeOf(section).scheme.primary)
+            << qPrintable(suffix);
+    });
 
     // Save it as a template: a two-letter name is refused, then it is stored.
     section->saveAsTemplate();

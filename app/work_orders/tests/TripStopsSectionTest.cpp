@@ -305,6 +305,18 @@ TEST_F(TripStopsSectionTest, Pictures)
     draft.markStopCoordinatesInvalid(1, u"Port of Varna"_qs);
     host.show();
     host.pictures(u"stops-section"_qs, [&] { section->refresh(); });
+    // A stop's drag handle and delete icon follow a switch of theme: set once, they kept the light
+    // theme's grey and dark red on the dark cards.
+    testing::inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const ColorScheme& scheme = themeOf(section).scheme;
+        auto* handle = host.window->findChild<QToolButton*>(u"activity-drag-handle-0"_qs);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle->palette().color(QPalette::ButtonText), scheme.onSurfaceVariant) << qPrintable(suffix);
+        auto* remove = host.window->findChild<QToolButton*>(u"activity-remove"_qs);
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(testing::iconInk(remove->icon()), scheme.error.rgb()) << qPrintable(suffix);
+    });
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "work_orders/lists/ui/DateRangeFilterFields.h"
 #include "work_orders/lists/ui/WorkOrderFilterControls.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,6 +126,16 @@ TEST(WorkOrderFilterControlsTest, ControlsReportWhatWasChosen)
     testing::click(child<QToolButton>(child<QWidget>(dates, "dateFilterTo"), "dateFilterClear"));
     EXPECT_EQ(*changed, (DateFilterRange{QDate(2026, 3, 1), std::nullopt}));
     testing::saveThemedPictures(window.get(), u"work-order-filter-controls"_s);
+    // The date fields' icons follow a switch of theme: set once, they kept the light theme's colours.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const ColorScheme& scheme = themeOf(dates).scheme;
+        QWidget* from = child<QWidget>(dates, "dateFilterFrom");
+        EXPECT_EQ(testing::iconInk(QIcon(child<QLabel>(from, "dateFilterIcon")->pixmap()), 16), scheme.primary.rgb())
+            << qPrintable(suffix);
+        EXPECT_EQ(testing::iconInk(child<QToolButton>(from, "dateFilterClear")->icon(), 16), scheme.onSurfaceVariant.rgb())
+            << qPrintable(suffix);
+    });
 }
 
 } // namespace

@@ -182,7 +182,9 @@ WorkOrderCommentsSection::WorkOrderCommentsSection(ProviderContainer& account, Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto* header = new QHBoxLayout;
-    header->addWidget(glyph(materialIcon::notes, 18, theme.scheme.primary, this));
+    m_icon = glyph(materialIcon::notes, 18, theme.scheme.primary, this);
+    m_icon->setObjectName(u"work-order-comments-icon"_qs);
+    header->addWidget(m_icon);
     m_title = plainTextLabel(this);
     QFont semibold = m_title->font();
     semibold.setWeight(QFont::DemiBold);
@@ -266,6 +268,7 @@ void WorkOrderCommentsSection::refresh()
     const std::optional<QString> text = comment();
     const bool has = present(text);
     m_title->setText(strings(commonTexts::orderImportAdditionalComments));
+    restyle(m_icon, u"color: %1;"_qs.arg(cssColor(theme.scheme.primary)));
     m_hint->setText(strings(commentViewsTexts::hint));
     m_hint->setVisible(!has);
     restyle(m_hint, u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));

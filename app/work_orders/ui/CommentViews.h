@@ -57,6 +57,7 @@ private:
 
     ProviderContainer& m_account;
     std::unique_ptr<ProviderSubscription> m_subscription;
+    QLabel* m_icon = nullptr;
     QLabel* m_title = nullptr;
     SafeHtmlView* m_preview = nullptr;
     QLabel* m_hint = nullptr;

@@ -178,16 +178,30 @@ void ReorderableStopList::setRows(const QList<ActivityFormRow>& rows)
     rebuild();
 }
 
+QString ReorderableStopList::handleStyleSheet() const
+{
+    // The move actions are for the context menu and assistive technology, not a drop-down.
+    return u"QToolButton { border: none; background: transparent; color: %1; }"
+           "QToolButton::menu-indicator { image: none; width: 0; }"_qs.arg(cssColor(themeOf(this).scheme.onSurfaceVariant));
+}
+
+void ReorderableStopList::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        const QString sheet = handleStyleSheet();
+        for (QWidget* handle : std::as_const(m_handles))
+            setStyleSheetIfChanged(handle, sheet);
+    }
+}
+
 QWidget* ReorderableStopList::newHandle(int index)
 {
     const AppStrings& strings = AppStrings::of(this);
     auto* handle = new QToolButton;
     handle->setText(QString(QChar(materialIcon::dragIndicator)));
     handle->setFont(QFont(materialIconFamily(), 20));
-    // The move actions are for the context menu and assistive technology, not a drop-down.
-    handle->setStyleSheet(u"QToolButton { border: none; background: transparent; color: %1; }"
-                          "QToolButton::menu-indicator { image: none; width: 0; }"_qs.arg(
-                              cssColor(themeOf(this).scheme.onSurfaceVariant)));
+    handle->setStyleSheet(handleStyleSheet());
     handle->setToolTip(strings(kDragTip));
     handle->setAccessibleName(strings(kDragTip));
     handle->setFocusPolicy(Qt::StrongFocus);

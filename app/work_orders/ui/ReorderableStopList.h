@@ -52,10 +52,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
     QWidget* newHandle(int index);
+    QString handleStyleSheet() const;
     void configureHandle(QWidget* handle, int index, int count);
     void startDrag(int index);
     void dragMoved(const QPoint& globalPos);

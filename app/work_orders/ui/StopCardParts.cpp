@@ -286,6 +286,8 @@ void StopCardHeader::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    if (event->type() == QEvent::PaletteChange)
+        m_remove->setIcon(materialIconOf(materialIcon::deleteOutline, themeOf(this).scheme.error, 20));
     QWidget::changeEvent(event);
 }
 

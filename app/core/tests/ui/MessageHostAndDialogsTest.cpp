@@ -72,6 +72,32 @@ TEST(MessageHost, ShowsEachMessageForFourSecondsInTurn)
     EXPECT_FALSE(host->isVisible());
 }
 
+// A toned message's text stands out on its card in either theme: the success card's fixed white
+// text was lost on the dark theme's light green.
+TEST(MessageHost, AToneCardsTextStandsOutOnItInEitherTheme)
+{
+    ManualClock clock;
+    auto window = makeWindow();
+    auto* host = new MessageHost(window.get(), clock);
+    window->show();
+    const struct {
+        MessageHost::Tone tone;
+        QColor (*card)(const AppTheme&);
+    } tones[] = {{MessageHost::Tone::primary, [](const AppTheme& t) { return t.scheme.primary; }},
+        {MessageHost::Tone::error, [](const AppTheme& t) { return t.scheme.error; }},
+        {MessageHost::Tone::success, [](const AppTheme& t) { return t.palette.success; }}};
+    for (const auto& tone : tones) {
+        host->showMessage(QStringLiteral("Moved to North"), tone.tone, std::chrono::seconds(60));
+        inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            const QColor text = child<QLabel>(host, "snackMessageText")->palette().color(QPalette::WindowText);
+            EXPECT_GE(contrastRatio(text, tone.card(themeOf(window.get()))), 3.0)
+                << static_cast<int>(tone.tone) << " " << qPrintable(suffix);
+        });
+        clock.advance(std::chrono::seconds(60));
+    }
+}
+
 TEST(MessageHost, AMessageWithItsOwnTimeKeepsItAndTheNextKeepsTheDefault)
 {
     ManualClock clock;
@@ -176,6 +202,28 @@ TEST(ConfirmDialog, EnterConfirms)
     QTest::keyClick(sheet, Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return pending->done; }));
     EXPECT_EQ(*pending->value, std::optional<bool>(true));
+}
+
+// A sheet open while the theme changes takes the new one: one opened in the light theme kept its
+// light panel in the dark window, under the dark theme's light texts.
+TEST(ConfirmDialog, AnOpenSheetFollowsASwitchOfTheme)
+{
+    auto window = makeWindow();
+    window->show();
+    auto pending = start(showConfirmDialog(window.get(), QStringLiteral("Route via here?"),
+                                           QStringLiteral("The route will pass near this point."),
+                                           QStringLiteral("Route via here")));
+    auto* sheet = window->findChild<AppBottomSheet*>(QStringLiteral("confirmSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QWidget* panel = child(sheet, "bottomSheetPanel");
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const QImage image = panel->grab().toImage();
+        EXPECT_EQ(QColor(image.pixel(image.width() - 3, image.height() - 3)), themeOf(window.get()).scheme.surface)
+            << qPrintable(suffix);
+    });
+    click(child<QAbstractButton>(sheet, "confirmSheetCancel"));
+    ASSERT_TRUE(eventually([&] { return pending->done; }));
 }
 
 // A dialog that shows a long name without spaces wraps it and stays within its screen with its

@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -65,6 +66,23 @@ inline double strongestContrastOnGround(QWidget* widget)
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         strongest = std::max(strongest, contrastRatio(QColor(ground), QColor(it.key())));
     return strongest;
+}
+
+// The colour `icon` is drawn in: that of its most opaque pixel, the first of them (its edges
+// blend into whatever lies under them), without its transparency; 0 when it is empty. A thin
+// glyph may have no fully opaque pixel: its colour is then as near as the rounding leaves it.
+inline QRgb iconInk(const QIcon& icon, int size = 20)
+{
+    const QImage image = icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb ink = 0;
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > most) {
+                most = qAlpha(image.pixel(x, y));
+                ink = image.pixel(x, y) | 0xFF000000;
+            }
+    return ink;
 }
 
 // A top-level window drawn with the light theme in `language`, shown at `size`.

@@ -1890,6 +1890,18 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
             EXPECT_TRUE(other->icon().isNull()) << other->objectName().toStdString();
         }
     testing::saveThemedPictures(dialog, u"gps-folder-dialog"_s);
+    // The dialog follows a switch of theme: its name icon, error and picked swatch's ring were set
+    // once, in the light theme's colours.
+    testing::inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const ColorScheme& scheme = themeOf(dialog).scheme;
+        const QList<QAction*> nameActions = testing::child<QLineEdit>(dialog, "gpsFolderName")->actions();
+        ASSERT_FALSE(nameActions.isEmpty());
+        EXPECT_EQ(testing::iconInk(nameActions.first()->icon(), 18), scheme.onSurfaceVariant.rgb()) << qPrintable(suffix);
+        EXPECT_TRUE(testing::child<QLabel>(dialog, "gpsFolderNameError")->styleSheet().contains(cssColor(scheme.error)))
+            << qPrintable(suffix);
+        EXPECT_TRUE(picked->property("swatchBorder").toString().endsWith(cssColor(scheme.primary))) << qPrintable(suffix);
+    });
     testing::click(testing::child<QPushButton>(dialog, "gpsFolderSave"));
     GpsFolderGroupsNotifier& folders = owner.account->read(gpsFolderGroupsProvider);
     ASSERT_TRUE(testing::eventually([&] {

@@ -102,12 +102,11 @@ GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, GpsHistoryWorkspa
     m_chip->setObjectName(u"gps-history-viewing-range-chip"_s);
     m_chip->setMaximumWidth(480);
     auto* chipRow = new QHBoxLayout(m_chip);
-    auto* filter = new MaterialIconLabel(materialIcon::filterAlt, 16, m_chip);
-    filter->setColor(Qt::white);
-    chipRow->addWidget(filter);
+    m_chipIcon = new MaterialIconLabel(materialIcon::filterAlt, 16, m_chip);
+    chipRow->addWidget(m_chipIcon);
     m_chipText = historyViews::plainLabel(u"gps-history-viewing-range-text"_s, m_chip);
     chipRow->addWidget(m_chipText, 1);
-    auto* clear = iconToolButton(u"gps-history-viewing-range-clear"_s, materialIcon::close, Qt::white, {}, m_chip);
+    auto* clear = iconToolButton(u"gps-history-viewing-range-clear"_s, materialIcon::close, themeOf(this).scheme.onPrimary, {}, m_chip);
     clear->setFixedSize(24, 24);
     connect(clear, &QToolButton::clicked, this, [this] { m_actions.clearViewingRange(); });
     chipRow->addWidget(clear);
@@ -236,11 +235,17 @@ void GpsHistoryWorkspace::refresh()
             + u" - "_s + formatAgo(m_inputs.viewingRange->endTime, now));
         m_chip->setAccessibleName(u"Viewing range filter from "_s + formatAgo(m_inputs.viewingRange->startTime, now) + u" to "_s
             + formatAgo(m_inputs.viewingRange->endTime, now));
-        m_chipText->setStyleSheet(u"color: white;"_s);
+        // The chip lies on the primary colour, which is light in the dark theme: its text and icons
+        // take the colour drawn on primary, not a fixed white.
+        const QColor onChip = theme.scheme.onPrimary;
+        m_chipText->setStyleSheet(u"color: %1;"_s.arg(cssColor(onChip)));
+        m_chipIcon->setColor(onChip);
         m_chip->setStyleSheet(u"QFrame#gps-history-viewing-range-chip { background: %1; border-radius: 8px; }"_s.arg(
             cssColor(withAlpha(theme.scheme.primary, 0.9))));
-        if (auto* clear = m_chip->findChild<QToolButton*>(u"gps-history-viewing-range-clear"_s))
+        if (auto* clear = m_chip->findChild<QToolButton*>(u"gps-history-viewing-range-clear"_s)) {
             clear->setToolTip(s(kClearFilter));
+            clear->setIcon(materialIconOf(materialIcon::close, onChip, 20));
+        }
     }
     placeContent();
 }

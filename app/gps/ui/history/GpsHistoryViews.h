@@ -49,6 +49,7 @@ class Clock;
 class GpsHistoryMap;
 class GpsHistoryWorkspaceActions;
 class MapTileSource;
+class MaterialIconLabel;
 class SheetToggleHandle;
 
 // What the search bar's controls ask of the screen.
@@ -370,6 +371,7 @@ private:
     QPushButton* m_bannerRetry = nullptr;
     QFrame* m_chip = nullptr;
     QLabel* m_chipText = nullptr;
+    MaterialIconLabel* m_chipIcon = nullptr;
 };
 
 // The centred "Date range too large" card the screen shows instead of the workspace.

@@ -338,6 +338,11 @@ TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
     EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 1);
     EXPECT_TRUE(child<QFrame>(screen, "gps-history-viewing-range-chip")->isVisible());
     saveThemedPictures(host.window.get(), u"gps-history-viewing-range"_s);
+    // The chip lies on the primary colour, light in the dark theme: its text stays readable on it.
+    inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_GE(strongestContrastOnGround(child<QFrame>(screen, "gps-history-viewing-range-chip")), 4.5) << qPrintable(suffix);
+    });
     click(child<QWidget>(screen, "gps-history-viewing-range-clear"));
     EXPECT_FALSE(screen->state().viewingRange().has_value());
     EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 3);

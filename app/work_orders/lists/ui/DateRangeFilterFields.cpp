@@ -10,6 +10,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -51,30 +52,44 @@ std::pair<QDate, QDate> dateFilterPickerBounds(QDate today)
 DateFilterButton::DateFilterButton(QString label, std::optional<QDate> date, std::function<void()> onClear, QWidget* parent)
     : QPushButton(parent)
 {
-    const AppTheme& theme = themeOf(this);
     setMinimumHeight(48);
     setProperty("variant", u"outlined"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(4);
-    auto* icon = plainTextLabel(this);
-    icon->setPixmap(materialIconOf(materialIcon::calendarToday, theme.scheme.primary, 16).pixmap(16, 16));
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(icon);
+    m_icon = plainTextLabel(this);
+    m_icon->setObjectName(u"dateFilterIcon"_s);
+    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_icon);
     auto* text = new QLabel(date ? dateFilterText(*date, AppStrings::of(parent).language()) : label, this);
     text->setObjectName(u"dateFilterText"_s);
     text->setTextFormat(Qt::PlainText);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(text, 1);
     if (onClear) {
-        auto* clear = new QToolButton(this);
-        clear->setObjectName(u"dateFilterClear"_s);
-        clear->setAutoRaise(true);
-        clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 16));
-        connect(clear, &QToolButton::clicked, this, [onClear] { onClear(); });
-        row->addWidget(clear);
+        m_clear = new QToolButton(this);
+        m_clear->setObjectName(u"dateFilterClear"_s);
+        m_clear->setAutoRaise(true);
+        connect(m_clear, &QToolButton::clicked, this, [onClear] { onClear(); });
+        row->addWidget(m_clear);
     }
+    recolour();
+}
+
+void DateFilterButton::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        recolour();
+}
+
+void DateFilterButton::recolour()
+{
+    const AppTheme& theme = themeOf(this);
+    m_icon->setPixmap(materialIconOf(materialIcon::calendarToday, theme.scheme.primary, 16).pixmap(16, 16));
+    if (m_clear)
+        m_clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 16));
 }
 
 DateRangeFilterFields::DateRangeFilterFields(DateFilterRange range, std::function<void(DateFilterRange)> onChanged, Picker picker,

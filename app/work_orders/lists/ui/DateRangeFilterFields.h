@@ -14,6 +14,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QLabel;
+class QToolButton;
+
 namespace quorvane {
 
 // Day/month/year without leading zeros in English: 5/3/2025; 05.03.2025 in Bulgarian.
@@ -33,6 +36,14 @@ class DateFilterButton : public QPushButton {
     Q_OBJECT
 public:
     DateFilterButton(QString label, std::optional<QDate> date, std::function<void()> onClear, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void recolour();
+    QLabel* m_icon = nullptr;
+    QToolButton* m_clear = nullptr;
 };
 
 class DateRangeFilterFields : public QWidget {

@@ -105,7 +105,7 @@ public:
             paintLine(painter, sized(option.font, 12), area, m_column == u"supplier" ? row->supplierName : row->customerName, text,
                 Qt::AlignLeft);
         else if (m_column == u"route")
-            paintRoute(painter, option, *row, area);
+            paintRoute(painter, option, *row, area, theme);
         else if (m_column == u"loadingDate" || m_column == u"deliveryDate") {
             const QString date = m_column == u"loadingDate" ? row->loadingDateText : row->deliveryDateText;
             paintLine(painter, sized(option.font, 12, QFont::Medium), area, date, date == u"-" ? QColor(0x9E9E9E) : text, Qt::AlignLeft);
@@ -199,10 +199,13 @@ private:
         painter->drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft, elided(font, label, labelRect.width()));
     }
 
-    static void paintRoute(QPainter* painter, const QStyleOptionViewItem& option, const TripTableRow& row, const QRect& area)
+    static void paintRoute(QPainter* painter, const QStyleOptionViewItem& option, const TripTableRow& row, const QRect& area,
+        const AppTheme& theme)
     {
-        materialIconOf(materialIcon::pinDrop, QColor(0x757575), 14).paint(painter, QRect(area.left(), area.center().y() - 7, 14, 14));
-        paintLine(painter, sized(option.font, 12), area.adjusted(18, 0, 0, 0), row.route, QColor(0x616161), Qt::AlignLeft);
+        // The theme's quieter text colour: a fixed mid grey hardly stood out on the dark rows.
+        const QColor muted = theme.scheme.onSurfaceVariant;
+        materialIconOf(materialIcon::pinDrop, muted, 14).paint(painter, QRect(area.left(), area.center().y() - 7, 14, 14));
+        paintLine(painter, sized(option.font, 12), area.adjusted(18, 0, 0, 0), row.route, muted, Qt::AlignLeft);
     }
 
     void paintProgress(QPainter* painter, const QStyleOptionViewItem& option, const TripTableRow& row, const QRect& area,
