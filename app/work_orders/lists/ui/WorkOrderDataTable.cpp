@@ -202,10 +202,12 @@ private:
     static void paintRoute(QPainter* painter, const QStyleOptionViewItem& option, const TripTableRow& row, const QRect& area,
         const AppTheme& theme)
     {
-        // The theme's quieter text colour: a fixed mid grey hardly stood out on the dark rows.
-        const QColor muted = theme.scheme.onSurfaceVariant;
-        materialIconOf(materialIcon::pinDrop, muted, 14).paint(painter, QRect(area.left(), area.center().y() - 7, 14, 14));
-        paintLine(painter, sized(option.font, 12), area.adjusted(18, 0, 0, 0), row.route, muted, Qt::AlignLeft);
+        // The table's greys on the light rows; on the dark ones the theme's quieter text colour, as
+        // the fixed mid greys hardly stood out there.
+        const QColor icon = theme.isDark() ? theme.scheme.onSurfaceVariant : QColor(0x757575);
+        const QColor text = theme.isDark() ? theme.scheme.onSurfaceVariant : QColor(0x616161);
+        materialIconOf(materialIcon::pinDrop, icon, 14).paint(painter, QRect(area.left(), area.center().y() - 7, 14, 14));
+        paintLine(painter, sized(option.font, 12), area.adjusted(18, 0, 0, 0), row.route, text, Qt::AlignLeft);
     }
 
     void paintProgress(QPainter* painter, const QStyleOptionViewItem& option, const TripTableRow& row, const QRect& area,
