@@ -369,12 +369,6 @@ TEST_F(LiveFleetMapTest, TrailStopsAndParkedBadge)
 
     QTest::mouseClick(&map->map(), Qt::LeftButton, {}, screenOf(map, parked.position).toPoint());
     EXPECT_TRUE(popupText(map).contains(u"Parked for: 20m\nSince (BG time): "_s)) << popupText(map).toStdString();
-    EXPECT_TRUE(popupText(map).contains(u" BG time (EET)"_s)) << popupText(map).toStdString();
-    AppStrings::setScope(window.get(), Language::bulgarian);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(popupText(map).contains(u" БГ време (EET)"_s)) << "the time's zone in the popup's language: " << popupText(map).toStdString();
-    AppStrings::setScope(window.get(), Language::english);
-    QCoreApplication::processEvents();
     EXPECT_TRUE(eventually([&] { return tiles.tilesServed() >= 4; }));
     saveThemedPictures(window.get(), u"live-fleet-map-trail"_s);
 

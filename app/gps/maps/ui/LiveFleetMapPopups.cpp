@@ -43,14 +43,12 @@ QString number(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
-constexpr TextPair kBgTime{" BG time (", " БГ време ("};
-
 // "dd-MM-yyyy HH:mm:ss BG time (EET)": the Bulgarian wall clock at that instant.
-QString bgTimeText(Instant at, const QString& zone, Language language)
+QString bgTimeText(Instant at, const QString& zone)
 {
     const Instant wall = utcToSofiaWallTime(at);
     const QDateTime dt = QDateTime::fromMSecsSinceEpoch(wall.microsSinceEpoch() / 1000, QTimeZone::utc());
-    return dt.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) + kBgTime.pick(language) + (zone.isEmpty() ? QStringLiteral("EET") : zone) + u')';
+    return dt.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) + QStringLiteral(" BG time (") + (zone.isEmpty() ? QStringLiteral("EET") : zone) + u')';
 }
 
 double segmentDistance(QPointF p, QPointF a, QPointF b)
@@ -102,7 +100,7 @@ void LiveFleetMap::onMarkerClicked(const QString& id)
         const StopMapItem& s = m_stops[index];
         const QString zone = s.sofiaZoneLabel.isEmpty() ? QStringLiteral("EET") : s.sofiaZoneLabel;
         const QString text = gpsSharedTexts::stopped.pick(language) + u' ' + s.durationLabel + u'\n' + liveFleetMap::texts::fromBg.pick(language)
-            + QStringLiteral(": ") + bgTimeText(s.startedAt, zone, language) + u'\n' + liveFleetMap::texts::toBg.pick(language) + QStringLiteral(": ") + bgTimeText(s.endedAt, zone, language);
+            + QStringLiteral(": ") + bgTimeText(s.startedAt, zone) + u'\n' + liveFleetMap::texts::toBg.pick(language) + QStringLiteral(": ") + bgTimeText(s.endedAt, zone);
         showPopup(id, text, LatLng{s.lat, s.lng});
     }
 }
@@ -117,7 +115,7 @@ bool LiveFleetMap::showTrailPopup(const QString& id)
     QStringList lines;
     lines << gpsSharedTexts::point.pick(language) + u' ' + QString::number(p.index + 1);
     lines << (p.speed > 0 ? gpsSharedTexts::moving : gpsSharedTexts::stopped).pick(language);
-    lines << liveFleetMap::texts::timeBg.pick(language) + QStringLiteral(": ") + bgTimeText(p.timestamp, p.sofiaZoneLabel, language);
+    lines << liveFleetMap::texts::timeBg.pick(language) + QStringLiteral(": ") + bgTimeText(p.timestamp, p.sofiaZoneLabel);
     lines << gpsSharedTexts::speed.pick(language) + QStringLiteral(": ") + number(p.speed, 1) + sharedTexts::kmPerHour.pick(language);
     if (p.direction)
         lines << commonTexts::direction.pick(language) + QStringLiteral(": ") + number(*p.direction, 0) + QStringLiteral("°");
@@ -181,7 +179,7 @@ QString LiveFleetMap::vehiclePopupText(const Vehicle& vehicle) const
     if (!liveFleetMap::isMovingItem(item) && m_selectedKey == item.key) {
         if (const StopMapItem* stop = activeStop()) {
             lines << liveFleetMap::texts::parkedFor.pick(language) + QStringLiteral(": ") + parkedBadge();
-            lines << liveFleetMap::texts::sinceBgTime.pick(language) + QStringLiteral(": ") + bgTimeText(stop->startedAt, stop->sofiaZoneLabel, language);
+            lines << liveFleetMap::texts::sinceBgTime.pick(language) + QStringLiteral(": ") + bgTimeText(stop->startedAt, stop->sofiaZoneLabel);
         }
     }
     lines << gpsSharedTexts::provider.pick(language) + QStringLiteral(": ") + item.provider;
