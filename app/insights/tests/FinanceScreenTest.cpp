@@ -1371,15 +1371,6 @@ TEST_F(FinanceScreenTest, TheAgingCardBucketsTheWaitingWorkOrdersAndOpensThem)
     EXPECT_EQ(text(*oldest, u"financeAgingTripValue"_qs), u"68d  1.50M EUR"_qs);
     EXPECT_EQ(text(*window.findChild<QWidget*>(u"financeAgingTrip_2"_qs), u"financeAgingTripValue"_qs), u"5d  999.99 EUR"_qs);
     cardPictures(window, u"financeAging"_qs, u"finance-aging-list"_qs);
-    // In Bulgarian the age is in days of its own.
-    const auto oldestValue = [&] {
-        auto* row = window.findChild<QWidget*>(u"financeAgingTrip_1"_qs);
-        return row ? text(*row, u"financeAgingTripValue"_qs) : QString();
-    };
-    AppStrings::setScope(&window, Language::bulgarian);
-    EXPECT_TRUE(eventually([&] { return oldestValue() == u"68д  1.50M EUR"_qs; })) << oldestValue().toStdString();
-    AppStrings::setScope(&window, Language::english);
-    EXPECT_TRUE(eventually([&] { return oldestValue() == u"68d  1.50M EUR"_qs; })) << oldestValue().toStdString();
     // The pictures built the card again.
     ASSERT_TRUE(eventually([&] { return (oldest = window.findChild<QWidget*>(u"financeAgingTrip_1"_qs)) != nullptr; }));
     QTest::mouseClick(oldest, Qt::LeftButton);

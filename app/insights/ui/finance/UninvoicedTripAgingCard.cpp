@@ -28,9 +28,6 @@ namespace quorvane {
 
 namespace {
 
-// After a number of days, as the due labels of the finance cards write it: "68d", "68д".
-constexpr TextPair kDaysShort{"d", "д"};
-
 void openWorkOrder(const FinanceDashboardView& view, const QString& tripId)
 {
     if (view.navigate)
@@ -61,7 +58,6 @@ QWidget* agingTripList(const QList<UninvoicedTrip>& trips, const FinanceDashboar
         column->addWidget(financeCard::mutedLabel(AppStrings::of(parent)(financeTexts::noUninvoiced), u"financeAgingTripsEmpty"_qs, list));
         return list;
     }
-    const AppStrings& strings = AppStrings::of(parent);
     for (qsizetype i = 0; i < trips.size(); ++i) {
         const UninvoicedTrip& trip = trips[i];
         QFrame* row = borderedRow(u"financeAgingTrip_"_qs + QString::number(i + 1), list);
@@ -76,7 +72,7 @@ QWidget* agingTripList(const QList<UninvoicedTrip>& trips, const FinanceDashboar
         texts->addWidget(financeCard::mutedLabel(trip.customerName, u"financeAgingTripCustomer"_qs, row));
         line->addLayout(texts, 1);
         line->addWidget(financeCard::boldLabel(view.amountsHidden ? financeCard::kMasked
-                                                     : QString::number(trip.ageDays) + strings(kDaysShort) + u"  "_qs
+                                                     : QString::number(trip.ageDays) + u"d  "_qs
                                                          + formatCompactAmount(trip.revenue, view.currency),
             u"financeAgingTripValue"_qs, row));
         financeCard::onTap(row, [view, onRow, trip] {
