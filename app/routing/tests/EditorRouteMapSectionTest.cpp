@@ -705,11 +705,11 @@ TEST_F(EditorRouteMapSectionTest, TheAvoidCountriesFieldShowsAndRemovesItsCountr
     ASSERT_TRUE(testing::eventually([&] { return field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s) != nullptr; }));
     EXPECT_EQ(field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s)->text(), u"Germany"_s);
     EXPECT_EQ(field->findChild<QPushButton*>(u"avoidCountriesChip-XXX"_s)->text(), u"XXX"_s);
+    // A chip names its country in English in either language.
     AppStrings::setScope(window.get(), Language::bulgarian);
-    EXPECT_TRUE(testing::eventually([&] {
-        auto* chip = field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s);
-        return chip && chip->text() == u"Германия"_s;
-    }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s));
+    EXPECT_EQ(field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s)->text(), u"Germany"_s);
     AppStrings::setScope(window.get(), Language::english);
     themedPictures(window.get(), u"editor-avoid-countries-field"_s);
 
@@ -800,13 +800,14 @@ TEST(AvoidCountriesDialogTest, SearchTickAndApply)
     tick(u"FRA"_s, false);
     tick(u"FRA"_s, true);
     EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesCount")->text(), u"3 selected"_s);
-    // In Bulgarian the texts and the country names are Bulgarian, and a Bulgarian name finds its country.
+    // In Bulgarian the dialog's texts are Bulgarian; the countries keep their English names, by
+    // which (or their codes) the search finds them.
     AppStrings::setScope(dialog, Language::bulgarian);
     EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesTitle")->text(), u"Изберете държави за избягване"_s);
     EXPECT_EQ(testing::child<QPushButton>(dialog, "country-exclusion-apply")->text(), u"Приложи"_s);
     EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesCount")->text(), u"3 избрани"_s);
-    EXPECT_EQ(testing::child<QLabel>(dialog->findChild<QFrame*>(u"country-option-DEU"_s), "countryOptionName")->text(), u"Германия"_s);
-    search->setText(u"герм"_s);
+    EXPECT_EQ(testing::child<QLabel>(dialog->findChild<QFrame*>(u"country-option-DEU"_s), "countryOptionName")->text(), u"Germany"_s);
+    search->setText(u"germ"_s);
     QCoreApplication::processEvents();
     EXPECT_EQ(listedCountries(dialog), QList<QString>{u"DEU"_s});
     search->clear();

@@ -48,11 +48,12 @@ using routeOptionWidgetsParts::semiBold;
 constexpr TextPair kCountriesHint{"Countries where the route will not pass through", "Държави, през които маршрутът няма да преминава"};
 constexpr TextPair kSearchCountries{"Search countries...", "Търсене на държави..."};
 
-QString countryLabel(const QString& code, Language language)
+// A country is named by its English name in the field and the dialog alike, in both languages.
+QString countryLabel(const QString& code)
 {
     for (const RoutingCountry& country : routingCountries())
         if (country.iso3 == code)
-            return country.displayName(language == Language::bulgarian);
+            return country.name;
     return code;
 }
 
@@ -176,7 +177,6 @@ void AvoidCountriesDialog::resizeEvent(QResizeEvent* event)
 void AvoidCountriesDialog::refill()
 {
     const AppTheme& theme = themeOf(this);
-    const bool bulgarian = AppStrings::of(this).language() == Language::bulgarian;
     const QString query = m_search->text().trimmed().toLower();
     m_columns = m_scroll->viewport()->width() >= kTwoColumnListWidth ? 2 : 1;
     auto* list = new QWidget(m_scroll);
@@ -189,9 +189,9 @@ void AvoidCountriesDialog::refill()
     tint.setAlphaF(0.25);
     int shown = 0;
     for (const RoutingCountry& country : routingCountries()) {
-        const QString& shownName = country.displayName(bulgarian);
-        if (!query.isEmpty() && !shownName.toLower().contains(query) && !country.name.toLower().contains(query)
-            && !country.iso3.toLower().contains(query) && !country.iso2.toLower().contains(query))
+        const QString& shownName = country.name;
+        if (!query.isEmpty() && !country.name.toLower().contains(query) && !country.iso3.toLower().contains(query)
+            && !country.iso2.toLower().contains(query))
             continue;
         auto* tile = new QFrame(list);
         tile->setObjectName(u"country-option-"_s + country.iso3);
@@ -340,7 +340,7 @@ void AvoidCountriesField::rebuild()
         old->deleteLater();
     }
     for (const QString& code : codes) {
-        auto* chip = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 16), countryLabel(code, s.language()), m_chips);
+        auto* chip = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 16), countryLabel(code), m_chips);
         chip->setObjectName(u"avoidCountriesChip-"_s + code);
         chip->setLayoutDirection(Qt::RightToLeft);
         connect(chip, &QPushButton::clicked, this, [this, code] {
