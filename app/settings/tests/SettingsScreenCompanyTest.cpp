@@ -498,14 +498,9 @@ TEST_F(SettingsScreenTest, ACompanyMadeAtOnboardingShowsItsVerifiedNumberAndItsP
         EXPECT_GE(logo->height(), logo->width());
         EXPECT_LE(logo->geometry().bottom(), logo->parentWidget()->height() - 1) << "its slot cuts the logo";
         EXPECT_GE(name->mapTo(screen, QPoint(0, 0)).y(), logo->mapTo(screen, QPoint(0, logo->height())).y());
-        // The VAT chip names its field in the language, and the address its country.
+        // The VAT chip names its field in the language.
         EXPECT_TRUE(testing::child<QLabel>(screen, "companyVatChip")->text().startsWith(
             language == Language::bulgarian ? QString::fromUtf8("ДДС: ") : u"VAT: "_qs));
-        QStringList address;
-        for (const QLabel* label : testing::child(screen, "companyAddressCard")->findChildren<QLabel*>())
-            address << label->text();
-        EXPECT_TRUE(address.contains(language == Language::bulgarian ? u"България"_qs : u"Bulgaria"_qs)) << address.join(u" | "_qs).toStdString();
-        EXPECT_FALSE(address.contains(u"BG"_qs));
     }
 
     // The overview reads the review, not the VAT lookup's validity: pending while it waits.

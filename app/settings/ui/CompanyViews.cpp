@@ -77,17 +77,6 @@ QWidget* detailRow(char16_t icon, const QString& label, const QString& value, QW
     }(), parent);
 }
 
-// The company's country by its name in the reader's language, as the details dialog lists it; a
-// code the table does not hold as it is.
-QString countryShown(const QString& code, Language language)
-{
-    const QString iso2 = normalizeCountryCode(code);
-    for (const RoutingCountry& entry : routingCountries())
-        if (entry.iso2 == iso2)
-            return entry.displayName(language == Language::bulgarian);
-    return code;
-}
-
 // The two saves run in their own frames with their own copies: the field that started them may be
 // gone before they end.
 QCoro::Task<void> saveMolName(CompanyProfileController* controller, QString text)
@@ -462,7 +451,7 @@ void CompanySectionView::addAddressCard(QVBoxLayout* column, const CompanyProfil
         {materialIcon::locationOn, {"Address", "Адрес"}, profile.address},
         {materialIcon::locationCity, {"City", "Град"}, profile.city},
         {materialIcon::markunreadMailbox, {"Postal Code", "Пощенски код"}, profile.postalCode},
-        {materialIcon::flag, {"Country", "Държава"}, countryShown(profile.countryCode, strings.language())},
+        {materialIcon::flag, {"Country", "Държава"}, profile.countryCode},
     };
     for (const auto& [icon, label, value] : rows)
         if (value && !value->isEmpty())
