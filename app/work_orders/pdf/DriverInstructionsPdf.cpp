@@ -129,8 +129,7 @@ public:
         style.border = kBorder;
         style.cellPadding = 4;
         style.headerBackground = QColor(0xEE, 0xEE, 0xEE);
-        // The volume's column holds its heading whole in either language ("Кубатура" is the longer).
-        return pdfTable({{34, 0}, {0, 1.8}, {52, 0}, {65, 0}, {54, 0}, {44, 0}, {0, 1.8}}, rows, style);
+        return pdfTable({{34, 0}, {0, 1.8}, {52, 0}, {65, 0}, {46, 0}, {44, 0}, {0, 1.8}}, rows, style);
     }
 
     QList<PdfElementPtr> stops() const

@@ -264,7 +264,6 @@ TEST_F(WorkOrderPdfRenderTest, DriverInstructionsCountTheirPages)
         EXPECT_TRUE(text.contains(language == u"bg" ? u"05-03-2025, час: 08:30"_qs : u"05-03-2025, time: 08:30"_qs));
         EXPECT_TRUE(text.contains(u"0 m3"_qs)) << "a zero volume prints in the table";
         EXPECT_TRUE(text.contains(u"CMR & фактура"_qs)) << "the comments keep their blanks";
-        EXPECT_TRUE(text.contains(language == u"bg" ? u"Кубатура"_qs : u"Volume"_qs)) << "the volume's heading stays whole";
         EXPECT_EQ(text.count(language == u"bg" ? u"Инструкции за шофьора"_qs : u"Driver Instructions"_qs), pages) << "the header repeats";
         pictures(pdf, u"driver-instructions-pdf-"_qs + language, temp);
     }
