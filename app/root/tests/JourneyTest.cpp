@@ -510,6 +510,9 @@ void dispatchASecondWorkOrder(RealApp& app, QString& second)
     if (!app.waitFor(second, 5000))
         app.click(QStringLiteral("Previous"));
     ASSERT_TRUE(app.waitFor(second, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The revenue per truck counts the first order on the truck added earlier; the second has no
+    // truck yet.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Total: 1,850.00 EUR"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("dispatch-board"));
 
     // Dragged onto the truck's row, which the board shows though nothing is booked on it: the

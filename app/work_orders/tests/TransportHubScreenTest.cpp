@@ -10,8 +10,11 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/FleetModule.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/TruckActionsController.h"
 #include "insights/TransportDashboardScopeProvider.h"
 #include "insights/TransportStatisticsProviders.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
@@ -286,6 +289,41 @@ TEST_F(TransportHubTest, RevenuePerFleetTruckForAPeriod)
     EXPECT_EQ(late[0].label, u"CB 3333 CC"_qs);
     EXPECT_DOUBLE_EQ(late[0].revenue, 700);
     EXPECT_TRUE(revenueOf({localMidnight(QDate(2026, 10, 1)), localMidnight(QDate(2026, 10, 31))}).isEmpty());
+}
+
+// A truck added through the fleet's form after the shared truck list was read takes its work
+// orders into the figures: CB 2222 BB's W-2 counts once the plate is a fleet truck's, and no
+// longer once the truck is deleted.
+TEST_F(TransportHubTest, RevenueCountsATruckAddedAfterTheFleetWasRead)
+{
+    const auto labels = [](const QList<TruckPeriodRevenue>& rows) {
+        QStringList out;
+        for (const TruckPeriodRevenue& row : rows)
+            out.append(row.label + u':' + QString::number(row.workOrders));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(labels(revenueOf(december())), (QStringList{u"CB 1111 AA:3"_qs, u"CB 3333 CC:1"_qs}));
+    ASSERT_TRUE(account->read(trucksNotifierProvider).hasLoadedList());
+
+    const std::unique_ptr<ProviderSubscription> watching = account->listen(truckRevenueForPeriodProvider(december()));
+    VehicleValues values;
+    values.plateNumber = u"CB 2222 BB"_qs;
+    const TruckState saved = runTask(account->read(truckActionsControllerProvider).create(values));
+    ASSERT_EQ(saved.kind, TruckState::Kind::success) << saved.message.toStdString();
+    const auto shows = [&](const QStringList& expected) {
+        return waitUntil([&] {
+            const AsyncValue<QList<TruckPeriodRevenue>>& value = account->read(truckRevenueForPeriodProvider(december()));
+            return value.hasValue() && !value.isLoading() && labels(value.value()) == expected;
+        });
+    };
+    ASSERT_TRUE(shows({u"CB 1111 AA:3"_qs, u"CB 2222 BB:1"_qs, u"CB 3333 CC:1"_qs}))
+        << labels(revenueOf(december())).join(u' ').toStdString();
+
+    // Deleted again, the truck and its order leave the figures.
+    const TruckState deleted = runTask(account->read(truckActionsControllerProvider).deleteTruck(saved.truck->id));
+    ASSERT_EQ(deleted.kind, TruckState::Kind::deleted) << deleted.message.toStdString();
+    EXPECT_TRUE(shows({u"CB 1111 AA:3"_qs, u"CB 3333 CC:1"_qs})) << labels(revenueOf(december())).join(u' ').toStdString();
 }
 
 TEST_F(TransportHubTest, WidthChoosesTheFormAndItsHeader)
