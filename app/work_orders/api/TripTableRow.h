@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,10 @@ struct TripTableRow {
 
     std::optional<QString> cellText(const QString& column) const;
     std::optional<QString> sortText(const QString& column) const;
+    // The cell of a date column ("loadingDate", "deliveryDate") with its month named in `locale`:
+    // the stored cell text is written once, in the locale the row was read in, and is what the
+    // filters and the search compare, so a screen in another language writes its own.
+    QString dayMonthIn(const QString& column, const QLocale& locale) const;
 };
 
 // "-" for 0; "€12.50" for euros; "12.50 BGN" otherwise.

@@ -126,13 +126,27 @@ TripTableRow TripTableRow::fromListRow(const std::optional<QString>& fallbackNam
 
 TripListRowContext::TripListRowContext(std::optional<QString> fallbackName) : m_fallbackName(std::move(fallbackName)) {}
 
+namespace {
+
+// The day of the instant's own clock fields, as QDateTime reads them (local or UTC alike).
+qint64 clockDay(Instant when)
+{
+    return civil::floorDiv(when.microsSinceEpoch(), civil::kMicrosPerDay);
+}
+
+QString dayMonthOf(qint64 day, const QLocale& locale)
+{
+    return locale.toString(QDate(1970, 1, 1).addDays(day), u"dd MMM"_qs);
+}
+
+} // namespace
+
 QString TripListRowContext::dayMonth(Instant when)
 {
-    // The day of the instant's own clock fields, as QDateTime reads them (local or UTC alike).
-    const qint64 day = civil::floorDiv(when.microsSinceEpoch(), civil::kMicrosPerDay);
+    const qint64 day = clockDay(when);
     auto it = m_days.constFind(day);
     if (it == m_days.constEnd())
-        it = m_days.insert(day, m_locale.toString(QDate(1970, 1, 1).addDays(day), u"dd MMM"_qs));
+        it = m_days.insert(day, dayMonthOf(day, m_locale));
     return *it;
 }
 
@@ -313,6 +327,15 @@ std::optional<QString> TripTableRow::cellText(const QString& column) const
     if (column == u"price"_qs) return formatTableMoney(currency, revenue);
     if (column == u"carrierPrice"_qs) return formatTableMoney(currency, carrierPrice);
     return std::nullopt;
+}
+
+QString TripTableRow::dayMonthIn(const QString& column, const QLocale& locale) const
+{
+    const bool loading = column == u"loadingDate"_qs;
+    const std::optional<Instant> when = parseListInstant(loading ? loadingDateSort : deliveryDateSort);
+    if (!when)
+        return loading ? loadingDateText : deliveryDateText;
+    return dayMonthOf(clockDay(*when), locale);
 }
 
 std::optional<QString> TripTableRow::sortText(const QString& column) const

@@ -962,6 +962,36 @@ TEST_F(WorkOrderListPanelTest, TheWideSearchRowFollowsTheInterfaceLanguage)
         EXPECT_TRUE(shown.contains(QString::fromUtf8(bulgarian))) << bulgarian << " not in " << shown.join(u" | "_qs).toStdString();
 }
 
+// The date cells name their month in the screen's language, not the one the rows were read in,
+// and follow a change of it: the same cell drawn in the other language is drawn anew.
+TEST_F(WorkOrderListPanelTest, TableDatesReadInTheScreensLanguage)
+{
+    openPanel(QSize(1300, 700));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    auto* view = named<QTableView>(u"workOrderListTable"_qs);
+    auto* generic = named<GenericTable>(u"work_orders_table"_qs);
+    int loading = -1, supplier = -1;
+    for (int section = 0; section < view->model()->columnCount(); ++section) {
+        if (generic->columnIdAt(section) == u"loadingDate"_qs)
+            loading = section;
+        if (generic->columnIdAt(section) == u"supplier"_qs)
+            supplier = section;
+    }
+    ASSERT_GE(loading, 0);
+    ASSERT_GE(supplier, 0);
+    const auto drawn = [&](int column, Language language) {
+        AppStrings::setScope(window.get(), language);
+        QCoreApplication::processEvents();
+        return view->viewport()->grab(view->visualRect(view->model()->index(0, column))).toImage();
+    };
+    EXPECT_EQ(drawn(supplier, Language::english), drawn(supplier, Language::bulgarian)) << "a name reads the same in both";
+    const QImage english = drawn(loading, Language::english);
+    const QImage bulgarian = drawn(loading, Language::bulgarian);
+    ASSERT_FALSE(english.isNull());
+    EXPECT_NE(english, bulgarian) << "the month is named in each language";
+    EXPECT_EQ(drawn(loading, Language::english), english);
+}
+
 TEST_F(WorkOrderListPanelTest, Pictures)
 {
     openPanel(QSize(1300, 700));

@@ -450,6 +450,16 @@ TEST(TripListAnswerTest, DatesAsTheRecordsWriteThem)
         EXPECT_EQ(listSortText(at), recordIsoDateTime(at)) << at.microsSinceEpoch();
         EXPECT_EQ(context.dayMonth(at), QLocale().toString(at.toDateTime(), u"dd MMM"_qs)) << at.microsSinceEpoch();
     }
+
+    // A screen writes the day of the stored date in its own language; a row without one keeps "-".
+    const QLocale bulgarian(QLocale::Bulgarian, QLocale::Bulgaria);
+    for (const Instant at : {Instant::fromUtcMicros(1'798'761'599'999'999), Instant::fromLocalMicros(1'700'000'000'123'456),
+             *Instant::parseIso(u"2026-03-29T03:30:00"_qs)}) {
+        TripTableRow row;
+        setListRowDates(row, context, at, std::nullopt);
+        EXPECT_EQ(row.dayMonthIn(u"loadingDate"_qs, bulgarian), bulgarian.toString(at.toDateTime(), u"dd MMM"_qs)) << at.microsSinceEpoch();
+        EXPECT_EQ(row.dayMonthIn(u"deliveryDate"_qs, bulgarian), u"-"_qs);
+    }
 }
 
 } // namespace

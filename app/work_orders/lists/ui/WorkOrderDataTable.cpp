@@ -4,6 +4,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/SupportedLocales.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/PlainToolTip.h"
@@ -107,7 +108,7 @@ public:
         else if (m_column == u"route")
             paintRoute(painter, option, *row, area, theme);
         else if (m_column == u"loadingDate" || m_column == u"deliveryDate") {
-            const QString date = m_column == u"loadingDate" ? row->loadingDateText : row->deliveryDateText;
+            const QString date = row->dayMonthIn(m_column, componentLocale(language));
             paintLine(painter, sized(option.font, 12, QFont::Medium), area, date, date == u"-" ? QColor(0x9E9E9E) : text, Qt::AlignLeft);
         } else if (m_column == u"progress")
             paintProgress(painter, option, *row, area, theme, text);
