@@ -243,6 +243,22 @@ QPalette AppTheme::qpalette() const
     return p;
 }
 
+QPalette AppTheme::indicatorPalette() const
+{
+    QPalette p = qpalette();
+    if (!isDark())
+        return p;
+    // The style has no colour of its own for an indicator's edge: it darkens the window colour
+    // (by 140 % and lightens that by 110 % for a box, by 150 % for a ring). On the near-black
+    // dark surface that is black on black and an unchecked box vanishes. The indicators alone
+    // are handed a window colour whose darkened edge is the theme's outline; they paint no ground
+    // of their own, so nothing else of them changes.
+    const QColor window = scheme.outline.lighter(127);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Window, window);
+    return p;
+}
+
 QString AppTheme::styleSheet() const
 {
     const ColorScheme& s = scheme;

@@ -74,6 +74,9 @@ struct AppTheme {
     bool isDark() const { return brightness == ThemeBrightness::dark; }
     QFont font(TextStyleRole role) const;
     QPalette qpalette() const;
+    // The palette of check boxes and radio buttons: qpalette(), with the window colour their
+    // style draws the unchecked box's edge and the ring from.
+    QPalette indicatorPalette() const;
     // The one style sheet of the theme: buttons (by their "variant" property: filled, outlined,
     // text; raised without one), icon buttons, segmented buttons, inputs, cards, dialogs, chips,
     // floating messages and app bars.

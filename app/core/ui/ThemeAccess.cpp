@@ -36,6 +36,10 @@ void applyTheme(const AppTheme& theme, QWidget* scope)
 void applyApplicationTheme(const AppTheme& theme)
 {
     QApplication::setPalette(theme.qpalette());
+    // The widgets below a theme's scope take the application's palette for their class, not the
+    // scope's (a style sheet stops a palette passing down).
+    for (const char* indicatorClass : {"QCheckBox", "QRadioButton"})
+        QApplication::setPalette(theme.indicatorPalette(), indicatorClass);
     // Both themes share one typeface: a switch of theme leaves it, and every widget's layout, as
     // they are.
     if (const QFont font = theme.font(TextStyleRole::bodyMedium); QApplication::font() != font)

@@ -32,6 +32,8 @@
 #include <QPainter>
 #include <QMouseEvent>
 #include <QCheckBox>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QComboBox>
 #include <QMenu>
 #include <QDialog>
@@ -879,5 +881,43 @@ TEST(ThemedControls, DropDownAndMenuArrowsStayInsideTheBorders)
         ASSERT_TRUE(top.isValid());
         EXPECT_GE(combo->view()->visualRect(top).top(), 0) << "the topmost item shown is whole";
         combo->hidePopup();
+    }
+}
+
+// An unchecked check box's box and a radio button's ring show against the ground in both themes:
+// the style draws their edge from the palette the application gives them, not from a colour of
+// their own. The light theme's indicators keep the application's palette as it is.
+TEST(ThemedControls, UncheckedIndicatorsShowTheirEdgeOnTheGround)
+{
+    ApplicationAppearance appearance;
+    EXPECT_EQ(buildLightTheme().indicatorPalette(), buildLightTheme().qpalette());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        applyApplicationTheme(theme);
+        auto window = makeWindow(QSize(300, 100));
+        applyTheme(theme, window.get());
+        auto* box = new QCheckBox(u"Attach"_qs, window.get());
+        box->setGeometry(10, 10, 200, 30);
+        auto* radio = new QRadioButton(u"Monthly"_qs, window.get());
+        radio->setGeometry(10, 50, 200, 30);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const QImage image = window->grab().toImage();
+        const QColor ground = image.pixelColor(5, 5);
+        const auto edgeContrast = [&](QAbstractButton* button, QStyle::SubElement element) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QRect indicator = button->style()->subElementRect(element, &option, button).translated(button->pos());
+            // The drawn edge is antialiased: the pixel that stands out most on the middle row's
+            // outer few pixels.
+            double best = 1;
+            for (int x = indicator.left(); x < indicator.left() + 3; ++x)
+                best = std::max(best, contrastRatio(image.pixelColor(x, indicator.center().y()), ground));
+            return best;
+        };
+        // The light theme's edges stand at 1.7 and 2.1; the dark theme's stood at 1.0, black on black.
+        EXPECT_GE(edgeContrast(box, QStyle::SE_CheckBoxIndicator), 1.5) << "check box edge";
+        EXPECT_GE(edgeContrast(radio, QStyle::SE_RadioButtonIndicator), 1.5) << "radio ring";
     }
 }

@@ -267,6 +267,8 @@ public:
     {
         QApplication::setFont(m_font);
         QApplication::setPalette(m_palette);
+        for (const char* indicatorClass : {"QCheckBox", "QRadioButton"})
+            QApplication::setPalette(m_palette, indicatorClass);
         QToolTip::setPalette(m_toolTipPalette);
     }
     ApplicationAppearance(const ApplicationAppearance&) = delete;
@@ -398,7 +400,8 @@ inline void expectButtonsWhole(const QWidget* container)
     }
 }
 
-// Draws `window` in the light and dark theme, each in English and Bulgarian, and calls
+// Draws `window` in the light and dark theme as a switch of theme applies them (the application's
+// palettes, then the window's scope), each in English and Bulgarian, and calls
 // `shoot(suffix)` in each ("light-en", "light-bg", "dark-en", "dark-bg"); leaves it light and
 // English.
 template<typename Shoot>
@@ -407,13 +410,13 @@ void inEveryThemeAndLanguage(QWidget* window, Shoot shoot)
     for (bool dark : {false, true}) {
         for (Language language : {Language::english, Language::bulgarian}) {
             const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-            QApplication::setPalette(theme.qpalette());
+            applyApplicationTheme(theme);
             applyTheme(theme, window);
             AppStrings::setScope(window, language);
             shoot(themeAndLanguageSuffix(dark, language));
         }
     }
-    QApplication::setPalette(buildLightTheme().qpalette());
+    applyApplicationTheme(buildLightTheme());
     applyTheme(buildLightTheme(), window);
     AppStrings::setScope(window, Language::english);
 }
