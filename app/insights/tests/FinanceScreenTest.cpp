@@ -663,6 +663,33 @@ TEST_F(FinanceScreenTest, FormsByWidthLinksAndActions)
     menu = window.findChild<QMenu*>(u"financeOverflowMenu"_qs);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->findChild<QAction*>(u"toggle_privacy"_qs)->text(), u"Show"_qs);
+    // The Bulgarian texts are longer: the page still keeps to the window, with the amounts hidden
+    // and shown, naming what reaches past it.
+    AppStrings::setScope(&window, Language::bulgarian);
+    const auto keepsToTheWindow = [&](const char* amounts) {
+        EXPECT_TRUE(testing::untilLaidOut(&window));
+        auto* page = window.findChild<QScrollArea*>(u"financeScroll"_qs);
+        ASSERT_NE(page, nullptr);
+        const int room = page->viewport()->width();
+        QStringList wider;
+        for (QWidget* widget : page->widget()->findChildren<QWidget*>())
+            if (widget->isVisibleTo(page->widget()) && widget->minimumSizeHint().width() > room - 2 * 16)
+                wider.append(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName() + u' '
+                    + QString::number(widget->minimumSizeHint().width()));
+        EXPECT_LE(page->widget()->minimumSizeHint().width(), room) << amounts << ": " << wider.join(u", "_qs).toStdString();
+    };
+    const auto togglePrivacy = [&] {
+        auto* overflow = window.findChild<QMenu*>(u"financeOverflowMenu"_qs);
+        ASSERT_NE(overflow, nullptr);
+        overflow->findChild<QAction*>(u"toggle_privacy"_qs)->trigger();
+    };
+    keepsToTheWindow("amounts hidden");
+    togglePrivacy();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+    keepsToTheWindow("amounts shown");
+    togglePrivacy();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"••••"_qs; }));
+    AppStrings::setScope(&window, Language::english);
     pictures(window, u"finance-tab-hidden-359"_qs);
 }
 

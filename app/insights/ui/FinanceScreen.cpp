@@ -11,6 +11,7 @@
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/DateRangeControls.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/RefreshablePage.h"
@@ -331,12 +332,11 @@ void FinanceScreen::build()
         auto* holder = new QWidget;
         auto* holderColumn = new QVBoxLayout(holder);
         holderColumn->setContentsMargins(16, m_veryNarrow ? 4 : 8, 16, 0);
-        auto* chips = new QHBoxLayout;
-        chips->setSpacing(8);
+        // The chips take a second line where the language's names do not fit beside each other.
+        auto* chips = new FlowLayout(nullptr, 8);
         chips->addWidget(chip);
         chips->addWidget(truckChip);
         chips->addWidget(customize);
-        chips->addStretch(1);
         holderColumn->addLayout(chips);
         holderColumn->addWidget(body);
         body->layout()->setContentsMargins(0, m_veryNarrow ? 12 : 16, 0, 88);

@@ -632,14 +632,31 @@ TEST_F(PayrollScreenTest, NarrowTilesAndCardsStack)
     save(ivan, QDate(2025, 3, 1), QDate(2025, 3, 31), 1000, true);
     showScreen(QSize(400, 800));
     ASSERT_TRUE(eventually([&] { return cards().size() == 1; }));
-    auto* total = shown<PayrollSummaryTile>("payrollTileTotal");
-    auto* tiles = shown<QWidget>("payrollTiles");
-    ASSERT_TRUE(eventually([&] { return total->width() == tiles->width(); })) << "below 680 px a tile takes the whole width";
+    // The list is built again once the member's rights and the workers are read: each check finds
+    // the shown views afresh.
+    const auto tileTakesTheWidth = [&] {
+        auto* total = shown<PayrollSummaryTile>("payrollTileTotal");
+        auto* tiles = shown<QWidget>("payrollTiles");
+        return total && tiles && total->width() == tiles->width();
+    };
+    ASSERT_TRUE(eventually(tileTakesTheWidth)) << "below 680 px a tile takes the whole width";
     EXPECT_EQ(shown<QLabel>("payrollTitle")->text(), u"Payroll"_qs);
-    PayslipCard* c = cards()[0];
     // Below 420 px the total block stands under the amount lines.
-    ASSERT_TRUE(eventually([&] { return c->width() < kPayslipAmountsSideBySide; }));
+    ASSERT_TRUE(eventually([&] { return cards().size() == 1 && cards()[0]->width() < kPayslipAmountsSideBySide; }));
+    PayslipCard* c = cards()[0];
     EXPECT_GT(child<QLabel>(c, "payslipNet")->mapTo(c, QPoint()).y(), child<QLabel>(c, "payslipBase")->mapTo(c, QPoint()).y());
+    // The tiles fit beside the list's own scroll bar: nothing scrolls sideways.
+    const auto fits = [&] {
+        auto* list = shown<QScrollArea>("payrollList");
+        return list && list->verticalScrollBar()->isVisible() && list->widget()->width() <= list->viewport()->width()
+            && !list->horizontalScrollBar()->isVisible() && tileTakesTheWidth();
+    };
+    EXPECT_TRUE(eventually(fits)) << [&] {
+        auto* list = shown<QScrollArea>("payrollList");
+        return list ? std::to_string(list->widget()->width()) + " px of content in a " + std::to_string(list->viewport()->width())
+                + " px list, its scroll bar " + (list->verticalScrollBar()->isVisible() ? "shown" : "hidden")
+                    : std::string("no list shown");
+    }();
     pictures(u"payroll-screen-narrow"_qs, window.get(), [&] { return cards().size() == 1; });
 }
 

@@ -214,6 +214,8 @@ QWidget* legendRow(const QString& name, const QString& label, const QString& val
     line->addWidget(colourSquare(colour, row));
     QLabel* text = plainTextLabel(label, name + u"Label"_qs, row);
     text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    // A long name takes a second line beside the amount rather than widening a narrow card.
+    text->setWordWrap(true);
     line->addWidget(text, 1);
     QLabel* amount = boldLabel(value, name + u"Amount"_qs, row);
     colourLabel(amount, colour);

@@ -13,6 +13,7 @@
 #include "insights/ui/finance/FinanceDrilldown.h"
 #include "insights/ui/finance/FinanceFigureCard.h"
 #include "insights/ui/finance/FinanceTexts.h"
+#include "insights/ui/finance/WrappingTextButton.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,9 +33,8 @@ void TopCustomersCard::rebuild()
     QWidget* body = content();
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::customerRevenue);
-    auto* search = new QPushButton(strings(financeTexts::searchAllCustomers), body);
+    auto* search = new WrappingTextButton(strings(financeTexts::searchAllCustomers), body);
     search->setObjectName(u"financeTopCustomersSearchAll"_qs);
-    search->setFlat(true);
     const QList<CounterpartyTotal>* customers = state ? state->valueOrNull() : nullptr;
     search->setEnabled(customers != nullptr);
     const auto subtitle = [](const CounterpartyTotal& customer, const AppStrings& texts) {

@@ -81,7 +81,9 @@ void UpcomingPaymentsCard::rebuild()
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(4, 2, 4, 2);
             const QColor due = dueColor(payment.daysUntilDue);
+            // In a narrow card the due text breaks between its words; the amount stays whole.
             QLabel* badge = plainTextLabel(dueLabel(payment.daysUntilDue, strings), row->objectName() + u"Due"_qs, row);
+            badge->setWordWrap(true);
             QColor badgeGround = due;
             badgeGround.setAlphaF(0.2);
             badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 6px; font-size: 10px;"

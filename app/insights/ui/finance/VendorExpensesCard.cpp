@@ -16,6 +16,7 @@
 #include "insights/ui/finance/FinanceDrilldown.h"
 #include "insights/ui/finance/FinanceFigureCard.h"
 #include "insights/ui/finance/FinanceTexts.h"
+#include "insights/ui/finance/WrappingTextButton.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -55,9 +56,8 @@ void VendorExpensesCard::rebuild()
     }
     const QList<CounterpartyTotal> all = *rows;
     const FinanceDashboardView view = m_view;
-    auto* search = new QPushButton(strings(financeTexts::searchAllVendors), body);
+    auto* search = new WrappingTextButton(strings(financeTexts::searchAllVendors), body);
     search->setObjectName(u"financeVendorSearchAll"_qs);
-    search->setFlat(true);
     connect(search, &QPushButton::clicked, this, [this, all, view] {
         showCounterpartyTotalsDialog(this, u"financeVendorDialog"_qs, insightsSharedTexts::expensesByVendor, financeTexts::searchVendor, all, view,
             [](const CounterpartyTotal& vendor, const AppStrings& strings) { return fuelDocumentsText(vendor.documentCount, strings); },

@@ -253,11 +253,25 @@ void PayrollScreen::resizeEvent(QResizeEvent* event)
     layoutTiles();
 }
 
+// The list's scroll bar comes and goes with its length, and narrows the viewport when it comes.
+bool PayrollScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_scroll && watched == m_scroll->viewport())
+        layoutTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
 void PayrollScreen::layoutTiles()
 {
     if (!m_tiles)
         return;
-    const int available = m_tiles->width();
+    // Measured on the list's viewport, not on the tiles' own row: the row is at least as wide as
+    // the tiles already fixed, so it would keep a width the viewport has lost to its scroll bar.
+    int available = m_tiles->width();
+    if (m_scroll && m_tiles->parentWidget() && m_tiles->parentWidget()->layout()) {
+        const QMargins margins = m_tiles->parentWidget()->layout()->contentsMargins();
+        available = m_scroll->viewport()->width() - margins.left() - margins.right();
+    }
     if (available <= 0)
         return;
     const int tile = payrollTileWidth(available);
@@ -437,6 +451,7 @@ QWidget* PayrollScreen::buildList(const PayrollPeriodList& list, QWidget* parent
     addCards(m_further);
     m_furtherCarded = m_further.size();
     scroll->setWidget(content);
+    scroll->viewport()->installEventFilter(this);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { readMoreWhenNearTheEnd(); });
     QTimer::singleShot(0, this, [this] { readMoreWhenNearTheEnd(); });
     return scroll;
