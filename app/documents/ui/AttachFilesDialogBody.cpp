@@ -163,6 +163,19 @@ void AttachFilesDialogBody::labelChoiceChanged()
     m_customTitle->setVisible(custom);
     m_text->setVisible(custom);
     follow();
+    growToFit();
+}
+
+void AttachFilesDialogBody::growToFit()
+{
+    // The wrapped texts need more height at the dialog's width than the minimum size the layout
+    // gives the window, so a field or message shown once the dialog is open would squeeze the
+    // texts under it: the window grows to what its width needs.
+    if (!isVisible())
+        return;
+    layout()->activate();
+    if (const int needed = layout()->totalHeightForWidth(width()); needed > height())
+        resize(width(), needed);
 }
 
 void AttachFilesDialogBody::follow()
@@ -199,6 +212,7 @@ void AttachFilesDialogBody::showError(const QString& text)
 {
     m_error->setText(text);
     m_error->setVisible(!text.isEmpty());
+    growToFit();
 }
 
 AttachFilesResult AttachFilesDialogBody::choice() const

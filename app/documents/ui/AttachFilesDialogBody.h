@@ -39,6 +39,7 @@ private:
     void labelChoiceChanged();
     void follow();
     void showError(const QString& text);
+    void growToFit();
     QString choiceValue() const;
 
     AttachFilesOptions m_options;

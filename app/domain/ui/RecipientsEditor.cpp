@@ -8,14 +8,16 @@
 #include "core/ui/ThemeAccess.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -27,6 +29,75 @@ constexpr char kRecipientExample[] = "dispatch@client.com";
 // From this width on the Add button stands beside the field, below it otherwise.
 constexpr int kSideBySideWidth = 600;
 constexpr TextPair kAddRecipient{"Add recipient", "Добави получател"};
+
+// The field and its Add button, beside it from kSideBySideWidth on and right-aligned below it
+// otherwise. A layout with a height for each width: the form around it gives the block its room
+// in the same pass that places the button, never one pass later.
+class RecipientEntryLayout : public QLayout {
+public:
+    explicit RecipientEntryLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~RecipientEntryLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return index >= 0 && index < m_items.size() ? m_items[index] : nullptr; }
+    QLayoutItem* takeAt(int index) override { return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override
+    {
+        if (m_items.size() < 2)
+            return {};
+        const QSize field = m_items[0]->sizeHint();
+        const QSize button = m_items[1]->sizeHint();
+        return {field.width() + kGap + button.width(), std::max(field.height(), button.height())};
+    }
+    QSize minimumSize() const override
+    {
+        if (m_items.size() < 2)
+            return {};
+        const QSize field = m_items[0]->minimumSize();
+        const QSize button = m_items[1]->sizeHint();
+        return {std::max(field.width(), button.width()), std::max(field.height(), button.height())};
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    static constexpr int kGap = 12;
+    static constexpr int kLineGap = 8;
+
+    int arrange(const QRect& rect, bool apply) const
+    {
+        if (m_items.size() < 2)
+            return 0;
+        const QSize field = m_items[0]->sizeHint();
+        const QSize button = m_items[1]->sizeHint();
+        if (rect.width() >= kSideBySideWidth) {
+            const int height = std::max(field.height(), button.height());
+            if (apply) {
+                m_items[0]->setGeometry(QRect(rect.x(), rect.y(), rect.width() - kGap - button.width(), height));
+                m_items[1]->setGeometry(QRect(rect.right() + 1 - button.width(), rect.y(), button.width(), height));
+            }
+            return height;
+        }
+        if (apply) {
+            m_items[0]->setGeometry(QRect(rect.x(), rect.y(), rect.width(), field.height()));
+            const int width = std::min(button.width(), rect.width());
+            m_items[1]->setGeometry(QRect(rect.right() + 1 - width, rect.y() + field.height() + kLineGap, width, button.height()));
+        }
+        return field.height() + kLineGap + button.height();
+    }
+
+    QList<QLayoutItem*> m_items;
+};
 
 } // namespace
 
@@ -86,10 +157,7 @@ RecipientsEditor::RecipientsEditor(QList<QString> list, std::function<void(const
     column->addLayout(chips);
     auto* entry = new QWidget(this);
     entry->setObjectName(u"geofence-email-recipients-input-row"_qs);
-    m_entry = new QGridLayout(entry);
-    m_entry->setContentsMargins(0, 0, 0, 0);
-    m_entry->setHorizontalSpacing(12);
-    m_entry->setVerticalSpacing(8);
+    auto* entryLayout = new RecipientEntryLayout(entry);
     m_input = new QLineEdit(entry);
     m_input->setObjectName(u"recipient-input"_qs);
     m_input->setPlaceholderText(QString::fromLatin1(kRecipientExample));
@@ -100,34 +168,13 @@ RecipientsEditor::RecipientsEditor(QList<QString> list, std::function<void(const
         u"QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 6px; }"_qs.arg(
             cssColor(fill), cssColor(subtleBorderColor(parent))));
     connect(m_input, &QLineEdit::returnPressed, this, &RecipientsEditor::add);
-    m_add = variantButton(u"recipient-add"_qs, strings(kAddRecipient), "outlined", entry);
-    m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
-    m_add->setFixedHeight(48);
-    connect(m_add, &QPushButton::clicked, this, &RecipientsEditor::add);
-    placeEntry(true);
+    QPushButton* addButton = variantButton(u"recipient-add"_qs, strings(kAddRecipient), "outlined", entry);
+    addButton->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
+    addButton->setFixedHeight(48);
+    connect(addButton, &QPushButton::clicked, this, &RecipientsEditor::add);
+    entryLayout->addWidget(m_input);
+    entryLayout->addWidget(addButton);
     column->addWidget(entry);
-}
-
-void RecipientsEditor::placeEntry(bool sideBySide)
-{
-    m_sideBySide = sideBySide;
-    m_entry->removeWidget(m_input);
-    m_entry->removeWidget(m_add);
-    if (sideBySide) {
-        m_entry->addWidget(m_input, 0, 0);
-        m_entry->addWidget(m_add, 0, 1);
-    } else {
-        m_entry->addWidget(m_input, 0, 0, 1, 2);
-        m_entry->addWidget(m_add, 1, 1, Qt::AlignRight);
-    }
-    m_entry->setColumnStretch(0, 1);
-}
-
-void RecipientsEditor::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (const bool wide = width() >= kSideBySideWidth; wide != m_sideBySide)
-        placeEntry(wide);
 }
 
 void RecipientsEditor::add()

@@ -13,9 +13,7 @@
 #include <functional>
 #include <optional>
 
-class QGridLayout;
 class QLineEdit;
-class QPushButton;
 
 namespace quorvane {
 
@@ -39,20 +37,11 @@ public:
     QLineEdit* input() const { return m_input; }
     void add();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    // The Add button beside the field, or right-aligned below it.
-    void placeEntry(bool sideBySide);
-
     QList<QString> m_recipients;
     std::function<void(const QList<QString>&)> m_onChanged;
     std::function<void(const QString&)> m_onMessage;
     QLineEdit* m_input = nullptr;
-    QGridLayout* m_entry = nullptr;
-    QPushButton* m_add = nullptr;
-    bool m_sideBySide = true;
 };
 
 } // namespace quorvane

@@ -12,6 +12,7 @@
 #include "people/api/PeopleProviders.h"
 
 #include <QCompleter>
+#include <QStyleOptionComboBox>
 
 namespace quorvane {
 namespace fleettest {
@@ -32,6 +33,18 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
     // The filled field's hint follows the form into another language.
     AppStrings::setScope(form->window(), Language::bulgarian);
     EXPECT_EQ(operators->lineEdit()->placeholderText(), u"Въведете за търсене на оператори..."_qs);
+    // Its longer texts fit once the trailer field is there: the long trailer label wraps and leaves
+    // the category its choice whole.
+    auto* category = child<QComboBox>(form, "vehicleCategoryField");
+    ASSERT_TRUE(eventually([&] { return form->findChild<QLineEdit*>(u"trailerPickerInput"_qs) != nullptr; }));
+    EXPECT_TRUE(untilStill(window.get()));
+    const auto choiceRoom = [category] {
+        QStyleOptionComboBox option;
+        option.initFrom(category);
+        option.currentText = category->currentText();
+        return category->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, category).width();
+    };
+    EXPECT_LE(category->fontMetrics().horizontalAdvance(category->currentText()), choiceRoom());
     AppStrings::setScope(form->window(), Language::english);
     EXPECT_EQ(operators->lineEdit()->placeholderText(), u"Type to search operators..."_qs);
     QTest::keyClicks(child<QLineEdit>(form, "vehiclePlateField"), u"   "_qs);

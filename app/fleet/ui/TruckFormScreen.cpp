@@ -112,6 +112,8 @@ QWidget* TruckFormScreen::makeFieldsGrid()
     int row = 0;
     const auto addField = [&](QLabel*& label, QWidget* field, int column = 0) {
         label = plainTextLabel();
+        // A long label wraps: the field beside it keeps the width its choice and hint need.
+        label->setWordWrap(true);
         label->setBuddy(field);
         grid->addWidget(label, row, column * 2);
         grid->addWidget(field, row, column * 2 + 1);

@@ -1593,6 +1593,24 @@ TEST_F(TripEditorScreenTest, RouteOptionsChangeTheRoutingVehicle)
                 return visible(u"work-order-route-option-panes"_qs) != nullptr;
             }, 3000);
         });
+        // Each avoided country's × stands beside its name, inside the chip.
+        eventually([&] {
+            expandRouteConfiguration();
+            return visible(u"work-order-route-option-panes"_qs) != nullptr;
+        }, 3000);
+        EXPECT_TRUE(untilLaidOut(window.get()));
+        int shownChips = 0;
+        for (QFrame* chip : window->findChildren<QFrame*>(u"work-order-avoided-country"_qs)) {
+            if (!chip->isVisibleTo(window.get()))
+                continue;
+            ++shownChips;
+            const QRect remove = chip->findChild<QToolButton*>(u"work-order-avoided-country-remove"_qs)->geometry();
+            const QRect name = chip->findChild<QLabel*>()->geometry();
+            EXPECT_TRUE(chip->rect().contains(remove)) << width << " px: " << remove.bottom() << " below " << chip->height();
+            EXPECT_LE(std::abs(remove.center().y() - name.center().y()), 1) << width << " px: " << remove.center().y() << " beside "
+                                                                           << name.center().y();
+        }
+        EXPECT_EQ(shownChips, 2) << width << " px";
         closeOpenSurfaces(window.get());
         window.reset();
     }

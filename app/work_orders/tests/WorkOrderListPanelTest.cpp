@@ -3027,10 +3027,11 @@ TEST_F(WorkOrderAttachTest, DialogPictures)
                                                .pick(language);
             auto* shown = new AttachFilesDialogBody(options, window.get());
             shown->show();
-            if (cropReady)
+            if (cropReady) {
                 shown->findChild<QComboBox*>(u"workOrderAttachName"_qs)->setCurrentIndex(options.labelChoices->size() + 1);
-            QCoreApplication::processEvents();
-            shown->adjustSize();
+                // The custom name's field, shown in the open dialog, leaves the wrapped texts their height.
+                EXPECT_GE(shown->height(), shown->layout()->totalHeightForWidth(shown->width())) << qPrintable(suffix);
+            }
             QCoreApplication::processEvents();
             shown->grab().save(QDir(screenshotDir()).filePath(
                 (cropReady ? u"work-order-attach-one-"_qs : u"work-order-attach-bulk-"_qs) + suffix + u".png"_qs));

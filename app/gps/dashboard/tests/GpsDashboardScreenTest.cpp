@@ -1414,7 +1414,22 @@ TEST(GpsDashboardPage, TheCreateFormSaysWhatTheDraftStillLacks)
     }, 10000));
     EXPECT_TRUE(showsAny(u"geofence-recipients"_s));
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-geofence-create-form"_s);
+    // The form is built anew in the other language; by the time the picture is drawn the
+    // recipients' Add button, below the field in this panel's width, has its room.
     AppStrings::setScope(owner.window.get(), Language::bulgarian);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    {
+        QWidget* recipients = shownChild<QWidget>(workspace, u"geofence-recipients"_s);
+        const auto placeIn = [recipients](const char* name) {
+            const QWidget* part = recipients->findChild<QWidget*>(QString::fromLatin1(name));
+            return QRect(part->mapTo(recipients, QPoint(0, 0)), part->size());
+        };
+        const QRect add = placeIn("recipient-add");
+        EXPECT_FALSE(add.intersects(placeIn("recipient-input"))) << add.y();
+        EXPECT_TRUE(recipients->rect().contains(add)) << add.bottom() << " below " << recipients->height();
+        EXPECT_TRUE(placeIn("geofence-email-recipients-input-row").contains(add));
+    }
     ASSERT_TRUE(testing::eventually([&] { return text(u"geofence-vehicle-count"_s) == u"Избрани превозни средства: 1 (0 свързани)"_s; }));
     EXPECT_EQ(text(u"geofence-place-heading"_s), u"Поставяне на картата"_s);
     AppStrings::setScope(owner.window.get(), Language::english);

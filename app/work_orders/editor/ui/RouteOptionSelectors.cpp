@@ -189,6 +189,8 @@ void CountryAvoidanceSelector::refresh()
         auto* remove = new QToolButton(chip);
         remove->setObjectName(u"work-order-avoided-country-remove"_qs);
         remove->setAutoRaise(true);
+        // The theme's tool buttons are large touch targets; the chip's × keeps its small size.
+        remove->setStyleSheet(u"QToolButton { min-width: 0px; min-height: 0px; padding: 0px; }"_qs);
         remove->setFixedSize(22, 22);
         remove->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 16));
         connect(remove, &QToolButton::clicked, this, [this, code] {
