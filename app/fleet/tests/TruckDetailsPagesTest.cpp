@@ -180,6 +180,22 @@ TEST_F(TruckDetailsPagesTest, BelowSixHundredPixelsTheNarrowPageShowsTheTruckOrW
     picture(u"truck-details-mobile"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
         [&](QWidget* page) { return narrow(page) && text(page, "mobileTruckPlate") == u"CB 8300 KX"_qs; }, QSize(420, 760));
 
+    {
+        // At a phone's width the tabs keep their height and their whole labels; the row scrolls.
+        auto* phone = show(new TruckDetailsScreen(context(), truck.id), false, Language::bulgarian, QSize(420, 760));
+        ASSERT_TRUE(eventually([&] { return narrow(phone) && text(phone, "mobileTruckPlate") == u"CB 8300 KX"_qs; }));
+        ASSERT_TRUE(testing::untilLaidOut(window.get()));
+        auto* bar = child<FleetSectionTabBar>(phone, "mobileTruckSection");
+        EXPECT_GE(bar->height(), 46);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_GE(bar->button(i)->width(), bar->button(i)->sizeHint().width()) << bar->button(i)->text().toStdString();
+        }
+        EXPECT_FALSE(bar->horizontalScrollBar()->isVisible());
+        QTest::mouseClick(bar->button(3), Qt::LeftButton);
+        QTRY_VERIFY(bar->button(3)->isChecked());
+        QTRY_VERIFY(bar->viewport()->rect().contains(bar->button(3)->geometry().translated(bar->widget()->pos())));
+        QTest::mouseClick(bar->button(0), Qt::LeftButton);
+    }
     auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::bulgarian, QSize(599, 760));
     ASSERT_TRUE(eventually([&] { return narrow(page) && text(page, "mobileTruckPlate") == u"CB 8300 KX"_qs; }));
     EXPECT_EQ(text(page, "mobileTruckSubtitle"), u"Volvo · FH · 2020"_qs);

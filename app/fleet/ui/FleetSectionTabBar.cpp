@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLayout>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -18,13 +19,17 @@ FleetSectionTabBar::FleetSectionTabBar(const QString& objectName, std::function<
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A scroll bar would cover the tabs' underline; the selected tab is scrolled into view instead.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_row = new QWidget(viewport());
     m_row->setObjectName(objectName + QStringLiteral("Row"));
     m_layout = new QHBoxLayout(m_row);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(24);
+    // The row is as wide as its tabs' whole labels: the theme's least button width let a squeezed
+    // layout cut them short. A narrow bar scrolls instead.
+    m_layout->setSizeConstraint(QLayout::SetFixedSize);
     m_layout->addStretch(1);
     setWidget(m_row);
 }
@@ -61,6 +66,23 @@ void FleetSectionTabBar::setSelected(const QVariant& value)
 {
     m_selected = value;
     restyle();
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        if (m_items[i].value == m_selected)
+            ensureWidgetVisible(m_buttons[i], 0, 0);
+    }
+}
+
+bool FleetSectionTabBar::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool filtered = QScrollArea::eventFilter(watched, event);
+    // New tabs are shown a turn after they join the row, so its height comes after the bar's
+    // parent laid the bar out at the empty row's height.
+    if (watched == m_row && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        if (QLayout* around = parentWidget() ? parentWidget()->layout() : nullptr)
+            around->activate();
+    }
+    return filtered;
 }
 
 QSize FleetSectionTabBar::sizeHint() const

@@ -1190,13 +1190,21 @@ TEST_F(WorkOrderListBodyTest, ChipsAndResetFollowTheFilters)
     ASSERT_TRUE(waitUntil([&] { return chipLabels().size() == 2; }));
     EXPECT_EQ(chipLabels().first(), u"Status: Completed"_qs);
     ASSERT_TRUE(waitUntil([&] { return cards().size() == 1; }));
-    // "Clear All" stands whole in the strip's height (the strip scrolls sideways), as tall as the chips.
+    // At a phone's width the chips and "Clear All" wrap and stand whole inside the bar, each chip's
+    // cross inside its chip.
     {
+        ASSERT_TRUE(untilStill(window.get()));
+        QWidget* bar = named(u"workOrderFilterChipBar"_qs);
+        const auto inBar = [bar](QWidget* w) { return QRect(w->mapTo(bar, QPoint(0, 0)), w->size()); };
         auto* clearAll = named<QPushButton>(u"workOrderFilterChipsClearAll"_qs);
-        QWidget* strip = clearAll->parentWidget();
-        QWidget* area = strip->parentWidget();
-        const QRect shown = QRect(clearAll->mapTo(area, QPoint(0, 0)), clearAll->size());
-        EXPECT_TRUE(shown.top() >= 0 && shown.bottom() < area->height()) << shown.y() << "+" << shown.height() << " in " << area->height();
+        EXPECT_TRUE(bar->rect().contains(inBar(clearAll)))
+            << inBar(clearAll).right() << "," << inBar(clearAll).bottom() << " in " << bar->width() << "x" << bar->height();
+        for (const char* name : {"workOrderFilterChip_status", "workOrderFilterChip_sort"}) {
+            QWidget* chip = named(QString::fromLatin1(name));
+            EXPECT_TRUE(bar->rect().contains(inBar(chip))) << name << " ends at " << inBar(chip).right() << " of " << bar->width();
+            auto* remove = chip->findChild<QToolButton*>(u"workOrderFilterChipRemove"_qs);
+            EXPECT_TRUE(chip->rect().contains(remove->geometry())) << name << " cross at " << remove->geometry().y() << "+" << remove->height();
+        }
     }
     saveThemedPictures(window.get(), u"work-order-list-chips-420"_qs);
     named(u"workOrderFilterChip_status"_qs)->findChild<QToolButton*>(u"workOrderFilterChipRemove"_qs)->click();

@@ -3,6 +3,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -15,9 +16,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -31,22 +32,12 @@ WorkOrderFilterChipBar::WorkOrderFilterChipBar(ProviderContainer& account, QWidg
     : QWidget(parent), m_account(account), m_keep(account.listen(workOrderSearchFiltersProvider))
 {
     setObjectName(u"workOrderFilterChipBar"_s);
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(16, 0, 16, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The wheel scrolls the line sideways; a scroll bar would take a second line.
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* strip = new QWidget(m_scroll);
-    m_row = new QHBoxLayout(strip);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(8);
-    m_row->setSizeConstraint(QLayout::SetMinimumSize);
-    m_scroll->setWidget(strip);
-    outer->addWidget(m_scroll);
+    // The chips wrap onto further lines: on one line that scrolled sideways a phone's width cut
+    // the chips and "Clear All" at its edge.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 2, 16, 2);
+    m_row = new FlowLayout(nullptr, 8);
+    outer->addLayout(m_row);
     // Rebuilt after the change that asked for it has ended: a chip's own button may be the sender.
     const auto queue = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
     m_listener = m_account.read(workOrderSearchFiltersProvider).addListener(queue);
@@ -73,7 +64,7 @@ void WorkOrderFilterChipBar::rebuild()
     setVisible(!chips.isEmpty());
     if (chips.isEmpty())
         return;
-    QWidget* strip = m_row->parentWidget();
+    QWidget* strip = this;
     for (const WorkOrderFilterChip& chip : chips) {
         std::function<void()> remove;
         QString name;
@@ -107,7 +98,7 @@ void WorkOrderFilterChipBar::rebuild()
         }
         auto* box = new QFrame(strip);
         box->setObjectName(u"workOrderFilterChip_"_s + name);
-        // Chips keep their size; the strip scrolls instead.
+        // Chips keep their size; the line wraps instead.
         box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         box->setFixedHeight(filterChipHeight);
         QColor tint = theme.scheme.primary;
@@ -126,6 +117,9 @@ void WorkOrderFilterChipBar::rebuild()
         close->setObjectName(u"workOrderFilterChipRemove"_s);
         close->setAutoRaise(true);
         close->setFixedSize(filterChipHeight - 8, filterChipHeight - 8);
+        // The theme's least tool-button size would make it taller than the chip, its cross below the text.
+        close->setStyleSheet(u"QToolButton { min-width: %1px; max-width: %1px; min-height: %1px; max-height: %1px; padding: 0px; }"_s
+                                 .arg(filterChipHeight - 8));
         close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 16));
         connect(close, &QToolButton::clicked, this, remove);
         row->addWidget(close);
@@ -139,8 +133,6 @@ void WorkOrderFilterChipBar::rebuild()
     clear->setFixedHeight(filterChipHeight);
     connect(clear, &QPushButton::clicked, this, [&search, &query] { resetWorkOrderFilters(search, query); });
     m_row->addWidget(clear);
-    m_row->addStretch(1);
-    m_scroll->setFixedHeight(filterChipHeight + 4);
 }
 
 bool WorkOrderFilterChipBar::eventFilter(QObject* watched, QEvent* event)

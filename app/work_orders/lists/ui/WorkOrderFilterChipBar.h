@@ -1,7 +1,7 @@
 #pragma once
 
-// The chips of the narrow work-order list's active filters and sort, one line that scrolls
-// sideways, then "Clear All". Removing a chip changes the search or the table query; with no chip
+// The chips of the narrow work-order list's active filters and sort, then "Clear All", wrapped
+// onto as many lines as they need. Removing a chip changes the search or the table query; with no chip
 // the bar takes no space. It follows the search itself; its list rebuilds it on a new query.
 
 #include <QWidget>
@@ -9,11 +9,9 @@
 #include <functional>
 #include <memory>
 
-class QHBoxLayout;
-class QScrollArea;
-
 namespace quorvane {
 
+class FlowLayout;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -34,8 +32,7 @@ private:
     ProviderContainer& m_account;
     std::unique_ptr<ProviderSubscription> m_keep;
     int m_listener = -1;
-    QScrollArea* m_scroll = nullptr;
-    QHBoxLayout* m_row = nullptr;
+    FlowLayout* m_row = nullptr;
     std::function<void()> m_chipTapped;
 };
 
