@@ -10,8 +10,18 @@
 
 namespace quorvane {
 
-const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<TrucksRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider)); }};
+const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository", ProviderScope::account, [](Ref& ref) {
+    ProviderContainer& container = ref.container();
+    // The shared truck list is read once and kept: every screen that writes a vehicle (the fleet's
+    // form, the GPS imports, the driver and trailer assignments) would leave the figures built
+    // from it without that change until the next sign-in. A list not made yet reads it when it is.
+    return std::make_unique<TrucksRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider), [&container] {
+        if (!container.exists(trucksNotifierProvider))
+            return;
+        TrucksNotifier* shared = &container.read(trucksNotifierProvider);
+        startOwnedTask(shared, QStringLiteral("trucksReload"), [shared] { return shared->reload(); });
+    });
+}};
 
 const Provider<TrucksNotifier> trucksNotifierProvider{"trucksNotifier", ProviderScope::account, [](Ref& ref) {
     auto notifier = std::make_unique<TrucksNotifier>(ref.watch(trucksRepositoryProvider));

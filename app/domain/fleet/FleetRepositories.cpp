@@ -80,9 +80,15 @@ bool isDuplicatePlate(const BackendException& error)
 
 } // namespace
 
-TrucksRepository::TrucksRepository(BackendClient& client, FieldEncryption& encryption)
-    : m_client(client), m_encryption(encryption)
+TrucksRepository::TrucksRepository(BackendClient& client, FieldEncryption& encryption, std::function<void()> onChange)
+    : m_client(client), m_encryption(encryption), m_onChange(std::move(onChange))
 {
+}
+
+void TrucksRepository::notifyChangedWhile(const AsyncGuard::Ticket& alive) const
+{
+    if (alive && m_onChange)
+        m_onChange();
 }
 
 QString duplicatePlateMessage(const QString& plate, bool creating)
@@ -193,6 +199,7 @@ QCoro::Task<bool> TrucksRepository::plateExists(QString plate)
 
 QCoro::Task<Truck> TrucksRepository::saveVehicle(const char* procedure, std::optional<QString> id, VehicleValues values)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     BackendClient& client = m_client;
     FieldEncryption& encryption = m_encryption;
     const QString plate = values.plateNumber.trimmed();
@@ -216,6 +223,7 @@ QCoro::Task<Truck> TrucksRepository::saveVehicle(const char* procedure, std::opt
             throw StateError(QStringLiteral("Failed to update truck - truck not found with ID: ") + *id);
         throw StateError(QStringLiteral("Failed to create truck - no response from database"));
     }
+    notifyChangedWhile(alive);
     co_return vehicleFromRow(encryption, std::move(row));
 }
 
@@ -231,6 +239,7 @@ QCoro::Task<Truck> TrucksRepository::updateTruck(QString id, VehicleValues value
 
 QCoro::Task<void> TrucksRepository::deleteTruck(QString id)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const Json removed = co_await m_client.from(QStringLiteral("trucks"))
                              .remove()
                              .eq(QStringLiteral("id"), id)
@@ -240,11 +249,13 @@ QCoro::Task<void> TrucksRepository::deleteTruck(QString id)
     // the vehicle was not deleted.
     if (!removed.is_array() || removed.empty())
         throw StateError(QStringLiteral("Failed to delete truck - truck not found with ID: ") + id);
+    notifyChangedWhile(alive);
 }
 
 QCoro::Task<void> TrucksRepository::updateTruckConnections(QString truckId, std::optional<QString> trailerId,
     std::optional<QString> workerId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     BackendClient& client = m_client;
     FieldEncryption& encryption = m_encryption;
     co_await ensureTruckEncryptionReady(client, encryption);
@@ -253,14 +264,17 @@ QCoro::Task<void> TrucksRepository::updateTruckConnections(QString truckId, std:
     arguments["p_trailer_id"] = optionalJson(trailerId);
     arguments["p_worker_id"] = optionalJson(workerId);
     co_await client.rpc(QStringLiteral("update_truck_connections"), std::move(arguments)).execute();
+    notifyChangedWhile(alive);
 }
 
 QCoro::Task<void> TrucksRepository::assignWorkerToTruck(std::optional<QString> truckId, std::optional<QString> workerId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     Json arguments = Json::object();
     arguments["p_truck_id"] = optionalJson(truckId);
     arguments["p_worker_id"] = optionalJson(workerId);
     co_await m_client.rpc(QStringLiteral("assign_worker_to_truck"), std::move(arguments)).execute();
+    notifyChangedWhile(alive);
 }
 
 TrucksNotifier::TrucksNotifier(TrucksRepository& repository, QObject* parent)

@@ -6,11 +6,14 @@
 #ifndef Q_MOC_RUN
 #include "core/backend/RestQuery.h"
 #include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/FleetRecords.h"
 #endif
 
 #include <QList>
 #include <QObject>
+
+#include <functional>
 
 #include <qcoro/qcorotask.h>
 
@@ -51,7 +54,8 @@ class LiveListSink;
 
 class TrucksRepository {
 public:
-    TrucksRepository(BackendClient& client, FieldEncryption& encryption);
+    // `onChange` runs after every write of the company's vehicles saved through the repository.
+    TrucksRepository(BackendClient& client, FieldEncryption& encryption, std::function<void()> onChange = {});
     BackendClient& client() const { return m_client; }
     // The company's trucks (rows typed "truck" or untyped), newest first, with the coupled
     // trailer's plate, decrypted. StateError "Encryption is not initialized for truck access"
@@ -92,12 +96,16 @@ private:
         std::optional<QString> vehicleType);
     QCoro::Task<void> emitVehicles(LiveListSink<Truck> sink, bool trailersOnly);
     QCoro::Task<Truck> saveVehicle(const char* procedure, std::optional<QString> id, VehicleValues values);
+    // A write saved while the account ended is told to nobody: what `onChange` tells went with it.
+    void notifyChangedWhile(const AsyncGuard::Ticket& alive) const;
 
     // The repository ends with its account, also while one of its coroutines waits for an answer:
     // each takes the client and the encryption into its frame before it first waits, with a key
-    // loader of its own.
+    // loader of its own, and tells of a write only while `m_lifetime`'s ticket holds.
     BackendClient& m_client;
     FieldEncryption& m_encryption;
+    std::function<void()> m_onChange;
+    AsyncGuard m_lifetime;
 };
 
 // The shared list of the company's trucks: empty until the first read, which happens once.

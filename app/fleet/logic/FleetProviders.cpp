@@ -12,7 +12,6 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/LocalPreferences.h"
 #include "domain/fleet/FleetDataProviders.h"
-#include "domain/fleet/FleetRepositories.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetSavedViews.h"
 #include "fleet/logic/FleetViewPreferences.h"
@@ -140,18 +139,6 @@ const Provider<FleetViewPreferences> fleetViewPreferencesProvider{"fleetViewPref
 }};
 
 const Provider<TruckActionsController> truckActionsControllerProvider{"truckActionsController", ProviderScope::account,
-    [](Ref& ref) {
-        auto controller = std::make_unique<TruckActionsController>(ref.watch(trucksRepositoryProvider));
-        // The company's shared truck list is read once and kept: the figures built from it (the
-        // revenue per truck, the dashboards) would go on without a vehicle saved or deleted here.
-        TrucksNotifier* shared = &ref.watch(trucksNotifierProvider);
-        TruckActionsController* actions = controller.get();
-        QObject::connect(actions, &TruckActionsController::stateChanged, shared, [actions, shared] {
-            const TruckState::Kind kind = actions->state().kind;
-            if (kind == TruckState::Kind::success || kind == TruckState::Kind::deleted)
-                startOwnedTask(shared, QStringLiteral("fleetTrucksReload"), [shared] { return shared->reload(); });
-        });
-        return controller;
-    }};
+    [](Ref& ref) { return std::make_unique<TruckActionsController>(ref.watch(trucksRepositoryProvider)); }};
 
 } // namespace quorvane

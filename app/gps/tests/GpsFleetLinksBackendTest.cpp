@@ -26,6 +26,7 @@
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/planner/GpsTruckImport.h"
 #include "testing/TestSupport.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "testing/WaitUntil.h"
@@ -633,6 +634,41 @@ TEST(GpsFleetLinksBackend, ALinkRunWhoseAccountEndedWhileItWaitedTouchesNothingO
                       Json::array({c.companyA.toStdString(), one.vehicle})),
             one.linked) << one.what;
     }
+}
+
+// The company's shared truck list, read at sign-in, follows the vehicles written after it on the
+// real backend: a GPS vehicle imported as a truck (as the import dialogs save it) is named in it,
+// and a trailer hung on a truck shows there with the truck.
+TEST(GpsFleetLinksBackend, TheSharedTruckListFollowsTrucksImportedAndConnectedAfterItWasRead)
+{
+    Companies c;
+    const std::optional<QString> trailer = c.seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) "
+                                                        u"values ($1, 'CB 8080 TT', 'trailer') returning id::text"_s,
+        Json::array({c.companyA.toStdString()}));
+    ASSERT_TRUE(trailer.has_value());
+    GpsModuleAccount owner(c, {});
+    ProviderContainer& account = *owner.account;
+    TrucksNotifier& shared = account.read(trucksNotifierProvider);
+    ASSERT_TRUE(testing::waitUntil([&] { return shared.hasLoadedList(); }));
+    const auto truckOfPlate = [&](const QString& plate) -> std::optional<Truck> {
+        for (const Truck& truck : shared.trucks())
+            if (truck.plateNumber == plate)
+                return truck;
+        return std::nullopt;
+    };
+    ASSERT_FALSE(truckOfPlate(u"CB4242GP"_s));
+
+    TrucksRepository* trucks = &account.read(trucksRepositoryProvider);
+    const GpsVehicleImportResult imported = testing::runTask(importGpsVehiclesToFleet({live("4242", "CB4242GP")}, {u"4242"_s},
+        [trucks](VehicleValues values) { return trucks->createTruck(std::move(values)); }), 20s);
+    ASSERT_EQ(imported.created, 1) << imported.failures.join(u' ').toStdString();
+    EXPECT_TRUE(testing::waitUntil([&] { return truckOfPlate(u"CB4242GP"_s).has_value(); })) << "the imported truck is named";
+
+    testing::runTask(trucks->updateTruckConnections(c.truckA, trailer, std::nullopt), 20s);
+    EXPECT_TRUE(testing::waitUntil([&] {
+        const std::optional<Truck> first = truckOfPlate(u"CA1234AB"_s);
+        return first && first->trailerPlateNumber == u"CB 8080 TT"_s;
+    })) << "the trailer hung on the truck is shown with it";
 }
 
 // The dashboard's preparation before a geofence, as rows before and after on the real backend: each
