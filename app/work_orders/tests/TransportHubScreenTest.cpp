@@ -590,6 +590,30 @@ TEST_F(TransportHubTest, AmountCellsShowEveryDigitOfTheirAmounts)
     }
 }
 
+// The dashboard's compact card at a third of a wide page: the figures keep their widths, and the
+// truck's plate, squeezed into what they leave, breaks onto a second line rather than losing its
+// end unseen.
+TEST_F(TransportHubTest, CompactRevenueCardShowsTheWholePlateBesideItsFigures)
+{
+    window = makeWindow(QSize(420, 600));
+    const QList<TruckPeriodRevenue> rows{{u"CA 1234 KX"_qs, 1, 1850.0}};
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        AppStrings::setScope(window.get(), language);
+        auto* card = new RevenuePerTruckCard({rows, false, true, 6, {}, u"EUR"_qs}, window.get());
+        card->resize(350, 300);
+        window->show();
+        card->show();
+        QCoreApplication::processEvents();
+        auto* plate = card->findChild<QLabel*>(u"revenuePerTruckRow0"_qs);
+        ASSERT_NE(plate, nullptr);
+        EXPECT_EQ(plate->text(), u"CA 1234 KX"_qs);
+        testing::expectTextWhole(plate);
+        EXPECT_LE(card->minimumSizeHint().width(), 350) << "the card fits its third of the page";
+        delete card;
+    }
+    AppStrings::setScope(window.get(), Language::english);
+}
+
 // A narrow compact card puts its chips on a line of their own; rebuilding it, or widening it past
 // that line, leaves one set of chips and no stale one behind.
 TEST_F(TransportHubTest, RevenueCardKeepsOneSetOfChipsOverRebuilds)

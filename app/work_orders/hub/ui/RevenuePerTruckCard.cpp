@@ -1,6 +1,7 @@
 #include "work_orders/hub/ui/RevenuePerTruckCard.h"
 
 #include "core/format/NumberFormat.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,8 @@
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +43,17 @@ constexpr TextPair average{"Avg / order", "Средно / заявка"};
 constexpr TextPair trucksWithRevenue{"Trucks with revenue", "Камиони с приход"};
 } // namespace revenueTexts
 
+
+// The width a label needs on two lines: the wider of its two halves at the best blank, or the
+// whole label when it has none.
+int twoLineWidth(const QFontMetrics& metrics, const QString& text)
+{
+    int best = metrics.horizontalAdvance(text);
+    for (qsizetype at = text.indexOf(u' '); at >= 0; at = text.indexOf(u' ', at + 1))
+        best = std::min(best, std::max(metrics.horizontalAdvance(text.left(at).trimmed()),
+                                       metrics.horizontalAdvance(text.mid(at + 1).trimmed())));
+    return best;
+}
 
 // The table of the trucks shown: the headings, one line a truck and the total, in the columns'
 // proportions; a thin line under every line but the total.
@@ -67,7 +82,13 @@ QFrame* revenueTable(QWidget* parent, bool compact, const QList<TruckPeriodReven
         cells->setContentsMargins(8, 6, 8, 6);
         cells->setSpacing(12);
         for (qsizetype column = 0; column < texts.size(); ++column) {
-            QLabel* label = plainTextLabel(texts[column], names.value(column), row);
+            QLabel* label = nullptr;
+            if (column == 0 && compact) {
+                label = new ElidedLabel(texts[column], 2, row);
+                label->setObjectName(names.value(column));
+            } else {
+                label = plainTextLabel(texts[column], names.value(column), row);
+            }
             QFont font = label->font();
             font.setWeight(kind == Line::truck ? QFont::Medium : QFont::Bold);
             label->setFont(font);
@@ -77,6 +98,12 @@ QFrame* revenueTable(QWidget* parent, bool compact, const QList<TruckPeriodReven
             // widens instead.
             if (column != 0)
                 label->setMinimumWidth(label->fontMetrics().horizontalAdvance(texts[column]) + 1);
+            if (column == 0 && compact && kind == Line::truck) {
+                // The compact table's truck takes what the figures leave, which can be less than
+                // its plate: it keeps room for the plate on two lines (a long label still ends in
+                // an ellipsis, whole in its tooltip), and the column widens instead.
+                label->setMinimumWidth(std::min(twoLineWidth(label->fontMetrics(), texts[column]) + 2, 110));
+            }
             if (column == 0 && !compact) {
                 // The full table: a label of two lines at most, cut, with the whole label as its tooltip.
                 label->setMaximumWidth(220);
