@@ -427,8 +427,10 @@ void GpsVehicleFolderPanel::rebuildHeader()
     m_selectAll->setAccessibleName(m_selectAll->toolTip());
     m_selectAll->setIcon(materialIconOf(allVisible ? materialIcon::close : materialIcon::selectAll, theme.scheme.onSurfaceVariant, 18));
     m_selectionMove->setText(s(kMoveSelection));
-    // The count stands level with the buttons beside it.
-    m_selectionCount->setMinimumHeight(m_selectionMove->sizeHint().height());
+    // The count stands level with the buttons beside it (their height comes with the style sheet).
+    QWidget* actions = m_selectionMove->parentWidget();
+    actions->ensurePolished();
+    m_selectionCount->setMinimumHeight(actions->sizeHint().height());
     m_selectionMove->setIcon(materialIconOf(materialIcon::compareArrows, theme.scheme.primary, 16));
     m_selectionMove->setEnabled(!m_selectedKeys.isEmpty());
     m_selectionCancel->setToolTip(s(gpsSharedTexts::cancelSelection));

@@ -2191,6 +2191,12 @@ TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMove
     for (QAbstractButton* button : bar->findChildren<QAbstractButton*>())
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
     EXPECT_LE(bar->minimumSizeHint().width(), bar->width());
+    // The count stands level with the first button line (the bar puts it above in Bulgarian).
+    AppStrings::setScope(owner.window.get(), Language::english);
+    auto* countLabel = testing::child<QLabel>(panel, "gpsFolderSelectionCount");
+    ASSERT_TRUE(testing::eventually([&] { return move->text() == u"Move"_s; }));
+    EXPECT_TRUE(testing::untilLaidOut(panel));
+    EXPECT_EQ(countLabel->geometry().center().y(), move->parentWidget()->geometry().center().y());
     AppStrings::setScope(owner.window.get(), Language::english);
 
     // The bar's Move: every folder and Unassigned; the selection goes into North together.
