@@ -40,6 +40,10 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    // A row's tick box is drawn with the view's palette, whose dark window colour gives it no
+    // visible edge; it takes the colour check boxes are given (the light one is the theme's own).
+    if (opt.features & QStyleOptionViewItem::HasCheckIndicator)
+        opt.palette.setColor(QPalette::Window, theme.indicatorPalette().color(QPalette::Window));
     const QString second = index.data(tableRowRoles::secondLine).toString();
     if (second.isEmpty()) {
         QStyledItemDelegate::paint(painter, opt, index);

@@ -11,6 +11,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -261,11 +262,18 @@ QWidget* GpsVehicleFolderPanel::buildSelectionBar()
     m_selectionBar = new QWidget(this);
     m_selectionBar->setObjectName(u"gpsFolderSelectionBar"_s);
     m_selectionBar->setAutoFillBackground(true);
-    auto* barRow = new QHBoxLayout(m_selectionBar);
-    barRow->setContentsMargins(10, 4, 6, 4);
+    // The count and the buttons share a line while they fit; in the narrow column the buttons,
+    // which cannot shrink below their texts, take a line of their own under the count.
+    auto* barMargins = new QHBoxLayout(m_selectionBar);
+    barMargins->setContentsMargins(10, 4, 6, 4);
+    auto* barFlow = new FlowLayout;
+    barMargins->addLayout(barFlow);
     m_selectionCount = plainTextLabel(QString(), u"gpsFolderSelectionCount"_s, m_selectionBar);
-    barRow->addWidget(m_selectionCount, 1);
-    m_selectAll = new QToolButton(m_selectionBar);
+    barFlow->addWidget(m_selectionCount);
+    auto* actions = new QWidget(m_selectionBar);
+    auto* barRow = new QHBoxLayout(actions);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    m_selectAll = new QToolButton(actions);
     m_selectAll->setObjectName(u"gpsFolderSelectAll"_s);
     m_selectAll->setAutoRaise(true);
     connect(m_selectAll, &QToolButton::clicked, this, [this] {
@@ -277,15 +285,16 @@ QWidget* GpsVehicleFolderPanel::buildSelectionBar()
         rebuild();
     });
     barRow->addWidget(m_selectAll);
-    m_selectionMove = new QPushButton(m_selectionBar);
+    m_selectionMove = new QPushButton(actions);
     m_selectionMove->setObjectName(u"gpsFolderSelectionMove"_s);
     connect(m_selectionMove, &QPushButton::clicked, this, &GpsVehicleFolderPanel::moveSelection);
     barRow->addWidget(m_selectionMove);
-    m_selectionCancel = new QToolButton(m_selectionBar);
+    m_selectionCancel = new QToolButton(actions);
     m_selectionCancel->setObjectName(u"gpsFolderSelectionCancel"_s);
     m_selectionCancel->setAutoRaise(true);
     connect(m_selectionCancel, &QToolButton::clicked, this, [this] { setSelectionMode(false); });
     barRow->addWidget(m_selectionCancel);
+    barFlow->addWidget(actions);
     m_selectionBar->hide();
     return m_selectionBar;
 }
@@ -418,6 +427,10 @@ void GpsVehicleFolderPanel::rebuildHeader()
     m_selectAll->setAccessibleName(m_selectAll->toolTip());
     m_selectAll->setIcon(materialIconOf(allVisible ? materialIcon::close : materialIcon::selectAll, theme.scheme.onSurfaceVariant, 18));
     m_selectionMove->setText(s(kMoveSelection));
+    // The count stands level with the buttons beside it (their height comes with the style sheet).
+    QWidget* actions = m_selectionMove->parentWidget();
+    actions->ensurePolished();
+    m_selectionCount->setMinimumHeight(actions->sizeHint().height());
     m_selectionMove->setIcon(materialIconOf(materialIcon::compareArrows, theme.scheme.primary, 16));
     m_selectionMove->setEnabled(!m_selectedKeys.isEmpty());
     m_selectionCancel->setToolTip(s(gpsSharedTexts::cancelSelection));

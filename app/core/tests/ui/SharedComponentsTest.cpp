@@ -13,6 +13,7 @@
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/RichTextField.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/TableRowDelegate.h"
 #include "core/ui/TableZoom.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/DateRangePresets.h"
@@ -895,12 +896,20 @@ TEST(ThemedControls, UncheckedIndicatorsShowTheirEdgeOnTheGround)
         SCOPED_TRACE(dark ? "dark" : "light");
         const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
         applyApplicationTheme(theme);
-        auto window = makeWindow(QSize(300, 100));
+        auto window = makeWindow(QSize(300, 200));
         applyTheme(theme, window.get());
         auto* box = new QCheckBox(u"Attach"_qs, window.get());
         box->setGeometry(10, 10, 200, 30);
         auto* radio = new QRadioButton(u"Monthly"_qs, window.get());
         radio->setGeometry(10, 50, 200, 30);
+        // A model's check state (a table row's tick box) is drawn with the view's palette, not the
+        // check box's.
+        auto* list = new QListWidget(window.get());
+        list->setItemDelegate(new TableRowDelegate({}, list));
+        list->setGeometry(0, 100, 300, 100);
+        auto* item = new QListWidgetItem(u"INV-0001"_qs, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         const QImage image = window->grab().toImage();
@@ -919,5 +928,13 @@ TEST(ThemedControls, UncheckedIndicatorsShowTheirEdgeOnTheGround)
         // The light theme's edges stand at 1.7 and 2.1; the dark theme's stood at 1.0, black on black.
         EXPECT_GE(edgeContrast(box, QStyle::SE_CheckBoxIndicator), 1.5) << "check box edge";
         EXPECT_GE(edgeContrast(radio, QStyle::SE_RadioButtonIndicator), 1.5) << "radio ring";
+        // The row's tick box comes first on the row: the pixel that stands out most before the text
+        // (the dark theme's stood at 1.1).
+        const QRect row = list->visualItemRect(item).translated(list->viewport()->mapTo(window.get(), QPoint(0, 0)));
+        const QColor rowGround = image.pixelColor(row.right() - 2, row.center().y());
+        double rowEdge = 1;
+        for (int x = row.left(); x < row.left() + 24; ++x)
+            rowEdge = std::max(rowEdge, contrastRatio(image.pixelColor(x, row.center().y()), rowGround));
+        EXPECT_GE(rowEdge, 1.5) << "table row tick box edge";
     }
 }

@@ -93,6 +93,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScrollArea>
@@ -2181,6 +2182,22 @@ TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMove
     for (QWidget* row : visibleRows(page, u"gps-folder-unassigned"_s))
         EXPECT_TRUE(row->findChild<QCheckBox*>(u"gpsVehicleRowCheck"_s)->isChecked());
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-folder-selection"_s);
+    // In Bulgarian the bar keeps every button at its full width inside the 320 px column.
+    AppStrings::setScope(owner.window.get(), Language::bulgarian);
+    auto* move = testing::child<QPushButton>(panel, "gpsFolderSelectionMove");
+    ASSERT_TRUE(testing::eventually([&] { return move->text() != u"Move"_s; }));
+    EXPECT_TRUE(testing::untilLaidOut(panel));
+    QWidget* bar = testing::child(panel, "gpsFolderSelectionBar");
+    for (QAbstractButton* button : bar->findChildren<QAbstractButton*>())
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
+    EXPECT_LE(bar->minimumSizeHint().width(), bar->width());
+    // The count stands level with the first button line (the bar puts it above in Bulgarian).
+    AppStrings::setScope(owner.window.get(), Language::english);
+    auto* countLabel = testing::child<QLabel>(panel, "gpsFolderSelectionCount");
+    ASSERT_TRUE(testing::eventually([&] { return move->text() == u"Move"_s; }));
+    EXPECT_TRUE(testing::untilLaidOut(panel));
+    EXPECT_EQ(countLabel->geometry().center().y(), move->parentWidget()->geometry().center().y());
+    AppStrings::setScope(owner.window.get(), Language::english);
 
     // The bar's Move: every folder and Unassigned; the selection goes into North together.
     testing::click(testing::child<QPushButton>(panel, "gpsFolderSelectionMove"));
