@@ -7,6 +7,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/LanguageFollowingDialog.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -115,10 +116,10 @@ QWidget* priceTiles(const BaumitDestinationPrice& price, QWidget* parent)
 
 // The versions of `destination`, newest first, each with its prices and its last change. Its
 // texts are set again when the language it is shown in changes.
-class BaumitPriceHistoryDialog : public QDialog {
+class BaumitPriceHistoryDialog : public LanguageFollowingDialog {
 public:
     BaumitPriceHistoryDialog(BaumitDestination destination, QWidget* parent)
-        : QDialog(parent), m_destination(std::move(destination))
+        : LanguageFollowingDialog(parent), m_destination(std::move(destination))
     {
         setObjectName(u"baumitPriceHistory"_s);
         setAttribute(Qt::WA_DeleteOnClose);
@@ -135,20 +136,12 @@ public:
         m_close->setObjectName(u"baumit-history-close"_s);
         QObject::connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
         column->addWidget(m_close, 0, Qt::AlignRight);
-        present();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QDialog::changeEvent(event);
-        if (m_close && event->type() == QEvent::LanguageChange)
-            present();
+        presentTexts();
     }
 
 private:
     // The price tiles take their captions once: the cards are made again in the new language.
-    void present()
+    void present() override
     {
         const AppStrings& s = AppStrings::of(this);
         setWindowTitle(s(kPriceHistory) + u": "_s + m_destination.name);

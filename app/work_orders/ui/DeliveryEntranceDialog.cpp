@@ -3,13 +3,13 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/FontSizes.h"
+#include "core/ui/LanguageFollowingDialog.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "work_orders/ui/AddressSearchField.h"
 #include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QDialog>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,9 +39,9 @@ bool isUsableEntrance(const AddressSelection& place)
 namespace {
 
 // The dialog's texts follow the language it is shown in, also when that changes while it is open.
-class DeliveryEntranceDialog : public QDialog {
+class DeliveryEntranceDialog : public LanguageFollowingDialog {
 public:
-    DeliveryEntranceDialog(ProviderContainer& account, QWidget* parent) : QDialog(parent)
+    DeliveryEntranceDialog(ProviderContainer& account, QWidget* parent) : LanguageFollowingDialog(parent)
     {
         setObjectName(u"deliveryEntranceDialog"_s);
         setAttribute(Qt::WA_DeleteOnClose);
@@ -68,22 +68,14 @@ public:
         m_cancel->setObjectName(u"deliveryEntranceCancel"_s);
         m_cancel->setProperty("variant", u"text"_s);
         column->addWidget(m_cancel, 0, Qt::AlignRight);
-        retranslate();
+        presentTexts();
     }
 
     AddressSearchField* field() const { return m_field; }
     QPushButton* cancel() const { return m_cancel; }
 
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QDialog::changeEvent(event);
-        if (m_cancel && event->type() == QEvent::LanguageChange)
-            retranslate();
-    }
-
 private:
-    void retranslate()
+    void present() override
     {
         const AppStrings& s = AppStrings::of(this);
         setWindowTitle(s(commonTexts::chooseEntrance));
