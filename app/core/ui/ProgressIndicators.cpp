@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -27,6 +28,70 @@ QProgressBar* busyBar(const QString& objectName, QWidget* parent)
     bar->setTextVisible(false);
     bar->setFixedSize(48, 6);
     return bar;
+}
+
+namespace {
+
+// Three quarters of a circle in the theme's primary colour over a faint full ring, turning once a
+// second while it is shown. The turn is an endless animation of its own, as a busy bar's is, so
+// whatever waits for a screen to settle knows it never ends.
+class SpinnerBar final : public QProgressBar {
+public:
+    explicit SpinnerBar(QWidget* parent) : QProgressBar(parent), m_turn(new QVariantAnimation(this))
+    {
+        setRange(0, 0);
+        setTextVisible(false);
+        m_turn->setStartValue(0);
+        m_turn->setEndValue(360);
+        m_turn->setDuration(1000);
+        m_turn->setLoopCount(-1);
+        connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
+            m_angle = angle.toInt();
+            update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal side = qMin(width(), height());
+        const qreal stroke = qMax<qreal>(2.0, side / 8.0);
+        const QRectF ring = QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side)
+                                .adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+        const QColor primary = themeOf(this).scheme.primary;
+        QColor track = primary;
+        track.setAlphaF(0.2);
+        painter.setPen(QPen(track, stroke));
+        painter.drawEllipse(ring);
+        painter.setPen(QPen(primary, stroke, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ring, (90 - m_angle) * 16, -270 * 16);
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QProgressBar::showEvent(event);
+        m_turn->start();
+    }
+    void hideEvent(QHideEvent* event) override
+    {
+        m_turn->stop();
+        QProgressBar::hideEvent(event);
+    }
+
+private:
+    QVariantAnimation* m_turn;
+    int m_angle = 0;
+};
+
+} // namespace
+
+QProgressBar* busySpinner(const QString& objectName, int diameter, QWidget* parent)
+{
+    auto* spinner = new SpinnerBar(parent);
+    spinner->setObjectName(objectName);
+    spinner->setFixedSize(diameter, diameter);
+    return spinner;
 }
 
 namespace {

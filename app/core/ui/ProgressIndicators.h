@@ -18,6 +18,10 @@ namespace quorvane {
 
 // The small indeterminate bar (48 x 6) that stands for a spinner.
 QProgressBar* busyBar(const QString& objectName, QWidget* parent);
+// A spinner `diameter` pixels square, for the places a bar does not fit (beside a chip, in a button
+// row, at the end of a field): a bar squeezed to a square reads as an empty tick box. It is an
+// indeterminate QProgressBar to whatever looks for one, drawn as the theme's turning arc.
+QProgressBar* busySpinner(const QString& objectName, int diameter, QWidget* parent);
 
 // A dimmed layer over its parent that swallows every tap, with a card (spinner, title, subtitle)
 // in the middle. The owner deletes it when the work ends. A change of either text slides the new

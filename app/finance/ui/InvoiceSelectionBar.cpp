@@ -7,6 +7,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -48,11 +49,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     mark->setPixmap(materialIconOf(materialIcon::checkCircle, theme.scheme.primary, 20).pixmap(20, 20));
     m_mark = mark;
     row->addWidget(mark);
-    auto* busy = new QProgressBar(this);
-    busy->setObjectName(u"invoiceSelectionBusy"_s);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(20, 20);
+    QProgressBar* busy = busySpinner(u"invoiceSelectionBusy"_s, 20, this);
     m_busyMark = busy;
     row->addWidget(busy);
     row->addSpacing(8);

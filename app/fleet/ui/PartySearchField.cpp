@@ -4,6 +4,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/PartySearch.h"
 #include "fleet/ui/RoundBadge.h"
@@ -50,11 +51,7 @@ PartySearchField::PartySearchField(Texts texts, QWidget* parent) : QWidget(paren
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("partySearchText"));
     layout->addWidget(m_field, 1);
-    m_loading = new QProgressBar(this);
-    m_loading->setObjectName(QStringLiteral("partySearchLoading"));
-    m_loading->setRange(0, 0);
-    m_loading->setTextVisible(false);
-    m_loading->setFixedSize(20, 20);
+    m_loading = busySpinner(QStringLiteral("partySearchLoading"), 20, this);
     layout->addWidget(m_loading);
     m_search = new QToolButton(this);
     m_search->setObjectName(QStringLiteral("partySearchButton"));

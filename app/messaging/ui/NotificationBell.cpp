@@ -354,8 +354,7 @@ void NotificationBellButton::openPanel()
         row->setContentsMargins(16, 0, 16, 0);
         row->setSpacing(8);
         if (state.isSavingReadState) {
-            QProgressBar* saving = busyBar(QStringLiteral("notificationPanelSaving"), markAll);
-            saving->setFixedSize(16, 16);
+            QProgressBar* saving = busySpinner(QStringLiteral("notificationPanelSaving"), 16, markAll);
             row->addWidget(saving);
         } else {
             auto* icon = new MaterialIconLabel(materialIcon::doneAll, 16, markAll);

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -39,11 +40,7 @@ MolPickerField::MolPickerField(ProviderContainer& account, TextController* contr
     m_input->setObjectName(u"molPickerInput"_qs);
     m_input->installEventFilter(this);
     row->addWidget(m_input, 1);
-    m_busy = new QProgressBar(this);
-    m_busy->setObjectName(u"molPickerBusy"_qs);
-    m_busy->setRange(0, 0);
-    m_busy->setTextVisible(false);
-    m_busy->setFixedSize(16, 16);
+    m_busy = busySpinner(u"molPickerBusy"_qs, 16, this);
     m_busy->hide();
     row->addWidget(m_busy);
     layout->addLayout(row);

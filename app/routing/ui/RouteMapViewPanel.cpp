@@ -7,6 +7,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/LanguageFollowingDialog.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "routing/planning/RouteErrorTexts.h"
 #include "routing/ui/RouteLegend.h"
@@ -216,10 +217,7 @@ QLayout* RouteMapView::panelStatusRow(const RouteOptionsPanelModel& model)
         });
         statusRow->addWidget(errorLine, 1);
     } else if (model.showSpinner) {
-        auto* spinner = new QProgressBar(m_panel);
-        spinner->setObjectName(u"routeOptionsSpinner"_s);
-        spinner->setRange(0, 0);
-        spinner->setFixedSize(18, 18);
+        QProgressBar* spinner = busySpinner(u"routeOptionsSpinner"_s, 18, m_panel);
         spinner->setTextVisible(false);
         statusRow->addWidget(spinner);
         statusRow->addWidget(panelText(model.spinnerText, u"routeOptionsLoading"_s, m_panel), 1);

@@ -175,8 +175,7 @@ void BulkImportResultCard::rebuild()
             again->setObjectName(u"bulkImportResultRetry"_s);
             again->setEnabled(!pending->busy && pending->currentSession && m_retry);
             if (pending->busy) {
-                QProgressBar* spinner = busyBar(u"bulkImportResultSpinner"_s, m_body);
-                spinner->setFixedSize(18, 18);
+                QProgressBar* spinner = busySpinner(u"bulkImportResultSpinner"_s, 18, m_body);
                 buttonRow->addWidget(spinner);
             } else {
                 again->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));

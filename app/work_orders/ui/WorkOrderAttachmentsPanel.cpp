@@ -91,8 +91,7 @@ void WorkOrderAttachmentsPanel::rebuild()
         stateLine = new QWidget(this);
         auto* row = new QHBoxLayout(stateLine);
         row->setContentsMargins(0, 0, 0, 0);
-        QWidget* spinner = busyBar(u"workOrderAttachmentsSpinner"_s, stateLine);
-        spinner->setFixedSize(16, 16);
+        QWidget* spinner = busySpinner(u"workOrderAttachmentsSpinner"_s, 16, stateLine);
         row->addWidget(spinner);
         row->addSpacing(8);
         row->addWidget(plainTextLabel(strings(commonTexts::loading), stateLine), 1);

@@ -154,8 +154,7 @@ void WorkOrderDocumentRow::build()
         m_opens->setPixmap(materialIconOf(materialIcon::openInNew, QColor(0x21, 0x96, 0xF3), 20).pixmap(20, 20));
         row->addWidget(m_opens);
     }
-    m_spinner = busyBar(u"documentRowSpinner"_s, this);
-    m_spinner->setFixedSize(20, 20);
+    m_spinner = busySpinner(u"documentRowSpinner"_s, 20, this);
     m_spinner->hide();
     row->addWidget(m_spinner);
 }

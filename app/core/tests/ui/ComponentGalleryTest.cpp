@@ -35,10 +35,12 @@
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -234,6 +236,13 @@ QWidget* buildGallery(QWidget* window, const Variant& v, Clock& clock, DocumentF
                        : QStringLiteral("Подготвяне на формата преди редакция."),
                     busyHost);
     add(QStringLiteral("BusyOverlay"), busyHost);
+    auto* busyMarks = new QWidget(page);
+    auto* busyRow = new QHBoxLayout(busyMarks);
+    busyRow->addWidget(busyBar(QStringLiteral("galleryBusyBar"), busyMarks));
+    for (const int diameter : {14, 20, 32})
+        busyRow->addWidget(busySpinner(QStringLiteral("galleryBusySpinner"), diameter, busyMarks));
+    busyRow->addStretch(1);
+    add(QStringLiteral("busyBar / busySpinner"), busyMarks);
 
     auto* scroll = new QScrollArea(window);
     scroll->setWidgetResizable(true);
@@ -333,4 +342,37 @@ TEST(ComponentGallery, TheOptionPickersNoticeTakesTheDarkWindowsColours)
     ASSERT_NE(dialog, nullptr);
     dialog->done(0);
     EXPECT_TRUE(eventually([&] { return dialog.isNull(); }));
+}
+
+// A spinner in a square place is a ring in the theme's primary colour with nothing in its middle
+// and nothing in its corners: a bar squeezed to a square drew a filled box there, read as an empty
+// tick box. It stays a busy QProgressBar to whatever looks for one.
+TEST(ComponentGallery, ASquareSpinnerIsARingInTheThemesColour)
+{
+    for (const bool dark : {false, true}) {
+        auto window = galleryWindow(Variant{dark, Language::english, true}, 200);
+        auto* layout = new QVBoxLayout(window.get());
+        QProgressBar* spinner = busySpinner(QStringLiteral("spinner"), 32, window.get());
+        layout->addWidget(spinner, 0, Qt::AlignCenter);
+        window->show();
+        ASSERT_TRUE(untilLaidOut(window.get()));
+        EXPECT_EQ(spinner->size(), QSize(32, 32));
+        EXPECT_EQ(spinner->minimum(), 0);
+        EXPECT_EQ(spinner->maximum(), 0);
+        const QImage picture = window->grab(spinner->geometry()).toImage();
+        const QColor ground = window->grab(QRect(0, 0, 1, 1)).toImage().pixelColor(0, 0);
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        const auto near = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 60;
+        };
+        const int last = picture.width() - 1;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last), QPoint(last / 2, last / 2)})
+            EXPECT_TRUE(near(picture.pixelColor(corner), ground)) << (dark ? "dark " : "light ") << corner.x() << "," << corner.y();
+        int primary = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                primary += near(picture.pixelColor(x, y), theme.scheme.primary) ? 1 : 0;
+        }
+        EXPECT_GT(primary, 30) << (dark ? "dark" : "light");
+    }
 }

@@ -213,8 +213,7 @@ void PlannedVsActualDistanceCard::build()
     titleColumn->addWidget(description);
     titleRow->addLayout(titleColumn, 1);
     if (m_settings.loading) {
-        QProgressBar* progress = busyBar(u"distanceCardProgress"_s, this);
-        progress->setFixedSize(18, 18);
+        QProgressBar* progress = busySpinner(u"distanceCardProgress"_s, 18, this);
         titleRow->addWidget(progress, 0, Qt::AlignTop);
     }
     m_layout->addLayout(titleRow);

@@ -209,8 +209,7 @@ void RevenuePerTruckCard::rebuild()
     auto* chips = new FlowLayout(chipBox, 8);
     chips->setContentsMargins(0, 0, 0, 0);
     if (m_settings.refreshing) {
-        QProgressBar* busy = busyBar(u"revenuePerTruckRefreshing"_s, chipBox);
-        busy->setFixedSize(16, 16);
+        QProgressBar* busy = busySpinner(u"revenuePerTruckRefreshing"_s, 16, chipBox);
         chips->addWidget(busy);
     }
     const auto chip = [&](const TextPair& caption, const QString& value, const QString& name) {

@@ -119,8 +119,7 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
     auto* lines = new QVBoxLayout(state);
     lines->setAlignment(Qt::AlignHCenter);
     if (!error) {
-        QProgressBar* spinner = busyBar(u"workOrderPreviewSpinner"_s, state);
-        spinner->setFixedSize(32, 32);
+        QProgressBar* spinner = busySpinner(u"workOrderPreviewSpinner"_s, 32, state);
         lines->addWidget(spinner, 0, Qt::AlignHCenter);
         lines->addSpacing(12);
         m_stateText = new QLabel(state);

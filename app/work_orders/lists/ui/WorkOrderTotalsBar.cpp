@@ -171,8 +171,7 @@ void WorkOrderTotalsBar::rebuild()
         chip(glyphs[i], texts.figures[i].first, texts.figures[i].second, i == 3 ? texts.revenueTooltip : QString());
     if (m_inputs.loading) {
         row->addSpacing(12);
-        QProgressBar* spinner = busyBar(u"workOrderTotalsSpinner"_s, strip);
-        spinner->setFixedSize(14, 14);
+        QProgressBar* spinner = busySpinner(u"workOrderTotalsSpinner"_s, 14, strip);
         spinner->setAccessibleName(strings(workOrderSharedTexts::loadingData));
         row->addWidget(spinner);
     } else if (!texts.failure.isEmpty()) {
