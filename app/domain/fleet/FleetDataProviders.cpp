@@ -10,17 +10,19 @@
 
 namespace quorvane {
 
+void reloadSharedTrucks(ProviderContainer& account)
+{
+    // A list not made yet reads the rows as they are when it is.
+    if (!account.exists(trucksNotifierProvider))
+        return;
+    TrucksNotifier* shared = &account.read(trucksNotifierProvider);
+    startOwnedTask(shared, QStringLiteral("trucksReload"), [shared] { return shared->reload(); });
+}
+
 const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository", ProviderScope::account, [](Ref& ref) {
     ProviderContainer& container = ref.container();
-    // The shared truck list is read once and kept: every screen that writes a vehicle (the fleet's
-    // form, the GPS imports, the driver and trailer assignments) would leave the figures built
-    // from it without that change until the next sign-in. A list not made yet reads it when it is.
-    return std::make_unique<TrucksRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider), [&container] {
-        if (!container.exists(trucksNotifierProvider))
-            return;
-        TrucksNotifier* shared = &container.read(trucksNotifierProvider);
-        startOwnedTask(shared, QStringLiteral("trucksReload"), [shared] { return shared->reload(); });
-    });
+    return std::make_unique<TrucksRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider),
+        [&container] { reloadSharedTrucks(container); });
 }};
 
 const Provider<TrucksNotifier> trucksNotifierProvider{"trucksNotifier", ProviderScope::account, [](Ref& ref) {

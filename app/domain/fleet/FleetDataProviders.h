@@ -26,6 +26,13 @@ extern const Provider<TrucksRepository> trucksRepositoryProvider;
 
 extern const Provider<TrucksNotifier> trucksNotifierProvider;
 
+// Reads the account's shared truck list again, if one was made. The list is read once and kept, so
+// the figures built from it (service due, odometers, revenue per truck) would miss a truck's row
+// written after that until the next sign-in: every repository that writes one calls this from its
+// change callback, whatever the write was (a vehicle saved, an assignment, a repair's odometer, a
+// GPS vehicle's identity).
+void reloadSharedTrucks(ProviderContainer& account);
+
 extern const Provider<MaintenanceRepository> maintenanceRepositoryProvider;
 
 extern const Provider<MaintenanceService> maintenanceServiceProvider;

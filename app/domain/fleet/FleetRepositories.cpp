@@ -286,8 +286,8 @@ QCoro::Task<bool> TrucksNotifier::readOnItsWayEnded()
 {
     QPointer<TrucksNotifier> self(this);
     while (m_loading) {
-        auto changed = nextSignal(this, &TrucksNotifier::stateChanged);
-        co_await std::move(changed);
+        auto ended = nextSignal(this, &TrucksNotifier::readEnded);
+        co_await std::move(ended);
         if (!self)
             co_return false;
     }
@@ -313,13 +313,20 @@ QCoro::Task<void> TrucksNotifier::loadOnce()
     }
     if (!self)
         co_return;
+    // The list is read again after every write of a truck's row, most of which change nothing of
+    // it: only a read that does is published, so that the screens built from it are not rebuilt
+    // for nothing.
+    const bool changed = !m_readEnded || (trucks && (!m_listLoaded || *trucks != m_trucks));
     m_loading = false;
     m_loaded = true;
+    m_readEnded = true;
     if (trucks) {
         m_trucks = std::move(*trucks);
         m_listLoaded = true;
     }
-    emit stateChanged();
+    if (changed)
+        emit stateChanged();
+    emit readEnded();
 }
 
 QCoro::Task<void> TrucksNotifier::reload()

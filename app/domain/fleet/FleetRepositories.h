@@ -130,7 +130,10 @@ public:
     void setTrucks(QList<Truck> trucks);
 
 signals:
+    // The first read ended, or a read found the list changed.
     void stateChanged();
+    // A read ended, whatever it found.
+    void readEnded();
 
 private:
     // Waits until no read is on its way; false when this notifier went meanwhile.
@@ -141,6 +144,7 @@ private:
     bool m_loaded = false;
     bool m_loading = false;
     bool m_listLoaded = false;
+    bool m_readEnded = false;
 };
 
 } // namespace quorvane

@@ -9,6 +9,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/common/DomainRevisions.h"
+#include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetChangeFeed.h"
 #include "fleet/logic/FleetOperations.h"
@@ -68,6 +69,8 @@ const Provider<FleetOperationsRepository> fleetOperationsRepositoryProvider{"fle
             bumpRevision(container, fleetOperationsRevisionProvider);
             bumpRevision(container, maintenanceRevisionProvider);
             bumpTripsRevision(container);
+            // A completed repair moves the truck's odometer forward.
+            reloadSharedTrucks(container);
         });
     }};
 

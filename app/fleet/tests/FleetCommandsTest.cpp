@@ -211,6 +211,31 @@ TEST_F(FleetCommandsTest, ACompletedRepairTakesOverABookedExpenseWithoutBookingI
         << "a record on a job is no longer offered";
 }
 
+// The account's shared truck list, read before the repair, carries the odometer the completed
+// repair left on the truck, as the service-due and odometer figures built from it show it.
+TEST_F(FleetCommandsTest, TheSharedTruckListCarriesTheOdometerOfACompletedRepair)
+{
+    const QString truck = newTruck(u"FC 1501"_s);
+    TrucksNotifier& shared = account().read(trucksNotifierProvider);
+    const auto odometer = [&]() -> std::optional<double> {
+        for (const Truck& listed : shared.trucks())
+            if (listed.id == truck)
+                return listed.lastOdometer;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(eventually([&] { return odometer() == 200000.0; })) << "the list was read with the truck";
+
+    FleetRepairPlan repair = plan(truck, requestId());
+    repair.requiresApproval = false;
+    runTask(owner().planRepairJob(repair));
+    const QString job = jobOf(repair.requestId);
+    runTask(owner().startRepairJob(job));
+    runTask(owner().completeRepairJob({job, 420, 215500, u"Brakes serviced"_s, std::nullopt, true}));
+    ASSERT_EQ(sql(u"select last_odometer::text from public.trucks where id = $1"_s, truck), u"215500"_s);
+    EXPECT_TRUE(eventually([&] { return odometer() == 215500.0; }))
+        << "the shared list shows " << odometer().value_or(-1);
+}
+
 // A failed inspection item opens a critical defect and takes the vehicle out of service; the
 // return waits for the defect to be resolved. Reports and inspections happen once per request id.
 TEST_F(FleetCommandsTest, AFailedInspectionTakesTheVehicleOutOfServiceUntilItsDefectIsResolved)

@@ -2,6 +2,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "domain/fleet/FleetDataProviders.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/links/GpsVehicleSync.h"
 #include "gps/live/GpsLiveController.h"
@@ -57,7 +58,11 @@ const Provider<GpsVehicleSyncService> gpsVehicleSyncServiceProvider{"gpsVehicleS
         ProviderContainer* account = &ref.container();
         return std::make_unique<GpsVehicleSyncService>(ref.watch(backendClientProvider),
             ref.watch(backendGpsFleetLinkRepositoryProvider), ref.watch(gpsAccountRegistryProvider),
-            [account] { refreshGeofenceAccounts(*account); });
+            [account] {
+                refreshGeofenceAccounts(*account);
+                // A linked truck without an identity gets its vehicle's.
+                reloadSharedTrucks(*account);
+            });
     }};
 
 void refreshTruckProviderLinks(ProviderContainer& account)

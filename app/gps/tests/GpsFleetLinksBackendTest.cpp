@@ -638,7 +638,8 @@ TEST(GpsFleetLinksBackend, ALinkRunWhoseAccountEndedWhileItWaitedTouchesNothingO
 
 // The company's shared truck list, read at sign-in, follows the vehicles written after it on the
 // real backend: a GPS vehicle imported as a truck (as the import dialogs save it) is named in it,
-// and a trailer hung on a truck shows there with the truck.
+// a trailer hung on a truck shows there with the truck, and a linked truck carries the vehicle
+// identity that the dashboard's sync of its GPS vehicle gave it.
 TEST(GpsFleetLinksBackend, TheSharedTruckListFollowsTrucksImportedAndConnectedAfterItWasRead)
 {
     Companies c;
@@ -669,6 +670,22 @@ TEST(GpsFleetLinksBackend, TheSharedTruckListFollowsTrucksImportedAndConnectedAf
         const std::optional<Truck> first = truckOfPlate(u"CA1234AB"_s);
         return first && first->trailerPlateNumber == u"CB 8080 TT"_s;
     })) << "the trailer hung on the truck is shown with it";
+
+    const QString login = c.login(*c.owner);
+    ASSERT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s).insert(link(c.truckA, login, "1001"))), QString());
+    ASSERT_FALSE(truckOfPlate(u"CA1234AB"_s)->vehicleIdentityId);
+    // The session is read first: the GPS registry and the sync service stand from then on.
+    ASSERT_TRUE(testing::waitUntil([&] { return account.read(signedInUserIdProvider).has_value(); }));
+    const GpsVehicleSyncResult synced = testing::runTask(account.read(gpsVehicleSyncServiceProvider)
+            .syncProviderVehicles(account.read(gpsLiveStateProvider).enabledAccounts, {live("1001", "CA1234AB")}), 20s);
+    ASSERT_EQ(synced, (GpsVehicleSyncResult{0, true}));
+    const std::optional<QString> identity = c.seed.value(u"select vehicle_identity_id::text from public.trucks where id = $1"_s,
+        Json::array({c.truckA.toStdString()}));
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_TRUE(testing::waitUntil([&] {
+        const std::optional<Truck> first = truckOfPlate(u"CA1234AB"_s);
+        return first && first->vehicleIdentityId == identity;
+    })) << "the linked truck carries its vehicle's identity";
 }
 
 // The dashboard's preparation before a geofence, as rows before and after on the real backend: each

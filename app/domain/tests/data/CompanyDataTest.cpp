@@ -96,6 +96,32 @@ TEST_F(CompanyDataTest, TruckListAskedForDuringTheFirstReadEndsWithTheList)
     EXPECT_EQ(changes, 1);
 }
 
+// The list is read again after every write of a truck's row: a read that finds it as it was
+// publishes nothing (the screens built from it are not rebuilt for nothing), one that finds a
+// change publishes it once, and a caller waiting on a read in flight ends with it either way.
+TEST_F(CompanyDataTest, TheTruckListReadAgainIsPublishedOnlyWhenItChanged)
+{
+    insert(u"trucks"_qs, {{"plate_number", "CB 1000 KX"}, {"vehicle_type", "truck"}}, &truckEncryptedFieldSchema());
+    ProviderContainer& container = openAccount();
+    TrucksNotifier& trucks = container.read(trucksNotifierProvider);
+    runTask(trucks.loadOnce());
+    ASSERT_TRUE(trucks.hasLoadedList());
+    int changes = 0;
+    QObject::connect(&trucks, &TrucksNotifier::stateChanged, [&changes] { ++changes; });
+
+    QCoro::Task<void> again = trucks.reload();
+    QCoro::Task<void> waiting = trucks.loadOnce();
+    runTask(std::move(waiting));
+    runTask(std::move(again));
+    EXPECT_TRUE(trucks.isLoaded());
+    EXPECT_EQ(changes, 0) << "the same list";
+
+    insert(u"trucks"_qs, {{"plate_number", "CB 2000 KX"}, {"vehicle_type", "truck"}}, &truckEncryptedFieldSchema());
+    runTask(trucks.reload());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(trucks.trucks().size(), 2);
+}
+
 TEST_F(CompanyDataTest, CustomersWithLabelsAndNothingForAnotherCompany)
 {
     const Json label = insert(u"customer_labels"_qs, {{"name", "VIP"}, {"color", "#ff0000"}});
