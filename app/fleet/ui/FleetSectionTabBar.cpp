@@ -58,7 +58,7 @@ FleetSectionTabBar::FleetSectionTabBar(const QString& objectName, std::function<
     m_forward = scrollButton(objectName + QStringLiteral("Forward"), this);
     connect(m_back, &QToolButton::clicked, this, [this] { scrollToNextHidden(false); });
     connect(m_forward, &QToolButton::clicked, this, [this] { scrollToNextHidden(true); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateScrollButtons(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeScrollButtons(); });
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeScrollButtons(); });
 }
 
@@ -134,11 +134,6 @@ void FleetSectionTabBar::placeScrollButtons()
         m_back->setGeometry(inside.left(), inside.top(), side, inside.height());
         m_forward->setGeometry(inside.right() - side + 1, inside.top(), side, inside.height());
     }
-    updateScrollButtons();
-}
-
-void FleetSectionTabBar::updateScrollButtons()
-{
     const QScrollBar* bar = horizontalScrollBar();
     m_back->setEnabled(bar->value() > bar->minimum());
     m_forward->setEnabled(bar->value() < bar->maximum());

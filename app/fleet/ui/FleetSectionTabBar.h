@@ -45,7 +45,6 @@ protected:
 private:
     void restyle();
     void placeScrollButtons();
-    void updateScrollButtons();
     void scrollToNextHidden(bool forward);
 
     std::function<void(const QVariant&)> m_onSelected;
