@@ -3,9 +3,11 @@
 #include "core/runtime/AppErrors.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -151,6 +153,59 @@ private:
     std::shared_ptr<TextLayoutData> m_data;
     int m_first = 0;
     int m_last = -1;
+};
+
+// Picks its size for the width it is laid out in, then is the text at that size.
+class WholeWordTextElement final : public PdfElement {
+public:
+    WholeWordTextElement(QString text, PdfTextStyle style, double smallest, Qt::Alignment alignment)
+        : m_text(std::move(text)), m_style(std::move(style)), m_smallest(smallest), m_alignment(alignment)
+    {
+    }
+
+    double measure(QPaintDevice* device, double width) override { return fitted(device, width).measure(device, width); }
+
+    void paint(QPainter& painter, QPointF topLeft, double width) override
+    {
+        fitted(painter.device(), width).paint(painter, topLeft, width);
+    }
+
+    std::optional<std::pair<PdfElementPtr, PdfElementPtr>> split(QPaintDevice* device, double width, double available,
+        bool atPageTop) override
+    {
+        return fitted(device, width).split(device, width, available, atPageTop);
+    }
+
+private:
+    bool wordsFit(const QFont& font, QPaintDevice* device, double width) const
+    {
+        const QFontMetricsF metrics(font, device);
+        static const QRegularExpression blanks(u"\\s+"_qs);
+        const QStringList words = m_text.split(blanks, Qt::SkipEmptyParts);
+        return std::all_of(words.cbegin(), words.cend(),
+            [&](const QString& word) { return metrics.horizontalAdvance(word) <= width + kTolerance; });
+    }
+
+    TextElement& fitted(QPaintDevice* device, double width)
+    {
+        if (m_fitted && m_width == width && m_device == device)
+            return *m_fitted;
+        double size = m_style.font.pointSizeF();
+        while (size - 0.5 >= m_smallest - kTolerance && !wordsFit(m_style.sized(size).font, device, width))
+            size -= 0.5;
+        m_fitted = std::make_unique<TextElement>(QList<PdfSpan>{{m_text, m_style.sized(size)}}, m_alignment);
+        m_width = width;
+        m_device = device;
+        return *m_fitted;
+    }
+
+    QString m_text;
+    PdfTextStyle m_style;
+    double m_smallest;
+    Qt::Alignment m_alignment;
+    std::unique_ptr<TextElement> m_fitted;
+    double m_width = -1;
+    QPaintDevice* m_device = nullptr;
 };
 
 // --- simple pieces ---
@@ -609,6 +664,11 @@ PdfElementPtr pdfText(QList<PdfSpan> spans, Qt::Alignment alignment)
 PdfElementPtr pdfText(const QString& text, const PdfTextStyle& style, Qt::Alignment alignment)
 {
     return pdfText(QList<PdfSpan>{PdfSpan{text, style}}, alignment);
+}
+
+PdfElementPtr pdfWholeWordText(const QString& text, const PdfTextStyle& style, double smallestPoints, Qt::Alignment alignment)
+{
+    return std::make_shared<WholeWordTextElement>(text, style, smallestPoints, alignment);
 }
 
 PdfElementPtr pdfGap(double height)

@@ -67,6 +67,11 @@ public:
 // Wrapped text of one or more styled runs; "\n" breaks the line.
 PdfElementPtr pdfText(QList<PdfSpan> spans, Qt::Alignment alignment = Qt::AlignLeft);
 PdfElementPtr pdfText(const QString& text, const PdfTextStyle& style, Qt::Alignment alignment = Qt::AlignLeft);
+// Wrapped text whose words stay whole, as a table's column headings: where a word is wider than
+// the width, the size steps down half a point at a time, to `smallestPoints` at the least, until
+// every word fits; the style's size where they fit already.
+PdfElementPtr pdfWholeWordText(const QString& text, const PdfTextStyle& style, double smallestPoints,
+    Qt::Alignment alignment = Qt::AlignLeft);
 PdfElementPtr pdfGap(double height);
 // A horizontal line across the width, `above` and `below` points of space around it.
 PdfElementPtr pdfRule(double thickness, QColor color, double above = 0, double below = 0);

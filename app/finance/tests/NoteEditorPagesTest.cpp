@@ -627,6 +627,23 @@ TEST(OriginalInvoiceLinkBannerTest, StatesFollowTheNumberAndTheLookUpRunsOnce)
     }
 }
 
+// Whether a line edit shows its whole text: with all of it selected the cursor stands at its end,
+// and the start of the selection is still where the text starts unscrolled. The field scrolls to
+// its cursor when it paints.
+bool showsWholeText(QLineEdit* field)
+{
+    field->setCursorPosition(0);
+    field->repaint();
+    const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    field->selectAll();
+    field->repaint();
+    const bool whole = field->inputMethodQuery(Qt::ImAnchorRectangle).toRect().left() == start;
+    field->deselect();
+    field->setCursorPosition(0);
+    field->repaint();
+    return whole;
+}
+
 TEST(NoteEditorPageTest, Pictures)
 {
     testing::ensureFonts();
@@ -653,6 +670,13 @@ TEST(NoteEditorPageTest, Pictures)
             settlePage();
             EXPECT_FALSE(child<QScrollArea>(debitPage, "noteFormPane")->horizontalScrollBar()->isVisible())
                 << "the form fits the page's width: " << suffix.toStdString() << ' ' << size.width();
+            // The first row's number and dates show whole: a field scrolls its text sideways
+            // only when it does not fit.
+            for (const char* name : {"documentNumberEdit", "noteIssueDateField", "noteDueDateField"}) {
+                auto* field = child<QLineEdit>(debitPage, name);
+                EXPECT_TRUE(showsWholeText(field)) << name << ' ' << field->text().toStdString() << ' ' << suffix.toStdString() << ' '
+                                                   << size.width();
+            }
             EXPECT_TRUE(h.window->grab().save(dir.filePath(u"note-debit-editor-"_s + width + u'-' + suffix + u".png"_s)));
         });
         delete debitPage;

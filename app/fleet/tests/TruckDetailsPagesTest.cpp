@@ -191,6 +191,28 @@ TEST_F(TruckDetailsPagesTest, BelowSixHundredPixelsTheNarrowPageShowsTheTruckOrW
             EXPECT_GE(bar->button(i)->width(), bar->button(i)->sizeHint().width()) << bar->button(i)->text().toStdString();
         }
         EXPECT_FALSE(bar->horizontalScrollBar()->isVisible());
+        // The row does not fit: arrows at its ends say so and bring each hidden tab into view
+        // whole, without choosing it.
+        auto* back = child<QToolButton>(bar, "mobileTruckSectionBack");
+        auto* forward = child<QToolButton>(bar, "mobileTruckSectionForward");
+        const auto wholeInView = [&](int i) {
+            return bar->viewport()->rect().contains(bar->button(i)->geometry().translated(bar->widget()->pos()));
+        };
+        ASSERT_TRUE(back->isVisible() && forward->isVisible());
+        EXPECT_FALSE(back->isEnabled());
+        EXPECT_TRUE(forward->isEnabled());
+        EXPECT_FALSE(wholeInView(3));
+        EXPECT_FALSE(bar->viewport()->geometry().intersects(forward->geometry())) << "the arrow covers no tab";
+        for (int i = 0; i < 4 && forward->isEnabled(); ++i)
+            QTest::mouseClick(forward, Qt::LeftButton);
+        EXPECT_TRUE(wholeInView(3));
+        EXPECT_FALSE(forward->isEnabled());
+        EXPECT_TRUE(back->isEnabled());
+        EXPECT_TRUE(bar->button(0)->isChecked()) << "scrolling chooses no tab";
+        for (int i = 0; i < 4 && back->isEnabled(); ++i)
+            QTest::mouseClick(back, Qt::LeftButton);
+        EXPECT_TRUE(wholeInView(0));
+        EXPECT_FALSE(back->isEnabled());
         QTest::mouseClick(bar->button(3), Qt::LeftButton);
         QTRY_VERIFY(bar->button(3)->isChecked());
         QTRY_VERIFY(bar->viewport()->rect().contains(bar->button(3)->geometry().translated(bar->widget()->pos())));
@@ -213,6 +235,7 @@ TEST_F(TruckDetailsPagesTest, BelowSixHundredPixelsTheNarrowPageShowsTheTruckOrW
     EXPECT_EQ(text(page, "truckGpsLinkAssign").isEmpty(), true);
     EXPECT_EQ(child<QAbstractButton>(page, "truckGpsLinkAssign")->text(), u"Свържи GPS превозно средство"_qs);
     auto* tabs = child<FleetSectionTabBar>(page, "mobileTruckSection");
+    EXPECT_FALSE(child<QToolButton>(tabs, "mobileTruckSectionForward")->isVisible()) << "a row that fits has no arrows";
     QTest::mouseClick(tabs->button(3), Qt::LeftButton);
     EXPECT_EQ(account().read(mobileTruckDetailsTabProvider(truck.id)), MobileTruckDetailsTab::documents);
     EXPECT_EQ(account().read(truckDetailsTabProvider(truck.id)), TruckDetailsTab::overview) << "the wide page keeps its own";

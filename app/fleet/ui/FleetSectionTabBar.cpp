@@ -1,5 +1,6 @@
 #include "fleet/ui/FleetSectionTabBar.h"
 
+#include "core/runtime/MaterialIconCodes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -7,10 +8,31 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLayout>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolButton>
 
 namespace quorvane {
+
+namespace {
+
+// The width of each end's arrow while the row does not fit.
+constexpr int scrollButtonWidth = 32;
+
+QToolButton* scrollButton(const QString& objectName, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(20, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    // The tabs keep the keyboard; the arrows only mirror what sideways scrolling does.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->hide();
+    return button;
+}
+
+} // namespace
 
 FleetSectionTabBar::FleetSectionTabBar(const QString& objectName, std::function<void(const QVariant&)> onSelected, QWidget* parent)
     : QScrollArea(parent), m_onSelected(std::move(onSelected))
@@ -32,6 +54,12 @@ FleetSectionTabBar::FleetSectionTabBar(const QString& objectName, std::function<
     m_layout->setSizeConstraint(QLayout::SetFixedSize);
     m_layout->addStretch(1);
     setWidget(m_row);
+    m_back = scrollButton(objectName + QStringLiteral("Back"), this);
+    m_forward = scrollButton(objectName + QStringLiteral("Forward"), this);
+    connect(m_back, &QToolButton::clicked, this, [this] { scrollToNextHidden(false); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { scrollToNextHidden(true); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeScrollButtons(); });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeScrollButtons(); });
 }
 
 void FleetSectionTabBar::setItems(QList<Item> items)
@@ -85,6 +113,51 @@ bool FleetSectionTabBar::eventFilter(QObject* watched, QEvent* event)
     return filtered;
 }
 
+void FleetSectionTabBar::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    placeScrollButtons();
+}
+
+void FleetSectionTabBar::placeScrollButtons()
+{
+    // Whether the row fits is judged on the whole bar, not on the viewport the arrows narrow, so
+    // that showing them never decides again that they are needed.
+    const QRect inside = contentsRect();
+    const bool overflows = m_row->sizeHint().width() > inside.width();
+    const int side = overflows ? scrollButtonWidth : 0;
+    if (viewportMargins() != QMargins(side, 0, side, 0))
+        setViewportMargins(side, 0, side, 0);
+    m_back->setVisible(overflows);
+    m_forward->setVisible(overflows);
+    if (overflows) {
+        m_back->setGeometry(inside.left(), inside.top(), side, inside.height());
+        m_forward->setGeometry(inside.right() - side + 1, inside.top(), side, inside.height());
+    }
+    const QScrollBar* bar = horizontalScrollBar();
+    m_back->setEnabled(bar->value() > bar->minimum());
+    m_forward->setEnabled(bar->value() < bar->maximum());
+}
+
+void FleetSectionTabBar::scrollToNextHidden(bool forward)
+{
+    // One tab at a time, whole: the first one cut by the edge the arrow points to.
+    const int left = horizontalScrollBar()->value();
+    const int right = left + viewport()->width();
+    QToolButton* next = nullptr;
+    for (QToolButton* button : m_buttons) {
+        const QRect place = button->geometry();
+        if (forward && place.right() >= right) {
+            next = button;
+            break;
+        }
+        if (!forward && place.left() < left)
+            next = button;
+    }
+    if (next)
+        ensureWidgetVisible(next, 0, 0);
+}
+
 QSize FleetSectionTabBar::sizeHint() const
 {
     // The row's height and the bar's border; scrolling sideways keeps the bar one row high.
@@ -99,6 +172,8 @@ void FleetSectionTabBar::restyle()
     setStyleSheet(QStringLiteral("#%1 { border: none; border-bottom: 1px solid %2; background: transparent; }")
                       .arg(objectName(), cssColor(theme.scheme.outlineVariant)));
     m_row->setStyleSheet(QStringLiteral("#%1 { background: transparent; }").arg(m_row->objectName()));
+    m_back->setIcon(materialIconOf(materialIcon::chevronLeft, muted, 20));
+    m_forward->setIcon(materialIconOf(materialIcon::chevronRight, muted, 20));
     for (int i = 0; i < m_buttons.size(); ++i) {
         QToolButton* button = m_buttons[i];
         const bool selected = m_items[i].value == m_selected;

@@ -14,7 +14,9 @@ namespace quorvane {
 // A horizontally scrolling row of icon-and-label tabs over a thin divider; the selected one (its
 // value equals the selected value) is drawn in the primary colour and underlined. A tap reports
 // the item's value, also when it is already selected. Item buttons are named by their index
-// after the bar ("fleetSection0", ...).
+// after the bar ("fleetSection0", ...). A row wider than the bar gets an arrow at each end
+// ("fleetSectionBack", "fleetSectionForward") that brings the next hidden tab into view, so that a
+// tab scrolled out of sight is still known to be there.
 class FleetSectionTabBar : public QScrollArea {
     Q_OBJECT
 public:
@@ -38,9 +40,12 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void restyle();
+    void placeScrollButtons();
+    void scrollToNextHidden(bool forward);
 
     std::function<void(const QVariant&)> m_onSelected;
     QList<Item> m_items;
@@ -48,6 +53,8 @@ private:
     QVariant m_selected;
     QWidget* m_row = nullptr;
     QHBoxLayout* m_layout = nullptr;
+    QToolButton* m_back = nullptr;
+    QToolButton* m_forward = nullptr;
 };
 
 } // namespace quorvane

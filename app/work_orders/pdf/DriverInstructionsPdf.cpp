@@ -105,11 +105,11 @@ public:
 
     PdfElementPtr goodsTable(const QList<Goods>& goods) const
     {
-        const PdfTextStyle head = strong.sized(8);
         const PdfTextStyle cell = plain.sized(8.5);
-        QList<QList<PdfElementPtr>> rows{{pdfText(label("quantity"), head), pdfText(label("packaging"), head), pdfText(label("weight"), head),
-            pdfText(label("dimensions"), head), pdfText(label("volume"), head), pdfText(label("loadingMeters"), head),
-            pdfText(label("information"), head)}};
+        // A heading's word wider than its fixed column is set smaller rather than broken.
+        const auto heading = [&](const char* key) { return pdfWholeWordText(label(key), strong.sized(8), 6); };
+        QList<QList<PdfElementPtr>> rows{{heading("quantity"), heading("packaging"), heading("weight"), heading("dimensions"),
+            heading("volume"), heading("loadingMeters"), heading("information")}};
         for (const Goods& g : goods) {
             const QString dims = DriverInstructionsDocument::dimensionsText(g);
             const QString info = g.additionalInfo ? g.additionalInfo->trimmed() : QString();

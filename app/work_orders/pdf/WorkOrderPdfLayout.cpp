@@ -117,11 +117,11 @@ public:
     PdfElementPtr goodsTable(const QList<Goods>& goods) const
     {
         const auto cell = [&](const QString& text) { return pdfText(text, st.r(10)); };
+        // A heading's word wider than its fixed column is set smaller rather than broken.
+        const auto heading = [&](const char* key) { return pdfWholeWordText(label(key), st.b(10), 7); };
         QList<QList<PdfElementPtr>> rows;
-        rows.append({pdfText(label("quantity"), st.b(10)), pdfText(label("packaging"), st.b(10)),
-            pdfText(label("additionalInfo"), st.b(10)), pdfText(label("weight"), st.b(10)),
-            pdfText(label("dimensionsCm"), st.b(10)), pdfText(label("volume"), st.b(10)),
-            pdfText(label("loadingMeters"), st.b(10))});
+        rows.append({heading("quantity"), heading("packaging"), heading("additionalInfo"), heading("weight"),
+            heading("dimensionsCm"), heading("volume"), heading("loadingMeters")});
         for (const Goods& g : goods)
             rows.append(goodsRow(g, cell));
         PdfTableStyle style;

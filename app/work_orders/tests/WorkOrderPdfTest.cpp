@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -209,6 +211,17 @@ Trip fixtureTrip(int stops)
 
 using testing::pdfToText;
 
+// Every word of the goods table's headings stands whole in the read-back text: a heading broken
+// inside a word reads back as two pieces on two lines.
+void expectWholeHeadingWords(const QString& text, std::initializer_list<const char*> keys,
+    const std::function<QString(const QString&)>& label)
+{
+    for (const char* key : keys) {
+        for (const QString& word : label(QString::fromLatin1(key)).split(u' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(text.contains(word)) << key << ": " << word.toStdString();
+    }
+}
+
 void pictures(const QByteArray& pdf, const QString& name, testing::TempDir& temp)
 {
     EXPECT_TRUE(testing::savePdfPictures(pdf, name, temp));
@@ -244,6 +257,8 @@ TEST_F(WorkOrderPdfRenderTest, TransportOrderInBothLanguages)
         EXPECT_TRUE(text.contains(bg ? u"гр. София"_qs : u"София"_qs));
         EXPECT_TRUE(text.contains(u"Generated with quorvane.app"_qs));
         EXPECT_GE(text.count(QChar(u'\f')), 2) << "fourteen stops take several pages";
+        expectWholeHeadingWords(text, {"quantity", "packaging", "additionalInfo", "weight", "dimensionsCm", "volume", "loadingMeters"},
+            [&](const QString& key) { return workOrderPdfLabel(key, language); });
         pictures(pdf, u"work-order-pdf-"_qs + language, temp);
     }
 }
@@ -265,6 +280,8 @@ TEST_F(WorkOrderPdfRenderTest, DriverInstructionsCountTheirPages)
         EXPECT_TRUE(text.contains(u"0 m3"_qs)) << "a zero volume prints in the table";
         EXPECT_TRUE(text.contains(u"CMR & фактура"_qs)) << "the comments keep their blanks";
         EXPECT_EQ(text.count(language == u"bg" ? u"Инструкции за шофьора"_qs : u"Driver Instructions"_qs), pages) << "the header repeats";
+        expectWholeHeadingWords(text, {"quantity", "packaging", "weight", "dimensions", "volume", "loadingMeters", "information"},
+            [&](const QString& key) { return doc.label(key); });
         pictures(pdf, u"driver-instructions-pdf-"_qs + language, temp);
     }
 }

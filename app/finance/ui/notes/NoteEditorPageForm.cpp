@@ -288,6 +288,12 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
         column->addLayout(nepSide({numberBox, issueBox}));
         column->addLayout(nepSide({dueBox, currencyBox}));
     } else {
+        if (!m_wide) {
+            // A third of a phone's width holds a ten-digit number, or a date, whole only with less
+            // padding than a field's usual beside its text.
+            for (QLineEdit* field : {m_number->edit(), static_cast<QLineEdit*>(issue), static_cast<QLineEdit*>(due)})
+                field->setStyleSheet(u"QLineEdit { padding-left: 8px; padding-right: 8px; }"_s);
+        }
         column->addLayout(nepSide({numberBox, issueBox, dueBox}));
         column->addWidget(currencyBox);
     }
