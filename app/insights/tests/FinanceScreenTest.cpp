@@ -78,7 +78,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -401,29 +400,6 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
             << labelEnd() << " > " << view->viewport()->width();
     }
     pictures(window, u"finance-tab-1280"_qs);
-    // Where every key figure card keeps its rows on one line in a third of the width, the cards
-    // share it equally; in Bulgarian the collections card's row names need more than a third and
-    // get it from the cards that can spare it, rather than breaking onto a second line.
-    const auto cardWidths = [&] {
-        QList<int> widths;
-        for (const char* card : {"financeRevenueBreakdown", "financeExpenseBreakdown", "financeNetProfit", "financeCollections",
-                 "financeOrderStatus", "financeTruckFinance"})
-            widths.append(window.findChild<QWidget*>(QString::fromLatin1(card))->width());
-        return widths;
-    };
-    EXPECT_TRUE(testing::untilLaidOut(&window));
-    for (int width : cardWidths())
-        EXPECT_LE(std::abs(width - cardWidths().first()), 1) << width;
-    AppStrings::setScope(&window, Language::bulgarian);
-    ASSERT_TRUE(eventually([&] { return text(window, u"financeCollectionsCashFlowLabel"_qs) == QString::fromUtf8("Паричен поток (30д)"); }));
-    EXPECT_TRUE(testing::untilLaidOut(&window));
-    for (const char* row : {"Outstanding", "Overdue", "CashFlow", "Vat"}) {
-        auto* label = window.findChild<QLabel*>(u"financeCollections"_qs + QString::fromLatin1(row) + u"Label"_qs);
-        ASSERT_NE(label, nullptr) << row;
-        EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << row << ": " << label->text().toStdString();
-    }
-    AppStrings::setScope(&window, Language::english);
-    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueExpensesTitle"_qs) == u"Revenue vs Expenses"_qs; }));
     // A press on February's revenue point shows its amount in the revenue colour; one far from
     // every point shows nothing; the release on the point opens February's revenue.
     {

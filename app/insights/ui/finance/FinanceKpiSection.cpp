@@ -96,12 +96,8 @@ void FinanceKpiSection::rebuild()
     const int columns = m_wide ? 3 : 1;
     for (int i = 0; i < m_cards.size(); ++i)
         m_grid->addWidget(m_cards[i], i / columns, i % columns);
-    // No stretch factors: with them the grid shares the width by stretch alone, every card alike,
-    // even where one card's rows need more and another's could spare it. Without them the width is
-    // still shared equally, except that a card whose rows need more keeps what they need while the
-    // others can give it.
     for (int c2 = 0; c2 < 3; ++c2)
-        m_grid->setColumnStretch(c2, 0);
+        m_grid->setColumnStretch(c2, c2 < columns ? 1 : 0);
 }
 
 } // namespace quorvane

@@ -9,7 +9,6 @@
 #include "insights/ui/finance/FinanceTexts.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QWidget>
 
 namespace quorvane::financeCard {
@@ -29,12 +28,7 @@ QWidget* orderStatusCard(const TripInvoicingSummary& s, const FinanceDashboardVi
         countAmount(s.uninvoicedCount, s.uninvoicedRevenue), warning(parent), card));
     column->addWidget(legendRow(name + u"Total"_qs, strings(commonTexts::total),
         countAmount(s.invoicedCount + s.uninvoicedCount, s.invoicedRevenue + s.uninvoicedRevenue), slate(parent), card));
-    QLabel* note = mutedLabel(strings(financeTexts::orderNote), name + u"Note"_qs, card);
-    // The note wraps to whatever width its card gets and asks for none: a wrapped label's preferred
-    // width made the card claim more than its rows need, and the section then narrowed every card
-    // alike, breaking the collections card's row names that had room on one line.
-    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    column->addWidget(note);
+    column->addWidget(mutedLabel(strings(financeTexts::orderNote), name + u"Note"_qs, card));
     column->addStretch(1);
     return card;
 }
