@@ -40,10 +40,11 @@ QLabel* centred(const QString& text, QWidget* parent)
     return label;
 }
 
-QLabel* iconLabel(char16_t glyph, const QColor& colour, int size, QWidget* parent)
+// A centred label for a page's icon, which the card draws in the theme's colours.
+QLabel* iconLabel(const QString& name, QWidget* parent)
 {
     auto* label = plainTextLabel(parent);
-    label->setPixmap(materialIconOf(glyph, colour, size).pixmap(size, size));
+    label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -234,9 +235,7 @@ RouteComparisonCard::RouteComparisonCard(Dependencies deps, QWidget* parent)
     m_errorPage->setObjectName(u"routeComparisonError"_s);
     auto* error = new QVBoxLayout(m_errorPage);
     error->addStretch(1);
-    auto* errorIcon = iconLabel(materialIcon::error, themeOf(this).scheme.error, 32, m_errorPage);
-    errorIcon->setObjectName(u"routeComparisonErrorIcon"_s);
-    error->addWidget(errorIcon);
+    error->addWidget(iconLabel(u"routeComparisonErrorIcon"_s, m_errorPage));
     m_errorText = centred(QString(), m_errorPage);
     m_errorText->setObjectName(u"routeComparisonErrorText"_s);
     error->addWidget(m_errorText);
@@ -256,9 +255,7 @@ RouteComparisonCard::RouteComparisonCard(Dependencies deps, QWidget* parent)
     m_nonePage = new QWidget(noneScroll);
     auto* none = new QVBoxLayout(m_nonePage);
     none->addStretch(1);
-    auto* noneIcon = iconLabel(materialIcon::map, themeOf(this).scheme.outline, 32, m_nonePage);
-    noneIcon->setObjectName(u"routeComparisonNoneIcon"_s);
-    none->addWidget(noneIcon);
+    none->addWidget(iconLabel(u"routeComparisonNoneIcon"_s, m_nonePage));
     m_noneTitle = centred(QString(), m_nonePage);
     m_noneTitle->setObjectName(u"routeComparisonNoneTitle"_s);
     none->addWidget(m_noneTitle);
