@@ -81,6 +81,16 @@ void TableZoomControl::resizeEvent(QResizeEvent* event)
     m_slider->setVisible(isWide());
 }
 
+void TableZoomControl::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    // A bar made in a form that is shown later gets its width, and so its slider, just before it
+    // is shown; the layout request that showing the slider raises is dropped while the bar is
+    // hidden, which would leave the slider at the bar's corner and the row laid out without it.
+    layout()->invalidate();
+    layout()->activate();
+}
+
 void TableZoomControl::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)

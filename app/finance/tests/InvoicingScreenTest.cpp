@@ -445,6 +445,14 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
         ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
         QCoreApplication::processEvents();
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-wide-"_s + suffix + u".png"_s)));
+        // The wide form made anew shows its zoom slider in its place, between the two buttons.
+        for (QWidget* zoom : page->findChildren<QWidget*>(u"invoiceTableZoom"_s)) {
+            if (!zoom->isVisible())
+                continue;
+            const QRect slider = child<QWidget>(zoom, "table_zoom_slider")->geometry();
+            EXPECT_GT(slider.left(), child<QWidget>(zoom, "table_zoom_out_button")->geometry().right()) << qPrintable(suffix);
+            EXPECT_LT(slider.right(), child<QWidget>(zoom, "table_zoom_in_button")->geometry().left()) << qPrintable(suffix);
+        }
         // The narrowest wide form: nothing overlaps, the search keeps room for its text.
         page->resize(700, 640);
         QCoreApplication::processEvents();

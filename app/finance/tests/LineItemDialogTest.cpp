@@ -165,6 +165,8 @@ TEST(LineItemDialogTest, Pictures)
             click(child<QPushButton>(&dialog, "lineItemSubmitButton"));
             settleDialog();
             EXPECT_TRUE(dialog.grab().save(dir.filePath(u"note-line-item-dialog-add-"_s + suffix + u".png"_s)));
+            // "Required" stands out from the dialog in either theme.
+            EXPECT_GE(testing::strongestContrastOnGround(child<QLabel>(&dialog, "lineItemDescriptionFieldError")), 4.5) << suffix.toStdString();
         }
         {
             LineItemDialog dialog(lineWithManualAmounts(), window.get());

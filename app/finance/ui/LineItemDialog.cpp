@@ -7,6 +7,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/util/NumberText.h"
 #include "core/ui/FontSizes.h"
 #include "finance/logic/FinanceSharedTexts.h"
@@ -63,7 +64,8 @@ QLabel* lineErrorLabel(QWidget* parent, const QString& name)
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(u"color: #d32f2f;"_s);
+    // The theme's error colour: a fixed red reads on the light dialog but is dull on the dark one.
+    label->setStyleSheet(u"color: %1;"_s.arg(cssColor(themeOf(parent).scheme.error)));
     label->hide();
     return label;
 }

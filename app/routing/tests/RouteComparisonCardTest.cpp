@@ -226,6 +226,18 @@ TEST_F(RouteComparisonCardTest, ErrorRetryAndNoGeometry)
     EXPECT_EQ(testing::child<QLabel>(card, "routeComparisonErrorText")->text(), u"Error analyzing route"_s);
     EXPECT_TRUE(testing::child<QToolButton>(card, "routeComparisonRefresh")->isEnabled()) << "enabled again after a failure";
     testing::saveThemedPictures(window.get(), u"route-comparison-card-error"_s);
+    // The error icon takes the dark theme's error colour after a switch of theme.
+    applyApplicationTheme(buildDarkTheme());
+    applyTheme(buildDarkTheme(), window.get());
+    QCoreApplication::processEvents();
+    QPixmap errorIcon;
+    for (QLabel* label : testing::child<QWidget>(card, "routeComparisonError")->findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            errorIcon = label->pixmap();
+    EXPECT_EQ(testing::iconInk(QIcon(errorIcon), 32), buildDarkTheme().scheme.error.rgb());
+    applyApplicationTheme(buildLightTheme());
+    applyTheme(buildLightTheme(), window.get());
+    QCoreApplication::processEvents();
 
     fail = false;
     testing::click(testing::child<QPushButton>(card, "routeComparisonRetry"));

@@ -556,6 +556,17 @@ TEST_F(RouteMapViewTest, ComparisonMapLinesMarkersLegendAndTrips)
     ASSERT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
     comparisonMap->setComparison(comparison, u"The truck left the planned route 12 times."_s);
     EXPECT_EQ(comparisonMap->mapView(), view) << "the same work order keeps its map";
+    // The message box stays a dark box with readable text after a switch to the dark theme.
+    applyApplicationTheme(buildDarkTheme());
+    applyTheme(buildDarkTheme(), window.get());
+    QCoreApplication::processEvents();
+    auto* messageBox = testing::child<QLabel>(comparisonMap, "routeComparisonMessage");
+    const QColor messageGround = messageBox->grab().toImage().pixelColor(messageBox->width() / 2, 2);
+    EXPECT_LT(messageGround.lightness(), 128) << messageGround.name().toStdString();
+    EXPECT_GE(testing::strongestContrastOnGround(messageBox), 4.5);
+    applyApplicationTheme(buildLightTheme());
+    applyTheme(buildLightTheme(), window.get());
+    QCoreApplication::processEvents();
     testing::saveThemedPictures(window.get(), u"route-comparison-map"_s);
 
     // Only an actual path: no markers, the planned entry inactive. Another trip: a fresh map.

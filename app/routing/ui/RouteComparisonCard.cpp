@@ -40,10 +40,11 @@ QLabel* centred(const QString& text, QWidget* parent)
     return label;
 }
 
-QLabel* iconLabel(char16_t glyph, const QColor& colour, int size, QWidget* parent)
+// A centred label for a page's icon, which the card draws in the theme's colours.
+QLabel* iconLabel(const QString& name, QWidget* parent)
 {
     auto* label = plainTextLabel(parent);
-    label->setPixmap(materialIconOf(glyph, colour, size).pixmap(size, size));
+    label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -234,7 +235,7 @@ RouteComparisonCard::RouteComparisonCard(Dependencies deps, QWidget* parent)
     m_errorPage->setObjectName(u"routeComparisonError"_s);
     auto* error = new QVBoxLayout(m_errorPage);
     error->addStretch(1);
-    error->addWidget(iconLabel(materialIcon::error, themeOf(this).scheme.error, 32, m_errorPage));
+    error->addWidget(iconLabel(u"routeComparisonErrorIcon"_s, m_errorPage));
     m_errorText = centred(QString(), m_errorPage);
     m_errorText->setObjectName(u"routeComparisonErrorText"_s);
     error->addWidget(m_errorText);
@@ -254,7 +255,7 @@ RouteComparisonCard::RouteComparisonCard(Dependencies deps, QWidget* parent)
     m_nonePage = new QWidget(noneScroll);
     auto* none = new QVBoxLayout(m_nonePage);
     none->addStretch(1);
-    none->addWidget(iconLabel(materialIcon::map, themeOf(this).scheme.outline, 32, m_nonePage));
+    none->addWidget(iconLabel(u"routeComparisonNoneIcon"_s, m_nonePage));
     m_noneTitle = centred(QString(), m_nonePage);
     m_noneTitle->setObjectName(u"routeComparisonNoneTitle"_s);
     none->addWidget(m_noneTitle);
@@ -426,6 +427,11 @@ void RouteComparisonCard::retranslate()
     const AppTheme& theme = themeOf(this);
     if (auto* icon = findChild<QLabel*>(u"routeComparisonIcon"_s))
         icon->setPixmap(materialIconOf(materialIcon::route, theme.scheme.primary, 20).pixmap(20, 20));
+    // The pages' icons are drawn in the theme's colours, so a switch of theme draws them again.
+    if (auto* icon = findChild<QLabel*>(u"routeComparisonErrorIcon"_s))
+        icon->setPixmap(materialIconOf(materialIcon::error, theme.scheme.error, 32).pixmap(32, 32));
+    if (auto* icon = findChild<QLabel*>(u"routeComparisonNoneIcon"_s))
+        icon->setPixmap(materialIconOf(materialIcon::map, theme.scheme.outline, 32).pixmap(32, 32));
     const QString title = s(routeComparisonTexts::title) + (m_fullscreen ? u" · "_s + m_trip.tripNumber : QString());
     m_titleText = title;
     m_title->setToolTip(title);

@@ -202,8 +202,12 @@ void RouteComparisonMap::retranslate()
         theme.scheme.onSurfaceVariant.name()));
     m_messageBox->setText(m_message);
     m_messageBox->setFont(scaledFont(font(), 0.9));
-    m_messageBox->setStyleSheet(u"background: %1; border-radius: 6px; color: %2;"_s.arg(
-        theme.scheme.outline.lighter(175).name(), theme.scheme.outline.darker(160).name()));
+    // A pale tint of the outline under its dark shade reads only on a light surface: on the dark
+    // one the tint turns near-white, so the dark theme takes the scheme's variant pair.
+    const QColor messageGround = theme.isDark() ? theme.scheme.surfaceVariant : theme.scheme.outline.lighter(175);
+    const QColor messageText = theme.isDark() ? theme.scheme.onSurfaceVariant : theme.scheme.outline.darker(160);
+    m_messageBox->setStyleSheet(
+        u"background: %1; border-radius: 6px; color: %2;"_s.arg(messageGround.name(), messageText.name()));
     if (auto* planned = m_legendRow->findChild<QWidget*>(u"routeComparisonLegendPlanned"_s))
         static_cast<RouteComparisonLegendItem*>(planned)->set(s(commonTexts::plannedRoute), m_hasPlanned);
     if (auto* actual = m_legendRow->findChild<QWidget*>(u"routeComparisonLegendActual"_s))

@@ -62,14 +62,14 @@ protected:
             for (Language language : {Language::english, Language::bulgarian}) {
                 auto window = testing::makeWindow(size, language);
                 const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-                QApplication::setPalette(theme.qpalette());
+                applyApplicationTheme(theme);
                 applyTheme(theme, window.get());
                 window->setAutoFillBackground(true);
                 shoot(*window, QString::fromLatin1(dark ? "dark-" : "light-") +
                         QString::fromLatin1(language == Language::english ? "en" : "bg"));
             }
         }
-        QApplication::setPalette(buildLightTheme().qpalette());
+        applyApplicationTheme(buildLightTheme());
     }
 
     AuditTrailView* showView(ProviderContainer& container, QWidget& window)

@@ -212,7 +212,7 @@ TEST_F(BankAccountScreenTest, Pictures)
             for (Language language : {Language::english, Language::bulgarian}) {
                 window = testing::makeWindow(size, language);
                 const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-                QApplication::setPalette(theme.qpalette());
+                applyApplicationTheme(theme);
                 applyTheme(theme, window.get());
                 window->setAutoFillBackground(true);
                 messages = new MessageHost(window.get(), testing::systemClock());
@@ -247,7 +247,7 @@ TEST_F(BankAccountScreenTest, Pictures)
                 EXPECT_TRUE(testing::eventually([&] { return window->findChild<AppBottomSheet*>() == nullptr; }));
             }
         }
-        QApplication::setPalette(buildLightTheme().qpalette());
+        applyApplicationTheme(buildLightTheme());
         window.reset();
     };
     shoot(QSize(420, 800), "compact-cards", nullptr, nullptr);

@@ -161,7 +161,7 @@ void SettingsScreenTest::picture(ProviderContainer& container, const QList<Shot>
             for (const Shot& shot : shots) {
                 auto window = std::make_unique<QWidget>();
                 const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-                QApplication::setPalette(theme.qpalette());
+                applyApplicationTheme(theme);
                 applyTheme(theme, window.get());
                 window->setAutoFillBackground(true);
                 AppStrings::setScope(window.get(), language);

@@ -251,7 +251,7 @@ TEST_F(SettingsScreenTest, TheThemeRowAndTheSidebarFollowTheChosenTheme)
     // As the application root does, on a light desktop.
     QObject::connect(&themeMode, &ThemeModeController::modeChanged, window.get(), [&window](ThemeMode mode) {
         const AppTheme theme = mode == ThemeMode::dark ? buildDarkTheme() : buildLightTheme();
-        QApplication::setPalette(theme.qpalette());
+        applyApplicationTheme(theme);
         applyTheme(theme, window.get());
     });
     SettingsScreen* screen = showSection(container, SettingsSection::general, *window);
@@ -305,7 +305,7 @@ TEST_F(SettingsScreenTest, TheThemeRowAndTheSidebarFollowTheChosenTheme)
         AppStrings::setScope(window.get(), Language::english);
         QCoreApplication::processEvents();
     }
-    QApplication::setPalette(buildLightTheme().qpalette());
+    applyApplicationTheme(buildLightTheme());
 }
 
 TEST_F(SettingsScreenTest, NumberRowsAndTheRemindersBlock)
