@@ -475,6 +475,14 @@ TEST(GpsHistoryScreen, TheRangeSheetChecksItsChoiceAndATooLongPeriodShowsOnlyThe
         sheet.apply();
         errors.append(sheet.errorText());
         saveThemedPictures(&sheet, u"gps-history-range-sheet-refused"_s);
+        // The open sheet follows a switch of theme: its error line and the picked days' fill.
+        testing::inEveryThemeAndLanguage(&sheet, [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            const ColorScheme& scheme = themeOf(&sheet).scheme;
+            EXPECT_TRUE(child<QLabel>(&sheet, "gps-history-range-error")->styleSheet().contains(cssColor(scheme.error)))
+                << qPrintable(suffix);
+            EXPECT_EQ(calendar->dateTextFormat(QDate(2026, 2, 2)).background().color(), scheme.primary) << qPrintable(suffix);
+        });
         sheet.pickDay(QDate(2026, 1, 1));
         sheet.pickDay(QDate(2026, 2, 1)); // 32
         child<QLineEdit>(&sheet, "gps-history-range-to-time")->setText(u"7:5"_s);
