@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace quorvane {
@@ -654,6 +656,16 @@ TEST(InvoiceEditorDialogsTest, Pictures)
             child<QCheckBox>(dialog, "duplicateUseAnotherTruck")->setChecked(true);
             dialog->adjustSize();
             shoot(dialog, u"invoice-duplicate-"_s + suffix);
+            // Without a plate it cannot run: its icon fades with its label, from onSurface (the
+            // faded onPrimary was lost on the disabled ground).
+            auto* confirm = child<QPushButton>(dialog, "duplicateConfirm");
+            EXPECT_FALSE(confirm->isEnabled());
+            const QColor ink(testing::iconInk(QIcon(confirm->icon().pixmap(QSize(18, 18), QIcon::Disabled)), 18));
+            const QColor onSurface = themeOf(dialog).scheme.onSurface;
+            EXPECT_LE(std::abs(ink.red() - onSurface.red()) + std::abs(ink.green() - onSurface.green())
+                    + std::abs(ink.blue() - onSurface.blue()),
+                9)
+                << qPrintable(suffix) << " " << qPrintable(ink.name());
             dialog->reject();
         }
         {

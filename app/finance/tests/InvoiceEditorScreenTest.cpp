@@ -2195,6 +2195,11 @@ TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
         });
         ASSERT_NE(section, nullptr);
         section->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-editor-attachments-"_s + suffix + u".png"_s));
+        // Each tile's kind badge reads on the theme's ground (the fixed deep purple did not on the dark one).
+        for (const QLabel* badge : section->findChildren<QLabel*>(u"attachmentBadge"_s))
+            EXPECT_GE(testing::contrastRatio(badge->palette().color(QPalette::WindowText), section->palette().color(QPalette::Window)),
+                4.5)
+                << suffix.toStdString() << " " << badge->text().toStdString();
     });
 
     // Opened: the system gets the cached copy; a refusal is said on the page.

@@ -1106,6 +1106,14 @@ TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneComp
         EXPECT_TRUE(testing::untilStill(overview)) << suffix.toStdString();
         overview->grab().save(QDir(testing::screenshotDir()).filePath(u"import-overview-"_s + suffix + u".png"_s));
     });
+    // The open overview follows a switch of theme by itself: its failed count kept the light
+    // theme's dark red on the dark dialog.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewCountFailed")->palette().color(QPalette::WindowText),
+            themeOf(overview).scheme.error)
+            << suffix.toStdString();
+    });
     overview->refresh();
     QCoreApplication::processEvents();
     QPushButton* complete = nullptr;

@@ -193,11 +193,10 @@ BulkImportOverviewDialog::BulkImportOverviewDialog(std::shared_ptr<ImportOvervie
     layout->addWidget(m_title);
     auto* totals = new QHBoxLayout;
     totals->setSpacing(16);
-    const ColorScheme& scheme = themeOf(parent ? parent : this).scheme;
     m_total = plainTextLabel(QString(), u"bulkImportOverviewCountTotal"_s, this);
     m_successful = colouredLabel(QString(), u"bulkImportOverviewCountSuccessful"_s, kImportSuccessGreen, this);
     m_attention = plainTextLabel(QString(), u"bulkImportOverviewCountAttention"_s, this);
-    m_failed = colouredLabel(QString(), u"bulkImportOverviewCountFailed"_s, scheme.error, this);
+    m_failed = plainTextLabel(QString(), u"bulkImportOverviewCountFailed"_s, this);
     for (QLabel* count : {m_total.data(), m_successful.data(), m_attention.data(), m_failed.data()}) {
         count->setWordWrap(false);
         totals->addWidget(count);
@@ -230,7 +229,8 @@ BulkImportOverviewDialog::BulkImportOverviewDialog(std::shared_ptr<ImportOvervie
 void BulkImportOverviewDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (m_close && event->type() == QEvent::LanguageChange)
+    // Open across a switch of language or theme: its texts and colours are set anew.
+    if (m_close && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
         refresh();
 }
 
@@ -246,6 +246,9 @@ void BulkImportOverviewDialog::refresh()
     m_attention->setText(overviewTexts::needsAttention.pick(language) + u": "_s + QString::number(totals.needsAttention));
     m_attention->setVisible(totals.needsAttention > 0);
     m_failed->setText(commonTexts::failedPrefix.pick(language) + QString::number(totals.failed));
+    QPalette failedInk = m_failed->palette();
+    failedInk.setColor(QPalette::WindowText, themeOf(this).scheme.error);
+    m_failed->setPalette(failedInk);
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();

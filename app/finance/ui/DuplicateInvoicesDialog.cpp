@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/Dividers.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/logic/FinanceSharedTexts.h"
@@ -120,7 +121,7 @@ DuplicateInvoicesDialog::DuplicateInvoicesDialog(int count, QDate issueDate, QDa
     column->addWidget(m_plateBox);
     addDialogFooter(this, column, u"duplicateCancel"_s, strings(commonTexts::cancel), u"duplicateConfirm"_s, title);
     m_confirm = findChild<QPushButton*>(u"duplicateConfirm"_s);
-    m_confirm->setIcon(materialIconOf(materialIcon::contentCopy, theme.scheme.onPrimary, 18));
+    m_confirm->setIcon(filledButtonIconOf(materialIcon::contentCopy, theme.scheme, 18));
 
     connect(m_issue, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, u"duplicateIssueDate"_s, [this] { return pickDate(true); });

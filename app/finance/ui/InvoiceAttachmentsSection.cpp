@@ -54,7 +54,7 @@ FileLook fileLook(const InvoiceAttachmentEntry& entry)
     return {materialIcon::insertDriveFile, QColor(0x75, 0x75, 0x75)};
 }
 
-QColor badgeColor(AttachmentType kind)
+QColor badgeColor(AttachmentType kind, bool dark)
 {
     switch (kind) {
     case AttachmentType::invoice:
@@ -65,7 +65,8 @@ QColor badgeColor(AttachmentType kind)
     case AttachmentType::custom:
         break;
     }
-    return QColor(0x9C, 0x27, 0xB0);
+    // The dark theme's lighter purple: the deep one read at contrast 3 on its ground.
+    return dark ? QColor(0xCE, 0x93, 0xD8) : QColor(0x9C, 0x27, 0xB0);
 }
 
 } // namespace
@@ -100,7 +101,7 @@ InvoiceAttachmentTile::InvoiceAttachmentTile(InvoiceAttachmentEntry entry,
     row->addLayout(texts, 1);
     QLabel* badge = financeLabel(attachmentBadge(m_entry.kind), this, "attachmentBadge", false);
     QPalette tinted = badge->palette();
-    tinted.setColor(QPalette::WindowText, badgeColor(m_entry.kind));
+    tinted.setColor(QPalette::WindowText, badgeColor(m_entry.kind, theme.isDark()));
     badge->setPalette(tinted);
     QFont bold = badge->font();
     bold.setWeight(QFont::Bold);

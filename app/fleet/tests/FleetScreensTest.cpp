@@ -31,6 +31,13 @@ TEST_F(FleetScreensTest, TheListSearchesSelectsAndDeletesInBulk)
 
     auto* screen = show(new FleetManagementScreen(context()));
     ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 3; }));
+    // The maintenance alerts button's icon follows a switch of theme (it kept the light primary).
+    testing::inEveryThemeAndLanguage(screen->window(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing::iconInk(child<QPushButton>(screen, "fleetMaintenanceAlerts")->icon(), 18),
+            themeOf(screen).scheme.primary.rgb())
+            << qPrintable(suffix);
+    });
     // The search also matches the vehicle id, so the text holds letters no UUID can contain: "cb"
     // found the trailer too whenever its random id happened to contain those two hex digits.
     QTest::keyClicks(child<QLineEdit>(screen, "fleetSearchField"), u"kx"_qs);

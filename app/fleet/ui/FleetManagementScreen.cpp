@@ -186,7 +186,7 @@ QWidget* FleetManagementScreen::makeVehiclesPage()
     m_layoutSwitch = new FleetLayoutSwitch(m_account, this);
     m_listLine->addWidget(m_layoutSwitch);
     m_alerts = variantButton(QStringLiteral("fleetMaintenanceAlerts"), QString(), "text", this);
-    m_alerts->setIcon(materialIconOf(materialIcon::build, themeOf(this).scheme.primary, 18));
+    recolour();
     connect(m_alerts, &QPushButton::clicked, this, [this] {
         if (m_account)
             openFleetMaintenanceAlerts(this, *m_account, m_context.router, false);
@@ -490,10 +490,18 @@ void FleetManagementScreen::retranslate()
     refresh();
 }
 
+void FleetManagementScreen::recolour()
+{
+    m_alerts->setIcon(materialIconOf(materialIcon::build, themeOf(this).scheme.primary, 18));
+}
+
 void FleetManagementScreen::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    // The alerts button's icon was drawn in the theme the screen was built in.
+    if (event->type() == QEvent::PaletteChange && m_alerts)
+        recolour();
     QWidget::changeEvent(event);
 }
 

@@ -62,6 +62,7 @@ private:
         TableLoadingSkeleton*& skeleton);
     void followProviders();
     void retranslate();
+    void recolour();
     // Icon-only below a 1200 px window, with its text as the tooltip.
     void updateAddAction();
     void refresh();

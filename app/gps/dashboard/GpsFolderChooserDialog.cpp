@@ -7,6 +7,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "gps/dashboard/GpsFolderPanelTexts.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -30,7 +31,7 @@ GpsFolderChooserDialog::GpsFolderChooserDialog(const QString& title, bool offerU
         auto* button = new QPushButton(text, this);
         button->setObjectName(name);
         button->setFlat(true);
-        button->setIcon(materialIconOf(glyph, themeOf(parent).scheme.onSurfaceVariant, 20));
+        m_icons.append({button, glyph});
         button->setStyleSheet(u"text-align: left; padding: 6px 10px;"_s);
         connect(button, &QPushButton::clicked, this, [this, value] {
             m_chosen = value;
@@ -44,6 +45,22 @@ GpsFolderChooserDialog::GpsFolderChooserDialog(const QString& title, bool offerU
         option(u"gpsMoveTarget-"_s + group.folder.id,
             group.folder.name + u"  ("_s + QString::number(group.vehicleKeys.size()) + u')', materialIcon::folder,
             group.folder.id);
+    recolour();
+}
+
+void GpsFolderChooserDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The chooser can stay open across a switch of theme: its icons follow it.
+    if (event->type() == QEvent::PaletteChange)
+        recolour();
+}
+
+void GpsFolderChooserDialog::recolour()
+{
+    const QColor ink = themeOf(this).scheme.onSurfaceVariant;
+    for (const auto& [button, glyph] : std::as_const(m_icons))
+        button->setIcon(materialIconOf(glyph, ink, 20));
 }
 
 } // namespace quorvane

@@ -11,6 +11,9 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+
+class QPushButton;
 
 namespace quorvane {
 
@@ -23,8 +26,14 @@ public:
         QWidget* parent);
     std::optional<QString> chosen() const { return m_chosen; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void recolour();
+
     std::optional<QString> m_chosen;
+    QList<std::pair<QPushButton*, char16_t>> m_icons;
 };
 
 } // namespace quorvane

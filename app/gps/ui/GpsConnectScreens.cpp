@@ -80,8 +80,8 @@ private:
     std::shared_ptr<bool> m_busy;
 };
 
-// The add-connection dialog's own texts, set again when the language changes (the form below
-// keeps its own).
+// The add-connection dialog's own header, its texts set again when the language changes and its
+// colours when the theme does (the form below keeps its own).
 class AddConnectionTexts final : public QObject {
 public:
     AddConnectionTexts(QDialog* dialog, QLabel* title, QLabel* text, QToolButton* close)
@@ -89,6 +89,7 @@ public:
     {
         dialog->installEventFilter(this);
         apply();
+        recolour();
     }
 
 protected:
@@ -96,6 +97,8 @@ protected:
     {
         if (watched == m_dialog && event->type() == QEvent::LanguageChange)
             apply();
+        if (watched == m_dialog && event->type() == QEvent::PaletteChange)
+            recolour();
         return QObject::eventFilter(watched, event);
     }
 
@@ -107,6 +110,15 @@ private:
         m_title->setText(s(kAddTitle));
         m_text->setText(s(kAddText));
         m_close->setToolTip(s(commonTexts::close));
+    }
+
+    // The dialog can stay open across a switch of theme: the close icon and the line under the
+    // title were drawn in the theme they were built in.
+    void recolour()
+    {
+        const AppTheme& theme = themeOf(m_dialog);
+        m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
+        setStyleSheetIfChanged(m_text, u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
     }
 
     QDialog* m_dialog;
@@ -318,7 +330,6 @@ QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* conte
 {
     auto* dialog = new QDialog(context);
     dialog->setObjectName(u"gpsAddConnectionDialog"_s);
-    const AppTheme& theme = themeOf(context);
     auto* header = new QWidget(dialog);
     auto* headerRow = new QHBoxLayout(header);
     auto* texts = new QVBoxLayout();
@@ -330,12 +341,10 @@ QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* conte
     texts->addWidget(title);
     QLabel* text = plainTextLabel(QString(), u"gpsAddConnectionText"_s, header);
     text->setWordWrap(true);
-    text->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
     texts->addWidget(text);
     headerRow->addLayout(texts, 1);
     auto* close = new QToolButton(header);
     close->setObjectName(u"gpsAddConnectionClose"_s);
-    close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     new AddConnectionTexts(dialog, title, text, close);
     headerRow->addWidget(close, 0, Qt::AlignTop);

@@ -86,7 +86,9 @@ GpsTruckImportDialog::GpsTruckImportDialog(GpsVehicle vehicle, GpsTruckImportSta
         return edit;
     };
     auto* plateRow = new QHBoxLayout();
-    plateRow->addWidget(truckImportIcon(materialIcon::localShipping, themeOf(this).scheme.onSurfaceVariant, 20, this));
+    m_plateIcon = plainTextLabel(this);
+    m_plateIcon->setObjectName(u"gpsTruckImportPlateIcon"_s);
+    plateRow->addWidget(m_plateIcon);
     plateRow->addWidget(field(m_plateLabel, m_plate, u"gpsTruckImportPlate"_s, m_state->plate), 1);
     m_plateMark = plainTextLabel(this);
     m_plateMark->setObjectName(u"gpsTruckImportPlateMark"_s);
@@ -180,6 +182,7 @@ void GpsTruckImportDialog::refresh()
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const bool empty = m_plate->text().trimmed().isEmpty();
+    m_plateIcon->setPixmap(materialIconOf(materialIcon::localShipping, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
     if (m_state->plateCheckRunning)
         m_plateMark->setPixmap(materialIconOf(materialIcon::sync, theme.scheme.primary, 18).pixmap(18, 18));
     else if (m_state->duplicatePlate)

@@ -46,6 +46,7 @@ private:
     QString m_errorText;
     QLabel* m_account = nullptr;
     QLabel* m_plateLabel = nullptr;
+    QLabel* m_plateIcon = nullptr;
     QLineEdit* m_plate = nullptr;
     QLabel* m_plateMark = nullptr;
     QLabel* m_plateNote = nullptr;

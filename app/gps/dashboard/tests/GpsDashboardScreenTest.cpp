@@ -1943,6 +1943,12 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     EXPECT_EQ(chooser->findChild<QPushButton*>(u"gpsMoveTarget-unassigned"_s), nullptr);
     EXPECT_EQ(testing::child<QPushButton>(chooser, ("gpsMoveTarget-" + north.id.toStdString()).c_str())->text(), u"North  (0)"_s);
     testing::saveThemedPictures(chooser, u"gps-folder-chooser"_s);
+    // Its folder icons follow a switch of theme (they kept the light theme's grey on the dark ground).
+    testing::inEveryThemeAndLanguage(chooser, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const QPushButton* target = testing::child<QPushButton>(chooser, ("gpsMoveTarget-" + north.id.toStdString()).c_str());
+        EXPECT_EQ(testing::iconInk(target->icon()), themeOf(chooser).scheme.onSurfaceVariant.rgb()) << qPrintable(suffix);
+    });
     testing::click(testing::child<QPushButton>(chooser, ("gpsMoveTarget-" + north.id.toStdString()).c_str()));
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, section).size() == 1; }));
     EXPECT_EQ(visibleRows(page, section)[0]->property("vehicleKey").toString(), movedKey);

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -160,7 +161,7 @@ void GeofenceWorkspacePanel::retranslate()
     setStyleSheetIfChanged(m_manageTab, tabSheet);
     m_cancel->setText(s(commonTexts::cancel));
     m_create->setText(s(gpsSharedTexts::createGeofence));
-    m_create->setIcon(materialIconOf(materialIcon::addLocation, theme.scheme.onPrimary, 18));
+    m_create->setIcon(filledButtonIconOf(materialIcon::addLocation, theme.scheme, 18));
 }
 
 } // namespace quorvane

@@ -17,6 +17,7 @@
 #include "core/ui/ItemListView.h"
 #include "core/ui/ItemPainting.h"
 #include "core/ui/MapTileSource.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -322,7 +323,7 @@ void MobileGeofenceWorkspace::retranslate()
     m_name->setPlaceholderText(s(mobileTexts::nameLabel));
     m_cancel->setText(s(commonTexts::cancel));
     m_create->setText(s(gpsSharedTexts::createGeofence));
-    m_create->setIcon(materialIconOf(materialIcon::addLocation, theme.scheme.onPrimary, 18));
+    m_create->setIcon(filledButtonIconOf(materialIcon::addLocation, theme.scheme, 18));
     redraw();
 }
 

@@ -22,6 +22,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -250,6 +251,17 @@ void GpsDateRangeSheet::apply()
         }
     }
     refresh();
+}
+
+void GpsDateRangeSheet::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The sheet can stay open across a switch of theme: its error line and the picked days'
+    // fills were set in the colours of the theme they were made in.
+    if (event->type() == QEvent::PaletteChange && m_errorLabel) {
+        setStyleSheetIfChanged(m_errorLabel, u"color: %1;"_s.arg(cssColor(themeOf(this).scheme.error)));
+        refresh();
+    }
 }
 
 void GpsDateRangeSheet::refresh()

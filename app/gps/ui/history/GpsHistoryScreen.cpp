@@ -295,6 +295,15 @@ void GpsHistoryScreen::resizeEvent(QResizeEvent* event)
 void GpsHistoryScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // The too-large card is drawn once in the theme and language it was made in: made anew after
+    // a switch of either.
+    if (m_tooLarge && (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange)) {
+        m_tooLarge->hide();
+        m_tooLarge->setParent(nullptr);
+        m_tooLarge->deleteLater();
+        m_tooLarge = nullptr;
+        rebuild();
+    }
 }
 
 void GpsHistoryScreen::rebuild()

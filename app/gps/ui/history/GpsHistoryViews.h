@@ -402,6 +402,9 @@ public:
     void clear();
     void apply();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
 

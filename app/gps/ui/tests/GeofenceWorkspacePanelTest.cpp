@@ -6,10 +6,13 @@
 #include "testing/TestSupport.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,17 @@ TEST(GeofenceWorkspacePanel, ButtonsAskTheOwnerAndTheTabWaitsForItsAnswer)
     // "Create Geofence" follows what the owner allows.
     QPushButton* create = button(shown, "geofence-workspace-create");
     EXPECT_FALSE(create->isEnabled());
+    // Disabled, its icon fades with its label (from onSurface): the faded onPrimary was lost on
+    // the disabled button's ground in either theme.
+    inEveryThemeAndLanguage(shown.window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const QColor ink(iconInk(QIcon(create->icon().pixmap(QSize(18, 18), QIcon::Disabled)), 18));
+        const QColor onSurface = themeOf(create).scheme.onSurface;
+        EXPECT_LE(std::abs(ink.red() - onSurface.red()) + std::abs(ink.green() - onSurface.green())
+                + std::abs(ink.blue() - onSurface.blue()),
+            9)
+            << qPrintable(suffix) << " " << qPrintable(ink.name());
+    });
     click(create);
     EXPECT_EQ(creating.size(), 0);
     shown.panel->setCanCreate(true);

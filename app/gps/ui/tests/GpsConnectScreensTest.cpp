@@ -634,6 +634,17 @@ TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
     EXPECT_EQ(dialog->findChild<QLineEdit*>(u"gps-username-rangeGps"_s)->text(), QString());
     EXPECT_NE(dialog->findChild<QPushButton*>(u"gps-provider-eurowag"_s), nullptr);
     testing::saveThemedPictures(dialog, u"gps-add-connection-dialog"_s);
+    // The header's close icon and line under the title follow a switch of theme: they were drawn
+    // once, in the light theme's colours, and the icon all but vanished on the dark ground.
+    testing::inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const ColorScheme& scheme = themeOf(dialog).scheme;
+        EXPECT_EQ(testing::iconInk(testing::child<QToolButton>(dialog, "gpsAddConnectionClose")->icon()),
+            scheme.onSurface.rgb())
+            << qPrintable(suffix);
+        EXPECT_TRUE(testing::child<QLabel>(dialog, "gpsAddConnectionText")->styleSheet().contains(scheme.onSurfaceVariant.name()))
+            << qPrintable(suffix);
+    });
     // The header follows the language, as the form below it does.
     AppStrings::setScope(dialog, Language::bulgarian);
     EXPECT_EQ(testing::child<QLabel>(dialog, "gpsAddConnectionTitle")->text(), u"Добавяне на GPS връзка"_s);

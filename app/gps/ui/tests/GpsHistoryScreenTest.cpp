@@ -11,6 +11,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapLayerTiles.h"
 #include "core/ui/MapTileSource.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
@@ -41,6 +42,7 @@
 #include <QMenu>
 #include <QComboBox>
 #include <QDir>
+#include <QIcon>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -475,6 +477,14 @@ TEST(GpsHistoryScreen, TheRangeSheetChecksItsChoiceAndATooLongPeriodShowsOnlyThe
         sheet.apply();
         errors.append(sheet.errorText());
         saveThemedPictures(&sheet, u"gps-history-range-sheet-refused"_s);
+        // The open sheet follows a switch of theme: its error line and the picked days' fill.
+        testing::inEveryThemeAndLanguage(&sheet, [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            const ColorScheme& scheme = themeOf(&sheet).scheme;
+            EXPECT_TRUE(child<QLabel>(&sheet, "gps-history-range-error")->styleSheet().contains(cssColor(scheme.error)))
+                << qPrintable(suffix);
+            EXPECT_EQ(calendar->dateTextFormat(QDate(2026, 2, 2)).background().color(), scheme.primary) << qPrintable(suffix);
+        });
         sheet.pickDay(QDate(2026, 1, 1));
         sheet.pickDay(QDate(2026, 2, 1)); // 32
         child<QLineEdit>(&sheet, "gps-history-range-to-time")->setText(u"7:5"_s);
@@ -510,6 +520,18 @@ TEST(GpsHistoryScreen, TheRangeSheetChecksItsChoiceAndATooLongPeriodShowsOnlyThe
     EXPECT_FALSE(reopened->workspace()->isVisible());
     delete screen;
     saveThemedPictures(host.window.get(), u"gps-history-too-long"_s);
+    // The card follows a switch of theme and language: its warning icon kept the light theme's
+    // dark red on the dark ground, and its texts the language it was made in.
+    testing::inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        QWidget* card = child<QWidget>(reopened, "gpsHistoryTooLargeCard");
+        auto* icon = card->findChild<MaterialIconLabel*>();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(testing::iconInk(QIcon(icon->grab()), icon->width()), themeOf(card).scheme.error.rgb()) << qPrintable(suffix);
+        EXPECT_EQ(child<QLabel>(card, "gps-history-too-large-days")->text(),
+            suffix.endsWith(u"bg"_s) ? u"Избрани: 34 дни"_s : u"Selected: 34 days"_s)
+            << qPrintable(suffix);
+    });
 }
 
 TEST(GpsHistoryScreen, TheSelectionIsKeptPerAccount)

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -523,6 +524,15 @@ TEST(GpsVehicleBrowserCard, ImportToFleetChecksThePlateAndCreatesTheTruckFromThe
     EXPECT_EQ(shown<QLabel>(dialog, "gpsTruckImportPlateNote")->text(), u"This plate number already exists in Fleet"_s);
     EXPECT_FALSE(run->isEnabled());
     saveThemedPictures(dialog, u"gps-truck-import-dialog-duplicate"_s);
+    // The truck icon beside the plate follows a switch of theme (it kept the light theme's grey).
+    inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        auto* plateIcon = dialog->findChild<QLabel*>(u"gpsTruckImportPlateIcon"_s);
+        ASSERT_NE(plateIcon, nullptr);
+        EXPECT_EQ(iconInk(QIcon(plateIcon->pixmap())),
+            themeOf(dialog).scheme.onSurfaceVariant.rgb())
+            << qPrintable(suffix);
+    });
 
     plate->setText(u"   "_s);
     ASSERT_TRUE(eventually([&] { return mark->property("plateState").toString().isEmpty(); }));

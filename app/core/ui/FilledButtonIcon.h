@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/shell/AppTheme.h"
+
+#include <QIcon>
+
+namespace quorvane {
+
+// The icon of a filled button: drawn in onPrimary, and once the button is disabled faded from
+// onSurface as its label is; the onPrimary faded in its place is lost on the disabled ground.
+QIcon filledButtonIconOf(char16_t glyph, const ColorScheme& scheme, int pixelSize);
+
+} // namespace quorvane
