@@ -11,6 +11,7 @@
 #include "team/TeamModule.h"
 
 #include <QCryptographicHash>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -192,6 +193,15 @@ void SettingsScreenTest::picture(ProviderContainer& container, const QList<Shot>
                     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"invitationsEmpty"_qs) != nullptr; }));
                 }
                 EXPECT_TRUE(testing::untilStill(window.get()));
+                // Every field keeps the height its text needs: a section whose height leaves out a
+                // wrapped line squeezes the fields above it and cuts their text.
+                for (const QLineEdit* edit : screen->findChildren<QLineEdit*>()) {
+                    if (edit->isVisibleTo(screen)) {
+                        EXPECT_GE(edit->height(), qMin(edit->sizeHint().height(), edit->maximumHeight()))
+                            << shot.name << (shot.wide ? " wide" : " compact") << (language == Language::english ? " en" : " bg")
+                            << ": " << edit->objectName().toStdString();
+                    }
+                }
                 // The section fits the window's width: it scrolls down, never sideways.
                 if (auto* scroll = screen->findChild<QScrollArea*>(u"settingsScroll"_qs)) {
                     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())

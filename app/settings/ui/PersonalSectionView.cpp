@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -41,7 +42,13 @@ PersonalSectionView::PersonalSectionView(ProviderContainer& account, std::functi
     outer->addWidget(m_retry, 0, Qt::AlignLeft);
     m_form = new QWidget(this);
     m_form->setMaximumWidth(500);
-    outer->addWidget(m_form);
+    m_form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // In a row, not straight in the column: a column asks its child for the height it needs at the
+    // column's whole width, not at the 500 px the form is held to, so a line that wraps only at 500
+    // (a connection error) was left out of the section's height and squeezed the fields above it.
+    auto* formRow = new QHBoxLayout;
+    formRow->addWidget(m_form, 0, Qt::AlignLeft);
+    outer->addLayout(formRow);
     outer->addStretch(1);
     auto* column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);
