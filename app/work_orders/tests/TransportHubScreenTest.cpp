@@ -1103,7 +1103,7 @@ TEST_F(TransportHubTest, Pictures)
                         return true;
                 return false;
             })) << suffix.toStdString();
-            window->grab().save(QDir(screenshotDir()).filePath(QString::fromLatin1(name) + u'-' + suffix + u".png"_qs));
+            EXPECT_TRUE(savePicture(window.get(), QString::fromLatin1(name) + u'-' + suffix + u".png"_qs));
         });
         window.reset();
     }
