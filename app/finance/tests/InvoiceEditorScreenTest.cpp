@@ -1204,9 +1204,9 @@ TEST_F(InvoiceEditorScreenTest, SavedInvoiceAtPhoneWidthNeverScrollsSideways)
     ASSERT_TRUE(waitUntil([&] { return ready(page) && page->isCompact(); })) << window->width();
     ASSERT_TRUE(openPaymentForm(page));
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>(u"invoicePaymentForm"_s) != nullptr; }));
-    // The layouts the new form asked for are done before the widths are read.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
+    // The layouts the new form asked for, and the sheet's growth that follows them, are done before
+    // the widths are read.
+    testing::settleWindow(window.get());
     auto* scroll = page->findChild<QScrollArea*>(u"invoiceEditorScroll"_s);
     ASSERT_NE(scroll, nullptr);
     const int shown = scroll->viewport()->width();
@@ -1219,7 +1219,7 @@ TEST_F(InvoiceEditorScreenTest, SavedInvoiceAtPhoneWidthNeverScrollsSideways)
     }
     EXPECT_LE(scroll->widget()->width(), shown) << wider.join(u", "_s).toStdString();
     EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << wider.join(u", "_s).toStdString();
-    window->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-editor-saved-560-bg.png"_s));
+    EXPECT_TRUE(testing::savePicture(window.get(), u"invoice-editor-saved-560-bg.png"_s));
 }
 
 // An incoming invoice whose linked work order got a document on 3 February: with the company

@@ -225,7 +225,7 @@ protected:
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 return ready(suffix.endsWith(u"en") ? Language::english : Language::bulgarian);
             })) << name.toStdString();
-            EXPECT_TRUE(target->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
+            EXPECT_TRUE(testing::savePicture(target, name + u'-' + suffix + u".png"_qs));
         });
         // The screens rebuild once more for the light English look; the old views go first.
         QCoreApplication::processEvents();

@@ -1048,6 +1048,13 @@ TEST_F(TransportHubTest, ExplorerPictures)
         page->resize(size);
         ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel*>(u"varianceDetailNumber"_qs) != nullptr
                                                || page->findChild<QWidget*>(u"distanceExplorerList"_qs) != nullptr; }));
+        if (size.width() >= DistanceVarianceExplorer::narrowBelow) {
+            // The selected order's route comparison has read its GPS track: its refresh is off while it loads.
+            ASSERT_TRUE(waitUntil([&] {
+                const QList<QToolButton*> refreshes = page->findChildren<QToolButton*>(u"routeComparisonRefresh"_qs);
+                return !refreshes.isEmpty() && std::all_of(refreshes.begin(), refreshes.end(), [](QToolButton* refresh) { return refresh->isEnabled(); });
+            }));
+        }
         saveThemedPictures(page, QString::fromLatin1(name));
         if (size.width() >= DistanceVarianceExplorer::narrowBelow) {
             // The selected order's totals follow the page into another language.
@@ -1103,7 +1110,7 @@ TEST_F(TransportHubTest, Pictures)
                         return true;
                 return false;
             })) << suffix.toStdString();
-            window->grab().save(QDir(screenshotDir()).filePath(QString::fromLatin1(name) + u'-' + suffix + u".png"_qs));
+            EXPECT_TRUE(savePicture(window.get(), QString::fromLatin1(name) + u'-' + suffix + u".png"_qs));
         });
         window.reset();
     }

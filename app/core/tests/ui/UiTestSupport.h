@@ -223,6 +223,40 @@ inline void settleEvents(int rounds)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Delivers what the last change left to the event loop, so that a picture or a look at the layout
+// sees `window` as it stays a moment later: the calls queued for the next turn (a rebuild after a
+// change of language or theme), the shows of the widgets a layout took in, the layout requests and
+// the deferred deletes. Each of them may leave more (a rebuild asks for a layout, a layout for a
+// show), so rounds go on until one leaves every widget where the last left it. It never waits: a
+// load still on its way is the test's to wait for.
+inline void settleWindow(QWidget* window)
+{
+    const auto places = [window] {
+        QList<QRect> list;
+        for (const QWidget* part : window->findChildren<QWidget*>())
+            list.append(part->isVisibleTo(window) ? part->geometry() : QRect());
+        return list;
+    };
+    QList<QRect> last = places();
+    // A safety net only: a page that moves on every turn (an animation) has no end to wait for.
+    for (int round = 0; round < 50; ++round) {
+        QCoreApplication::processEvents();
+        // Those asked for by the test itself, outside any event, wait for this.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QRect> now = places();
+        if (now == last)
+            return;
+        last = std::move(now);
+    }
+}
+
+// Saves what `widget` draws as `file` in the screenshot folder, once its window has settled.
+inline bool savePicture(QWidget* widget, const QString& file)
+{
+    settleWindow(widget->window());
+    return widget->grab().save(QDir(screenshotDir()).filePath(file));
+}
+
 // What the pictures of one theme and language end in: "light-en", "light-bg", "dark-en", "dark-bg".
 inline QString themeAndLanguageSuffix(bool dark, Language language)
 {
@@ -232,8 +266,7 @@ inline QString themeAndLanguageSuffix(bool dark, Language language)
 // Saves `widget` as <name>-<theme>-<language>.png in the screenshot folder.
 inline bool saveThemedPicture(QWidget* widget, const QString& name, bool dark, Language language)
 {
-    return widget->grab().save(
-        QDir(screenshotDir()).filePath(name + u'-' + themeAndLanguageSuffix(dark, language) + QStringLiteral(".png")));
+    return savePicture(widget, name + u'-' + themeAndLanguageSuffix(dark, language) + QStringLiteral(".png"));
 }
 
 // The application's fonts, so that pictures look as the application does.
@@ -428,7 +461,7 @@ inline void saveThemedPictures(QWidget* window, const QString& name)
     inEveryThemeAndLanguage(window, [&](const QString& suffix) {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        window->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + QStringLiteral(".png")));
+        savePicture(window, name + u'-' + suffix + QStringLiteral(".png"));
     });
     QCoreApplication::processEvents();
 }

@@ -4,10 +4,13 @@
 #include "StillPicture.h"
 #include "UiTestSupport.h"
 
+#include "core/ui/ScreenState.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -120,6 +123,72 @@ TEST(UiTestSupportTest, EventuallyShownWaitsForTheDialogOfThatKindAndNameAndGive
     EXPECT_EQ(eventuallyShown<PickerDialog>(QStringLiteral("picker"), 200), nullptr) << "none of that kind and name is shown";
     // Of that kind whatever its name: the one of another name.
     EXPECT_EQ(eventuallyShown<PickerDialog>(200), &otherName);
+}
+
+// A view that follows its language as the screens do: the next turn after the change it drops its
+// body for a new one, which takes its full height only a turn after it is first shown.
+class RebuiltView : public QWidget {
+public:
+    explicit RebuiltView(QWidget* parent) : QWidget(parent)
+    {
+        new QVBoxLayout(this);
+        build();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        rebuildOnLookChange(this, event, m_pending, [this] { build(); });
+    }
+
+private:
+    void build()
+    {
+        if (m_body) {
+            m_body->hide();
+            m_body->deleteLater();
+        }
+        m_body = new QLabel(AppStrings::of(this).language() == Language::english ? QStringLiteral("Loaded") : QStringLiteral("Заредено"));
+        m_body->setObjectName(QStringLiteral("body"));
+        layout()->addWidget(m_body);
+        QLabel* body = m_body;
+        afterFirstFrame(body, [body] { body->setMinimumHeight(120); });
+    }
+
+    QPointer<QLabel> m_body;
+    bool m_pending = false;
+};
+
+// Settled, a window shows what a change of language leaves for the event loop: the rebuilt body in
+// place of the old one, shown, laid out and grown as it stays.
+TEST(UiTestSupportTest, SettleWindowShowsTheRebuildThatALanguageChangeLeavesForLater)
+{
+    auto window = makeWindow(QSize(300, 200));
+    new QVBoxLayout(window.get());
+    auto* view = placed(window.get(), new RebuiltView(window.get()), "view");
+    window->show();
+    settleWindow(window.get());
+    ASSERT_EQ(view->findChildren<QLabel*>(QStringLiteral("body")).size(), 1);
+
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    settleWindow(window.get());
+    const QList<QLabel*> bodies = view->findChildren<QLabel*>(QStringLiteral("body"));
+    ASSERT_EQ(bodies.size(), 1) << "the old body is deleted";
+    QLabel* body = bodies.front();
+    EXPECT_EQ(body->text(), QStringLiteral("Заредено"));
+    EXPECT_TRUE(body->isVisible());
+    EXPECT_GE(body->height(), 120) << "grown a turn after it was shown";
+    EXPECT_EQ(body->geometry(), view->layout()->contentsRect());
+
+    // A part the test itself drops (as closing a sheet does) is gone, and the view takes its room.
+    auto* note = placed(window.get(), new QLabel(QStringLiteral("Saved")), "note");
+    settleWindow(window.get());
+    const int shared = view->height();
+    note->deleteLater();
+    settleWindow(window.get());
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("note")), nullptr);
+    EXPECT_GT(view->height(), shared);
 }
 
 // A picture waits until a search field's clear button has faded in with a text, and out with
