@@ -31,11 +31,10 @@ inline void dialogPictures(QSize windowSize, const QString& name,
         const Language language = AppStrings::of(window.get()).language();
         QWidget* dialog = make(window.get(), language);
         dialog->show();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        settleWindow(dialog->window());
         if (check)
             check(dialog, language);
-        EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + QStringLiteral(".png"))));
+        EXPECT_TRUE(savePicture(dialog, name + u'-' + suffix + QStringLiteral(".png")));
         delete dialog;
     });
 }

@@ -29,9 +29,7 @@ inline void screenPictures(QWidget* window, const QString& name, QWidget* target
     inEveryThemeAndLanguage(window, [&](const QString& suffix) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(eventually(ready)) << name.toStdString();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(target->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + QStringLiteral(".png"))));
+        EXPECT_TRUE(savePicture(target, name + u'-' + suffix + QStringLiteral(".png")));
     });
     QCoreApplication::processEvents();
     EXPECT_TRUE(eventually(ready));
