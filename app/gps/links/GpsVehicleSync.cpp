@@ -109,7 +109,7 @@ QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::run(QList<GpsAccount> a
         if (account == byId.constEnd() || matchGeofenceAccount(*account, logins) || account->provider == GpsProvider::eurowag)
             continue;
         try {
-            auto credentialsReading = m_registry.readCredentials(account->id);
+            auto credentialsReading = m_registry().readCredentials(account->id);
             const std::optional<GpsCredentials> credentials = co_await std::move(credentialsReading);
             if (!ticket)
                 co_return result;

@@ -402,9 +402,12 @@ GpsVehicle live(const char* id, const char* plate, const char* name = "")
 
 // The owner of company A in containers the application would build with the GPS module: the live
 // picture (the RangeGPS account "local-range" of the login fleet-range, in other letters, and
-// `vehicles`) and company A's two trucks as the live lists would give them.
+// `vehicles`) and company A's two trucks as the live lists would give them; or the same for
+// another user of company A signed in on `client`.
 struct GpsModuleAccount : testing::GpsModuleContainers {
-    GpsModuleAccount(Companies& c, QList<GpsVehicle> vehicles) : GpsModuleContainers(*c.owner, c.ownerId, c.companyA)
+    GpsModuleAccount(Companies& c, QList<GpsVehicle> vehicles) : GpsModuleAccount(c, std::move(vehicles), *c.owner, c.ownerId) {}
+    GpsModuleAccount(Companies& c, QList<GpsVehicle> vehicles, BackendClient& client, const QString& userId)
+        : GpsModuleContainers(client, userId, c.companyA)
     {
         GpsAccount local;
         local.id = u"local-range"_s;
@@ -474,6 +477,12 @@ public:
     }
     QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override { co_return {}; }
 };
+
+// The same sign-ins as the vehicle sync looks its registry up.
+std::function<GpsAccountRegistry&()> signIns(StoredSignIns& registry)
+{
+    return [&registry]() -> GpsAccountRegistry& { return registry; };
+}
 
 GpsAccount localAccount(const char* id, const char* username, GpsProvider provider = GpsProvider::rangeGps)
 {
@@ -686,6 +695,41 @@ TEST(GpsFleetLinksBackend, TheSharedTruckListFollowsTrucksImportedAndConnectedAf
         const std::optional<Truck> first = truckOfPlate(u"CA1234AB"_s);
         return first && first->vehicleIdentityId == identity;
     })) << "the linked truck carries its vehicle's identity";
+}
+
+// The dashboard may hand its vehicles over before the session's user is read; the account's GPS
+// registry is then made anew for the user while the run waits. The run still records the vehicle
+// (and its linked truck gets the identity) and answers what it did.
+TEST(GpsFleetLinksBackend, AVehicleSyncStartedBeforeTheSessionIsReadRecordsTheVehicle)
+{
+    Companies c;
+    const QString login = c.login(*c.owner);
+    ASSERT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s).insert(link(c.truckA, login, "1001"))), QString());
+    testing::HeldRequests held;
+    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
+    const QString userId = c.seed.signInMember(*client, c.companyA, u"sync-early"_s);
+    GpsModuleAccount owner(c, {}, *client, userId);
+    ProviderContainer& account = *owner.account;
+    ASSERT_FALSE(account.read(signedInUserIdProvider).has_value());
+    const GpsAccountRegistry* before = &account.read(gpsAccountRegistryProvider);
+
+    // The run's first read waits until the session is read and the registry made anew.
+    held.hold({"GET", u"/rest/v1/vehicle_identities"_s});
+    auto syncing = account.read(gpsVehicleSyncServiceProvider)
+                       .syncProviderVehicles(account.read(gpsLiveStateProvider).enabledAccounts, {live("1001", "CA1234AB")});
+    ASSERT_TRUE(testing::waitUntil([&] { return !held.http()->answered.isEmpty(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return account.read(signedInUserIdProvider) == userId; }));
+    ASSERT_NE(&account.read(gpsAccountRegistryProvider), before);
+    held.holdNothing();
+    held.http()->releaseBelow(held.http()->sent);
+
+    EXPECT_EQ(testing::runTask(std::move(syncing), 20s), (GpsVehicleSyncResult{0, true}));
+    EXPECT_EQ(c.seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1 and provider_vehicle_id = '1001'"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"1"_s) << "the vehicle is recorded";
+    EXPECT_EQ(c.seed.value(u"select (vehicle_identity_id is not null)::text from public.trucks where id = $1"_s,
+                  Json::array({c.truckA.toStdString()})),
+        u"true"_s) << "the linked truck carries the vehicle's identity";
 }
 
 // The dashboard's preparation before a geofence, as rows before and after on the real backend: each
@@ -1153,7 +1197,7 @@ TEST(GpsFleetLinksBackend, VehicleSyncMirrorsTheLoginOnceRecordsVehiclesAndStops
     StoredSignIns registry;
     registry.stored.insert(u"range"_s, GpsCredentials{u"range"_s, u"fleet-range"_s, u"range-secret"_s});
     int refreshed = 0;
-    GpsVehicleSyncService service(*c.owner, repository, registry, [&refreshed] { ++refreshed; });
+    GpsVehicleSyncService service(*c.owner, repository, signIns(registry), [&refreshed] { ++refreshed; });
     const QList<GpsAccount> accounts{localAccount("range", "fleet-range"), localAccount("ew", "ew-user", GpsProvider::eurowag)};
     GpsVehicle first = live("1001", "CA1234AB");
     first.accountId = u"range"_s;
@@ -1209,7 +1253,7 @@ TEST(GpsFleetLinksBackend, OverlappingRunsStoreOneLoginAndCopiesStoredBeforeStil
     StoredSignIns registry;
     registry.stored.insert(u"range"_s, GpsCredentials{u"range"_s, u"fleet-range"_s, u"range-secret"_s});
     registry.stored.insert(u"adv"_s, GpsCredentials{u"adv"_s, u"Fleet-Adv"_s, u"adv-secret"_s});
-    GpsVehicleSyncService sync(*c.owner, repository, registry, [] {});
+    GpsVehicleSyncService sync(*c.owner, repository, signIns(registry), [] {});
     GpsTruckLinkService linking(repository, registry, [] {});
     const QList<GpsAccount> accounts{localAccount("range", "fleet-range")};
     GpsVehicle vehicle = live("1001", "CA1234AB");
