@@ -48,6 +48,8 @@ public:
     {
     }
 
+    // Fails with OwnerGoneError when the service ended while the run waited (what was recorded
+    // before stays).
     QCoro::Task<GpsVehicleSyncResult> syncProviderVehicles(QList<GpsAccount> accounts, QList<GpsVehicle> vehicles);
 
 private:

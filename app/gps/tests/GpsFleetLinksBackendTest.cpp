@@ -1243,6 +1243,74 @@ TEST(GpsFleetLinksBackend, VehicleSyncMirrorsTheLoginOnceRecordsVehiclesAndStops
     c.seed.clearFaults();
 }
 
+// The account ends, and with it the vehicle sync service, while a run waits for the backend; the
+// answer then comes, or a refusal. The run fails with OwnerGoneError and records nothing more (a
+// record it waited for stays), and the ended service neither tells its listener nor touches itself.
+TEST(GpsFleetLinksBackend, AVehicleSyncWhoseAccountEndedWhileItWaitedTouchesNothingOfTheEndedService)
+{
+    Companies c;
+    testing::HeldRequests held;
+    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
+    c.seed.signInMember(*client, c.companyA, u"sync-ended"_s);
+    StoredSignIns registry;
+    registry.stored.insert(u"range"_s, GpsCredentials{u"range"_s, u"fleet-range"_s, u"range-secret"_s});
+    const QList<GpsAccount> accounts{localAccount("range", "fleet-range")};
+    struct Syncing {
+        Syncing(BackendClient& client, StoredSignIns& registry, int& refreshed)
+            : repository(client), service(client, repository, signIns(registry), [&refreshed] { ++refreshed; })
+        {
+        }
+        BackendGpsFleetLinkRepository repository;
+        GpsVehicleSyncService service;
+    };
+    const testing::HeldRequest record{"POST", u"/rest/v1/rpc/sync_gps_provider_vehicle"_s};
+    const struct {
+        const char* what;
+        testing::HeldRequest held;
+        QList<const char*> vehicles;
+        bool refused;
+        QString ended;
+        QString recorded;
+    } cases[] = {
+        {"waiting for the probe", {"GET", u"/rest/v1/vehicle_identities"_s}, {"8101", "8102"}, false, u"gone"_s, QString()},
+        {"waiting for the logins", {"GET", u"/rest/v1/gps_geofence_accounts"_s}, {"8201", "8202"}, false, u"gone"_s, QString()},
+        {"waiting for the login's mirror", {"POST", u"/functions/v1/manage-geofence-account"_s}, {"8301", "8302"}, false,
+            u"gone"_s, QString()},
+        {"waiting for the first vehicle's record", record, {"8401", "8402"}, false, u"gone"_s, u"8401"_s},
+        {"refused the first vehicle's record", record, {"8501", "8502"}, true, u"gone"_s, QString()},
+        {"waiting for the only vehicle's record", record, {"8601"}, false, u"gone"_s, u"8601"_s},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        int refreshed = 0;
+        auto syncing = std::make_unique<Syncing>(*client, registry, refreshed);
+        QList<GpsVehicle> vehicles;
+        for (const char* id : one.vehicles) {
+            GpsVehicle vehicle = live(id, "CA8000AA");
+            vehicle.accountId = u"range"_s;
+            vehicles.append(vehicle);
+        }
+        if (one.refused)
+            c.seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/sync_gps_provider_vehicle"}, {"code", "42501"},
+                {"times", 1}});
+        const auto run = [](GpsVehicleSyncService& service, QList<GpsAccount> accounts, QList<GpsVehicle> vehicles)
+            -> QCoro::Task<QString> {
+            const GpsVehicleSyncResult result = co_await service.syncProviderVehicles(std::move(accounts), std::move(vehicles));
+            co_return QString::number(result.failures) + u" failed"_s + (result.available ? u""_s : u", unavailable"_s);
+        };
+        const QString ended = held.endWhileHeld(one.held, [&] { return run(syncing->service, accounts, vehicles); },
+            [&] { syncing.reset(); });
+        c.seed.clearFaults();
+        EXPECT_EQ(ended, one.ended);
+        EXPECT_EQ(refreshed, 0);
+        EXPECT_EQ(c.seed.value(u"select coalesce(string_agg(provider_vehicle_id, ',' order by provider_vehicle_id), '') "
+                               u"from public.gps_provider_vehicles where company_id = $1 and provider_vehicle_id like '8%'"_s
+                               u" and provider_vehicle_id like $2"_s,
+                      Json::array({c.companyA.toStdString(), std::string(one.vehicles.first()).substr(0, 2) + "%"})),
+            one.recorded);
+    }
+}
+
 // The dashboard's vehicle sync and a link run that overlap store one login between them; so do two
 // saves of one new login at once. Copies an earlier run stored side by side still map: the oldest
 // stands for them, and a link naming another copy is the account's link.
