@@ -1303,9 +1303,9 @@ TEST(GpsFleetLinksBackend, AVehicleSyncWhoseAccountEndedWhileItWaitedTouchesNoth
         c.seed.clearFaults();
         EXPECT_EQ(ended, one.ended);
         EXPECT_EQ(refreshed, 0);
+        // The case's vehicles share their first two digits.
         EXPECT_EQ(c.seed.value(u"select coalesce(string_agg(provider_vehicle_id, ',' order by provider_vehicle_id), '') "
-                               u"from public.gps_provider_vehicles where company_id = $1 and provider_vehicle_id like '8%'"_s
-                               u" and provider_vehicle_id like $2"_s,
+                               u"from public.gps_provider_vehicles where company_id = $1 and provider_vehicle_id like $2"_s,
                       Json::array({c.companyA.toStdString(), std::string(one.vehicles.first()).substr(0, 2) + "%"})),
             one.recorded);
     }
