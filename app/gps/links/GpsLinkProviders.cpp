@@ -56,8 +56,10 @@ const FutureProvider<QList<GeofenceAccount>> geofenceAccountsProvider{"geofenceA
 const Provider<GpsVehicleSyncService> gpsVehicleSyncServiceProvider{"gpsVehicleSyncService", ProviderScope::account,
     [](Ref& ref) {
         ProviderContainer* account = &ref.container();
+        // Not watched: the service, and a run of it under way, stand while the registry is made anew.
         return std::make_unique<GpsVehicleSyncService>(ref.watch(backendClientProvider),
-            ref.watch(backendGpsFleetLinkRepositoryProvider), ref.watch(gpsAccountRegistryProvider),
+            ref.watch(backendGpsFleetLinkRepositoryProvider),
+            [account]() -> GpsAccountRegistry& { return account->read(gpsAccountRegistryProvider); },
             [account] {
                 refreshGeofenceAccounts(*account);
                 // A linked truck without an identity gets its vehicle's.

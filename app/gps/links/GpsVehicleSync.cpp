@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/links/GpsFleetLinkRepository.h"
 
@@ -67,7 +68,8 @@ QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::syncProviderVehicles(QL
     if (m_running || vehicles.isEmpty())
         co_return GpsVehicleSyncResult{};
     m_running = true;
-    // The account (and this service with it) may end while a request is out: the run then stops.
+    // The account (and this service with it) may end while a request is out: the run then stops
+    // before it touches the service again, and ends as not run rather than as a sync that went well.
     const AsyncGuard::Ticket ticket = m_guard.ticket();
     GpsVehicleSyncResult result;
     try {
@@ -76,8 +78,8 @@ QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::syncProviderVehicles(QL
     } catch (...) {
         result = GpsVehicleSyncResult{1, true};
     }
-    if (ticket)
-        m_running = false;
+    throwIfOwnerGone(ticket);
+    m_running = false;
     co_return result;
 }
 
@@ -86,14 +88,12 @@ QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::run(QList<GpsAccount> a
 {
     auto probing = identitiesAvailable(m_client);
     const bool available = co_await std::move(probing);
-    if (!ticket)
-        co_return GpsVehicleSyncResult{};
+    throwIfOwnerGone(ticket);
     if (!available)
         co_return GpsVehicleSyncResult{0, false};
     auto reading = m_repository.fetchGeofenceAccounts();
     QList<GeofenceAccount> logins = co_await std::move(reading);
-    if (!ticket)
-        co_return GpsVehicleSyncResult{};
+    throwIfOwnerGone(ticket);
     QHash<QString, GpsAccount> byId;
     for (const GpsAccount& account : accounts)
         byId.insert(account.id, account);
@@ -109,19 +109,20 @@ QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::run(QList<GpsAccount> a
         if (account == byId.constEnd() || matchGeofenceAccount(*account, logins) || account->provider == GpsProvider::eurowag)
             continue;
         try {
-            auto credentialsReading = m_registry.readCredentials(account->id);
+            auto credentialsReading = m_registry().readCredentials(account->id);
             const std::optional<GpsCredentials> credentials = co_await std::move(credentialsReading);
-            if (!ticket)
-                co_return result;
+            throwIfOwnerGone(ticket);
             if (!credentials)
                 continue;
             auto mirroring = m_repository.saveGeofenceAccount(true, account->label, account->provider, account->username,
                 std::nullopt, credentials->password);
             GeofenceAccount mirrored = co_await std::move(mirroring);
-            if (!ticket)
-                co_return result;
+            throwIfOwnerGone(ticket);
             logins.append(std::move(mirrored));
         } catch (...) {
+            // A failure that came after the service ended is not one of the run's steps: the run
+            // stops there. (The registry's own end, while the service stands, is one.)
+            throwIfOwnerGone(ticket);
             ++result.failures;
         }
     }
@@ -136,16 +137,17 @@ QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::run(QList<GpsAccount> a
         try {
             auto syncing = m_client.rpc(QStringLiteral("sync_gps_provider_vehicle"), gpsVehicleSyncArguments(*login, vehicle)).execute();
             const Json answer = co_await std::move(syncing);
-            if (!ticket)
-                co_return result;
+            throwIfOwnerGone(ticket);
             const Json row = answer.is_array() ? (answer.empty() ? Json() : answer.at(0)) : answer;
             if (!row.is_object() || !row.contains("vehicle_identity_id"))
                 throw FormatError(QStringLiteral("Canonical vehicle synchronization returned no result"));
         } catch (const BackendException& error) {
+            throwIfOwnerGone(ticket);
             if (isMissingGpsSyncFunctionError(error.code(), error.message()))
                 co_return GpsVehicleSyncResult{0, false};
             ++result.failures;
         } catch (...) {
+            throwIfOwnerGone(ticket);
             ++result.failures;
         }
     }

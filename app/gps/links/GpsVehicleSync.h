@@ -41,12 +41,15 @@ Json gpsVehicleSyncArguments(const GeofenceAccount& login, const GpsVehicle& veh
 
 class GpsVehicleSyncService {
 public:
-    GpsVehicleSyncService(BackendClient& client, BackendGpsFleetLinkRepository& repository, GpsAccountRegistry& registry,
-        std::function<void()> refreshed)
-        : m_client(client), m_repository(repository), m_registry(registry), m_refreshed(std::move(refreshed))
+    // `registry` answers the account's GPS registry as it stands when a run reads a stored sign-in.
+    GpsVehicleSyncService(BackendClient& client, BackendGpsFleetLinkRepository& repository,
+        std::function<GpsAccountRegistry&()> registry, std::function<void()> refreshed)
+        : m_client(client), m_repository(repository), m_registry(std::move(registry)), m_refreshed(std::move(refreshed))
     {
     }
 
+    // Fails with OwnerGoneError when the service ended while the run waited (what was recorded
+    // before stays).
     QCoro::Task<GpsVehicleSyncResult> syncProviderVehicles(QList<GpsAccount> accounts, QList<GpsVehicle> vehicles);
 
 private:
@@ -54,7 +57,9 @@ private:
 
     BackendClient& m_client;
     BackendGpsFleetLinkRepository& m_repository;
-    GpsAccountRegistry& m_registry;
+    // Looked up at each read, not held: the registry is made anew once the session's user and
+    // company are read, and a run started before then goes on with the new one.
+    std::function<GpsAccountRegistry&()> m_registry;
     std::function<void()> m_refreshed;
     bool m_running = false;
     AsyncGuard m_guard;

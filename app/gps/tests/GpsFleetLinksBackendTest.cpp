@@ -402,9 +402,12 @@ GpsVehicle live(const char* id, const char* plate, const char* name = "")
 
 // The owner of company A in containers the application would build with the GPS module: the live
 // picture (the RangeGPS account "local-range" of the login fleet-range, in other letters, and
-// `vehicles`) and company A's two trucks as the live lists would give them.
+// `vehicles`) and company A's two trucks as the live lists would give them; or the same for
+// another user of company A signed in on `client`.
 struct GpsModuleAccount : testing::GpsModuleContainers {
-    GpsModuleAccount(Companies& c, QList<GpsVehicle> vehicles) : GpsModuleContainers(*c.owner, c.ownerId, c.companyA)
+    GpsModuleAccount(Companies& c, QList<GpsVehicle> vehicles) : GpsModuleAccount(c, std::move(vehicles), *c.owner, c.ownerId) {}
+    GpsModuleAccount(Companies& c, QList<GpsVehicle> vehicles, BackendClient& client, const QString& userId)
+        : GpsModuleContainers(client, userId, c.companyA)
     {
         GpsAccount local;
         local.id = u"local-range"_s;
@@ -474,6 +477,12 @@ public:
     }
     QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override { co_return {}; }
 };
+
+// The same sign-ins as the vehicle sync looks its registry up.
+std::function<GpsAccountRegistry&()> signIns(StoredSignIns& registry)
+{
+    return [&registry]() -> GpsAccountRegistry& { return registry; };
+}
 
 GpsAccount localAccount(const char* id, const char* username, GpsProvider provider = GpsProvider::rangeGps)
 {
@@ -686,6 +695,41 @@ TEST(GpsFleetLinksBackend, TheSharedTruckListFollowsTrucksImportedAndConnectedAf
         const std::optional<Truck> first = truckOfPlate(u"CA1234AB"_s);
         return first && first->vehicleIdentityId == identity;
     })) << "the linked truck carries its vehicle's identity";
+}
+
+// The dashboard may hand its vehicles over before the session's user is read; the account's GPS
+// registry is then made anew for the user while the run waits. The run still records the vehicle
+// (and its linked truck gets the identity) and answers what it did.
+TEST(GpsFleetLinksBackend, AVehicleSyncStartedBeforeTheSessionIsReadRecordsTheVehicle)
+{
+    Companies c;
+    const QString login = c.login(*c.owner);
+    ASSERT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s).insert(link(c.truckA, login, "1001"))), QString());
+    testing::HeldRequests held;
+    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
+    const QString userId = c.seed.signInMember(*client, c.companyA, u"sync-early"_s);
+    GpsModuleAccount owner(c, {}, *client, userId);
+    ProviderContainer& account = *owner.account;
+    ASSERT_FALSE(account.read(signedInUserIdProvider).has_value());
+    const GpsAccountRegistry* before = &account.read(gpsAccountRegistryProvider);
+
+    // The run's first read waits until the session is read and the registry made anew.
+    held.hold({"GET", u"/rest/v1/vehicle_identities"_s});
+    auto syncing = account.read(gpsVehicleSyncServiceProvider)
+                       .syncProviderVehicles(account.read(gpsLiveStateProvider).enabledAccounts, {live("1001", "CA1234AB")});
+    ASSERT_TRUE(testing::waitUntil([&] { return !held.http()->answered.isEmpty(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return account.read(signedInUserIdProvider) == userId; }));
+    ASSERT_NE(&account.read(gpsAccountRegistryProvider), before);
+    held.holdNothing();
+    held.http()->releaseBelow(held.http()->sent);
+
+    EXPECT_EQ(testing::runTask(std::move(syncing), 20s), (GpsVehicleSyncResult{0, true}));
+    EXPECT_EQ(c.seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1 and provider_vehicle_id = '1001'"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"1"_s) << "the vehicle is recorded";
+    EXPECT_EQ(c.seed.value(u"select (vehicle_identity_id is not null)::text from public.trucks where id = $1"_s,
+                  Json::array({c.truckA.toStdString()})),
+        u"true"_s) << "the linked truck carries the vehicle's identity";
 }
 
 // The dashboard's preparation before a geofence, as rows before and after on the real backend: each
@@ -1153,7 +1197,7 @@ TEST(GpsFleetLinksBackend, VehicleSyncMirrorsTheLoginOnceRecordsVehiclesAndStops
     StoredSignIns registry;
     registry.stored.insert(u"range"_s, GpsCredentials{u"range"_s, u"fleet-range"_s, u"range-secret"_s});
     int refreshed = 0;
-    GpsVehicleSyncService service(*c.owner, repository, registry, [&refreshed] { ++refreshed; });
+    GpsVehicleSyncService service(*c.owner, repository, signIns(registry), [&refreshed] { ++refreshed; });
     const QList<GpsAccount> accounts{localAccount("range", "fleet-range"), localAccount("ew", "ew-user", GpsProvider::eurowag)};
     GpsVehicle first = live("1001", "CA1234AB");
     first.accountId = u"range"_s;
@@ -1199,6 +1243,74 @@ TEST(GpsFleetLinksBackend, VehicleSyncMirrorsTheLoginOnceRecordsVehiclesAndStops
     c.seed.clearFaults();
 }
 
+// The account ends, and with it the vehicle sync service, while a run waits for the backend; the
+// answer then comes, or a refusal. The run fails with OwnerGoneError and records nothing more (a
+// record it waited for stays), and the ended service neither tells its listener nor touches itself.
+TEST(GpsFleetLinksBackend, AVehicleSyncWhoseAccountEndedWhileItWaitedTouchesNothingOfTheEndedService)
+{
+    Companies c;
+    testing::HeldRequests held;
+    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
+    c.seed.signInMember(*client, c.companyA, u"sync-ended"_s);
+    StoredSignIns registry;
+    registry.stored.insert(u"range"_s, GpsCredentials{u"range"_s, u"fleet-range"_s, u"range-secret"_s});
+    const QList<GpsAccount> accounts{localAccount("range", "fleet-range")};
+    struct Syncing {
+        Syncing(BackendClient& client, StoredSignIns& registry, int& refreshed)
+            : repository(client), service(client, repository, signIns(registry), [&refreshed] { ++refreshed; })
+        {
+        }
+        BackendGpsFleetLinkRepository repository;
+        GpsVehicleSyncService service;
+    };
+    const testing::HeldRequest record{"POST", u"/rest/v1/rpc/sync_gps_provider_vehicle"_s};
+    const struct {
+        const char* what;
+        testing::HeldRequest held;
+        QList<const char*> vehicles;
+        bool refused;
+        QString ended;
+        QString recorded;
+    } cases[] = {
+        {"waiting for the probe", {"GET", u"/rest/v1/vehicle_identities"_s}, {"8101", "8102"}, false, u"gone"_s, QString()},
+        {"waiting for the logins", {"GET", u"/rest/v1/gps_geofence_accounts"_s}, {"8201", "8202"}, false, u"gone"_s, QString()},
+        {"waiting for the login's mirror", {"POST", u"/functions/v1/manage-geofence-account"_s}, {"8301", "8302"}, false,
+            u"gone"_s, QString()},
+        {"waiting for the first vehicle's record", record, {"8401", "8402"}, false, u"gone"_s, u"8401"_s},
+        {"refused the first vehicle's record", record, {"8501", "8502"}, true, u"gone"_s, QString()},
+        {"waiting for the only vehicle's record", record, {"8601"}, false, u"gone"_s, u"8601"_s},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        int refreshed = 0;
+        auto syncing = std::make_unique<Syncing>(*client, registry, refreshed);
+        QList<GpsVehicle> vehicles;
+        for (const char* id : one.vehicles) {
+            GpsVehicle vehicle = live(id, "CA8000AA");
+            vehicle.accountId = u"range"_s;
+            vehicles.append(vehicle);
+        }
+        if (one.refused)
+            c.seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/sync_gps_provider_vehicle"}, {"code", "42501"},
+                {"times", 1}});
+        const auto run = [](GpsVehicleSyncService& service, QList<GpsAccount> accounts, QList<GpsVehicle> vehicles)
+            -> QCoro::Task<QString> {
+            const GpsVehicleSyncResult result = co_await service.syncProviderVehicles(std::move(accounts), std::move(vehicles));
+            co_return QString::number(result.failures) + u" failed"_s + (result.available ? u""_s : u", unavailable"_s);
+        };
+        const QString ended = held.endWhileHeld(one.held, [&] { return run(syncing->service, accounts, vehicles); },
+            [&] { syncing.reset(); });
+        c.seed.clearFaults();
+        EXPECT_EQ(ended, one.ended);
+        EXPECT_EQ(refreshed, 0);
+        // The case's vehicles share their first two digits.
+        EXPECT_EQ(c.seed.value(u"select coalesce(string_agg(provider_vehicle_id, ',' order by provider_vehicle_id), '') "
+                               u"from public.gps_provider_vehicles where company_id = $1 and provider_vehicle_id like $2"_s,
+                      Json::array({c.companyA.toStdString(), std::string(one.vehicles.first()).substr(0, 2) + "%"})),
+            one.recorded);
+    }
+}
+
 // The dashboard's vehicle sync and a link run that overlap store one login between them; so do two
 // saves of one new login at once. Copies an earlier run stored side by side still map: the oldest
 // stands for them, and a link naming another copy is the account's link.
@@ -1209,7 +1321,7 @@ TEST(GpsFleetLinksBackend, OverlappingRunsStoreOneLoginAndCopiesStoredBeforeStil
     StoredSignIns registry;
     registry.stored.insert(u"range"_s, GpsCredentials{u"range"_s, u"fleet-range"_s, u"range-secret"_s});
     registry.stored.insert(u"adv"_s, GpsCredentials{u"adv"_s, u"Fleet-Adv"_s, u"adv-secret"_s});
-    GpsVehicleSyncService sync(*c.owner, repository, registry, [] {});
+    GpsVehicleSyncService sync(*c.owner, repository, signIns(registry), [] {});
     GpsTruckLinkService linking(repository, registry, [] {});
     const QList<GpsAccount> accounts{localAccount("range", "fleet-range")};
     GpsVehicle vehicle = live("1001", "CA1234AB");
