@@ -417,7 +417,9 @@ void GpsDashboardScreen::syncVehicles(const GpsLiveState& live)
         if (!self)
             return;
         GpsVehicleSyncService* service = &self->m_account.read(gpsVehicleSyncServiceProvider);
-        startOwnedTask(self.data(), u"gpsVehicleSync"_s, [self, service, accounts, vehicles]() -> QCoro::Task<void> {
+        // A sync cut short because the account ended (a sign-out) is no fault to report.
+        const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(self.data()) & self->m_account.lifetimeTicket();
+        startOwnedTask(alive, u"gpsVehicleSync"_s, [self, service, accounts, vehicles]() -> QCoro::Task<void> {
             auto syncing = service->syncProviderVehicles(accounts, vehicles);
             co_await std::move(syncing);
             if (self)
