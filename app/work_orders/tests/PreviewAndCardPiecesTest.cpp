@@ -75,6 +75,20 @@ TEST(WorkOrderPreviewPanelTest, FactsThenLoadingOrTheErrorWithRetry)
     EXPECT_EQ(child<QPushButton>(failed, "workOrderPreviewRetry")->text(), AppStrings::bulgarian()(commonTexts::retry));
     AppStrings::setScope(window.get(), Language::english);
     testing::saveThemedPictures(window.get(), u"work-order-preview-panel"_s);
+    // Made in the light theme, the panels follow a switch of theme: the header kept its light
+    // ground under the dark theme's near-white title.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const AppTheme& theme = themeOf(window.get());
+        const QImage header = child<QFrame>(loading, "workOrderPreviewHeader")->grab().toImage();
+        EXPECT_EQ(header.pixel(2, 2), theme.scheme.surfaceVariant.rgb()) << qPrintable(suffix);
+        EXPECT_EQ(testing::iconInk(child<QToolButton>(loading, "workOrderPreviewClose")->icon()), theme.scheme.onSurfaceVariant.rgb())
+            << qPrintable(suffix);
+        EXPECT_EQ(testing::iconInk(child<QPushButton>(failed, "workOrderPreviewRetry")->icon(), 18), theme.scheme.primary.rgb())
+            << qPrintable(suffix);
+        EXPECT_EQ(child<QLabel>(failed, "workOrderPreviewErrorText")->palette().color(QPalette::WindowText), theme.scheme.error)
+            << qPrintable(suffix);
+    });
 }
 
 TEST(WorkOrderCardPiecesTest, HeaderBodyAndTheAskedSwipe)
