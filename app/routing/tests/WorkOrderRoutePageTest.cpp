@@ -122,6 +122,17 @@ TEST_F(WorkOrderRoutePageTest, ACompletedOrderOpensOnItsVarianceAndSwitchesBack)
     EXPECT_TRUE(card->isVisible());
     EXPECT_TRUE(testing::eventually([&] { return card->state() != RouteComparisonCard::State::loading; }, 20000));
     testing::saveThemedPictures(page, u"work-order-route-page-variance"_s);
+    // The note under the map sits on a ground of the theme's own: lightened like the light
+    // theme's, the dark theme's outline gave a near-white band in the dark page.
+    testing::inEveryThemeAndLanguage(page, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        auto* note = testing::child<QLabel>(page, "routeComparisonMessage");
+        ASSERT_TRUE(note->isVisible());
+        const QColor ground = note->grab().toImage().pixelColor(note->width() / 2, 1);
+        const AppTheme& theme = themeOf(page);
+        EXPECT_LT(testing::contrastRatio(ground, theme.scheme.surface), testing::contrastRatio(ground, theme.scheme.onSurface))
+            << qPrintable(suffix) << " note ground " << qPrintable(ground.name());
+    });
 
     testing::click(planned);
     EXPECT_TRUE(planned->isChecked());

@@ -202,8 +202,11 @@ void RouteComparisonMap::retranslate()
         theme.scheme.onSurfaceVariant.name()));
     m_messageBox->setText(m_message);
     m_messageBox->setFont(scaledFont(font(), 0.9));
-    m_messageBox->setStyleSheet(u"background: %1; border-radius: 6px; color: %2;"_s.arg(
-        theme.scheme.outline.lighter(175).name(), theme.scheme.outline.darker(160).name()));
+    // A pale box of the outline's tone in the light theme; lightened the same way, the dark
+    // theme's outline gave a near-white band under the dark map.
+    const QColor noteGround = theme.isDark() ? theme.scheme.surfaceVariant : theme.scheme.outline.lighter(175);
+    const QColor noteText = theme.isDark() ? theme.scheme.onSurfaceVariant : theme.scheme.outline.darker(160);
+    m_messageBox->setStyleSheet(u"background: %1; border-radius: 6px; color: %2;"_s.arg(noteGround.name(), noteText.name()));
     if (auto* planned = m_legendRow->findChild<QWidget*>(u"routeComparisonLegendPlanned"_s))
         static_cast<RouteComparisonLegendItem*>(planned)->set(s(commonTexts::plannedRoute), m_hasPlanned);
     if (auto* actual = m_legendRow->findChild<QWidget*>(u"routeComparisonLegendActual"_s))
