@@ -122,10 +122,13 @@ TEST_F(WorkOrderRoutePageTest, ACompletedOrderOpensOnItsVarianceAndSwitchesBack)
     EXPECT_TRUE(card->isVisible());
     EXPECT_TRUE(testing::eventually([&] { return card->state() != RouteComparisonCard::State::loading; }, 20000));
     testing::saveThemedPictures(page, u"work-order-route-page-variance"_s);
-    // The note under the map sits on a ground of the theme's own: lightened like the light
-    // theme's, the dark theme's outline gave a near-white band in the dark page.
+    // Made in the light theme, the page follows a switch of theme: the close cross kept the light
+    // theme's dark blue, and the note under the map was a near-white band in the dark page.
     testing::inEveryThemeAndLanguage(page, [&](const QString& suffix) {
         QCoreApplication::processEvents();
+        EXPECT_EQ(testing::iconInk(testing::child<QToolButton>(page, "workOrderRouteClose")->icon(), 22),
+            page->palette().color(QPalette::ButtonText).rgb())
+            << qPrintable(suffix);
         auto* note = testing::child<QLabel>(page, "routeComparisonMessage");
         ASSERT_TRUE(note->isVisible());
         const QColor ground = note->grab().toImage().pixelColor(note->width() / 2, 1);
