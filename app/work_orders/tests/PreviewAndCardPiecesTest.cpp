@@ -147,6 +147,14 @@ TEST(WorkOrderCardPiecesTest, HeaderBodyAndTheAskedSwipe)
         ASSERT_TRUE(testing::eventually([&] { return !window->findChild<QWidget*>(u"confirmSheet"_s); }));
     }
     testing::saveThemedPictures(window.get(), u"work-order-card-header"_s);
+    // The arrows follow a switch of theme: drawn once, they kept the light theme's grey on the
+    // dark card.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        for (WorkOrderCardHeader* header : {collapsed, expanded})
+            EXPECT_EQ(testing::iconInk(header->expandButton()->icon(), 24), themeOf(header).scheme.onSurfaceVariant.rgb())
+                << qPrintable(suffix);
+    });
 }
 
 } // namespace
