@@ -462,6 +462,20 @@ TEST_F(TachoLinkPanelTest, AVehicleUnitIsLinkedToATruckNeverATrailerAndTheTruckT
         EXPECT_EQ(entryTitles(picker), offered);
         AppStrings::setScope(picker, Language::english);
         testing::saveThemedPictures(picker, u"tacho-truck-link-picker"_qs);
+        // A switch of theme alone draws the entries again: their second lines kept the light
+        // theme's slate on the dark rows.
+        for (bool dark : {true, false}) {
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            applyApplicationTheme(theme);
+            applyTheme(theme, picker);
+            QCoreApplication::processEvents();
+            QLabel* sub = nullptr;
+            for (QLabel* label : picker->findChildren<QLabel*>(u"tachoLinkPickerEntrySubtitle"_qs))
+                if (label->isVisible())
+                    sub = label;
+            ASSERT_NE(sub, nullptr);
+            EXPECT_TRUE(sub->styleSheet().contains(AppPalette::of(picker).neutral500.name())) << (dark ? "dark" : "light");
+        }
         chooseEntry(picker, u"CB1234AB"_qs);
     });
     ASSERT_TRUE(waitUntil([&] { auto* b = visibleButton(page, u"tachoLinkTruck"_qs); return b && b->isEnabled(); }, 15000));
