@@ -786,6 +786,21 @@ TEST_F(TachoLinkPanelTest, TheListShowsTheNewestPageOfCardsAndLoadMoreAddsTheNex
             suffix.endsWith(u"bg"_qs) ? u"130 общо"_qs : u"130 total"_qs) << "the count in the page's language";
         window->grab().save(QDir(testing::screenshotDir()).filePath(u"tacho-saved-imports-load-more-"_qs + suffix + u".png"_qs));
     });
+    // A switch of theme alone makes the cards again in the new theme: their link rows kept the
+    // light theme's pale fill under the dark theme's light text.
+    for (bool dark : {true, false}) {
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        applyApplicationTheme(theme);
+        applyTheme(theme, window.get());
+        const auto linkRowsFollow = [&] {
+            const AppPalette& p = AppPalette::of(screen);
+            const QList<QFrame*> links = screen->findChildren<QFrame*>(u"savedImportLink"_qs);
+            return !links.isEmpty() && std::all_of(links.cbegin(), links.cend(), [&](const QFrame* link) {
+                return link->styleSheet().contains(p.neutral100.name()) || link->styleSheet().contains(p.infoTint.name());
+            });
+        };
+        EXPECT_TRUE(waitUntil(linkRowsFollow, 5000)) << (dark ? "dark" : "light");
+    }
 
     // Downloads that arrive while a long list is shown are more new cards than one read of
     // summaries takes: every one of them still gets its period.
