@@ -282,6 +282,35 @@ TEST(Appearance, TheSystemPreferenceIsNotTheThemeWeApplied)
     EXPECT_EQ(systemPrefersDark(), before);
 }
 
+// A page on screen re-reads its colours on a switch of theme as it does when it joins the window:
+// told of a change of language (the language itself stays).
+TEST(Appearance, ASwitchOfThemeTellsThePagesOnScreenAsAPageJoiningTheWindowIsTold)
+{
+    class Page : public QWidget {
+    public:
+        int told = 0;
+
+    protected:
+        void changeEvent(QEvent* event) override
+        {
+            if (event->type() == QEvent::LanguageChange)
+                ++told;
+            QWidget::changeEvent(event);
+        }
+    };
+    QWidget scope;
+    applyAppearance(&scope, ThemeBrightness::light, Language::english);
+    auto* page = new Page;
+    page->setParent(&scope);
+    applyAppearance(&scope, ThemeBrightness::dark, Language::english);
+    EXPECT_EQ(page->told, 1);
+    applyAppearance(&scope, ThemeBrightness::dark, Language::english);
+    EXPECT_EQ(page->told, 1) << "the same theme again tells nothing";
+    applyAppearance(&scope, ThemeBrightness::light, Language::english);
+    EXPECT_EQ(page->told, 2);
+    EXPECT_EQ(AppStrings::of(page).language(), Language::english);
+}
+
 TEST(AppEntry, TheRunningReleaseIsKnownAndTheZonesAreLoaded)
 {
     prepareApplication();
