@@ -286,28 +286,15 @@ TEST(Appearance, TheSystemPreferenceIsNotTheThemeWeApplied)
 // told of a change of language (the language itself stays).
 TEST(Appearance, ASwitchOfThemeTellsThePagesOnScreenAsAPageJoiningTheWindowIsTold)
 {
-    class Page : public QWidget {
-    public:
-        int told = 0;
-
-    protected:
-        void changeEvent(QEvent* event) override
-        {
-            if (event->type() == QEvent::LanguageChange)
-                ++told;
-            QWidget::changeEvent(event);
-        }
-    };
     QWidget scope;
     applyAppearance(&scope, ThemeBrightness::light, Language::english);
-    auto* page = new Page;
-    page->setParent(&scope);
+    auto* page = new quorvane::testing::LanguageProbe(&scope);
     applyAppearance(&scope, ThemeBrightness::dark, Language::english);
-    EXPECT_EQ(page->told, 1);
+    EXPECT_EQ(page->changes, 1);
     applyAppearance(&scope, ThemeBrightness::dark, Language::english);
-    EXPECT_EQ(page->told, 1) << "the same theme again tells nothing";
+    EXPECT_EQ(page->changes, 1) << "the same theme again tells nothing";
     applyAppearance(&scope, ThemeBrightness::light, Language::english);
-    EXPECT_EQ(page->told, 2);
+    EXPECT_EQ(page->changes, 2);
     EXPECT_EQ(AppStrings::of(page).language(), Language::english);
 }
 
