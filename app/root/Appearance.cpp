@@ -35,13 +35,19 @@ void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language langua
         static const AppTheme darkTheme = buildDarkTheme();
         const AppTheme& theme = dark ? darkTheme : light;
         platformPalette();
-        const auto change = [&theme, scope] {
+        const bool switching = current.isValid();
+        const auto change = [&theme, scope, switching] {
             // Dialogs and menus are windows of their own: they take the application's palette and
             // typeface. So do the pages, which are made before they join the window: what they
             // measure while they are made is measured in the typeface they are shown in, not first
             // in the system's.
             applyApplicationTheme(theme);
             applyTheme(theme, scope);
+            // Many widgets read their colours when they are made and again when they are told of
+            // a change of language, as a page joining the window is told. A switch would reach
+            // the pages on screen only as a palette change: they are told the same way.
+            if (switching)
+                refreshFromScope(scope);
         };
         // The first theme is simply there; a switch fades from the old look to the new one.
         if (current.isValid())

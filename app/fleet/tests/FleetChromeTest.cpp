@@ -122,6 +122,16 @@ TEST_F(FleetScreensTest, TheSurfaceLookFollowsTheTheme)
     const QString lightSheet = light->styleSheet();
     EXPECT_TRUE(lightSheet.contains(u"border-radius: 12px"_qs));
     EXPECT_EQ(lightSheet, FleetSurfaceTheme::styleSheetFor(light));
+    // A screen already shown follows a switch of theme: told only of the palette change, it kept
+    // the light page and cards in the dark window.
+    for (bool switched : {true, false}) {
+        const AppTheme theme = switched ? buildDarkTheme() : buildLightTheme();
+        applyApplicationTheme(theme);
+        applyTheme(theme, window.get());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(light->styleSheet(), FleetSurfaceTheme::styleSheetFor(light)) << (switched ? "dark" : "light");
+        EXPECT_EQ(light->styleSheet().contains(cssColor(AppPalette::dark().neutral100)), switched);
+    }
     auto* dark = show(new FleetManagementScreen(context()), true);
     EXPECT_NE(dark->styleSheet(), lightSheet);
     EXPECT_TRUE(dark->styleSheet().contains(cssColor(AppPalette::dark().neutral100)));

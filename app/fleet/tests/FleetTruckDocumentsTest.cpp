@@ -198,6 +198,16 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
         EXPECT_EQ(child<QPushButton>(dialog, "documentExpiry")->text(), u"01 май 2027"_qs);
         AppStrings::setScope(window.get(), Language::english);
         EXPECT_EQ(child<QPushButton>(dialog, "documentExpiry")->text(), u"01 May 2027"_qs);
+        // Its icons and hint follow a switch of theme: drawn once, they kept the light theme's
+        // dark blue and dim grey on the dark dialog.
+        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            const AppTheme& theme = themeOf(dialog);
+            EXPECT_EQ(testing::iconInk(child<QPushButton>(dialog, "documentPickFiles")->icon(), 18), theme.scheme.primary.rgb())
+                << qPrintable(suffix);
+            EXPECT_EQ(testing::iconInk(QIcon(child<QLabel>(dialog, "documentDialogIcon")->pixmap()), 24), theme.scheme.primary.rgb())
+                << qPrintable(suffix);
+        });
     }
 
     page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));

@@ -11,6 +11,8 @@
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/tests/GpsLinkActionsStandIn.h"
 #include "fleet/ui/FleetSectionTabBar.h"
+#include "fleet/ui/NextFullServiceCard.h"
+#include "core/ui/MaterialIcons.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/ui/TruckFactCards.h"
 #include "fleet/ui/VehicleSummaryHeader.h"
@@ -119,6 +121,14 @@ TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectio
                 && categories->button(1)->isVisible();
         },
         QSize(1100, 760));
+    // Made before it joins the dark window, the card's icon takes the dark theme's colour.
+    {
+        auto* dark = show(new TruckDetailsScreen(context(), truck.id), true);
+        ASSERT_TRUE(eventually([&] { return dark->findChild<NextFullServiceCard*>() != nullptr; }));
+        auto* mark = dark->findChild<NextFullServiceCard*>()->findChild<MaterialIconLabel*>();
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(testing::iconInk(QIcon(mark->grab()), 22), themeOf(dark).scheme.primary.rgb());
+    }
 
     // Each truck starts with its own remembered section; a section query is for its visit only.
     auto* second = show(new TruckDetailsScreen(context(), other.id));

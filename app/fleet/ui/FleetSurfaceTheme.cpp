@@ -40,13 +40,15 @@ QString FleetSurfaceTheme::styleSheetFor(const QWidget* scope)
 
 void FleetSurfaceTheme::restyle()
 {
-    m_scope->setStyleSheet(styleSheetFor(m_scope));
+    // Only a sheet that differs is set: setting one is itself a palette change of the scope.
+    setStyleSheetIfChanged(m_scope, styleSheetFor(m_scope));
 }
 
 bool FleetSurfaceTheme::eventFilter(QObject* watched, QEvent* event)
 {
-    // A language or theme change of the window reaches its pages as a language change.
-    if (watched == m_scope && event->type() == QEvent::LanguageChange)
+    // A page joining the window is told as a language change; a switch of theme reaches a page
+    // already shown only as a palette change.
+    if (watched == m_scope && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
         restyle();
     return QObject::eventFilter(watched, event);
 }

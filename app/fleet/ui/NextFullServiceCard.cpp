@@ -51,6 +51,7 @@ NextFullServiceCard::NextFullServiceCard(QWidget* parent) : QFrame(parent)
     const truckFactCardsParts::CardHead head =
         truckFactCardsParts::cardHead(this, materialIcon::buildCircle, themeOf(this).scheme.primary, QStringLiteral("nextFullServiceTitle"));
     m_title = head.title;
+    m_mark = head.mark;
     layout->addLayout(head.row);
     m_body = new QVBoxLayout;
     layout->addLayout(m_body);
@@ -83,6 +84,7 @@ void NextFullServiceCard::refresh()
 {
     const AppTheme& theme = themeOf(this);
     const Language language = AppStrings::of(this).language();
+    m_mark->setColor(theme.scheme.primary);
     m_title->setText(fleetTexts::nextFullService.pick(language));
     m_configure->setText(fleetSharedTexts::configure.pick(language));
     m_record->setText(fleetSharedTexts::record.pick(language));

@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class MaterialIconLabel;
+
 // "Next Full Service": the odometer target with what is left or overdue, and the due date with
 // the days overdue; a progress indicator until the maintenance data first loads, an error line
 // when it fails, and the last figures while it reloads. Its Configure and Record buttons ask the
@@ -46,6 +48,7 @@ private:
     std::optional<double> m_live;
     QDate m_today;
     QLabel* m_title = nullptr;
+    MaterialIconLabel* m_mark = nullptr;
     QVBoxLayout* m_body = nullptr;
 };
 

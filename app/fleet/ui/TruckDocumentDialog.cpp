@@ -52,11 +52,10 @@ QLabel* caption(QWidget* parent)
     return label;
 }
 
-QLabel* fieldError(const QString& name, const QColor& color, QWidget* parent)
+QLabel* fieldError(const QString& name, QWidget* parent)
 {
     auto* label = plainTextLabel(parent);
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
     label->hide();
     return label;
 }
@@ -69,13 +68,12 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
 {
     setObjectName(QStringLiteral("truckDocumentDialog"));
 
-    const AppTheme& theme = themeOf(parent ? parent : this);
     auto* outer = new QVBoxLayout(this);
 
     auto* titleRow = new QHBoxLayout;
-    auto* icon = plainTextLabel(this);
-    icon->setPixmap(materialIconOf(materialIcon::description, theme.scheme.primary, 24).pixmap(24, 24));
-    titleRow->addWidget(icon);
+    m_titleIcon = plainTextLabel(this);
+    m_titleIcon->setObjectName(QStringLiteral("documentDialogIcon"));
+    titleRow->addWidget(m_titleIcon);
     auto* heading = plainTextLabel(this);
     heading->setObjectName(QStringLiteral("documentDialogTitle"));
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
@@ -141,6 +139,7 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     updateKind();
     updateExpiry();
     updateFiles();
+    applyColours();
 }
 
 QLabel* TruckDocumentDialog::captionFor(QWidget* parent, const TextPair& pair)
@@ -157,7 +156,6 @@ void TruckDocumentDialog::textOf(QLabel* label, const TextPair& pair)
 
 void TruckDocumentDialog::addKindAndTitleFields(QVBoxLayout* form, QWidget* body)
 {
-    const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
     form->addWidget(captionFor(body, commonTexts::documentKind));
     m_kind = new QComboBox(body);
     m_kind->setObjectName(QStringLiteral("documentKind"));
@@ -173,7 +171,7 @@ void TruckDocumentDialog::addKindAndTitleFields(QVBoxLayout* form, QWidget* body
     m_customName = new QLineEdit(m_customRow);
     m_customName->setObjectName(QStringLiteral("documentCustomName"));
     customLayout->addWidget(m_customName);
-    m_customNameError = fieldError(QStringLiteral("documentCustomNameError"), theme.scheme.error, m_customRow);
+    m_customNameError = fieldError(QStringLiteral("documentCustomNameError"), m_customRow);
     textOf(m_customNameError, kCustomNameRequired);
     customLayout->addWidget(m_customNameError);
     form->addWidget(m_customRow);
@@ -182,7 +180,7 @@ void TruckDocumentDialog::addKindAndTitleFields(QVBoxLayout* form, QWidget* body
     m_title = new QLineEdit(body);
     m_title->setObjectName(QStringLiteral("documentTitle"));
     form->addWidget(m_title);
-    m_titleError = fieldError(QStringLiteral("documentTitleError"), theme.scheme.error, body);
+    m_titleError = fieldError(QStringLiteral("documentTitleError"), body);
     textOf(m_titleError, commonTexts::required);
     form->addWidget(m_titleError);
     // A message is about the text it was given: a change of the text takes it away.
@@ -193,7 +191,6 @@ void TruckDocumentDialog::addKindAndTitleFields(QVBoxLayout* form, QWidget* body
 
 void TruckDocumentDialog::addExpiryFields(QVBoxLayout* form, QWidget* body)
 {
-    const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
     form->addWidget(captionFor(body, commonTexts::expiry));
     auto* expiryRow = new QHBoxLayout;
     m_expiry = variantButton(QStringLiteral("documentExpiry"), QString(), "outlined", body);
@@ -226,17 +223,15 @@ void TruckDocumentDialog::addExpiryFields(QVBoxLayout* form, QWidget* body)
     textOf(days, commonTexts::days);
     reminderField->addWidget(days);
     reminderLayout->addLayout(reminderField);
-    auto* help = plainTextLabel(m_reminderRow);
-    textOf(help, kReminderHelp);
-    help->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
-    reminderLayout->addWidget(help);
+    m_reminderHelp = plainTextLabel(m_reminderRow);
+    textOf(m_reminderHelp, kReminderHelp);
+    reminderLayout->addWidget(m_reminderHelp);
     form->addWidget(m_reminderRow);
 
 }
 
 void TruckDocumentDialog::addNotesAndFiles(QVBoxLayout* form, QWidget* body)
 {
-    const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
     form->addWidget(captionFor(body, commonTexts::notes));
     m_notes = new QPlainTextEdit(body);
     m_notes->setObjectName(QStringLiteral("documentNotes"));
@@ -244,7 +239,6 @@ void TruckDocumentDialog::addNotesAndFiles(QVBoxLayout* form, QWidget* body)
     form->addWidget(m_notes);
 
     m_pick = variantButton(QStringLiteral("documentPickFiles"), QString(), "outlined", body);
-    m_pick->setIcon(materialIconOf(materialIcon::attachFile, theme.scheme.primary, 18));
     form->addWidget(m_pick);
     m_fileTiles = new QWidget(body);
     m_fileTiles->setObjectName(QStringLiteral("documentFiles"));
@@ -262,9 +256,21 @@ void TruckDocumentDialog::addNotesAndFiles(QVBoxLayout* form, QWidget* body)
     m_error = plainTextLabel(body);
     m_error->setObjectName(QStringLiteral("documentError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     m_error->hide();
     form->addWidget(m_error);
+}
+
+// Read again on a switch of theme: drawn once, the icons kept the light theme's dark blue and the
+// hint its dim grey on the dark dialog.
+void TruckDocumentDialog::applyColours()
+{
+    const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
+    m_titleIcon->setPixmap(materialIconOf(materialIcon::description, theme.scheme.primary, 24).pixmap(24, 24));
+    m_pick->setIcon(materialIconOf(materialIcon::attachFile, theme.scheme.primary, 18));
+    const QString errorSheet = QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error));
+    for (QLabel* error : {m_error, m_customNameError, m_titleError})
+        setStyleSheetIfChanged(error, errorSheet);
+    setStyleSheetIfChanged(m_reminderHelp, QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
 }
 
 void TruckDocumentDialog::text(std::function<void(const AppStrings&)> set)
@@ -277,6 +283,13 @@ void TruckDocumentDialog::text(std::function<void(const AppStrings&)> set)
 void TruckDocumentDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
+    // Only once it is built: the last of its parts is the Save button.
+    if (event->type() == QEvent::PaletteChange && m_save) {
+        applyColours();
+        updateExpiry();
+        updateFiles();
+        return;
+    }
     if (event->type() != QEvent::LanguageChange)
         return;
     const AppStrings& strings = AppStrings::of(this);

@@ -61,6 +61,7 @@ private:
     void updateFiles();
     void updateKind();
     void updateExpiry();
+    void applyColours();
     void setSaving(bool saving);
     // The vehicle's plate as the attach dialog names it; empty while the fleet list is not read.
     QString truckPlate() const;
@@ -90,6 +91,8 @@ private:
     QVBoxLayout* m_fileTilesLayout = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_error = nullptr;
+    QLabel* m_titleIcon = nullptr;
+    QLabel* m_reminderHelp = nullptr;
     QPushButton* m_pick = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;

@@ -56,6 +56,7 @@ VehicleSpecificationsCard::VehicleSpecificationsCard(ProviderContainer* account,
         themeOf(this).scheme.onSurfaceVariant, QStringLiteral("vehicleSpecificationsTitle"));
     QHBoxLayout* head = top.row;
     m_title = top.title;
+    m_mark = top.mark;
     m_driver = headDriverButton(m_account, head, this);
     layout->addLayout(head);
     m_pairsArea = new FlowGrid(factColumns, kAcross, kDown, this);
@@ -89,6 +90,7 @@ void VehicleSpecificationsCard::refresh()
 {
     const AppTheme& theme = themeOf(this);
     const Language language = AppStrings::of(this).language();
+    m_mark->setColor(theme.scheme.onSurfaceVariant);
     m_title->setText(kSpecifications.pick(language));
     m_title->setFont(theme.font(TextStyleRole::titleMedium));
     if (!m_model)

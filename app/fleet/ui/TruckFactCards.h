@@ -18,6 +18,7 @@ class QLabel;
 namespace quorvane {
 
 class FlowGrid;
+class MaterialIconLabel;
 class ProviderContainer;
 
 // "Vehicle specifications": plate, make, model, year, operator and trailer as label-value pairs in
@@ -40,6 +41,7 @@ private:
     ProviderContainer* m_account;
     std::optional<TruckViewModel> m_model;
     QLabel* m_title = nullptr;
+    MaterialIconLabel* m_mark = nullptr;
     TruckDriverButton m_driver;
     FlowGrid* m_pairsArea = nullptr;
 };

@@ -39,8 +39,11 @@ inline QLabel* mutedLabel(const QString& objectName, QWidget* parent)
 
 // The head row of a truck page's card: its icon (22 px) in `colour`, then its title, named
 // `titleName`, which takes the room left. The card adds the row where it goes.
+// The card re-colours `mark` when it refreshes: the card is made before it joins the window, in
+// the light theme, and is told of the window's theme as of its language.
 struct CardHead {
     QHBoxLayout* row = nullptr;
+    MaterialIconLabel* mark = nullptr;
     QLabel* title = nullptr;
 };
 
@@ -49,9 +52,9 @@ inline CardHead cardHead(QWidget* card, char16_t icon, const QColor& colour, con
     CardHead head;
     head.row = new QHBoxLayout;
     head.row->setSpacing(10);
-    auto* mark = new MaterialIconLabel(icon, 22, card);
-    mark->setColor(colour);
-    head.row->addWidget(mark);
+    head.mark = new MaterialIconLabel(icon, 22, card);
+    head.mark->setColor(colour);
+    head.row->addWidget(head.mark);
     head.title = plainTextLabel(card);
     head.title->setObjectName(titleName);
     head.row->addWidget(head.title, 1);

@@ -59,6 +59,7 @@ TruckGpsLinkPanel::TruckGpsLinkPanel(ProviderContainer* account, AppRouter* rout
         truckFactCardsParts::cardHead(this, materialIcon::satellite, themeOf(this).scheme.onSurfaceVariant, QStringLiteral("truckGpsLinkTitle"));
     QHBoxLayout* head = top.row;
     m_title = top.title;
+    m_mark = top.mark;
     // On a phone the title and its badge do not fit one line: the title wraps rather than widen the page.
     m_title->setWordWrap(true);
     m_badge = plainTextLabel(this);
@@ -188,6 +189,7 @@ void TruckGpsLinkPanel::refresh()
 {
     const AppTheme& theme = themeOf(this);
     const AppStrings& strings = AppStrings::of(this);
+    m_mark->setColor(theme.scheme.onSurfaceVariant);
     m_title->setText(strings(kGpsLinkTitle));
     QFont titleFont = theme.font(TextStyleRole::titleMedium);
     titleFont.setWeight(QFont::DemiBold);

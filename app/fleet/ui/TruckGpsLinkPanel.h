@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class AppRouter;
+class MaterialIconLabel;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -56,6 +57,7 @@ private:
     bool m_mobile;
     std::optional<FleetVehicleRow> m_row;
     QLabel* m_title = nullptr;
+    MaterialIconLabel* m_mark = nullptr;
     QLabel* m_badge = nullptr;
     QLabel* m_value = nullptr;
     QVBoxLayout* m_details = nullptr;

@@ -282,6 +282,22 @@ TEST(Appearance, TheSystemPreferenceIsNotTheThemeWeApplied)
     EXPECT_EQ(systemPrefersDark(), before);
 }
 
+// A page on screen re-reads its colours on a switch of theme as it does when it joins the window:
+// told of a change of language (the language itself stays).
+TEST(Appearance, ASwitchOfThemeTellsThePagesOnScreenAsAPageJoiningTheWindowIsTold)
+{
+    QWidget scope;
+    applyAppearance(&scope, ThemeBrightness::light, Language::english);
+    auto* page = new quorvane::testing::LanguageProbe(&scope);
+    applyAppearance(&scope, ThemeBrightness::dark, Language::english);
+    EXPECT_EQ(page->changes, 1);
+    applyAppearance(&scope, ThemeBrightness::dark, Language::english);
+    EXPECT_EQ(page->changes, 1) << "the same theme again tells nothing";
+    applyAppearance(&scope, ThemeBrightness::light, Language::english);
+    EXPECT_EQ(page->changes, 2);
+    EXPECT_EQ(AppStrings::of(page).language(), Language::english);
+}
+
 TEST(AppEntry, TheRunningReleaseIsKnownAndTheZonesAreLoaded)
 {
     prepareApplication();

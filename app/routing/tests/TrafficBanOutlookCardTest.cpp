@@ -179,6 +179,11 @@ TEST(TrafficBanOutlookCard, SectionStatesAndPictures)
                 QCoreApplication::processEvents();
             EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(
                 u"traffic-ban-outlook-%1-%2.png"_s.arg(QString::fromLatin1(c.name), suffix))));
+            // Retry's icon stands out from the card in either theme.
+            if (std::string(c.name) == "error") {
+                const QColor ink = QColor::fromRgb(testing::iconInk(testing::child<QToolButton>(section, "trafficBanOutlookRetry")->icon()));
+                EXPECT_GE(testing::contrastRatio(ink, themeOf(section).scheme.surface), 4.5) << qPrintable(suffix);
+            }
         });
     }
 }

@@ -398,6 +398,11 @@ TEST(TrafficBanRestrictionsPanel, LoadingPicture)
     EXPECT_EQ(testing::child<QLabel>(panel, "trafficBanPanelLoadingText")->text(), u"Loading traffic restrictions..."_s);
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"traffic-ban-panel-loading-%1.png"_s.arg(suffix))));
+        // The panel's outline follows the theme: set once, it stayed the light theme's near-white
+        // around the dark panel.
+        QCoreApplication::processEvents();
+        const QImage drawn = panel->grab().toImage();
+        EXPECT_EQ(drawn.pixel(0, drawn.height() / 2), AppPalette::of(panel).neutral200.rgb()) << qPrintable(suffix);
     });
 }
 

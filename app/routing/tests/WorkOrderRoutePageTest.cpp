@@ -122,6 +122,20 @@ TEST_F(WorkOrderRoutePageTest, ACompletedOrderOpensOnItsVarianceAndSwitchesBack)
     EXPECT_TRUE(card->isVisible());
     EXPECT_TRUE(testing::eventually([&] { return card->state() != RouteComparisonCard::State::loading; }, 20000));
     testing::saveThemedPictures(page, u"work-order-route-page-variance"_s);
+    // Made in the light theme, the page follows a switch of theme: the close cross kept the light
+    // theme's dark blue, and the note under the map was a near-white band in the dark page.
+    testing::inEveryThemeAndLanguage(page, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing::iconInk(testing::child<QToolButton>(page, "workOrderRouteClose")->icon(), 22),
+            page->palette().color(QPalette::ButtonText).rgb())
+            << qPrintable(suffix);
+        auto* note = testing::child<QLabel>(page, "routeComparisonMessage");
+        ASSERT_TRUE(note->isVisible());
+        const QColor ground = note->grab().toImage().pixelColor(note->width() / 2, 1);
+        const AppTheme& theme = themeOf(page);
+        EXPECT_LT(testing::contrastRatio(ground, theme.scheme.surface), testing::contrastRatio(ground, theme.scheme.onSurface))
+            << qPrintable(suffix) << " note ground " << qPrintable(ground.name());
+    });
 
     testing::click(planned);
     EXPECT_TRUE(planned->isChecked());

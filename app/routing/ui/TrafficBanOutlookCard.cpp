@@ -355,7 +355,9 @@ void TrafficBanOutlookSection::rebuild()
         auto* message = trafficBanLabel(s(routingSharedTexts::failed), QStringLiteral("trafficBanOutlookErrorText"), row);
         message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(message, 1);
-        auto* retry = iconToolButton(QStringLiteral("trafficBanOutlookRetry"), materialIcon::refresh, QColor(), s(commonTexts::retry), row);
+        // In the text colour: with no colour of its own the icon was black, lost on the dark card.
+        auto* retry = iconToolButton(QStringLiteral("trafficBanOutlookRetry"), materialIcon::refresh, themeOf(this).scheme.onSurface,
+            s(commonTexts::retry), row);
         ProviderContainer* account = &m_account;
         connect(retry, &QToolButton::clicked, this, [account] {
             account->invalidate(trafficBanCalendarProvider);

@@ -41,8 +41,7 @@ TrafficBanRestrictionsPanel::TrafficBanRestrictionsPanel(Loader loader, std::fun
     : QFrame(parent), m_loader(std::move(loader)), m_today(std::move(today)), m_openLink(std::move(openLink))
 {
     setObjectName(QStringLiteral("trafficBanRestrictionsPanel"));
-    setStyleSheet(QStringLiteral("QFrame#trafficBanRestrictionsPanel { border: 1px solid %1; border-radius: 12px; }")
-                      .arg(cssColor(AppPalette::of(this).neutral200)));
+    applyOutline();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
@@ -147,9 +146,21 @@ void TrafficBanRestrictionsPanel::showBody()
     m_bodyLayout->addWidget(body);
 }
 
+// Set again on a switch of theme: set once, the light theme's pale outline stayed a near-white
+// frame around the dark panel.
+void TrafficBanRestrictionsPanel::applyOutline()
+{
+    m_restyling = true;
+    setStyleSheetIfChanged(this, QStringLiteral("QFrame#trafficBanRestrictionsPanel { border: 1px solid %1; border-radius: 12px; }")
+                                     .arg(cssColor(AppPalette::of(this).neutral200)));
+    m_restyling = false;
+}
+
 void TrafficBanRestrictionsPanel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange && !m_restyling)
+        applyOutline();
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_restyling) {
         // The texts are the pieces' own: the header and the body are built again in the new ones.
         const AppStrings& s = AppStrings::of(this);
         auto* header = new TrafficBanPanelHeader(s(trafficBanPanelTexts::title), s(trafficBanPanelTexts::subtitle),

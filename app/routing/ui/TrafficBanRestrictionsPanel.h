@@ -45,6 +45,7 @@ private:
     enum class Stage { none, loading, ready, failed };
     void request();
     void showBody();
+    void applyOutline();
     QCoro::Task<void> await(QCoro::Task<TrafficBanCalendar> task, int generation);
 
     Loader m_loader;
@@ -60,6 +61,7 @@ private:
     QWidget* m_bodyHost = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     QVariantAnimation* m_animation = nullptr;
+    bool m_restyling = false; // setting the outline raises a palette change of its own
 };
 
 } // namespace quorvane

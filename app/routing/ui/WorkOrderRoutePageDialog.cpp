@@ -26,13 +26,12 @@ namespace quorvane {
 namespace {
 
 
-QToolButton* segment(const QString& name, char16_t icon, QWidget* parent)
+QToolButton* segment(const QString& name, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setCheckable(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setIcon(materialIconOf(icon, parent->palette().color(QPalette::ButtonText), 18));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
 }
@@ -53,9 +52,9 @@ WorkOrderRoutePageDialog::WorkOrderRoutePageDialog(const PageContext& context, T
     bar->setContentsMargins(8, 8, 8, 8);
     auto* close = new QToolButton(this);
     close->setObjectName(u"workOrderRouteClose"_s);
-    close->setIcon(materialIconOf(materialIcon::close, palette().color(QPalette::ButtonText), 22));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    m_close = close;
     bar->addWidget(close);
     m_title = plainTextLabel(QString(), u"workOrderRouteTitle"_s, this);
     QFont font = m_title->font();
@@ -69,8 +68,8 @@ WorkOrderRoutePageDialog::WorkOrderRoutePageDialog(const PageContext& context, T
         auto* segments = new QHBoxLayout;
         segments->setContentsMargins(12, 0, 12, 8);
         segments->setSpacing(0);
-        m_plannedSegment = segment(u"workOrderRoutePlanned"_s, materialIcon::route, this);
-        m_varianceSegment = segment(u"workOrderRouteVariance"_s, materialIcon::altRoute, this);
+        m_plannedSegment = segment(u"workOrderRoutePlanned"_s, this);
+        m_varianceSegment = segment(u"workOrderRouteVariance"_s, this);
         auto* group = new QButtonGroup(this);
         group->setExclusive(true);
         group->addButton(m_plannedSegment);
@@ -84,6 +83,7 @@ WorkOrderRoutePageDialog::WorkOrderRoutePageDialog(const PageContext& context, T
     m_body = new QStackedLayout;
     column->addLayout(m_body, 1);
     retranslate();
+    applyIcons();
     setShowVariance(m_showVariance);
     if (parent)
         resize(parent->window()->size());
@@ -94,6 +94,20 @@ void WorkOrderRoutePageDialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    if (event->type() == QEvent::PaletteChange)
+        applyIcons();
+}
+
+// Drawn in the button text colour in force: drawn once, the close cross kept the light theme's
+// dark blue on the dark page.
+void WorkOrderRoutePageDialog::applyIcons()
+{
+    const QColor ink = palette().color(QPalette::ButtonText);
+    m_close->setIcon(materialIconOf(materialIcon::close, ink, 22));
+    if (m_plannedSegment) {
+        m_plannedSegment->setIcon(materialIconOf(materialIcon::route, ink, 18));
+        m_varianceSegment->setIcon(materialIconOf(materialIcon::altRoute, ink, 18));
+    }
 }
 
 void WorkOrderRoutePageDialog::retranslate()

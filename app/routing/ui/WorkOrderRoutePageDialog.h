@@ -35,6 +35,7 @@ protected:
 
 private:
     void retranslate();
+    void applyIcons();
     QWidget* planned();
     QWidget* variance();
 
@@ -48,6 +49,7 @@ private:
     QToolButton* m_plannedSegment = nullptr;
     QToolButton* m_varianceSegment = nullptr;
     QLabel* m_title = nullptr;
+    QToolButton* m_close = nullptr;
 };
 
 } // namespace quorvane

@@ -342,6 +342,28 @@ TEST_F(DddImportButtonTest, thePageFrameShowsTheEmptyCardTheErrorViewAndAMissing
     window->resize(1200, 800);
     screen->resize(window->size());
     testing::saveThemedPictures(window.get(), u"tacho-screen-empty"_qs);
+    // The cards' headers, made once, follow a switch of theme: the refresh icons and the muted
+    // notes kept the light theme's slates, dim on the dark cards.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const AppPalette& p = AppPalette::of(screen);
+        for (const QString& name : {u"driverHoursRefresh"_qs, u"tachoDataHealthRefresh"_qs, u"complianceRefresh"_qs}) {
+            auto* refresh = screen->findChild<QToolButton*>(name);
+            ASSERT_NE(refresh, nullptr) << qPrintable(name);
+            EXPECT_EQ(testing::iconInk(refresh->icon()), p.neutral700.rgb()) << qPrintable(suffix) << ' ' << qPrintable(name);
+        }
+        const QList<QLabel*> labels = screen->findChildren<QLabel*>();
+        const auto subtitle = std::find_if(labels.cbegin(), labels.cend(), [](const QLabel* label) {
+            return label->text().startsWith(u"Potential findings require human review"_qs)
+                || label->text().startsWith(u"Потенциалните нарушения"_qs);
+        });
+        ASSERT_NE(subtitle, labels.cend()) << qPrintable(suffix);
+        EXPECT_EQ((*subtitle)->palette().color(QPalette::WindowText), p.neutral600) << qPrintable(suffix);
+        auto* note = screen->findChild<QLabel*>(u"gpsTachoSnapshotsNote"_qs);
+        ASSERT_NE(note, nullptr);
+        note->ensurePolished();
+        EXPECT_EQ(note->palette().color(QPalette::WindowText), p.neutral600) << qPrintable(suffix);
+    });
 
     // An import that is not there (deleted, or another company's): the page's error view.
     bool left = false;

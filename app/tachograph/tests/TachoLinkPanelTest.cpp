@@ -462,6 +462,20 @@ TEST_F(TachoLinkPanelTest, AVehicleUnitIsLinkedToATruckNeverATrailerAndTheTruckT
         EXPECT_EQ(entryTitles(picker), offered);
         AppStrings::setScope(picker, Language::english);
         testing::saveThemedPictures(picker, u"tacho-truck-link-picker"_qs);
+        // A switch of theme alone draws the entries again: their second lines kept the light
+        // theme's slate on the dark rows.
+        for (bool dark : {true, false}) {
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            applyApplicationTheme(theme);
+            applyTheme(theme, picker);
+            QCoreApplication::processEvents();
+            QLabel* sub = nullptr;
+            for (QLabel* label : picker->findChildren<QLabel*>(u"tachoLinkPickerEntrySubtitle"_qs))
+                if (label->isVisible())
+                    sub = label;
+            ASSERT_NE(sub, nullptr);
+            EXPECT_TRUE(sub->styleSheet().contains(AppPalette::of(picker).neutral500.name())) << (dark ? "dark" : "light");
+        }
         chooseEntry(picker, u"CB1234AB"_qs);
     });
     ASSERT_TRUE(waitUntil([&] { auto* b = visibleButton(page, u"tachoLinkTruck"_qs); return b && b->isEnabled(); }, 15000));
@@ -772,6 +786,21 @@ TEST_F(TachoLinkPanelTest, TheListShowsTheNewestPageOfCardsAndLoadMoreAddsTheNex
             suffix.endsWith(u"bg"_qs) ? u"130 общо"_qs : u"130 total"_qs) << "the count in the page's language";
         window->grab().save(QDir(testing::screenshotDir()).filePath(u"tacho-saved-imports-load-more-"_qs + suffix + u".png"_qs));
     });
+    // A switch of theme alone makes the cards again in the new theme: their link rows kept the
+    // light theme's pale fill under the dark theme's light text.
+    for (bool dark : {true, false}) {
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        applyApplicationTheme(theme);
+        applyTheme(theme, window.get());
+        const auto linkRowsFollow = [&] {
+            const AppPalette& p = AppPalette::of(screen);
+            const QList<QFrame*> links = screen->findChildren<QFrame*>(u"savedImportLink"_qs);
+            return !links.isEmpty() && std::all_of(links.cbegin(), links.cend(), [&](const QFrame* link) {
+                return link->styleSheet().contains(p.neutral100.name()) || link->styleSheet().contains(p.infoTint.name());
+            });
+        };
+        EXPECT_TRUE(waitUntil(linkRowsFollow, 5000)) << (dark ? "dark" : "light");
+    }
 
     // Downloads that arrive while a long list is shown are more new cards than one read of
     // summaries takes: every one of them still gets its period.

@@ -18,6 +18,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
@@ -309,7 +310,9 @@ ComplianceReviewCard::ComplianceReviewCard(Dependencies deps, QWidget* parent) :
     bold.setBold(true);
     m_title->setFont(bold);
     m_subtitle = header.subtitle;
-    mute(m_subtitle, this);
+    m_subtitle->setWordWrap(true);
+    m_refresh = header.refresh;
+    paintHeader();
     connect(header.refresh, &QToolButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("complianceFindings"), [this] { return loadFindings(); });
     });
@@ -361,9 +364,20 @@ void ComplianceReviewCard::listenToFindings()
 
 void ComplianceReviewCard::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::PaletteChange)
+        paintHeader();
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         rebuild();
     QFrame::changeEvent(event);
+}
+
+// The header is made once: its muted subtitle and refresh icon take the colours of the theme in
+// force, the subtitle through a sheet of its own (a palette set on it is given back on the next
+// change of the window's style sheet).
+void ComplianceReviewCard::paintHeader()
+{
+    setStyleSheetIfChanged(m_subtitle, QStringLiteral("color: %1;").arg(AppPalette::of(this).neutral600.name()));
+    paintTachoRefreshIcon(m_refresh);
 }
 
 QCoro::Task<void> ComplianceReviewCard::reload()

@@ -22,6 +22,7 @@
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -96,12 +97,14 @@ private:
     // says how it went.
     QCoro::Task<void> review(std::function<QCoro::Task<>()> action, TextPair failed, TextPair done, bool findingChanged);
     void rebuild();
+    void paintHeader();
     QWidget* findingRow(const TachoComplianceFinding& finding, bool canManage, QWidget* parent);
     QWidget* evidenceRow(const TachoExceptionEvidence& evidence, bool canManage, QWidget* parent);
 
     Dependencies m_deps;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
+    QToolButton* m_refresh = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     Load m_findingsLoad = Load::loading;

@@ -107,6 +107,7 @@ DriverHoursCard::DriverHoursCard(ProviderContainer* account, QWidget* parent) : 
     bold.setBold(true);
     m_title->setFont(bold);
     m_subtitle = header.subtitle;
+    m_refresh = header.refresh;
     connect(header.refresh, &QToolButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("driverHours"), [this] { return reload(); });
     });
@@ -129,6 +130,9 @@ DriverHoursCard::~DriverHoursCard() = default;
 
 void DriverHoursCard::changeEvent(QEvent* event)
 {
+    // The header is made once: its refresh icon takes the new theme's colour.
+    if (event->type() == QEvent::PaletteChange)
+        paintTachoRefreshIcon(m_refresh);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         rebuild();
     QFrame::changeEvent(event);

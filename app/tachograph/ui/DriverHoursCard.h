@@ -13,6 +13,7 @@
 
 class QGridLayout;
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -42,6 +43,7 @@ private:
     ProviderContainer* m_account = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
+    QToolButton* m_refresh = nullptr;
     QWidget* m_body = nullptr;
     QGridLayout* m_grid = nullptr;
     int m_columns = 0;

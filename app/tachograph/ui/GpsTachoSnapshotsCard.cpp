@@ -12,6 +12,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateRangeControls.h"
 #include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/data/TachoSnapshots.h"
@@ -70,7 +71,7 @@ GpsTachoSnapshotsCard::GpsTachoSnapshotsCard(ProviderContainer* account, QWidget
     layout->addLayout(header);
     m_note = plainTextLabel(QString(), QStringLiteral("gpsTachoSnapshotsNote"), this);
     m_note->setWordWrap(true);
-    m_note->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::of(this).neutral600.name()));
+    paintNote();
     layout->addWidget(m_note);
     m_rowsHost = new QWidget(this);
     m_rows = new QVBoxLayout(m_rowsHost);
@@ -119,9 +120,18 @@ QCoro::Task<void> GpsTachoSnapshotsCard::reload()
 
 void GpsTachoSnapshotsCard::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::PaletteChange)
+        paintNote();
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         rebuild();
     QFrame::changeEvent(event);
+}
+
+// The note is made once and takes the muted colour of the theme in force: kept, the light theme's
+// slate was hard to read on the dark card.
+void GpsTachoSnapshotsCard::paintNote()
+{
+    setStyleSheetIfChanged(m_note, QStringLiteral("color: %1;").arg(AppPalette::of(this).neutral600.name()));
 }
 
 void GpsTachoSnapshotsCard::rebuild()

@@ -39,6 +39,7 @@ protected:
 private:
     enum class Load { loading, loaded, failed };
     void rebuild();
+    void paintNote();
 
     ProviderContainer* m_account = nullptr;
     QLabel* m_title = nullptr;

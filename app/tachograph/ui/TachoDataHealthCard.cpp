@@ -378,6 +378,9 @@ void TachoDataHealthCard::rebuildSelectedRun()
 
 void TachoDataHealthCard::changeEvent(QEvent* event)
 {
+    // The header is made once: its refresh icon takes the new theme's colour.
+    if (event->type() == QEvent::PaletteChange)
+        paintTachoRefreshIcon(m_refresh);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
         rebuild();
         rebuildSelectedRun();

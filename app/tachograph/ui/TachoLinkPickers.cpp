@@ -11,6 +11,7 @@
 #include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoPageParts.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +50,7 @@ TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, E
     layout->addWidget(title);
     m_search = new QLineEdit(query, this);
     m_search->setObjectName(QStringLiteral("tachoLinkPickerSearch"));
-    m_search->addAction(materialIconOf(materialIcon::search, palette.neutral500, 18), QLineEdit::LeadingPosition);
+    m_searchIcon = m_search->addAction(materialIconOf(materialIcon::search, palette.neutral500, 18), QLineEdit::LeadingPosition);
     m_search->setFixedWidth(420);
     layout->addWidget(m_search);
     auto* area = new QScrollArea(this);
@@ -103,6 +104,11 @@ void TachoLinkPicker::changeEvent(QEvent* event)
     // Its texts are set once: they follow a change of the language of the window it stands over.
     if (event->type() == QEvent::LanguageChange) {
         retranslate(AppStrings::of(this));
+        showEntries();
+    }
+    // The entries' muted second lines and the search icon take the colours of the theme in force.
+    if (event->type() == QEvent::PaletteChange && m_cancel) {
+        m_searchIcon->setIcon(materialIconOf(materialIcon::search, AppPalette::of(this).neutral500, 18));
         showEntries();
     }
     QDialog::changeEvent(event);

@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,6 +68,7 @@ private:
     QPushButton* m_create = nullptr;
     QPushButton* m_cancel = nullptr;
     QLineEdit* m_search = nullptr;
+    QAction* m_searchIcon = nullptr;
     QVBoxLayout* m_list = nullptr;
     QWidget* m_listHost = nullptr;
     std::optional<int> m_chosen;

@@ -44,10 +44,15 @@ TachoCardHeader addTachoCardHeader(QWidget* card, QVBoxLayout* layout, char16_t 
     header->addLayout(titles, 1);
     parts.refresh = new QToolButton(card);
     parts.refresh->setObjectName(refreshName);
-    parts.refresh->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(card).neutral700, 20));
+    paintTachoRefreshIcon(parts.refresh);
     header->addWidget(parts.refresh, 0, Qt::AlignTop);
     layout->addLayout(header);
     return parts;
+}
+
+void paintTachoRefreshIcon(QToolButton* refresh)
+{
+    refresh->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(refresh).neutral700, 20));
 }
 
 bool isTachoManager(ProviderContainer& account)

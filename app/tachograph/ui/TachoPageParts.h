@@ -33,6 +33,9 @@ struct TachoCardHeader {
 };
 TachoCardHeader addTachoCardHeader(QWidget* card, QVBoxLayout* layout, char16_t icon, const QString& titleName,
     const QString& refreshName);
+// Draws the header's refresh icon in the theme in force: the card calls it again when the theme
+// changes.
+void paintTachoRefreshIcon(QToolButton* refresh);
 
 // A tachograph failure as the user reads it: a parse failure, a saved import that could not be
 // loaded, else an unexpected error.

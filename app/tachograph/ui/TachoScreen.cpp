@@ -551,8 +551,12 @@ void TachoScreen::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         rebuild();
-    if (event->type() == QEvent::PaletteChange)
+    // The saved imports' cards take the theme's colours when they are made: a switch of theme makes
+    // them again, on the next turn (the switch is still telling the widgets that would go).
+    if (event->type() == QEvent::PaletteChange) {
         styleCountBadge();
+        runOnceNextTurn(this, m_gridRebuildQueued, [this] { rebuild(); });
+    }
     QWidget::changeEvent(event);
 }
 

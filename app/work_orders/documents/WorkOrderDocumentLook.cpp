@@ -46,6 +46,22 @@ QColor documentBadgeColor(WorkOrderAttachmentKind kind)
     return QColor(0x9C, 0x27, 0xB0);
 }
 
+QColor documentBadgeTextOnDark(WorkOrderAttachmentKind kind)
+{
+    // The 200 tones of the badge colours above.
+    switch (kind) {
+    case WorkOrderAttachmentKind::workOrder:
+        return QColor(0x90, 0xCA, 0xF9);
+    case WorkOrderAttachmentKind::driverBriefBg:
+        return QColor(0x80, 0xCB, 0xC4);
+    case WorkOrderAttachmentKind::driverBriefEn:
+        return QColor(0x9F, 0xA8, 0xDA);
+    case WorkOrderAttachmentKind::custom:
+        break;
+    }
+    return QColor(0xCE, 0x93, 0xD8);
+}
+
 QString documentRowSubtitle(const WorkOrderAttachmentEntry& entry, Language language)
 {
     using namespace documentRowTexts;

@@ -435,6 +435,11 @@ TEST(EditorViewsTest, SearchFieldAppliesTheLastTextOfABurst)
     EXPECT_EQ(field->input()->text(), u"WO-2027"_qs);
     EXPECT_EQ(field->input()->cursorPosition(), 7);
     pictures(window.get(), u"work-order-search-field"_qs);
+    // The clear cross follows a switch of theme.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing::iconInk(field->clearButton()->icon()), themeOf(field).scheme.onSurfaceVariant.rgb()) << qPrintable(suffix);
+    });
 
     // A field made later starts with the search text.
     WorkOrderSearchField second(a.account);

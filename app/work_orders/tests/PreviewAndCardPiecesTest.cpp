@@ -75,6 +75,20 @@ TEST(WorkOrderPreviewPanelTest, FactsThenLoadingOrTheErrorWithRetry)
     EXPECT_EQ(child<QPushButton>(failed, "workOrderPreviewRetry")->text(), AppStrings::bulgarian()(commonTexts::retry));
     AppStrings::setScope(window.get(), Language::english);
     testing::saveThemedPictures(window.get(), u"work-order-preview-panel"_s);
+    // Made in the light theme, the panels follow a switch of theme: the header kept its light
+    // ground under the dark theme's near-white title.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const AppTheme& theme = themeOf(window.get());
+        const QImage header = child<QFrame>(loading, "workOrderPreviewHeader")->grab().toImage();
+        EXPECT_EQ(header.pixel(2, 2), theme.scheme.surfaceVariant.rgb()) << qPrintable(suffix);
+        EXPECT_EQ(testing::iconInk(child<QToolButton>(loading, "workOrderPreviewClose")->icon()), theme.scheme.onSurfaceVariant.rgb())
+            << qPrintable(suffix);
+        EXPECT_EQ(testing::iconInk(child<QPushButton>(failed, "workOrderPreviewRetry")->icon(), 18), theme.scheme.primary.rgb())
+            << qPrintable(suffix);
+        EXPECT_EQ(child<QLabel>(failed, "workOrderPreviewErrorText")->palette().color(QPalette::WindowText), theme.scheme.error)
+            << qPrintable(suffix);
+    });
 }
 
 TEST(WorkOrderCardPiecesTest, HeaderBodyAndTheAskedSwipe)
@@ -133,6 +147,14 @@ TEST(WorkOrderCardPiecesTest, HeaderBodyAndTheAskedSwipe)
         ASSERT_TRUE(testing::eventually([&] { return !window->findChild<QWidget*>(u"confirmSheet"_s); }));
     }
     testing::saveThemedPictures(window.get(), u"work-order-card-header"_s);
+    // The arrows follow a switch of theme: drawn once, they kept the light theme's grey on the
+    // dark card.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        for (WorkOrderCardHeader* header : {collapsed, expanded})
+            EXPECT_EQ(testing::iconInk(header->expandButton()->icon(), 24), themeOf(header).scheme.onSurfaceVariant.rgb())
+                << qPrintable(suffix);
+    });
 }
 
 } // namespace

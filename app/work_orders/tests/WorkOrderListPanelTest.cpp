@@ -10,6 +10,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AttachmentChooserPrompt.h"
 #include "core/ui/SystemAttachmentChooser.h"
+#include "core/shell/AppPalette.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/auth/AccountProviders.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -106,6 +107,7 @@
 #include <vector>
 #include <QLineEdit>
 #include <QLabel>
+#include <QProgressBar>
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
@@ -1001,6 +1003,22 @@ TEST_F(WorkOrderListPanelTest, Pictures)
     openPanel(QSize(420, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
     pictures(u"work-order-list-compact"_qs);
+    // A switch of theme alone (no change of language) draws the cards again in the new theme: the
+    // progress track kept the light theme's pale grey on the dark cards.
+    for (bool dark : {true, false}) {
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        applyApplicationTheme(theme);
+        applyTheme(theme, window.get());
+        QCoreApplication::processEvents();
+        const QList<WorkOrderListCard*> shown = window->findChildren<WorkOrderListCard*>();
+        ASSERT_FALSE(shown.isEmpty());
+        for (WorkOrderListCard* card : shown) {
+            if (!card->isVisible())
+                continue;
+            for (QProgressBar* track : card->findChildren<QProgressBar*>())
+                EXPECT_TRUE(track->styleSheet().contains(AppPalette::of(card).neutral200.name())) << (dark ? "dark" : "light");
+        }
+    }
     window.reset();
     // The table with two ticked rows and its selection bar, and the cards just below the table's width.
     openPanel(QSize(1280, 700));

@@ -116,6 +116,17 @@ TEST(WorkOrderTotalsBarTest, TheStripRetriesAndIsPictured)
     }
     AppStrings::setScope(window.get(), Language::english);
     testing::saveThemedPictures(window.get(), u"work-order-totals-bar"_s);
+    // A switch of theme alone draws the strip again: its icons and lines kept the light theme's
+    // colours on the dark strip.
+    for (bool dark : {true, false}) {
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        applyApplicationTheme(theme);
+        applyTheme(theme, window.get());
+        testing::settleEvents(3);
+        const QLabel* icon = child<QWidget>(loaded, "workOrderTotalsChip1")->findChildren<QLabel*>().value(0);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(testing::iconInk(QIcon(icon->pixmap()), 15), theme.scheme.onSurfaceVariant.rgb()) << (dark ? "dark" : "light");
+    }
 }
 
 } // namespace

@@ -433,6 +433,21 @@ inline void expectButtonsWhole(const QWidget* container)
     }
 }
 
+// A widget that counts the changes of language it is told of.
+class LanguageProbe : public QWidget {
+public:
+    using QWidget::QWidget;
+    int changes = 0;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            ++changes;
+        QWidget::changeEvent(event);
+    }
+};
+
 // Draws `window` in the light and dark theme as a switch of theme applies them (the application's
 // palettes, then the window's scope), each in English and Bulgarian, and calls
 // `shoot(suffix)` in each ("light-en", "light-bg", "dark-en", "dark-bg"); leaves it light and

@@ -49,21 +49,7 @@ TEST(AppPalette, EverySwitchOfThemeGivesTheScopeItsPalette)
     }
 }
 
-namespace {
-class LanguageProbe : public QWidget {
-public:
-    using QWidget::QWidget;
-    int changes = 0;
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::LanguageChange)
-            ++changes;
-        QWidget::changeEvent(event);
-    }
-};
-} // namespace
+using quorvane::testing::LanguageProbe;
 
 TEST(AppStrings, ScopeReachesEveryWidgetBelowIt)
 {

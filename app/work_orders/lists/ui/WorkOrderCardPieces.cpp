@@ -54,7 +54,7 @@ WorkOrderCardTitle::WorkOrderCardTitle(const QString& title, const QString& stat
 
 WorkOrderCardHeader::WorkOrderCardHeader(bool expanded, std::function<void()> onToggleExpanded, const QString& title,
     const QString& status, bool hasPdf, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_expanded(expanded)
 {
     setObjectName(u"workOrderCardHeader"_s);
     auto* row = new QHBoxLayout(this);
@@ -65,14 +65,28 @@ WorkOrderCardHeader::WorkOrderCardHeader(bool expanded, std::function<void()> on
     m_expand->setObjectName(u"workOrderCardExpand"_s);
     m_expand->setAutoRaise(true);
     m_expand->setMinimumSize(48, 48);
-    m_expand->setIcon(materialIconOf(expanded ? materialIcon::expandLess : materialIcon::expandMore,
-        themeOf(this).scheme.onSurfaceVariant, 24));
+    paintExpandIcon();
     m_expand->setToolTip(AppStrings::of(this)(expanded ? commonTexts::collapse : commonTexts::expand));
     connect(m_expand, &QToolButton::clicked, this, [onToggleExpanded] {
         if (onToggleExpanded)
             onToggleExpanded();
     });
     row->addWidget(m_expand, 0, Qt::AlignTop);
+}
+
+void WorkOrderCardHeader::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        paintExpandIcon();
+    QWidget::changeEvent(event);
+}
+
+// In the muted colour of the theme in force: drawn once, the arrow kept the light theme's grey,
+// all but lost on the dark card after a switch of theme.
+void WorkOrderCardHeader::paintExpandIcon()
+{
+    m_expand->setIcon(materialIconOf(m_expanded ? materialIcon::expandLess : materialIcon::expandMore,
+        themeOf(this).scheme.onSurfaceVariant, 24));
 }
 
 QWidget* workOrderCardBody(bool expanded, QWidget* header, QWidget* summary, QWidget* routeTimeline, QWidget* stopProgress,

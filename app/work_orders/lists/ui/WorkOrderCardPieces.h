@@ -33,7 +33,13 @@ public:
         QWidget* parent = nullptr);
     QToolButton* expandButton() const { return m_expand; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void paintExpandIcon();
+
+    bool m_expanded;
     QToolButton* m_expand = nullptr;
 };
 

@@ -247,7 +247,9 @@ void WorkOrderListPanel::redraw()
 void WorkOrderListPanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    // The cards take their colours from the theme when they are made: a switch of theme draws them
+    // again, as a change of language does.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         redraw();
 }
 

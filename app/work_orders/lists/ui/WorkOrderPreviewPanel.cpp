@@ -29,21 +29,18 @@ constexpr TextPair route{"Route Info", "Информация за маршрут
 } // namespace
 
 PreviewFactRow::PreviewFactRow(char16_t icon, const QString& label, const QString& value, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_icon(icon)
 {
-    const AppTheme& theme = themeOf(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* mark = plainTextLabel(this);
-    mark->setPixmap(materialIconOf(icon, theme.scheme.onSurfaceVariant, 18).pixmap(18, 18));
-    row->addWidget(mark, 0, Qt::AlignTop);
+    m_mark = plainTextLabel(this);
+    row->addWidget(m_mark, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     m_label = new QLabel(label, this);
     m_label->setObjectName(u"previewFactLabel"_s);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     column->addWidget(m_label);
     auto* shown = new QLabel(value, this);
     shown->setObjectName(u"previewFactValue"_s);
@@ -51,11 +48,26 @@ PreviewFactRow::PreviewFactRow(char16_t icon, const QString& label, const QStrin
     shown->setWordWrap(true);
     column->addWidget(shown);
     row->addLayout(column, 1);
+    applyColours();
 }
 
 void PreviewFactRow::setLabel(const QString& label)
 {
     m_label->setText(label);
+}
+
+void PreviewFactRow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+    QWidget::changeEvent(event);
+}
+
+void PreviewFactRow::applyColours()
+{
+    const QColor muted = themeOf(this).scheme.onSurfaceVariant;
+    m_mark->setPixmap(materialIconOf(m_icon, muted, 18).pixmap(18, 18));
+    setStyleSheetIfChanged(m_label, u"color: %1; font-size: 12px;"_s.arg(cssColor(muted)));
 }
 
 WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_ptr error, std::function<void()> onClose,
@@ -64,9 +76,6 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
 {
     setObjectName(u"workOrderPreviewPanel"_s);
     setFixedWidth(400);
-    const AppTheme& theme = themeOf(this);
-    setStyleSheet(u"#workOrderPreviewPanel { border-left: 1px solid %1; } #workOrderPreviewHeader { background: %2; border-bottom: 1px solid %1; }"_s
-                      .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surfaceVariant)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -93,7 +102,6 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
     m_close = new QToolButton(header);
     m_close->setObjectName(u"workOrderPreviewClose"_s);
     m_close->setAutoRaise(true);
-    m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
     connect(m_close, &QToolButton::clicked, this, [onClose] {
         if (onClose)
             onClose();
@@ -127,18 +135,16 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
         m_stateText->setAlignment(Qt::AlignCenter);
         lines->addWidget(m_stateText);
     } else {
-        auto* mark = plainTextLabel(state);
-        mark->setPixmap(materialIconOf(materialIcon::errorOutline, theme.scheme.error, 32).pixmap(32, 32));
-        lines->addWidget(mark, 0, Qt::AlignHCenter);
+        m_errorMark = plainTextLabel(state);
+        lines->addWidget(m_errorMark, 0, Qt::AlignHCenter);
         lines->addSpacing(8);
         m_stateText = new QLabel(state);
         m_stateText->setObjectName(u"workOrderPreviewErrorText"_s);
         m_stateText->setTextFormat(Qt::PlainText);
         m_stateText->setAlignment(Qt::AlignCenter);
-        m_stateText->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
         lines->addWidget(m_stateText);
         lines->addSpacing(12);
-        m_retry = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), QString(), state);
+        m_retry = new QPushButton(state);
         m_retry->setObjectName(u"workOrderPreviewRetry"_s);
         connect(m_retry, &QPushButton::clicked, this, [onRetry] {
             if (onRetry)
@@ -150,13 +156,32 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
     facts->addStretch(1);
     column->addWidget(body, 1);
     applyTexts();
+    applyColours();
 }
 
 void WorkOrderPreviewPanel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         applyTexts();
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
     QFrame::changeEvent(event);
+}
+
+// Read again on a switch of theme: the header's ground and the icons are drawn from the theme in
+// force, and a panel opened before the switch kept the light header under the dark theme's texts.
+void WorkOrderPreviewPanel::applyColours()
+{
+    const AppTheme& theme = themeOf(this);
+    setStyleSheetIfChanged(this,
+        u"#workOrderPreviewPanel { border-left: 1px solid %1; } #workOrderPreviewHeader { background: %2; border-bottom: 1px solid %1; }"_s
+            .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surfaceVariant)));
+    m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
+    if (!m_retry)
+        return;
+    m_errorMark->setPixmap(materialIconOf(materialIcon::errorOutline, theme.scheme.error, 32).pixmap(32, 32));
+    setStyleSheetIfChanged(m_stateText, u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
+    m_retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
 }
 
 void WorkOrderPreviewPanel::applyTexts()

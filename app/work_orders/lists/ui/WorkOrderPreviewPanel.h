@@ -26,7 +26,14 @@ public:
     PreviewFactRow(char16_t icon, const QString& label, const QString& value, QWidget* parent = nullptr);
     void setLabel(const QString& label);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyColours();
+
+    char16_t m_icon;
+    QLabel* m_mark;
     QLabel* m_label;
 };
 
@@ -42,12 +49,14 @@ protected:
 
 private:
     void applyTexts();
+    void applyColours();
 
     QToolButton* m_close = nullptr;
     PreviewFactRow* m_customer = nullptr;
     PreviewFactRow* m_truck = nullptr;
     PreviewFactRow* m_route = nullptr;
     QLabel* m_stateText = nullptr;
+    QLabel* m_errorMark = nullptr;  // none while it loads
     QPushButton* m_retry = nullptr; // none while it loads
 };
 

@@ -74,6 +74,8 @@ void WorkOrderSearchField::retranslate()
     const AppTheme& theme = themeOf(this);
     m_input->setPlaceholderText(strings(kWorkOrderSearchHint));
     m_clear->setToolTip(strings(commonTexts::clearAll));
+    // Drawn once, the cross kept the light theme's grey on the dark field.
+    m_clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
     restyle(m_input, u"QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 8px 4px; background: %2; color: %3; }"
                      "QLineEdit:focus { border-color: %4; }"_qs.arg(cssColor(theme.scheme.outline),
                          cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface), cssColor(theme.scheme.primary)));

@@ -216,7 +216,9 @@ void WorkOrderTotalsBar::resizeEvent(QResizeEvent* event)
 void WorkOrderTotalsBar::changeEvent(QEvent* event)
 {
     QScrollArea::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    // The strip is drawn in the theme's colours when it is made: a switch of theme makes it again,
+    // as a change of language does.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         QTimer::singleShot(0, this, [this] { rebuild(); });
 }
 
