@@ -13,6 +13,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/ThemeAccess.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/TrafficBanDayBlock.h"
 #include "routing/ui/TrafficBanFlag.h"
@@ -237,6 +238,11 @@ TEST_F(TrafficBansScreenTest, NarrowPageHasItsOwnRefreshAndRefreshLoadsAgain)
     TrafficBansScreen* screen = show(*window);
     EXPECT_TRUE(screen->isNarrow());
     EXPECT_TRUE(testing::child<QToolButton>(screen, "trafficBansRefresh")->isVisible());
+    // The refresh icon stands out from the bar in either theme, after a switch too.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const QColor ink = QColor::fromRgb(testing::iconInk(testing::child<QToolButton>(screen, "trafficBansRefresh")->icon()));
+        EXPECT_GE(testing::contrastRatio(ink, themeOf(screen).scheme.surface), 4.5) << qPrintable(suffix);
+    });
     seed.exec(u"update public.trips set status = 'completed' where company_id = $1 and trip_number = 'WO-2'"_s,
         Json::array({companyId.toStdString()}));
     auto* panel = testing::child<TrafficBanRestrictionsPanel>(screen, "trafficBanRestrictionsPanel");

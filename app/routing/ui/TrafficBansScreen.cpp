@@ -179,7 +179,10 @@ TrafficBansScreen::TrafficBansScreen(Dependencies deps, QWidget* parent) : QWidg
     auto* title = plain(s(routingSharedTexts::trafficBans), QStringLiteral("trafficBansTitle"), m_titleBar);
     title->setFont(themeOf(this).font(TextStyleRole::titleLarge));
     bar->addWidget(title, 1);
-    m_refresh = iconToolButton(QStringLiteral("trafficBansRefresh"), materialIcon::refresh, QColor(), s(trafficBansTexts::refresh), m_titleBar);
+    // In the text colour, set again on a change of theme: with no colour of its own the icon was
+    // black, lost on the dark bar.
+    m_refresh = iconToolButton(QStringLiteral("trafficBansRefresh"), materialIcon::refresh, themeOf(this).scheme.onSurface,
+        s(trafficBansTexts::refresh), m_titleBar);
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (m_refreshable)
             m_refreshable->scaffold()->triggerRefresh();
@@ -432,6 +435,7 @@ void TrafficBansScreen::changeEvent(QEvent* event)
         m_refresh->setToolTip(s(trafficBansTexts::refresh));
     }
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+        m_refresh->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.onSurface, 20));
         rebuildFilter();
         rebuildWarnings();
     }
