@@ -12,4 +12,9 @@ QIcon filledButtonIconOf(char16_t glyph, const ColorScheme& scheme, int pixelSiz
     return icon;
 }
 
+QIcon actionButtonIconOf(char16_t glyph, const ColorScheme& scheme, bool filled, int pixelSize)
+{
+    return filled ? filledButtonIconOf(glyph, scheme, pixelSize) : materialIconOf(glyph, scheme.primary, pixelSize);
+}
+
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -96,7 +97,7 @@ void StartupStatusScreen::rebuild()
     m_progress->setVisible(!failed);
     m_tryAgain->setVisible(failed);
     m_tryAgain->setText(strings(commonTexts::tryAgain));
-    m_tryAgain->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onPrimary, 18));
+    m_tryAgain->setIcon(filledButtonIconOf(materialIcon::refresh, theme.scheme, 18));
 }
 
 void StartupStatusScreen::changeEvent(QEvent* event)

@@ -257,6 +257,8 @@ TEST_F(CmrScanScreenTest, DroppedPhotosBecomeTilesAndAPageWithAnErrorBlocksThePd
     EXPECT_EQ(child<QLabel>(errorTile, "cmrScanTileStatus")->text(), u"This file format is not supported."_s);
     EXPECT_EQ(statusText(), u"Remove the pages with errors before creating the PDF. Files with errors: 2."_s);
     EXPECT_FALSE(child<QPushButton>(screen, "cmrScanPdfButton")->isEnabled());
+    // The disabled filled button's icon fades with its label.
+    EXPECT_LE(testing::disabledIconOffOnSurface(child<QPushButton>(screen, "cmrScanPdfButton")), 9);
 
     // The failing page shows only its error in the editor.
     testing::click(errorTile);
@@ -319,6 +321,7 @@ TEST_F(CmrScanScreenTest, PagesAreRotatedCorrectedConfirmedAndSavedAsOnePdf)
     // A bow-tie: the confirm button goes off and the preview says why.
     screen->notifier().updateSelectedQuad({{0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}, {0.9, 0.9}});
     EXPECT_FALSE(child<QPushButton>(editor, "scanConfirmPage")->isEnabled());
+    EXPECT_LE(testing::disabledIconOffOnSurface(child<QPushButton>(editor, "scanConfirmPage")), 9);
     child<QPushButton>(editor, "scanEditorModeSwitch")->click();
     EXPECT_EQ(child<QLabel>(editor, "scanCropPreview")->text(),
         u"Move the corners into a valid four-sided shape to preview the result."_s);

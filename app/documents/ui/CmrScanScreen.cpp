@@ -6,6 +6,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
@@ -686,7 +687,7 @@ void CmrScanScreen::refreshStatus()
         m_pdfButton->setText(strings(m_attaching ? kScreenAttachingDocument : kScreenCreatingPdf));
     else
         m_pdfButton->setText(strings(attach ? kScreenAttachPdf : kScreenSavePdf));
-    m_pdfButton->setIcon(working ? QIcon() : materialIconOf(materialIcon::pictureAsPdf, theme.scheme.onPrimary, 18));
+    m_pdfButton->setIcon(working ? QIcon() : filledButtonIconOf(materialIcon::pictureAsPdf, theme.scheme, 18));
     m_pdfBusy->setVisible(working);
     // Compact: the message above a button as wide as the screen; wide: one row.
     m_statusLayout->setDirection(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -210,7 +211,7 @@ void ScanPageEditor::refresh()
         button->setEnabled(idle);
     }
     m_confirm->setText(strings(page.reviewed ? scanTexts::pageReviewed : scanTexts::confirmPage));
-    m_confirm->setIcon(materialIconOf(page.reviewed ? materialIcon::check : materialIcon::checkCircle, theme.scheme.onPrimary, 18));
+    m_confirm->setIcon(filledButtonIconOf(page.reviewed ? materialIcon::check : materialIcon::checkCircle, theme.scheme, 18));
     m_confirm->setEnabled(idle && isUsableQuad(page.quad));
     if (m_previewMode) {
         m_content->setCurrentWidget(m_preview);

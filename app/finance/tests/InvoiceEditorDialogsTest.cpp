@@ -20,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,7 +31,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace quorvane {
@@ -602,6 +600,12 @@ TEST(InvoiceEditorDialogsTest, Pictures)
             asked.start(window.get(), [&] { return showPrintCopiesDialog(window.get()); });
             QDialog* dialog = openDialog<PrintCopiesDialog>(window.get(), "printCopiesDialog");
             shoot(dialog, u"invoice-print-copies-"_s + suffix);
+            // With neither ticked it cannot print: its icon fades with its label.
+            child<QCheckBox>(dialog, "printOriginalOption")->setChecked(false);
+            child<QCheckBox>(dialog, "printCopyOption")->setChecked(false);
+            auto* print = child<QPushButton>(dialog, "printCopiesPrintButton");
+            EXPECT_FALSE(print->isEnabled());
+            EXPECT_LE(testing::disabledIconOffOnSurface(print), 9) << qPrintable(suffix);
             dialog->reject();
         }
         {
@@ -660,12 +664,7 @@ TEST(InvoiceEditorDialogsTest, Pictures)
             // faded onPrimary was lost on the disabled ground).
             auto* confirm = child<QPushButton>(dialog, "duplicateConfirm");
             EXPECT_FALSE(confirm->isEnabled());
-            const QColor ink(testing::iconInk(QIcon(confirm->icon().pixmap(QSize(18, 18), QIcon::Disabled)), 18));
-            const QColor onSurface = themeOf(dialog).scheme.onSurface;
-            EXPECT_LE(std::abs(ink.red() - onSurface.red()) + std::abs(ink.green() - onSurface.green())
-                    + std::abs(ink.blue() - onSurface.blue()),
-                9)
-                << qPrintable(suffix) << " " << qPrintable(ink.name());
+            EXPECT_LE(testing::disabledIconOffOnSurface(confirm), 9) << qPrintable(suffix);
             dialog->reject();
         }
         {

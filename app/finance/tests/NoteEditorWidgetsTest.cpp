@@ -70,6 +70,10 @@ TEST(NoteEditorActionBarTest, CompactBelow680AndFlagsHoldActionsBack)
         EXPECT_EQ(child<QPushButton>(bar, "noteSaveButton")->isEnabled(), f.save);
         EXPECT_EQ(child<QPushButton>(bar, "noteSavePdfButton")->isEnabled(), f.save);
     }
+    // Busy, the filled action's icon fades with its label; the outlined ones fade their primary.
+    bar->setBusy(true, false);
+    EXPECT_LE(testing::disabledIconOffOnSurface(child<QPushButton>(bar, "noteSavePdfButton")), 9);
+    EXPECT_EQ(testing::iconInk(child<QPushButton>(bar, "noteSaveButton")->icon(), 18), themeOf(bar).scheme.primary.rgb());
 
     NoteEditorActionBar withoutEmail(false, window.get());
     EXPECT_EQ(withoutEmail.findChild<QPushButton*>(u"noteEmailButton"_s), nullptr) << "no e-mail action, no button";

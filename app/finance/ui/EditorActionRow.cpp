@@ -1,7 +1,7 @@
 #include "finance/ui/EditorActionRow.h"
 
 #include "core/shell/AppStrings.h"
-#include "core/ui/MaterialIcons.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QBoxLayout>
@@ -80,7 +80,7 @@ QPushButton* EditorActionRow::addAction(const char* name, const TextPair& label,
     // "&" is a mnemonic marker on a button: "Save & Generate PDF" must show its ampersand.
     auto* button = new QPushButton(QString(text).replace(QStringLiteral("&"), QStringLiteral("&&")), this);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(materialIconOf(glyph, filled ? theme.scheme.onPrimary : theme.scheme.primary, 18));
+    button->setIcon(actionButtonIconOf(glyph, theme.scheme, filled, 18));
     // The primary action is drawn filled: its icon and label are in the colour on primary.
     if (filled) {
         button->setProperty("variant", "filled");

@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/WorkOrderPriceDifferenceDetails.h"
 
@@ -130,7 +131,7 @@ PrintCopiesDialog::PrintCopiesDialog(PrintCopiesSelection initial, QWidget* pare
     column->addWidget(m_original);
     column->addWidget(m_copy);
     m_print = footer(this, column, strings(commonTexts::cancel), strings(financeSharedTexts::print), "printCopiesPrintButton");
-    m_print->setIcon(materialIconOf(materialIcon::print, themeOf(parent ? parent : this).scheme.onPrimary, 18));
+    m_print->setIcon(filledButtonIconOf(materialIcon::print, themeOf(parent ? parent : this).scheme, 18));
     connect(m_original, &QCheckBox::toggled, this, [this] { follow(); });
     connect(m_copy, &QCheckBox::toggled, this, [this] { follow(); });
     follow();

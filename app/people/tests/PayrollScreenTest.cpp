@@ -142,6 +142,20 @@ TEST(PayrollViewRules, EvidenceLinesAndReview)
     EXPECT_FALSE(payslipReviewRequired(draft, PayrollStatus::approved));
 }
 
+TEST(PayslipCardTest, ABusyCardFadesTheIconOfItsFilledAction)
+{
+    auto window = testing::makeWindow(QSize(480, 400));
+    PayrollPeriod payslip;
+    payslip.periodStart = Instant::fromDateTime(QDate(2025, 3, 1).startOfDay());
+    payslip.periodEnd = Instant::fromDateTime(QDate(2025, 3, 31).startOfDay());
+    auto* card = new PayslipCard(payslip, u"Ivan Petrov"_qs, true, {.approve = true, .markPaid = true}, window.get());
+    window->show();
+    auto* markPaid = child<QPushButton>(card, "payslipMarkPaid");
+    EXPECT_FALSE(markPaid->isEnabled());
+    EXPECT_LE(testing::disabledIconOffOnSurface(markPaid), 9);
+    EXPECT_EQ(testing::iconInk(child<QPushButton>(card, "payslipApprove")->icon(), 18), themeOf(card).scheme.primary.rgb());
+}
+
 // What of `dialog` scrolls sideways or is cut at its width, as text (empty when everything fits):
 // a scroll area whose content needs more than its viewport, or a dialog narrower than its content.
 std::string sidewaysOverflow(QDialog* dialog)

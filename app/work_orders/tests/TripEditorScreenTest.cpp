@@ -483,6 +483,10 @@ TEST_F(TripEditorScreenTest, WideAddPageShowsTheSectionsBesideTheMap)
     page->editor().requestRebuild();
     ASSERT_TRUE(eventually([&] { return !named(u"work-order-generate-pdf"_qs)->isEnabled(); }))
         << "no second save while one runs";
+    auto* save = named<QPushButton>(u"work-order-save"_qs);
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_LE(testing::disabledIconOffOnSurface(save), 9) << "its icon fades with its label";
     page->editor().isSaving = false;
     page->editor().requestRebuild();
     ASSERT_TRUE(eventually([&] { return named(u"work-order-generate-pdf"_qs)->isEnabled(); }));

@@ -338,4 +338,9 @@ TEST(StartupStatusScreen, ConnectingThenFailedWithTryAgain)
     screen->setRetrying(true);
     click(child<QPushButton>(screen, "startupTryAgain"));
     EXPECT_EQ(spy.count(), 1);
+    // Retrying, its icon fades with its label in either theme, also after a switch of theme.
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_LE(disabledIconOffOnSurface(child<QPushButton>(screen, "startupTryAgain")), 9) << qPrintable(suffix);
+    });
 }

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace quorvane::testing {
 
@@ -83,6 +84,17 @@ inline QRgb iconInk(const QIcon& icon, int size = 20)
                 ink = image.pixel(x, y) | 0xFF000000;
             }
     return ink;
+}
+
+// How far the icon a disabled `button` draws lies from the onSurface its faded label is drawn
+// from (the channels' differences summed; rounding leaves a few). A filled button's onPrimary,
+// faded in its place, is lost on the disabled ground in either theme.
+inline int disabledIconOffOnSurface(const QAbstractButton* button, int size = 18)
+{
+    const QColor ink(iconInk(QIcon(button->icon().pixmap(QSize(size, size), QIcon::Disabled)), size));
+    const QColor onSurface = themeOf(button).scheme.onSurface;
+    return std::abs(ink.red() - onSurface.red()) + std::abs(ink.green() - onSurface.green())
+        + std::abs(ink.blue() - onSurface.blue());
 }
 
 // A top-level window drawn with the light theme in `language`, shown at `size`.

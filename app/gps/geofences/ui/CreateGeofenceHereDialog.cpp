@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -247,7 +248,7 @@ void CreateGeofenceHereDialog::retranslate()
     m_radiusCaption->setText(s(gpsSharedTexts::radius));
     m_cancel->setText(s(commonTexts::cancel));
     m_create->setText(s(commonTexts::create));
-    m_create->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
+    m_create->setIcon(filledButtonIconOf(materialIcon::add, theme.scheme, 18));
 }
 
 QCoro::Task<std::optional<Geofence>> showCreateGeofenceHereDialog(QWidget* context, double latitude, double longitude)

@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -254,7 +255,7 @@ void PolygonGeofenceEditor::retranslate()
         setStyleSheetIfChanged(m_toolClear, round.arg(cssColor(theme.scheme.errorContainer), cssColor(theme.scheme.surfaceVariant)));
     } else {
         m_save->setText(s(polygonTexts::savePolygon));
-        m_save->setIcon(materialIconOf(materialIcon::save, theme.scheme.onPrimary, 18));
+        m_save->setIcon(filledButtonIconOf(materialIcon::save, theme.scheme, 18));
     }
     m_errorBack->setText(s(commonTexts::goBack));
     m_hint->setText(s(polygonTexts::hint));

@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -151,7 +152,7 @@ void PolygonVertexMap::retranslate()
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     m_fit->setToolTip(s(polygonTexts::fit));
-    m_fit->setIcon(materialIconOf(materialIcon::zoomOutMap, theme.scheme.onPrimary, 20));
+    m_fit->setIcon(filledButtonIconOf(materialIcon::zoomOutMap, theme.scheme, 20));
     const TextPair labels[] = {polygonTexts::first, polygonTexts::middle, polygonTexts::last};
     for (qsizetype i = 0; i < m_legendLabels.size(); ++i) {
         QLabel* label = m_legendLabels[i];

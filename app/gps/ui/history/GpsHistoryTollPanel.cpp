@@ -1,5 +1,6 @@
 #include "gps/ui/history/GpsHistoryViews.h"
 
+#include "core/ui/FilledButtonIcon.h"
 #include "gps/ui/history/GpsHistoryViewParts.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/BackgroundTask.h"
@@ -130,7 +131,7 @@ void GpsHistoryTollPanel::rebuild()
     m_clear->setVisible(hasSomething);
     m_clear->setText(s({"Clear", "Изчисти"}));
     m_calculate->setText(s({"Calculate Tolls", "Изчисли такси"}) + (st.calculating ? u" …"_s : QString()));
-    m_calculate->setIcon(st.calculating ? QIcon() : materialIconOf(materialIcon::calculate, theme.scheme.onPrimary, 18));
+    m_calculate->setIcon(st.calculating ? QIcon() : filledButtonIconOf(materialIcon::calculate, theme.scheme, 18));
     m_calculate->setEnabled(m_canCalculate && !st.calculating);
 
     while (QLayoutItem* item = m_bodyColumn->takeAt(0)) {

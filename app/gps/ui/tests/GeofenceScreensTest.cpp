@@ -744,6 +744,13 @@ TEST(GeofencePage, ThePolygonEditorKeepsThreeVerticesAndSavesOnlyTheVertices)
     testing::click(shown<QPushButton>(editor, u"polygon-clear"_s));
     confirm(d.window.get());
     ASSERT_TRUE(testing::eventually([&] { return editor->vertices().isEmpty(); }));
+    // With nothing to fit, the fit button's icon fades with the disabled button in either theme.
+    testing::inEveryThemeAndLanguage(d.window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        auto* fit = shown<QPushButton>(editor, u"fit_vertices"_s);
+        EXPECT_FALSE(fit->isEnabled());
+        EXPECT_LE(testing::disabledIconOffOnSurface(fit, 20), 9) << qPrintable(suffix);
+    });
     QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, free.toPoint());
     testing::click(shown<QPushButton>(editor, u"polygon-save"_s));
     EXPECT_TRUE(d.saysMessage(u"A polygon needs at least 3 vertices"_s));

@@ -6,13 +6,10 @@
 #include "testing/TestSupport.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -103,12 +100,7 @@ TEST(GeofenceWorkspacePanel, ButtonsAskTheOwnerAndTheTabWaitsForItsAnswer)
     // the disabled button's ground in either theme.
     inEveryThemeAndLanguage(shown.window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
-        const QColor ink(iconInk(QIcon(create->icon().pixmap(QSize(18, 18), QIcon::Disabled)), 18));
-        const QColor onSurface = themeOf(create).scheme.onSurface;
-        EXPECT_LE(std::abs(ink.red() - onSurface.red()) + std::abs(ink.green() - onSurface.green())
-                + std::abs(ink.blue() - onSurface.blue()),
-            9)
-            << qPrintable(suffix) << " " << qPrintable(ink.name());
+        EXPECT_LE(disabledIconOffOnSurface(create), 9) << qPrintable(suffix);
     });
     click(create);
     EXPECT_EQ(creating.size(), 0);

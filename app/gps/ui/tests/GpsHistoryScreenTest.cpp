@@ -986,6 +986,21 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
+// With no track to price, Calculate Tolls is off and its icon fades with its label in either theme.
+TEST(GpsHistoryTollPanelTest, TheIconOfTheCalculateButtonFadesWhileItIsOff)
+{
+    auto window = testing::makeWindow(QSize(480, 200));
+    auto* panel = new GpsHistoryTollPanel(nullptr, window.get());
+    panel->setInputs({}, false);
+    window->show();
+    auto* calculate = testing::child<QPushButton>(panel, "gps-history-toll-calculate");
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(calculate->isEnabled());
+        EXPECT_LE(testing::disabledIconOffOnSurface(calculate), 9) << qPrintable(suffix);
+    });
+}
+
 // A long history's ranges are built as they come into view: the last one is not there at first,
 // scrolling to the end builds it, and a tap on it picks it.
 TEST(GpsHistoryRangesPanelTest, RowsOfALongHistoryAreBuiltAsTheyComeIntoView)

@@ -1,4 +1,5 @@
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "gps/api/GpsSharedTexts.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 
@@ -425,7 +426,7 @@ void GpsVehicleBrowserCard::build()
             bodyColumn->addWidget(activeOrderCard(*m_activeWorkOrder, body));
         bodyColumn->addWidget(hairline(body, th.scheme.outlineVariant));
         QPushButton* import = variantButton(u"gpsVehicleBrowserImport"_s, t({"Import to Fleet", "Импортирай в автопарка"}), "filled", body);
-        import->setIcon(materialIconOf(materialIcon::addLocation, th.scheme.onPrimary, 18));
+        import->setIcon(filledButtonIconOf(materialIcon::addLocation, th.scheme, 18));
         import->setEnabled(static_cast<bool>(m_importVehicle));
         connect(import, &QPushButton::clicked, this, &GpsVehicleBrowserCard::runImport);
         bodyColumn->addWidget(import);

@@ -9,6 +9,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/Dividers.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -51,7 +52,7 @@ QPushButton* iconButton(char16_t icon, const QString& text, const char* variant,
 {
     const AppTheme& theme = themeOf(parent);
     const bool filled = QByteArray(variant) == "filled";
-    auto* button = new QPushButton(materialIconOf(icon, filled ? theme.scheme.onPrimary : theme.scheme.primary, 18), text, parent);
+    auto* button = new QPushButton(actionButtonIconOf(icon, theme.scheme, filled, 18), text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setProperty("variant", variant);
     return button;

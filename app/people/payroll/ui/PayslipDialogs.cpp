@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/shell/ExternalOpening.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/PdfPageView.h"
@@ -213,7 +214,7 @@ PayrollPeriodDetailDialog::PayrollPeriodDetailDialog(PayrollPeriod period, std::
     footer->addStretch(1);
     const auto step = [&](std::function<void()> run, char16_t icon, const TextPair& text, const char* variant, const char* name) {
         const bool filled = QByteArray(variant) == "filled";
-        auto* button = new QPushButton(materialIconOf(icon, filled ? theme.scheme.onPrimary : theme.scheme.primary, 18), s(text), this);
+        auto* button = new QPushButton(actionButtonIconOf(icon, theme.scheme, filled, 18), s(text), this);
         button->setObjectName(QString::fromLatin1(name));
         button->setProperty("variant", variant);
         button->setEnabled(!pending);

@@ -1,5 +1,6 @@
 // The wide form: the section cards beside the route map, the action bar under them.
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FilledButtonIcon.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/ui/MapTileSource.h"
@@ -131,7 +132,7 @@ QWidget* TripEditorPage::buildActionBar(bool compact, QWidget* parent)
         layout->addSpacing(8);
         QPushButton* save = button("work-order-save", hasWorkOrderId() ? commonTexts::saveChanges : kPageCreateWorkOrder, "filled",
             [this] { runAction("saveWorkOrder", [this] { return m_actions->save(); }); });
-        save->setIcon(materialIconOf(materialIcon::check, themeOf(this).scheme.onPrimary, 18));
+        save->setIcon(filledButtonIconOf(materialIcon::check, themeOf(this).scheme, 18));
         save->setMaximumWidth(220);
         m_saveButton = save;
         layout->addWidget(save);

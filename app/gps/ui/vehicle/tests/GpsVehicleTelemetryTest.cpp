@@ -499,6 +499,11 @@ TEST(GpsVehicleBrowserCard, AListScrolledDownStaysThereWhenItsVehiclesMove)
     card->showVehicle(vehicles[5]);
     QCoreApplication::processEvents();
     EXPECT_EQ(bar()->value(), 0);
+    // With nothing to import to, "Import to Fleet" is off and its icon fades with its label.
+    auto* import = card->findChild<QPushButton*>(u"gpsVehicleBrowserImport"_s);
+    ASSERT_NE(import, nullptr);
+    EXPECT_FALSE(import->isEnabled());
+    EXPECT_LE(testing::disabledIconOffOnSurface(import), 9);
 }
 
 // One vehicle's "Import to Fleet": the proposed plate is found in the fleet and blocks the import,
