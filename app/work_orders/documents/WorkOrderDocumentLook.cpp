@@ -46,20 +46,21 @@ QColor documentBadgeColor(WorkOrderAttachmentKind kind)
     return QColor(0x9C, 0x27, 0xB0);
 }
 
-QColor documentBadgeTextOnDark(WorkOrderAttachmentKind kind)
+QColor documentBadgeTextColor(WorkOrderAttachmentKind kind, bool dark)
 {
-    // The 200 tones of the badge colours above.
+    // On the dark rows the 200 tones of the badge colours; on the light rows the badge colour, but
+    // the 800 tones of the blue and the teal, which fell below 3:1 on their tint.
     switch (kind) {
     case WorkOrderAttachmentKind::workOrder:
-        return QColor(0x90, 0xCA, 0xF9);
+        return dark ? QColor(0x90, 0xCA, 0xF9) : QColor(0x15, 0x65, 0xC0);
     case WorkOrderAttachmentKind::driverBriefBg:
-        return QColor(0x80, 0xCB, 0xC4);
+        return dark ? QColor(0x80, 0xCB, 0xC4) : QColor(0x00, 0x69, 0x5C);
     case WorkOrderAttachmentKind::driverBriefEn:
-        return QColor(0x9F, 0xA8, 0xDA);
+        return dark ? QColor(0x9F, 0xA8, 0xDA) : documentBadgeColor(kind);
     case WorkOrderAttachmentKind::custom:
         break;
     }
-    return QColor(0xCE, 0x93, 0xD8);
+    return dark ? QColor(0xCE, 0x93, 0xD8) : documentBadgeColor(kind);
 }
 
 QString documentRowSubtitle(const WorkOrderAttachmentEntry& entry, Language language)

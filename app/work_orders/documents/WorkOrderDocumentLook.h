@@ -19,9 +19,9 @@ inline constexpr TextPair deleteQuestion{"Are you sure you want to delete \"%1\"
 // "WO", "BG", "EN" or "CUSTOM".
 QString documentBadgeText(WorkOrderAttachmentKind kind);
 QColor documentBadgeColor(WorkOrderAttachmentKind kind);
-// The badge's text on a dark ground: a light tone of the same hue. The badge colour itself is too
-// dark to read on its faint tint there (the purple and indigo below 3:1).
-QColor documentBadgeTextOnDark(WorkOrderAttachmentKind kind);
+// The badge's text on its faint tint of the badge colour, in a tone of the same hue that reads
+// there: a light one on a dark ground, a deep one where the badge colour is too light.
+QColor documentBadgeTextColor(WorkOrderAttachmentKind kind, bool dark);
 // The line under the entry's name; an outdated driver brief ends in " PDF - update available".
 QString documentRowSubtitle(const WorkOrderAttachmentEntry& entry, Language language);
 // By the lower-cased type: PDF red, images blue, Word documents a darker blue, the rest grey.

@@ -178,9 +178,9 @@ TEST(WorkOrderDocumentRowTest, Pictures)
         rows->show();
         QCoreApplication::processEvents();
         EXPECT_TRUE(rows->grab().save(QDir(testing::screenshotDir()).filePath(u"work-order-document-rows-"_s + suffix + u".png"_s)));
-        // On the dark rows each kind's badge reads on its tint: in the badge colour the purple and
-        // indigo fell below 3:1 there.
-        for (QLabel* badge : themeOf(rows).isDark() ? rows->findChildren<QLabel*>(u"documentRowBadge"_s) : QList<QLabel*>()) {
+        // Each kind's badge reads on its tint: in the badge colour the purple and indigo fell below
+        // 3:1 on the dark rows, the blue and the teal on the light ones.
+        for (QLabel* badge : rows->findChildren<QLabel*>(u"documentRowBadge"_s)) {
             // Cut from the rows, so that the tint lies over the row's own ground.
             const QImage drawn = rows->grab(QRect(badge->mapTo(rows, QPoint(0, 0)), badge->size())).toImage();
             const QColor ground = drawn.pixelColor(2, drawn.height() / 2);

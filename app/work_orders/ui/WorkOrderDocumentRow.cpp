@@ -117,7 +117,7 @@ void WorkOrderDocumentRow::build()
     const QColor badgeColour = documentBadgeColor(entry.kind);
     auto* badge = plainTextLabel(documentBadgeText(entry.kind), this);
     badge->setObjectName(u"documentRowBadge"_s);
-    const QColor badgeText = theme.isDark() ? documentBadgeTextOnDark(entry.kind) : badgeColour;
+    const QColor badgeText = documentBadgeTextColor(entry.kind, theme.isDark());
     badge->setStyleSheet(u"color: %1; background: rgba(%2, %3, %4, 26); border-radius: 6px; padding: 2px 6px; font-weight: 600;"_s.arg(
         badgeText.name()).arg(badgeColour.red()).arg(badgeColour.green()).arg(badgeColour.blue()));
     badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
