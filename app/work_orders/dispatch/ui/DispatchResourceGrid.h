@@ -50,9 +50,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
+    void styleBox();
     void place();
     void syncRows(int top, int bottom);
     double textScale() const;
