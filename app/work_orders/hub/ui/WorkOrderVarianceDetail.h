@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -47,10 +48,13 @@ protected:
 
 private:
     void retranslate();
+    void recolour();
 
     TripDistanceVariance m_row;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_totals = nullptr;
+    QToolButton* m_back = nullptr;
+    QLabel* m_route = nullptr;
     QToolButton* m_info = nullptr;
     QToolButton* m_open = nullptr;
 };
