@@ -232,6 +232,9 @@ void BulkImportOverviewDialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (m_close && event->type() == QEvent::LanguageChange)
         refresh();
+    // The rows and counts take their colours when drawn: a switch of theme draws them again.
+    if (m_close && event->type() == QEvent::PaletteChange && m_drawnDark != themeOf(this).isDark())
+        refresh();
 }
 
 void BulkImportOverviewDialog::refresh()
@@ -246,6 +249,10 @@ void BulkImportOverviewDialog::refresh()
     m_attention->setText(overviewTexts::needsAttention.pick(language) + u": "_s + QString::number(totals.needsAttention));
     m_attention->setVisible(totals.needsAttention > 0);
     m_failed->setText(commonTexts::failedPrefix.pick(language) + QString::number(totals.failed));
+    m_drawnDark = themeOf(this).isDark();
+    QPalette failedInk = m_failed->palette();
+    failedInk.setColor(QPalette::WindowText, themeOf(this).scheme.error);
+    m_failed->setPalette(failedInk);
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();

@@ -67,6 +67,8 @@ private:
     QPointer<QLabel> m_failed;
     QLabel* m_title = nullptr;
     QPushButton* m_close = nullptr;
+    // The brightness of the theme the rows and counts were last drawn in.
+    std::optional<bool> m_drawnDark;
     QVBoxLayout* m_rows = nullptr;
 };
 
