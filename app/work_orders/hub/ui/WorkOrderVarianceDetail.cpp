@@ -127,18 +127,18 @@ WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenV
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     if (onBack) {
-        m_back = iconToolButton(u"varianceDetailBack"_s, materialIcon::arrowBack, ink, QString(), this);
-        connect(m_back, &QToolButton::clicked, this, [onBack] { onBack(); });
-        header->addWidget(m_back);
+        QToolButton* back = iconToolButton(u"varianceDetailBack"_s, materialIcon::arrowBack, ink, QString(), this);
+        connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
+        header->addWidget(back);
         header->addSpacing(4);
     }
     auto* titles = new QVBoxLayout;
     QLabel* number = plainTextLabel(m_row.trip.tripNumber, u"varianceDetailNumber"_s, this);
     makeBold(number);
     titles->addWidget(number);
-    m_route = plainTextLabel(m_row.routeLabel, u"varianceDetailRoute"_s, this);
-    m_route->setWordWrap(true);
-    titles->addWidget(m_route);
+    QLabel* route = plainTextLabel(m_row.routeLabel, u"varianceDetailRoute"_s, this);
+    route->setWordWrap(true);
+    titles->addWidget(route);
     header->addLayout(titles, 1);
     m_info = iconToolButton(u"varianceDetailGps"_s, materialIcon::info, ink, QString(), this);
     connect(m_info, &QToolButton::clicked, this, [this] { openGpsDetails(); });
@@ -167,9 +167,10 @@ void WorkOrderVarianceDetail::changeEvent(QEvent* event)
 void WorkOrderVarianceDetail::recolour()
 {
     const AppTheme& theme = themeOf(this);
-    if (m_back)
-        m_back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onSurface, 20));
-    m_route->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
+    if (auto* back = findChild<QToolButton*>(u"varianceDetailBack"_s, Qt::FindDirectChildrenOnly))
+        back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onSurface, 20));
+    findChild<QLabel*>(u"varianceDetailRoute"_s, Qt::FindDirectChildrenOnly)
+        ->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     m_info->setIcon(materialIconOf(materialIcon::info, theme.scheme.onSurface, 20));
     if (m_open)
         m_open->setIcon(materialIconOf(materialIcon::openInNew, theme.scheme.onSurface, 20));

@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -53,8 +52,6 @@ private:
     TripDistanceVariance m_row;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_totals = nullptr;
-    QToolButton* m_back = nullptr;
-    QLabel* m_route = nullptr;
     QToolButton* m_info = nullptr;
     QToolButton* m_open = nullptr;
 };
