@@ -54,7 +54,6 @@ protected:
 
 private:
     void rebuild();
-    void styleBox();
     void place();
     void syncRows(int top, int bottom);
     double textScale() const;
