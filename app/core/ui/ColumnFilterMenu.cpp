@@ -6,6 +6,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/Dividers.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TableRowDelegate.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QDebug>
@@ -129,6 +130,11 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
         m_list->setFrameShape(QFrame::NoFrame);
         m_list->installEventFilter(this);
         m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        // The values' tick boxes are drawn with the list's palette, whose dark window colour gives
+        // an unticked box no visible edge; the table rows' delegate hands them the check box colour.
+        TableRowDelegate::Look tickBoxes;
+        tickBoxes.paintBackgrounds = false;
+        m_list->setItemDelegate(new TableRowDelegate(tickBoxes, m_list));
         areaLayout->addWidget(m_list, 1);
         m_emptyText = new QLabel(area);
         m_emptyText->setObjectName(QStringLiteral("columnFilterEmpty"));

@@ -108,13 +108,37 @@ int compactControlHeight(const QWidget* context)
     return window && window->width() >= 600 ? 46 : 48;
 }
 
+namespace {
+
+// Its glyph is drawn in the text colour of the theme it sits in: a button made before its page
+// joins a window, or kept across a switch of theme, would otherwise keep the old theme's ink.
+class ThemeInkToolButton : public QToolButton {
+public:
+    ThemeInkToolButton(char16_t glyph, const QWidget* context, QWidget* parent) : QToolButton(parent), m_glyph(glyph)
+    {
+        setIcon(materialIconOf(m_glyph, themeOf(context).scheme.onSurface, 18));
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            setIcon(materialIconOf(m_glyph, themeOf(this).scheme.onSurface, 18));
+        QToolButton::changeEvent(event);
+    }
+
+private:
+    char16_t m_glyph;
+};
+
+} // namespace
+
 QToolButton* compactIconButton(QWidget* context, char16_t glyph, const QString& tooltip, QWidget* parent)
 {
     const int side = compactControlHeight(context);
-    auto* button = new QToolButton(parent);
+    auto* button = new ThemeInkToolButton(glyph, context, parent);
     button->setAutoRaise(true);
     button->setToolTip(tooltip);
-    button->setIcon(materialIconOf(glyph, themeOf(context).scheme.onSurface, 18));
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(side, side);
     return button;

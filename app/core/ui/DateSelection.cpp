@@ -66,7 +66,7 @@ QString monthText(const AppStrings& strings, int month)
 
 MonthCalendarPicker::MonthCalendarPicker(QDate first, QDate last, QDate selected, QDate focused, QDate today,
                                          QWidget* parent)
-    : QWidget(parent), m_selected(selected)
+    : QWidget(parent), m_selected(selected), m_today(today)
 {
     setObjectName(QStringLiteral("monthCalendarPicker"));
     auto* layout = new QVBoxLayout(this);
@@ -82,19 +82,7 @@ MonthCalendarPicker::MonthCalendarPicker(QDate first, QDate last, QDate selected
     m_grid->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_grid->setGridVisible(false);
     m_grid->setNavigationBarVisible(true);
-    // Weekend days are drawn like the others.
-    QTextCharFormat plain;
-    plain.setForeground(palette().color(QPalette::Text));
-    m_grid->setWeekdayTextFormat(Qt::Saturday, plain);
-    m_grid->setWeekdayTextFormat(Qt::Sunday, plain);
-    const AppTheme& theme = themeOf(parent);
-    m_grid->setStyleSheet(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
-                                         "QCalendarWidget QToolButton { color: %2; background: transparent; }")
-                              .arg(cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface)));
-    QTextCharFormat todayFormat;
-    todayFormat.setForeground(theme.scheme.primary);
-    todayFormat.setFontWeight(QFont::Bold);
-    m_grid->setDateTextFormat(today, todayFormat);
+    restyleGrid(themeOf(parent));
     m_grid->setSelectedDate(selected.isValid() ? selected : focused);
     m_grid->setCurrentPage(focused.year(), focused.month());
     layout->addWidget(m_grid);
@@ -121,10 +109,32 @@ void MonthCalendarPicker::setSelectedDay(QDate day)
     refreshHeader();
 }
 
+void MonthCalendarPicker::restyleGrid(const AppTheme& theme)
+{
+    m_styledDark = theme.isDark();
+    // Weekend days are drawn like the others (the palette's text colour is the theme's onSurface).
+    QTextCharFormat plain;
+    plain.setForeground(theme.scheme.onSurface);
+    m_grid->setWeekdayTextFormat(Qt::Saturday, plain);
+    m_grid->setWeekdayTextFormat(Qt::Sunday, plain);
+    m_grid->setStyleSheet(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
+                                         "QCalendarWidget QToolButton { color: %2; background: transparent; }")
+                              .arg(cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface)));
+    QTextCharFormat todayFormat;
+    todayFormat.setForeground(theme.scheme.primary);
+    todayFormat.setFontWeight(QFont::Bold);
+    m_grid->setDateTextFormat(m_today, todayFormat);
+}
+
 void MonthCalendarPicker::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         refreshHeader();
+    // A picker made before its dialog took its theme, or kept open across a switch of theme. The
+    // theme may come as a style change alone, when the new palette equals the one it had.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        && m_styledDark != themeOf(this).isDark())
+        restyleGrid(themeOf(this));
     QWidget::changeEvent(event);
 }
 

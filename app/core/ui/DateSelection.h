@@ -27,6 +27,8 @@ class QLabel;
 
 namespace quorvane {
 
+struct AppTheme;
+
 // A header line with the selected day in the long local form, over a Monday-first month grid of
 // six rows between `first` and `last`. The owner keeps the selected and focused days.
 class MonthCalendarPicker : public QWidget {
@@ -47,9 +49,13 @@ protected:
 
 private:
     void refreshHeader();
+    // The grid's navigation bar, weekend and today colours from the theme the picker sits in.
+    void restyleGrid(const AppTheme& theme);
     QLabel* m_header;
     QCalendarWidget* m_grid;
     QDate m_selected;
+    QDate m_today;
+    bool m_styledDark = false;
 };
 
 // Opens the single-date dialog with `title` on `initial` (today when none), clamped to

@@ -14,6 +14,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/PdfPageView.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/util/PreferenceKeys.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/ui/AttachFilesDialogs.h"
@@ -1242,6 +1243,14 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
     EXPECT_EQ(testing::child<QPushButton>(overview, "bulkImportOverviewClose")->text(), u"Затвори"_s);
     AppStrings::setScope(window.get(), Language::english);
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        // The open overview follows a switch of theme: its failed count kept the light theme's red.
+        QCoreApplication::processEvents();
+        const QImage failed = testing::child<QLabel>(overview, "bulkImportOverviewCountFailed")->grab().toImage();
+        int inErrorInk = 0;
+        for (int y = 0; y < failed.height(); ++y)
+            for (int x = 0; x < failed.width(); ++x)
+                inErrorInk += failed.pixel(x, y) == themeOf(overview).scheme.error.rgb() ? 1 : 0;
+        EXPECT_GT(inErrorInk, 0) << suffix.toStdString();
         overview->refresh();
         EXPECT_TRUE(testing::untilStill(overview)) << suffix.toStdString();
         overview->grab().save(QDir(testing::screenshotDir()).filePath(u"bulk-import-overview-"_s + suffix + u".png"_s));

@@ -139,8 +139,6 @@ FinanceDrilldownBanner::FinanceDrilldownBanner(const FinanceDrilldownResult& res
 {
     setObjectName(u"financeDrilldownBanner"_s);
     const AppTheme& theme = themeOf(parent);
-    setStyleSheet(u"#financeDrilldownBanner { background: %1; border-radius: 8px; }"_s.arg(
-        cssColor(withAlpha(theme.scheme.primary, 0.08))));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 8, 8);
     column->setSpacing(4);
@@ -162,9 +160,9 @@ FinanceDrilldownBanner::FinanceDrilldownBanner(const FinanceDrilldownResult& res
     QFont small = m_note->font();
     small = scaledBy(small, 0.85);
     m_note->setFont(small);
-    m_note->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     column->addWidget(m_note);
     retranslate();
+    restyle(theme);
 }
 
 void FinanceDrilldownBanner::changeEvent(QEvent* event)
@@ -172,6 +170,19 @@ void FinanceDrilldownBanner::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    // A switch of theme arrives as a palette change; so does the one the style sheet set here
+    // makes, which must not restyle again.
+    if (event->type() == QEvent::PaletteChange && m_styledDark != themeOf(this).isDark())
+        restyle(themeOf(this));
+}
+
+void FinanceDrilldownBanner::restyle(const AppTheme& theme)
+{
+    m_styledDark = theme.isDark();
+    setStyleSheet(u"#financeDrilldownBanner { background: %1; border-radius: 8px; }"_s.arg(
+        cssColor(withAlpha(theme.scheme.primary, 0.08))));
+    m_clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
+    m_note->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
 }
 
 void FinanceDrilldownBanner::retranslate()

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QToolButton;
@@ -29,6 +30,7 @@ class InvoiceViewModeController;
 class InvoicingPageActions;
 class InvoicingScreen;
 class InvoicingScreenModel;
+struct AppTheme;
 class ProviderSubscription;
 
 // The banner's first line: the figure, the period, and the filters that apply, joined by " · ".
@@ -48,9 +50,11 @@ protected:
 
 private:
     void retranslate();
+    void restyle(const AppTheme& theme);
 
     FinanceDrilldownResult m_result;
     bool m_amountsHidden;
+    std::optional<bool> m_styledDark;
     QLabel* m_summary;
     QLabel* m_amount;
     QLabel* m_note;

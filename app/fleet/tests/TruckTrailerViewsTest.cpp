@@ -6,6 +6,9 @@
 #include "fleet/ui/ExpansionTile.h"
 #include "fleet/ui/TapFrame.h"
 
+#include <QPushButton>
+#include <QToolButton>
+
 namespace quorvane {
 namespace fleettest {
 namespace {
@@ -119,6 +122,16 @@ TEST_F(TruckTrailerViewsTest, TheCompactSectionExpandsATractorToItsTrailerAndOpe
             return tile != nullptr;
         },
         QSize(420, 760));
+    {
+        // Built before it joins the dark window, the page draws its icons in the dark theme's
+        // colours: they kept the light theme's dark ink on the dark ground.
+        auto* page = show(new CompactFleetScreen(context()), true, Language::bulgarian, QSize(420, 760));
+        const AppTheme& theme = themeOf(page);
+        ASSERT_TRUE(theme.isDark());
+        EXPECT_EQ(testing::iconInk(child<QToolButton>(page, "fleetCompactSection2")->icon(), 22), theme.scheme.onSurface.rgb());
+        EXPECT_EQ(testing::iconInk(child<QToolButton>(page, "fleetCompactAlerts")->icon(), 18), theme.scheme.onSurface.rgb());
+        EXPECT_EQ(testing::iconInk(child<QPushButton>(page, "fleetCompactAdd")->icon(), 18), theme.scheme.onPrimary.rgb());
+    }
 
     auto* screen = show(new CompactFleetScreen(context()), false, Language::bulgarian, QSize(420, 760));
     ASSERT_TRUE(eventually([&] { return tiles(screen).size() == 2; }));

@@ -119,23 +119,14 @@ QHBoxLayout* CompactFleetScreen::makeSectionButtons()
 {
     auto* sections = new QHBoxLayout;
     sections->setContentsMargins(8, 4, 8, 4);
-    const char16_t sectionIcons[] = {materialIcon::dashboard, materialIcon::localShipping, materialIcon::list};
     for (int i = 0; i < 3; ++i) {
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("fleetCompactSection%1").arg(i));
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(materialIconOf(sectionIcons[i], themeOf(this).scheme.onSurface, 22));
         button->setMinimumHeight(56);
         button->setFocusPolicy(Qt::NoFocus);
-        const QColor primary = themeOf(this).scheme.primary;
-        button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 16px; padding: 4px; }"
-                                             "QToolButton:checked { color: %1; font-weight: 600; background: rgba(%2, %3, %4, 30); }")
-                                  .arg(primary.name())
-                                  .arg(primary.red())
-                                  .arg(primary.green())
-                                  .arg(primary.blue()));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, i] {
             if (m_account)
@@ -145,6 +136,25 @@ QHBoxLayout* CompactFleetScreen::makeSectionButtons()
         m_sectionButtons.append(button);
     }
     return sections;
+}
+
+void CompactFleetScreen::applyThemeColours()
+{
+    const char16_t sectionIcons[] = {materialIcon::dashboard, materialIcon::localShipping, materialIcon::list};
+    const AppTheme& theme = themeOf(this);
+    const QColor primary = theme.scheme.primary;
+    for (int i = 0; i < m_sectionButtons.size(); ++i) {
+        m_sectionButtons[i]->setIcon(materialIconOf(sectionIcons[i], theme.scheme.onSurface, 22));
+        m_sectionButtons[i]->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; border-radius: 16px; padding: 4px; }"
+                           "QToolButton:checked { color: %1; font-weight: 600; background: rgba(%2, %3, %4, 30); }")
+                .arg(primary.name())
+                .arg(primary.red())
+                .arg(primary.green())
+                .arg(primary.blue()));
+    }
+    if (m_add)
+        m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
 }
 
 QStackedWidget* CompactFleetScreen::makeHeaderStack()
@@ -232,7 +242,7 @@ QStackedWidget* CompactFleetScreen::makeContentPages()
 QHBoxLayout* CompactFleetScreen::makeAddRow()
 {
     m_add = variantButton(QStringLiteral("fleetCompactAdd"), QString(), "filled", this);
-    m_add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.onPrimary, 18));
+    applyThemeColours();
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (m_context.router)
             m_context.router->go(QStringLiteral("/transport/fleet/add"));
@@ -465,6 +475,10 @@ void CompactFleetScreen::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    // The page is often built before it joins its window, so in another theme than the one it is
+    // shown in.
+    if (event->type() == QEvent::PaletteChange)
+        applyThemeColours();
     QWidget::changeEvent(event);
 }
 

@@ -62,6 +62,8 @@ private:
     // loading, error, empty, no results, the list, the assignments); the add button. Then the
     // lists and settings it follows.
     QHBoxLayout* makeSectionButtons();
+    // The section buttons' and the add button's icons and colours, from the theme it sits in.
+    void applyThemeColours();
     QStackedWidget* makeHeaderStack();
     QWidget* makeFilterRow();
     QStackedWidget* makeContentPages();

@@ -1038,6 +1038,13 @@ TEST_F(FinanceScreenTest, EveryFigureOpensItsDocumentsUnderABannerAndClearShowsT
     EXPECT_EQ(text(list, u"financeDrilldownSummary"_qs), u"Expenses · 1/1/2020 – 10/3/2025 · Fuel Ltd"_qs);
     EXPECT_EQ(text(list, u"financeDrilldownAmount"_qs), u"Dashboard amount: 120.00 EUR"_qs);
     testing::saveThemedPictures(&list, u"finance-drilldown-vendor"_qs);
+    // The banner follows a switch of theme: its close icon kept the light theme's dark ink.
+    testing::inEveryThemeAndLanguage(&list, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        auto* clear = list.findChild<QToolButton*>(u"financeDrilldownClear"_qs);
+        ASSERT_NE(clear, nullptr);
+        EXPECT_EQ(testing::iconInk(clear->icon()), themeOf(clear).scheme.onSurface.rgb()) << qPrintable(suffix);
+    });
 
     // The revenue figure: every income document, the banner's amount the figure's.
     router->pop();

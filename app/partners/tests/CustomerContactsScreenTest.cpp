@@ -800,6 +800,14 @@ TEST_F(CustomerContactsScreenTest, SavedTrucksAddDefaultAndRemove)
         return child<QToolButton>(trucks, "savedAssetsMoreLess")->text() == (language == Language::english ? u"Less"_qs : u"По-малко"_qs)
             && std::all_of(rows.begin(), rows.end(), [](QWidget* row) { return row->isVisible(); });
     });
+    // The sections follow a switch of theme: their add buttons kept the light primary on the dark page.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        for (QWidget* section : {static_cast<QWidget*>(trucks), static_cast<QWidget*>(trailers)})
+            EXPECT_EQ(testing::iconInk(child<QToolButton>(section, "savedAssetAddButton")->icon()),
+                      themeOf(section).scheme.primary.rgb())
+                << qPrintable(suffix);
+    });
     saveDialogPictures(window.get(), u"customer-add-trailer"_qs, [&](QWidget* parent) {
         return new AddSavedAssetDialog(*account, SavedAssetKind::trailer, carrier, parent);
     });

@@ -9,12 +9,15 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/CommonTexts.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/ThemeAccess.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/tests/catalogue/TripStops.h"
 #include "partners/api/CustomerProviders.h"
@@ -660,6 +663,16 @@ TEST_F(CustomersScreenTest, CompactCardsActionsLinksAndSwipe)
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customer-actions-sheet-"_qs + suffix + u".png"_qs)));
+        // The sheet stays open across the switch: its entries take the new theme and language
+        // (built in the light theme, they kept its dark text on the dark sheet).
+        const AppTheme& theme = themeOf(actions);
+        const auto* view = child<QPushButton>(actions, "customerActionView");
+        EXPECT_EQ(testing::iconInk(view->icon()), theme.scheme.onSurface.rgb()) << qPrintable(suffix);
+        EXPECT_EQ(testing::iconInk(lastAction->icon()), theme.scheme.error.rgb()) << qPrintable(suffix);
+        EXPECT_EQ(view->text(), AppStrings::of(actions)(commonTexts::viewDetails)) << qPrintable(suffix);
+        EXPECT_EQ(child<QPushButton>(actions, "customerActionPhone")->text(),
+                  AppStrings::of(actions)(commonTexts::phone) + u": +359 (88) 123-4567"_qs)
+            << qPrintable(suffix);
     });
     EXPECT_EQ(child<QPushButton>(actions, "customerActionEmail")->text(), u"Email: office@acme.bg"_qs);
     click(child<QPushButton>(actions, "customerActionEmail"));

@@ -567,12 +567,11 @@ void CompactAddressBookScreen::showDetails(const Address& address)
 
 void CompactAddressBookScreen::showActions(const Address& address)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     const customer_ui::ActionsSheet sheet = customer_ui::openActionsSheet(window(), address.companyName, "addressActionsSheet");
     const auto tile = [&](const char* name, char16_t icon, const TextPair& label, bool destructive,
                           std::function<void()> action) {
-        customer_ui::addSheetAction(sheet.sheet, sheet.layout, theme, name, icon, strings(label), destructive, std::move(action));
+        customer_ui::addSheetAction(sheet.sheet, sheet.layout, name, icon,
+                                    [label](const AppStrings& strings) { return strings(label); }, destructive, std::move(action));
     };
     tile("addressActionView", materialIcon::visibility, commonTexts::viewDetails, false, [this, address] { showDetails(address); });
     tile("addressActionEdit", materialIcon::edit, commonTexts::edit, false, [this, address] {

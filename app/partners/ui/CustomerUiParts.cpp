@@ -9,6 +9,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/ui/ThemedPushButton.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -91,16 +92,43 @@ ActionsSheet openActionsSheet(QWidget* window, const QString& title, const char*
     return {sheet, layout};
 }
 
-void addSheetAction(AppBottomSheet* sheet, QVBoxLayout* layout, const AppTheme& theme, const char* name, char16_t icon,
-                    const QString& label, bool destructive, std::function<void()> action)
+namespace {
+
+// An actions sheet's entry: its text and colours are those of the moment it is drawn, so a sheet
+// left open across a switch of theme or language does not keep the old one's.
+class SheetActionButton : public ThemedPushButton {
+public:
+    SheetActionButton(char16_t icon, std::function<QString(const AppStrings&)> label, bool destructive, QWidget* parent)
+        : ThemedPushButton(parent), m_icon(icon), m_label(std::move(label)), m_destructive(destructive)
+    {
+        refresh();
+    }
+
+protected:
+    void refresh() override
+    {
+        const AppTheme& theme = themeOf(this);
+        const QColor color = m_destructive ? theme.scheme.error : theme.scheme.onSurface;
+        setText(m_label(AppStrings::of(this)));
+        setIcon(materialIconOf(m_icon, color, 20));
+        setStyleSheet(QStringLiteral("text-align: left; color: %1;").arg(cssColor(color)));
+    }
+
+private:
+    char16_t m_icon;
+    std::function<QString(const AppStrings&)> m_label;
+    bool m_destructive;
+};
+
+} // namespace
+
+void addSheetAction(AppBottomSheet* sheet, QVBoxLayout* layout, const char* name, char16_t icon,
+                    std::function<QString(const AppStrings&)> label, bool destructive, std::function<void()> action)
 {
-    auto* button = new QPushButton(label, layout->parentWidget());
+    auto* button = new SheetActionButton(icon, std::move(label), destructive, layout->parentWidget());
     button->setObjectName(QString::fromLatin1(name));
     button->setFlat(true);
     button->setMinimumHeight(56);
-    const QColor color = destructive ? theme.scheme.error : theme.scheme.onSurface;
-    button->setIcon(materialIconOf(icon, color, 20));
-    button->setStyleSheet(QStringLiteral("text-align: left; color: %1;").arg(cssColor(color)));
     QObject::connect(button, &QPushButton::clicked, sheet, [sheet, action = std::move(action)] {
         sheet->dismiss();
         action();

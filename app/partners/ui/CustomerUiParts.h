@@ -19,6 +19,7 @@ class QWidget;
 
 namespace quorvane {
 class AppBottomSheet;
+class AppStrings;
 struct AppTheme;
 } // namespace quorvane
 
@@ -53,10 +54,11 @@ struct ActionsSheet {
 // An actions sheet named `name` over `window`, with `title`: its empty column takes the entries.
 ActionsSheet openActionsSheet(QWidget* window, const QString& title, const char* name);
 
-// An entry of an actions sheet, added to `layout`: icon and text, in the error colour when
-// `destructive`. A tap dismisses the sheet, then runs `action`.
-void addSheetAction(AppBottomSheet* sheet, QVBoxLayout* layout, const AppTheme& theme, const char* name, char16_t icon,
-                    const QString& label, bool destructive, std::function<void()> action);
+// An entry of an actions sheet, added to `layout`: icon and the text `label` gives in the entry's
+// language, in the error colour when `destructive`; both follow a switch of theme or language
+// while the sheet is open. A tap dismisses the sheet, then runs `action`.
+void addSheetAction(AppBottomSheet* sheet, QVBoxLayout* layout, const char* name, char16_t icon,
+                    std::function<QString(const AppStrings&)> label, bool destructive, std::function<void()> action);
 
 // The scrolled column a details panel fills, 24 px from its edges with 16 px between sections.
 QVBoxLayout* scrolledDetailColumn(QWidget* panel);

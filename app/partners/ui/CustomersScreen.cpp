@@ -505,36 +505,39 @@ void CompactCustomersScreen::showDetails(const Customer& customer)
 
 void CompactCustomersScreen::showActions(const Customer& customer)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     const customer_ui::ActionsSheet sheet = customer_ui::openActionsSheet(window(), customer.name, "customerActionsSheet");
-    const auto tile = [&](const char* name, char16_t icon, const QString& label, bool destructive, std::function<void()> action) {
-        addSheetAction(sheet.sheet, sheet.layout, theme, name, icon, label, destructive, std::move(action));
+    const auto tile = [&](const char* name, char16_t icon, std::function<QString(const AppStrings&)> label, bool destructive,
+                          std::function<void()> action) {
+        addSheetAction(sheet.sheet, sheet.layout, name, icon, std::move(label), destructive, std::move(action));
     };
-    tile("customerActionView", materialIcon::visibility, strings(commonTexts::viewDetails), false,
+    const auto text = [](const TextPair& pair) { return [pair](const AppStrings& strings) { return strings(pair); }; };
+    const auto labelled = [](const TextPair& pair, const QString& value) {
+        return [pair, value](const AppStrings& strings) { return strings(pair) + QStringLiteral(": ") + value; };
+    };
+    tile("customerActionView", materialIcon::visibility, text(commonTexts::viewDetails), false,
          [this, customer] { showDetails(customer); });
-    tile("customerActionEdit", materialIcon::edit, strings(commonTexts::edit), false,
+    tile("customerActionEdit", materialIcon::edit, text(commonTexts::edit), false,
          [this, customer] { openFormFrom(this, m_services.account, customer, {}); });
     SystemOpener* opener = m_services.opener;
     if (customer.phoneNumber && !customer.phoneNumber->isEmpty())
-        tile("customerActionPhone", materialIcon::phone, strings(commonTexts::phone) + QStringLiteral(": ") + *customer.phoneNumber, false,
+        tile("customerActionPhone", materialIcon::phone, labelled(commonTexts::phone, *customer.phoneNumber), false,
              [this, opener, phone = *customer.phoneNumber] {
                  if (opener)
                      launchPhoneCall(this, *opener, phone);
              });
     if (!customer.email.isEmpty())
-        tile("customerActionEmail", materialIcon::email, strings(commonTexts::email) + QStringLiteral(": ") + customer.email, false,
+        tile("customerActionEmail", materialIcon::email, labelled(commonTexts::email, customer.email), false,
              [this, opener, email = customer.email] {
                  if (opener)
                      launchEmailApp(this, *opener, email);
              });
     if (customer.address && !customer.address->isEmpty())
-        tile("customerActionMaps", materialIcon::map, strings(partnersSharedTexts::openInMaps), false,
+        tile("customerActionMaps", materialIcon::map, text(partnersSharedTexts::openInMaps), false,
              [this, opener, address = *customer.address] {
                  if (opener)
                      openInMaps(this, *opener, address, std::nullopt, std::nullopt);
              });
-    tile("customerActionDelete", materialIcon::deleteOutline, strings(commonTexts::deleteText), true,
+    tile("customerActionDelete", materialIcon::deleteOutline, text(commonTexts::deleteText), true,
          [this, customer] { deleteCustomer(customer, true); });
 }
 

@@ -123,15 +123,16 @@ SavedAssetsSection::SavedAssetsSection(ProviderContainer& account, SavedAssetKin
     font.setBold(true);
     m_title->setFont(font);
     header->addWidget(m_title, 1);
-    auto* add = iconToolButton(u"savedAssetAddButton"_qs, materialIcon::add, themeOf(this).scheme.primary,
-                               AppStrings::of(parent ? parent : this)(kindTexts(kind).add), this);
-    header->addWidget(add);
+    m_add = iconToolButton(u"savedAssetAddButton"_qs, materialIcon::add, themeOf(this).scheme.primary,
+                           AppStrings::of(parent ? parent : this)(kindTexts(kind).add), this);
+    m_drawnDark = themeOf(this).isDark();
+    header->addWidget(m_add);
     layout->addLayout(header);
     layout->addWidget(horizontalRule(this));
     m_body = new QVBoxLayout;
     m_body->setSpacing(4);
     layout->addLayout(m_body);
-    connect(add, &QToolButton::clicked, this, &SavedAssetsSection::add);
+    connect(m_add, &QToolButton::clicked, this, &SavedAssetsSection::add);
 
     const auto show = [this] { rebuild(); };
     if (kind == SavedAssetKind::driver)
@@ -387,6 +388,12 @@ void SavedAssetsSection::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         rebuild();
+    // The rows and the add button are coloured when drawn: a switch of theme draws them again.
+    if (event->type() == QEvent::PaletteChange && m_drawnDark != themeOf(this).isDark()) {
+        m_drawnDark = themeOf(this).isDark();
+        m_add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 20));
+        rebuild();
+    }
 }
 
 } // namespace quorvane

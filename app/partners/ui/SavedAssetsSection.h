@@ -9,10 +9,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -69,6 +71,9 @@ private:
     bool m_expanded = false;
     int m_finishedActions = 0;
     QLabel* m_title;
+    QToolButton* m_add = nullptr;
+    // The brightness of the theme the section was last drawn in.
+    std::optional<bool> m_drawnDark;
     QVBoxLayout* m_body;
 };
 

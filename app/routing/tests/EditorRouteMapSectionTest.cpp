@@ -330,6 +330,9 @@ TEST_F(EditorRouteMapSectionTest, TheFullWindowMapFollowsTheDraftUntilItIsClosed
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
         dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"editor-route-map-fullscreen-%1.png"_s.arg(suffix)));
+        EXPECT_EQ(testing::iconInk(testing::child<QToolButton>(dialog, "routeMapFullscreenClose")->icon(), 22),
+                  themeOf(dialog).scheme.onSurface.rgb())
+            << qPrintable(suffix);
     });
     // A stop awaiting its address has no marker there, and the map stays.
     ActivityFormRow unresolved = kBurgas;
@@ -816,6 +819,10 @@ TEST(AvoidCountriesDialogTest, SearchTickAndApply)
     testing::inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"avoid-countries-dialog-%1.png"_s.arg(suffix))));
+        // Its icons follow a switch of theme: the close button kept the light theme's dark ink.
+        EXPECT_EQ(testing::iconInk(testing::child<QToolButton>(dialog, "avoidCountriesClose")->icon()),
+                  themeOf(dialog).scheme.onSurface.rgb())
+            << qPrintable(suffix);
     });
     testing::click(testing::child<QPushButton>(dialog, "country-exclusion-apply"));
     ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));

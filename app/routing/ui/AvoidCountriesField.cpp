@@ -65,7 +65,6 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
     for (const QString& code : current)
         if (!m_selection.contains(code))
             m_selection.append(code);
-    const AppTheme& theme = themeOf(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(10);
     auto* header = new QHBoxLayout();
@@ -75,7 +74,6 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
     header->addWidget(m_title, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(u"avoidCountriesClose"_s);
-    close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
@@ -87,8 +85,8 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"country-exclusion-search"_s);
-    m_search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
+    m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_clearSearch = m_search->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_clearSearch->setVisible(false);
     connect(m_clearSearch, &QAction::triggered, m_search, &QLineEdit::clear);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -127,13 +125,14 @@ AvoidCountriesDialog::AvoidCountriesDialog(QList<QString> current, QWidget* pare
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(m_cancel);
-    m_apply = new QPushButton(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18), QString(), this);
+    m_apply = new QPushButton(this);
     m_apply->setObjectName(u"country-exclusion-apply"_s);
     m_apply->setDefault(true);
     connect(m_apply, &QPushButton::clicked, this, &QDialog::accept);
     footer->addWidget(m_apply);
     column->addLayout(footer);
     retranslate();
+    recolour();
 
     QWidget* window = parent ? parent->window() : nullptr;
     const int height = window ? std::min(720, int(0.85 * window->height())) : 720;
@@ -157,6 +156,15 @@ void AvoidCountriesDialog::retranslate()
     m_apply->setText(s(commonTexts::apply));
 }
 
+void AvoidCountriesDialog::recolour()
+{
+    const AppTheme& theme = themeOf(this);
+    m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
+    m_searchIcon->setIcon(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18));
+    m_clearSearch->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18));
+    m_apply->setIcon(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18));
+}
+
 void AvoidCountriesDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
@@ -164,6 +172,8 @@ void AvoidCountriesDialog::changeEvent(QEvent* event)
         retranslate();
         refill();
     }
+    if (m_apply && event->type() == QEvent::PaletteChange)
+        recolour();
 }
 
 void AvoidCountriesDialog::resizeEvent(QResizeEvent* event)

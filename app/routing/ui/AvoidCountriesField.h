@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 
 namespace quorvane {
 
@@ -41,13 +42,16 @@ protected:
 
 private:
     void retranslate();
+    // The icons in the colours of the theme the dialog is shown in.
+    void recolour();
     void refill();
     void toggle(const QString& code, bool on);
     void updateFooter();
     QList<QString> m_selection;
     QLabel* m_title = nullptr;
-    QWidget* m_close = nullptr;
+    QToolButton* m_close = nullptr;
     QLabel* m_hint = nullptr;
+    QAction* m_searchIcon = nullptr;
     QAction* m_clearSearch = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_apply = nullptr;

@@ -367,6 +367,9 @@ protected:
         QWidget::changeEvent(event);
         if (m_close && event->type() == QEvent::LanguageChange)
             retranslate();
+        // A switch of theme while the map is open.
+        if (m_close && event->type() == QEvent::PaletteChange)
+            m_close->setIcon(materialIconOf(materialIcon::close, themeOf(this).scheme.onSurface, 22));
     }
 
 private:

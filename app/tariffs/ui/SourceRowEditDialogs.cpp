@@ -122,6 +122,9 @@ void AustrotermSourceRowEditDialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    // A switch of theme while the dialog is open.
+    if (m_warning && event->type() == QEvent::PaletteChange)
+        m_warning->setStyleSheet(u"color: %1;"_s.arg(themeOf(this).scheme.error.name()));
 }
 
 void AustrotermSourceRowEditDialog::retranslate()
@@ -197,6 +200,12 @@ void BaumitSourceRowEditDialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    // A switch of theme while the dialog is open.
+    if (event->type() == QEvent::PaletteChange) {
+        const QString errorStyle = u"color: %1;"_s.arg(themeOf(this).scheme.error.name());
+        for (QLabel* error : std::as_const(m_errors))
+            error->setStyleSheet(errorStyle);
+    }
 }
 
 void BaumitSourceRowEditDialog::retranslate()

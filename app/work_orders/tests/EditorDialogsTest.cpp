@@ -172,6 +172,11 @@ TEST(StopAppointmentDialogTest, SavesAWindowAndRefusesAnEndBeforeTheStart)
             picture.show();
             QCoreApplication::processEvents();
             EXPECT_TRUE(testing::saveThemedPicture(&picture, u"appointment-dialog"_qs, dark, language));
+            // The calendar's month bar takes the dialog's theme, given after the dialog was made:
+            // it stayed a light band in the dark dialog.
+            QWidget* monthBar = picture.findChild<QWidget*>(u"qt_calendar_navigationbar"_qs);
+            ASSERT_NE(monthBar, nullptr);
+            EXPECT_EQ(monthBar->grab().toImage().pixel(2, 2), theme.scheme.surface.rgb()) << (dark ? "dark" : "light");
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());

@@ -1,4 +1,5 @@
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/ThemeAccess.h"
 #include "work_orders/ui/EditorFrameBlocks.h"
 
 #include <QAction>
@@ -143,6 +144,10 @@ TEST(EditorOptionalCardTest, TheHeaderOpensItAndAutoExpandOpensItOnce)
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QApplication::processEvents();
         window->grab().save(QDir(testing::screenshotDir()).filePath(u"editor-optional-card-"_s + suffix + u".png"_s));
+        // The card follows a switch of theme: its marker kept the light theme's grey on the dark card.
+        EXPECT_EQ(card->findChild<QLabel*>(u"editor-optional-card-marker"_s)->palette().color(QPalette::WindowText),
+                  themeOf(card).scheme.onSurfaceVariant)
+            << qPrintable(suffix);
     });
     QTest::mouseClick(header, Qt::LeftButton, {}, header->rect().center());
     EXPECT_FALSE(card->isExpanded());

@@ -490,6 +490,13 @@ TEST(EditorViewsTest, DispatchGridPinsTheResourceColumn)
     grid->horizontalBar()->setValue(0);
     grid->verticalBar()->setValue(0);
     pictures(window.get(), u"dispatch-resource-grid"_qs);
+    // The box's ground follows a switch of theme: it kept the light surface in the dark window.
+    QWidget* box = grid->findChild<QWidget*>(u"dispatch-grid-box"_qs);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        const QImage image = box->grab().toImage();
+        EXPECT_EQ(image.pixel(image.width() - 40, image.height() - 40), themeOf(box).scheme.surface.rgb()) << qPrintable(suffix);
+    });
 
     window->resize(560, 600);
     QCoreApplication::processEvents();

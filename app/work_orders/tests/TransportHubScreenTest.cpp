@@ -1057,6 +1057,16 @@ TEST_F(TransportHubTest, ExplorerPictures)
         }
         saveThemedPictures(page, QString::fromLatin1(name));
         if (size.width() >= DistanceVarianceExplorer::narrowBelow) {
+            // The selected order's header follows a switch of theme: its buttons kept the light
+            // theme's dark ink on the dark page.
+            testing::inEveryThemeAndLanguage(page, [&](const QString& suffix) {
+                QCoreApplication::processEvents();
+                auto* info = page->findChild<QToolButton*>(u"varianceDetailGps"_qs);
+                ASSERT_NE(info, nullptr);
+                EXPECT_EQ(testing::iconInk(info->icon()), themeOf(info).scheme.onSurface.rgb()) << qPrintable(suffix);
+                const QColor route = page->findChild<QLabel*>(u"varianceDetailRoute"_qs)->palette().color(QPalette::WindowText);
+                EXPECT_EQ(route, themeOf(info).scheme.onSurfaceVariant) << qPrintable(suffix);
+            });
             // The selected order's totals follow the page into another language.
             AppStrings::setScope(page, Language::bulgarian);
             EXPECT_TRUE(waitUntil([&] {

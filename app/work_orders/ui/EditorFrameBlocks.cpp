@@ -251,8 +251,6 @@ EditorOptionalCard::EditorOptionalCard(Setup setup, QWidget* parent)
 {
     setObjectName(u"editor-optional-card"_qs);
     setProperty("optionalCard", true);
-    setStyleSheet(u"QFrame[optionalCard=\"true\"] { border: 1px solid %1; border-radius: 8px; }"_qs.arg(
-        cssColor(withAlpha(themeOf(this).scheme.outline, 0.3))));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -263,9 +261,8 @@ EditorOptionalCard::EditorOptionalCard(Setup setup, QWidget* parent)
     auto* row = new QHBoxLayout(m_header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* icon = plainTextLabel(m_header);
-    icon->setPixmap(materialIconOf(m_setup.icon, themeOf(this).scheme.primary, 18).pixmap(18, 18));
-    row->addWidget(icon, 0, Qt::AlignTop);
+    m_icon = plainTextLabel(m_header);
+    row->addWidget(m_icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     auto* titleRow = new QHBoxLayout();
@@ -278,7 +275,6 @@ EditorOptionalCard::EditorOptionalCard(Setup setup, QWidget* parent)
     titleRow->addWidget(title);
     m_marker = plainTextLabel(m_header);
     m_marker->setObjectName(u"editor-optional-card-marker"_qs);
-    m_marker->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
     titleRow->addWidget(m_marker);
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
@@ -298,7 +294,18 @@ EditorOptionalCard::EditorOptionalCard(Setup setup, QWidget* parent)
         m_setup.content->setParent(this);
         column->addWidget(m_setup.content);
     }
+    restyle();
     refresh();
+}
+
+void EditorOptionalCard::restyle()
+{
+    const AppTheme& theme = themeOf(this);
+    m_styledDark = theme.isDark();
+    setStyleSheet(u"QFrame[optionalCard=\"true\"] { border: 1px solid %1; border-radius: 8px; }"_qs.arg(
+        cssColor(withAlpha(theme.scheme.outline, 0.3))));
+    m_icon->setPixmap(materialIconOf(m_setup.icon, theme.scheme.primary, 18).pixmap(18, 18));
+    m_marker->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
 }
 
 void EditorOptionalCard::setExpanded(bool expanded)
@@ -347,6 +354,12 @@ void EditorOptionalCard::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         refresh();
+    // A switch of theme arrives as a palette change; so does the one the card's own style sheet
+    // makes, which must not restyle again.
+    if (event->type() == QEvent::PaletteChange && m_styledDark != themeOf(this).isDark()) {
+        restyle();
+        refresh();
+    }
 }
 
 } // namespace quorvane

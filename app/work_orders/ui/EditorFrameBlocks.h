@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -108,10 +109,13 @@ protected:
 
 private:
     void refresh();
+    void restyle();
     Setup m_setup;
     bool m_expanded = false;
     bool m_autoExpand = false;
     QWidget* m_header = nullptr;
+    QLabel* m_icon = nullptr;
+    std::optional<bool> m_styledDark;
     QLabel* m_marker = nullptr;
     QLabel* m_description = nullptr;
     QLabel* m_chevron = nullptr;

@@ -896,7 +896,7 @@ TEST(ThemedControls, UncheckedIndicatorsShowTheirEdgeOnTheGround)
         SCOPED_TRACE(dark ? "dark" : "light");
         const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
         applyApplicationTheme(theme);
-        auto window = makeWindow(QSize(300, 200));
+        auto window = makeWindow(QSize(360, 640));
         applyTheme(theme, window.get());
         auto* box = new QCheckBox(u"Attach"_qs, window.get());
         box->setGeometry(10, 10, 200, 30);
@@ -910,6 +910,13 @@ TEST(ThemedControls, UncheckedIndicatorsShowTheirEdgeOnTheGround)
         auto* item = new QListWidgetItem(u"INV-0001"_qs, list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
+        // So are a column filter's values (its list took the default delegate).
+        ColumnFilterMenu::Options filter;
+        filter.model.options = {QStringLiteral("Sofia"), QStringLiteral("Varna")};
+        filter.model.selectedValues = {QStringLiteral("Varna")};
+        filter.applyLabel = QStringLiteral("Apply");
+        auto* menu = new ColumnFilterMenu(filter, window.get());
+        menu->setGeometry(0, 210, 360, 420);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         const QImage image = window->grab().toImage();
@@ -930,11 +937,20 @@ TEST(ThemedControls, UncheckedIndicatorsShowTheirEdgeOnTheGround)
         EXPECT_GE(edgeContrast(radio, QStyle::SE_RadioButtonIndicator), 1.5) << "radio ring";
         // The row's tick box comes first on the row: the pixel that stands out most before the text
         // (the dark theme's stood at 1.1).
-        const QRect row = list->visualItemRect(item).translated(list->viewport()->mapTo(window.get(), QPoint(0, 0)));
-        const QColor rowGround = image.pixelColor(row.right() - 2, row.center().y());
-        double rowEdge = 1;
-        for (int x = row.left(); x < row.left() + 24; ++x)
-            rowEdge = std::max(rowEdge, contrastRatio(image.pixelColor(x, row.center().y()), rowGround));
-        EXPECT_GE(rowEdge, 1.5) << "table row tick box edge";
+        const auto rowEdgeContrast = [&](QListWidget* rows, QListWidgetItem* shown) {
+            const QRect row = rows->visualItemRect(shown).translated(rows->viewport()->mapTo(window.get(), QPoint(0, 0)));
+            const QColor rowGround = image.pixelColor(row.right() - 2, row.center().y());
+            double rowEdge = 1;
+            for (int x = row.left(); x < row.left() + 24; ++x)
+                rowEdge = std::max(rowEdge, contrastRatio(image.pixelColor(x, row.center().y()), rowGround));
+            return rowEdge;
+        };
+        EXPECT_GE(rowEdgeContrast(list, item), 1.5) << "table row tick box edge";
+        // (The column filter's stood at 1.07 in the dark theme.)
+        auto* values = child<QListWidget>(menu, "columnFilterList");
+        const QList<QListWidgetItem*> sofia = values->findItems(QStringLiteral("Sofia"), Qt::MatchExactly);
+        ASSERT_EQ(sofia.size(), 1);
+        ASSERT_EQ(sofia.first()->checkState(), Qt::Unchecked);
+        EXPECT_GE(rowEdgeContrast(values, sofia.first()), 1.5) << "column filter tick box edge";
     }
 }

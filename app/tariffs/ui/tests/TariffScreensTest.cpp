@@ -97,6 +97,17 @@ using namespace Qt::StringLiterals;
 namespace quorvane::testing {
 namespace {
 
+// An open dialog's error lines take the error colour of the theme, also after a switch of theme.
+void expectErrorColourFollowsTheTheme(QWidget* dialog, const QList<QLabel*>& errors)
+{
+    inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        for (QLabel* error : errors)
+            EXPECT_EQ(error->palette().color(QPalette::WindowText), themeOf(dialog).scheme.error)
+                << qPrintable(suffix) << ' ' << qPrintable(error->objectName());
+    });
+}
+
 // The tariff company with both configurations; the account's container over a signed-in member.
 class TariffScreensTest : public ::testing::Test {
 protected:
@@ -1958,6 +1969,7 @@ TEST_F(TariffScreensTest, TheAustrotermOrderCardsEditEachOrderOnItsOwn)
     child<QLineEdit>(edit, "austrotermRowVolume")->setText(u"1 234,5"_s);
     EXPECT_TRUE(child<QLabel>(edit, "austrotermRowWarning")->isVisible()) << "the warning stays while correcting";
     saveThemedPictures(edit, u"austroterm-source-row-edit"_s);
+    expectErrorColourFollowsTheTheme(edit, {child<QLabel>(edit, "austrotermRowWarning")});
     QTest::mouseClick(child<QPushButton>(edit, "austrotermRowSave"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return dialog->orders().at(1).rows.first().company == u"Бургас Строй АД"_s; }));
     EXPECT_EQ(dialog->orders().at(1).rows.first().volume, 1234.5);
@@ -2162,6 +2174,7 @@ TEST_F(TariffScreensTest, TheBaumitOrderCardsEditModeCarrierPricesAndStops)
     EXPECT_EQ(child<QLabel>(edit, "baumitRowCityError")->text(),
         u"Correct the date, group, plant, client or city using Edit source row."_s);
     saveThemedPictures(edit, u"baumit-source-row-edit"_s);
+    expectErrorColourFollowsTheTheme(edit, {child<QLabel>(edit, "baumitRowTransportGroupError"), child<QLabel>(edit, "baumitRowCityError")});
     child<QLineEdit>(edit, "baumitRowTransportGroup")->setText(u"0457"_s);
     child<QLineEdit>(edit, "baumitRowClient")->setText(u"Къщи АД"_s);
     child<QLineEdit>(edit, "baumitRowCity")->setText(u"Варна"_s);

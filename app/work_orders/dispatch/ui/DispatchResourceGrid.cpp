@@ -27,6 +27,12 @@ QLabel* plain(const QString& text, const QString& name)
     return label;
 }
 
+void styleGridBox(QWidget* box, const AppTheme& theme)
+{
+    box->setStyleSheet(u"QFrame#dispatch-grid-box { background: %1; border: 1px solid %2; border-radius: 10px; }"_qs.arg(
+        cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
+}
+
 } // namespace
 
 QWidget* DispatchGridParts::dayHeader(const QList<QDate>& days)
@@ -132,13 +138,11 @@ void DispatchResourceGrid::rebuild()
     const double screenHeight = screen() ? screen()->size().height() : 1000;
     m_gridHeight = int(std::ceil(dispatchGridHeight(m_heights, screenHeight)));
     const int contentWidth = dispatchGridContentWidth(int(m_days.size()));
-    const AppTheme& theme = themeOf(this);
 
     m_body = new QFrame(this);
     m_body->setObjectName(u"dispatch-grid-box"_qs);
     m_body->setFixedHeight(m_gridHeight);
-    m_body->setStyleSheet(u"QFrame#dispatch-grid-box { background: %1; border: 1px solid %2; border-radius: 10px; }"_qs.arg(
-        cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
+    styleGridBox(m_body, themeOf(this));
     auto* grid = new QGridLayout(m_body);
     grid->setContentsMargins(1, 1, 1, 1);
     grid->setSpacing(0);
@@ -181,6 +185,14 @@ void DispatchResourceGrid::rebuild()
     connect(m_vertical, &QScrollBar::valueChanged, this, [this] { place(); });
     layout()->addWidget(m_body);
     place();
+}
+
+void DispatchResourceGrid::changeEvent(QEvent* event)
+{
+    // The box's ground is set in a style sheet, which a switch of theme does not reach.
+    if (event->type() == QEvent::PaletteChange && m_mode == u"grid"_qs && m_body)
+        styleGridBox(m_body, themeOf(this));
+    QWidget::changeEvent(event);
 }
 
 void DispatchResourceGrid::place()

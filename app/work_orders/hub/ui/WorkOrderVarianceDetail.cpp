@@ -120,14 +120,14 @@ WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenV
     : QWidget(parent), m_row(std::move(row))
 {
     setObjectName(u"variance-detail-"_s + m_row.trip.id);
-    const AppTheme& theme = themeOf(parent ? parent : this);
+    const QColor ink = themeOf(parent ? parent : this).scheme.onSurface;
     auto* column = new QVBoxLayout(this);
     m_column = column;
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     if (onBack) {
-        QToolButton* back = iconToolButton(u"varianceDetailBack"_s, materialIcon::arrowBack, theme.scheme.onSurface, QString(), this);
+        QToolButton* back = iconToolButton(u"varianceDetailBack"_s, materialIcon::arrowBack, ink, QString(), this);
         connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
         header->addWidget(back);
         header->addSpacing(4);
@@ -138,20 +138,20 @@ WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenV
     titles->addWidget(number);
     QLabel* route = plainTextLabel(m_row.routeLabel, u"varianceDetailRoute"_s, this);
     route->setWordWrap(true);
-    route->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     titles->addWidget(route);
     header->addLayout(titles, 1);
-    m_info = iconToolButton(u"varianceDetailGps"_s, materialIcon::info, theme.scheme.onSurface, QString(), this);
+    m_info = iconToolButton(u"varianceDetailGps"_s, materialIcon::info, ink, QString(), this);
     connect(m_info, &QToolButton::clicked, this, [this] { openGpsDetails(); });
     header->addWidget(m_info);
     if (onOpen) {
-        m_open = iconToolButton(u"varianceDetailOpen"_s, materialIcon::openInNew, theme.scheme.onSurface, QString(), this);
+        m_open = iconToolButton(u"varianceDetailOpen"_s, materialIcon::openInNew, ink, QString(), this);
         connect(m_open, &QToolButton::clicked, this, [this, onOpen] { onOpen(m_row); });
         header->addWidget(m_open);
     }
     column->addLayout(header);
     column->addStretch(1);
     retranslate();
+    recolour();
 }
 
 void WorkOrderVarianceDetail::changeEvent(QEvent* event)
@@ -159,6 +159,21 @@ void WorkOrderVarianceDetail::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (m_info && event->type() == QEvent::LanguageChange)
         retranslate();
+    // The detail is made in the theme of its moment; a switch of theme reaches it as a palette change.
+    if (m_info && event->type() == QEvent::PaletteChange)
+        recolour();
+}
+
+void WorkOrderVarianceDetail::recolour()
+{
+    const AppTheme& theme = themeOf(this);
+    if (auto* back = findChild<QToolButton*>(u"varianceDetailBack"_s, Qt::FindDirectChildrenOnly))
+        back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onSurface, 20));
+    findChild<QLabel*>(u"varianceDetailRoute"_s, Qt::FindDirectChildrenOnly)
+        ->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
+    m_info->setIcon(materialIconOf(materialIcon::info, theme.scheme.onSurface, 20));
+    if (m_open)
+        m_open->setIcon(materialIconOf(materialIcon::openInNew, theme.scheme.onSurface, 20));
 }
 
 // The tooltips and the totals in the language the detail is shown in; the chips are made again.

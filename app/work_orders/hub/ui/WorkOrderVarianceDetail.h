@@ -47,6 +47,7 @@ protected:
 
 private:
     void retranslate();
+    void recolour();
 
     TripDistanceVariance m_row;
     QVBoxLayout* m_column = nullptr;
