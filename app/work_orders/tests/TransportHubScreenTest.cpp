@@ -4,6 +4,7 @@
 // and pictures of both forms in both themes and languages.
 
 #include "core/shell/AppModules.h"
+#include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
@@ -656,6 +657,9 @@ TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
     EXPECT_EQ(named<QLabel>(u"distanceCardPeriodTotalPlanned"_qs)->text(), u"600"_qs);
     EXPECT_EQ(named<QLabel>(u"distanceCardPeriodTotalActual"_qs)->text(), u"740"_qs);
     EXPECT_EQ(named<QLabel>(u"distanceCardPeriodTotalDifference"_qs)->text(), u"+140"_qs);
+    // Over plan in the palette's warning amber.
+    EXPECT_TRUE(named<QLabel>(u"distanceCardPeriodTotalDifference"_qs)->styleSheet().contains(cssColor(AppPalette::light().warning)))
+        << named<QLabel>(u"distanceCardPeriodTotalDifference"_qs)->styleSheet().toStdString();
     EXPECT_EQ(named<QLabel>(u"distanceCardTruck1Label"_qs)->text(), u"CB 1111 AA"_qs);
     EXPECT_TRUE(named(u"distanceCardTruck0"_qs)->isVisible());
     EXPECT_FALSE(account->exists(expiringTruckDocumentsProvider)) << "the hub draws no truck document and reads none";
@@ -671,6 +675,8 @@ TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
         return variance && variance->text() == u"+20 km (+4%)"_qs;
     }));
     EXPECT_EQ(page->findChild<QLabel*>(u"distanceExplorerOrdersCompared"_qs)->text(), u"2/3"_qs);
+    EXPECT_TRUE(page->findChild<QLabel*>(u"distanceExplorerTotalVariance"_qs)->styleSheet().contains(cssColor(AppPalette::light().warning)))
+        << page->findChild<QLabel*>(u"distanceExplorerTotalVariance"_qs)->styleSheet().toStdString();
     // The truck opens on its largest variance: W-1's +30 km.
     ASSERT_TRUE(explorer->selectedOrderId().has_value());
     const QString w1 = *explorer->selectedOrderId();

@@ -85,7 +85,7 @@ public:
         makeBold(chip);
         chip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (const std::optional<double> variance = row.varianceKm())
-            chip->setStyleSheet(u"color: %1;"_s.arg(cssColor(*variance > 0 ? kOverPlan : kUnderPlan)));
+            chip->setStyleSheet(u"color: %1;"_s.arg(cssColor(varianceColour(this, *variance > 0))));
         line->addWidget(chip);
         auto* chevron = plainTextLabel(this);
         chevron->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 18).pixmap(18));
@@ -387,7 +387,7 @@ QWidget* DistanceVarianceExplorer::makeSummary(const TruckDistanceVarianceSummar
     tile(explorerTexts::totalActual, compared ? formatTruncatedKilometres(group.comparableActualKm, strings.language()) : u"—"_s,
         u"distanceExplorerTotalActual"_s, std::nullopt);
     tile(explorerTexts::totalVariance, variance, u"distanceExplorerTotalVariance"_s,
-        compared ? std::optional(group.varianceKm > 0 ? kOverPlan : kUnderPlan) : std::nullopt);
+        compared ? std::optional(varianceColour(this, group.varianceKm > 0)) : std::nullopt);
     tile(workOrderSharedTexts::ordersCompared, u"%1/%2"_s.arg(group.comparableCount).arg(group.rows.size()),
         u"distanceExplorerOrdersCompared"_s, std::nullopt);
     row->addStretch(1);

@@ -1,5 +1,6 @@
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 
+#include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
@@ -22,6 +23,12 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
+
+QColor varianceColour(const QWidget* widget, bool overPlan)
+{
+    const AppPalette& palette = AppPalette::of(widget);
+    return overPlan ? palette.warning : palette.success;
+}
 
 namespace {
 
@@ -94,7 +101,7 @@ public:
         QLabel* actualLabel = valueLabel(actual, u"Actual"_s);
         QLabel* differenceLabel = valueLabel(differenceText, u"Difference"_s);
         if (compared && diff != 0)
-            differenceLabel->setStyleSheet(u"color: %1;"_s.arg(cssColor(diff > 0 ? kOverPlan : kUnderPlan)));
+            differenceLabel->setStyleSheet(u"color: %1;"_s.arg(cssColor(varianceColour(this, diff > 0))));
         if (!compact) {
             labelColumn->addWidget(plainTextLabel(countPair, name + u"Compared"_s, this));
             line->addLayout(labelColumn, 4);

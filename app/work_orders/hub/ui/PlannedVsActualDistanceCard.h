@@ -19,9 +19,9 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-// More driven than planned (amber) and less (green).
-inline const QColor kOverPlan{0xF5, 0x9E, 0x0B};
-inline const QColor kUnderPlan{0x2E, 0x7D, 0x32};
+// The colour of a variance shown on `widget`: more driven than planned in the palette's warning
+// amber, less in its success green, each in the tone of the theme it is shown in.
+QColor varianceColour(const QWidget* widget, bool overPlan);
 
 // Kilometres of the card: cut toward zero to two decimals, in the language's grouped form.
 QString formatCardKilometres(double km, Language language, bool signedValue = false);
