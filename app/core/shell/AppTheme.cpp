@@ -265,6 +265,18 @@ QString AppTheme::styleSheet() const
     const QString disabledFg = css(withAlpha(s.onSurface, 0.38));
     const QString disabledBg = css(withAlpha(s.onSurface, 0.12));
     QString out;
+    if (isDark()) {
+        // The style draws the edge of a styled panel (a framed list, table, scroll area or panel)
+        // from the window colour, darkened: on the near-black dark surface that is black on black,
+        // where the light surface gives a grey edge. The dark theme draws it in the outline variant.
+        // It comes first and weighs no more than one attribute, so that the theme's own borders
+        // below (cards, chips, floating messages, app bars) stay theirs; the text inputs, framed
+        // alike but outweighed by it, are named again with the attribute to keep their border.
+        out += QStringLiteral("[frameShape=\"StyledPanel\"] { border: 1px solid %1; }\n"
+                              "QPlainTextEdit[frameShape=\"StyledPanel\"], QTextEdit[frameShape=\"StyledPanel\"] { "
+                              "border: 1px solid %2; }\n")
+                   .arg(css(s.outlineVariant), css(inputBorder));
+    }
     out += QStringLiteral(
                "QPushButton { padding: 12px 16px; border-radius: 6px; border: none; background: %1; color: %2; }\n"
                "QPushButton:hover { background: %3; }\n"

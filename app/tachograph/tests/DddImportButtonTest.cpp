@@ -769,6 +769,18 @@ TEST_F(DddImportButtonTest, theOverviewSumsEachKindOverItsRangeAndExportsIt)
     window->resize(1200, 800);
     screen->resize(window->size());
     testing::saveThemedPictures(window.get(), u"tacho-imports-overview"_qs);
+    // Each card of the screen shows its edge on the page in both themes.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        testing::settleWindow(window.get());
+        const QImage image = window->grab().toImage();
+        for (const char* name : {"driverHoursCard", "tachoDataHealthCard", "gpsTachoSnapshotsCard", "complianceReviewCard"}) {
+            auto* card = screen->findChild<QFrame*>(QString::fromLatin1(name));
+            ASSERT_TRUE(card) << name;
+            const QPoint edge = card->mapTo(window.get(), QPoint(0, 20));
+            EXPECT_GE(testing::contrastRatio(image.pixelColor(edge), image.pixelColor(edge - QPoint(2, 0))), 1.4)
+                << name << ' ' << suffix.toStdString();
+        }
+    });
     window->resize(560, 800);
     screen->resize(window->size());
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text() == u"2"_qs; }, 5000))

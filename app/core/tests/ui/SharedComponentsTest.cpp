@@ -34,6 +34,7 @@
 #include <QMouseEvent>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QComboBox>
 #include <QMenu>
@@ -952,5 +953,45 @@ TEST(ThemedControls, UncheckedIndicatorsShowTheirEdgeOnTheGround)
         ASSERT_EQ(sofia.size(), 1);
         ASSERT_EQ(sofia.first()->checkState(), Qt::Unchecked);
         EXPECT_GE(rowEdgeContrast(values, sofia.first()), 1.5) << "column filter tick box edge";
+    }
+}
+
+// A framed list, scroll area and styled panel show their edge against the ground in both themes.
+// The dark theme's edge adds no frame where a widget has none and leaves the text inputs' own border.
+TEST(ThemedControls, FramedWidgetsShowTheirEdgeOnTheGround)
+{
+    ApplicationAppearance appearance;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        applyApplicationTheme(theme);
+        auto window = makeWindow(QSize(550, 120));
+        applyTheme(theme, window.get());
+        auto* list = new QListWidget(window.get());
+        list->setGeometry(10, 10, 100, 100);
+        auto* scroll = new QScrollArea(window.get());
+        scroll->setWidget(new QWidget);
+        scroll->setGeometry(120, 10, 100, 100);
+        auto* panel = new QFrame(window.get());
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setGeometry(230, 10, 100, 100);
+        auto* bare = new QListWidget(window.get());
+        bare->setFrameShape(QFrame::NoFrame);
+        bare->setGeometry(340, 10, 90, 100);
+        auto* note = new QTextEdit(window.get());
+        note->setGeometry(440, 10, 100, 100);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const QImage image = window->grab().toImage();
+        const QColor ground = image.pixelColor(5, 5);
+        const auto at = [&](QWidget* widget, int dx) { return image.pixelColor(widget->x() + dx, widget->geometry().center().y()); };
+        // The light theme's edges stand at 1.6; the dark theme's stood at 1.0, black on black.
+        EXPECT_GE(contrastRatio(at(list, 0), ground), 1.4) << "list edge";
+        EXPECT_GE(contrastRatio(at(scroll, 0), ground), 1.4) << "scroll area edge";
+        EXPECT_GE(contrastRatio(at(panel, 0), ground), 1.4) << "panel edge";
+        EXPECT_EQ(at(bare, 0), at(bare, 4)) << "a list without a frame";
+        EXPECT_EQ(at(scroll, 50), ground) << "inside the scroll area";
+        EXPECT_EQ(at(panel, 50), ground) << "inside the panel";
+        EXPECT_EQ(at(note, 0), theme.inputBorder) << "text input border";
     }
 }
