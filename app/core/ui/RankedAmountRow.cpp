@@ -18,6 +18,26 @@ namespace quorvane {
 
 namespace {
 constexpr int amountWidth = 120;
+
+// A wrapping label asks for half its width when its text is short, so that "120.00 EUR" would
+// break before its currency. This one asks for the width its text takes on one line, up to the
+// amount's width, and wraps only what is longer. It measures when the layout asks, in the font it
+// is drawn with (a style sheet may change that font after the label is built), and as the label's
+// own line breaking does: an advance rounded to whole pixels can fall short of it by a fraction.
+class RankedAmountValueLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QLabel::minimumSizeHint();
+        const QMargins margins = contentsMargins();
+        const int oneLine = fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::TextSingleLine, text()).width()
+            + margins.left() + margins.right() + 2 * margin() + 1;
+        size.setWidth(std::max(size.width(), std::min(oneLine, amountWidth)));
+        return size;
+    }
+};
 } // namespace
 
 QString rankedAmountText(double amount, bool masked, const QString& currency)
@@ -63,17 +83,15 @@ RankedAmountRow::RankedAmountRow(int rank, std::function<void()> onTap, const QS
     subtitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(subtitleLabel);
     layout->addLayout(texts, 1);
-    QLabel* amountLabel = plainTextLabel(rankedAmountText(amount, masked, currency), QStringLiteral("rankedAmountValue"), this);
+    QLabel* amountLabel = new RankedAmountValueLabel(this);
+    amountLabel->setObjectName(QStringLiteral("rankedAmountValue"));
+    setLabelText(amountLabel, rankedAmountText(amount, masked, currency));
     QFont bold = amountLabel->font();
     bold.setBold(true);
     amountLabel->setFont(bold);
     amountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amountLabel->setWordWrap(true);
     amountLabel->setMaximumWidth(amountWidth);
-    // A wrapping label asks for half its width when its text is short, so that "35,280.00 EUR"
-    // would break before its currency: it keeps the width of its text on one line, up to the
-    // amount's width, and wraps only what is longer.
-    amountLabel->setMinimumWidth(std::min(amountLabel->fontMetrics().horizontalAdvance(amountLabel->text()) + 1, amountWidth));
     amountLabel->setMaximumHeight(amountLabel->fontMetrics().lineSpacing() * 2 + 2);
     layout->addWidget(amountLabel);
 }

@@ -1571,6 +1571,17 @@ TEST_F(FinanceScreenTest, TheVendorAndCustomerSearchesKeepTheNamedRowsAndOpenThe
                 byAmountThenName[i]) << "the card's row " << i + 1;
         }
     }
+    // An amount that fits the amount column stays on one line, in the font the dialog draws it with.
+    const auto amountLines = [&] {
+        auto* row = vendors->findChild<QWidget*>(u"financeVendorDialogRow_1"_qs);
+        const auto* value = row ? row->findChild<QLabel*>(u"rankedAmountValue"_qs) : nullptr;
+        if (!value)
+            return 0;
+        const int lineSpacing = value->fontMetrics().lineSpacing();
+        return (value->heightForWidth(value->width()) + lineSpacing / 2) / lineSpacing;
+    };
+    EXPECT_EQ(text(*vendors->findChild<QWidget*>(u"financeVendorDialogRow_1"_qs), u"rankedAmountValue"_qs), u"120.00 EUR"_qs);
+    EXPECT_EQ(amountLines(), 1);
     testing::saveThemedPictures(vendors, u"finance-vendor-dialog"_qs);
     vendors->findChild<QLineEdit*>(u"financeVendorDialogSearch"_qs)->setText(u"  OIL "_qs);
     ASSERT_TRUE(eventually([&] { return vendors->findChild<QWidget*>(u"financeVendorDialogRow_2"_qs) == nullptr; }));
