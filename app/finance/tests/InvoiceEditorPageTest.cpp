@@ -31,6 +31,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,6 +52,45 @@ using testing::click;
 void settle()
 {
     testing::settleEvents(8);
+}
+
+// A figure in an entry is read whole: its text fits the room the entry draws text in (inside the
+// style's padding, the text margins and any icon within the entry), and nothing of its start is
+// scrolled out of sight. An entry too narrow for its number shows its end only, a wrong figure.
+void expectEntryWhole(QLineEdit* edit)
+{
+    ASSERT_NE(edit, nullptr);
+    SCOPED_TRACE(edit->objectName().toStdString() + " \"" + edit->text().toStdString() + '"');
+    ASSERT_TRUE(edit->isVisible());
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
+    for (const QWidget* inside : edit->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!inside->isVisibleTo(edit) || !inside->geometry().intersects(room))
+            continue;
+        if (inside->geometry().center().x() > room.center().x())
+            room.setRight(inside->geometry().left() - 1);
+        else
+            room.setLeft(inside->geometry().right() + 1);
+    }
+    // The entry keeps two pixels each side and the cursor's width beyond the text.
+    room.adjust(2, 0, -2, 0);
+    const int needs = edit->fontMetrics().horizontalAdvance(edit->text()) + 2;
+    EXPECT_LE(needs, room.width()) << "needs " << needs << " px of " << room.width();
+    // The entry as last drawn: its first character at the start of the room.
+    edit->grab();
+    EXPECT_EQ(edit->cursorPositionAt(QPoint(room.left(), edit->height() / 2)), 0) << "its start is scrolled away";
+}
+
+// Every number of the client and bank fields is read whole where it stands.
+void expectFiguresWhole(InvoiceEditorPage* page)
+{
+    for (const char* name : {"invoiceClientVatField", "invoiceClientEikField", "invoiceIbanField", "invoicePaymentTermsField"})
+        expectEntryWhole(child<QLineEdit>(page, name));
 }
 
 // What the page was given, with the answers the test sets.
@@ -1241,6 +1282,7 @@ TEST(InvoiceEditorPageTest, Pictures)
                 // The title is read whole beside the check boxes and the status bar.
                 SCOPED_TRACE(std::string(shot.name) + ' ' + suffix.toStdString());
                 testing::expectTextWhole(child<QLabel>(page, "invoiceEditorTitle"));
+                expectFiguresWhole(page);
             }
             EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir())
                     .filePath(u"invoice-editor-"_s + QString::fromLatin1(shot.name) + u'-' + suffix + u".png"_s)));

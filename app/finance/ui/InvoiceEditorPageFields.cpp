@@ -12,6 +12,7 @@
 #include "finance/ui/EditorFieldPieces.h"
 #include "finance/ui/InvoiceEditorPageParts.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
@@ -136,16 +137,19 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
     column->addWidget(editorLabelled(strings(commonTexts::address),
         pageBoundEdit(m_fields->clientAddress, {}, "invoiceClientAddressField", box), box));
     auto* vatRow = new QHBoxLayout;
-    auto* vatField = new QWidget(box);
-    auto* vatLine = new QHBoxLayout(vatField);
-    vatLine->setContentsMargins(0, 0, 0, 0);
-    vatLine->addWidget(pageBoundEdit(m_fields->clientVatNumber, strings(commonTexts::vatHint), "invoiceClientVatField", vatField), 1);
-    QToolButton* search = pageIconButton(materialIcon::search, strings(pageTexts::searchVat), "invoiceSearchVatButton", vatField);
-    connect(search, &QToolButton::clicked, this, [this] {
+    QLineEdit* vatEdit = pageBoundEdit(m_fields->clientVatNumber, strings(commonTexts::vatHint), "invoiceClientVatField", box);
+    // The search sits at the entry's end, inside it: a button beside it took a third of the half
+    // row, and the number showed its end with its first characters cut.
+    QAction* search = vatEdit->addAction(
+        materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
+    search->setToolTip(strings(pageTexts::searchVat));
+    for (QObject* shown : search->associatedObjects())
+        if (auto* button = qobject_cast<QToolButton*>(shown))
+            button->setObjectName(u"invoiceSearchVatButton"_s);
+    connect(search, &QAction::triggered, this, [this] {
         run("invoiceVatLookup", [this] { return editorWork().lookupVatNumber(*m_controller, this); });
     });
-    vatLine->addWidget(search);
-    vatRow->addWidget(editorLabelled(strings(commonTexts::vatNumber), vatField, box), 1);
+    vatRow->addWidget(editorLabelled(strings(commonTexts::vatNumber), vatEdit, box), 1);
     QLineEdit* eikEdit = pageBoundEdit(m_fields->clientEik, strings(pageTexts::eikHint), "invoiceClientEikField", box);
     eikEdit->setReadOnly(true);
     vatRow->addWidget(editorLabelled(strings(financeSharedTexts::eik), eikEdit, box), 1);
