@@ -2483,6 +2483,13 @@ TEST_F(InvoicingScreenTest, TheCompactListOpensCreateAndTellsOfNoteListsItCouldN
     child<QLineEdit>(page.get(), "invoiceCompactSearchField")->clear();
     page->setNoteListFailures(true, false);
     QCoreApplication::processEvents();
+    // The floating add button, made in the light theme, takes each theme's primary ground and ink.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        auto* create = child<QToolButton>(page.get(), "invoiceCompactCreateButton");
+        const AppTheme& theme = themeOf(create);
+        EXPECT_TRUE(create->styleSheet().contains(cssColor(theme.scheme.primary))) << qPrintable(suffix);
+        EXPECT_EQ(testing::iconInk(create->icon(), 24), theme.scheme.onPrimary.rgb()) << qPrintable(suffix);
+    });
     testing::saveThemedPictures(window.get(), u"invoicing-compact-notes-unavailable"_s);
 }
 
