@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace quorvane {
 
+class MaterialIconLabel;
+
 // The sheet of the four thematic layers; each switch inverts its flag in the current state.
 class MapOverlaysSheet : public QWidget {
     Q_OBJECT
@@ -30,6 +32,7 @@ private:
     void sync();
     void retranslate();
     MapOverlayNotifier& m_overlays;
+    MaterialIconLabel* m_titleIcon = nullptr;
     QList<QToolButton*> m_switches;
     QList<std::pair<QLabel*, TextPair>> m_texts;
 };
