@@ -5,6 +5,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/ui/MapOverlays.h"
+#include "core/ui/MaterialIcons.h"
 
 #include <QList>
 #include <QWidget>
@@ -15,8 +16,6 @@ class QLabel;
 class QToolButton;
 
 namespace quorvane {
-
-class MaterialIconLabel;
 
 // The sheet of the four thematic layers; each switch inverts its flag in the current state.
 class MapOverlaysSheet : public QWidget {
