@@ -65,9 +65,9 @@ MapOverlaysSheet::MapOverlaysSheet(MapOverlayNotifier& overlays, bool liveTraffi
     handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(theme.scheme.outline.name()));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto* titleRow = new QHBoxLayout;
-    auto* icon = new MaterialIconLabel(materialIcon::layers, 24, this);
-    icon->setColor(theme.scheme.primary);
-    titleRow->addWidget(icon);
+    m_titleIcon = new MaterialIconLabel(materialIcon::layers, 24, this);
+    m_titleIcon->setObjectName(u"mapOverlaysTitleIcon"_s);
+    titleRow->addWidget(m_titleIcon);
     auto* title = remember(plainTextLabel(s(texts::sheetTitle), this), texts::sheetTitle);
     title->setObjectName(u"mapOverlaysTitle"_s);
     title->setFont(titleFontOf(title->font()));
@@ -166,6 +166,8 @@ void MapOverlaysSheet::sync()
     const MapOverlayState& state = m_overlays.state();
     const bool on[] = {state.truckRestrictions, state.lowEmissionZones, state.toll, state.trafficPatterns};
     const AppTheme& theme = themeOf(this);
+    // The sheet opens in one theme and may stay open across a switch to the other.
+    m_titleIcon->setColor(theme.scheme.primary);
     for (int i = 0; i < m_switches.size(); ++i) {
         QToolButton* toggle = m_switches[i];
         toggle->setChecked(on[i]);

@@ -5,6 +5,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/ui/MapOverlays.h"
+#include "core/ui/MaterialIcons.h"
 
 #include <QList>
 #include <QWidget>
@@ -30,6 +31,7 @@ private:
     void sync();
     void retranslate();
     MapOverlayNotifier& m_overlays;
+    MaterialIconLabel* m_titleIcon = nullptr;
     QList<QToolButton*> m_switches;
     QList<std::pair<QLabel*, TextPair>> m_texts;
 };

@@ -90,7 +90,6 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     profile->setObjectName(QStringLiteral("sideNavProfile"));
     profile->setFlat(true);
     profile->setCursor(Qt::PointingHandCursor);
-    profile->setStyleSheet(navigationItemStyle(themeOf(this)));
     activateOnEnter(profile);
     profile->setFixedHeight(56);
     auto* profileRow = new QHBoxLayout(profile);
@@ -215,6 +214,9 @@ void SideNavigation::rebuild()
         if (destination->shownWhile)
             widget->setVisible(m_state.isShown(*destination));
     }
+    // The header's profile button is made once; its focus ring follows the theme like the items'.
+    if (auto* profile = m_headerExpanded->findChild<QPushButton*>(QStringLiteral("sideNavProfile")))
+        profile->setStyleSheet(navigationItemStyle(theme));
     const bool open = expanded();
     for (const char* name : {"sideNavToggleCompact", "sideNavToggle"}) {
         if (auto* toggle = findChild<QToolButton*>(QString::fromLatin1(name))) {

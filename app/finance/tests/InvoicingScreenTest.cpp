@@ -2483,6 +2483,16 @@ TEST_F(InvoicingScreenTest, TheCompactListOpensCreateAndTellsOfNoteListsItCouldN
     child<QLineEdit>(page.get(), "invoiceCompactSearchField")->clear();
     page->setNoteListFailures(true, false);
     QCoreApplication::processEvents();
+    // The floating add button and the filter's funnel, made in the light theme, take each theme's
+    // primary colours.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        auto* create = child<QToolButton>(page.get(), "invoiceCompactCreateButton");
+        const AppTheme& theme = themeOf(create);
+        EXPECT_TRUE(create->styleSheet().contains(cssColor(theme.scheme.primary))) << qPrintable(suffix);
+        EXPECT_EQ(testing::iconInk(create->icon(), 24), theme.scheme.onPrimary.rgb()) << qPrintable(suffix);
+        EXPECT_EQ(testing::iconInk(child<QPushButton>(page.get(), "invoiceFilterButton")->icon(), 18), theme.scheme.primary.rgb())
+            << qPrintable(suffix);
+    });
     testing::saveThemedPictures(window.get(), u"invoicing-compact-notes-unavailable"_s);
 }
 

@@ -12,6 +12,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoiceLabels.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -84,6 +85,14 @@ void InvoiceFilterButton::setActive(bool active)
     m_active = active;
     setText(AppStrings::of(this)(active ? commonTexts::filters : commonTexts::filter));
     update();
+}
+
+void InvoiceFilterButton::changeEvent(QEvent* event)
+{
+    // The funnel was drawn in the theme the button was made in.
+    if (event->type() == QEvent::PaletteChange)
+        setIcon(materialIconOf(materialIcon::filterAlt, themeOf(this).scheme.primary, 18));
+    QPushButton::changeEvent(event);
 }
 
 void InvoiceFilterButton::paintEvent(QPaintEvent* event)

@@ -112,11 +112,13 @@ QWidget* InvoicingScreen::makeCompact()
     if (!m_deps.offers.addActions.isEmpty()) {
         auto* create = new QToolButton(page);
         create->setObjectName(u"invoiceCompactCreateButton"_s);
-        create->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.onPrimary, 24));
         create->setIconSize(QSize(24, 24));
         create->setFixedSize(56, 56);
         word(create, [create](const AppStrings& s) { create->setAccessibleName(s(commonTexts::create)); });
-        create->setStyleSheet(u"QToolButton { background: %1; border-radius: 16px; }"_s.arg(cssColor(themeOf(this).scheme.primary)));
+        tint(create, [create](const AppTheme& t) {
+            create->setIcon(materialIconOf(materialIcon::add, t.scheme.onPrimary, 24));
+            create->setStyleSheet(u"QToolButton { background: %1; border-radius: 16px; }"_s.arg(cssColor(t.scheme.primary)));
+        });
         connect(create, &QToolButton::clicked, this, &InvoicingScreen::showCreateSheet);
         auto* floating = new QHBoxLayout;
         floating->addStretch(1);

@@ -23,6 +23,14 @@ TEST_F(FleetScreensTest, TheAlertsCardTotalsTheFleetAndHandsBackATappedTruck)
     picture(u"fleet-maintenance-alerts"_qs,
         [&] { return new FleetMaintenanceAlertsCard(account(), [&](const Truck& truck) { tapped = truck; }); }, cardsShown,
         QSize(440, 560));
+    {
+        // Made before it joins the dark window, the card's wrench is drawn in the dark theme's primary.
+        auto* dark = show(new FleetMaintenanceAlertsCard(account(), [](const Truck&) {}), true, Language::english, QSize(440, 560));
+        ASSERT_TRUE(themeOf(dark).isDark());
+        EXPECT_TRUE(eventually([&] {
+            return testing::iconInk(QIcon(child<QLabel>(dark, "fleetAlertsHeadIcon")->pixmap()), 22) == themeOf(dark).scheme.primary.rgb();
+        }));
+    }
 
     auto* card = show(new FleetMaintenanceAlertsCard(account(), [&](const Truck& truck) { tapped = truck; }));
     ASSERT_TRUE(eventually([&] { return cardsShown(card); }));

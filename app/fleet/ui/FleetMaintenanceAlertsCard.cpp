@@ -159,7 +159,9 @@ FleetMaintenanceAlertsCard::FleetMaintenanceAlertsCard(ProviderContainer& accoun
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(alertIconLabel(materialIcon::buildCircle, themeOf(this).scheme.primary, 22));
+    m_headIcon = alertIconLabel(materialIcon::buildCircle, themeOf(this).scheme.primary, 22);
+    m_headIcon->setObjectName(QStringLiteral("fleetAlertsHeadIcon"));
+    header->addWidget(m_headIcon);
     m_title = plainTextLabel();
     m_title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
     header->addWidget(m_title, 1);
@@ -201,6 +203,8 @@ void FleetMaintenanceAlertsCard::rebuild()
     m_title->setText(strings(fleetSharedTexts::fleetMaintenanceAlerts));
     m_refresh->setToolTip(strings(commonTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurfaceVariant, 20));
+    // The card is made before it joins its window: the wrench takes the primary of the theme shown.
+    m_headIcon->setPixmap(materialIconOf(materialIcon::buildCircle, theme.scheme.primary, 22).pixmap(22, 22));
 
     const AsyncValue<QList<ServiceDueSummary>>& state = m_account.read(fleetMaintenanceOverviewProvider);
     QWidget* body = nullptr;

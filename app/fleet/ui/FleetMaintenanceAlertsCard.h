@@ -37,6 +37,7 @@ private:
     ProviderContainer& m_account;
     std::function<void(const Truck&)> m_onTruckSelected;
     std::unique_ptr<ProviderSubscription> m_subscription;
+    QLabel* m_headIcon = nullptr;
     QLabel* m_title = nullptr;
     QToolButton* m_refresh = nullptr;
     QScrollArea* m_scroll = nullptr;

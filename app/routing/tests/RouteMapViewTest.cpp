@@ -418,6 +418,22 @@ TEST_F(RouteMapViewTest, StreetViewSatelliteAndLayers)
     EXPECT_TRUE(tollSwitch->isChecked());
     EXPECT_TRUE(overlays.state().satelliteView) << "the sheet leaves satellite alone";
     EXPECT_EQ(tollSwitch->size(), QSize(44, 26)) << "a switch keeps its pill, whatever the tool buttons' least size";
+    // The title's layers glyph, drawn when the sheet opened in the light theme, takes the primary of
+    // the theme switched to.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QWidget* icon = testing::child<QWidget>(sheet, "mapOverlaysTitleIcon");
+        const AppTheme& theme = themeOf(icon);
+        const QColor other = (theme.isDark() ? buildLightTheme() : buildDarkTheme()).scheme.primary;
+        const QImage drawn = icon->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int own = 0, stale = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                own += drawn.pixel(x, y) == theme.scheme.primary.rgb();
+                stale += drawn.pixel(x, y) == other.rgb();
+            }
+        EXPECT_GT(own, 20) << qPrintable(suffix);
+        EXPECT_EQ(stale, 0) << qPrintable(suffix);
+    });
     testing::saveThemedPictures(window.get(), u"route-map-layers-sheet"_s);
     // Two quick taps leave the layer as it was.
     testing::click(tollSwitch);

@@ -167,6 +167,26 @@ TEST(SideNavigation, TheProfileNameShowsWholeInTheExpandedHeader)
     }
 }
 
+// The profile button's focus ring, made with the light theme, takes the primary colour of the
+// theme switched to, like the items below it.
+TEST(SideNavigation, TheProfileFocusRingFollowsASwitchOfTheme)
+{
+    NavigationFixture f;
+    f.state.setAccount(true, QStringLiteral("Ana"));
+    auto window = makeWindow(QSize(1024, 768));
+    auto* side = new SideNavigation(f.router, f.state, window.get());
+    side->setGeometry(0, 0, 250, 760);
+    window->show();
+    auto* profile = child<QPushButton>(side, "sideNavProfile");
+    for (const AppTheme& theme : {buildDarkTheme(), buildLightTheme()}) {
+        SCOPED_TRACE(theme.isDark() ? "dark" : "light");
+        applyApplicationTheme(theme);
+        applyTheme(theme, window.get());
+        EXPECT_TRUE(child<QPushButton>(side, "sideNavDashboard")->styleSheet().contains(cssColor(theme.scheme.primary)));
+        EXPECT_TRUE(profile->styleSheet().contains(cssColor(theme.scheme.primary))) << profile->styleSheet().toStdString();
+    }
+}
+
 TEST(SideNavigation, CollapsesTo80KeepingIconsAndTheVersion)
 {
     NavigationFixture f;
