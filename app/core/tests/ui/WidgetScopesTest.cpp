@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/tests/ui/OutsideScopeReads.h"
+#include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/QtDesktopRuntimeHost.h"
 #include "core/ui/ThemeAccess.h"
 
