@@ -27,6 +27,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
@@ -390,10 +391,16 @@ TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
     QCoreApplication::processEvents();
 
     // W-4 (Thursday) from the strip onto truck 2's free Thursday: no overlap, saved with the truck.
-    seed.fault({{"kind", "delay"}, {"method", "PATCH"}, {"path", "/rest/v1/trips"}, {"delay_ms", 1500}});
+    // The server holds the save until the faults are cleared, so that it is under way for as long
+    // as the test looks, however slow the machine; the guard lets a held worker go should the
+    // test stop early.
+    seed.fault({{"kind", "delay"}, {"method", "PATCH"}, {"path", "/rest/v1/trips"}, {"delay_ms", 60000}});
+    const auto releaseSave = qScopeGuard([&] { seed.clearFaults(); });
     dragOnto(named<DispatchBookingCard>(u"dispatch-card-"_qs + w4), named<DispatchDayCellView>(cellName(truck2, "2026-12-17")), 120);
     // While it saves, its card is dimmed and takes no input.
     ASSERT_TRUE(eventually([&] { return account->read(dispatchReassignInFlightProvider).contains(w4); }));
+    // The rule is spent once the save is held there.
+    ASSERT_TRUE(waitUntil([&] { return seed.hooks().service().get("/_standin/faults").json()["faults"].empty(); }));
     QCoreApplication::processEvents();
     auto* resting = named<DispatchBookingCard>(u"dispatch-card-"_qs + w4);
     ASSERT_NE(resting, nullptr);
@@ -402,8 +409,8 @@ TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
     const int taps = int(navigations.size());
     QTest::mouseClick(resting, Qt::LeftButton, Qt::NoModifier, resting->rect().center());
     EXPECT_EQ(navigations.size(), taps) << "no tap while it is reassigned";
-    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned W-4 to CB 7002 BB"_qs; }, 15000));
     seed.clearFaults();
+    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned W-4 to CB 7002 BB"_qs; }, 15000));
     EXPECT_FALSE(account->read(dispatchReassignInFlightProvider).contains(w4));
     EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs, nlohmann::json::array({w4.toStdString()})),
         truck2);
