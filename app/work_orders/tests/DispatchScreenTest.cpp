@@ -27,6 +27,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,13 @@ protected:
     QString insert(const char* sql)
     {
         return *seed.value(QString::fromLatin1(sql), nlohmann::json::array({companyId.toStdString()}));
+    }
+
+    // The id of a work order the list pages' seeding made (W-1 to W-4).
+    QString seededTrip(const char* number)
+    {
+        return *seed.value(u"select id::text from public.trips where company_id = $1 and trip_number = $2"_qs,
+            nlohmann::json::array({companyId.toStdString(), number}));
     }
 
     Trip create(const char* number, const char* loading, const char* unloading, QString truck,
@@ -362,8 +370,7 @@ TEST_F(DispatchScreenTest, TheCardsSpeakTheWindowsLanguageFromTheFirst)
     openPage(QSize(1400, 1000));
     AppStrings::setScope(window.get(), Language::bulgarian);
     ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
-    const QString w4 = *seed.value(u"select id::text from public.trips where company_id = $1 and trip_number = 'W-4'"_qs,
-        nlohmann::json::array({companyId.toStdString()}));
+    const QString w4 = seededTrip("W-4");
     ASSERT_TRUE(eventually([&] {
         return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) && named<DispatchBookingCard>(u"dispatch-card-"_qs + a.id);
     }));
@@ -376,8 +383,7 @@ TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
 {
     openPage(QSize(1400, 1000));
     ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
-    const QString w4 = *seed.value(u"select id::text from public.trips where company_id = $1 and trip_number = 'W-4'"_qs,
-        nlohmann::json::array({companyId.toStdString()}));
+    const QString w4 = seededTrip("W-4");
     ASSERT_TRUE(eventually([&] {
         return named(u"dispatch-unassigned"_qs) && named<DispatchBookingCard>(u"dispatch-card-"_qs + w4)
             && named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
@@ -385,10 +391,16 @@ TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
     QCoreApplication::processEvents();
 
     // W-4 (Thursday) from the strip onto truck 2's free Thursday: no overlap, saved with the truck.
-    seed.fault({{"kind", "delay"}, {"method", "PATCH"}, {"path", "/rest/v1/trips"}, {"delay_ms", 1500}});
+    // The server holds the save until the faults are cleared, so that it is under way for as long
+    // as the test looks, however slow the machine; the guard lets a held worker go should the
+    // test stop early.
+    seed.fault({{"kind", "delay"}, {"method", "PATCH"}, {"path", "/rest/v1/trips"}, {"delay_ms", 60000}});
+    const auto releaseSave = qScopeGuard([&] { seed.clearFaults(); });
     dragOnto(named<DispatchBookingCard>(u"dispatch-card-"_qs + w4), named<DispatchDayCellView>(cellName(truck2, "2026-12-17")), 120);
     // While it saves, its card is dimmed and takes no input.
     ASSERT_TRUE(eventually([&] { return account->read(dispatchReassignInFlightProvider).contains(w4); }));
+    // The rule is spent once the save is held there.
+    ASSERT_TRUE(waitUntil([&] { return seed.hooks().service().get("/_standin/faults").json()["faults"].empty(); }));
     QCoreApplication::processEvents();
     auto* resting = named<DispatchBookingCard>(u"dispatch-card-"_qs + w4);
     ASSERT_NE(resting, nullptr);
@@ -397,8 +409,8 @@ TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
     const int taps = int(navigations.size());
     QTest::mouseClick(resting, Qt::LeftButton, Qt::NoModifier, resting->rect().center());
     EXPECT_EQ(navigations.size(), taps) << "no tap while it is reassigned";
-    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned W-4 to CB 7002 BB"_qs; }, 15000));
     seed.clearFaults();
+    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned W-4 to CB 7002 BB"_qs; }, 15000));
     EXPECT_FALSE(account->read(dispatchReassignInFlightProvider).contains(w4));
     EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs, nlohmann::json::array({w4.toStdString()})),
         truck2);
@@ -419,6 +431,42 @@ TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
     testing::click(named(u"dispatch-error-retry"_qs));
     ASSERT_TRUE(waitUntil([&] { return boardLoaded() && !account->read(dispatchWindowTripsProvider).error; }));
     ASSERT_TRUE(eventually([&] { return named(u"dispatch-error-banner"_qs) == nullptr; }));
+}
+
+// A reload that lands while a card is dragged (another user's change, the refresh key) waits for
+// the release: the board is not made again under the pointer, the drop assigns, and the board
+// shows the reload afterwards.
+TEST_F(DispatchScreenTest, AReloadDuringADragWaitsForTheDrop)
+{
+    openPage(QSize(1400, 1000));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    const QString w4 = seededTrip("W-4");
+    ASSERT_TRUE(eventually([&] {
+        return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) && named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+    }));
+    QCoreApplication::processEvents();
+    QPointer<DispatchBookingCard> card = named<DispatchBookingCard>(u"dispatch-card-"_qs + w4);
+    QPointer<DispatchDayCellView> target = named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
+    boardClock.advance(std::chrono::milliseconds(120));
+    ASSERT_TRUE(card->dragging());
+
+    refreshDispatchWindow(*account);
+    ASSERT_TRUE(account->read(dispatchWindowTripsProvider).loading);
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(card.isNull()) << "the dragged card stays under the pointer";
+    ASSERT_TRUE(card->dragging());
+    ASSERT_FALSE(target.isNull());
+
+    QTest::mouseMove(target, target->rect().center());
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned W-4 to CB 7002 BB"_qs; }, 15000));
+    EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs, nlohmann::json::array({w4.toStdString()})),
+        truck2);
+    ASSERT_TRUE(waitUntil([&] { return account->read(dispatchBoardModelProvider).unassignedCount == 2; }));
+    EXPECT_TRUE(eventually([&] { return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) != card.data(); }))
+        << "the held reload is shown once the card is let go";
 }
 
 TEST_F(DispatchScreenTest, ToolbarSearchAndStates)

@@ -235,6 +235,12 @@ DispatchBoardBody::DispatchBoardBody(PageContext context, bool standalone, QWidg
             self->runDrop(booking, row);
     };
     m_board->inFlight = account.read(dispatchReassignInFlightProvider);
+    m_board->dragEnded = [self] {
+        if (self && self->m_refreshHeld) {
+            self->m_refreshHeld = false;
+            self->scheduleRefresh();
+        }
+    };
 
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 16, 16, 16);
@@ -404,6 +410,12 @@ void DispatchBoardBody::rebuildToolbar()
 void DispatchBoardBody::refresh()
 {
     m_refreshQueued = false;
+    // Made again under a drag, the board would take the dragged card from under the pointer and
+    // the drop would be lost: a reload that lands meanwhile is shown once the card is let go.
+    if (m_board->dragging) {
+        m_refreshHeld = true;
+        return;
+    }
     ProviderContainer& account = *m_board->account;
     const DispatchBoardModel& model = account.read(dispatchBoardModelProvider);
     const DispatchWindowTrips& window = account.read(dispatchWindowTripsProvider);

@@ -85,6 +85,7 @@ private:
     QWidget* m_noMatch = nullptr;
     DispatchResourceGrid* m_grid = nullptr;
     bool m_refreshQueued = false;
+    bool m_refreshHeld = false;
     bool m_lastWide = true;
     std::optional<DispatchBoardModel> m_shown;
 };

@@ -61,6 +61,11 @@ DispatchBookingCard::DispatchBookingCard(DispatchBoardContextPtr context, Dispat
 DispatchBookingCard::~DispatchBookingCard()
 {
     removeDragImage();
+    if (m_dragging) {
+        m_context->dragging = false;
+        if (m_context->dragEnded)
+            m_context->dragEnded();
+    }
 }
 
 void DispatchBookingCard::removeDragImage()
@@ -240,6 +245,7 @@ void DispatchBookingCard::beginDrag()
     if (!top)
         return;
     m_dragging = true;
+    m_context->dragging = true;
     // The image that follows the pointer: the card at the dragged width, raised with a shadow.
     const QSize size(kDragWidth, height());
     QPixmap pixmap(size * devicePixelRatioF());
@@ -312,6 +318,7 @@ void DispatchBookingCard::endDrag(bool drop)
 {
     qApp->removeEventFilter(this);
     m_dragging = false;
+    m_context->dragging = false;
     removeDragImage();
     setCursor(Qt::OpenHandCursor);
     applyLook();
@@ -322,6 +329,8 @@ void DispatchBookingCard::endDrag(bool drop)
         if (drop)
             t->dropBooking(m_booking);
     }
+    if (m_context->dragEnded)
+        m_context->dragEnded();
 }
 
 DispatchUnloadingChip::DispatchUnloadingChip(DispatchBoardContextPtr context, DispatchBooking booking, double textScale,

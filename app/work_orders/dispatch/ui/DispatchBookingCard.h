@@ -37,6 +37,9 @@ struct DispatchBoardContext {
     bool standalone = true;
     // A window at least 600 wide.
     bool wide = true;
+    // A card is being dragged; `dragEnded` runs once it is let go (or gone).
+    bool dragging = false;
+    std::function<void()> dragEnded;
 };
 using DispatchBoardContextPtr = std::shared_ptr<DispatchBoardContext>;
 
