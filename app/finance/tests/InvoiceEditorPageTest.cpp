@@ -86,11 +86,21 @@ void expectEntryWhole(QLineEdit* edit)
     EXPECT_EQ(edit->cursorPositionAt(QPoint(room.left(), edit->height() / 2)), 0) << "its start is scrolled away";
 }
 
-// Every number of the client and bank fields is read whole where it stands.
+// Every quantity and unit price of the lines is read whole in its cell.
+void expectLineFiguresWhole(InvoiceEditorPage* page)
+{
+    for (qsizetype line = 0; line < page->fields().lineItems.size(); ++line) {
+        for (const QString& name : {u"invoiceLineQuantity"_s, u"invoiceLineUnitPrice"_s})
+            expectEntryWhole(page->findChild<QLineEdit*>(name + QString::number(line)));
+    }
+}
+
+// Every number of the client and bank fields and of the lines is read whole where it stands.
 void expectFiguresWhole(InvoiceEditorPage* page)
 {
     for (const char* name : {"invoiceClientVatField", "invoiceClientEikField", "invoiceIbanField", "invoicePaymentTermsField"})
         expectEntryWhole(child<QLineEdit>(page, name));
+    expectLineFiguresWhole(page);
 }
 
 // What the page was given, with the answers the test sets.
@@ -882,8 +892,9 @@ TEST(InvoiceEditorPageTest, LineSectionPictures)
         first.unitPrice = 180;
         LineItemDraft second = first;
         second.description = u"Тол такси"_s;
-        second.quantity = 1;
-        second.unitPrice = 96.4;
+        // A price in the ten thousands and a quantity with decimals: both still whole in their cells.
+        second.quantity = 2.125;
+        second.unitPrice = 12960.4;
         LineItemDraft third = blankLineItemDraft();
         third.quantityType = InvoiceQuantityType::tonnes;
         f.lineItems = {first, second, third};
@@ -902,6 +913,7 @@ TEST(InvoiceEditorPageTest, LineSectionPictures)
                 SCOPED_TRACE("at " + std::to_string(width) + ' ' + suffix.toStdString());
                 testing::expectTextWhole(amount);
             }
+            expectLineFiguresWhole(page);
             EXPECT_TRUE(section->grab().save(QDir(testing::screenshotDir())
                     .filePath(u"invoice-editor-lines-"_s + QString::number(width) + u'-' + suffix + u".png"_s)));
             // Add Item's plus is drawn in its label's colour: in the colour on a filled button it
@@ -910,6 +922,18 @@ TEST(InvoiceEditorPageTest, LineSectionPictures)
             EXPECT_LT(testing::contrastRatio(QColor(testing::iconInk(add->icon(), 18)), add->palette().color(QPalette::ButtonText)), 1.1)
                 << qPrintable(suffix);
         });
+        // A longer price typed into one line widens its column in every line alike, so the lines
+        // still stand under one another, and the typed price is read whole.
+        auto* price = child<QLineEdit>(page, "invoiceLineUnitPrice2");
+        price->setFocus();
+        price->selectAll();
+        QTest::keyClicks(price, u"1234567.5"_s);
+        settle();
+        SCOPED_TRACE("typed at " + std::to_string(width));
+        expectLineFiguresWhole(page);
+        const int cell = child(page, "invoiceLineUnitPriceField2")->width();
+        EXPECT_EQ(child(page, "invoiceLineUnitPriceField0")->width(), cell);
+        EXPECT_EQ(child(page, "invoiceLineUnitPriceField1")->width(), cell);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -45,10 +46,16 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
         [this](const QString& code) { selectCurrency(code); }, box);
     column->addWidget(m_settingsBar);
 
-    column->addWidget(InvoiceLineItemRow::makeHeading({u"#"_s, strings(commonTexts::type), strings(commonTexts::description),
-                                                          strings(commonTexts::quantity), strings(financeSharedTexts::unitPrice),
-                                                          strings(commonTexts::amount)},
-        box));
+    QWidget* heading = InvoiceLineItemRow::makeHeading({u"#"_s, strings(commonTexts::type), strings(commonTexts::description),
+                                                           strings(commonTexts::quantity), strings(financeSharedTexts::unitPrice),
+                                                           strings(commonTexts::amount)},
+        box);
+    column->addWidget(heading);
+    // A price or quantity longer than its column widens that column in every row and the heading:
+    // a cell too narrow for its figure showed its end with the first digits cut away.
+    const auto fitColumns = [this, heading = QPointer<QWidget>(heading)] {
+        InvoiceLineItemRow::fitFigureColumns(heading, m_lineRows);
+    };
     const QList<LineItemDraft>& drafts = m_fields->lineItems;
     for (qsizetype i = 0; i < drafts.size(); ++i) {
         InvoiceLineItemRow::Setup row;
@@ -68,9 +75,11 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
         });
         connect(lineRow, &InvoiceLineItemRow::removeRequested, this, [this](qsizetype index) { removeLine(index); });
         connect(lineRow, &InvoiceLineItemRow::moveRequested, this, [this](qsizetype from, qsizetype to) { moveLine(from, to); });
+        connect(lineRow, &InvoiceLineItemRow::figureWidthsChanged, this, fitColumns);
         m_lineRows.append(lineRow);
         column->addWidget(lineRow);
     }
+    fitColumns();
     return box;
 }
 

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/ElidedLabel.h"
+#include "core/ui/EntryWidth.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ThemeAccess.h"
@@ -24,6 +25,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -71,15 +73,30 @@ public:
     // Its titles never hold the table wider than the rows need.
     QSize minimumSizeHint() const override { return QSize(0, QWidget::minimumSizeHint().height()); }
 
+    // The width from which the rows stand in one line, as the table last fitted its columns.
+    void setOneLineFrom(int width)
+    {
+        m_oneLineFrom = width;
+        showTitles(this->width());
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        const bool shown = event->size().width() >= InvoiceLineItemRow::twoLinesBelow;
+        showTitles(event->size().width());
+    }
+
+private:
+    void showTitles(int width)
+    {
+        const bool shown = width >= m_oneLineFrom;
         for (QWidget* title : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (title->isVisibleTo(this) != shown)
                 title->setVisible(shown);
     }
+
+    int m_oneLineFrom = InvoiceLineItemRow::twoLinesBelow;
 };
 
 } // namespace
@@ -162,6 +179,7 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
         },
         m_quantity));
     quantityColumn->addWidget(m_quantity);
+    connect(m_quantity, &QLineEdit::textChanged, this, &InvoiceLineItemRow::figureWidthsChanged);
     m_quantityMessage = lineMessage(quantityCell);
     m_quantityMessage->setObjectName(u"invoiceLineQuantityMessage"_s + QString::number(i));
     quantityColumn->addWidget(m_quantityMessage);
@@ -183,6 +201,7 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
     m_price = new UnitPriceField(m_setup.line.unitPrice, m_setup.currency, this);
     m_price->setObjectName(u"invoiceLineUnitPriceField"_s + QString::number(i));
     m_price->input()->setObjectName(u"invoiceLineUnitPrice"_s + QString::number(i));
+    connect(m_price, &UnitPriceField::wholeWidthChanged, this, &InvoiceLineItemRow::figureWidthsChanged);
     connect(m_price, &UnitPriceField::priceChanged, this, [this](double price) {
         LineItemDraft next = m_setup.line;
         if (price != next.unitPrice) {
@@ -267,9 +286,59 @@ QWidget* InvoiceLineItemRow::makeHeading(const QStringList& titles, QWidget* par
     return heading;
 }
 
+void InvoiceLineItemRow::fitFigureColumns(QWidget* heading, const QList<QPointer<InvoiceLineItemRow>>& rows)
+{
+    // Columns among the five between the number and the actions, and the row's cell of each.
+    constexpr int quantityColumn = 2;
+    constexpr int priceColumn = 3;
+    int widths[5] = {minimumWidths[0], minimumWidths[1], minimumWidths[2], minimumWidths[3], minimumWidths[4]};
+    for (const QPointer<InvoiceLineItemRow>& row : rows) {
+        if (!row)
+            continue;
+        widths[quantityColumn] = std::max(widths[quantityColumn], row->quantityWidthNeeded());
+        widths[priceColumn] = std::max(widths[priceColumn], row->priceWidthNeeded());
+    }
+    // What the figures take beyond their usual room comes out of the description's: one line
+    // needs that much more width, or the description is squeezed below a word's width.
+    const int oneLineFrom = twoLinesBelow + widths[quantityColumn] - minimumWidths[quantityColumn] + widths[priceColumn]
+        - minimumWidths[priceColumn];
+    for (const QPointer<InvoiceLineItemRow>& row : rows) {
+        if (!row)
+            continue;
+        for (const int column : {quantityColumn, priceColumn}) {
+            if (row->m_columnWidths[column] == widths[column])
+                continue;
+            row->m_columnWidths[column] = widths[column];
+            row->m_cells[column + 1]->setMinimumWidth(widths[column]);
+            row->updateGeometry();
+        }
+        if (row->m_oneLineFrom != oneLineFrom) {
+            row->m_oneLineFrom = oneLineFrom;
+            row->arrange(row->width() < oneLineFrom);
+        }
+    }
+    if (auto* titles = dynamic_cast<LineHeading*>(heading)) {
+        // The heading's titles stand after its number, in the rows' order.
+        for (const int column : {quantityColumn, priceColumn})
+            if (QWidget* title = titles->layout()->itemAt(column + 1)->widget())
+                title->setMinimumWidth(widths[column]);
+        titles->setOneLineFrom(oneLineFrom);
+    }
+}
+
+int InvoiceLineItemRow::quantityWidthNeeded() const
+{
+    return entryWidthFor(m_quantity, m_quantity->text());
+}
+
+int InvoiceLineItemRow::priceWidthNeeded() const
+{
+    return m_price->wholeWidth();
+}
+
 QSize InvoiceLineItemRow::minimumSizeHint() const
 {
-    const int twoLines = numberWidth + minimumWidths[2] + minimumWidths[3] + minimumWidths[4] + actionsWidth
+    const int twoLines = numberWidth + m_columnWidths[2] + m_columnWidths[3] + m_columnWidths[4] + actionsWidth
         + 4 * m_grid->horizontalSpacing();
     return QSize(twoLines, QWidget::minimumSizeHint().height());
 }
@@ -282,7 +351,7 @@ bool InvoiceLineItemRow::isTwoLines() const
 void InvoiceLineItemRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    arrange(event->size().width() < twoLinesBelow);
+    arrange(event->size().width() < m_oneLineFrom);
 }
 
 void InvoiceLineItemRow::arrange(bool twoLines)

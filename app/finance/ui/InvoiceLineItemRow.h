@@ -10,6 +10,7 @@
 #include "finance/ui/InvoiceLineItemWidgets.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -33,7 +34,8 @@ public:
     static constexpr int actionsWidth = 96;
     static constexpr int stretches[5] = {10, 36, 14, 15, 12};
     static constexpr int minimumWidths[5] = {48, 80, 56, 100, 80};
-    // Narrower rows put quantity, price, amount and the actions on a second line.
+    // Narrower rows put quantity, price, amount and the actions on a second line (from a little
+    // wider where a long price or quantity widens its column).
     static constexpr int twoLinesBelow = 520;
 
     struct Setup {
@@ -53,6 +55,9 @@ public:
 
     // The heading row over the rows, in the same columns.
     static QWidget* makeHeading(const QStringList& titles, QWidget* parent);
+    // Widens the quantity and unit price columns of the heading and of every row alike to what the
+    // widest of their figures needs to be read whole, so the rows still line up with the heading.
+    static void fitFigureColumns(QWidget* heading, const QList<QPointer<InvoiceLineItemRow>>& rows);
 
     const LineItemDraft& line() const { return m_setup.line; }
     void setCurrency(const QString& currency);
@@ -71,6 +76,8 @@ Q_SIGNALS:
     // button it replaces.
     void moveRequested(qsizetype from, qsizetype to);
     void removeRequested(qsizetype index);
+    // The quantity or the unit price now shows a text of another width.
+    void figureWidthsChanged();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -80,12 +87,19 @@ private:
     void arrange(bool twoLines);
     void send(const LineItemDraft& next);
     void showProblems();
+    // What the quantity and the price cells need to show their figures whole.
+    int quantityWidthNeeded() const;
+    int priceWidthNeeded() const;
 
     Setup m_setup;
     QGridLayout* m_grid = nullptr;
     // Number, category, description, quantity, price, amount, actions.
     QList<QWidget*> m_cells;
     bool m_twoLines = false;
+    // The least widths of the columns as the table last fitted them.
+    int m_columnWidths[5] = {minimumWidths[0], minimumWidths[1], minimumWidths[2], minimumWidths[3], minimumWidths[4]};
+    // The width from which the row stands in one line: more than usual where its figures need more.
+    int m_oneLineFrom = twoLinesBelow;
     LineDescriptionEdit* m_description = nullptr;
     QLabel* m_descriptionMessage = nullptr;
     QLineEdit* m_quantity = nullptr;

@@ -7,6 +7,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/TextInputFormatterValidator.h"
+#include "core/ui/EntryWidth.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -60,6 +61,7 @@ UnitPriceField::UnitPriceField(double price, const QString& currency, QWidget* p
     column->addWidget(m_error);
     connect(m_input, &QLineEdit::textChanged, this, [this](const QString& text) {
         validate();
+        emit wholeWidthChanged();
         if (m_quiet)
             return;
         m_price = parseDecimalText(text).value_or(0);
@@ -70,7 +72,23 @@ UnitPriceField::UnitPriceField(double price, const QString& currency, QWidget* p
 
 void UnitPriceField::setCurrency(const QString& currency)
 {
-    m_prefix->setText(currency + u' ');
+    const QString prefix = currency + u' ';
+    if (prefix == m_prefix->text())
+        return;
+    m_prefix->setText(prefix);
+    emit wholeWidthChanged();
+}
+
+int UnitPriceField::wholeWidth() const
+{
+    // Polished first: the style sheet gives the frame its border and the currency its font.
+    QWidget* frame = m_prefix->parentWidget();
+    frame->ensurePolished();
+    m_prefix->ensurePolished();
+    const QMargins border = frame->contentsMargins();
+    const QMargins around = frame->layout()->contentsMargins();
+    return border.left() + around.left() + m_prefix->sizeHint().width() + entryWidthFor(m_input, m_input->text()) + around.right()
+        + border.right();
 }
 
 QString UnitPriceField::errorText() const

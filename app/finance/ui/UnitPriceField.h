@@ -23,9 +23,13 @@ public:
     void setCurrency(const QString& currency);
     // The message under the field; empty while the text is a number.
     QString errorText() const;
+    // The width that shows the currency and the whole price as they stand, unscrolled.
+    int wholeWidth() const;
 
 signals:
     void priceChanged(double price);
+    // The currency or the shown price changed, and with them the width they need.
+    void wholeWidthChanged();
 
 protected:
     void changeEvent(QEvent* event) override;
