@@ -738,7 +738,8 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
         auto* badge = plainTextLabel(gpsProviderDisplayName(vehicle.provider).left(2), u"gpsVehicleProviderBadge"_s, row);
         badge->setStyleSheet(u"color: "_s + cssColor(providerColor) + u"; background: "_s + cssColor(withAlpha(providerColor, 0.14))
                              + u"; border-radius: 4px; padding: 1px 4px; font-size: 11px; font-weight: 600;"_s);
-        line->addWidget(badge);
+        // A small badge in the middle of the row, not a bar as tall as the row.
+        line->addWidget(badge, 0, Qt::AlignVCenter);
         auto* move = iconToolButton(u"gpsVehicleMove"_s, materialIcon::compareArrows, theme.scheme.onSurfaceVariant, s(kMoveVehicle), row);
         connect(move, &QToolButton::clicked, this, [this, vehicle, folderId] { chooseFolderAndMove(vehicle, folderId); });
         line->addWidget(move);

@@ -2126,7 +2126,10 @@ TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMove
 
     // A row's right-click menu: Details, Share Location and Geofences of that vehicle.
     QWidget* firstRow = visibleRows(page, u"gps-folder-unassigned"_s)[0];
-    EXPECT_EQ(testing::child<QLabel>(firstRow, "gpsVehicleProviderBadge")->text(), u"Ra"_s);
+    auto* badge = testing::child<QLabel>(firstRow, "gpsVehicleProviderBadge");
+    EXPECT_EQ(badge->text(), u"Ra"_s);
+    // A small badge: as tall as its two letters, not stretched to the row's height.
+    EXPECT_LE(badge->height(), badge->sizeHint().height()) << firstRow->height();
     const auto rowMenu = [&](QWidget* row) { return openVehicleRowMenu(panel, row); };
     QMenu* menu = rowMenu(firstRow);
     ASSERT_NE(menu, nullptr);
