@@ -58,6 +58,10 @@ TEST(GpsMapControls, TheTogglesShowTheirStateAndThePlaceholderItsTexts)
     EXPECT_EQ(shownLabel(placeholder, "gpsMapPlaceholderSubtitle"), u"Превозните средства от свързаните доставчици ще се покажат тук"_s);
     AppStrings::setScope(window.get(), Language::english);
     saveThemedPictures(window.get(), u"gps-map-controls"_s);
+    // Square under the app's style sheet too: its padding and least sizes for tool buttons made
+    // them wider than high, and taller than the map's floating row that holds them.
+    for (QWidget* w : {static_cast<QWidget*>(satellite), static_cast<QWidget*>(armedView)})
+        EXPECT_EQ(w->size(), QSize(40, 40)) << w->objectName().toStdString();
 
     GpsMapPlaceholder given(u"Map unavailable"_s, u"Open the web app to see the map"_s);
     EXPECT_EQ(given.findChild<QLabel*>(u"gpsMapPlaceholderTitle"_s)->text(), u"Map unavailable"_s);
