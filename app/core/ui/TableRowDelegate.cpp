@@ -16,27 +16,29 @@ namespace quorvane {
 
 TableRowDelegate::TableRowDelegate(Look look, QObject* parent) : QStyledItemDelegate(parent), m_look(std::move(look)) {}
 
+void TableRowDelegate::paintRowGround(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!m_look.paintBackgrounds)
+        return;
+    const AppTheme& theme = themeOf(themeSource(option));
+    const QColor primary = theme.scheme.primary;
+    QColor background;
+    if (index.data(tableRowRoles::selected).toBool())
+        background = withAlpha(theme.scheme.primaryContainer.isValid() ? theme.scheme.primaryContainer : primary, 26 / 255.0);
+    else if (index.data(tableRowRoles::highlighted).toBool())
+        background = withAlpha(primary, 20 / 255.0);
+    else if (const QColor own = index.data(tableRowRoles::background).value<QColor>(); own.isValid())
+        background = own;
+    else if (!m_look.showRowDividers && index.row() % 2 == 1)
+        background = m_look.stripeColor.isValid() ? m_look.stripeColor : withAlpha(primary, 13 / 255.0);
+    if (background.isValid())
+        painter->fillRect(option.rect, background);
+}
+
 void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QWidget* source = m_look.themeSource ? m_look.themeSource : option.widget;
-    const AppTheme& theme = themeOf(source);
-    const QColor primary = theme.scheme.primary;
-    const bool selected = index.data(tableRowRoles::selected).toBool();
-    const bool highlighted = index.data(tableRowRoles::highlighted).toBool();
-    const bool dividers = m_look.showRowDividers;
-    if (m_look.paintBackgrounds) {
-        QColor background;
-        if (selected)
-            background = withAlpha(theme.scheme.primaryContainer.isValid() ? theme.scheme.primaryContainer : primary, 26 / 255.0);
-        else if (highlighted)
-            background = withAlpha(primary, 20 / 255.0);
-        else if (const QColor own = index.data(tableRowRoles::background).value<QColor>(); own.isValid())
-            background = own;
-        else if (!dividers && index.row() % 2 == 1)
-            background = m_look.stripeColor.isValid() ? m_look.stripeColor : withAlpha(primary, 13 / 255.0);
-        if (background.isValid())
-            painter->fillRect(option.rect, background);
-    }
+    const AppTheme& theme = themeOf(themeSource(option));
+    paintRowGround(painter, option, index);
 
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -79,10 +81,18 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             little.elidedText(second, Qt::ElideRight, text.width()));
         painter->restore();
     }
+    paintRowMarks(painter, option, index);
+}
 
+void TableRowDelegate::paintRowMarks(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QColor primary = themeOf(themeSource(option)).scheme.primary;
+    const bool selected = index.data(tableRowRoles::selected).toBool();
+    const bool highlighted = index.data(tableRowRoles::highlighted).toBool();
     painter->save();
-    if (dividers)
-        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), theme.scheme.outlineVariant);
+    if (m_look.showRowDividers)
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
+            themeOf(themeSource(option)).scheme.outlineVariant);
     if (selected && index.column() == 0)
         painter->fillRect(QRect(option.rect.left(), option.rect.top(), 3, option.rect.height()), primary);
     if (highlighted) {
@@ -95,6 +105,11 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             painter->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), primary);
     }
     painter->restore();
+}
+
+const QWidget* TableRowDelegate::themeSource(const QStyleOptionViewItem& option) const
+{
+    return m_look.themeSource ? m_look.themeSource : option.widget;
 }
 
 int TableRowDelegate::lastShownColumn(const QWidget* widget)

@@ -32,8 +32,14 @@ public:
     };
     explicit TableRowDelegate(Look look, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The row's ground under a cell (selection, highlight, own tint or stripe) and its marks over
+    // it (divider, start bar, outline): for a column's own delegate, so its cells stand in the row
+    // as the others do.
+    void paintRowGround(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintRowMarks(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 private:
+    const QWidget* themeSource(const QStyleOptionViewItem& option) const;
     static int lastShownColumn(const QWidget* widget);
     Look m_look;
 };

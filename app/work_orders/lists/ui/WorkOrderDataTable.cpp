@@ -8,6 +8,7 @@
 #include "core/ui/GenericTable.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/PlainToolTip.h"
+#include "core/ui/TableRowDelegate.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "work_orders/api/WorkOrderActivityProgress.h"
@@ -89,6 +90,11 @@ public:
             painter->fillRect(option.rect, option.palette.brush(QPalette::Base));
         const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+        // The row's own ground and marks, as the table's other cells show them: its stripe, the
+        // tint and start bar of a ticked row, the outline of the highlighted one.
+        const TableRowDelegate* rows = rowDelegate(option);
+        if (rows)
+            rows->paintRowGround(painter, option, index);
 
         const AppTheme& theme = themeOf(option.widget);
         if (current)
@@ -117,6 +123,15 @@ public:
         else if (m_column == u"carrierPrice")
             paintLine(painter, sized(option.font, 12, QFont::DemiBold), area, workOrderCarrierPriceText(*row), text, Qt::AlignRight);
         painter->restore();
+        if (rows)
+            rows->paintRowMarks(painter, option, index);
+    }
+
+    // The table's delegate of whole rows, which the view keeps for the columns without their own.
+    static const TableRowDelegate* rowDelegate(const QStyleOptionViewItem& option)
+    {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        return view ? dynamic_cast<const TableRowDelegate*>(view->itemDelegate()) : nullptr;
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index) override
