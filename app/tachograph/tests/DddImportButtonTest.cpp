@@ -525,6 +525,19 @@ TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePi
     EXPECT_TRUE(visibleLabel(page, u"tachoSummarySubtitle"_qs, u"1 Dec 2026 – 16 Dec 2026"_qs));
     EXPECT_TRUE(shown(view, u"tachoActivityTable"_qs));
     testing::saveThemedPictures(page, u"tacho-import-day-wide"_qs);
+    {
+        // The left panel's cards fit its width beside its scroll bar: nothing is cut at its edge.
+        auto* left = view->findChild<QScrollArea*>(u"tachoDetailLeftPanel"_qs);
+        ASSERT_NE(left, nullptr);
+        for (QWidget* card : left->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!card->isVisible())
+                continue;
+            EXPECT_LE(card->mapTo(left->viewport(), QPoint(card->width(), 0)).x(), left->viewport()->width())
+                << card->objectName().toStdString() << ' ' << card->metaObject()->className() << " needs "
+                << card->minimumSizeHint().width();
+        }
+        EXPECT_EQ(view->findChild<QToolButton*>(u"tachoDayPrevious"_qs)->size(), QSize(36, 36));
+    }
 
     // Previous day, then a chip.
     QToolButton* previous = nullptr;

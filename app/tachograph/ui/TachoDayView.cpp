@@ -259,7 +259,11 @@ TachoDaySelector::TachoDaySelector(QDate selected, QList<TachoDailyRecord> recor
         button->setFixedSize(36, 36);
         button->setIcon(materialIconOf(icon, p.neutral700, 20));
         button->setToolTip(s(tip));
-        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }").arg(cssColor(p.neutral100)));
+        // Its own least size and padding: the app's tool buttons are larger than this square,
+        // and the day row would push the panel's cards past its edge.
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; padding: 0px; min-width: 36px; min-height: 36px; }")
+                .arg(cssColor(p.neutral100)));
         connect(button, &QToolButton::clicked, this, [this, days] {
             if (m_select)
                 m_select(m_selected.addDays(days));
