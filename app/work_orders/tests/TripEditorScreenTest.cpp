@@ -205,8 +205,12 @@ protected:
     // second click would close it again); its body's opening may still run.
     void expandRouteConfiguration()
     {
-        if (auto* section = visible<TripRouteOptionsSection>(u"work-order-route-configuration"_qs); section && !section->isExpanded())
+        const QPointer<TripRouteOptionsSection> section = visible<TripRouteOptionsSection>(u"work-order-route-configuration"_qs);
+        if (section && !section->isExpanded())
             click(section->findChild<QWidget*>(u"work-order-route-configuration-toggle"_qs));
+        // Until its opening ends the body is lower than its content, which it squeezes: a picture
+        // taken then shows the cards cut.
+        eventually([&] { return !section || !section->isAnimating(); }, 2000);
     }
 
     // The form stands as built for the window's theme and language: no rebuild of it is due, and
