@@ -612,9 +612,15 @@ void AppBottomSheet::changeEvent(QEvent* event)
 void AppBottomSheet::applyThemeColors()
 {
     const AppTheme& theme = themeOf(this);
-    setStyleSheetIfChanged(m_panel, QStringLiteral("QFrame#bottomSheetPanel { background: %1; border-top-left-radius: 16px; "
+    // The ground is the surface in both themes. Under the dark theme's scrim the page behind dims
+    // to nearly that same near-black, and the panel's top and corners vanish into it: there it
+    // takes the edge the dark theme gives framed panels, open at the foot, which meets the window's.
+    const QString edge = theme.isDark()
+        ? QStringLiteral("border: 1px solid %1; border-bottom: none; ").arg(cssColor(theme.scheme.outlineVariant))
+        : QString();
+    setStyleSheetIfChanged(m_panel, QStringLiteral("QFrame#bottomSheetPanel { background: %1; %2border-top-left-radius: 16px; "
                                                    "border-top-right-radius: 16px; }")
-                                        .arg(cssColor(theme.scheme.surface)));
+                                        .arg(cssColor(theme.scheme.surface), edge));
     if (m_close)
         m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 24));
 }

@@ -21,6 +21,7 @@
 #include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ItemListView.h"
+#include "core/ui/auth/BusyButton.h"
 #include "core/util/PreferenceKeys.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "partners/api/VatValidationAudit.h"
@@ -136,6 +137,8 @@ protected:
         QCoro::Task<VatCheckResult> checkVat(QString country, QString number) override
         {
             t.viesCalls << country + u'|' + number;
+            if (t.holdVies)
+                co_await t.hold.wait();
             if (t.viesBusy)
                 throw VatServiceBusyException();
             co_return t.vies;
@@ -165,6 +168,7 @@ protected:
     bool checkFails = false;
     bool member = false;
     bool viesBusy = false;
+    bool holdVies = false;
     VatCheckResult vies;
     QStringList viesCalls;
     QList<QStringList> created;
@@ -291,6 +295,73 @@ TEST_F(OnboardingScreenTest, JoinCardAndCreateCardRules)
     ASSERT_TRUE(testing::eventually([&] { return !second->isCreatingCompany(); }));
     EXPECT_TRUE(testing::child<QLabel>(second, "onboardingBanner")->text().startsWith(u"The VAT validation service is busy."_qs));
     EXPECT_FALSE(second->showsManualCompanyFields());
+}
+
+// While the number is checked the Create button shows its spinner alone: its icon, drawn in the
+// enabled colour, showed through the circle. The icon comes back whenever the screen stays, and a
+// created company leaves the screen with the button still busy.
+TEST_F(OnboardingScreenTest, TheCreateButtonShowsItsSpinnerAloneWhileBusy)
+{
+    const struct {
+        const char* name;
+        bool valid;
+        bool busy;
+        std::optional<QString> street;
+        bool screenLeaves;
+    } cases[] = {
+        {"a refused number", false, false, std::nullopt, false},
+        {"a busy VIES", true, true, std::nullopt, false},
+        {"a valid number without its address", true, false, std::nullopt, false},
+        {"a company created", true, false, u"1 Vitosha Blvd"_qs, true},
+    };
+    for (const bool dark : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? " (dark)" : " (light)"));
+            auto window = themedWindow({dark, Language::english});
+            auto* screen = new OnboardingScreen(ports(), std::nullopt, window.get());
+            screen->resize(window->size());
+            window->show();
+            ASSERT_TRUE(testing::eventually([&] { return screen->gate().state() == CompanyAccessGate::State::choice; }));
+            auto* create = testing::child<BusyButton>(screen, "onboardingCreate");
+            const QIcon idle = create->icon();
+            ASSERT_FALSE(idle.isNull());
+            const QSize idleSize = create->size();
+            vies = {};
+            vies.valid = c.valid;
+            vies.companyName = u"Balkan Freight"_qs;
+            vies.street = c.street;
+            vies.countryCode = u"BG"_qs;
+            viesBusy = c.busy;
+            holdVies = true;
+            navigations.clear();
+            const qsizetype asked = viesCalls.size();
+            testing::child<QLineEdit>(screen, "onboardingVat")->setText(u"BG123456789"_qs);
+            testing::click(create);
+            ASSERT_TRUE(testing::eventually([&] { return viesCalls.size() == asked + 1; }));
+
+            EXPECT_TRUE(create->isBusy());
+            EXPECT_TRUE(create->icon().isNull()) << "the icon shows under the spinner";
+            EXPECT_EQ(create->size(), idleSize) << "the button changes its size while busy";
+            // The card alone: the turning circle never lets the window settle for picture().
+            if (c.screenLeaves) {
+                const QString name = u"onboarding_creating_"_qs + (dark ? u"dark"_qs : u"light"_qs) + u"_en.png"_qs;
+                EXPECT_TRUE(testing::child<QWidget>(screen, "createCard")->grab().save(QDir(testing::screenshotDir()).filePath(name)));
+            }
+
+            holdVies = false;
+            hold.release();
+            if (c.screenLeaves) {
+                ASSERT_TRUE(testing::eventually([&] { return navigations.contains(u"/dashboard"_qs); }));
+                EXPECT_TRUE(create->isBusy());
+                EXPECT_TRUE(create->icon().isNull());
+            } else {
+                ASSERT_TRUE(testing::eventually([&] { return !screen->isCreatingCompany(); }));
+                EXPECT_FALSE(create->isBusy());
+                EXPECT_TRUE(create->isEnabled());
+                EXPECT_EQ(create->icon().cacheKey(), idle.cacheKey()) << "the icon is not given back";
+            }
+        }
+    }
 }
 
 // --- The invitation form and the member actions as sheets ---------------------------------------
@@ -660,10 +731,16 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
     QStringList colleagueNavigations;
     CompanyMembershipRepository colleagueMemberships(*colleague.client);
     TeamRepository colleagueTeam(*colleague.client);
+    // Each press of Accept, held until the test lets it go on to the backend.
+    struct HeldAccepts {
+        Hold hold;
+        int count = 0;
+    } accepts;
     // The colleague, signed in, through their own repositories.
     struct ColleagueJoin : AcceptInvitationPorts {
-        ColleagueJoin(CompanyMembershipRepository& memberships, TeamRepository& team, QStringList& messages, QStringList& navigations)
-            : memberships(memberships), team(team), messages(messages), navigations(navigations)
+        ColleagueJoin(CompanyMembershipRepository& memberships, TeamRepository& team, HeldAccepts& accepts, QStringList& messages,
+            QStringList& navigations)
+            : memberships(memberships), team(team), accepts(accepts), messages(messages), navigations(navigations)
         {
         }
         bool signedIn() override { return true; }
@@ -671,21 +748,39 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
         {
             return memberships.findPendingInvitationByCode(code);
         }
-        QCoro::Task<AcceptInvitationResult> acceptInvitation(QString code) override { return team.acceptInvitation(code); }
+        QCoro::Task<AcceptInvitationResult> acceptInvitation(QString code) override
+        {
+            ++accepts.count;
+            co_await accepts.hold.wait();
+            const AcceptInvitationResult result = co_await team.acceptInvitation(code);
+            co_return result;
+        }
         void afterJoin() override {}
         void showMessage(QString text) override { messages << text; }
         void navigate(QString location) override { navigations << location; }
         Instant now() override { return testing::systemClock().now(); }
         CompanyMembershipRepository& memberships;
         TeamRepository& team;
+        HeldAccepts& accepts;
         QStringList& messages;
         QStringList& navigations;
+    };
+    // Presses Accept and waits until the press is held: the button shows its spinner alone, its
+    // icon (drawn in the enabled colour) no longer showing through; then lets the press go on.
+    const auto pressAcceptHeld = [&](AcceptInvitationScreen* screen, BusyButton* accept) {
+        const int before = accepts.count;
+        testing::click(accept);
+        ASSERT_TRUE(testing::eventually([&] { return accepts.count == before + 1; }));
+        EXPECT_TRUE(screen->isAccepting());
+        EXPECT_TRUE(accept->isBusy());
+        EXPECT_TRUE(accept->icon().isNull()) << "the icon shows under the spinner";
+        accepts.hold.release();
     };
     for (const Variant& v : kVariants) {
         auto window = themedWindow(v, QSize(520, 760));
         auto* screen = new AcceptInvitationScreen(
-            std::make_unique<ColleagueJoin>(colleagueMemberships, colleagueTeam, messages, colleagueNavigations), sentCode.toLower(),
-            window.get());
+            std::make_unique<ColleagueJoin>(colleagueMemberships, colleagueTeam, accepts, messages, colleagueNavigations),
+            sentCode.toLower(), window.get());
         screen->resize(window->size());
         window->show();
         ASSERT_TRUE(testing::eventually([&] { return screen->invitation().has_value(); }, 10000));
@@ -694,10 +789,26 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
             v.language == Language::english ? u"Invitation Code"_qs : u"Код за покана"_qs);
         EXPECT_EQ(testing::child<QLineEdit>(screen, "invitationCode")->actions().size(), 1) << "the key icon in front";
         picture(window.get(), u"accept_invitation_"_qs + v.suffix());
+        auto* accept = testing::child<BusyButton>(screen, "acceptInvitation");
+        const QIcon idle = accept->icon();
+        ASSERT_FALSE(idle.isNull());
+        if (v.language == Language::english) {
+            // Refused by the backend: the button is pressable again, with its icon back.
+            seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/accept_invitation"}, {"code", "42501"}});
+            pressAcceptHeld(screen, accept);
+            ASSERT_TRUE(testing::eventually([&] { return !screen->isAccepting(); }, 10000));
+            seed.clearFaults();
+            EXPECT_TRUE(screen->errorMessage().value_or(QString()).startsWith(u"Failed to accept invitation: "_qs));
+            EXPECT_FALSE(accept->isBusy());
+            EXPECT_EQ(accept->icon().cacheKey(), idle.cacheKey()) << "the icon is not given back";
+        }
         if (v.dark && v.language == Language::bulgarian) {
-            testing::click(testing::child<QPushButton>(screen, "acceptInvitation"));
+            // Joined: the screen leaves with the button still busy.
+            pressAcceptHeld(screen, accept);
             ASSERT_TRUE(testing::eventually([&] { return colleagueNavigations.contains(u"/dashboard"_qs); }, 10000));
             EXPECT_TRUE(messages.last().startsWith(u"Успешно се присъединихте към компанията като Член"_qs));
+            EXPECT_TRUE(accept->isBusy());
+            EXPECT_TRUE(accept->icon().isNull());
         }
     }
     EXPECT_EQ(seed.value(u"select company_id::text from public.company_members where user_id = $1"_qs, Json::array({colleague.id.toStdString()})),

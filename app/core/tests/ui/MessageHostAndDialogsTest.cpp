@@ -205,7 +205,8 @@ TEST(ConfirmDialog, EnterConfirms)
 }
 
 // A sheet open while the theme changes takes the new one: one opened in the light theme kept its
-// light panel in the dark window, under the dark theme's light texts.
+// light panel in the dark window, under the dark theme's light texts. In the dark theme its top
+// and corners show an edge over the dimmed page, which its near-black ground alone does not.
 TEST(ConfirmDialog, AnOpenSheetFollowsASwitchOfTheme)
 {
     auto window = makeWindow();
@@ -216,12 +217,44 @@ TEST(ConfirmDialog, AnOpenSheetFollowsASwitchOfTheme)
     auto* sheet = window->findChild<AppBottomSheet*>(QStringLiteral("confirmSheet"));
     ASSERT_NE(sheet, nullptr);
     QWidget* panel = child(sheet, "bottomSheetPanel");
+    // What the window shows of the panel's top row and of its top-left corner, against the page
+    // the scrim dims just above it (the sheet covers the window: their places are the same).
+    struct Edge {
+        QColor top;
+        QColor dimmedPage;
+        int topContrast = 0;
+        int cornerContrast = 0;
+    };
+    const auto contrast = [](const QColor& a, const QColor& b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    const auto edgeShown = [&] {
+        QCoreApplication::processEvents();
+        const QImage shown = window->grab().toImage();
+        const QRect at = panel->geometry();
+        Edge edge{shown.pixelColor(at.center().x(), at.top()), shown.pixelColor(at.center().x(), at.top() - 4)};
+        edge.topContrast = contrast(edge.top, edge.dimmedPage);
+        for (int y = at.top(); y < at.top() + 16; ++y)
+            for (int x = at.left(); x < at.left() + 16; ++x)
+                edge.cornerContrast = std::max(edge.cornerContrast, contrast(shown.pixelColor(x, y), edge.dimmedPage));
+        return edge;
+    };
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
+        const AppTheme& theme = themeOf(window.get());
         const QImage image = panel->grab().toImage();
-        EXPECT_EQ(QColor(image.pixel(image.width() - 3, image.height() - 3)), themeOf(window.get()).scheme.surface)
+        EXPECT_EQ(QColor(image.pixel(image.width() - 3, image.height() - 3)), theme.scheme.surface) << qPrintable(suffix);
+        // The dark surface is nearly the near-black of the dimmed page: there, and only there, the
+        // panel's top and corners are drawn in the outline variant.
+        const Edge edge = edgeShown();
+        EXPECT_EQ(edge.top.name().toStdString(), (theme.isDark() ? theme.scheme.outlineVariant : theme.scheme.surface).name().toStdString())
             << qPrintable(suffix);
+        EXPECT_GE(edge.topContrast, 40) << qPrintable(suffix) << ": top " << qPrintable(edge.top.name()) << " over "
+                                        << qPrintable(edge.dimmedPage.name());
+        EXPECT_GE(edge.cornerContrast, 40) << qPrintable(suffix);
     });
+    // Switched back to the light theme, the sheet drops the dark theme's edge.
+    EXPECT_EQ(edgeShown().top.name().toStdString(), buildLightTheme().scheme.surface.name().toStdString());
     click(child<QAbstractButton>(sheet, "confirmSheetCancel"));
     ASSERT_TRUE(eventually([&] { return pending->done; }));
 }

@@ -21,6 +21,16 @@ BusyButton::BusyButton(QWidget* parent) : QPushButton(parent)
 
 void BusyButton::setBusy(bool busy, const QString& label)
 {
+    // The style would draw the icon under the circle, in the enabled colour it was made in: while
+    // busy the circle and its label stand alone. Only a change of state moves the icon, since
+    // screens call this again with every refresh.
+    if (busy && !m_busy) {
+        m_idleIcon = icon();
+        setIcon(QIcon());
+    } else if (!busy && m_busy) {
+        setIcon(m_idleIcon);
+        m_idleIcon = QIcon();
+    }
     m_busy = busy;
     m_busyLabel = label;
     setEnabled(!busy);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPushButton>
 #include <QString>
 
@@ -8,7 +9,7 @@ class QTimer;
 namespace quorvane {
 
 // A button that can show an indeterminate 18 px progress circle and a busy label instead of its
-// text, disabled meanwhile.
+// text and icon, disabled meanwhile. Its icon is held aside while it is busy and given back after.
 class BusyButton : public QPushButton {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ private:
     bool m_busy = false;
     QString m_busyLabel;
     QString m_idleText;
+    QIcon m_idleIcon;
     int m_angle = 0;
     QTimer* m_spin;
 };
