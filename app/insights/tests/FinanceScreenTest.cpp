@@ -1435,6 +1435,9 @@ TEST_F(FinanceScreenTest, TheAgingCardBucketsTheWaitingWorkOrdersAndOpensThem)
     EXPECT_TRUE(testing::untilStill(dialog));
     auto* only = dialog->findChild<QWidget*>(u"financeAgingTrip_1"_qs);
     EXPECT_LE(only->height(), only->sizeHint().height() + 8) << only->sizeHint().height();
+    // Without a customer the number stands level with the rank, not over an empty second line.
+    const auto middle = [&](const char* name) { return only->findChild<QWidget*>(QString::fromLatin1(name))->geometry().center().y(); };
+    EXPECT_LE(std::abs(middle("financeAgingTripNumber") - middle("financeAgingTripRank")), 2);
     testing::saveThemedPictures(dialog, u"finance-aging-dialog"_qs);
     QPointer<QDialog> open(dialog);
     QTest::mouseClick(dialog->findChild<QWidget*>(u"financeAgingTrip_1"_qs), Qt::LeftButton);

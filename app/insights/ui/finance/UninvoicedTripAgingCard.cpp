@@ -69,7 +69,9 @@ QWidget* agingTripList(const QList<UninvoicedTrip>& trips, const FinanceDashboar
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(plainTextLabel(trip.tripNumber, u"financeAgingTripNumber"_qs, row));
-        texts->addWidget(financeCard::mutedLabel(trip.customerName, u"financeAgingTripCustomer"_qs, row));
+        // A work order without a customer has no second line: its number stands in the middle.
+        if (!trip.customerName.isEmpty())
+            texts->addWidget(financeCard::mutedLabel(trip.customerName, u"financeAgingTripCustomer"_qs, row));
         line->addLayout(texts, 1);
         line->addWidget(financeCard::boldLabel(view.amountsHidden ? financeCard::kMasked
                                                      : QString::number(trip.ageDays) + u"d  "_qs
