@@ -107,6 +107,12 @@ void TableRowDelegate::paintRowMarks(QPainter* painter, const QStyleOptionViewIt
     painter->restore();
 }
 
+const TableRowDelegate* TableRowDelegate::of(const QStyleOptionViewItem& option)
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    return view ? dynamic_cast<const TableRowDelegate*>(view->itemDelegate()) : nullptr;
+}
+
 const QWidget* TableRowDelegate::themeSource(const QStyleOptionViewItem& option) const
 {
     return m_look.themeSource ? m_look.themeSource : option.widget;

@@ -248,14 +248,17 @@ protected:
     }
 
     // One picture per theme and language of the screen `make` builds, after `ready` holds.
+    // `check` looks at each of them as it is taken.
     void picture(const QString& name, const std::function<QWidget*()>& make, const std::function<bool(QWidget*)>& ready,
-        QSize size = QSize(1100, 720))
+        QSize size = QSize(1100, 720), const std::function<void(QWidget*)>& check = {})
     {
         for (bool dark : {false, true}) {
             for (Language language : {Language::english, Language::bulgarian}) {
                 QWidget* page = show(make(), dark, language, size);
                 EXPECT_TRUE(eventually([&] { return ready(page); })) << name.toStdString();
                 EXPECT_TRUE(untilStill(window.get()));
+                if (check)
+                    check(page);
                 const QString file = QStringLiteral("%1-%2-%3.png")
                                          .arg(name, dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs);
                 EXPECT_TRUE(window->grab().save(QDir(screenshotDir()).filePath(file)));

@@ -139,7 +139,8 @@ TEST_F(FleetScreensTest, TheTableShowsItsColumnsCellsAndSelectionBar)
             }
             return shownBar->isVisible() && shownBar->maximumHeight() == QWIDGETSIZE_MAX;
         },
-        QSize(1500, 720));
+        QSize(1500, 720),
+        [](QWidget* page) { testing::expectEachRowOneGround(page->findChild<GenericTable*>(u"truck_table"_qs)->view()); });
 }
 
 // In a window of 600x640 the selection bar shows its buttons whole in both languages and themes.

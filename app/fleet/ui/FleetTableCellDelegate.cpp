@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TableRowDelegate.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetTableColumns.h"
 #include "people/api/PrimaryAssignment.h"
@@ -51,8 +52,13 @@ void FleetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 {
     const FleetTableEntry* entry = m_lookup(index.data(GenericTable::rowIdRole).toString());
     const std::optional<FleetTableCell> cell = entry ? fleetTableCell(*entry, m_column, languageOf(option.widget)) : std::nullopt;
+    const TableRowDelegate* rows = TableRowDelegate::of(option);
     if (!cell) {
-        QStyledItemDelegate::paint(painter, option, index);
+        // Nothing of its own to show: the cell as the table's other cells are.
+        if (rows)
+            rows->paint(painter, option, index);
+        else
+            QStyledItemDelegate::paint(painter, option, index);
         return;
     }
     // The row's background (selection, alternation) without its plain text.
@@ -61,6 +67,10 @@ void FleetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     background.text.clear();
     const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+    // The row's ground and marks as the table's other cells show them: its stripe, a ticked row's
+    // tint and start bar.
+    if (rows)
+        rows->paintRowGround(painter, option, index);
 
     const AppTheme& theme = themeOf(option.widget);
     const bool selected = option.state & QStyle::State_Selected;
@@ -106,6 +116,8 @@ void FleetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem
             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell->caption);
     }
     painter->restore();
+    if (rows)
+        rows->paintRowMarks(painter, option, index);
 }
 
 bool FleetTableCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -204,28 +204,6 @@ protected:
             table->model()->setData(table->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
     }
 
-    // Every cell of a row stands on the row's ground (the stripe of an odd row, the tint of a
-    // ticked one) as its tick box cell does: sampled in each cell's bottom left corner, clear of
-    // the start bar and the texts.
-    void expectEachRowOneGround()
-    {
-        auto* table = named<QTableView>(u"workOrderListTable"_qs);
-        const QImage shown = table->viewport()->grab().toImage();
-        const auto ground = [&](int row, int column) {
-            const QRect cell = table->visualRect(table->model()->index(row, column));
-            return shown.pixelColor(cell.left() + 5, cell.bottom() - 3);
-        };
-        for (int row = 0; row < table->model()->rowCount(); ++row) {
-            for (int column = 1; column < table->model()->columnCount(); ++column) {
-                if (table->isColumnHidden(column) || !table->viewport()->rect().contains(table->visualRect(table->model()->index(row, column))))
-                    continue;
-                EXPECT_EQ(ground(row, column).name(), ground(row, 0).name())
-                    << "row " << row << " column " << column << ' '
-                    << table->model()->headerData(column, Qt::Horizontal).toString().toStdString();
-            }
-        }
-    }
-
     QString idOfRow(int row)
     {
         return named<QTableView>(u"workOrderListTable"_qs)->model()->index(row, 1).data(GenericTable::rowIdRole).toString();
@@ -1053,7 +1031,7 @@ TEST_F(WorkOrderListPanelTest, Pictures)
         applyApplicationTheme(theme);
         applyTheme(theme, window.get());
         QCoreApplication::processEvents();
-        expectEachRowOneGround();
+        expectEachRowOneGround(named<QTableView>(u"workOrderListTable"_qs));
     }
     account->read(tripTableStateProvider).clearSelection();
     account->read(tripListSelectionProvider).clear();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPalette>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -414,6 +415,28 @@ inline void expectLabelsWhole(const QWidget* container, const char* name = nullp
             const int needs = label->fontMetrics().horizontalAdvance(line);
             EXPECT_LE(needs, room) << qPrintable(label->objectName()) << " \"" << qPrintable(line) << "\" needs " << needs
                                    << " px of " << room;
+        }
+    }
+}
+
+// Every cell of a data table's rows stands on its row's ground (the stripe of an odd row, the tint
+// of a ticked one) as its tick box cell does: sampled in each cell's bottom left corner, clear of
+// the start bar and the texts. Columns with delegates of their own painted their plain surface.
+inline void expectEachRowOneGround(QTableView* table)
+{
+    ASSERT_NE(table, nullptr);
+    const QImage shown = table->viewport()->grab().toImage();
+    const auto ground = [&](int row, int column) {
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        return shown.pixelColor(cell.left() + 5, cell.bottom() - 3);
+    };
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        for (int column = 1; column < table->model()->columnCount(); ++column) {
+            if (table->isColumnHidden(column) || !table->viewport()->rect().contains(table->visualRect(table->model()->index(row, column))))
+                continue;
+            EXPECT_EQ(ground(row, column).name(), ground(row, 0).name())
+                << "row " << row << " column " << column << ' '
+                << table->model()->headerData(column, Qt::Horizontal).toString().toStdString();
         }
     }
 }

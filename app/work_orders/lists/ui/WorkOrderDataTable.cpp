@@ -74,8 +74,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const TripTableRow* row = m_owner->rowOf(index.data(GenericTable::rowIdRole).toString());
+        const TableRowDelegate* rows = TableRowDelegate::of(option);
         if (!row) {
-            QStyledItemDelegate::paint(painter, option, index);
+            if (rows)
+                rows->paint(painter, option, index);
+            else
+                QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         QStyleOptionViewItem background = option;
@@ -92,7 +96,6 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
         // The row's own ground and marks, as the table's other cells show them: its stripe, the
         // tint and start bar of a ticked row, the outline of the highlighted one.
-        const TableRowDelegate* rows = rowDelegate(option);
         if (rows)
             rows->paintRowGround(painter, option, index);
 
@@ -125,13 +128,6 @@ public:
         painter->restore();
         if (rows)
             rows->paintRowMarks(painter, option, index);
-    }
-
-    // The table's delegate of whole rows, which the view keeps for the columns without their own.
-    static const TableRowDelegate* rowDelegate(const QStyleOptionViewItem& option)
-    {
-        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-        return view ? dynamic_cast<const TableRowDelegate*>(view->itemDelegate()) : nullptr;
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index) override
