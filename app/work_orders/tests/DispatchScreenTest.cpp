@@ -489,43 +489,87 @@ TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
     ASSERT_TRUE(eventually([&] { return named(u"dispatch-error-banner"_qs) == nullptr; }));
 }
 
-// A reload that lands while a card is dragged (another user's change, the refresh key) waits for
-// the release: the board is not made again under the pointer, the drop assigns, and the board
+// A reload that lands while a card is held (another user's change, the periodic reload, the
+// refresh key) waits for the release, whether it lands during the hold before the drag begins or
+// during the drag: the board is not made again under the pointer, the drop assigns, and the board
 // shows the reload afterwards.
-TEST_F(DispatchScreenTest, AReloadDuringADragWaitsForTheDrop)
+class DispatchReloadWhileHeldTest : public DispatchScreenTest {
+protected:
+    // W-4 pressed in the unassigned strip, the reload `reloadAtMs` into the 120 ms hold (at 120 the
+    // drag has begun), then dropped on truck 2's free Thursday.
+    void dropAfterAReloadAt(int reloadAtMs)
+    {
+        openPage(QSize(1400, 1000));
+        ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+        const QString w4 = seededTrip("W-4");
+        ASSERT_TRUE(eventually([&] {
+            return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) && named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+        }));
+        QCoreApplication::processEvents();
+        const Pointed<DispatchBookingCard> pressed = pointable<DispatchBookingCard>(u"dispatch-card-"_qs + w4);
+        ASSERT_NE(pressed.widget, nullptr);
+        QPointer<DispatchBookingCard> card = pressed.widget;
+        QPointer<DispatchDayCellView> target = named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+        QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, pressed.at);
+        boardClock.advance(std::chrono::milliseconds(reloadAtMs));
+        ASSERT_EQ(card->dragging(), reloadAtMs >= 120);
+
+        refreshDispatchWindow(*account);
+        ASSERT_TRUE(account->read(dispatchWindowTripsProvider).loading);
+        ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(card.isNull()) << "the held card stays under the pointer";
+        boardClock.advance(std::chrono::milliseconds(std::max(0, 120 - reloadAtMs)));
+        ASSERT_TRUE(card->dragging());
+        ASSERT_FALSE(target.isNull());
+
+        const Pointed<DispatchDayCellView> over = pointable<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+        ASSERT_NE(over.widget, nullptr);
+        QTest::mouseMove(over.widget, over.at);
+        QTest::mouseRelease(over.widget, Qt::LeftButton, Qt::NoModifier, over.at);
+        ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned W-4 to CB 7002 BB"_qs; }, 15000));
+        EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs,
+                      nlohmann::json::array({w4.toStdString()})),
+            truck2);
+        ASSERT_TRUE(waitUntil([&] { return account->read(dispatchBoardModelProvider).unassignedCount == 2; }));
+        EXPECT_TRUE(eventually([&] { return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) != card.data(); }))
+            << "the held reload is shown once the card is let go";
+    }
+};
+
+TEST_F(DispatchReloadWhileHeldTest, AReloadDuringADragWaitsForTheDrop)
+{
+    dropAfterAReloadAt(120);
+}
+
+TEST_F(DispatchReloadWhileHeldTest, AReloadDuringTheHoldWaitsForTheDrop)
+{
+    dropAfterAReloadAt(60);
+}
+
+// A press let go before its hold ends is a tap: it opens the work order, and the reload held
+// meanwhile is shown at once, so the board is never left behind by a press.
+TEST_F(DispatchReloadWhileHeldTest, AReloadDuringATapIsShownOnceTheCardIsLetGo)
 {
     openPage(QSize(1400, 1000));
     ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
     const QString w4 = seededTrip("W-4");
-    ASSERT_TRUE(eventually([&] {
-        return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) && named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
-    }));
-    QCoreApplication::processEvents();
     const Pointed<DispatchBookingCard> pressed = pointable<DispatchBookingCard>(u"dispatch-card-"_qs + w4);
     ASSERT_NE(pressed.widget, nullptr);
     QPointer<DispatchBookingCard> card = pressed.widget;
-    QPointer<DispatchDayCellView> target = named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
     QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, pressed.at);
-    boardClock.advance(std::chrono::milliseconds(120));
-    ASSERT_TRUE(card->dragging());
+    boardClock.advance(std::chrono::milliseconds(60));
 
     refreshDispatchWindow(*account);
     ASSERT_TRUE(account->read(dispatchWindowTripsProvider).loading);
     ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
     QCoreApplication::processEvents();
-    ASSERT_FALSE(card.isNull()) << "the dragged card stays under the pointer";
-    ASSERT_TRUE(card->dragging());
-    ASSERT_FALSE(target.isNull());
-
-    const Pointed<DispatchDayCellView> over = pointable<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
-    ASSERT_NE(over.widget, nullptr);
-    QTest::mouseMove(over.widget, over.at);
-    QTest::mouseRelease(over.widget, Qt::LeftButton, Qt::NoModifier, over.at);
-    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned W-4 to CB 7002 BB"_qs; }, 15000));
-    EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs, nlohmann::json::array({w4.toStdString()})),
-        truck2);
-    ASSERT_TRUE(waitUntil([&] { return account->read(dispatchBoardModelProvider).unassignedCount == 2; }));
-    EXPECT_TRUE(eventually([&] { return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) != card.data(); }))
+    ASSERT_FALSE(card.isNull()) << "the pressed card stays under the pointer";
+    const qsizetype taps = navigations.size();
+    QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, pressed.at);
+    ASSERT_EQ(navigations.size(), taps + 1);
+    EXPECT_EQ(navigations.last().first, u"/transport/work-orders/edit-trip/"_qs + w4);
+    EXPECT_TRUE(eventually([&] { return card.isNull() && named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) != nullptr; }))
         << "the held reload is shown once the card is let go";
 }
 
