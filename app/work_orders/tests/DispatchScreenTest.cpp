@@ -30,9 +30,12 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <optional>
 
 namespace quorvane::testing {
 namespace {
@@ -111,24 +114,75 @@ protected:
         return w.trips && w.key.companyId && !w.loading && account->read(fleetTrucksStreamProvider).valueOrNull();
     }
 
-    // Press, hold for `holdMs` on the board's clock, move onto `target`, release there.
-    void dragOnto(QWidget* card, QWidget* target, int holdMs)
-    {
-        ASSERT_NE(card, nullptr);
-        ASSERT_NE(target, nullptr);
-        QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
-        boardClock.advance(std::chrono::milliseconds(holdMs));
-        QCoreApplication::processEvents();
-        QTest::mouseMove(target, target->rect().center());
-        QCoreApplication::processEvents();
-        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
-        QCoreApplication::processEvents();
-    }
-
     template<typename T = QWidget>
     T* named(const QString& name)
     {
         return window->findChild<T*>(name);
+    }
+
+    // Where a user would press or let go on `w`: the middle of the part of it that the window
+    // shows, once it has been laid out there; none before. A board made again shows its new cards,
+    // and moves what lies below them, a turn of the event loop later: a point taken from a
+    // widget's own rectangle meanwhile can fall below the window's edge or on another widget,
+    // where no user could point, and the drop goes nowhere.
+    static std::optional<QPoint> shownPoint(QWidget* w)
+    {
+        if (!w || !w->isVisible())
+            return std::nullopt;
+        const QRect shown = w->visibleRegion().boundingRect();
+        if (shown.isEmpty())
+            return std::nullopt;
+        QWidget* top = w->window();
+        QWidget* hit = top->childAt(w->mapTo(top, shown.center()));
+        if (hit != w && !w->isAncestorOf(hit))
+            return std::nullopt;
+        return shown.center();
+    }
+
+    template<typename T>
+    struct Pointed {
+        T* widget = nullptr;
+        QPoint at;
+    };
+
+    // The widget of that name under `root` (the window by default) that a user can point at, and
+    // the point, once there is one. A replaced one may linger hidden until it is deleted.
+    template<typename T = QWidget>
+    Pointed<T> pointable(const QString& name, QObject* root = nullptr)
+    {
+        Pointed<T> found;
+        const QPointer<QObject> scope(root ? root : window.get());
+        const bool shown = eventually([&] {
+            if (!scope)
+                return false;
+            for (T* candidate : scope->template findChildren<T*>(name)) {
+                if (const std::optional<QPoint> at = shownPoint(candidate)) {
+                    found = {candidate, *at};
+                    return true;
+                }
+            }
+            return false;
+        });
+        EXPECT_TRUE(shown) << "nowhere to point at " << name.toStdString();
+        return shown ? found : Pointed<T>{};
+    }
+
+    // Press the named card, hold it for `holdMs` on the board's clock, move onto the named cell and
+    // release there, each where the window shows it once the step before has taken effect.
+    void dragOnto(const QString& cardName, const QString& targetName, int holdMs)
+    {
+        const Pointed<DispatchBookingCard> card = pointable<DispatchBookingCard>(cardName);
+        ASSERT_NE(card.widget, nullptr);
+        QTest::mousePress(card.widget, Qt::LeftButton, Qt::NoModifier, card.at);
+        boardClock.advance(std::chrono::milliseconds(holdMs));
+        QCoreApplication::processEvents();
+        const Pointed<DispatchDayCellView> target = pointable<DispatchDayCellView>(targetName);
+        ASSERT_NE(target.widget, nullptr);
+        QTest::mouseMove(target.widget, target.at);
+        EXPECT_TRUE(target.widget->hovering()) << "the card is over a cell that takes it";
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(target.widget, Qt::LeftButton, Qt::NoModifier, target.at);
+        QCoreApplication::processEvents();
     }
 
     QString cellName(const QString& resource, const char* day)
@@ -218,22 +272,22 @@ TEST_F(DispatchScreenTest, WidePageShowsTheBoardAndDropsAssign)
     EXPECT_EQ(warnedCard->texts().last(), u"Truck has overlapping bookings"_qs);
 
     // Over a cell of its own row the card is refused; over truck 1's free Friday it is taken.
-    auto* bCard = named<DispatchBookingCard>(u"dispatch-card-"_qs + b.id);
-    ASSERT_NE(bCard, nullptr);
-    auto* ownCell = named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
-    auto* friday = named<DispatchDayCellView>(cellName(truck1, "2026-12-18"));
-    ASSERT_TRUE(ownCell && friday);
-    QTest::mousePress(bCard, Qt::LeftButton, Qt::NoModifier, bCard->rect().center());
+    const Pointed<DispatchBookingCard> bCard = pointable<DispatchBookingCard>(u"dispatch-card-"_qs + b.id);
+    ASSERT_NE(bCard.widget, nullptr);
+    QTest::mousePress(bCard.widget, Qt::LeftButton, Qt::NoModifier, bCard.at);
     boardClock.advance(std::chrono::milliseconds(119));
-    EXPECT_FALSE(bCard->dragging()) << "not before 120 ms";
+    EXPECT_FALSE(bCard.widget->dragging()) << "not before 120 ms";
     boardClock.advance(std::chrono::milliseconds(1));
-    EXPECT_TRUE(bCard->dragging());
+    EXPECT_TRUE(bCard.widget->dragging());
     EXPECT_NE(named(u"dispatch-drag-image"_qs), nullptr);
-    QTest::mouseMove(ownCell, ownCell->rect().center());
-    EXPECT_FALSE(ownCell->hovering());
-    QTest::mouseMove(friday, friday->rect().center());
-    EXPECT_TRUE(friday->hovering());
-    QTest::mouseRelease(friday, Qt::LeftButton, Qt::NoModifier, friday->rect().center());
+    const Pointed<DispatchDayCellView> ownCell = pointable<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+    const Pointed<DispatchDayCellView> friday = pointable<DispatchDayCellView>(cellName(truck1, "2026-12-18"));
+    ASSERT_TRUE(ownCell.widget && friday.widget);
+    QTest::mouseMove(ownCell.widget, ownCell.at);
+    EXPECT_FALSE(ownCell.widget->hovering());
+    QTest::mouseMove(friday.widget, friday.at);
+    EXPECT_TRUE(friday.widget->hovering());
+    QTest::mouseRelease(friday.widget, Qt::LeftButton, Qt::NoModifier, friday.at);
     // Nothing of truck 1 overlaps Friday 08:00 to 12:00: saved without asking.
     ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned D-200 to CB 7001 AA"_qs; }, 15000));
     ASSERT_TRUE(waitUntil([&] {
@@ -254,8 +308,7 @@ TEST_F(DispatchScreenTest, WidePageShowsTheBoardAndDropsAssign)
             return named<DispatchBookingCard>(u"dispatch-card-"_qs + warned.id) != nullptr
                 && named<DispatchDayCellView>(cellName(truck1, "2026-12-17")) != nullptr;
         }));
-        dragOnto(named<DispatchBookingCard>(u"dispatch-card-"_qs + warned.id),
-            named<DispatchDayCellView>(cellName(truck1, "2026-12-17")), 120);
+        dragOnto(u"dispatch-card-"_qs + warned.id, cellName(truck1, "2026-12-17"), 120);
     };
     host->dismissCurrent();
     dragWarned();
@@ -337,15 +390,18 @@ TEST_F(DispatchScreenTest, ADragOntoAnotherDayOfItsOwnTruckLeavesTheBoardAsItWas
         return named<DispatchBookingCard>(u"dispatch-card-"_qs + b.id) && named<DispatchDayCellView>(cellName(truck2, "2026-12-16"));
     }));
     const QImage before = settledPixels(window.get());
-    auto* card = named<DispatchBookingCard>(u"dispatch-card-"_qs + b.id);
-    auto* otherDay = named<DispatchDayCellView>(cellName(truck2, "2026-12-16"));
-    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
+    const Pointed<DispatchBookingCard> pressed = pointable<DispatchBookingCard>(u"dispatch-card-"_qs + b.id);
+    ASSERT_NE(pressed.widget, nullptr);
+    DispatchBookingCard* card = pressed.widget;
+    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, pressed.at);
     boardClock.advance(std::chrono::milliseconds(120));
     ASSERT_TRUE(card->dragging());
-    QTest::mouseMove(otherDay, otherDay->rect().center());
-    EXPECT_FALSE(otherDay->hovering()) << "its own truck's row does not take it";
+    const Pointed<DispatchDayCellView> otherDay = pointable<DispatchDayCellView>(cellName(truck2, "2026-12-16"));
+    ASSERT_NE(otherDay.widget, nullptr);
+    QTest::mouseMove(otherDay.widget, otherDay.at);
+    EXPECT_FALSE(otherDay.widget->hovering()) << "its own truck's row does not take it";
     EXPECT_GT(differingPixels(shownPixels(window.get()), before), 0) << "the dragged picture shows while it is held";
-    QTest::mouseRelease(otherDay, Qt::LeftButton, Qt::NoModifier, otherDay->rect().center());
+    QTest::mouseRelease(otherDay.widget, Qt::LeftButton, Qt::NoModifier, otherDay.at);
 
     const QImage after = settledPixels(window.get());
     EXPECT_FALSE(card->dragging());
@@ -396,7 +452,7 @@ TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
     // test stop early.
     seed.fault({{"kind", "delay"}, {"method", "PATCH"}, {"path", "/rest/v1/trips"}, {"delay_ms", 60000}});
     const auto releaseSave = qScopeGuard([&] { seed.clearFaults(); });
-    dragOnto(named<DispatchBookingCard>(u"dispatch-card-"_qs + w4), named<DispatchDayCellView>(cellName(truck2, "2026-12-17")), 120);
+    dragOnto(u"dispatch-card-"_qs + w4, cellName(truck2, "2026-12-17"), 120);
     // While it saves, its card is dimmed and takes no input.
     ASSERT_TRUE(eventually([&] { return account->read(dispatchReassignInFlightProvider).contains(w4); }));
     // The rule is spent once the save is held there.
@@ -433,39 +489,87 @@ TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
     ASSERT_TRUE(eventually([&] { return named(u"dispatch-error-banner"_qs) == nullptr; }));
 }
 
-// A reload that lands while a card is dragged (another user's change, the refresh key) waits for
-// the release: the board is not made again under the pointer, the drop assigns, and the board
+// A reload that lands while a card is held (another user's change, the periodic reload, the
+// refresh key) waits for the release, whether it lands during the hold before the drag begins or
+// during the drag: the board is not made again under the pointer, the drop assigns, and the board
 // shows the reload afterwards.
-TEST_F(DispatchScreenTest, AReloadDuringADragWaitsForTheDrop)
+class DispatchReloadWhileHeldTest : public DispatchScreenTest {
+protected:
+    // W-4 pressed in the unassigned strip, the reload `reloadAtMs` into the 120 ms hold (at 120 the
+    // drag has begun), then dropped on truck 2's free Thursday.
+    void dropAfterAReloadAt(int reloadAtMs)
+    {
+        openPage(QSize(1400, 1000));
+        ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+        const QString w4 = seededTrip("W-4");
+        ASSERT_TRUE(eventually([&] {
+            return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) && named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+        }));
+        QCoreApplication::processEvents();
+        const Pointed<DispatchBookingCard> pressed = pointable<DispatchBookingCard>(u"dispatch-card-"_qs + w4);
+        ASSERT_NE(pressed.widget, nullptr);
+        QPointer<DispatchBookingCard> card = pressed.widget;
+        QPointer<DispatchDayCellView> target = named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+        QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, pressed.at);
+        boardClock.advance(std::chrono::milliseconds(reloadAtMs));
+        ASSERT_EQ(card->dragging(), reloadAtMs >= 120);
+
+        refreshDispatchWindow(*account);
+        ASSERT_TRUE(account->read(dispatchWindowTripsProvider).loading);
+        ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(card.isNull()) << "the held card stays under the pointer";
+        boardClock.advance(std::chrono::milliseconds(std::max(0, 120 - reloadAtMs)));
+        ASSERT_TRUE(card->dragging());
+        ASSERT_FALSE(target.isNull());
+
+        const Pointed<DispatchDayCellView> over = pointable<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+        ASSERT_NE(over.widget, nullptr);
+        QTest::mouseMove(over.widget, over.at);
+        QTest::mouseRelease(over.widget, Qt::LeftButton, Qt::NoModifier, over.at);
+        ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned W-4 to CB 7002 BB"_qs; }, 15000));
+        EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs,
+                      nlohmann::json::array({w4.toStdString()})),
+            truck2);
+        ASSERT_TRUE(waitUntil([&] { return account->read(dispatchBoardModelProvider).unassignedCount == 2; }));
+        EXPECT_TRUE(eventually([&] { return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) != card.data(); }))
+            << "the held reload is shown once the card is let go";
+    }
+};
+
+TEST_F(DispatchReloadWhileHeldTest, AReloadDuringADragWaitsForTheDrop)
+{
+    dropAfterAReloadAt(120);
+}
+
+TEST_F(DispatchReloadWhileHeldTest, AReloadDuringTheHoldWaitsForTheDrop)
+{
+    dropAfterAReloadAt(60);
+}
+
+// A press let go before its hold ends is a tap: it opens the work order, and the reload held
+// meanwhile is shown at once, so the board is never left behind by a press.
+TEST_F(DispatchReloadWhileHeldTest, AReloadDuringATapIsShownOnceTheCardIsLetGo)
 {
     openPage(QSize(1400, 1000));
     ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
     const QString w4 = seededTrip("W-4");
-    ASSERT_TRUE(eventually([&] {
-        return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) && named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
-    }));
-    QCoreApplication::processEvents();
-    QPointer<DispatchBookingCard> card = named<DispatchBookingCard>(u"dispatch-card-"_qs + w4);
-    QPointer<DispatchDayCellView> target = named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
-    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
-    boardClock.advance(std::chrono::milliseconds(120));
-    ASSERT_TRUE(card->dragging());
+    const Pointed<DispatchBookingCard> pressed = pointable<DispatchBookingCard>(u"dispatch-card-"_qs + w4);
+    ASSERT_NE(pressed.widget, nullptr);
+    QPointer<DispatchBookingCard> card = pressed.widget;
+    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, pressed.at);
+    boardClock.advance(std::chrono::milliseconds(60));
 
     refreshDispatchWindow(*account);
     ASSERT_TRUE(account->read(dispatchWindowTripsProvider).loading);
     ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
     QCoreApplication::processEvents();
-    ASSERT_FALSE(card.isNull()) << "the dragged card stays under the pointer";
-    ASSERT_TRUE(card->dragging());
-    ASSERT_FALSE(target.isNull());
-
-    QTest::mouseMove(target, target->rect().center());
-    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
-    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned W-4 to CB 7002 BB"_qs; }, 15000));
-    EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs, nlohmann::json::array({w4.toStdString()})),
-        truck2);
-    ASSERT_TRUE(waitUntil([&] { return account->read(dispatchBoardModelProvider).unassignedCount == 2; }));
-    EXPECT_TRUE(eventually([&] { return named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) != card.data(); }))
+    ASSERT_FALSE(card.isNull()) << "the pressed card stays under the pointer";
+    const qsizetype taps = navigations.size();
+    QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, pressed.at);
+    ASSERT_EQ(navigations.size(), taps + 1);
+    EXPECT_EQ(navigations.last().first, u"/transport/work-orders/edit-trip/"_qs + w4);
+    EXPECT_TRUE(eventually([&] { return card.isNull() && named<DispatchBookingCard>(u"dispatch-card-"_qs + w4) != nullptr; }))
         << "the held reload is shown once the card is let go";
 }
 
@@ -597,17 +701,19 @@ TEST_F(DispatchScreenTest, NarrowPageShowsResourceCards)
     other = named<DispatchCompactResourceCard>(u"dispatch-compact-"_qs + truck2);
     other->setExpanded(true);
     QCoreApplication::processEvents();
-    auto* card = other->findChild<DispatchBookingCard*>(u"dispatch-card-"_qs + b.id);
-    ASSERT_NE(card, nullptr);
-    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
+    const Pointed<DispatchBookingCard> pressed = pointable<DispatchBookingCard>(u"dispatch-card-"_qs + b.id, other);
+    ASSERT_NE(pressed.widget, nullptr);
+    DispatchBookingCard* card = pressed.widget;
+    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, pressed.at);
     boardClock.advance(std::chrono::milliseconds(499));
     EXPECT_FALSE(card->dragging());
     boardClock.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(card->dragging());
-    QWidget* header = truckCard->findChild<QWidget*>(u"dispatch-compact-header"_qs);
-    QTest::mouseMove(header, header->rect().center());
+    const Pointed<QWidget> header = pointable(u"dispatch-compact-header"_qs, truckCard);
+    ASSERT_NE(header.widget, nullptr);
+    QTest::mouseMove(header.widget, header.at);
     EXPECT_TRUE(truckCard->hovering());
-    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, header->rect().center());
+    QTest::mouseRelease(header.widget, Qt::LeftButton, Qt::NoModifier, header.at);
     ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned D-200 to CB 7001 AA"_qs; }, 15000));
 }
 

@@ -235,7 +235,7 @@ DispatchBoardBody::DispatchBoardBody(PageContext context, bool standalone, QWidg
             self->runDrop(booking, row);
     };
     m_board->inFlight = account.read(dispatchReassignInFlightProvider);
-    m_board->dragEnded = [self] {
+    m_board->letGo = [self] {
         if (self && self->m_refreshHeld) {
             self->m_refreshHeld = false;
             self->scheduleRefresh();
@@ -410,9 +410,10 @@ void DispatchBoardBody::rebuildToolbar()
 void DispatchBoardBody::refresh()
 {
     m_refreshQueued = false;
-    // Made again under a drag, the board would take the dragged card from under the pointer and
-    // the drop would be lost: a reload that lands meanwhile is shown once the card is let go.
-    if (m_board->dragging) {
+    // Made again while a card is held or dragged, the board would take the card from under the
+    // pointer and the drag or the drop would be lost: a reload that lands meanwhile is shown once
+    // the card is let go.
+    if (m_board->holding) {
         m_refreshHeld = true;
         return;
     }

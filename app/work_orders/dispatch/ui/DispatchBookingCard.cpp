@@ -61,11 +61,23 @@ DispatchBookingCard::DispatchBookingCard(DispatchBoardContextPtr context, Dispat
 DispatchBookingCard::~DispatchBookingCard()
 {
     removeDragImage();
-    if (m_dragging) {
-        m_context->dragging = false;
-        if (m_context->dragEnded)
-            m_context->dragEnded();
-    }
+    letBoardGo();
+}
+
+void DispatchBookingCard::holdBoard()
+{
+    m_holdingBoard = true;
+    m_context->holding = true;
+}
+
+void DispatchBookingCard::letBoardGo()
+{
+    if (!m_holdingBoard)
+        return;
+    m_holdingBoard = false;
+    m_context->holding = false;
+    if (m_context->letGo)
+        m_context->letGo();
 }
 
 void DispatchBookingCard::removeDragImage()
@@ -204,10 +216,19 @@ void DispatchBookingCard::mousePressEvent(QMouseEvent* event)
     m_moved = false;
     m_pressGlobal = event->globalPosition().toPoint();
     const auto hold = std::chrono::milliseconds(m_context->wide ? 120 : 500);
+    // The board is not made again from the press on: a reload during the hold would take the
+    // pressed card away, and the drag the user is starting would never begin. A press the hold
+    // does not turn into a drag lets the board go when the hold ends, so a release that never
+    // comes keeps it no longer.
+    holdBoard();
     QPointer<DispatchBookingCard> self(this);
     m_hold = m_context->clock->startTimer(hold, [self] {
-        if (self && self->m_pressed && !self->m_inFlight)
+        if (!self)
+            return;
+        if (self->m_pressed && !self->m_inFlight)
             self->beginDrag();
+        if (!self->m_dragging)
+            self->letBoardGo();
     });
     event->accept();
 }
@@ -233,8 +254,10 @@ void DispatchBookingCard::mouseReleaseEvent(QMouseEvent* event)
     if (m_dragging) {
         hoverAt(event->globalPosition().toPoint());
         endDrag(true);
-    } else if (!m_moved && rect().contains(event->position().toPoint()) && m_context->navigate) {
-        m_context->navigate(u"/transport/work-orders/edit-trip/"_qs + m_booking.trip.id, true);
+    } else {
+        letBoardGo();
+        if (!m_moved && rect().contains(event->position().toPoint()) && m_context->navigate)
+            m_context->navigate(u"/transport/work-orders/edit-trip/"_qs + m_booking.trip.id, true);
     }
     event->accept();
 }
@@ -245,7 +268,6 @@ void DispatchBookingCard::beginDrag()
     if (!top)
         return;
     m_dragging = true;
-    m_context->dragging = true;
     // The image that follows the pointer: the card at the dragged width, raised with a shadow.
     const QSize size(kDragWidth, height());
     QPixmap pixmap(size * devicePixelRatioF());
@@ -318,7 +340,6 @@ void DispatchBookingCard::endDrag(bool drop)
 {
     qApp->removeEventFilter(this);
     m_dragging = false;
-    m_context->dragging = false;
     removeDragImage();
     setCursor(Qt::OpenHandCursor);
     applyLook();
@@ -329,8 +350,7 @@ void DispatchBookingCard::endDrag(bool drop)
         if (drop)
             t->dropBooking(m_booking);
     }
-    if (m_context->dragEnded)
-        m_context->dragEnded();
+    letBoardGo();
 }
 
 DispatchUnloadingChip::DispatchUnloadingChip(DispatchBoardContextPtr context, DispatchBooking booking, double textScale,

@@ -37,9 +37,10 @@ struct DispatchBoardContext {
     bool standalone = true;
     // A window at least 600 wide.
     bool wide = true;
-    // A card is being dragged; `dragEnded` runs once it is let go (or gone).
-    bool dragging = false;
-    std::function<void()> dragEnded;
+    // A card is held down: from the press through its hold and its drag until it is let go, gone,
+    // or its hold ends with no drag; `letGo` runs then.
+    bool holding = false;
+    std::function<void()> letGo;
 };
 using DispatchBoardContextPtr = std::shared_ptr<DispatchBoardContext>;
 
@@ -91,6 +92,8 @@ private:
     void endDrag(bool drop);
     void removeDragImage();
     void hoverAt(const QPoint& globalPos);
+    void holdBoard();
+    void letBoardGo();
 
     DispatchBoardContextPtr m_context;
     DispatchBooking m_booking;
@@ -101,6 +104,7 @@ private:
     bool m_pressed = false;
     bool m_moved = false;
     bool m_dragging = false;
+    bool m_holdingBoard = false;
     QPoint m_pressGlobal;
     TimerHandle m_hold;
     QPointer<QLabel> m_image;
