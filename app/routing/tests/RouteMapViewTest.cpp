@@ -1,6 +1,7 @@
 #include "core/backend/NetworkHttpClient.h"
 #include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/ElidingPushButton.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/SystemOpener.h"
 #include "routing/ui/RouteComparisonMap.h"
@@ -197,6 +198,20 @@ TEST_F(RouteMapViewTest, ErrorWithoutOptionsOpensTheErrorDialog)
     EXPECT_EQ(view->findChild<QWidget*>(u"routeOptionChips"_s), nullptr);
     testing::click(testing::child<QPushButton>(view, "routeDiscardPendingEdits"));
     EXPECT_EQ(calls.discards, 1);
+    // The line is cut with an ellipsis where the row ends, in each language: what it draws beside
+    // its icon fits it, and its tooltip holds the whole text.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        testing::settleWindow(window.get());
+        auto* errorLine = testing::child<QPushButton>(view, "routeOptionsErrorLine");
+        const auto* eliding = dynamic_cast<const ElidingPushButton*>(errorLine);
+        const QString shown = eliding ? eliding->shownText() : errorLine->text();
+        EXPECT_LE(errorLine->fontMetrics().horizontalAdvance(shown) + errorLine->iconSize().width() + 4, errorLine->width())
+            << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+        EXPECT_EQ(errorLine->toolTip(),
+            routeOptionsErrorText(editing, suffix.endsWith(u"en"_s) ? Language::english : Language::bulgarian));
+    });
     testing::saveThemedPictures(window.get(), u"route-map-error"_s);
     // The panel is rebuilt for every theme and language.
     testing::click(testing::child<QPushButton>(view, "routeOptionsErrorLine"));
