@@ -168,6 +168,16 @@ TEST_F(RouteMapViewTest, PanelChipsActionsAndDialogs)
     for (const QWidget* entry : view->findChildren<QWidget*>(u"routeLegendEntry"_s))
         legend.append(entry->findChild<QLabel*>()->text());
     EXPECT_EQ(legend, (QStringList{u"Selected route"_s, u"Alternatives · tap to select"_s}));
+    // The restrictions line takes further lines where the panel is narrower than its sentence: what
+    // it needs (a word a line at the least) fits, and it is as tall as its lines, in each language.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        testing::settleWindow(window.get());
+        auto* restrictions = testing::child<QPushButton>(view, "selected-route-restrictions");
+        EXPECT_LE(restrictions->minimumSizeHint().width(), restrictions->width()) << restrictions->text().toStdString();
+        EXPECT_GE(restrictions->height(), restrictions->heightForWidth(restrictions->width()));
+        EXPECT_TRUE(restrictions->parentWidget()->rect().contains(restrictions->geometry()));
+    });
     testing::saveThemedPictures(window.get(), u"route-map-view"_s);
 
     // The restrictions line opens its dialog with the lines as plain, selectable text.

@@ -10,6 +10,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/WrappingTextButton.h"
 #include "routing/planning/RouteErrorTexts.h"
 #include "routing/ui/RouteLegend.h"
 #include "routing/ui/RouteMapViewParts.h"
@@ -248,11 +249,11 @@ QLayout* RouteMapView::panelChipColumn(const RouteOptionsPanelModel& model)
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     if (!model.restrictionLines.isEmpty()) {
-        auto* restrictions = new QPushButton(materialIconOf(materialIcon::warning, theme.scheme.error, 18), QString(), m_panel);
+        // A sentence wider than the panel (in Bulgarian, or a narrow map) takes further lines.
+        auto* restrictions = new WrappingTextButton(s(routeMapTexts::restrictions), m_panel);
+        restrictions->setIcon(materialIconOf(materialIcon::warning, theme.scheme.error, 18));
         restrictions->setObjectName(u"selected-route-restrictions"_s);
-        restrictions->setFlat(true);
         restrictions->setCursor(Qt::PointingHandCursor);
-        restrictions->setText(s(routeMapTexts::restrictions));
         restrictions->setStyleSheet(u"text-align: left;"_s);
         connect(restrictions, &QPushButton::clicked, this, [this] {
             if (!m_inputs.editing)
