@@ -503,6 +503,8 @@ bool GpsDashboardScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_mapArea && event->type() == QEvent::Resize)
         placeDetails();
+    else if (watched == m_directions && event->type() == QEvent::LayoutRequest && m_directions->isVisible())
+        placeMapPlanner(!m_selectedVehicle.has_value());
     return QWidget::eventFilter(watched, event);
 }
 

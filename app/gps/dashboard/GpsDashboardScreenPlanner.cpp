@@ -78,6 +78,9 @@ void GpsDashboardScreen::buildPlanner()
     connect(m_plannerCard, &QPushButton::clicked, this, planWithoutVehicle);
     m_directions = new GpsDirectionsButton(m_mapArea);
     m_directions->hide();
+    // No layout holds it: when its texts change (a change of language, a new route) it asks for
+    // its new width here, else the summary's figures are cut at its old edge.
+    m_directions->installEventFilter(this);
     connect(m_directions, &QPushButton::clicked, this, planWithoutVehicle);
     connect(m_details, &GpsVehicleInspector::createGeofenceRequested, this, [this] {
         if (m_selection.key())

@@ -11,6 +11,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/ElidingPushButton.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -36,8 +37,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,48 +48,6 @@ namespace quorvane {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// A vehicle row's flat button: its text gives way to the row's badge and move button in the
-// narrow panel, cut with an ellipsis and whole in the tooltip, instead of widening the panel.
-class GpsVehicleRowButton final : public QPushButton {
-public:
-    GpsVehicleRowButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
-    {
-        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
-    }
-
-    QSize minimumSizeHint() const override
-    {
-        QSize size = QPushButton::minimumSizeHint();
-        size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(u"…"_s) + 8));
-        return size;
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text = shownText(option);
-        painter.drawControl(QStyle::CE_PushButton, option);
-    }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QPushButton::resizeEvent(event);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        setToolTip(shownText(option) == text() ? QString() : text());
-    }
-
-private:
-    QString shownText(const QStyleOptionButton& option) const
-    {
-        const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        return fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
-    }
-};
 
 constexpr TextPair kCreateFolder{"Create Folder", "Създай папка"};
 constexpr TextPair kFoldersLoadError{"Error loading folders", "Грешка при зареждане на папки"};
@@ -700,7 +657,9 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
         text += u"  ·  "_s + vehicle.plate.trimmed();
     if (vehicle.speed && *vehicle.speed > 0.1)
         text += u"  ·  "_s + QString::number(qRound(*vehicle.speed)) + AppStrings::of(this)(sharedTexts::kmPerHour);
-    auto* open = new GpsVehicleRowButton(text, row);
+    // Its text gives way to the row's badge and move button in the narrow panel, cut with an
+    // ellipsis and whole in the tooltip, instead of widening the panel.
+    auto* open = new ElidingPushButton(text, row);
     open->setObjectName(u"gpsVehicleRowOpen"_s);
     open->setFlat(true);
     open->setStyleSheet(u"text-align: left; border: none; background: transparent; padding: 4px 2px;"_s);

@@ -1,6 +1,7 @@
 #include "core/backend/NetworkHttpClient.h"
 #include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/ElidingPushButton.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/SystemOpener.h"
 #include "routing/ui/RouteComparisonMap.h"
@@ -167,6 +168,16 @@ TEST_F(RouteMapViewTest, PanelChipsActionsAndDialogs)
     for (const QWidget* entry : view->findChildren<QWidget*>(u"routeLegendEntry"_s))
         legend.append(entry->findChild<QLabel*>()->text());
     EXPECT_EQ(legend, (QStringList{u"Selected route"_s, u"Alternatives · tap to select"_s}));
+    // The restrictions line takes further lines where the panel is narrower than its sentence: what
+    // it needs (a word a line at the least) fits, and it is as tall as its lines, in each language.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        testing::settleWindow(window.get());
+        auto* restrictions = testing::child<QPushButton>(view, "selected-route-restrictions");
+        EXPECT_LE(restrictions->minimumSizeHint().width(), restrictions->width()) << restrictions->text().toStdString();
+        EXPECT_GE(restrictions->height(), restrictions->heightForWidth(restrictions->width()));
+        EXPECT_TRUE(restrictions->parentWidget()->rect().contains(restrictions->geometry()));
+    });
     testing::saveThemedPictures(window.get(), u"route-map-view"_s);
 
     // The restrictions line opens its dialog with the lines as plain, selectable text.
@@ -197,6 +208,20 @@ TEST_F(RouteMapViewTest, ErrorWithoutOptionsOpensTheErrorDialog)
     EXPECT_EQ(view->findChild<QWidget*>(u"routeOptionChips"_s), nullptr);
     testing::click(testing::child<QPushButton>(view, "routeDiscardPendingEdits"));
     EXPECT_EQ(calls.discards, 1);
+    // The line is cut with an ellipsis where the row ends, in each language: what it draws beside
+    // its icon fits it, and its tooltip holds the whole text.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        testing::settleWindow(window.get());
+        auto* errorLine = testing::child<QPushButton>(view, "routeOptionsErrorLine");
+        const auto* eliding = dynamic_cast<const ElidingPushButton*>(errorLine);
+        const QString shown = eliding ? eliding->shownText() : errorLine->text();
+        EXPECT_LE(errorLine->fontMetrics().horizontalAdvance(shown) + errorLine->iconSize().width() + 4, errorLine->width())
+            << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+        EXPECT_EQ(errorLine->toolTip(),
+            routeOptionsErrorText(editing, suffix.endsWith(u"en"_s) ? Language::english : Language::bulgarian));
+    });
     testing::saveThemedPictures(window.get(), u"route-map-error"_s);
     // The panel is rebuilt for every theme and language.
     testing::click(testing::child<QPushButton>(view, "routeOptionsErrorLine"));

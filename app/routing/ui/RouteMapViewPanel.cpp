@@ -5,10 +5,12 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ElidingPushButton.h"
 #include "core/ui/LanguageFollowingDialog.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/WrappingTextButton.h"
 #include "routing/planning/RouteErrorTexts.h"
 #include "routing/ui/RouteLegend.h"
 #include "routing/ui/RouteMapViewParts.h"
@@ -199,13 +201,13 @@ QLayout* RouteMapView::panelStatusRow(const RouteOptionsPanelModel& model)
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
     if (model.showErrorLine) {
-        auto* errorLine = new QPushButton(materialIconOf(materialIcon::errorOutline, theme.scheme.error, 18), QString(), m_panel);
+        // Cut with an ellipsis at the width the row leaves it beside the reset, not at a guess of
+        // it made before the row is laid out (which cut the text mid-word, with no ellipsis).
+        auto* errorLine = new ElidingPushButton(
+            materialIconOf(materialIcon::errorOutline, theme.scheme.error, 18), model.errorText, m_panel);
         errorLine->setObjectName(u"routeOptionsErrorLine"_s);
         errorLine->setFlat(true);
         errorLine->setCursor(Qt::PointingHandCursor);
-        const QFontMetrics metrics(errorLine->font());
-        errorLine->setText(metrics.elidedText(model.errorText, Qt::ElideRight, std::max(120, width() - 120)));
-        errorLine->setToolTip(model.errorText);
         errorLine->setStyleSheet(u"text-align: left; color: %1;"_s.arg(theme.scheme.error.name()));
         connect(errorLine, &QPushButton::clicked, this, [this] {
             if (!m_inputs.editing || !m_inputs.editing->errorCode)
@@ -247,11 +249,11 @@ QLayout* RouteMapView::panelChipColumn(const RouteOptionsPanelModel& model)
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     if (!model.restrictionLines.isEmpty()) {
-        auto* restrictions = new QPushButton(materialIconOf(materialIcon::warning, theme.scheme.error, 18), QString(), m_panel);
+        // A sentence wider than the panel (in Bulgarian, or a narrow map) takes further lines.
+        auto* restrictions = new WrappingTextButton(s(routeMapTexts::restrictions), m_panel);
+        restrictions->setIcon(materialIconOf(materialIcon::warning, theme.scheme.error, 18));
         restrictions->setObjectName(u"selected-route-restrictions"_s);
-        restrictions->setFlat(true);
         restrictions->setCursor(Qt::PointingHandCursor);
-        restrictions->setText(s(routeMapTexts::restrictions));
         restrictions->setStyleSheet(u"text-align: left;"_s);
         connect(restrictions, &QPushButton::clicked, this, [this] {
             if (!m_inputs.editing)

@@ -87,6 +87,9 @@ QWidget* amountTile(const QString& label, std::optional<qint64> cents, QWidget* 
 {
     auto* tile = new TariffPriceCard(label, cents, parent);
     tile->setFixedWidth(180);
+    // A caption longer than the tile goes onto a second line rather than lose its currency.
+    if (QLabel* caption = tile->findChild<QLabel*>(u"tariffPriceLabel"_s))
+        caption->setWordWrap(true);
     if (!cents)
         if (QLabel* value = tile->findChild<QLabel*>(u"tariffPriceValue"_s))
             value->setText(AppStrings::of(parent)(kUnknown));

@@ -1758,6 +1758,13 @@ TEST(GpsDashboardPage, ThePlannerOpensOverTheWideMapAndInASheetWhenNarrower)
     auto* bar = testing::child(page, "gps-mobile-workspace-navigation");
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(testing::child<QPushButton>(bar, "gps-workspace-live")->isChecked());
+    // The card takes the width of its texts in each language: the summary's length and duration
+    // read whole, not cut at its edge after a change of language.
+    testing::inEveryThemeAndLanguage(owner.window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        testing::settleWindow(owner.window.get());
+        testing::expectLabelsWhole(directions);
+    });
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-directions"_s);
     const qsizetype visitedBefore = owner.visited.size();
     testing::click(testing::child<QPushButton>(bar, "gps-workspace-live"));

@@ -11,6 +11,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
+#include "core/ui/WrappingTextButton.h"
 #include "core/util/StreetViewAddress.h"
 #include "gps/api/GpsSharedTexts.h"
 #include "gps/history/screen/GpsDrivingRanges.h"
@@ -176,9 +177,9 @@ void GpsHistoryMap::pickStreetView(webMercator::GeoPoint at)
         text->setObjectName(u"gps-history-street-view-text"_s);
         text->setTextFormat(Qt::PlainText);
         column->addWidget(text);
-        auto* open = new QPushButton(m_streetViewCard);
+        // The card is at most 200 wide: a link longer than that (in Bulgarian) takes a second line.
+        auto* open = new WrappingTextButton(QString(), m_streetViewCard);
         open->setObjectName(u"gps-history-open-street-view"_s);
-        open->setFlat(true);
         column->addWidget(open);
         connect(open, &QPushButton::clicked, this, [this] { openStreetViewAt(m_streetViewAt); });
     }
@@ -193,6 +194,9 @@ void GpsHistoryMap::pickStreetView(webMercator::GeoPoint at)
     open->setStyleSheet(u"color: %1; text-decoration: underline;"_s.arg(cssColor(theme.scheme.primary)));
     m_streetViewCard->setMaximumWidth(200);
     m_streetViewCard->adjustSize();
+    // As tall as the link's lines at the width it got (the size it asks for is that of one line).
+    if (const int tall = m_streetViewCard->heightForWidth(m_streetViewCard->width()); tall > m_streetViewCard->height())
+        m_streetViewCard->resize(m_streetViewCard->width(), tall);
     const QPoint p = m_map->mapTo(this, m_map->toScreen(at).toPoint());
     m_streetViewCard->move(std::clamp(p.x() - m_streetViewCard->width() / 2, 4, std::max(4, width() - m_streetViewCard->width() - 4)),
         std::clamp(p.y() - m_streetViewCard->height() - 16, 4, std::max(4, height() - m_streetViewCard->height() - 4)));

@@ -712,6 +712,19 @@ TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
     ASSERT_EQ(numbers.size(), 2);
     EXPECT_NEAR(numbers[0].toDouble(), pick.latitude, 0.001); // where the click fell, to the pixel
     EXPECT_NEAR(numbers[1].toDouble(), pick.longitude, 0.001);
+    // The card stays at most 200 wide and its link reads whole in both languages: what the link
+    // needs (a word a line at the least) fits, and it is as tall as its lines at that width.
+    inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        settleWindow(host.window.get());
+        auto* card = child<QFrame>(screen, "gps-history-street-view-card");
+        auto* link = child<QPushButton>(card, "gps-history-open-street-view");
+        EXPECT_LE(card->width(), 200);
+        EXPECT_LE(link->minimumSizeHint().width(), link->width()) << link->text().toStdString();
+        EXPECT_GE(link->height(), link->heightForWidth(link->width()));
+        EXPECT_TRUE(card->rect().contains(link->geometry()));
+        expectLabelsWhole(card);
+    });
     saveThemedPictures(host.window.get(), u"gps-history-street-view"_s);
     click(child<QPushButton>(screen, "gps-history-open-street-view"));
     ASSERT_EQ(host.opener.opened.size(), 1);

@@ -13,7 +13,7 @@
 #include "insights/ui/finance/FinanceDrilldown.h"
 #include "insights/ui/finance/FinanceFigureCard.h"
 #include "insights/ui/finance/FinanceTexts.h"
-#include "insights/ui/finance/WrappingTextButton.h"
+#include "core/ui/WrappingTextButton.h"
 
 #include <QLabel>
 #include <QPushButton>

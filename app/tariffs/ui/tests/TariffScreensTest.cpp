@@ -1219,6 +1219,19 @@ TEST_F(TariffScreensTest, AnImportedWorkbookIsReviewedConfirmedAndAppliedInOneCa
     EXPECT_FALSE(apply->isEnabled());
     clearing->setChecked(true);
     EXPECT_TRUE(apply->isEnabled());
+    // The tiles keep their width; a caption too long for one line goes onto a second, its currency
+    // read whole in both languages.
+    testing::inEveryThemeAndLanguage(review, [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        testing::settleWindow(review);
+        int captions = 0;
+        for (const QLabel* caption : review->findChildren<QLabel*>(u"tariffPriceLabel"_s))
+            if (caption->isVisibleTo(review)) {
+                ++captions;
+                testing::expectTextWhole(caption);
+            }
+        EXPECT_GT(captions, 0);
+    });
     saveThemedPictures(review, u"baumit-import-review"_s);
     // A new day clears the ticks: Gabrovo and Varna become dated rates, Elena stays new.
     review->setValidFrom(QDate(2026, 6, 1));

@@ -1,4 +1,4 @@
-#include "insights/ui/finance/WrappingTextButton.h"
+#include "core/ui/WrappingTextButton.h"
 
 #include <QFontMetrics>
 #include <QStyleOptionButton>
