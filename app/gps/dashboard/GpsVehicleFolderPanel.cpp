@@ -11,7 +11,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
-#include "core/ui/ElidingPushButton.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -85,6 +85,49 @@ QColor activityColor(const GpsVehicle& vehicle)
         return QColor(0x9E, 0x9E, 0x9E);
     }
 }
+
+// A row's tap target, taking the row's free width: the vehicle's name on at most two lines, its
+// speed when reported and its status in grey under it. It is as tall as its lines at its width.
+class VehicleRowButton : public QPushButton {
+public:
+    VehicleRowButton(const QString& name, const QString& speed, const QString& status, QWidget* parent) : QPushButton(parent)
+    {
+        setFlat(true);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(2, 4, 2, 4);
+        column->setSpacing(0);
+        auto* title = new ElidedLabel(name, 2, this);
+        title->setObjectName(u"gpsVehicleRowName"_s);
+        QFont medium = title->font();
+        medium.setWeight(QFont::Medium);
+        title->setFont(medium);
+        column->addWidget(title);
+        if (!speed.isEmpty())
+            column->addWidget(line(speed, u"gpsVehicleRowSpeed"_s, {}));
+        if (!status.isEmpty())
+            column->addWidget(line(status, u"gpsVehicleRowStatus"_s, themeOf(parent).scheme.onSurfaceVariant));
+        // The labels only show: a press anywhere on the row's text is the button's.
+        for (QLabel* label : findChildren<QLabel*>())
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return QSize(0, layout()->minimumSize().height()); }
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+
+private:
+    QLabel* line(const QString& text, const QString& name, const QColor& color)
+    {
+        auto* label = new ElidedLabel(text, 1, this);
+        label->setObjectName(name);
+        // Its own sheet: the button's sheet gives the labels in it the button's colour.
+        if (color.isValid())
+            label->setStyleSheet(u"color: "_s + cssColor(color) + u';');
+        return label;
+    }
+};
 
 QList<FolderVehicleRef> refsOf(const QList<GpsVehicle>& vehicles)
 {
@@ -652,17 +695,16 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(u"background: "_s + cssColor(activityColor(vehicle)) + u"; border-radius: 5px;"_s);
     line->addWidget(dot);
-    QString text = gpsVehicleShownName(vehicle, AppStrings::of(this).language());
+    const AppStrings& strings = AppStrings::of(this);
+    QString name = gpsVehicleShownName(vehicle, strings.language());
     if (!vehicle.plate.trimmed().isEmpty() && vehicle.plate.trimmed() != vehicle.name.trimmed())
-        text += u"  ·  "_s + vehicle.plate.trimmed();
-    if (vehicle.speed && *vehicle.speed > 0.1)
-        text += u"  ·  "_s + QString::number(qRound(*vehicle.speed)) + AppStrings::of(this)(sharedTexts::kmPerHour);
-    // Its text gives way to the row's badge and move button in the narrow panel, cut with an
-    // ellipsis and whole in the tooltip, instead of widening the panel.
-    auto* open = new ElidingPushButton(text, row);
+        name += u"  ·  "_s + vehicle.plate.trimmed();
+    const QString speed = vehicle.speed ? QString::number(qRound(*vehicle.speed)) + strings(sharedTexts::kmPerHour) : QString();
+    // The name takes two lines before it gives way to the row's badge and move button in the
+    // narrow panel; what is cut stands whole in its tooltip.
+    auto* open = new VehicleRowButton(name, speed, gpsVehicleStatusLabel(strings.language(), vehicle), row);
     open->setObjectName(u"gpsVehicleRowOpen"_s);
-    open->setFlat(true);
-    open->setStyleSheet(u"text-align: left; border: none; background: transparent; padding: 4px 2px;"_s);
+    open->setStyleSheet(u"QPushButton { text-align: left; border: none; background: transparent; padding: 0px; }"_s);
     connect(open, &QPushButton::pressed, this, [this, key, pending] {
         m_longPressDone = false;
         if (pending || m_selectionMode)

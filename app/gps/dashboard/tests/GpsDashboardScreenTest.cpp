@@ -231,7 +231,7 @@ QStringList rowNames(QWidget* root, const QString& section)
 {
     QStringList names;
     for (QWidget* row : visibleRows(root, section))
-        names.append(row->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s)->text().section(u"  ·  "_s, 0, 0));
+        names.append(testing::toolTipText(row->findChild<QLabel*>(u"gpsVehicleRowName"_s)).section(u"  ·  "_s, 0, 0));
     return names;
 }
 
@@ -2131,6 +2131,26 @@ TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMove
     const QString section = u"gps-folder-"_s + north.id;
     ASSERT_TRUE(testing::eventually([&] { return page->findChild<QWidget*>(section) != nullptr; }));
 
+    // A row's name takes a second line before it is cut, its speed and its status standing under
+    // it ("Превозно средство 1003" lost its number beside the badge in one line).
+    testing::inEveryThemeAndLanguage(owner.window.get(), [&](const QString& suffix) {
+        testing::settleWindow(owner.window.get());
+        const QList<QWidget*> rows = visibleRows(page, u"gps-folder-unassigned"_s);
+        ASSERT_FALSE(rows.isEmpty()) << qPrintable(suffix);
+        for (QWidget* row : rows) {
+            const auto* name = row->findChild<QLabel*>(u"gpsVehicleRowName"_s);
+            const auto* speed = row->findChild<QLabel*>(u"gpsVehicleRowSpeed"_s);
+            auto* status = row->findChild<QLabel*>(u"gpsVehicleRowStatus"_s);
+            ASSERT_TRUE(name && speed && status) << qPrintable(row->objectName()) << ' ' << qPrintable(suffix);
+            EXPECT_EQ(name->text(), testing::toolTipText(name)) << qPrintable(suffix);
+            EXPECT_GE(name->height(), name->heightForWidth(name->width())) << qPrintable(name->text()) << ' ' << qPrintable(suffix);
+            EXPECT_EQ(speed->text(), suffix.endsWith(u"en"_s) ? u"63 km/h"_s : u"63 км/ч"_s);
+            EXPECT_FALSE(status->text().isEmpty());
+            // The status in grey, as the row's other secondary texts.
+            status->grab();
+            EXPECT_EQ(status->palette().color(QPalette::WindowText), themeOf(status).scheme.onSurfaceVariant) << qPrintable(suffix);
+        }
+    });
     // A row's right-click menu: Details, Share Location and Geofences of that vehicle.
     QWidget* firstRow = visibleRows(page, u"gps-folder-unassigned"_s)[0];
     auto* badge = testing::child<QLabel>(firstRow, "gpsVehicleProviderBadge");
@@ -2275,7 +2295,7 @@ TEST(GpsDashboardPage, TheFolderPanelsSelectionKeepsOnlyTheVehiclesStillListed)
         QStringList names;
         for (QWidget* row : visibleRows(page, u"gps-folder-unassigned"_s))
             if (row->findChild<QCheckBox*>(u"gpsVehicleRowCheck"_s)->isChecked())
-                names.append(row->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s)->text().section(u"  ·  "_s, 0, 0));
+                names.append(testing::toolTipText(row->findChild<QLabel*>(u"gpsVehicleRowName"_s)).section(u"  ·  "_s, 0, 0));
         return names;
     };
     testing::click(testing::child<QToolButton>(panel, "gpsFolderSelectToggle"));
