@@ -62,28 +62,11 @@ void expectEntryWhole(QLineEdit* edit)
     ASSERT_NE(edit, nullptr);
     SCOPED_TRACE(edit->objectName().toStdString() + " \"" + edit->text().toStdString() + '"');
     ASSERT_TRUE(edit->isVisible());
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.rect = edit->rect();
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
-    for (const QWidget* inside : edit->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!inside->isVisibleTo(edit) || !inside->geometry().intersects(room))
-            continue;
-        if (inside->geometry().center().x() > room.center().x())
-            room.setRight(inside->geometry().left() - 1);
-        else
-            room.setLeft(inside->geometry().right() + 1);
-    }
-    // The entry keeps two pixels each side and the cursor's width beyond the text.
-    room.adjust(2, 0, -2, 0);
-    const int needs = edit->fontMetrics().horizontalAdvance(edit->text()) + 2;
-    EXPECT_LE(needs, room.width()) << "needs " << needs << " px of " << room.width();
+    testing::expectEntryWhole(edit, u"the invoice editor"_s);
     // The entry as last drawn: its first character at the start of the room.
     edit->grab();
-    EXPECT_EQ(edit->cursorPositionAt(QPoint(room.left(), edit->height() / 2)), 0) << "its start is scrolled away";
+    EXPECT_EQ(edit->cursorPositionAt(QPoint(testing::entryTextRoom(edit).left() + 2, edit->height() / 2)), 0)
+        << "its start is scrolled away";
 }
 
 // Every quantity and unit price of the lines is read whole in its cell.

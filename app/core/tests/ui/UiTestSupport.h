@@ -20,8 +20,11 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextDocument>
 #include <QToolTip>
@@ -264,9 +267,55 @@ inline void settleWindow(QWidget* window)
 }
 
 // Saves what `widget` draws as `file` in the screenshot folder, once its window has settled.
+// Where an entry draws its text: its contents less its text margins and the room each icon inside
+// it takes (a clear or search action), as the entry lays them out.
+inline QRect entryTextRoom(const QLineEdit* entry)
+{
+    QStyleOptionFrame option;
+    option.initFrom(entry);
+    option.rect = entry->rect();
+    option.lineWidth = entry->hasFrame() ? entry->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, entry) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    QRect room = entry->style()->subElementRect(QStyle::SE_LineEditContents, &option, entry).marginsRemoved(entry->textMargins());
+    const int iconSize = entry->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, entry);
+    const int iconStep = iconSize / 4 + iconSize + 6;
+    for (const QWidget* inside : entry->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!inside->isVisibleTo(entry) || qstrcmp(inside->metaObject()->className(), "QLineEditIconButton") != 0)
+            continue;
+        if (inside->geometry().center().x() > entry->width() / 2)
+            room.setRight(room.right() - iconStep);
+        else
+            room.setLeft(room.left() + iconStep);
+    }
+    return room;
+}
+
+// `entry` shows its text from its start. One too narrow for its text scrolls it to its cursor,
+// at the end: a figure read there has lost its first digits.
+inline void expectEntryWhole(const QLineEdit* entry, const QString& where)
+{
+    // Two pixels each side, and the cursor's pixel after the text.
+    const int needs = entry->fontMetrics().horizontalAdvance(entry->displayText()) + 1;
+    EXPECT_LE(needs, entryTextRoom(entry).width() - 4) << qPrintable(where) << ": " << qPrintable(entry->objectName()) << " \""
+                                                       << qPrintable(entry->displayText()) << "\" is cut at its start";
+}
+
+// Every entry shown in `root` shows its text from its start; the one with the focus is left out
+// (it scrolls to where the user types), and so is one whose test gives it an over-long text on
+// purpose (property "overlongOnPurpose").
+inline void expectEntriesWhole(const QWidget* root, const QString& picture)
+{
+    for (const QLineEdit* entry : root->findChildren<QLineEdit*>()) {
+        if (entry->isVisible() && !entry->hasFocus() && !entry->displayText().isEmpty() && !entry->property("overlongOnPurpose").toBool())
+            expectEntryWhole(entry, picture);
+    }
+}
+
 inline bool savePicture(QWidget* widget, const QString& file)
 {
     settleWindow(widget->window());
+    expectEntriesWhole(widget, file);
     return widget->grab().save(QDir(screenshotDir()).filePath(file));
 }
 

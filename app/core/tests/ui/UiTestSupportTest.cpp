@@ -4,12 +4,14 @@
 #include "StillPicture.h"
 #include "UiTestSupport.h"
 
+#include "core/ui/EntryWidth.h"
 #include "core/ui/ScreenState.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -19,8 +21,11 @@
 #include <functional>
 #include <memory>
 
+#include <gtest/gtest-spi.h>
+
 using namespace quorvane;
 using namespace quorvane::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -217,3 +222,38 @@ TEST(UiTestSupportTest, UntilStillWaitsForTheClearButtonsFade)
 }
 
 } // namespace
+
+// A picture fails on an entry that shows its text scrolled: one narrower than the width its
+// figure needs, with or without an icon inside it; at that width, or marked over-long on purpose,
+// it passes. The check and entryWidthFor agree where an entry starts to cut.
+TEST(UiTestSupportTest, APictureFailsOnAnEntryThatCutsTheStartOfItsText)
+{
+    ensureFonts();
+    for (const bool withIcon : {false, true}) {
+        SCOPED_TRACE(withIcon ? "with an icon" : "plain");
+        auto window = makeWindow(QSize(400, 200));
+        auto* column = new QVBoxLayout(window.get());
+        auto* price = placed(window.get(), new QLineEdit(u"BGN 2450.00"_s), "price");
+        if (withIcon) {
+            QPixmap search(16, 16);
+            search.fill(Qt::darkGray);
+            price->addAction(QIcon(search), QLineEdit::TrailingPosition);
+        }
+        column->setAlignment(price, Qt::AlignLeft);
+        // The focus elsewhere: the entry with it is not looked at.
+        auto* other = placed(window.get(), new QPushButton(u"Other"_s), "other");
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        other->setFocus();
+        ASSERT_FALSE(price->hasFocus());
+        const int needs = entryWidthFor(price, price->text());
+        price->setFixedWidth(needs);
+        settleWindow(window.get());
+        expectEntriesWhole(window.get(), u"whole.png"_s);
+        price->setFixedWidth(needs - 6);
+        settleWindow(window.get());
+        EXPECT_NONFATAL_FAILURE(expectEntriesWhole(window.get(), u"cut.png"_s), "price \"BGN 2450.00\" is cut at its start");
+        price->setProperty("overlongOnPurpose", true);
+        expectEntriesWhole(window.get(), u"on purpose.png"_s);
+    }
+}

@@ -2176,6 +2176,8 @@ TEST_F(TariffScreensTest, TheBaumitOrderCardsEditModeCarrierPricesAndStops)
     auto* edit = eventuallyLastChild<BaumitSourceRowEditDialog>(window.get(), "baumitSourceRowEditDialog",
         [](QDialog* d) { return d->isVisible(); });
     ASSERT_TRUE(edit);
+    // Longer than any entry shows, on purpose: what is asked is its error line.
+    child<QLineEdit>(edit, "baumitRowTransportGroup")->setProperty("overlongOnPurpose", true);
     child<QLineEdit>(edit, "baumitRowTransportGroup")->setText(QString(81, u'7'));
     child<QLineEdit>(edit, "baumitRowClient")->setText(u"..."_s);
     QTest::mouseClick(child<QPushButton>(edit, "baumitRowSave"), Qt::LeftButton);
@@ -2189,6 +2191,7 @@ TEST_F(TariffScreensTest, TheBaumitOrderCardsEditModeCarrierPricesAndStops)
     saveThemedPictures(edit, u"baumit-source-row-edit"_s);
     expectErrorColourFollowsTheTheme(edit, {child<QLabel>(edit, "baumitRowTransportGroupError"), child<QLabel>(edit, "baumitRowCityError")});
     child<QLineEdit>(edit, "baumitRowTransportGroup")->setText(u"0457"_s);
+    child<QLineEdit>(edit, "baumitRowTransportGroup")->setProperty("overlongOnPurpose", false);
     child<QLineEdit>(edit, "baumitRowClient")->setText(u"Къщи АД"_s);
     child<QLineEdit>(edit, "baumitRowCity")->setText(u"Варна"_s);
     QTest::mouseClick(child<QPushButton>(edit, "baumitRowSave"), Qt::LeftButton);
