@@ -1,7 +1,7 @@
 #pragma once
 
 // What the work-order screens show of the routing area's own widgets. Optional: without them the
-// editor draws its own plain map and selectors and leaves the other route panels out, and the
+// editor draws its own plain map, shows no route options and leaves the other route panels out, and the
 // transport hub shows no traffic-ban outlook and no route comparison.
 
 #include "core/runtime/MeetingPoint.h"

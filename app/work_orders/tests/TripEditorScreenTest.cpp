@@ -59,6 +59,7 @@
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
+#include "core/ui/RadioOptionCard.h"
 #include "core/ui/RichTextField.h"
 #include "core/ui/SafeHtmlView.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
@@ -1468,159 +1469,35 @@ TEST_F(TripEditorScreenTest, DriverRoutePanelPublishesOnlyWhatTheServerWouldTake
     EXPECT_TRUE(eventually([&] { return message().contains(u"Route was not published."_qs); }, 6000)) << message().toStdString();
 }
 
-// The route configuration card reads the calculated legs from the stop rows: tolls by country in
-// route order, the traffic delay's level, and a failed toll estimate even while collapsed.
-TEST_F(TripEditorScreenTest, RouteConfigurationSumsTollsAndTraffic)
+// Where the routing area is not composed the route card opens to its tolls and traffic alone: no
+// options, and no divider with nothing above or below it; it closes and opens again the same way.
+TEST_F(TripEditorScreenTest, WithoutTheRoutingAreaTheRouteCardHoldsItsTollsAndTrafficAlone)
 {
     TripEditorPage* page = openPage(QSize(1280, 900));
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     RouteDraftController& draft = account->read(routeDraftProvider);
     ActivityFormRow first = draft.rows()[0];
-    first.tollsByCountry = QMap<QString, double>{{u"RO"_qs, 20.0}, {u"BG"_qs, 12.5}};
-    first.tollCostToNext = 32.5;
+    first.tollsByCountry = QMap<QString, double>{{u"BG"_qs, 12.5}};
+    first.tollCostToNext = 12.5;
     first.timeToNext = 10'000;
     first.trafficDelayToNext = 2'000;
     draft.setRow(0, first);
-    EXPECT_EQ(visible(u"work-order-route-tolls"_qs), nullptr) << "collapsed";
-    EXPECT_EQ(visible(u"work-order-route-toll-unavailable"_qs), nullptr);
-    click(named(u"work-order-route-configuration-toggle"_qs));
-    ASSERT_TRUE(eventually([&] { return visible(u"work-order-route-tolls"_qs) != nullptr; }));
-    QStringList chips;
-    for (QLabel* chip : named(u"work-order-route-tolls"_qs)->findChildren<QLabel*>(u"work-order-route-toll-country"_qs))
-        chips.append(chip->text());
-    EXPECT_EQ(chips.size(), 2);
-    EXPECT_EQ(named<QLabel>(u"work-order-route-traffic-level"_qs)->text(), u"Heavy traffic"_qs) << "20 % longer";
-    EXPECT_EQ(named<QLabel>(u"work-order-route-traffic-delay"_qs)->text(), u"+33 min"_qs);
-    panelPictures(u"work-order-editor-route-configuration"_qs, u"work-order-route-configuration"_qs,
-        [&] {
-            // Expanded on the form as it stands, also when the form was built again meanwhile; the
-            // picture waits for the body's opening to end.
-            eventually([&] {
-                expandRouteConfiguration();
-                return visible(u"work-order-route-tolls"_qs) != nullptr;
-            }, 2000);
-        });
-    if (!visible(u"work-order-route-tolls"_qs))
+    auto* section = static_cast<TripRouteOptionsSection*>(named(u"work-order-route-configuration"_qs));
+    ASSERT_NE(section, nullptr);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
         click(named(u"work-order-route-configuration-toggle"_qs));
-
-    click(named(u"work-order-route-configuration-toggle"_qs));
-    first.tollErrorToNext = u"toll_failed"_qs;
-    draft.setRow(0, first);
-    EXPECT_TRUE(eventually([&] { return visible(u"work-order-route-toll-unavailable"_qs) != nullptr; }))
-        << "the failed estimate shows while collapsed";
-    // The body closes over 220 ms.
-    EXPECT_TRUE(eventually([&] { return visible(u"work-order-route-tolls"_qs) == nullptr; }, 1000));
-}
-
-// The route options in the route card change the editor's routing vehicle and show a change made
-// elsewhere; the body opens with its animation, the two option panes stand side by side only
-// where there is room.
-TEST_F(TripEditorScreenTest, RouteOptionsChangeTheRoutingVehicle)
-{
-    for (const int width : {1280, 599}) {
-        SCOPED_TRACE(width);
-        ASSERT_TRUE(openOnTheRouteStep(width));
-        EXPECT_EQ(visible(u"work-order-route-option-panes"_qs), nullptr) << "collapsed, the options are not made";
-        auto* section = static_cast<TripRouteOptionsSection*>(named(u"work-order-route-configuration"_qs));
-        click(named(u"work-order-route-configuration-toggle"_qs));
-        QWidget* body = window->findChild<QWidget*>(u"work-order-route-configuration-body"_qs);
-        ASSERT_NE(body, nullptr);
-        EXPECT_TRUE(section->isAnimating());
-        const int early = body->height();
-        ASSERT_TRUE(eventually([&] { return !section->isAnimating(); }, 1000));
+        ASSERT_TRUE(eventually([&] { return visible(u"work-order-route-traffic"_qs) != nullptr && !section->isAnimating(); }, 2000));
         QCoreApplication::processEvents();
-        QWidget* restrictions = named(u"work-order-route-restrictions"_qs);
-        ASSERT_NE(restrictions, nullptr);
-        EXPECT_LT(early, body->height() / 2) << "opened from the top, not at once";
-        EXPECT_GE(body->geometry().bottom(), restrictions->mapTo(body, QPoint(0, restrictions->height())).y() - 1)
-            << "the open body holds the restrictions panel whole";
-        QWidget* mode = named(u"work-order-routing-mode"_qs);
-        QWidget* avoid = named(u"work-order-avoid-countries"_qs);
-        const bool sideBySide = mode->mapTo(window.get(), QPoint()).y() == avoid->mapTo(window.get(), QPoint()).y();
-        EXPECT_EQ(sideBySide, named(u"work-order-route-option-panes"_qs)->width() >= 700);
-        if (width == 599) {
-            EXPECT_FALSE(sideBySide);
-        }
-
-        // Routing mode, both ways.
-        auto* modes = named<QComboBox>(u"work-order-routing-mode-choice"_qs);
-        QStringList labels;
-        for (int i = 0; i < modes->count(); ++i)
-            labels.append(modes->itemText(i));
-        EXPECT_EQ(labels, (QStringList{u"Shortest Route"_qs, u"Cheapest Route"_qs, u"Cost Efficient Route"_qs, u"Fastest Route"_qs}));
-        modes->setCurrentIndex(0);
-        EXPECT_EQ(account->read(editorVehicleProfileProvider).routingMode, RoutingMode::shortest);
-        EditorVehicleProfileNotifier(*account).setRoutingMode(RoutingMode::cheapest);
-        EXPECT_EQ(modes->currentText(), u"Cheapest Route"_qs);
-
-        // Countries to avoid: picked, one removed, the rest cleared.
-        EXPECT_EQ(visible(u"work-order-avoid-countries-clear"_qs), nullptr);
-        click(named(u"work-order-avoid-countries-select"_qs));
-        QDialog* picker = nullptr;
-        ASSERT_TRUE(eventually([&] { return (picker = visible<QDialog>(u"multiValuePicker"_qs)) != nullptr; }, 2000));
-        auto* list = picker->findChild<QListWidget*>(u"multiValuePickerList"_qs);
-        for (const QString& name : {u"Serbia"_qs, u"Austria"_qs})
-            list->findItems(name, Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
-        click(picker->findChild<QPushButton*>(u"multiValuePickerApply"_qs));
-        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).excludeCountries.size() == 2; }, 2000));
-        EXPECT_EQ(account->read(editorVehicleProfileProvider).excludeCountries, (QList<QString>{u"AUT"_qs, u"SRB"_qs}));
-        QStringList chips;
-        eventually([&] {
-            chips.clear();
-            for (QWidget* chip : window->findChildren<QWidget*>(u"work-order-avoided-country"_qs))
-                if (chip->isVisibleTo(window.get()))
-                    chips.append(chip->findChild<QLabel*>()->text());
-            return chips.size() == 2;
-        });
-        EXPECT_EQ(chips, (QStringList{u"Austria"_qs, u"Serbia"_qs}));
-        QWidget* austria = nullptr;
-        for (QWidget* chip : window->findChildren<QWidget*>(u"work-order-avoided-country"_qs))
-            if (chip->isVisibleTo(window.get()) && chip->property("countryCode") == u"AUT"_qs)
-                austria = chip;
-        ASSERT_NE(austria, nullptr);
-        click(austria->findChild<QToolButton*>(u"work-order-avoided-country-remove"_qs));
-        EXPECT_EQ(account->read(editorVehicleProfileProvider).excludeCountries, (QList<QString>{u"SRB"_qs}));
-        click(named(u"work-order-avoid-countries-clear"_qs));
-        EXPECT_TRUE(account->read(editorVehicleProfileProvider).excludeCountries.isEmpty());
-
-        // Restrictions: approvals in the table's order whatever the order of the ticks, the tunnel code.
-        click(named<QCheckBox>(u"work-order-lez-FR_CRIT_AIR_2"_qs));
-        click(named<QCheckBox>(u"work-order-lez-DE_GREEN"_qs));
-        EXPECT_EQ(account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals,
-            (QList<LowEmissionZoneApproval>{LowEmissionZoneApproval::deGreen, LowEmissionZoneApproval::frCritAir2}));
-        named<QComboBox>(u"work-order-tunnel-code"_qs)->setCurrentIndex(2);
-        EXPECT_EQ(account->read(editorVehicleProfileProvider).tunnelRestrictionCode, TunnelRestrictionCode::c);
-        EditorVehicleProfileNotifier(*account).setTunnelRestrictionCode(TunnelRestrictionCode::e);
-        EXPECT_EQ(named<QComboBox>(u"work-order-tunnel-code"_qs)->currentIndex(), 4) << "a change from elsewhere shows";
-
-        EditorVehicleProfileNotifier(*account).setExcludedCountries({u"DE"_qs, u"SRB"_qs});
-        const QString suffix = width == 599 ? u"-narrow"_qs : QString();
-        panelPictures(u"work-order-editor-route-options"_qs + suffix, u"work-order-route-configuration"_qs, [&] {
-            eventually([&] {
-                expandRouteConfiguration();
-                return visible(u"work-order-route-option-panes"_qs) != nullptr;
-            }, 3000);
-        });
-        // Each avoided country's × stands beside its name, inside the chip.
-        eventually([&] {
-            expandRouteConfiguration();
-            return visible(u"work-order-route-option-panes"_qs) != nullptr;
-        }, 3000);
-        EXPECT_TRUE(untilLaidOut(window.get()));
-        int shownChips = 0;
-        for (QFrame* chip : window->findChildren<QFrame*>(u"work-order-avoided-country"_qs)) {
-            if (!chip->isVisibleTo(window.get()))
-                continue;
-            ++shownChips;
-            const QRect remove = chip->findChild<QToolButton*>(u"work-order-avoided-country-remove"_qs)->geometry();
-            const QRect name = chip->findChild<QLabel*>()->geometry();
-            EXPECT_TRUE(chip->rect().contains(remove)) << width << " px: " << remove.bottom() << " below " << chip->height();
-            EXPECT_LE(std::abs(remove.center().y() - name.center().y()), 1) << width << " px: " << remove.center().y() << " beside "
-                                                                           << name.center().y();
-        }
-        EXPECT_EQ(shownChips, 2) << width << " px";
-        closeOpenSurfaces(window.get());
-        window.reset();
+        EXPECT_NE(visible(u"work-order-route-tolls"_qs), nullptr);
+        EXPECT_EQ(section->findChild<QWidget*>(u"work-order-route-restrictions-divider"_qs), nullptr);
+        QWidget* body = named(u"work-order-route-configuration-body"_qs);
+        QWidget* traffic = named(u"work-order-route-traffic"_qs);
+        ASSERT_TRUE(body && traffic);
+        EXPECT_GE(body->geometry().bottom(), traffic->mapTo(body, QPoint(0, traffic->height())).y() - 1)
+            << "the open body holds the cards whole";
+        click(named(u"work-order-route-configuration-toggle"_qs));
+        ASSERT_TRUE(eventually([&] { return visible(u"work-order-route-configuration-body"_qs) == nullptr; }, 2000));
     }
 }
 
@@ -2748,8 +2625,6 @@ TEST_F(TripEditorRoutePanelsTest, TheRouteCardHoldsTheRoutingOptionWidgets)
         QWidget* restrictions = section->findChild<QWidget*>(u"routeRestrictionsSection"_qs);
         QWidget* divider = section->findChild<QWidget*>(u"work-order-route-restrictions-divider"_qs);
         ASSERT_TRUE(cards && avoid && restrictions && divider);
-        EXPECT_EQ(section->findChild<QWidget*>(u"work-order-route-option-panes"_qs), nullptr) << "no stand-in selectors";
-        EXPECT_EQ(section->findChild<QWidget*>(u"work-order-route-restrictions"_qs), nullptr);
         const auto top = [&](QWidget* w) { return w->mapTo(section, QPoint()).y(); };
         EXPECT_LT(top(cards), top(avoid));
         EXPECT_LT(top(avoid) + avoid->height(), top(divider));
@@ -2781,6 +2656,137 @@ TEST_F(TripEditorRoutePanelsTest, TheRouteCardHoldsTheRoutingOptionWidgets)
             });
         else
             pictures(u"work-order-editor-route-options-routing-narrow"_qs);
+        window.reset();
+    }
+}
+
+// The route configuration card reads the calculated legs from the stop rows: tolls by country in
+// route order, the traffic delay's level, and a failed toll estimate even while collapsed.
+TEST_F(TripEditorRoutePanelsTest, RouteConfigurationSumsTollsAndTraffic)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    ActivityFormRow first = draft.rows()[0];
+    first.tollsByCountry = QMap<QString, double>{{u"RO"_qs, 20.0}, {u"BG"_qs, 12.5}};
+    first.tollCostToNext = 32.5;
+    first.timeToNext = 10'000;
+    first.trafficDelayToNext = 2'000;
+    draft.setRow(0, first);
+    EXPECT_EQ(visible(u"work-order-route-tolls"_qs), nullptr) << "collapsed";
+    EXPECT_EQ(visible(u"work-order-route-toll-unavailable"_qs), nullptr);
+    click(named(u"work-order-route-configuration-toggle"_qs));
+    ASSERT_TRUE(eventually([&] { return visible(u"work-order-route-tolls"_qs) != nullptr; }));
+    QStringList chips;
+    for (QLabel* chip : named(u"work-order-route-tolls"_qs)->findChildren<QLabel*>(u"work-order-route-toll-country"_qs))
+        chips.append(chip->text());
+    EXPECT_EQ(chips.size(), 2);
+    EXPECT_EQ(named<QLabel>(u"work-order-route-traffic-level"_qs)->text(), u"Heavy traffic"_qs) << "20 % longer";
+    EXPECT_EQ(named<QLabel>(u"work-order-route-traffic-delay"_qs)->text(), u"+33 min"_qs);
+    panelPictures(u"work-order-editor-route-configuration"_qs, u"work-order-route-configuration"_qs,
+        [&] {
+            // Expanded on the form as it stands, also when the form was built again meanwhile; the
+            // picture waits for the body's opening to end.
+            eventually([&] {
+                expandRouteConfiguration();
+                return visible(u"work-order-route-tolls"_qs) != nullptr;
+            }, 2000);
+        });
+    if (!visible(u"work-order-route-tolls"_qs))
+        click(named(u"work-order-route-configuration-toggle"_qs));
+
+    click(named(u"work-order-route-configuration-toggle"_qs));
+    first.tollErrorToNext = u"toll_failed"_qs;
+    draft.setRow(0, first);
+    EXPECT_TRUE(eventually([&] { return visible(u"work-order-route-toll-unavailable"_qs) != nullptr; }))
+        << "the failed estimate shows while collapsed";
+    // The body closes over 220 ms.
+    EXPECT_TRUE(eventually([&] { return visible(u"work-order-route-tolls"_qs) == nullptr; }, 1000));
+}
+
+// The route options in the route card change the editor's routing vehicle and show a change made
+// elsewhere, wide and narrow; the body opens with its animation and holds the restrictions whole.
+// (A choice in the country dialog is TheRouteCardHoldsTheRoutingOptionWidgets'.)
+TEST_F(TripEditorRoutePanelsTest, RouteOptionsChangeTheRoutingVehicle)
+{
+    for (const int width : {1280, 599}) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(openOnTheRouteStep(width));
+        EXPECT_EQ(visible(u"routingModeCards"_qs), nullptr) << "collapsed, the options are not made";
+        auto* section = static_cast<TripRouteOptionsSection*>(named(u"work-order-route-configuration"_qs));
+        click(named(u"work-order-route-configuration-toggle"_qs));
+        QWidget* body = window->findChild<QWidget*>(u"work-order-route-configuration-body"_qs);
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(section->isAnimating());
+        const int early = body->height();
+        ASSERT_TRUE(eventually([&] { return !section->isAnimating(); }, 1000));
+        QCoreApplication::processEvents();
+        QWidget* restrictions = named(u"routeRestrictionsSection"_qs);
+        ASSERT_NE(restrictions, nullptr);
+        EXPECT_LT(early, body->height() / 2) << "opened from the top, not at once";
+        EXPECT_GE(body->geometry().bottom(), restrictions->mapTo(body, QPoint(0, restrictions->height())).y() - 1)
+            << "the open body holds the restrictions section whole";
+
+        // Routing mode, both ways.
+        const auto mode = [&](const char* name) { return named<RadioOptionCard>(u"routing-mode-"_qs + QString::fromLatin1(name)); };
+        ASSERT_NE(mode("costEfficient"), nullptr);
+        EXPECT_TRUE(mode("fastest")->isSelected());
+        QTest::mouseClick(mode("costEfficient"), Qt::LeftButton, {}, mode("costEfficient")->rect().center());
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).routingMode == RoutingMode::costEfficient; }));
+        EditorVehicleProfileNotifier(*account).setRoutingMode(RoutingMode::cheapest);
+        EXPECT_TRUE(eventually([&] { return mode("cheapest")->isSelected() && !mode("costEfficient")->isSelected(); }))
+            << "a change from elsewhere shows";
+
+        // Countries to avoid: shown in their order, one removed by its chip, the rest cleared.
+        QWidget* avoid = named(u"avoidCountriesField"_qs);
+        ASSERT_NE(avoid, nullptr);
+        EXPECT_EQ(visible(u"avoidCountriesClearAll"_qs), nullptr);
+        EditorVehicleProfileNotifier(*account).setExcludedCountries({u"AUT"_qs, u"SRB"_qs});
+        const auto chips = [&] {
+            QStringList shown;
+            for (auto* chip : avoid->findChildren<QPushButton*>()) {
+                if (chip->objectName().startsWith(u"avoidCountriesChip-"_qs) && chip->isVisibleTo(window.get()))
+                    shown.append(chip->text());
+            }
+            return shown;
+        };
+        EXPECT_TRUE(eventually([&] { return chips() == QStringList{u"Austria"_qs, u"Serbia"_qs}; })) << chips().join(u", "_qs).toStdString();
+        click(named<QPushButton>(u"avoidCountriesChip-AUT"_qs));
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).excludeCountries == QList<QString>{u"SRB"_qs}; }));
+        EXPECT_TRUE(eventually([&] { return chips() == QStringList{u"Serbia"_qs}; })) << chips().join(u", "_qs).toStdString();
+        click(named<QPushButton>(u"avoidCountriesClearAll"_qs));
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).excludeCountries.isEmpty(); }));
+        EXPECT_TRUE(eventually([&] { return visible(u"avoidCountriesClearAll"_qs) == nullptr; }));
+
+        // Restrictions: a ticked badge is added to the approvals, the tunnel code both ways.
+        for (const char* badge : {"frCritAir2", "deGreen"}) {
+            const qsizetype before = account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals.size();
+            click(named<QPushButton>(u"emission-approval-"_qs + QString::fromLatin1(badge)));
+            ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals.size() == before + 1; }))
+                << badge;
+        }
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals,
+            (QList<LowEmissionZoneApproval>{LowEmissionZoneApproval::frCritAir2, LowEmissionZoneApproval::deGreen}));
+        auto* tunnel = named<QComboBox>(u"routeRestrictionsTunnelCode"_qs);
+        ASSERT_NE(tunnel, nullptr);
+        tunnel->setCurrentIndex(2);
+        emit tunnel->activated(2);
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).tunnelRestrictionCode == TunnelRestrictionCode::c; }));
+        EditorVehicleProfileNotifier(*account).setTunnelRestrictionCode(TunnelRestrictionCode::e);
+        EXPECT_TRUE(eventually([&] {
+            auto* shown = visible<QComboBox>(u"routeRestrictionsTunnelCode"_qs);
+            return shown && shown->currentIndex() == 4;
+        })) << "a change from elsewhere shows";
+
+        EditorVehicleProfileNotifier(*account).setExcludedCountries({u"DEU"_qs, u"SRB"_qs});
+        const QString suffix = width == 599 ? u"-narrow"_qs : QString();
+        panelPictures(u"work-order-editor-route-options"_qs + suffix, u"work-order-route-configuration"_qs, [&] {
+            eventually([&] {
+                expandRouteConfiguration();
+                return visible(u"routingModeCards"_qs) != nullptr;
+            }, 3000);
+        });
+        closeOpenSurfaces(window.get());
         window.reset();
     }
 }

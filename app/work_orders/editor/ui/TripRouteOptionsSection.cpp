@@ -10,7 +10,6 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
-#include "work_orders/editor/ui/RouteOptionSelectors.h"
 #include "work_orders/ui/ExcludedCountriesAction.h"
 #include "work_orders/api/RouteDraftController.h"
 #include "work_orders/views/WorkOrderSharedTexts.h"
@@ -184,7 +183,8 @@ void TripRouteOptionsSection::toggle()
         if (!m_options) {
             // The route options are made when the card opens and go when it has closed.
             m_options = makeOptions();
-            static_cast<QVBoxLayout*>(m_body->layout())->addWidget(m_options);
+            if (m_options)
+                static_cast<QVBoxLayout*>(m_body->layout())->addWidget(m_options);
         }
         refreshCards();
         m_body->setMaximumHeight(from);
@@ -205,42 +205,53 @@ void TripRouteOptionsSection::toggle()
 
 QWidget* TripRouteOptionsSection::makeOptions()
 {
+    // The options are the routing area's; where it is not composed the card keeps its tolls and
+    // traffic alone.
+    const std::shared_ptr<WorkOrderEditorRouteViews> views = m_account.read(workOrderEditorRouteViewsPoint);
+    if (!views)
+        return nullptr;
     auto* options = new QWidget(m_body);
     auto* v = new QVBoxLayout(options);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    const std::shared_ptr<WorkOrderEditorRouteViews> views = m_account.read(workOrderEditorRouteViewsPoint);
-    QWidget* mode = views ? views->routingMode(m_context, options) : nullptr;
-    QWidget* avoid = nullptr;
-    if (views) {
-        ProviderContainer* account = &m_account;
-        const ExcludedCountryPicker choose = [views](QWidget* context, QList<QString> current) {
-            return views->chooseAvoidedCountries(context, std::move(current));
-        };
-        avoid = views->avoidCountries(m_context, [account, choose](QWidget* w) {
+    ProviderContainer* account = &m_account;
+    const ExcludedCountryPicker choose = [views](QWidget* context, QList<QString> current) {
+        return views->chooseAvoidedCountries(context, std::move(current));
+    };
+    QWidget* above[] = {
+        views->routingMode(m_context, options),
+        views->avoidCountries(m_context, [account, choose](QWidget* w) {
             startOwnedTask(w, QStringLiteral("pickCountries"), [w, account, choose] { return pickExcludedCountries(w, *account, choose); });
-        }, options);
+        }, options),
+    };
+    bool any = false;
+    for (QWidget* part : above) {
+        if (!part)
+            continue;
+        if (any)
+            v->addSpacing(24);
+        v->addWidget(part);
+        any = true;
     }
-    if (mode && avoid) {
-        v->addWidget(mode);
-        v->addSpacing(24);
-        v->addWidget(avoid);
-    } else {
-        delete mode;
-        delete avoid;
-        v->addWidget(new RouteOptionPanes(m_account, options));
+    if (QWidget* restrictions = views->routeRestrictions(m_context, options)) {
+        if (any) {
+            v->addSpacing(24);
+            auto* divider = new QFrame(options);
+            divider->setObjectName(u"work-order-route-restrictions-divider"_qs);
+            divider->setFixedHeight(1);
+            QColor line = themeOf(this).scheme.outline;
+            line.setAlphaF(0.16);
+            divider->setStyleSheet(u"background: %1;"_qs.arg(line.name(QColor::HexArgb)));
+            v->addWidget(divider);
+            v->addSpacing(24);
+        }
+        v->addWidget(restrictions);
+        any = true;
     }
-    v->addSpacing(24);
-    auto* divider = new QFrame(options);
-    divider->setObjectName(u"work-order-route-restrictions-divider"_qs);
-    divider->setFixedHeight(1);
-    QColor line = themeOf(this).scheme.outline;
-    line.setAlphaF(0.16);
-    divider->setStyleSheet(u"background: %1;"_qs.arg(line.name(QColor::HexArgb)));
-    v->addWidget(divider);
-    v->addSpacing(24);
-    QWidget* restrictions = views ? views->routeRestrictions(m_context, options) : nullptr;
-    v->addWidget(restrictions ? restrictions : new RouteRestrictionsPanel(m_account, options));
+    if (!any) {
+        delete options;
+        return nullptr;
+    }
     return options;
 }
 

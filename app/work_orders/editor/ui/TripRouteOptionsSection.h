@@ -1,7 +1,7 @@
 #pragma once
 // The "Route configuration" card below the stops: the calculated route's tolls by country and how
-// much traffic lengthens the travel time, read from the stop rows; the route options (routing mode,
-// countries to avoid, restrictions) of the editor's routing vehicle; a warning when a leg's toll
+// much traffic lengthens the travel time, read from the stop rows; the routing area's options (routing
+// mode, countries to avoid, restrictions) of the editor's routing vehicle; a warning when a leg's toll
 // estimate failed, shown collapsed or expanded. It makes no routing request of its own. The body
 // opens and closes with a 220 ms size animation anchored at the top.
 #include "core/shell/PageContext.h"
@@ -20,7 +20,7 @@ class RouteDraftController;
 class TripRouteOptionsSection : public QWidget {
 public:
     // The routing area's option widgets are made through the work-order extensions with `context`;
-    // without them the editor's own selectors stand in.
+    // without them the card holds its tolls and traffic alone.
     TripRouteOptionsSection(ProviderContainer& account, RouteDraftController& draft, QWidget* parent = nullptr,
         PageContext context = {});
 
