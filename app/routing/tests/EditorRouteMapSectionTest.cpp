@@ -897,6 +897,23 @@ TEST_F(EditorRouteMapSectionTest, RouteRestrictionsWriteTheTunnelCodeAndTheBadge
     QWidget* zones = visible("routeRestrictionsEmissionZones", static_cast<QWidget*>(nullptr));
     ASSERT_NE(zones, nullptr);
     EXPECT_GT(zones->x(), 200);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        testing::settleWindow(window.get());
+        QWidget* shownZones = visible("routeRestrictionsEmissionZones", static_cast<QWidget*>(nullptr));
+        ASSERT_NE(shownZones, nullptr);
+        // Every badge stands inside its column beside the tunnel code: the wrapped French row too.
+        for (const char* member : {"deGreen", "frCritAir0", "frCritAir4", "atEuroClean"}) {
+            QPushButton* badge = chip(member);
+            ASSERT_NE(badge, nullptr) << member;
+            EXPECT_TRUE(shownZones->rect().contains(QRect(badge->mapTo(shownZones, QPoint(0, 0)), badge->size()))) << member;
+        }
+        // A ticked badge reads apart from the others in either theme.
+        const QImage shown = window->grab().toImage();
+        const auto ground = [&](QPushButton* badge) { return shown.pixelColor(badge->mapTo(window.get(), QPoint(4, badge->height() / 2))); };
+        ASSERT_TRUE(chip("deGreen")->isChecked());
+        EXPECT_NE(ground(chip("deGreen")).name(), ground(chip("deYellow")).name());
+    });
     themedPictures(window.get(), u"editor-route-restrictions"_s);
 
     seed.exec(u"update public.company_settings set routing_provider = 'tomtom' where company_id = $1"_s, Json::array({companyId.toStdString()}));

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FilterChips.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -285,6 +286,7 @@ void RouteRestrictionsSection::rebuild()
         for (const ApprovalGroup& group : approvalGroups()) {
             zoneColumn->addWidget(plainTextLabel(s(group.country), zones));
             auto* chips = new QWidget(zones);
+            chips->setStyleSheet(filterChipsStyleSheet(theme));
             auto* flow = new FlowLayout(chips, 8);
             flow->setContentsMargins(0, 0, 0, 0);
             for (const auto& [member, label] : group.chips) {
@@ -305,10 +307,15 @@ void RouteRestrictionsSection::rebuild()
         }
     }
     if (zones && m_wide) {
+        // Each column at the top of the row by a stretch under it: aligned to the top instead, a
+        // column took the height of its one-line size hint and its wrapped chips lost their last
+        // row.
+        tunnelColumn->addStretch(1);
+        static_cast<QVBoxLayout*>(zones->layout())->addStretch(1);
         auto* split = new QHBoxLayout();
         split->setSpacing(24);
-        split->addWidget(tunnel, 1, Qt::AlignTop);
-        split->addWidget(zones, 1, Qt::AlignTop);
+        split->addWidget(tunnel, 1);
+        split->addWidget(zones, 1);
         column->addLayout(split);
     } else {
         column->addWidget(tunnel);

@@ -6,6 +6,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FilterChips.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -346,10 +347,7 @@ void TrafficBansScreen::rebuildFilter()
     auto* flow = new FlowLayout(chips, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     const AppTheme& theme = themeOf(this);
-    chips->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 6px 12px; }"
-                                        "QPushButton:checked { background: %2; color: %3; border-color: %2; }")
-                             .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.secondaryContainer),
-                                 cssColor(theme.scheme.onSecondaryContainer)));
+    chips->setStyleSheet(filterChipsStyleSheet(theme));
     const QSet<QString>& alertCodes = account.read(trafficBanAlertCodesProvider);
     for (const TrafficBanFilterCountry& country : countries) {
         const QString name = trafficBanCountryName(country.name, country.code, language);
