@@ -340,6 +340,8 @@ TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
     EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 1);
     EXPECT_TRUE(child<QFrame>(screen, "gps-history-viewing-range-chip")->isVisible());
     saveThemedPictures(host.window.get(), u"gps-history-viewing-range"_s);
+    // Small inside the chip under the app's style sheet too, whose tool buttons are larger.
+    EXPECT_EQ(child<QWidget>(screen, "gps-history-viewing-range-clear")->size(), QSize(24, 24));
     // The chip lies on the primary colour, light in the dark theme: its text stays readable on it.
     inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
