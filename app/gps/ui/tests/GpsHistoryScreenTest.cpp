@@ -677,6 +677,9 @@ TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
     ASSERT_TRUE(eventually([&] { return screen->findChild<QLabel*>(u"gps-location-address-text"_s) != nullptr; }, 10000));
     EXPECT_TRUE(child<QLabel>(screen, "gps-location-address-text")->text().startsWith(u"Near "_s));
     saveThemedPictures(host.window.get(), u"gps-history-stops"_s);
+    // The copy buttons keep their 24 px beside the texts: a least size of none let the rows squeeze them.
+    for (const char* name : {"gps-location-address-copy", "gps-location-coordinates-copy"})
+        EXPECT_EQ(child<QToolButton>(screen, name)->size(), QSize(24, 24)) << name;
 
     // From zoom 12 every point opens its card; below, a click there opens nothing.
     const GpsHistoryPoint& driving = points[3];
