@@ -140,7 +140,7 @@ QToolButton* compactIconButton(QWidget* context, char16_t glyph, const QString& 
     button->setAutoRaise(true);
     button->setToolTip(tooltip);
     button->setIconSize(QSize(18, 18));
-    button->setFixedSize(side, side);
+    fixToolButtonSize(button, QSize(side, side));
     return button;
 }
 

@@ -3,6 +3,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
 
 #include <QEvent>
@@ -34,7 +35,8 @@ MapPopup::MapPopup(TileMapWidget* map, QWidget* host)
     top->addWidget(m_text, 1);
     m_close->setAutoRaise(true);
     m_close->setIcon(materialIconOf(materialIcon::close, palette().color(QPalette::WindowText), 16));
-    m_close->setFixedSize(22, 22);
+    // Small in the popup's corner: the app's tool buttons would take a large part of its text row.
+    fixToolButtonSize(m_close, QSize(22, 22));
     m_close->hide();
     top->addWidget(m_close, 0, Qt::AlignTop);
     layout->addLayout(top);

@@ -78,7 +78,9 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     compactRow->setContentsMargins(0, 0, 0, 0);
     compactRow->addStretch(1);
     auto* compactToggle = flatButton(m_headerCompact, "sideNavToggleCompact");
-    compactToggle->setFixedSize(36, 56);
+    // The header's toggles keep their narrow columns beside the profile, which the app's tool
+    // buttons would widen.
+    fixToolButtonSize(compactToggle, QSize(36, 56));
     compactRow->addWidget(compactToggle);
     connect(compactToggle, &QToolButton::clicked, this, &SideNavigation::toggle);
 
@@ -112,7 +114,7 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
             m_router.push(path);
     });
     auto* expandedToggle = flatButton(m_headerExpanded, "sideNavToggle");
-    expandedToggle->setFixedSize(40, 56);
+    fixToolButtonSize(expandedToggle, QSize(40, 56));
     expandedRow->addWidget(expandedToggle);
     connect(expandedToggle, &QToolButton::clicked, this, &SideNavigation::toggle);
 

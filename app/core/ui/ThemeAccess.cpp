@@ -94,6 +94,19 @@ QPushButton* variantButton(const QString& objectName, const QString& text, const
     return button;
 }
 
+QString toolButtonSizeRules(QSize size, int border)
+{
+    return QStringLiteral("padding: 0px; min-width: %1px; min-height: %2px;")
+        .arg(size.width() - 2 * border)
+        .arg(size.height() - 2 * border);
+}
+
+void fixToolButtonSize(QToolButton* button, QSize size)
+{
+    button->setFixedSize(size);
+    button->setStyleSheet(QStringLiteral("QToolButton { %1 }").arg(toolButtonSizeRules(size)));
+}
+
 QToolButton* iconToolButton(const QString& objectName, char16_t glyph, const QColor& color, const QString& tooltip,
                             QWidget* parent)
 {

@@ -4,6 +4,7 @@
 
 class QFrame;
 class QPushButton;
+class QSize;
 class QToolButton;
 class QWidget;
 
@@ -37,6 +38,12 @@ void outlineFrame(QFrame* frame, const QString& objectName, const QColor& border
 // A push button drawn by the theme's style sheet; `variant` is "filled", "outlined" or "text".
 // In a dialog only a filled button can be the default one that Enter presses.
 QPushButton* variantButton(const QString& objectName, const QString& text, const char* variant, QWidget* parent);
+// The words of a tool button's own style sheet that keep it at `size`, its `border` px line
+// included. The app's sheet gives every tool button padding around a least size, and a sheet's
+// least size wins over the size the code fixes.
+QString toolButtonSizeRules(QSize size, int border = 0);
+// Fixes `button`, which has no style sheet of its own, at `size` with a sheet of those words.
+void fixToolButtonSize(QToolButton* button, QSize size);
 // A flat icon button with its tooltip.
 QToolButton* iconToolButton(const QString& objectName, char16_t glyph, const QColor& color, const QString& tooltip,
                             QWidget* parent);

@@ -8,6 +8,7 @@
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/FleetSharedViews.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/ui/ListCard.h"
 
 #include <QAction>
@@ -51,6 +52,12 @@ TEST_F(FleetScreensTest, TheNarrowScreenSelectsByLongPressFiltersByChipsAndDelet
     QTest::mouseClick(child<QAbstractButton>(screen, "fleetCompactSelectAll"), Qt::LeftButton);
     EXPECT_EQ(child<QLabel>(screen, "fleetCompactSelectionCount")->text(), u"3 selected"_qs);
     EXPECT_FALSE(child(screen, "fleetCompactSelectAll")->isEnabled());
+    // The screen's icon buttons keep the square their code gives them under the app's style sheet,
+    // whose tool buttons are larger; the filter's count beside its icon widens it, no taller.
+    const int side = compactControlHeight(screen);
+    for (const char* name : {"fleetCompactSelectionClose", "fleetCompactDeleteSelected", "fleetCompactAlerts"})
+        EXPECT_EQ(child(screen, name)->size(), QSize(side, side)) << name;
+    EXPECT_EQ(child(screen, "fleetCompactFilterButton")->height(), side);
     QTest::mouseClick(child<QAbstractButton>(screen, "fleetCompactSelectionClose"), Qt::LeftButton);
     EXPECT_FALSE(child(screen, "fleetCompactSelectionBar")->isVisible());
 

@@ -184,8 +184,12 @@ QWidget* CompactFleetScreen::makeFilterRow()
     m_filter = compactIconButton(this, materialIcon::filterList, QString(), m_filterRow);
     m_filter->setObjectName(QStringLiteral("fleetCompactFilterButton"));
     m_filter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_filter->setMinimumWidth(m_filter->width());
+    const int side = m_filter->height();
+    m_filter->setMinimumWidth(side);
     m_filter->setMaximumWidth(QWIDGETSIZE_MAX);
+    // Its label beside the icon keeps the app's space at the sides; its height and least width
+    // stay the square's, which the app's tool buttons would make larger.
+    m_filter->setStyleSheet(QStringLiteral("QToolButton { padding: 0px 8px; min-width: %1px; min-height: %2px; }").arg(side - 16).arg(side));
     connect(m_filter, &QToolButton::clicked, this, [this] {
         if (m_account)
             openFleetFilterDialog(this, *m_account);

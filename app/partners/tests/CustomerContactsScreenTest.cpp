@@ -631,6 +631,10 @@ TEST_F(CustomerContactsScreenTest, CreateLabelWithPaletteColour)
         shown->chooseColor(0xFF22C55E);
         return shown;
     });
+    // Round at the size their code gives them, the chosen one's ring included, under the app's
+    // style sheet too.
+    for (QToolButton* swatch : dialog->findChildren<QToolButton*>(u"createLabelSwatch"_qs))
+        EXPECT_EQ(swatch->size(), QSize(40, 40)) << swatch->property("argb").toUInt();
     QPointer<CreateCustomerLabelDialog> guard(dialog);
     click(child<QPushButton>(dialog, "createLabelCreate"));
     ASSERT_TRUE(eventually([&] { return !guard || !guard->isVisible(); }, 15000));

@@ -211,10 +211,13 @@ void CreateCustomerLabelDialog::rebuildSwatches()
         swatch->setProperty("argb", argb);
         const bool chosen = argb == m_color;
         swatch->setProperty("chosen", chosen);
-        swatch->setFixedSize(40, 40);
-        swatch->setStyleSheet(u"QToolButton { background: %1; border-radius: 20px; border: %2; padding: 0px; margin: 0px; "
-                                 "min-width: 34px; max-width: 40px; min-height: 34px; max-height: 40px; }"_qs.arg(
-            cssColor(QColor::fromRgba(argb)), chosen ? u"3px solid "_qs + cssColor(ring) : u"3px solid "_qs + cssColor(QColor::fromRgba(argb))));
+        constexpr QSize swatchSize(40, 40);
+        swatch->setFixedSize(swatchSize);
+        // A sheet's least and largest sizes hold the border too: a round swatch only at the size
+        // its border is counted in.
+        swatch->setStyleSheet(u"QToolButton { background: %1; border-radius: 20px; border: %2; margin: 0px; %3 }"_qs.arg(
+            cssColor(QColor::fromRgba(argb)), chosen ? u"3px solid "_qs + cssColor(ring) : u"3px solid "_qs + cssColor(QColor::fromRgba(argb)),
+            toolButtonSizeRules(swatchSize, 3)));
         if (chosen) {
             swatch->setIcon(materialIconOf(materialIcon::check, Qt::white, 20));
             swatch->setIconSize(QSize(20, 20));

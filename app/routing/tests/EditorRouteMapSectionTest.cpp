@@ -302,6 +302,7 @@ TEST_F(EditorRouteMapSectionTest, TheFullWindowMapFollowsTheDraftUntilItIsClosed
     EXPECT_EQ(rail->findChild<QFrame*>(u"mobile-work-order-route-map"_s), nullptr) << "the rail has no compact frame";
     EXPECT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
     testing::saveThemedPictures(window.get(), u"editor-route-map-rail"_s);
+    EXPECT_EQ(rail->panel()->fullscreenButton()->size(), QSize(36, 36));
 
     testing::click(rail->panel()->fullscreenButton());
     QDialog* dialog = rail->fullscreenDialog();

@@ -408,6 +408,11 @@ TEST_F(RouteMapViewTest, StreetViewSatelliteAndLayers)
     EXPECT_EQ(testing::child<QLabel>(popup, "routeMapStreetViewPopupText")->text().section(u'\n', 0, 0), u"Street View"_s);
     EXPECT_TRUE(view->streetViewMode()) << "the pin alone opens nothing";
     testing::saveThemedPictures(window.get(), u"route-map-street-view"_s);
+    // The sizes their code gives them under the app's style sheet too, whose tool buttons are
+    // larger: the squares beside the 40 px layers button, the popup's close in its text row.
+    EXPECT_EQ(streetView->size(), QSize(40, 40));
+    EXPECT_EQ(testing::child<QToolButton>(view, "satelliteToggleButton")->size(), QSize(40, 40));
+    EXPECT_EQ(testing::child<QToolButton>(popup, "routeMapStreetViewPopupClose")->size(), QSize(22, 22));
     // Closing its popup takes the pin away; the mode stays.
     testing::click(testing::child<QToolButton>(popup, "routeMapStreetViewPopupClose"));
     EXPECT_EQ(pins(), 0);
@@ -744,6 +749,7 @@ TEST_F(RouteMapViewTest, TheCameraKeepsTheUsersViewOfTheSameRouteAndTheCompariso
     auto* fit = testing::child<QToolButton>(view, "routeMapFitComparison");
     ASSERT_TRUE(fit->isVisible());
     EXPECT_EQ(fit->toolTip(), u"Fit routes"_s);
+    EXPECT_EQ(fit->size(), QSize(30, 30));
     const GeoPoint comparisonView = map->center();
     mouse(map, QEvent::MouseButtonPress, middle, Qt::LeftButton);
     mouse(map, QEvent::MouseMove, middle - QPointF(150, 80), Qt::LeftButton);

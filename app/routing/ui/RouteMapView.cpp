@@ -36,11 +36,14 @@ namespace {
 using routeMapViewParts::geo;
 using routeMapViewParts::geoLine;
 
+constexpr QSize kControlSize(40, 40);
+constexpr QSize kFitComparisonSize(30, 30);
+
 QToolButton* controlButton(const QString& name, char16_t glyph, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setFixedSize(40, 40);
+    button->setFixedSize(kControlSize);
     button->setIconSize(QSize(22, 22));
     button->setCursor(Qt::PointingHandCursor);
     button->setProperty("glyph", int(glyph));
@@ -85,7 +88,7 @@ RouteMapView::RouteMapView(Dependencies deps, QWidget* parent)
     m_fitComparison = new QToolButton(this);
     m_fitComparison->setObjectName(u"routeMapFitComparison"_s);
     m_fitComparison->setText(u"⌖"_s);
-    m_fitComparison->setFixedSize(30, 30);
+    m_fitComparison->setFixedSize(kFitComparisonSize);
     m_fitComparison->setCursor(Qt::PointingHandCursor);
     m_fitComparison->hide();
     connect(m_fitComparison, &QToolButton::clicked, this, &RouteMapView::fitComparison);
@@ -242,18 +245,21 @@ void RouteMapView::syncControls()
     m_layers->setStyleSheet(card.arg(theme.scheme.surface.name()));
     m_satellite->setToolTip(s(satellite ? commonTexts::map : routeMapTexts::satellite));
     m_satellite->setIcon(materialIconOf(materialIcon::satellite, satellite ? Qt::white : theme.scheme.primary, 22));
-    m_satellite->setStyleSheet(u"background: %1; border-radius: 10px; border: none;"_s.arg(
-        satellite ? theme.scheme.primary.name() : theme.scheme.surface.name()));
+    // The map's buttons keep their own squares beside the 40 px layers button: the app's tool
+    // buttons are larger.
+    const QString square = toolButtonSizeRules(kControlSize);
+    m_satellite->setStyleSheet(u"background: %1; border-radius: 10px; border: none; %2"_s.arg(
+        satellite ? theme.scheme.primary.name() : theme.scheme.surface.name(), square));
     m_satellite->setProperty("on", satellite);
     m_streetViewButton->setToolTip(s(m_streetView ? routeMapTexts::cancelStreetView : routeMapTexts::streetView));
     m_streetViewButton->setIcon(materialIconOf(materialIcon::streetview, m_streetView ? Qt::black : theme.scheme.primary, 22));
-    m_streetViewButton->setStyleSheet(u"background: %1; border-radius: 10px; border: none;"_s.arg(
-        m_streetView ? routeMapColors::streetViewOn.name() : theme.scheme.surface.name()));
+    m_streetViewButton->setStyleSheet(u"background: %1; border-radius: 10px; border: none; %2"_s.arg(
+        m_streetView ? routeMapColors::streetViewOn.name() : theme.scheme.surface.name(), square));
     m_map->setCursor(m_streetView ? Qt::CrossCursor : Qt::OpenHandCursor);
     m_fitComparison->setToolTip(s(routeMapPinTexts::fitRoutes));
     m_fitComparison->setAccessibleName(s(routeMapPinTexts::fitRoutes));
-    m_fitComparison->setStyleSheet(u"background: %1; color: %2; border-radius: 6px; border: none; font-size: 18px;"_s.arg(
-        theme.scheme.surface.name(), theme.scheme.primary.name()));
+    m_fitComparison->setStyleSheet(u"background: %1; color: %2; border-radius: 6px; border: none; font-size: 18px; %3"_s.arg(
+        theme.scheme.surface.name(), theme.scheme.primary.name(), toolButtonSizeRules(kFitComparisonSize)));
 }
 
 void RouteMapView::place()

@@ -37,6 +37,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+constexpr QSize kFullscreenSize(36, 36);
+
 namespace workOrderRouteMapTexts {
 constexpr TextPair title{"Route Map", "Карта на маршрута"};
 constexpr TextPair pending{"Route map unavailable until stop locations are resolved.",
@@ -81,7 +83,7 @@ WorkOrderRouteMapPanel::WorkOrderRouteMapPanel(RouteMapView::Dependencies deps, 
     if (m_actions.openFullscreen) {
         m_fullscreen = new QToolButton(this);
         m_fullscreen->setObjectName(u"routeMapFullscreenButton"_s);
-        m_fullscreen->setFixedSize(36, 36);
+        m_fullscreen->setFixedSize(kFullscreenSize);
         m_fullscreen->setAutoRaise(true);
         connect(m_fullscreen, &QToolButton::clicked, this, [this] {
             if (m_actions.openFullscreen)
@@ -146,7 +148,8 @@ void WorkOrderRouteMapPanel::retranslate()
     m_fullscreen->setToolTip(AppStrings::of(this)(routingSharedTexts::viewFullscreen));
     m_fullscreen->setIcon(materialIconOf(materialIcon::fullscreen, theme.scheme.primary, 22));
     m_fullscreen->setIconSize(QSize(22, 22));
-    m_fullscreen->setStyleSheet(u"QToolButton { background: %1; border-radius: 8px; border: none; }"_s.arg(theme.scheme.surface.name()));
+    m_fullscreen->setStyleSheet(u"QToolButton { background: %1; border-radius: 8px; border: none; %2 }"_s.arg(
+        theme.scheme.surface.name(), toolButtonSizeRules(kFullscreenSize)));
 }
 
 // --- EditorRouteMapSection ---

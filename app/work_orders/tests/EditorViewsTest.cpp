@@ -180,6 +180,8 @@ TEST(EditorViewsTest, GoodsListTotalsEditsAndAssignments)
     EXPECT_EQ(shown<QLabel>(panel, "stop-goods-capacity")->text(),
         QString::fromUtf8("Capacity: 0.00 m³  ·  2.40 LDM"));
     pictures(window.get(), u"goods-section"_qs, [&] { panel->refresh(); });
+    // Small inside its chip under the app's style sheet too, whose tool buttons are larger.
+    EXPECT_EQ(shown<QToolButton>(panel, "stop-goods-unassign-g2")->size(), QSize(22, 22));
 
     // Unassign from the chip.
     testing::click(shown<QToolButton>(panel, "stop-goods-unassign-g2"));

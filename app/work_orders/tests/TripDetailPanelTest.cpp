@@ -426,6 +426,10 @@ TEST_F(TripDetailPanelTest, AForwardedOrderWithQuickEditsAndItsMoney)
         shownPanel->resize(460, window->height());
         EXPECT_TRUE(
             shownPanel->grab().save(QDir(testing::screenshotDir()).filePath(u"work-order-detail-forwarded-"_qs + suffix + u".png"_qs)));
+        // The tiles' edit buttons fill their 44 px box under the app's style sheet too, whose tool
+        // buttons are larger and made each tile's first line taller.
+        for (const char* name : {"detailEdit-supplierPrice", "detailEdit-carrierCost"})
+            EXPECT_EQ(testing::child<QToolButton>(shownPanel, name)->size(), QSize(44, 44)) << name << ' ' << qPrintable(suffix);
     });
     AppStrings::setScope(window.get(), Language::bulgarian);
     QCoreApplication::processEvents();

@@ -998,6 +998,9 @@ TEST_F(TripEditorScreenTest, NarrowStepperWalksTheFiveSteps)
     EXPECT_FALSE(window->findChild<QAction*>(u"mobile-work-order-send-to-driver"_qs)->isEnabled()) << "no driver picked";
     EXPECT_EQ(named<QPushButton>(u"mobile-work-order-back"_qs)->text(), u"Cancel"_qs);
     pictures(u"work-order-editor-narrow-basics"_qs);
+    // The bar's icon buttons keep their square under the app's style sheet, whose tool buttons are larger.
+    for (const QString& name : {u"mobile-work-order-email"_qs, u"mobile-work-order-more"_qs})
+        EXPECT_EQ(named(name)->size(), QSize(48, 48)) << name.toStdString();
 
     const char* steps[] = {"customer", "vehicle", "route", "pricing"};
     for (const char* key : steps) {

@@ -313,6 +313,9 @@ TEST_F(TripStopsSectionTest, Pictures)
         auto* handle = host.window->findChild<QToolButton*>(u"activity-drag-handle-0"_qs);
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(handle->palette().color(QPalette::ButtonText), scheme.onSurfaceVariant) << qPrintable(suffix);
+        // The list's 40 or 48 px square, which the app's tool buttons would make larger.
+        EXPECT_TRUE(handle->size() == QSize(40, 40) || handle->size() == QSize(48, 48))
+            << qPrintable(suffix) << ' ' << handle->width() << 'x' << handle->height();
         auto* remove = host.window->findChild<QToolButton*>(u"activity-remove"_qs);
         ASSERT_NE(remove, nullptr);
         EXPECT_EQ(testing::iconInk(remove->icon()), scheme.error.rgb()) << qPrintable(suffix);

@@ -523,6 +523,9 @@ TEST_F(WorkOrderFilterSheetTest, SearchSortBarChipsMenusAndText)
         EXPECT_TRUE(remove->parentWidget()->rect().contains(remove->geometry()));
     }
     saveThemedPictures(window.get(), u"work-order-search-sort-bar-1280"_qs);
+    // The remove button keeps its square beside the chip's text: a least size of none let the
+    // chip squeeze it.
+    EXPECT_EQ(bar->findChild<QToolButton*>(u"workOrderSearchChip_sortRemove"_qs)->size(), QSize(24, 24));
 
     bar->findChild<QToolButton*>(u"workOrderSearchChip_sortRemove"_qs)->click();
     QCoreApplication::processEvents();

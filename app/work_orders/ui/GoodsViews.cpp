@@ -442,7 +442,8 @@ void StopAssignedGoodsPanel::refresh()
             itemRow->addWidget(label);
             QToolButton* close = iconToolButton(u"stop-goods-unassign-"_qs + line.id, materialIcon::close,
                 theme.scheme.onSurfaceVariant, QString(), item);
-            close->setFixedSize(22, 22);
+            // Small inside the goods chip, which the app's tool buttons would make taller.
+            fixToolButtonSize(close, QSize(22, 22));
             connect(close, &QToolButton::clicked, this, [this, id = line.id] {
                 if (m_index >= 0 && m_index < m_draft.rows().size())
                     unassignGoodsFromStop(m_draft, m_index, id);

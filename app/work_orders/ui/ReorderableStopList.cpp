@@ -178,20 +178,20 @@ void ReorderableStopList::setRows(const QList<ActivityFormRow>& rows)
     rebuild();
 }
 
-QString ReorderableStopList::handleStyleSheet() const
+QString ReorderableStopList::handleStyleSheet(QSize side) const
 {
-    // The move actions are for the context menu and assistive technology, not a drop-down.
-    return u"QToolButton { border: none; background: transparent; color: %1; }"
-           "QToolButton::menu-indicator { image: none; width: 0; }"_qs.arg(cssColor(themeOf(this).scheme.onSurfaceVariant));
+    // The move actions are for the context menu and assistive technology, not a drop-down. The
+    // handle keeps its square, which the app's tool buttons would make larger.
+    return u"QToolButton { border: none; background: transparent; color: %1; %2 }"
+           "QToolButton::menu-indicator { image: none; width: 0; }"_qs.arg(cssColor(themeOf(this).scheme.onSurfaceVariant), toolButtonSizeRules(side));
 }
 
 void ReorderableStopList::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        const QString sheet = handleStyleSheet();
         for (QWidget* handle : std::as_const(m_handles))
-            setStyleSheetIfChanged(handle, sheet);
+            setStyleSheetIfChanged(handle, handleStyleSheet(handle->maximumSize()));
     }
 }
 
@@ -201,12 +201,13 @@ QWidget* ReorderableStopList::newHandle(int index)
     auto* handle = new QToolButton;
     handle->setText(QString(QChar(materialIcon::dragIndicator)));
     handle->setFont(QFont(materialIconFamily(), 20));
-    handle->setStyleSheet(handleStyleSheet());
+    const QSize side = width() >= 600 ? QSize(40, 40) : QSize(48, 48);
+    handle->setStyleSheet(handleStyleSheet(side));
     handle->setToolTip(strings(kDragTip));
     handle->setAccessibleName(strings(kDragTip));
     handle->setFocusPolicy(Qt::StrongFocus);
     handle->setCursor(Qt::OpenHandCursor);
-    handle->setFixedSize(width() >= 600 ? QSize(40, 40) : QSize(48, 48));
+    handle->setFixedSize(side);
     handle->setContextMenuPolicy(Qt::ActionsContextMenu);
     handle->installEventFilter(this);
     configureHandle(handle, index, int(m_rows.size()));

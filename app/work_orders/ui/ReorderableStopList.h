@@ -57,7 +57,7 @@ protected:
 private:
     void rebuild();
     QWidget* newHandle(int index);
-    QString handleStyleSheet() const;
+    QString handleStyleSheet(QSize side) const;
     void configureHandle(QWidget* handle, int index, int count);
     void startDrag(int index);
     void dragMoved(const QPoint& globalPos);

@@ -89,8 +89,12 @@ TEST(NavigationShell, ANarrowFrameShowsTheRailWhichItsToggleOpensThereAlone)
     EXPECT_FALSE(side->showsExpandedHeader());
     ensureFonts();
     saveThemedPictures(window.get(), QStringLiteral("navigation-rail-700px"));
+    // The header's toggles keep the columns their code gives them under the app's style sheet,
+    // whose tool buttons are wider.
+    EXPECT_EQ(child<QToolButton>(side, "sideNavToggleCompact")->size(), QSize(36, 56));
     click(child<QToolButton>(side, "sideNavToggleCompact"));
     EXPECT_TRUE(eventually([&] { return side->width() == navigationMetrics::sideExpandedWidth && side->showsExpandedHeader(); }));
+    EXPECT_EQ(child<QToolButton>(side, "sideNavToggle")->size(), QSize(40, 56));
     EXPECT_TRUE(f.state.sidebarExpanded());
     click(child<QToolButton>(side, "sideNavToggle"));
     EXPECT_TRUE(eventually([&] { return side->width() == navigationMetrics::sideCollapsedWidth; }));

@@ -888,6 +888,8 @@ TEST(GpsDashboardPage, TheCompactVehicleCardsSelectOpenTheirDetailsSheetAndPlanA
         EXPECT_NE(card(name)->findChild<QWidget*>(u"compactVehicleDetailsChevron"_s), nullptr);
     }
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-cards"_s);
+    // The card's chevron keeps its small square under the app's style sheet, whose tool buttons are larger.
+    EXPECT_EQ(testing::child<QWidget>(card(cardName), "compactVehicleDetailsChevron")->size(), QSize(28, 28));
     QTest::mouseClick(card(cardName), Qt::LeftButton);
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == gpsVehicleKey(vehicle); }));
     // Today's figures of the selected vehicle are read from its provider.

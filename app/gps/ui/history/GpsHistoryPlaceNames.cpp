@@ -130,8 +130,8 @@ void GpsLocationLines::rebuild()
         h->addWidget(label, 1);
         QToolButton* copy = iconToolButton(key + u"-copy"_s, materialIcon::contentCopy, theme.scheme.onSurfaceVariant, s(tip), row);
         copy->setIconSize(QSize(14, 14));
-        copy->setFixedSize(24, 24);
-        copy->setStyleSheet(u"QToolButton { min-width: 0px; min-height: 0px; padding: 2px; }"_s);
+        // Its own least size: a least size of none let the row squeeze it below its 24 px.
+        fixToolButtonSize(copy, QSize(24, 24));
         copy->setCursor(Qt::PointingHandCursor);
         connect(copy, &QToolButton::clicked, this, [this, text, message = s(copied)] {
             QGuiApplication::clipboard()->setText(text);
@@ -149,8 +149,7 @@ void GpsLocationLines::rebuild()
             QToolButton* more = iconToolButton(u"gps-location-expand"_s,
                 m_expanded ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.onSurfaceVariant, {}, this);
             more->setIconSize(QSize(16, 16));
-            more->setFixedSize(24, 24);
-            more->setStyleSheet(u"QToolButton { min-width: 0px; min-height: 0px; padding: 2px; }"_s);
+            fixToolButtonSize(more, QSize(24, 24));
             connect(more, &QToolButton::clicked, this, [toggle = m_toggle] { toggle(); });
             row->addWidget(more);
         }

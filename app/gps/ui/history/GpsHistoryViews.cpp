@@ -107,7 +107,7 @@ GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, GpsHistoryWorkspa
     m_chipText = historyViews::plainLabel(u"gps-history-viewing-range-text"_s, m_chip);
     chipRow->addWidget(m_chipText, 1);
     auto* clear = iconToolButton(u"gps-history-viewing-range-clear"_s, materialIcon::close, themeOf(this).scheme.onPrimary, {}, m_chip);
-    clear->setFixedSize(24, 24);
+    fixToolButtonSize(clear, QSize(24, 24));
     connect(clear, &QToolButton::clicked, this, [this] { m_actions.clearViewingRange(); });
     chipRow->addWidget(clear);
     m_stack->addWidget(m_content);

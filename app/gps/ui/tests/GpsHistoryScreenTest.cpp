@@ -340,6 +340,8 @@ TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
     EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 1);
     EXPECT_TRUE(child<QFrame>(screen, "gps-history-viewing-range-chip")->isVisible());
     saveThemedPictures(host.window.get(), u"gps-history-viewing-range"_s);
+    // Small inside the chip under the app's style sheet too, whose tool buttons are larger.
+    EXPECT_EQ(child<QWidget>(screen, "gps-history-viewing-range-clear")->size(), QSize(24, 24));
     // The chip lies on the primary colour, light in the dark theme: its text stays readable on it.
     inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
@@ -675,6 +677,9 @@ TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
     ASSERT_TRUE(eventually([&] { return screen->findChild<QLabel*>(u"gps-location-address-text"_s) != nullptr; }, 10000));
     EXPECT_TRUE(child<QLabel>(screen, "gps-location-address-text")->text().startsWith(u"Near "_s));
     saveThemedPictures(host.window.get(), u"gps-history-stops"_s);
+    // The copy buttons keep their 24 px beside the texts: a least size of none let the rows squeeze them.
+    for (const char* name : {"gps-location-address-copy", "gps-location-coordinates-copy"})
+        EXPECT_EQ(child<QToolButton>(screen, name)->size(), QSize(24, 24)) << name;
 
     // From zoom 12 every point opens its card; below, a click there opens nothing.
     const GpsHistoryPoint& driving = points[3];

@@ -246,7 +246,7 @@ void GpsVehicleInfoRows::build()
     row->addWidget(label, 1);
     QToolButton* copy = iconToolButton(u"gpsInfoCopyCoordinates"_s, materialIcon::contentCopy, th.scheme.primary, t(gpsSharedTexts::copyCoordinatesToClipboard), coordinates);
     copy->setIconSize(QSize(m_detailed ? 18 : 16, m_detailed ? 18 : 16));
-    copy->setFixedSize(m_detailed ? 26 : 22, m_detailed ? 26 : 22);
+    fixToolButtonSize(copy, m_detailed ? QSize(26, 26) : QSize(22, 22));
     // The list copies without a message.
     connect(copy, &QToolButton::clicked, this, [pair] { QApplication::clipboard()->setText(pair); });
     row->addWidget(copy);

@@ -118,10 +118,13 @@ QToolButton* inspectorIconAction(char16_t g, const QString& label, bool highligh
     const AppTheme& theme = themeOf(parent);
     QToolButton* button = iconToolButton(key, g, highlighted ? theme.scheme.primary : muted(theme), label, parent);
     button->setIconSize(QSize(18, 18));
-    button->setFixedSize(34, 38);
+    // The minimized inspector's narrow column: the app's tool buttons are wider than it.
+    const QSize size(34, 38);
+    fixToolButtonSize(button, size);
     button->setProperty("highlighted", highlighted);
     if (highlighted)
-        button->setStyleSheet(u"QToolButton { background: %1; border-radius: 6px; }"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.08))));
+        button->setStyleSheet(u"QToolButton { background: %1; border-radius: 6px; %2 }"_s.arg(
+            cssColor(withAlpha(theme.scheme.primary, 0.08)), toolButtonSizeRules(size)));
     return button;
 }
 
@@ -177,12 +180,12 @@ QWidget* buildHeader(GpsVehicleInspector* inspector, const GpsVehicleInspectorIn
     const AppTheme& theme = themeOf(parent);
     if (!in.embedded && in.offersToggleMinimized) {
         QToolButton* collapse = iconToolButton(u"gps-minimize-vehicle-inspector"_s, materialIcon::minimize, muted(theme), s(commonTexts::collapse), header);
-        collapse->setFixedSize(32, 32);
+        fixToolButtonSize(collapse, QSize(32, 32));
         QObject::connect(collapse, &QToolButton::clicked, inspector, &GpsVehicleInspector::toggleMinimizedRequested);
         top->addWidget(collapse);
     }
     QToolButton* close = iconToolButton(u"gps-close-vehicle-inspector"_s, materialIcon::close, muted(theme), s(commonTexts::close), header);
-    close->setFixedSize(32, 32);
+    fixToolButtonSize(close, QSize(32, 32));
     QObject::connect(close, &QToolButton::clicked, inspector, &GpsVehicleInspector::closeRequested);
     top->addWidget(close);
     column->addLayout(top);

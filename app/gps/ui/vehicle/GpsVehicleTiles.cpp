@@ -273,7 +273,7 @@ QToolButton* compactIconButton(char16_t glyph, const QString& tooltip, const QSt
     const AppTheme& theme = themeOf(parent);
     QToolButton* button = iconToolButton(key, glyph, theme.scheme.primary, tooltip, parent);
     button->setIconSize(QSize(16, 16));
-    button->setFixedSize(28, 28);
+    fixToolButtonSize(button, QSize(28, 28));
     button->setAccessibleName(accessibleName);
     return button;
 }

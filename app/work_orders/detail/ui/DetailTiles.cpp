@@ -113,7 +113,7 @@ DetailMetricTile::DetailMetricTile(const QString& objectName, char16_t icon, con
     if (showEditSlot) {
         if (editButton) {
             editButton->setParent(this);
-            editButton->setFixedSize(44, 44);
+            fixToolButtonSize(editButton, QSize(44, 44));
             top->addWidget(editButton);
         } else {
             top->addSpacing(44);

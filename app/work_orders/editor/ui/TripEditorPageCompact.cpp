@@ -57,7 +57,8 @@ QWidget* TripEditorPage::compactAppBar(QWidget* page)
     QToolButton* more = compactIconButton(bar, materialIcon::moreVert, strings(commonTexts::more), bar);
     more->setObjectName(u"mobile-work-order-more"_qs);
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_qs);
+    // The square the button has, which the app's tool buttons would make larger.
+    more->setStyleSheet(u"QToolButton { %1 } QToolButton::menu-indicator { image: none; width: 0; }"_qs.arg(toolButtonSizeRules(more->size())));
     auto* menu = new QMenu(more);
     menu->setObjectName(u"mobile-work-order-more-menu"_qs);
     if (editing) {

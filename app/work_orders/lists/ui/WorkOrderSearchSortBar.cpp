@@ -199,8 +199,10 @@ void WorkOrderSearchSortBar::rebuildChips()
         auto* close = new QToolButton(chip);
         close->setObjectName(name + u"Remove"_s);
         close->setAutoRaise(true);
-        close->setFixedSize(kChipHeight - 8, kChipHeight - 8);
-        close->setStyleSheet(u"QToolButton { border: none; padding: 0; margin: 0; min-width: 0px; min-height: 0px; }"_s);
+        // Its own least size: a least size of none let the chip squeeze it below its square.
+        const QSize closeSize(kChipHeight - 8, kChipHeight - 8);
+        close->setFixedSize(closeSize);
+        close->setStyleSheet(u"QToolButton { border: none; margin: 0; %1 }"_s.arg(toolButtonSizeRules(closeSize)));
         close->setIconSize(QSize(16, 16));
         close->setIcon(materialIconOf(closeGlyph, colour, 16));
         connect(close, &QToolButton::clicked, this, remove);

@@ -136,6 +136,9 @@ TEST(GpsVehicleInspector, HeaderMinimizedBarAndEmbeddedFormCallTheirActions)
     EXPECT_EQ(toggled.size(), 1);
     EXPECT_EQ(closed.size(), 1);
     saveThemedPictures(host.window.get(), u"gps-vehicle-inspector-rangegps-480"_s);
+    // The header's buttons keep their size under the app's style sheet, whose tool buttons are larger.
+    for (const char* name : {"gps-minimize-vehicle-inspector", "gps-close-vehicle-inspector"})
+        EXPECT_EQ(shown(panel, name)->size(), QSize(32, 32)) << name;
 
     // Minimized: the bar is all there is; Expand and the popup keep the same entries.
     in.minimized = true;
@@ -151,6 +154,9 @@ TEST(GpsVehicleInspector, HeaderMinimizedBarAndEmbeddedFormCallTheirActions)
     click(shown(panel, "gps-expand-vehicle-inspector"));
     EXPECT_EQ(toggled.size(), 2);
     saveThemedPictures(host.window.get(), u"gps-vehicle-inspector-minimized"_s);
+    for (const char* name : {"gps-minimized-plan-route", "gps-minimized-share-location", "gps-minimized-more", "gps-minimized-close",
+             "gps-expand-vehicle-inspector"})
+        EXPECT_EQ(shown(panel, name)->size(), QSize(34, 38)) << name;
 
     // Without the toggle action the floating header has no Collapse.
     in.minimized = false;
@@ -265,6 +271,8 @@ TEST(GpsVehicleInspector, OverviewShowsTheLinkedSuggestedOrMissingTruckAndCopies
     EXPECT_EQ(QApplication::clipboard()->text(), u"42.697708, 23.321867"_s);
     EXPECT_EQ(messages->currentText(), u"Copied to clipboard"_s);
     saveThemedPictures(host.window.get(), u"gps-vehicle-overview-linked"_s);
+    for (const char* name : {"gps-change-fleet-assignment", "gps-copy-current-coordinates"})
+        EXPECT_EQ(shown(panel, name)->size(), QSize(28, 28)) << name;
 
     // A suggested truck with only a model, narrower than 460: no pill, muted title without Open.
     Truck modelOnly;

@@ -422,6 +422,9 @@ TEST(GpsVehicleBrowserCard, ListsSelectsSharesAddressFlagsAndImportsTheVehicle)
     EXPECT_EQ(shownLabel(card, "gpsInfoEngineTemp"), u"Engine Temp: 85.0C"_s);
     EXPECT_EQ(shownLabel(card, "gpsVehicleStatusBadgeText"), u"DRIVING"_s);
     saveThemedPictures(window.get(), u"gps-vehicle-browser-list"_s);
+    // The copy button keeps its small size beside the coordinates under the app's style sheet,
+    // whose tool buttons are larger.
+    EXPECT_EQ(shown(shown(card, "gps-vehicle-list-card-ag-3"), "gpsInfoCopyCoordinates")->size(), QSize(22, 22));
 
     // Both vehicles with the provider id rg-17 share one address flag.
     QTest::mouseClick(shown(card, "gpsAddressRow"), Qt::LeftButton);
@@ -448,6 +451,7 @@ TEST(GpsVehicleBrowserCard, ListsSelectsSharesAddressFlagsAndImportsTheVehicle)
     click(shown(card, "gpsInfoCopyCoordinates"));
     EXPECT_EQ(QApplication::clipboard()->text(), u"42.697708, 23.321867"_s);
     saveThemedPictures(window.get(), u"gps-vehicle-browser-details"_s);
+    EXPECT_EQ(shown(card, "gpsInfoCopyCoordinates")->size(), QSize(26, 26));
 
     // Cancelled: no message, still on the details.
     click(shown(card, "gpsVehicleBrowserImport"));
