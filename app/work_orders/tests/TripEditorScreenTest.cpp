@@ -997,6 +997,14 @@ TEST_F(TripEditorScreenTest, NarrowStepperWalksTheFiveSteps)
     EXPECT_EQ(named(u"mobile-work-order-step-pricing"_qs)->toolTip(), u"Step 5 of 5: Pricing"_qs);
     EXPECT_FALSE(window->findChild<QAction*>(u"mobile-work-order-send-to-driver"_qs)->isEnabled()) << "no driver picked";
     EXPECT_EQ(named<QPushButton>(u"mobile-work-order-back"_qs)->text(), u"Cancel"_qs);
+    {
+        // Cancel takes one part of the row, Continue two, apart from each other.
+        auto* back = named<QPushButton>(u"mobile-work-order-back"_qs);
+        auto* forward = named<QPushButton>(u"mobile-work-order-continue"_qs);
+        EXPECT_TRUE(untilLaidOut(window.get()));
+        EXPECT_NEAR(forward->width(), 2 * back->width(), 2);
+        EXPECT_GE(forward->x() - back->geometry().right(), 8);
+    }
     pictures(u"work-order-editor-narrow-basics"_qs);
     // The bar's icon buttons keep their square under the app's style sheet, whose tool buttons are larger.
     for (const QString& name : {u"mobile-work-order-email"_qs, u"mobile-work-order-more"_qs})

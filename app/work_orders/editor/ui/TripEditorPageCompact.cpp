@@ -6,6 +6,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/ui/TextLabels.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
 #include "work_orders/api/EditorScreenRules.h"
@@ -197,9 +198,12 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
-    // Back / Cancel and Continue / Create Trip / Save Changes.
+    // Back / Cancel and Continue / Create Trip / Save Changes, in a row under a line: the back
+    // button takes one part of the width, the forward one two.
+    layout->addWidget(hairline(page, themeOf(this).scheme.outlineVariant));
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(16, 8, 16, 12);
+    buttons->setSpacing(12);
     const bool first = m_step == 0;
     const bool last = m_step == count - 1;
     QPushButton* backButton = variantButton(u"mobile-work-order-back"_qs, strings(first ? commonTexts::cancel : commonTexts::back), "outlined", page);
@@ -226,7 +230,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
         scheduleRefresh(true);
     });
     buttons->addWidget(backButton, 1);
-    buttons->addWidget(forward, 1);
+    buttons->addWidget(forward, 2);
     layout->addLayout(buttons);
     m_map = nullptr;
     return page;
