@@ -1002,6 +1002,15 @@ TEST_F(WorkOrderListPanelTest, Pictures)
     window.reset();
     openPanel(QSize(420, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
+    for (QWidget* header : window->findChildren<QWidget*>(u"workOrderCardHeader"_qs)) {
+        if (!header->isVisible())
+            continue;
+        // A card's number stands level with its expand arrow, which keeps its 48 px square.
+        const auto* title = header->findChild<QWidget*>(u"workOrderCardTitle"_qs);
+        const auto* expand = header->findChild<QToolButton*>(u"workOrderCardExpand"_qs);
+        EXPECT_EQ(expand->size(), QSize(48, 48));
+        EXPECT_LE(std::abs(title->geometry().center().y() - expand->geometry().center().y()), 2);
+    }
     pictures(u"work-order-list-compact"_qs);
     // A switch of theme alone (no change of language) draws the cards again in the new theme: the
     // progress track kept the light theme's pale grey on the dark cards.

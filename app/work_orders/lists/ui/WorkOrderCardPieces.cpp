@@ -60,18 +60,20 @@ WorkOrderCardHeader::WorkOrderCardHeader(bool expanded, std::function<void()> on
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new WorkOrderCardTitle(title, status, hasPdf, this), 1, Qt::AlignTop);
+    // The title level with the arrow: over the arrow's 48 px the title's line stood at the top and
+    // the arrow a line below it, as if on a row of its own.
+    row->addWidget(new WorkOrderCardTitle(title, status, hasPdf, this), 1, Qt::AlignVCenter);
     m_expand = new QToolButton(this);
     m_expand->setObjectName(u"workOrderCardExpand"_s);
     m_expand->setAutoRaise(true);
-    m_expand->setMinimumSize(48, 48);
+    fixToolButtonSize(m_expand, QSize(48, 48));
     paintExpandIcon();
     m_expand->setToolTip(AppStrings::of(this)(expanded ? commonTexts::collapse : commonTexts::expand));
     connect(m_expand, &QToolButton::clicked, this, [onToggleExpanded] {
         if (onToggleExpanded)
             onToggleExpanded();
     });
-    row->addWidget(m_expand, 0, Qt::AlignTop);
+    row->addWidget(m_expand, 0, Qt::AlignVCenter);
 }
 
 void WorkOrderCardHeader::changeEvent(QEvent* event)
