@@ -551,6 +551,9 @@ TEST_F(AdvancesScreenTest, NarrowFormAndASofiaMidnightReadsTheWorkspaceAgain)
     manual->advance(std::chrono::seconds(60));
     ASSERT_TRUE(eventually([&] { return shown<QPushButton>("advanceCard") != nullptr; }, 10000));
     EXPECT_TRUE(shown<QPushButton>("advanceCard")->text().startsWith(u"Ivan Ivanov"_qs));
+    // The search field stands in the page's side margins, level with the tabs under it.
+    const auto left = [&](QWidget* w) { return w->mapTo(window.get(), QPoint(0, 0)).x(); };
+    EXPECT_EQ(left(shown<QLineEdit>("advancesSearch")), left(shown<QTabWidget>("advancesTabs")));
     pictures(u"advances-narrow"_qs, window.get(), [&] { return shown<QPushButton>("advanceCard") != nullptr; });
     shown<QTabWidget>("advancesTabs")->setCurrentIndex(2);
     ASSERT_TRUE(eventually([&] { return shown<QFrame>("advancesHistoryCard") != nullptr; }));

@@ -183,7 +183,11 @@ void AdvancesScreen::build()
             build();
         });
         m_layout->addWidget(m_body);
-        column->addWidget(m_searchField);
+        // In the page's side margins, as the summary over it and the tabs under it stand.
+        auto* searchRow = new QHBoxLayout;
+        searchRow->setContentsMargins(16, 0, 16, 0);
+        searchRow->addWidget(m_searchField);
+        column->addLayout(searchRow);
     }
     auto* column = static_cast<QVBoxLayout*>(m_body->layout());
     m_body->findChild<QToolButton*>(QStringLiteral("advancesNew"))->setEnabled(workspace.hasValue() && workers.hasValue());
