@@ -261,9 +261,8 @@ TachoDaySelector::TachoDaySelector(QDate selected, QList<TachoDailyRecord> recor
         button->setToolTip(s(tip));
         // Its own least size and padding: the app's tool buttons are larger than this square,
         // and the day row would push the panel's cards past its edge.
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; padding: 0px; min-width: 36px; min-height: 36px; }")
-                .arg(cssColor(p.neutral100)));
+        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; %2 }")
+                                  .arg(cssColor(p.neutral100), toolButtonSizeRules(QSize(36, 36))));
         connect(button, &QToolButton::clicked, this, [this, days] {
             if (m_select)
                 m_select(m_selected.addDays(days));

@@ -80,9 +80,8 @@ void GpsMapSquareButton::paintColours(double progress)
     // A 40 px square with its border, in place of the padding and least size of the app's tool
     // buttons, which made it larger than the map's floating row that holds it.
     setStyleSheetIfChanged(this,
-        u"QToolButton { background: %1; border: 1px solid %2; border-radius: 6px; padding: 0px; min-width: 38px; "
-        u"min-height: 38px; }"_s.arg(
-        cssColor(m_shownFill), cssColor(withAlpha(themeOf(this).scheme.outlineVariant, 0.7))));
+        u"QToolButton { background: %1; border: 1px solid %2; border-radius: 6px; %3 }"_s.arg(cssColor(m_shownFill),
+            cssColor(withAlpha(themeOf(this).scheme.outlineVariant, 0.7)), toolButtonSizeRules(QSize(40, 40), 1)));
     m_painting = false;
 }
 
