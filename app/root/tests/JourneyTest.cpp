@@ -169,6 +169,8 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     app.screenshot(QStringLiteral("customer-filled"));
     app.click(QStringLiteral("Add"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Customer added successfully"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The dashboard's totals follow what its quick action added.
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Total customers: 1"))) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("customer-added"));
 
     // Its contact person, on the customer's profile.
