@@ -935,7 +935,15 @@ void RealApp::screenshot(const QString& step)
         return;
     const QString dir = build + QStringLiteral("/screenshots/") + m_shots;
     QDir().mkpath(dir);
-    QCoreApplication::processEvents();
+    // What the window holds now: the layouts and paints still queued are done, each window is
+    // painted and the display server has drawn it. Without this a picture taken right after a
+    // change showed the frame before it (a panel the texts list already holds, missing).
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            top->repaint();
+    QGuiApplication::sync();
     const QString path = dir + QStringLiteral("/%1-%2.png").arg(++m_shotNumber, 2, 10, QLatin1Char('0')).arg(step);
     // What the display shows where the window is, dialogs over it included; a platform without a
     // screen to read gets the window's own rendering.
