@@ -40,25 +40,37 @@ ActivityFormRow formRow(const char* stopId, ActivityType type, const char* addre
     return r;
 }
 
+// A stored row as the editor reads it back when no saved stop takes its place, and the text it
+// stores for a row.
+ActivityFormRow readStoredRow(const Json& entry)
+{
+    return parseActivityFormRows({entry}, {}, fixedId).front();
+}
+
+std::string storedText(const ActivityFormRow& row)
+{
+    return serializeStopRows({row}).front().dump();
+}
+
 TEST(ActivityFormRowTest, StoredRowsReadWithTheirDefaults)
 {
-    const ActivityFormRow noId = activityFormRowFromJson(Json{{"address", "Varna"}}, fixedId);
+    const ActivityFormRow noId = readStoredRow(Json{{"address", "Varna"}});
     EXPECT_EQ(noId.stopId, u"fresh"_qs);
-    EXPECT_EQ(activityFormRowFromJson(Json{{"type", "midpoint"}}, fixedId).driverDocumentRequirement, DriverDocumentRequirement::none);
-    EXPECT_EQ(activityFormRowFromJson(Json{{"type", "loading"}}, fixedId).driverDocumentRequirement, DriverDocumentRequirement::cmr);
-    EXPECT_EQ(activityFormRowFromJson(Json{{"type", "whatever"}, {"date_time", "soon"}}, fixedId).activity, std::nullopt);
-    const ActivityFormRow resolved = activityFormRowFromJson(Json{{"address", "Ruse"}, {"address_resolution_state", "resolved"}}, fixedId);
+    EXPECT_EQ(readStoredRow(Json{{"type", "midpoint"}}).driverDocumentRequirement, DriverDocumentRequirement::none);
+    EXPECT_EQ(readStoredRow(Json{{"type", "loading"}}).driverDocumentRequirement, DriverDocumentRequirement::cmr);
+    EXPECT_EQ(readStoredRow(Json{{"type", "whatever"}, {"date_time", "soon"}}).activity, std::nullopt);
+    const ActivityFormRow resolved = readStoredRow(Json{{"address", "Ruse"}, {"address_resolution_state", "resolved"}});
     EXPECT_EQ(resolved.addressResolutionState, ActivityAddressResolutionState::reviewRequired);
     EXPECT_EQ(resolved.addressResolutionIssue, u"invalid-coordinates"_qs);
-    EXPECT_THROW(activityFormRowFromJson(Json{{"address", 5}}, fixedId), records::RecordJsonException);
+    EXPECT_THROW(readStoredRow(Json{{"address", 5}}), records::RecordJsonException);
 
     ActivityFormRow slot = formRow("s1", ActivityType::loading);
     slot.timeType = ActivityTimeType::slot;
     slot.slotEnd = QTime(10, 30);
-    const Json stored = activityFormRowToJson(slot);
+    const Json stored = records::toJson(storedActivityFormRow(slot));
     EXPECT_EQ(stored.size(), 23u);
     EXPECT_EQ(stored["date_time"], "2026-03-05T08:00:00.000");
-    EXPECT_EQ(activityFormRowFromJson(stored, fixedId), slot);
+    EXPECT_EQ(readStoredRow(stored), slot);
 
     const TripActivity stop = activityFormRowToTripActivity(slot);
     EXPECT_EQ(stop.timeType, TimeType::slot);
@@ -81,18 +93,6 @@ TEST(ActivityFormRowTest, StoredRowsMergeWithTheSavedStops)
     for (const ActivityFormRow& r : parseActivityFormRows(stored, saved, fixedId))
         order.append(r.address);
     EXPECT_EQ(order, (QStringList{u"Rebuilt A"_qs, u"Draft D"_qs, u"Rebuilt C"_qs, u"Rebuilt B"_qs}));
-}
-
-// A stored row as the editor reads it back when no saved stop takes its place, and the text it
-// stores for a row.
-ActivityFormRow readStoredRow(const Json& entry)
-{
-    return parseActivityFormRows({entry}, {}, fixedId).front();
-}
-
-std::string storedText(const ActivityFormRow& row)
-{
-    return serializeStopRows({row}).front().dump();
 }
 
 // Rows in users' databases are read by every later version: the text of a row stays the same to
