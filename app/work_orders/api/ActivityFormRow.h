@@ -6,6 +6,8 @@
 // its stored form and its conversions.
 
 #include "core/models/LatLng.h"
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
@@ -15,6 +17,7 @@
 #include <QString>
 #include <QTime>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -79,14 +82,69 @@ DriverDocumentRequirement defaultDocumentRequirement(std::optional<ActivityType>
 // or invalid needs review ("invalid-coordinates" unless an issue is named).
 ActivityFormRow normalizedActivityFormRow(ActivityFormRow row);
 
-// The 23 keys of one stored row, all written.
-Json activityFormRowToJson(const ActivityFormRow& row);
+// One row as `activity_form_rows` holds it: 23 keys, all written, in this order. Rows of every
+// earlier version read: an enumeration text this version does not know, or a time that does not
+// read, is none (or the field's default); a missing or null key is none (or the default); a value
+// of another JSON kind fails the row (RecordJsonException naming the key), and so does a slot end
+// part that is no JSON integer (10.0).
+struct StoredActivityFormRow {
+    QUORVANE_RECORD(StoredActivityFormRow,
+        // None: the row is given a new id as it is read.
+        (std::optional<QString>) stopId,
+        (std::optional<ActivityType>) type,
+        // Wall-clock times, written without a zone; a text with a zone reads as its clock in UTC.
+        (std::optional<Instant>) dateTime,
+        (std::optional<ActivityTimeType>) timeType,
+        // The end of a slot, when both are there and make a time of the day.
+        (std::optional<qint64>) slotEndHour,
+        (std::optional<qint64>) slotEndMinute,
+        ((QString) address, QString()),
+        (std::optional<QString>) placeId,
+        ((bool) isCityLevelLocation, false),
+        (std::optional<QString>) reference,
+        (std::optional<QString>) comment,
+        (std::optional<QString>) companyName,
+        // The position, when both are there.
+        (std::optional<double>) lat,
+        (std::optional<double>) lng,
+        (std::optional<QString>) countryCode,
+        (std::optional<QString>) timeZone,
+        (std::optional<QList<QString>>) assignedGoodsIds,
+        // None: the document the stop's kind asks for (defaultDocumentRequirement).
+        (std::optional<DriverDocumentRequirement>) driverDocumentRequirement,
+        ((bool) isCompleted, false),
+        (std::optional<Instant>) completedAt,
+        (std::optional<TripActivityTimeZoneSource>) timeZoneSource,
+        ((ActivityAddressResolutionState) addressResolutionState, ActivityAddressResolutionState::legacy),
+        (std::optional<QString>) addressResolutionIssue)
+
+    // Forms whose code lives with the row's conversions (ActivityFormRow.cpp).
+    struct KnownTextForm;
+    struct LocalTimeForm;
+    struct WholeNumberForm;
+    struct TextListForm;
+    template <typename Self = StoredActivityFormRow>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(type, KnownTextForm), QUORVANE_JSON_FORM(dateTime, LocalTimeForm),
+            QUORVANE_JSON_FORM(timeType, KnownTextForm), QUORVANE_JSON_FORM(slotEndHour, WholeNumberForm),
+            QUORVANE_JSON_FORM(slotEndMinute, WholeNumberForm), QUORVANE_JSON_FORM(assignedGoodsIds, TextListForm),
+            QUORVANE_JSON_FORM(driverDocumentRequirement, KnownTextForm), QUORVANE_JSON_FORM(completedAt, LocalTimeForm),
+            QUORVANE_JSON_FORM(timeZoneSource, KnownTextForm), QUORVANE_JSON_FORM(addressResolutionState, KnownTextForm)};
+    }
+};
+
+// The stored form of a row (its leg to the next stop and the screen's state left out), and the row
+// of a stored form: one without a stop id takes `newStopId()`, and the row is normalised
+// (normalizedActivityFormRow).
+StoredActivityFormRow storedActivityFormRow(const ActivityFormRow& row);
+ActivityFormRow activityFormRowOfStored(const StoredActivityFormRow& stored, const std::function<QString()>& newStopId);
+
+// The stored texts of rows, in their order (records::toJson of each stored form).
 QList<Json> serializeStopRows(const QList<ActivityFormRow>& rows);
-// A stored row; unknown enumeration texts and unreadable times give the defaults, a value of the
-// wrong JSON type fails (RecordJsonException). A row without "stop_id" takes `newStopId()`.
-ActivityFormRow activityFormRowFromJson(const Json& entry, const std::function<QString()>& newStopId);
 // The stored rows in their order, each that is also a saved stop replaced by the row rebuilt from
-// that stop, followed by the rebuilt rows no stored row names.
+// that stop (and not read), followed by the rebuilt rows no stored row names. A stored row that
+// does not read fails the whole (RecordJsonException).
 QList<ActivityFormRow> parseActivityFormRows(const QList<Json>& stored, const QList<ActivityFormRow>& rebuilt,
     const std::function<QString()>& newStopId);
 
@@ -97,3 +155,6 @@ TripActivity activityFormRowToTripActivity(const ActivityFormRow& row);
 bool activityNeedsAddressResolution(const ActivityFormRow& row);
 
 } // namespace quorvane
+
+// The stored form's mapping is compiled once, with its forms, in ActivityFormRow.cpp.
+QUORVANE_RECORD_JSON_EXTERN(quorvane::StoredActivityFormRow)

@@ -7,54 +7,6 @@
 
 namespace quorvane {
 
-using records::RecordJsonException;
-
-namespace {
-
-template <DomainEnum E>
-Json enumOrNull(const std::optional<E>& value)
-{
-    return value ? Json(storedValue(*value).toStdString()) : Json();
-}
-
-Json textOrNull(const std::optional<QString>& value)
-{
-    return value ? Json(value->toStdString()) : Json();
-}
-
-Json localTimeOrNull(const std::optional<Instant>& value)
-{
-    return value ? Json(formatLocalIsoDateTime(*value).toStdString()) : Json();
-}
-
-// A stored row's values must be of their kinds: another kind fails the row with its key.
-JsonReader storedRowReader(const Json& entry)
-{
-    return JsonReader(entry, [](const JsonReader::WrongKind& wrong) {
-        throw RecordJsonException(std::string(wrong.key),
-            "expected " + std::string(wrong.expected) + ", found " + wrong.found.type_name());
-    });
-}
-
-// A stored value this version does not know reads as none.
-template <DomainEnum E>
-std::optional<E> optEnum(const JsonReader& entry, const char* key)
-{
-    const std::optional<QString> text = entry.text(key);
-    return text ? enumFromStored<E>(*text) : std::nullopt;
-}
-
-// The wall-clock time written, whatever zone it names; an unreadable one is none.
-std::optional<Instant> optLocalTime(const JsonReader& entry, const char* key)
-{
-    const std::optional<Instant> parsed = entry.instant(key);
-    if (!parsed)
-        return std::nullopt;
-    return Instant::fromLocalMicros(parsed->microsSinceEpoch());
-}
-
-} // namespace
-
 DriverDocumentRequirement defaultDocumentRequirement(std::optional<ActivityType> activity)
 {
     if (activity == ActivityType::loading)
@@ -74,32 +26,36 @@ ActivityFormRow normalizedActivityFormRow(ActivityFormRow row)
     return row;
 }
 
-Json activityFormRowToJson(const ActivityFormRow& row)
+StoredActivityFormRow storedActivityFormRow(const ActivityFormRow& row)
 {
-    Json out = Json::object();
-    out["stop_id"] = row.stopId.toStdString();
-    out["type"] = enumOrNull(row.activity);
-    out["date_time"] = localTimeOrNull(row.dateTime);
-    out["time_type"] = enumOrNull(row.timeType);
-    out["slot_end_hour"] = row.slotEnd ? Json(row.slotEnd->hour()) : Json();
-    out["slot_end_minute"] = row.slotEnd ? Json(row.slotEnd->minute()) : Json();
-    out["address"] = row.address.toStdString();
-    out["place_id"] = textOrNull(row.placeId);
-    out["is_city_level_location"] = row.isCityLevelLocation;
-    out["reference"] = textOrNull(row.reference);
-    out["comment"] = textOrNull(row.comment);
-    out["company_name"] = textOrNull(row.companyName);
-    out["lat"] = row.location ? Json(row.location->latitude) : Json();
-    out["lng"] = row.location ? Json(row.location->longitude) : Json();
-    out["country_code"] = textOrNull(row.countryCode);
-    out["time_zone"] = textOrNull(row.timeZone);
-    out["assigned_goods_ids"] = records::valueToJson(row.assignedGoodsIds);
-    out["driver_document_requirement"] = storedValue(row.driverDocumentRequirement).toStdString();
-    out["is_completed"] = row.isCompleted;
-    out["completed_at"] = localTimeOrNull(row.completedAt);
-    out["time_zone_source"] = enumOrNull(row.timeZoneSource);
-    out["address_resolution_state"] = storedValue(row.addressResolutionState).toStdString();
-    out["address_resolution_issue"] = textOrNull(row.addressResolutionIssue);
+    StoredActivityFormRow out;
+    out.stopId = row.stopId;
+    out.type = row.activity;
+    out.dateTime = row.dateTime;
+    out.timeType = row.timeType;
+    if (row.slotEnd) {
+        out.slotEndHour = row.slotEnd->hour();
+        out.slotEndMinute = row.slotEnd->minute();
+    }
+    out.address = row.address;
+    out.placeId = row.placeId;
+    out.isCityLevelLocation = row.isCityLevelLocation;
+    out.reference = row.reference;
+    out.comment = row.comment;
+    out.companyName = row.companyName;
+    if (row.location) {
+        out.lat = row.location->latitude;
+        out.lng = row.location->longitude;
+    }
+    out.countryCode = row.countryCode;
+    out.timeZone = row.timeZone;
+    out.assignedGoodsIds = row.assignedGoodsIds;
+    out.driverDocumentRequirement = row.driverDocumentRequirement;
+    out.isCompleted = row.isCompleted;
+    out.completedAt = row.completedAt;
+    out.timeZoneSource = row.timeZoneSource;
+    out.addressResolutionState = row.addressResolutionState;
+    out.addressResolutionIssue = row.addressResolutionIssue;
     return out;
 }
 
@@ -108,54 +64,40 @@ QList<Json> serializeStopRows(const QList<ActivityFormRow>& rows)
     QList<Json> out;
     out.reserve(rows.size());
     for (const ActivityFormRow& row : rows)
-        out.append(activityFormRowToJson(row));
+        out.append(records::toJson(storedActivityFormRow(row)));
     return out;
 }
 
-ActivityFormRow activityFormRowFromJson(const Json& entry, const std::function<QString()>& newStopId)
+ActivityFormRow activityFormRowOfStored(const StoredActivityFormRow& stored, const std::function<QString()>& newStopId)
 {
-    if (!entry.is_object())
-        throw RecordJsonException({}, std::string("expected an object, found ") + entry.type_name());
-    const JsonReader fields = storedRowReader(entry);
     ActivityFormRow row;
-    const std::optional<QString> stopId = fields.text("stop_id");
-    row.stopId = stopId ? *stopId : newStopId();
-    row.activity = optEnum<ActivityType>(fields, "type");
-    row.dateTime = optLocalTime(fields, "date_time");
-    row.timeType = optEnum<ActivityTimeType>(fields, "time_type");
-    const std::optional<qint64> hour = fields.integer("slot_end_hour");
-    const std::optional<qint64> minute = fields.integer("slot_end_minute");
-    if (hour && minute && QTime(int(*hour), int(*minute)).isValid())
-        row.slotEnd = QTime(int(*hour), int(*minute));
-    row.address = fields.textOr("address");
-    row.placeId = fields.text("place_id");
-    row.isCityLevelLocation = fields.flagOr("is_city_level_location", false);
-    row.reference = fields.text("reference");
-    row.comment = fields.text("comment");
-    row.companyName = fields.text("company_name");
-    const std::optional<double> lat = fields.number("lat");
-    const std::optional<double> lng = fields.number("lng");
-    if (lat && lng)
-        row.location = LatLng{*lat, *lng};
-    row.countryCode = fields.text("country_code");
-    row.timeZone = fields.text("time_zone");
-    if (const Json* ids = fields.array("assigned_goods_ids")) {
-        QList<QString> goods;
-        for (const Json& id : *ids) {
-            if (!id.is_string())
-                throw RecordJsonException("assigned_goods_ids", std::string("expected a text, found ") + id.type_name());
-            goods.append(QString::fromStdString(id.get_ref<const std::string&>()));
-        }
-        row.assignedGoodsIds = goods;
+    row.stopId = stored.stopId ? *stored.stopId : newStopId();
+    row.activity = stored.type;
+    row.dateTime = stored.dateTime;
+    row.timeType = stored.timeType;
+    // The parts are cut to the clock's width as they always were read: 2^32 + 10 is hour 10.
+    if (stored.slotEndHour && stored.slotEndMinute) {
+        const QTime end(int(*stored.slotEndHour), int(*stored.slotEndMinute));
+        if (end.isValid())
+            row.slotEnd = end;
     }
-    row.driverDocumentRequirement = optEnum<DriverDocumentRequirement>(fields, "driver_document_requirement")
-                                        .value_or(defaultDocumentRequirement(row.activity));
-    row.isCompleted = fields.flagOr("is_completed", false);
-    row.completedAt = optLocalTime(fields, "completed_at");
-    row.timeZoneSource = optEnum<TripActivityTimeZoneSource>(fields, "time_zone_source");
-    row.addressResolutionState = optEnum<ActivityAddressResolutionState>(fields, "address_resolution_state")
-                                     .value_or(ActivityAddressResolutionState::legacy);
-    row.addressResolutionIssue = fields.text("address_resolution_issue");
+    row.address = stored.address;
+    row.placeId = stored.placeId;
+    row.isCityLevelLocation = stored.isCityLevelLocation;
+    row.reference = stored.reference;
+    row.comment = stored.comment;
+    row.companyName = stored.companyName;
+    if (stored.lat && stored.lng)
+        row.location = LatLng{*stored.lat, *stored.lng};
+    row.countryCode = stored.countryCode;
+    row.timeZone = stored.timeZone;
+    row.assignedGoodsIds = stored.assignedGoodsIds;
+    row.driverDocumentRequirement = stored.driverDocumentRequirement.value_or(defaultDocumentRequirement(row.activity));
+    row.isCompleted = stored.isCompleted;
+    row.completedAt = stored.completedAt;
+    row.timeZoneSource = stored.timeZoneSource;
+    row.addressResolutionState = stored.addressResolutionState;
+    row.addressResolutionIssue = stored.addressResolutionIssue;
     return normalizedActivityFormRow(std::move(row));
 }
 
@@ -182,7 +124,7 @@ QList<ActivityFormRow> parseActivityFormRows(const QList<Json>& stored, const QL
                 continue;
             }
         }
-        out.append(activityFormRowFromJson(entry, newStopId));
+        out.append(activityFormRowOfStored(records::fromJson<StoredActivityFormRow>(entry), newStopId));
     }
     for (const auto& row : remaining) {
         if (row)
@@ -267,3 +209,86 @@ bool activityNeedsAddressResolution(const ActivityFormRow& row)
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+// An enumeration by its stored text. A text this version does not know is none, or leaves the
+// field's default; a value that is no text fails.
+template <typename Dependent>
+struct JsonForm<StoredActivityFormRow::KnownTextForm, Dependent> {
+    template <DomainEnum E>
+    static Json write(const E& value)
+    {
+        return storedValue(value).toStdString();
+    }
+    template <DomainEnum E>
+    static Json write(const std::optional<E>& value)
+    {
+        return value ? write(*value) : Json();
+    }
+    template <DomainEnum E>
+    static void read(const Json& value, E& out)
+    {
+        if (const std::optional<E> member = known<E>(value))
+            out = *member;
+    }
+    template <DomainEnum E>
+    static void read(const Json& value, std::optional<E>& out)
+    {
+        out = known<E>(value);
+    }
+    template <DomainEnum E>
+    static std::optional<E> known(const Json& value)
+    {
+        return enumFromStored<E>(detail::jsonToText(value));
+    }
+};
+
+// A wall-clock time as "yyyy-MM-ddTHH:mm:ss.zzz"; the clock of any ISO-8601 text (in UTC when it
+// names a zone), and none for a text that does not read; a value that is no text fails.
+template <typename Dependent>
+struct JsonForm<StoredActivityFormRow::LocalTimeForm, Dependent> {
+    static Json write(const std::optional<Instant>& value)
+    {
+        return value ? Json(formatLocalIsoDateTime(*value).toStdString()) : Json();
+    }
+    static void read(const Json& value, std::optional<Instant>& out)
+    {
+        if (!value.is_string())
+            detail::throwJsonType(value, "a text");
+        const std::optional<Instant> parsed = Instant::parseIsoUtf8(value.get_ref<const std::string&>());
+        out = parsed ? std::optional(Instant::fromLocalMicros(parsed->microsSinceEpoch())) : std::nullopt;
+    }
+};
+
+// A JSON integer only: 10.0 fails, as do texts.
+template <typename Dependent>
+struct JsonForm<StoredActivityFormRow::WholeNumberForm, Dependent> {
+    static Json write(const std::optional<qint64>& value) { return value ? Json(*value) : Json(); }
+    static void read(const Json& value, std::optional<qint64>& out)
+    {
+        if (!value.is_number_integer())
+            detail::throwJsonType(value, "an integer");
+        out = value.get<qint64>();
+    }
+};
+
+// A list of texts; a failure names the list, not the element.
+template <typename Dependent>
+struct JsonForm<StoredActivityFormRow::TextListForm, Dependent> {
+    static Json write(const std::optional<QList<QString>>& value) { return valueToJson(value); }
+    static void read(const Json& value, std::optional<QList<QString>>& out)
+    {
+        if (!value.is_array())
+            detail::throwJsonType(value, "a list");
+        QList<QString> texts;
+        texts.reserve(qsizetype(value.size()));
+        for (const Json& text : value)
+            texts.append(detail::jsonToText(text));
+        out = std::move(texts);
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::StoredActivityFormRow)

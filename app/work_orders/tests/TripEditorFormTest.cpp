@@ -40,25 +40,37 @@ ActivityFormRow formRow(const char* stopId, ActivityType type, const char* addre
     return r;
 }
 
+// A stored row as the editor reads it back when no saved stop takes its place, and the text it
+// stores for a row.
+ActivityFormRow readStoredRow(const Json& entry)
+{
+    return parseActivityFormRows({entry}, {}, fixedId).front();
+}
+
+std::string storedText(const ActivityFormRow& row)
+{
+    return serializeStopRows({row}).front().dump();
+}
+
 TEST(ActivityFormRowTest, StoredRowsReadWithTheirDefaults)
 {
-    const ActivityFormRow noId = activityFormRowFromJson(Json{{"address", "Varna"}}, fixedId);
+    const ActivityFormRow noId = readStoredRow(Json{{"address", "Varna"}});
     EXPECT_EQ(noId.stopId, u"fresh"_qs);
-    EXPECT_EQ(activityFormRowFromJson(Json{{"type", "midpoint"}}, fixedId).driverDocumentRequirement, DriverDocumentRequirement::none);
-    EXPECT_EQ(activityFormRowFromJson(Json{{"type", "loading"}}, fixedId).driverDocumentRequirement, DriverDocumentRequirement::cmr);
-    EXPECT_EQ(activityFormRowFromJson(Json{{"type", "whatever"}, {"date_time", "soon"}}, fixedId).activity, std::nullopt);
-    const ActivityFormRow resolved = activityFormRowFromJson(Json{{"address", "Ruse"}, {"address_resolution_state", "resolved"}}, fixedId);
+    EXPECT_EQ(readStoredRow(Json{{"type", "midpoint"}}).driverDocumentRequirement, DriverDocumentRequirement::none);
+    EXPECT_EQ(readStoredRow(Json{{"type", "loading"}}).driverDocumentRequirement, DriverDocumentRequirement::cmr);
+    EXPECT_EQ(readStoredRow(Json{{"type", "whatever"}, {"date_time", "soon"}}).activity, std::nullopt);
+    const ActivityFormRow resolved = readStoredRow(Json{{"address", "Ruse"}, {"address_resolution_state", "resolved"}});
     EXPECT_EQ(resolved.addressResolutionState, ActivityAddressResolutionState::reviewRequired);
     EXPECT_EQ(resolved.addressResolutionIssue, u"invalid-coordinates"_qs);
-    EXPECT_THROW(activityFormRowFromJson(Json{{"address", 5}}, fixedId), records::RecordJsonException);
+    EXPECT_THROW(readStoredRow(Json{{"address", 5}}), records::RecordJsonException);
 
     ActivityFormRow slot = formRow("s1", ActivityType::loading);
     slot.timeType = ActivityTimeType::slot;
     slot.slotEnd = QTime(10, 30);
-    const Json stored = activityFormRowToJson(slot);
+    const Json stored = records::toJson(storedActivityFormRow(slot));
     EXPECT_EQ(stored.size(), 23u);
     EXPECT_EQ(stored["date_time"], "2026-03-05T08:00:00.000");
-    EXPECT_EQ(activityFormRowFromJson(stored, fixedId), slot);
+    EXPECT_EQ(readStoredRow(stored), slot);
 
     const TripActivity stop = activityFormRowToTripActivity(slot);
     EXPECT_EQ(stop.timeType, TimeType::slot);
@@ -81,6 +93,213 @@ TEST(ActivityFormRowTest, StoredRowsMergeWithTheSavedStops)
     for (const ActivityFormRow& r : parseActivityFormRows(stored, saved, fixedId))
         order.append(r.address);
     EXPECT_EQ(order, (QStringList{u"Rebuilt A"_qs, u"Draft D"_qs, u"Rebuilt C"_qs, u"Rebuilt B"_qs}));
+}
+
+// Rows in users' databases are read by every later version: the text of a row stays the same to
+// the byte, and reads back to the row.
+TEST(ActivityFormRowTest, StoredRowsKeepTheirTextToTheByte)
+{
+    ActivityFormRow bare;
+    bare.stopId = u"s0"_qs;
+
+    ActivityFormRow full;
+    full.stopId = u"s1"_qs;
+    full.activity = ActivityType::unloading;
+    full.dateTime = Instant::fromLocalMicros(Instant::parseIso(u"2026-03-05T08:15:30.250Z"_qs)->microsSinceEpoch());
+    full.timeType = ActivityTimeType::slot;
+    full.slotEnd = QTime(17, 45);
+    full.address = u"ул. \"Цар Симеон\" 5\nSofia"_qs;
+    full.placeId = u"place-1"_qs;
+    full.isCityLevelLocation = true;
+    full.reference = u"REF 7"_qs;
+    full.comment = u"ramp \\ 3"_qs;
+    full.companyName = u"Кораб ООД"_qs;
+    full.location = LatLng{-33.925, 18.4241};
+    full.countryCode = u"ZA"_qs;
+    full.timeZone = u"Africa/Johannesburg"_qs;
+    full.assignedGoodsIds = QList<QString>{u"g1"_qs, u"g2"_qs};
+    full.driverDocumentRequirement = DriverDocumentRequirement::cmr;
+    full.isCompleted = true;
+    full.completedAt = Instant::fromLocalMicros(Instant::parseIso(u"2026-03-06T23:59:59.999Z"_qs)->microsSinceEpoch());
+    full.timeZoneSource = TripActivityTimeZoneSource::manual;
+    full.addressResolutionState = ActivityAddressResolutionState::resolved;
+    full.addressResolutionIssue = u"ambiguous"_qs;
+
+    // Whole coordinates stay reals, empty texts and lists stay empty rather than none.
+    ActivityFormRow empties;
+    empties.stopId = {};
+    empties.activity = ActivityType::custom;
+    empties.timeType = ActivityTimeType::none;
+    empties.placeId = QString();
+    empties.reference = QString();
+    empties.location = LatLng{42, 23};
+    empties.assignedGoodsIds = QList<QString>{};
+    empties.addressResolutionState = ActivityAddressResolutionState::reviewRequired;
+
+    struct Case {
+        const char* name;
+        ActivityFormRow row;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"every optional unset", bare,
+            R"({"stop_id":"s0","type":null,"date_time":null,"time_type":null,"slot_end_hour":null,)"
+            R"("slot_end_minute":null,"address":"","place_id":null,"is_city_level_location":false,)"
+            R"("reference":null,"comment":null,"company_name":null,"lat":null,"lng":null,"country_code":null,)"
+            R"("time_zone":null,"assigned_goods_ids":null,"driver_document_requirement":"none",)"
+            R"("is_completed":false,"completed_at":null,"time_zone_source":null,)"
+            R"("address_resolution_state":"legacy","address_resolution_issue":null})"},
+        {"every optional set", full,
+            R"({"stop_id":"s1","type":"unloading","date_time":"2026-03-05T08:15:30.250","time_type":"slot",)"
+            R"("slot_end_hour":17,"slot_end_minute":45,"address":"ул. \"Цар Симеон\" 5\nSofia",)"
+            R"("place_id":"place-1","is_city_level_location":true,"reference":"REF 7","comment":"ramp \\ 3",)"
+            R"("company_name":"Кораб ООД","lat":-33.925,"lng":18.4241,"country_code":"ZA",)"
+            R"("time_zone":"Africa/Johannesburg","assigned_goods_ids":["g1","g2"],)"
+            R"("driver_document_requirement":"cmr","is_completed":true,)"
+            R"("completed_at":"2026-03-06T23:59:59.999","time_zone_source":"manual",)"
+            R"("address_resolution_state":"resolved","address_resolution_issue":"ambiguous"})"},
+        {"empty and whole values", empties,
+            R"({"stop_id":"","type":"custom","date_time":null,"time_type":"none","slot_end_hour":null,)"
+            R"("slot_end_minute":null,"address":"","place_id":"","is_city_level_location":false,"reference":"",)"
+            R"("comment":null,"company_name":null,"lat":42.0,"lng":23.0,"country_code":null,"time_zone":null,)"
+            R"("assigned_goods_ids":[],"driver_document_requirement":"none","is_completed":false,)"
+            R"("completed_at":null,"time_zone_source":null,"address_resolution_state":"reviewRequired",)"
+            R"("address_resolution_issue":null})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(storedText(c.row), c.text);
+        EXPECT_EQ(readStoredRow(Json::parse(c.text)), c.row);
+    }
+
+    // The leg to the next stop and the screen's own state are never stored.
+    ActivityFormRow withLeg = bare;
+    withLeg.routePointsToNext = QList<QList<double>>{{42.7, 23.3}, {43.2, 27.9}};
+    withLeg.distanceToNext = 12.5;
+    withLeg.timeToNext = 600;
+    withLeg.tollCostToNext = 3.2;
+    withLeg.identity = u"view-1"_qs;
+    withLeg.locationPicked = true;
+    withLeg.addressRevision = 4;
+    withLeg.timeZonePending = true;
+    EXPECT_EQ(storedText(withLeg), storedText(bare));
+}
+
+// Older and damaged rows: what each reads as, shown by the keys its text, written back, holds
+// other than those of an unset row.
+TEST(ActivityFormRowTest, StoredRowsReadLenientlyAsBefore)
+{
+    const Json unset = Json::parse(R"({"stop_id":"a","type":null,"date_time":null,"time_type":null,"slot_end_hour":null,)"
+                                   R"("slot_end_minute":null,"address":"","place_id":null,"is_city_level_location":false,)"
+                                   R"("reference":null,"comment":null,"company_name":null,"lat":null,"lng":null,)"
+                                   R"("country_code":null,"time_zone":null,"assigned_goods_ids":null,)"
+                                   R"("driver_document_requirement":"none","is_completed":false,"completed_at":null,)"
+                                   R"("time_zone_source":null,"address_resolution_state":"legacy",)"
+                                   R"("address_resolution_issue":null})");
+    struct Case {
+        const char* stored;
+        const char* changed;
+    };
+    const Case cases[] = {
+        // Without a stop id a row takes a new one; an empty one is kept.
+        {R"({})", R"({"stop_id": "fresh"})"},
+        {R"({"stop_id": ""})", R"({"stop_id": ""})"},
+        // Null reads as missing, for the texts and flags that are always written too.
+        {R"({"stop_id": null, "type": null, "address": null, "is_city_level_location": null, "is_completed": null,
+            "driver_document_requirement": null, "address_resolution_state": null, "assigned_goods_ids": null})",
+            R"({"stop_id": "fresh"})"},
+        // Unknown enumeration texts give the defaults; the document follows the stop's kind.
+        {R"({"stop_id": "a", "type": "whatever", "time_type": "sometimes", "driver_document_requirement": "fax",
+            "time_zone_source": "moon", "address_resolution_state": "pending"})",
+            R"({})"},
+        {R"({"stop_id": "a", "type": "loading", "driver_document_requirement": "fax"})",
+            R"({"type": "loading", "driver_document_requirement": "cmr"})"},
+        {R"({"stop_id": "a", "type": "unloading"})", R"({"type": "unloading", "driver_document_requirement": "pod"})"},
+        {R"({"stop_id": "a", "type": "unloading", "driver_document_requirement": "none"})", R"({"type": "unloading"})"},
+        // Unreadable times are none; a time with a zone reads as its clock in UTC.
+        {R"({"stop_id": "a", "date_time": "soon", "completed_at": "2026-13-45T00:00:00"})", R"({})"},
+        {R"({"stop_id": "a", "date_time": "2026-03-05T08:00:00+02:00", "completed_at": "2026-03-05T08:00:00Z"})",
+            R"({"date_time": "2026-03-05T06:00:00.000", "completed_at": "2026-03-05T08:00:00.000"})"},
+        {R"({"stop_id": "a", "date_time": "2026-03-05T08:00:00.123456"})", R"({"date_time": "2026-03-05T08:00:00.123"})"},
+        // The end of a slot needs both parts, as a time of the day (each part read as a whole
+        // 64-bit integer and cut to the clock's).
+        {R"({"stop_id": "a", "slot_end_hour": 10, "slot_end_minute": 30})", R"({"slot_end_hour": 10, "slot_end_minute": 30})"},
+        {R"({"stop_id": "a", "slot_end_hour": 10})", R"({})"},
+        {R"({"stop_id": "a", "slot_end_hour": 24, "slot_end_minute": 0})", R"({})"},
+        {R"({"stop_id": "a", "slot_end_hour": 4294967306, "slot_end_minute": 5})", R"({"slot_end_hour": 10, "slot_end_minute": 5})"},
+        {R"({"stop_id": "a", "slot_end_hour": 18446744073709551615, "slot_end_minute": 5})", R"({})"},
+        // A position needs both coordinates; integers read as reals.
+        {R"({"stop_id": "a", "lat": 42.5})", R"({})"},
+        {R"({"stop_id": "a", "lat": 42, "lng": 23})", R"({"lat": 42.0, "lng": 23.0})"},
+        // A resolved address without a usable position needs review.
+        {R"({"stop_id": "a", "address": "Ruse", "address_resolution_state": "resolved"})",
+            R"({"address": "Ruse", "address_resolution_state": "reviewRequired", "address_resolution_issue": "invalid-coordinates"})"},
+        {R"({"stop_id": "a", "address": "Ruse", "address_resolution_state": "resolved", "lat": 91, "lng": 23,
+            "address_resolution_issue": "far"})",
+            R"({"address": "Ruse", "lat": 91.0, "lng": 23.0, "address_resolution_state": "reviewRequired",
+            "address_resolution_issue": "far"})"},
+        // Keys no version wrote are left out.
+        {R"({"stop_id": "a", "distance_to_next": 12.5, "note": "x"})", R"({})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Json expected = unset;
+        const Json changed = Json::parse(c.changed);
+        for (const auto& [key, value] : changed.items())
+            expected[key] = value;
+        EXPECT_EQ(storedText(readStoredRow(Json::parse(c.stored))), expected.dump());
+    }
+}
+
+// A value of another kind fails the whole row, naming its key; the first such key in the order of
+// the stored form is named.
+TEST(ActivityFormRowTest, StoredRowsOfAnotherKindFailAsBefore)
+{
+    const auto failure = [](const char* stored) -> std::string {
+        try {
+            readStoredRow(Json::parse(stored));
+        } catch (const records::RecordJsonException& e) {
+            return e.what();
+        }
+        return "read";
+    };
+    struct Case {
+        const char* stored;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {R"([])", "expected an object, found array"},
+        {R"("row")", "expected an object, found string"},
+        {R"(null)", "expected an object, found null"},
+        {R"({"stop_id": 7})", "stop_id: expected a text, found number"},
+        {R"({"address": 5, "stop_id": 7})", "stop_id: expected a text, found number"},
+        {R"({"type": 1})", "type: expected a text, found number"},
+        {R"({"date_time": 1700000000})", "date_time: expected a text, found number"},
+        {R"({"time_type": ["slot"]})", "time_type: expected a text, found array"},
+        {R"({"slot_end_hour": 10.0, "slot_end_minute": 30})", "slot_end_hour: expected an integer, found number"},
+        {R"({"slot_end_hour": 10, "slot_end_minute": "30"})", "slot_end_minute: expected an integer, found string"},
+        {R"({"address": {}})", "address: expected a text, found object"},
+        {R"({"place_id": false})", "place_id: expected a text, found boolean"},
+        {R"({"is_city_level_location": "yes"})", "is_city_level_location: expected a truth value, found string"},
+        {R"({"comment": 3})", "comment: expected a text, found number"},
+        {R"({"lat": "42.5", "lng": 23})", "lat: expected a number, found string"},
+        {R"({"lat": 42.5, "lng": null, "time_zone": 2})", "time_zone: expected a text, found number"},
+        {R"({"assigned_goods_ids": "g1"})", "assigned_goods_ids: expected a list, found string"},
+        {R"({"assigned_goods_ids": ["g1", 2]})", "assigned_goods_ids: expected a text, found number"},
+        {R"({"assigned_goods_ids": [null]})", "assigned_goods_ids: expected a text, found null"},
+        {R"({"driver_document_requirement": true})", "driver_document_requirement: expected a text, found boolean"},
+        {R"({"is_completed": 1})", "is_completed: expected a truth value, found number"},
+        {R"({"completed_at": {}})", "completed_at: expected a text, found object"},
+        {R"({"time_zone_source": 0})", "time_zone_source: expected a text, found number"},
+        {R"({"address_resolution_state": 3})", "address_resolution_state: expected a text, found number"},
+        {R"({"address_resolution_issue": []})", "address_resolution_issue: expected a text, found array"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failure(c.stored), c.failure) << c.stored;
+
+    // A stored row that a saved stop takes the place of is not read at all.
+    const QList<ActivityFormRow> saved{formRow("A", ActivityType::loading)};
+    EXPECT_EQ(parseActivityFormRows({Json::parse(R"({"stop_id": "A", "address": 5})")}, saved, fixedId), saved);
 }
 
 TEST(ActivityFormRowTest, AddressReadinessAndTheRouteMapGate)

@@ -68,7 +68,7 @@ void BM_BareJsonEncoding100Stops50Goods(benchmark::State& state)
         Json out = Json::object();
         Json stops = Json::array();
         for (const ActivityFormRow& row : rows)
-            stops.push_back(activityFormRowToJson(row));
+            stops.push_back(records::toJson(storedActivityFormRow(row)));
         Json lines = Json::array();
         for (const Goods& g : goods)
             lines.push_back(goodsToJson(g));
