@@ -37,9 +37,14 @@ void TableRowDelegate::paintRowGround(QPainter* painter, const QStyleOptionViewI
 
 void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const AppTheme& theme = themeOf(themeSource(option));
     paintRowGround(painter, option, index);
+    paintCellContent(painter, option, index);
+    paintRowMarks(painter, option, index);
+}
 
+void TableRowDelegate::paintCellContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const AppTheme& theme = themeOf(themeSource(option));
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     // A row's tick box is drawn with the view's palette, whose dark window colour gives it no
@@ -81,7 +86,6 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             little.elidedText(second, Qt::ElideRight, text.width()));
         painter->restore();
     }
-    paintRowMarks(painter, option, index);
 }
 
 void TableRowDelegate::paintRowMarks(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

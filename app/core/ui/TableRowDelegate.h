@@ -37,6 +37,9 @@ public:
     // as the others do.
     void paintRowGround(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintRowMarks(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The cell itself between the two (its text or second line, its tick box), as this delegate
+    // draws it: for a column's own delegate that lays the row's ground its own way.
+    void paintCellContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // The row delegate of the view a cell is painted in, which it keeps for the columns without
     // their own; none outside a data table.
     static const TableRowDelegate* of(const QStyleOptionViewItem& option);

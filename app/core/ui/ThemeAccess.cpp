@@ -96,9 +96,12 @@ QPushButton* variantButton(const QString& objectName, const QString& text, const
 
 QString toolButtonSizeRules(QSize size, int border)
 {
-    return QStringLiteral("padding: 0px; min-width: %1px; min-height: %2px;")
-        .arg(size.width() - 2 * border)
-        .arg(size.height() - 2 * border);
+    const QString sizes = QStringLiteral("padding: 0px; min-width: %1px; min-height: %2px;")
+                              .arg(size.width() - 2 * border)
+                              .arg(size.height() - 2 * border);
+    // A sheet that names no border leaves Qt's own frame around the least size wherever the app's
+    // sheet does not reach (a window of its own, a page before it joins the window): 2 px more.
+    return border == 0 ? QStringLiteral("border: none; ") + sizes : sizes;
 }
 
 void fixToolButtonSize(QToolButton* button, QSize size)

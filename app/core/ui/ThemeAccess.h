@@ -39,8 +39,8 @@ void outlineFrame(QFrame* frame, const QString& objectName, const QColor& border
 // In a dialog only a filled button can be the default one that Enter presses.
 QPushButton* variantButton(const QString& objectName, const QString& text, const char* variant, QWidget* parent);
 // The words of a tool button's own style sheet that keep it at `size`, its `border` px line
-// included. The app's sheet gives every tool button padding around a least size, and a sheet's
-// least size wins over the size the code fixes.
+// included (with none, they say it has none). The app's sheet gives every tool button padding
+// around a least size, and a sheet's least size wins over the size the code fixes.
 QString toolButtonSizeRules(QSize size, int border = 0);
 // Fixes `button`, which has no style sheet of its own, at `size` with a sheet of those words.
 void fixToolButtonSize(QToolButton* button, QSize size);

@@ -1034,14 +1034,22 @@ TEST_F(WorkOrderListPanelTest, Pictures)
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     tick({0, 2});
     pictures(u"work-order-table-1280"_qs);
-    for (bool dark : {true, false}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-        applyApplicationTheme(theme);
-        applyTheme(theme, window.get());
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
         QCoreApplication::processEvents();
-        expectEachRowOneGround(named<QTableView>(u"workOrderListTable"_qs));
-    }
+        auto* table = named<QTableView>(u"workOrderListTable"_qs);
+        expectEachRowOneGround(table);
+        // The row the user clicked is tinted across all of its cells, its tick box's too, whether
+        // it is striped, ticked or plain.
+        for (int current : {1, 2, 3}) {
+            SCOPED_TRACE("current row " + std::to_string(current));
+            table->selectRow(current);
+            QCoreApplication::processEvents();
+            expectEachRowOneGround(table);
+        }
+        // No row current for what follows (the table makes its focused row current again).
+        table->selectionModel()->clear();
+    });
     account->read(tripTableStateProvider).clearSelection();
     account->read(tripListSelectionProvider).clear();
     window.reset();

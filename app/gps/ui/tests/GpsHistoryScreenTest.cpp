@@ -271,6 +271,20 @@ GpsHistoryScreen* openYesterday(Host& host, const QList<GpsHistoryPoint>& points
     return screen;
 }
 
+// Every shown copy and expand button of the location lines under `root` stands at its 24 px.
+void expectCopyButtonsAt24(const QWidget* root, const QString& where)
+{
+    int seen = 0;
+    for (const QToolButton* button : root->findChildren<QToolButton*>()) {
+        if (!button->objectName().startsWith(u"gps-location-"_s) || !button->isVisibleTo(root->window()))
+            continue;
+        ++seen;
+        EXPECT_EQ(button->size(), QSize(24, 24))
+            << qPrintable(button->objectName()) << ' ' << button->width() << 'x' << button->height() << ' ' << qPrintable(where);
+    }
+    EXPECT_GT(seen, 0) << qPrintable(where);
+}
+
 TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
 {
     Host host;
@@ -920,9 +934,35 @@ TEST(GpsHistoryScreen, TheSummaryOpensIntoItsFullCardAndEveryRangeShowsItsFigure
     EXPECT_EQ(child<QLabel>(row, "gps-history-fuel-used")->text(), u"19.80 L"_s);
     EXPECT_EQ(child<QLabel>(row, "gps-history-end-time")->text(), u"06:00 BG (EET)"_s);
     saveThemedPictures(host.window.get(), u"gps-history-summary-open"_s);
+    inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        expectCopyButtonsAt24(screen, suffix);
+    });
     click(child<QWidget>(screen, rangeKey.toLatin1().constData()));
     ASSERT_TRUE(screen->state().viewingRange().has_value());
     EXPECT_EQ(screen->state().viewingRange()->startTime, points.first().happens);
+}
+
+// Outside the app's sheet too (a window of its own, or a page before it joins the window), the
+// range cards' copy and expand buttons keep to 24 px: a least size of 24 in the button's own sheet
+// left Qt's own frame around it, 26 px in all.
+TEST(GpsHistoryRangesPanelTest, TheCardsButtonsKeepTheir24PxOutsideTheAppsSheet)
+{
+    ensureFonts();
+    QList<GpsHistoryPoint> points = dayWithStops();
+    points[0].address = u"Industrial zone Sever, Boulevard of the Liberators 145, Sofia"_s;
+    QWidget window;
+    window.resize(480, 900);
+    new QVBoxLayout(&window);
+    auto* panel = new GpsHistoryRangesPanel([](std::optional<GpsDrivingRange>) {}, {}, &window);
+    window.layout()->addWidget(panel);
+    window.show();
+    panel->setInputs(points, std::nullopt);
+    ASSERT_TRUE(eventually([&] {
+        const auto* expand = panel->findChild<QToolButton*>(u"gps-location-expand"_s);
+        return expand && expand->isVisible();
+    }));
+    expectCopyButtonsAt24(panel, u"outside the app's sheet"_s);
 }
 
 } // namespace

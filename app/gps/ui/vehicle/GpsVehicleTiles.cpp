@@ -166,18 +166,29 @@ QWidget* badgeHeader(char16_t glyph, const QString& title, QWidget* badgeView, b
 
 QWidget* badge(const QString& label, const QColor& color, std::optional<char16_t> glyph, QWidget* parent, const QString& key)
 {
+    constexpr int widest = 220;
+    constexpr int sideMargin = 8;
+    constexpr int iconSize = 14;
+    constexpr int spacing = 4;
     auto* pill = new QFrame(parent);
     pill->setObjectName(key.isEmpty() ? u"gpsPanelBadge"_s : key);
     pill->setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 10px; }"_s.arg(pill->objectName(), cssColor(withAlpha(color, 0.14))));
-    pill->setMaximumWidth(220);
+    pill->setMaximumWidth(widest);
     auto* layout = new QHBoxLayout(pill);
-    layout->setContentsMargins(8, 2, 8, 2);
-    layout->setSpacing(4);
+    layout->setContentsMargins(sideMargin, 2, sideMargin, 2);
+    layout->setSpacing(spacing);
     if (glyph)
-        layout->addWidget(icon(*glyph, 14, color, pill));
+        layout->addWidget(icon(*glyph, iconSize, color, pill));
     QLabel* textLabel = text(label, pill, u"gpsPanelBadgeText"_s);
     textLabel->setWordWrap(false);
     styleText(textLabel, 12, QFont::Bold, color);
+    // A text wider than the pill's room wraps inside it, the pill keeping to its width: one line
+    // cut to that width lost its last letters.
+    const int room = widest - 2 * sideMargin - (glyph ? iconSize + spacing : 0);
+    if (textLabel->sizeHint().width() > room) {
+        textLabel->setWordWrap(true);
+        textLabel->setMinimumWidth(room);
+    }
     layout->addWidget(textLabel);
     return pill;
 }

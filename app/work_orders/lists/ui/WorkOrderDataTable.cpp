@@ -67,6 +67,49 @@ QRect invoiceBadgeRect(const QRect& cell, const QFont& base)
     return QRect(cell.right() - kPadding - chip.width() + 1, cell.top() + kPadding, chip.width(), chip.height());
 }
 
+// The row the user clicked is tinted, not filled with the selection colour: the cells' texts and
+// chips keep their own colours, which read on the page's surface only. The view has filled the
+// selected row already: the cell is painted over it. Takes `cell` out of the selection and tells
+// whether it was in it.
+bool coverSelection(QPainter* painter, QStyleOptionViewItem& cell)
+{
+    const bool current = cell.state & QStyle::State_Selected;
+    cell.state &= ~QStyle::State_Selected;
+    if (current)
+        painter->fillRect(cell.rect, cell.palette.brush(QPalette::Base));
+    return current;
+}
+
+// The clicked row's tint, over the row's own ground.
+void tintCurrentRow(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    painter->fillRect(option.rect, withAlpha(themeOf(option.widget).scheme.primary, 20 / 255.0));
+}
+
+// The tick boxes and the columns of plain text, as the table's row delegate draws them, on the
+// same ground as the cells this table paints itself: left to the row delegate, the clicked row's
+// tick box and plain cells took the style's selection colour.
+class WorkOrderPlainCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const TableRowDelegate* rows = TableRowDelegate::of(option);
+        if (!rows) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell = option;
+        const bool current = coverSelection(painter, cell);
+        rows->paintRowGround(painter, option, index);
+        if (current)
+            tintCurrentRow(painter, option);
+        rows->paintCellContent(painter, cell, index);
+        rows->paintRowMarks(painter, option, index);
+    }
+};
+
 class WorkOrderCellDelegate final : public QStyledItemDelegate {
 public:
     WorkOrderCellDelegate(WorkOrderDataTable* owner, QString column) : QStyledItemDelegate(owner), m_owner(owner), m_column(std::move(column)) {}
@@ -85,13 +128,7 @@ public:
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
         background.text.clear();
-        // The row the user clicked is tinted, not filled with the selection colour: the cells'
-        // texts and chips keep their own colours, which read on the page's surface only.
-        // The view has filled the selected row already: the cell is painted over it.
-        const bool current = background.state & QStyle::State_Selected;
-        background.state &= ~QStyle::State_Selected;
-        if (current)
-            painter->fillRect(option.rect, option.palette.brush(QPalette::Base));
+        const bool current = coverSelection(painter, background);
         const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
         // The row's own ground and marks, as the table's other cells show them: its stripe, the
@@ -101,7 +138,7 @@ public:
 
         const AppTheme& theme = themeOf(option.widget);
         if (current)
-            painter->fillRect(option.rect, withAlpha(theme.scheme.primary, 20 / 255.0));
+            tintCurrentRow(painter, option);
         const Language language = option.widget ? AppStrings::of(option.widget).language() : Language::english;
         const QColor text = option.palette.color(QPalette::Text);
         const QRect area = option.rect.adjusted(kPadding, kPadding, -kPadding, -kPadding);
@@ -370,9 +407,14 @@ WorkOrderDataTable::WorkOrderDataTable(ProviderContainer* account, PreferenceSto
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
-    for (int i = 0; i < keys.size(); ++i)
+    auto* plain = new WorkOrderPlainCellDelegate(this);
+    m_table->view()->setItemDelegateForColumn(0, plain);
+    for (int i = 0; i < keys.size(); ++i) {
         if (keys[i] != u"truck" && keys[i] != u"trailer" && keys[i] != u"distance")
             m_table->view()->setItemDelegateForColumn(i + 1, new WorkOrderCellDelegate(this, keys[i]));
+        else
+            m_table->view()->setItemDelegateForColumn(i + 1, plain);
+    }
 
     connect(m_table, &GenericTable::selectionChanged, this, &WorkOrderDataTable::tickedChanged);
     connect(m_table, &GenericTable::rowViewRequested, this, &WorkOrderDataTable::rowOpened);

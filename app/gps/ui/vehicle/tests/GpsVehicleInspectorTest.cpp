@@ -396,6 +396,22 @@ TEST(GpsVehicleInspector, TheActiveWorkOrderInItsCompactAndWideForms)
     QTest::mouseClick(shown(panel, "gps-active-order-next-stop"), Qt::LeftButton);
     EXPECT_EQ(edited.size(), 1);
     saveThemedPictures(host.window.get(), u"gps-vehicle-inspector-eurowag-order"_s);
+    // The basis badge keeps to its 220 px and still shows all of its text, either basis, in
+    // both languages: the Bulgarian "completed stops" is a pixel wider than one line of it.
+    for (const bool inferred : {false, true}) {
+        in.activeOrder->inferred = inferred;
+        panel->setInput(in);
+        inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
+            SCOPED_TRACE(suffix.toStdString() + (inferred ? " inferred" : " completed stops"));
+            QCoreApplication::processEvents();
+            QWidget* basis = shown(panel, "gpsActiveOrderBasis");
+            ASSERT_NE(basis, nullptr);
+            EXPECT_LE(basis->width(), 220);
+            expectTextWhole(shown<QLabel>(basis, "gpsPanelBadgeText"));
+        });
+    }
+    in.activeOrder->inferred = false;
+    panel->setInput(in);
 
     // Wide, every stop done: "Heading to Completed", "-" as next stop, a full bar.
     InspectorHost wide(560, in);
