@@ -684,8 +684,8 @@ TEST(NoteEditorPageTest, Pictures)
 {
     testing::ensureFonts();
     const QDir dir(testing::screenshotDir());
-    for (const QSize size : {QSize(1200, 1400), QSize(420, 1800)}) {
-        const QString width = size.width() >= 600 ? u"wide"_s : u"narrow"_s;
+    for (const QSize size : {QSize(1200, 1400), QSize(420, 1800), QSize(360, 1800)}) {
+        const QString width = size.width() >= 600 ? u"wide"_s : size.width() >= 420 ? u"narrow"_s : u"narrow-360"_s;
         PageHarness h(size);
         NoteEditorPageServices services = h.services();
         h.debitPreview = [](DebitNoteEditorState&, std::function<void()>, QWidget* parent) -> QWidget* {
