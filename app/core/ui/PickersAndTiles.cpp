@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FileNameLabel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
@@ -85,12 +86,10 @@ DocumentTile::DocumentTile(const QString& address, const QString& title, Documen
     QLabel* heading = plainTextLabel(title, this);
     heading->setObjectName(QStringLiteral("documentTileTitle"));
     heading->setFont(theme.font(TextStyleRole::titleSmall));
-    QLabel* name = plainTextLabel(shortDocumentName(fileName), this);
+    auto* name = new FileNameLabel(shortDocumentName(fileName), fileName, this);
     name->setObjectName(QStringLiteral("documentTileName"));
-    for (auto* l : {heading, name}) {
-        l->setMinimumWidth(1);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
+    heading->setMinimumWidth(1);
+    heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(heading);
     texts->addWidget(name);
     layout->addLayout(texts, 1);

@@ -11,6 +11,7 @@
 #include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorSections.h"
+#include "finance/ui/notes/NoteEditorSectionsParts.h"
 #include "finance/ui/notes/NotePdfAttachmentSection.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
 #include "testing/ManualClock.h"
@@ -234,6 +235,41 @@ TEST(NoteEditorPageTest, ResizingTheDebitPageKeepsTheTypedValues)
     EXPECT_EQ(page->findChild<QWidget*>(u"debitNoteLivePreviewPane"_s), nullptr);
     EXPECT_EQ(child<QLineEdit>(page, "noteClientVatField")->text(), u"BG999"_s);
     delete page;
+}
+
+// The line items' heading keeps its title whole beside its two buttons: on a wide page the buttons
+// stand on one line, on a phone's width (a 360 px window's card) they wrap rather than make the
+// card, and with it the page, wider than the window.
+TEST(NoteLineItemsSectionTest, TheHeadingsButtonsWrapRatherThanWidenANarrowPage)
+{
+    testing::ensureFonts();
+    const struct {
+        int width;
+        Language language;
+    } cases[] = {{1000, Language::english}, {1000, Language::bulgarian}, {314, Language::english}, {314, Language::bulgarian}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.language == Language::english ? " en" : " bg"));
+        auto window = testing::makeWindow(QSize(c.width, 400), c.language);
+        auto* column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* section = new NoteLineItemsSection({.add = [] {}, .loadFromInvoice = [] {}}, window.get());
+        section->show({}, u"EUR"_s, false);
+        column->addWidget(section);
+        column->addStretch(1);
+        window->show();
+        settlePage();
+        EXPECT_LE(section->minimumSizeHint().width(), c.width);
+        EXPECT_EQ(section->width(), c.width);
+        testing::expectButtonsWhole(section);
+        auto* title = section->findChild<noteEditorSectionsParts::secElidedLabel*>();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), title->fullText());
+        auto* load = child<QPushButton>(section, "noteLoadFromInvoiceButton");
+        auto* add = child<QPushButton>(section, "noteAddItemButton");
+        if (c.width >= 600) {
+            EXPECT_EQ(load->mapTo(section, QPoint()).y(), add->mapTo(section, QPoint()).y()) << "one line";
+        }
+    }
 }
 
 TEST(NoteEditorPageTest, LoadingCoverHoldsEverythingUntilTheFirstFrame)
@@ -648,8 +684,8 @@ TEST(NoteEditorPageTest, Pictures)
 {
     testing::ensureFonts();
     const QDir dir(testing::screenshotDir());
-    for (const QSize size : {QSize(1200, 1400), QSize(420, 1800)}) {
-        const QString width = size.width() >= 600 ? u"wide"_s : u"narrow"_s;
+    for (const QSize size : {QSize(1200, 1400), QSize(420, 1800), QSize(360, 1800)}) {
+        const QString width = size.width() >= 600 ? u"wide"_s : size.width() >= 420 ? u"narrow"_s : u"narrow-360"_s;
         PageHarness h(size);
         NoteEditorPageServices services = h.services();
         h.debitPreview = [](DebitNoteEditorState&, std::function<void()>, QWidget* parent) -> QWidget* {

@@ -178,6 +178,27 @@ std::string sidewaysOverflow(QDialog* dialog)
     return out;
 }
 
+// The creation dialog's three pay lines show each label whole, in the current language, and
+// their quantity fields stand in one column whatever the length of a line's label.
+void expectPayLinesWhole(QDialog* dialog)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    std::optional<int> column;
+    for (const char* name : {"payrollDaysLine", "payrollKmLine", "payrollDropoffsLine"}) {
+        SCOPED_TRACE(name);
+        auto* line = child<PayLineEditor>(dialog, name);
+        ASSERT_TRUE(line->sideBySide()) << line->width() << " px";
+        testing::expectLabelsWhole(line);
+        QLineEdit* quantity = line->quantityField();
+        const int x = quantity->mapTo(dialog, QPoint()).x();
+        if (column) {
+            EXPECT_EQ(x, *column) << "the quantity field out of line";
+        }
+        column = x;
+    }
+}
+
 class RecordingOpener final : public SystemOpener {
 public:
     bool canOpenUrl(const QUrl&) override { return true; }
@@ -768,6 +789,7 @@ TEST_F(PayrollScreenTest, ACreatedPeriodIsListedAndAnOverlapKeepsTheDialog)
     EXPECT_FALSE(child<QPushButton>(dialog, "createPayrollCreate")->isEnabled()) << "no kilometres yet";
     EXPECT_EQ(child<QLineEdit>(dialog, "payrollDaysQuantity")->text(), u"31"_qs);
     EXPECT_EQ(child<QLabel>(dialog, "payrollDaysTotal")->text(), u"= 1,240.00 EUR"_qs);
+    expectPayLinesWhole(dialog);
 
     // Movement days need the worker's truck; a count is movement evidence only.
     auto* movement = child<QPushButton>(dialog, "createPayrollMovementDays");
@@ -981,6 +1003,7 @@ TEST_F(PayrollScreenTest, InBulgarianTheDialogsFitTheirWidthWithoutScrollingSide
         click(child<QPushButton>(dialog, "createPayrollCalculate"));
         ASSERT_TRUE(eventually([&] { return dialog->form().calculation() && !dialog->form().busy(); }, 15000));
         EXPECT_EQ(sidewaysOverflow(dialog), "") << "calculated";
+        expectPayLinesWhole(dialog);
         QTest::keyClicks(child<QLineEdit>(dialog, "payrollKmQuantity"), u"1200"_qs);
         ASSERT_TRUE(eventually([&] { return child<QWidget>(dialog, "createPayrollReason")->isVisible(); }));
         dialog->form().inputs.vehicleMovementDays = 12;

@@ -100,6 +100,9 @@ TEST(TripDocumentsPanelViewTest, PicksListsRemovesAndShowsWhatWasRefused)
     nextPick = filesOf(1, 9);
     // A name that looks like markup is shown, and named in its tooltip, as it is.
     (*nextPick)[1] = u"/docs/<b>cmr & co.jpg"_s;
+    // One too long for its tile: cut, it still says it is a PDF.
+    const QString longName = u"Frachtbrief Sofia - Varna 2026-000123 signed by the receiver at the ramp in Varna port.pdf"_s;
+    (*nextPick)[2] = u"/docs/"_s + longName;
     browse();
     ASSERT_TRUE(eventually([&] { return view->findChildren<QWidget*>(u"tripDocumentsFile"_s).size() == 9 && !panel.busy(); }));
     EXPECT_EQ(child<QPushButton>(view, "tripDocumentsImportButton")->text(), u"Add Document"_s);
@@ -131,6 +134,14 @@ TEST(TripDocumentsPanelViewTest, PicksListsRemovesAndShowsWhatWasRefused)
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        {
+            SCOPED_TRACE(suffix.toStdString());
+            testing::expectLabelsWhole(view, "tripDocumentsFileName");
+            QLabel* cut = view->findChildren<QLabel*>(u"tripDocumentsFileName"_s)[2];
+            EXPECT_NE(cut->text(), longName);
+            EXPECT_TRUE(cut->text().endsWith(u".pdf"_s)) << cut->text().toStdString();
+            EXPECT_EQ(testing::toolTipText(cut), longName);
+        }
         EXPECT_TRUE(view->grab().save(QDir(testing::screenshotDir()).filePath(u"trip-documents-panel-"_s + suffix + u".png"_s)));
         QDialog* sheet = view->showDocumentSourceSheet();
         ASSERT_NE(sheet, nullptr);

@@ -5,7 +5,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/PlainToolTip.h"
+#include "core/ui/FileNameLabel.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
@@ -119,11 +119,8 @@ void TripDocumentsPanelView::rebuild()
             row->addWidget(wrappedTextLabel(pickedFileSymbol(files[i]), u"tripDocumentsFileSymbol"_s, tile));
             auto* texts = new QVBoxLayout;
             texts->setSpacing(0);
-            auto* name = new QLabel(tile);
+            auto* name = new FileNameLabel(pickedFileName(files[i]), {}, tile);
             name->setObjectName(u"tripDocumentsFileName"_s);
-            name->setTextFormat(Qt::PlainText);
-            name->setText(name->fontMetrics().elidedText(pickedFileName(files[i]), Qt::ElideRight, 320));
-            name->setToolTip(plainToolTip(pickedFileName(files[i])));
             texts->addWidget(name);
             QLabel* size = wrappedTextLabel(formatImportFileSize(m_panel.fileSizeOf(files[i])), u"tripDocumentsFileSize"_s, tile);
             size->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));

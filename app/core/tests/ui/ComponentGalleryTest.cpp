@@ -252,6 +252,23 @@ QWidget* buildGallery(QWidget* window, const Variant& v, Clock& clock, DocumentF
     return page;
 }
 
+// The document tiles' file names fit their place, cut or not, and still end in the file's
+// extension; the tooltip names the file whole.
+void expectFileNamesWhole(QWidget* page)
+{
+    SCOPED_TRACE(page->window()->width());
+    const QStringList files{QStringLiteral("%D0%A4%D0%B0%D0%BA%D1%82%D1%83%D1%80%D0%B0-2026-000123-final-version.PDF"),
+                            QStringLiteral("payslip.xlsx")};
+    const QList<QLabel*> names = page->findChildren<QLabel*>(QStringLiteral("documentTileName"));
+    ASSERT_EQ(names.size(), files.size());
+    expectLabelsWhole(page, "documentTileName");
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(toolTipText(names[i]), files[i]);
+        const QString extension = files[i].mid(files[i].lastIndexOf(u'.'));
+        EXPECT_TRUE(names[i]->text().endsWith(extension)) << names[i]->text().toStdString();
+    }
+}
+
 // Opens a dialog through `open`, grabs the newest dialog of the window, then closes it.
 template<typename Open>
 bool grabDialog(QWidget* window, Open open, const QString& file)
@@ -293,6 +310,7 @@ TEST(ComponentGallery, EveryComponentInBothThemesLanguagesAndWidths)
                 QWidget* page = buildGallery(window.get(), v, clock, docs, opener);
                 window->show();
                 EXPECT_TRUE(saveGrab(page, QStringLiteral("component-gallery-%1.png").arg(v.suffix())));
+                expectFileNamesWhole(page);
 
                 auto dialogs = galleryWindow(v, 800);
                 dialogs->show();

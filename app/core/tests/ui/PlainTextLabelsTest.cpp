@@ -8,6 +8,7 @@
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/ElidedLabel.h"
+#include "core/ui/FileNameLabel.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/MultiValueFilterField.h"
@@ -276,7 +277,57 @@ TEST(PlainTextLabels, TooltipsOfACallersTextReadAsTyped)
             label.resize(40, 40);
             EXPECT_EQ(toolTipText(&label), text + u" and a long tail that does not fit"_qs) << lines << " lines";
         }
+        FileNameLabel name(text + u" and a long tail.pdf"_qs, {}, nullptr);
+        name.resize(60, 20);
+        EXPECT_EQ(toolTipText(&name), text + u" and a long tail.pdf"_qs) << "a cut file name";
+        EXPECT_EQ(name.textFormat(), Qt::PlainText);
     }
     EXPECT_EQ(read(plainToolTip(u"two\nlines"_qs)), u"two\nlines"_qs) << "line breaks kept";
     EXPECT_EQ(plainToolTip(QString()), QString()) << "no tooltip stays none";
+}
+
+// A file name cut to its place keeps its extension whole and gives up the middle of the rest; one
+// without an extension (no dot, or only a leading one) loses its middle; one that fits stays whole;
+// where the extension itself does not fit, the name's end stays in view.
+TEST(PlainTextLabels, AFileNameCutToItsWidthKeepsItsExtension)
+{
+    ensureFonts();
+    const QFontMetrics metrics(QApplication::font());
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        const char* name;
+        // The width as a share of what the whole name needs.
+        double share;
+        const char* endsWith;
+        bool cut;
+    } cases[] = {
+        {"payslip.xlsx", 1.0, "payslip.xlsx", false},
+        {"%D0%A4%D0%B0%D0...ersion.PDF", 0.6, ".PDF", true},
+        {"Frachtbrief Sofia - Varna 2026-000123 signed.pdf", 0.4, ".pdf", true},
+        {"archive.tar.gz", 0.7, ".gz", true},
+        {"README-of-the-whole-project", 0.5, "t", true},
+        {".configuration-of-the-whole-project", 0.5, "t", true},
+        {"a.averyveryverylongextension", 0.3, "n", true},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(name.toStdString());
+        const int width = int(metrics.horizontalAdvance(name) * c.share);
+        const QString shown = elideFileName(name, metrics, width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.endsWith))) << shown.toStdString();
+        EXPECT_EQ(shown.contains(ellipsis), c.cut) << shown.toStdString();
+        if (c.cut && c.share >= 0.4) {
+            EXPECT_EQ(shown.front(), name.front()) << "the start stays too: " << shown.toStdString();
+        }
+    }
+
+    // The label follows its width.
+    FileNameLabel label(u"Frachtbrief Sofia - Varna 2026-000123 signed.pdf"_qs, {}, nullptr);
+    label.show();
+    label.resize(90, 20);
+    EXPECT_TRUE(label.text().endsWith(u".pdf"_qs)) << label.text().toStdString();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), 90);
+    label.resize(2000, 20);
+    EXPECT_EQ(label.text(), u"Frachtbrief Sofia - Varna 2026-000123 signed.pdf"_qs);
 }

@@ -5,6 +5,7 @@
 #include "finance/ui/notes/NoteEditorPage.h"
 
 #include "core/shell/CommonTexts.h"
+#include "core/ui/EntryWidth.h"
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/EditorFieldPieces.h"
 #include "finance/ui/notes/NoteEditorPageParts.h"
@@ -18,9 +19,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -91,6 +95,79 @@ protected:
 private:
     std::function<void()> m_open;
 };
+
+// The debit note's first line: its number, issue date and due date, a third of the line each. A
+// third of a phone's width is narrower than a ten-digit number; there the number takes the room
+// its text needs (at most half the line) and the dates share the rest, rather than the number
+// losing its first digits. The fields' own size hints are left out: the shares alone decide.
+class nepNumberLine : public QWidget {
+public:
+    nepNumberLine(QLineEdit* numberEdit, std::initializer_list<QWidget*> boxes, QWidget* parent)
+        : QWidget(parent), m_edit(numberEdit)
+    {
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* box : boxes) {
+            QSizePolicy policy = box->sizePolicy();
+            policy.setHorizontalPolicy(QSizePolicy::Ignored);
+            box->setSizePolicy(policy);
+            m_row->addWidget(box, 1);
+        }
+        m_number = m_row->itemAt(0)->widget();
+        // The number's box holds more than the entry ("(Auto)", Retry): what it needs follows the
+        // entry's width and text.
+        m_edit->installEventFilter(this);
+        connect(m_edit, &QLineEdit::textChanged, this, [this] { share(); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        share();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_edit && event->type() == QEvent::Resize)
+            share();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void share()
+    {
+        const int room = contentsRect().width() - m_row->spacing() * (m_row->count() - 1);
+        if (room <= 0)
+            return;
+        const QString shown = m_edit->text().isEmpty() ? m_edit->placeholderText() : m_edit->text();
+        const int needs = m_number->width() - m_edit->width() + entryWidthFor(m_edit, shown);
+        const int number = std::clamp(needs, room / 3, room / 2);
+        const int others = m_row->count() - 1;
+        // Shares in pixels; set only when they change, since each change lays the line out anew
+        // and so resizes the entry that brought us here.
+        const auto setShare = [this](int index, int share) {
+            if (m_row->stretch(index) != share)
+                m_row->setStretch(index, share);
+        };
+        setShare(0, number);
+        for (int i = 1; i <= others; ++i)
+            setShare(i, (room - number) / others);
+    }
+
+    QLineEdit* m_edit;
+    QHBoxLayout* m_row = nullptr;
+    QWidget* m_number = nullptr;
+};
+
+// `label` above `field` as editorLabelled lays them out, the label wrapping where its line is
+// narrower than its words.
+QWidget* nepWrappingLabelled(const QString& label, QWidget* field, QWidget* parent)
+{
+    QWidget* box = editorLabelled(label, field, parent);
+    for (QLabel* caption : box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        caption->setWordWrap(true);
+    return box;
+}
 
 } // namespace
 
@@ -249,8 +326,9 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
         u"noteIssueDateField"_s, box);
     auto* due = new nepDateBox(f.dueDate ? formatDateOrDash(sofiaCalendarDay(*f.dueDate)) : u"-"_s, [this] { pickDueDate(); },
         u"noteDueDateField"_s, box);
-    QWidget* issueBox = editorLabelled(strings(financeSharedTexts::issueDate), issue, box);
-    QWidget* dueBox = editorLabelled(strings(financeSharedTexts::dueDate), due, box);
+    const auto labelled = m_kind == NoteKind::debit ? nepWrappingLabelled : editorLabelled;
+    QWidget* issueBox = labelled(strings(financeSharedTexts::issueDate), issue, box);
+    QWidget* dueBox = labelled(strings(financeSharedTexts::dueDate), due, box);
 
     auto* currency = new QComboBox(box);
     currency->setObjectName(u"noteCurrencyField"_s);
@@ -289,12 +367,12 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
         column->addLayout(nepSide({dueBox, currencyBox}));
     } else {
         if (!m_wide) {
-            // A third of a phone's width holds a ten-digit number, or a date, whole only with less
+            // On a phone's width the number and both dates fit one line whole only with less
             // padding than a field's usual beside its text.
             for (QLineEdit* field : {m_number->edit(), static_cast<QLineEdit*>(issue), static_cast<QLineEdit*>(due)})
-                field->setStyleSheet(u"QLineEdit { padding-left: 8px; padding-right: 8px; }"_s);
+                field->setStyleSheet(u"QLineEdit { padding-left: 4px; padding-right: 4px; }"_s);
         }
-        column->addLayout(nepSide({numberBox, issueBox, dueBox}));
+        column->addWidget(new nepNumberLine(m_number->edit(), {numberBox, issueBox, dueBox}, box));
         column->addWidget(currencyBox);
     }
     column->addWidget(editorLabelled(strings(commonTexts::status), statusBox, box));

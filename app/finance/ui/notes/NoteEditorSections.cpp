@@ -25,12 +25,15 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+using noteEditorSectionsParts::secButtonGroup;
 using noteEditorSectionsParts::secElidedLabel;
 
 } // namespace
@@ -133,11 +136,15 @@ NoteLineItemsSection::NoteLineItemsSection(Actions actions, QWidget* parent) : Q
     font.setPointSizeF(13);
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
+    // The title keeps its words; on a phone's width the buttons beside it wrap instead.
+    title->setMinimumWidth(int(std::ceil(QFontMetricsF(font).horizontalAdvance(title->fullText()))));
     heading->addWidget(title, 1);
-    m_loadBusy = busyBar(u"noteLoadFromInvoiceBusy"_s, this);
+    auto* buttons = new secButtonGroup(this);
+    m_actionGroup = buttons;
+    m_loadBusy = busyBar(u"noteLoadFromInvoiceBusy"_s, buttons);
     m_loadBusy->hide();
-    heading->addWidget(m_loadBusy);
-    m_load = new QPushButton(QString(QChar(materialIcon::download)) + u"  "_s, this);
+    buttons->addWidget(m_loadBusy);
+    m_load = new QPushButton(QString(QChar(materialIcon::download)) + u"  "_s, buttons);
     m_load->setObjectName(u"noteLoadFromInvoiceButton"_s);
     // The label follows the interface locale, which agrees with the strings for both languages.
     m_load->setText(strings(secSt::loadFromInvoice));
@@ -145,8 +152,8 @@ NoteLineItemsSection::NoteLineItemsSection(Actions actions, QWidget* parent) : Q
         if (m_actions.loadFromInvoice)
             m_actions.loadFromInvoice();
     });
-    heading->addWidget(m_load);
-    auto* add = new QPushButton(strings(financeSharedTexts::addItem), this);
+    buttons->addWidget(m_load);
+    auto* add = new QPushButton(strings(financeSharedTexts::addItem), buttons);
     add->setObjectName(u"noteAddItemButton"_s);
     add->setProperty("filled", true);
     add->setEnabled(bool(m_actions.add));
@@ -154,7 +161,8 @@ NoteLineItemsSection::NoteLineItemsSection(Actions actions, QWidget* parent) : Q
         if (m_actions.add)
             m_actions.add();
     });
-    heading->addWidget(add);
+    buttons->addWidget(add);
+    heading->addWidget(buttons);
     column->addLayout(heading);
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(6);
@@ -166,6 +174,7 @@ void NoteLineItemsSection::show(const QList<LineItemDraft>& lines, const QString
     m_load->setVisible(true);
     m_load->setEnabled(!busy);
     m_loadBusy->setVisible(busy);
+    m_actionGroup->updateGeometry();
     while (QLayoutItem* item = m_cards->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();

@@ -65,6 +65,7 @@ private:
     QVBoxLayout* m_cards = nullptr;
     QPushButton* m_load = nullptr;
     QWidget* m_loadBusy = nullptr;
+    QWidget* m_actionGroup = nullptr;
 };
 
 } // namespace quorvane

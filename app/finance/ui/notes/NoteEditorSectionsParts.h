@@ -5,6 +5,7 @@
 #include "core/format/DecimalInputFormatter.h"
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/PdfPageView.h"
 #include "core/ui/PlainToolTip.h"
@@ -20,6 +21,8 @@
 
 #include <QLabel>
 #include <QProgressBar>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -63,6 +66,36 @@ protected:
 
 private:
     QString m_full;
+};
+
+// Buttons on one line where their row leaves room for them all, wrapping onto further lines where
+// it does not: a flow of buttons that asks its row for one line's width.
+class secButtonGroup : public QWidget {
+public:
+    explicit secButtonGroup(QWidget* parent) : QWidget(parent)
+    {
+        m_flow = new FlowLayout(this, kSpacing);
+        m_flow->setContentsMargins(0, 0, 0, 0);
+    }
+    void addWidget(QWidget* widget) { m_flow->addWidget(widget); }
+    QSize sizeHint() const override
+    {
+        QSize line(0, 0);
+        int shown = 0;
+        for (int i = 0; i < m_flow->count(); ++i) {
+            QLayoutItem* item = m_flow->itemAt(i);
+            if (item->isEmpty())
+                continue;
+            const QSize hint = item->sizeHint();
+            line = QSize(line.width() + hint.width(), std::max(line.height(), hint.height()));
+            ++shown;
+        }
+        return QSize(line.width() + kSpacing * std::max(0, shown - 1), line.height());
+    }
+
+private:
+    static constexpr int kSpacing = 6;
+    FlowLayout* m_flow = nullptr;
 };
 
 } // namespace noteEditorSectionsParts

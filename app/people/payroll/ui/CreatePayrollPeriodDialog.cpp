@@ -345,6 +345,7 @@ QWidget* CreatePayrollPeriodDialog::buildBreakdown()
         edited(&PayrollBreakdownInputs::kmQuantity, &PayrollBreakdownInputs::kmRate), box);
     m_dropoffs = new PayLineEditor(s(peopleSharedTexts::dropoffs), {}, {}, false, QStringLiteral("payrollDropoffs"),
         edited(&PayrollBreakdownInputs::dropoffQuantity, &PayrollBreakdownInputs::dropoffRate), box);
+    PayLineEditor::shareLabelColumn({m_days, m_km, m_dropoffs});
     for (PayLineEditor* line : {m_days, m_km, m_dropoffs}) {
         lines->addWidget(line);
         if (line != m_dropoffs) {

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -36,7 +37,7 @@ double payLineTotal(const QString& quantity, const QString& rate)
 
 PayLineEditor::PayLineEditor(const QString& label, QString quantity, QString rate, bool quantityDecimals,
     QString objectNamePrefix, std::function<void(const QString&, const QString&)> onChanged, QWidget* parent)
-    : QWidget(parent), m_label(label)
+    : QWidget(parent), m_label(label), m_columnLabels{label}
 {
     setObjectName(objectNamePrefix + QStringLiteral("Line"));
     const AppStrings& s = AppStrings::of(parent);
@@ -111,13 +112,14 @@ void PayLineEditor::arrange(bool sideBySide)
     m_body = new QWidget(this);
     auto* times = plainTextLabel(QStringLiteral("×"), m_body);
     QLabel* label = plainTextLabel(m_label, m_body);
+    m_caption = label;
     QFont medium = font();
     medium.setWeight(sideBySide ? QFont::Medium : QFont::DemiBold);
     label->setFont(medium);
     if (sideBySide) {
         auto* row = new QHBoxLayout(m_body);
         row->setContentsMargins(0, 0, 0, 0);
-        label->setFixedWidth(100);
+        fitLabelColumn();
         row->addWidget(label);
         m_quantity->setParent(m_body);
         row->addWidget(m_quantity);
@@ -151,6 +153,30 @@ void PayLineEditor::arrange(bool sideBySide)
     layout()->addWidget(m_body);
     if (old)
         old->deleteLater();
+}
+
+void PayLineEditor::shareLabelColumn(const QList<PayLineEditor*>& lines)
+{
+    QStringList labels;
+    for (const PayLineEditor* line : lines)
+        labels << line->m_label;
+    for (PayLineEditor* line : lines) {
+        line->m_columnLabels = labels;
+        if (line->m_sideBySide)
+            line->fitLabelColumn();
+    }
+}
+
+void PayLineEditor::fitLabelColumn()
+{
+    // 100 px holds the labels of most languages; a longer word ("Разтоварвания") widens the
+    // column rather than lose its last letters. Each text is measured as a label measures its own
+    // (rounded up), so the widest label is the column exactly.
+    const QFontMetrics metrics = m_caption->fontMetrics();
+    int widest = 100;
+    for (const QString& text : std::as_const(m_columnLabels))
+        widest = std::max(widest, metrics.boundingRect(QRect(0, 0, 2000, 2000), int(m_caption->alignment()), text).width());
+    m_caption->setMinimumWidth(widest);
 }
 
 QWidget* paySummaryRow(const QString& label, double amount, QWidget* parent)

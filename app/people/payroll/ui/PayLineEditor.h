@@ -29,14 +29,22 @@ public:
     bool sideBySide() const { return m_sideBySide; }
     void setInputEnabled(bool enabled);
 
+    // Gives `lines` one label column beside their fields: 100 px, or what the widest of their
+    // labels needs when a language's word is longer, so that the fields of the lines stand in line.
+    static void shareLabelColumn(const QList<PayLineEditor*>& lines);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void arrange(bool sideBySide);
     void refreshTotal();
+    void fitLabelColumn();
 
     QString m_label;
+    // The labels of the lines whose column this line shares, its own among them.
+    QStringList m_columnLabels;
+    QLabel* m_caption = nullptr;
     QLineEdit* m_quantity = nullptr;
     QLineEdit* m_rate = nullptr;
     QLabel* m_total = nullptr;
