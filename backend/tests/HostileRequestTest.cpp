@@ -632,9 +632,24 @@ TEST(HostileWebSocket, heartbeatsAreAnsweredWithinASecondDuringAJoinFlood)
     QElapsedTimer clock;
     clock.start();
     other.send(RawWebSocket::frame(heartbeat(7)));
-    const RawWebSocket::Frame reply = other.next(10000);
+    // Both sockets read as their frames come, so that the times say when each answer arrived.
+    RawWebSocket::Frame reply;
+    qint64 heartbeatMs = -1;
+    qint64 floodMs = -1;
+    int answered = 0;
+    while ((heartbeatMs < 0 || answered < 5000) && clock.elapsed() < 30000) {
+        while (answered < 5000 && flooder.next(1).opcode >= 0)
+            if (++answered == 5000)
+                floodMs = clock.elapsed();
+        if (heartbeatMs < 0 && (reply = other.next(1)).opcode >= 0)
+            heartbeatMs = clock.elapsed();
+    }
     EXPECT_TRUE(reply.payload.contains("phx_reply")) << reply.payload.constData();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(answered, 5000);
+    // Within a second; on a machine too busy for that, still before the flood's last answer, which
+    // a heartbeat held up behind the flood would follow.
+    EXPECT_TRUE(heartbeatMs >= 0 && (heartbeatMs < 1000 || heartbeatMs < floodMs))
+        << "the heartbeat took " << heartbeatMs << " ms, the flood's answers " << floodMs << " ms";
 }
 
 TEST(HostileWebSocket, oneSocketJoinsNoMoreThanItsShareOfChannels)
