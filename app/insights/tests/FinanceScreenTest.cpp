@@ -15,6 +15,8 @@
 #include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/DateRangeControls.h"
+#include "core/ui/NavigationModel.h"
+#include "core/ui/SideNavigation.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "finance/api/FinanceDashboardSources.h"
@@ -67,10 +69,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -691,6 +694,60 @@ TEST_F(FinanceScreenTest, FormsByWidthLinksAndActions)
     ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"••••"_qs; }));
     AppStrings::setScope(&window, Language::english);
     pictures(window, u"finance-tab-hidden-359"_qs);
+}
+
+// At the desktop window's least width, 1024 px, the expanded side navigation (250 px) leaves the
+// page 774 px: the window is still wide, so the links and the key figures stand three across, and
+// in Bulgarian, whose texts are the longer, with the seeded millions shown or hidden, the three
+// fit the page: nothing of it asks for a horizontal scroll bar.
+TEST_F(FinanceScreenTest, AtTheLeastDesktopWidthBesideTheSideNavigationThreeAcrossFitThePage)
+{
+    QWidget window;
+    AppStrings::setScope(&window, Language::bulgarian);
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new FinanceScreen(context(), &window));
+    window.resize(1024, 900);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return kpiWide(window); }));
+    const auto fits = [&](const char* amounts) {
+        SCOPED_TRACE(amounts);
+        EXPECT_TRUE(testing::untilLaidOut(&window));
+        auto* page = window.findChild<QScrollArea*>(u"financeScroll"_qs);
+        ASSERT_NE(page, nullptr);
+        auto* navigation = window.findChild<SideNavigation*>();
+        ASSERT_NE(navigation, nullptr);
+        EXPECT_EQ(navigation->width(), navigationMetrics::sideExpandedWidth);
+        EXPECT_GE(page->width(), 1024 - navigationMetrics::sideExpandedWidth - 2 * 24);
+        const int room = page->viewport()->width();
+        QStringList wider;
+        for (QWidget* card : window.findChild<FinanceKpiSection*>()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            wider.append(card->objectName() + u' ' + QString::number(card->minimumSizeHint().width()));
+        EXPECT_LE(page->widget()->minimumSizeHint().width(), room) << "the cards need " << wider.join(u", "_qs).toStdString();
+        EXPECT_FALSE(page->horizontalScrollBar()->isVisible());
+        // Three across: the third link and the third card of each row stand beside the first.
+        for (const char* names : {"financeLinkInvoicing financeLinkReports", "financeRevenueBreakdown financeNetProfit",
+                 "financeCollections financeTruckFinance"}) {
+            const QStringList pair = QString::fromLatin1(names).split(u' ');
+            auto* first = window.findChild<QWidget*>(pair[0]);
+            auto* third = window.findChild<QWidget*>(pair[1]);
+            ASSERT_TRUE(first && third) << names;
+            EXPECT_EQ(third->mapTo(&window, QPoint()).y(), first->mapTo(&window, QPoint()).y()) << names;
+            EXPECT_LE(third->mapTo(page->viewport(), QPoint(third->width(), 0)).x(), room) << names;
+        }
+    };
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+    fits("amounts shown");
+    auto* toggle = window.findChild<QToolButton*>(u"financeAmountsToggle"_qs);
+    ASSERT_NE(toggle, nullptr);
+    toggle->click();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"••••"_qs; }));
+    fits("amounts hidden");
+    toggle = window.findChild<QToolButton*>(u"financeAmountsToggle"_qs);
+    ASSERT_NE(toggle, nullptr);
+    toggle->click();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+    pictures(window, u"finance-tab-1024"_qs);
 }
 
 TEST_F(FinanceScreenTest, TheTruckChipKeepsEveryFigureToOneTruckAndShowsAStoredTruckThatLeftTheFleet)
@@ -1714,11 +1771,15 @@ TEST_F(FinanceScreenTest, TheTruckCardRanksTheFleetsTrucksByProfitAndItsDialogSe
     // Both rows of three KPI cards above 900 px: the truck card is the sixth, beside the order card.
     auto* section = window.findChild<FinanceKpiSection*>();
     ASSERT_NE(section, nullptr);
-    auto* grid = static_cast<QGridLayout*>(section->layout());
-    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(window.findChild<QWidget*>(u"financeTruckFinance"_qs)), &row, &column, &rowSpan, &columnSpan);
-    EXPECT_EQ(row, 1);
-    EXPECT_EQ(column, 2);
+    EXPECT_TRUE(testing::untilLaidOut(&window));
+    const auto at = [&](const char* name) {
+        auto* card = section->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        return card ? card->geometry() : QRect();
+    };
+    EXPECT_GT(at("financeTruckFinance").top(), at("financeNetProfit").bottom());
+    EXPECT_EQ(at("financeTruckFinance").top(), at("financeOrderStatus").top());
+    EXPECT_GT(at("financeTruckFinance").left(), at("financeOrderStatus").right());
+    EXPECT_EQ(at("financeTruckFinance").left(), at("financeNetProfit").left());
     cardPictures(window, u"financeTruckFinance"_qs, u"finance-truck-card"_qs);
 
     // The dialog holds all six, the loss in red at the end; the search keeps the named ones.

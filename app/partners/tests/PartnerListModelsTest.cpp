@@ -11,7 +11,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QHelpEvent>
 #include <QStandardItemModel>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,44 @@ TEST(CustomerRowDelegate, TheBinOnlyWhenAskedAndTheSelectedRowTinted)
         << "alone the pencil takes the last place";
     EXPECT_EQ(lists.painted(withDelete, 1).pixelColor(1, 32), buildLightTheme().scheme.primary);
     EXPECT_NE(lists.painted(withDelete, 0).pixelColor(1, 32), buildLightTheme().scheme.primary);
+}
+
+// The list at its least width (the wide layouts give it 30 % of the window, 240 px at least) cuts
+// a long name with an ellipsis: pointed at, the name shows whole; elsewhere in the row, and over a
+// name that fits, the row's tooltip stays the e-mail.
+TEST(CustomerRowDelegate, ANameCutWithAnEllipsisShowsWholeAsItsTooltip)
+{
+    Lists<CustomerRowsModel> lists;
+    CustomerRowDelegate delegate(true);
+    const QString longName = u"Petrol Services and Fuel Logistics Bulgaria EOOD"_qs;
+    lists.model.setCustomers({customer("c1", "Petrol Services and Fuel Logistics Bulgaria EOOD", "office@petrol.bg"),
+                              customer("c2", "Acme", "office@acme.bg")});
+    struct Case {
+        const char* what;
+        int width;
+        int row;
+        int y; // in the row: the name's line is at the top, the e-mail's at the bottom
+        QString tooltip;
+    };
+    const Case cases[] = {
+        {"the cut name", 240, 0, 16, longName},
+        {"the e-mail line under the cut name", 240, 0, 48, u"office@petrol.bg"_qs},
+        {"a name that fits", 240, 1, 16, u"office@acme.bg"_qs},
+        {"the long name in a wide list", 1200, 0, 16, u"office@petrol.bg"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lists.bench.setWidth(c.width);
+        const QModelIndex index = lists.model.index(c.row);
+        const QStyleOptionViewItem option = lists.bench.option(delegate, index);
+        // Over the start of the text, past the 40 px avatar.
+        const QPoint at(option.rect.left() + 80, option.rect.top() + c.y);
+        QHelpEvent hover(QEvent::ToolTip, at, lists.bench.view().viewport()->mapToGlobal(at));
+        QToolTip::hideText();
+        EXPECT_TRUE(delegate.helpEvent(&hover, &lists.bench.view(), option, index));
+        EXPECT_EQ(QToolTip::text(), c.tooltip);
+    }
+    QToolTip::hideText();
 }
 
 Address entry(const char* id, const char* company, const char* address, qint64 uses = 1)

@@ -6,7 +6,10 @@
 #include "partners/customers/CustomerProfileRules.h"
 #include "partners/ui/CustomerRowsModel.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace quorvane {
 
@@ -20,6 +23,25 @@ QRect customerRowButton(const QRect& rect, int slot)
 {
     const int right = rect.right() - 8 - slot * (kCustomerRowButton + 4);
     return QRect(right - kCustomerRowButton + 1, rect.center().y() - kCustomerRowButton / 2, kCustomerRowButton, kCustomerRowButton);
+}
+
+QFont customerNameFont(const AppTheme& theme)
+{
+    QFont font = theme.font(TextStyleRole::bodyLarge);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+QRect customerRowAvatar(const QRect& rect)
+{
+    return QRect(rect.left() + 12, rect.center().y() - 20, 40, 40);
+}
+
+// The name and e-mail column of the row drawn at `rect`, beside its avatar, ending before `buttonsLeft`.
+QRect customerRowText(const QRect& rect, int buttonsLeft)
+{
+    const int left = customerRowAvatar(rect).right() + 12;
+    return QRect(left, rect.top() + 10, std::max(0, buttonsLeft - 5 - left), rect.height() - 20);
 }
 
 } // namespace
@@ -59,7 +81,7 @@ void CustomerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     } else if (option.state & QStyle::State_MouseOver) {
         painter->fillRect(rect, withAlpha(theme.scheme.onSurface, 0.04));
     }
-    const QRect avatar(rect.left() + 12, rect.center().y() - 20, 40, 40);
+    const QRect avatar = customerRowAvatar(rect);
     QFont letterFont = option.font;
     letterFont.setBold(true);
     letterFont.setPixelSize(16);
@@ -68,10 +90,8 @@ void CustomerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QList<ItemDelegate::Area> buttons = areas(option, index);
     const int shift = rect.left() - still.left();
-    const int textRight = buttons.front().rect.left() + shift - 5;
-    const QRect text(avatar.right() + 12, rect.top() + 10, std::max(0, textRight - avatar.right() - 12), rect.height() - 20);
-    QFont nameFont = theme.font(TextStyleRole::bodyLarge);
-    nameFont.setWeight(QFont::Medium);
+    const QRect text = customerRowText(rect, buttons.front().rect.left() + shift);
+    const QFont nameFont = customerNameFont(theme);
     itemPainting::paintText(painter, QRect(text.left(), text.top(), text.width(), QFontMetrics(nameFont).height()), name, nameFont,
                             theme.scheme.onSurface);
     const QFont emailFont = theme.font(TextStyleRole::bodySmall);
@@ -84,6 +104,25 @@ void CustomerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                 isEdit ? theme.scheme.onSurfaceVariant : theme.scheme.error, 20);
     }
     painter->restore();
+}
+
+bool CustomerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index)
+{
+    // A list narrowed to its share of the window ends a long name in an ellipsis: pointed at, the
+    // name reads whole. Elsewhere the row's own tooltip, the e-mail.
+    if (event->type() == QEvent::ToolTip) {
+        const QFont font = customerNameFont(themeOf(option.widget));
+        const QRect frame = itemFrame(option, index);
+        const QRect text = customerRowText(frame, areas(option, index).front().rect.left());
+        const QRect line(text.left(), text.top(), text.width(), QFontMetrics(font).height());
+        const QString name = index.data(Qt::DisplayRole).toString();
+        if (line.contains(event->pos()) && QFontMetrics(font).horizontalAdvance(name) > line.width()) {
+            QToolTip::showText(event->globalPos(), name, view->viewport(), line);
+            return true;
+        }
+    }
+    return ItemDelegate::helpEvent(event, view, option, index);
 }
 
 } // namespace quorvane

@@ -1516,14 +1516,16 @@ QStringList cutLabels(QWidget* window)
 }
 } // namespace
 
-// In Bulgarian, whose texts are the longer, at the window's default width and at 700 px, every
-// main screen (each entry of the side navigation) shows its texts whole, and at 700 px, narrower
-// than the side navigation beside a page needs, the navigation is its 80 px rail and every main
-// screen fits the width beside it: nothing of it is cut at the right or scrolls sideways, and the
-// window stays 700 px wide.
+// In Bulgarian, whose texts are the longer, at the window's default width, at its minimum width
+// (1024 px) and at 700 px, every main screen (each entry of the side navigation) shows its texts
+// whole. At 1024 px, beside the expanded side navigation, and at 700 px, narrower than the expanded
+// navigation beside a page needs, where the navigation is its 80 px rail, every main screen fits
+// the width beside the navigation: nothing of it is cut at the right or scrolls sideways, and the
+// window keeps its width.
 TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavigation)
 {
     constexpr int kDefault = 1280;
+    constexpr int kMinimum = 1024;
     constexpr int kNarrow = 700;
     sweep = std::make_unique<Sweep>();
     Sweep& s = *sweep;
@@ -1534,7 +1536,7 @@ TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavi
     ASSERT_TRUE(goHome(true));
     s.app.window().setMinimumSize(0, 0);
     QStringList faults;
-    for (const int width : {kDefault, kNarrow}) {
+    for (const int width : {kDefault, kMinimum, kNarrow}) {
         // From the dashboard, whose entry the rail names by its icon alone.
         ASSERT_TRUE(goHome(true));
         s.app.window().resize(width, 900);
@@ -1566,7 +1568,7 @@ TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavi
             const QString where = QStringLiteral("%1 px, %2 [at %3]").arg(width).arg(name, s.location());
             if (s.app.window().width() != width)
                 faults << QStringLiteral("%1 widens the window to %2 px").arg(where).arg(s.app.window().width());
-            if (width == kNarrow) {
+            if (width != kDefault) {
                 // A heavy page (the GPS dashboard) may lay its frame out again a moment after it
                 // settled: the side navigation is looked at once its frame shows.
                 const bool framed = QTest::qWaitFor([&] {
@@ -1587,6 +1589,8 @@ TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavi
                 faults << where + QStringLiteral(": the label ") + cut;
             if (width == kNarrow)
                 s.app.screenshot(QStringLiteral("narrow-") + name);
+            else if (width == kMinimum)
+                s.app.screenshot(QStringLiteral("minimum-") + name);
             s.app.window().resize(width, 900);
             s.settle();
         }

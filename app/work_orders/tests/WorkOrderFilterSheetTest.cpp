@@ -8,6 +8,7 @@
 #include "core/util/PreferenceKeys.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -31,6 +32,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -562,6 +565,49 @@ TEST_F(WorkOrderFilterSheetTest, SearchSortBarChipsMenusAndText)
     EXPECT_EQ(search().filters().invoiceFilter, TripInvoiceFilter::all);
     EXPECT_EQ(search().filters().sortOption, TripSortOption::issueDateNewestFirst);
     EXPECT_TRUE(chipLineShown());
+}
+
+// In Bulgarian, whose texts are the longer, the active filters' line beside a narrow list (the
+// page at the window's least width with the detail open, and beside the rail) scrolls sideways rather than
+// squeeze its parts: each chip and "Clear All Filters" keeps its whole text, and scrolled to, each
+// stands whole in the line.
+TEST_F(WorkOrderFilterSheetTest, InANarrowBarTheActiveFiltersScrollAndEachKeepsItsWholeText)
+{
+    openWindow(QSize(755, 200));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    window->setAutoFillBackground(true);
+    auto* bar = new WorkOrderSearchSortBar(*account, window.get());
+    window->layout()->addWidget(bar);
+    search().applyWorkOrderSearch(u"202701-00001"_qs);
+    search().setInvoiceFilter(TripInvoiceFilter::uninvoiced);
+    const QStringList parts = {u"workOrderSearchChip_search"_qs, u"workOrderSearchChip_invoice"_qs, u"workOrderSearchChip_sort"_qs,
+        u"workOrderSearchClearAll"_qs};
+    ASSERT_TRUE(waitUntil([&] { return bar->findChild<QWidget*>(u"workOrderSearchChip_invoice"_qs) != nullptr; }));
+    auto* clearAll = bar->findChild<QToolButton*>(u"workOrderSearchClearAll"_qs);
+    ASSERT_NE(clearAll, nullptr);
+    EXPECT_EQ(clearAll->text(), u"Изчисти всички филтри"_qs);
+    auto* line = bar->findChild<QScrollArea*>();
+    ASSERT_NE(line, nullptr);
+    for (const int width : {755, 600}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 200);
+        EXPECT_TRUE(untilLaidOut(window.get()));
+        EXPECT_EQ(window->width(), width);
+        for (const QString& name : parts) {
+            auto* part = bar->findChild<QWidget*>(name);
+            ASSERT_NE(part, nullptr) << name.toStdString();
+            EXPECT_GE(part->width(), part->sizeHint().width()) << name.toStdString();
+            EXPECT_TRUE(line->widget()->rect().contains(part->geometry())) << name.toStdString();
+            line->ensureWidgetVisible(part, 0, 0);
+            EXPECT_TRUE(untilLaidOut(window.get()));
+            const QRect shown(part->mapTo(line->viewport(), QPoint()), part->size());
+            EXPECT_TRUE(line->viewport()->rect().contains(shown))
+                << name.toStdString() << " at " << shown.x() << "+" << shown.width() << " of " << line->viewport()->width();
+        }
+        EXPECT_EQ(line->horizontalScrollBar()->isVisible(), line->widget()->width() > line->viewport()->width());
+        if (width == 755)
+            saveThemedPictures(window.get(), u"work-order-search-sort-bar-755"_qs);
+    }
 }
 
 } // namespace

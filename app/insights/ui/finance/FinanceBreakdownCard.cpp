@@ -5,6 +5,7 @@
 #include "core/ui/FigureRows.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
+#include "insights/ui/finance/FigureLineLayout.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceTexts.h"
@@ -26,9 +27,9 @@ QWidget* shareRow(const QString& name, const QString& label, double amount, doub
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(10, 6, 10, 6);
     column->setSpacing(2);
-    auto* line = new QHBoxLayout;
+    auto* line = new FigureLineLayout;
     const FigureTexts texts = figureTexts(name, label, amount, percentOf, colour, view, box);
-    line->addWidget(texts.label, 1);
+    line->addWidget(texts.label);
     line->addWidget(texts.amount);
     column->addLayout(line);
     column->addWidget(texts.percent);

@@ -13,6 +13,7 @@
 #include "insights/reports/InsightsSharedTexts.h"
 #include "insights/ui/FinanceChartDrawing.h"
 #include "insights/ui/engine/ChartEngine.h"
+#include "insights/ui/finance/FigureLineLayout.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceDrilldown.h"
 #include "insights/ui/finance/FinanceTexts.h"
@@ -147,7 +148,10 @@ void colourLabel(QLabel* label, const QColor& colour)
 QFrame* titledCard(const QString& name, const QString& title, QWidget* parent)
 {
     QFrame* card = outlinedCard(name, parent);
-    card->layout()->addWidget(boldLabel(title, name + u"Title"_qs, card));
+    QLabel* heading = boldLabel(title, name + u"Title"_qs, card);
+    // Three cards share a line of the least window: a long title takes a second line.
+    heading->setWordWrap(true);
+    card->layout()->addWidget(heading);
     return card;
 }
 
@@ -156,6 +160,7 @@ FigureTexts figureTexts(const QString& name, const QString& label, double amount
 {
     QLabel* text = plainTextLabel(label, name + u"Label"_qs, parent);
     text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    text->setWordWrap(true);
     QLabel* value = boldLabel(amountText(amount, view), name + u"Amount"_qs, parent);
     colourLabel(value, colour);
     return {text, value, mutedLabel(percentText(amount, base, view), name + u"Percent"_qs, parent)};
@@ -201,7 +206,9 @@ QWidget* cardHeader(char16_t icon, const QColor& colour, const QString& title, c
         badgeRow->addWidget(glyph);
         row->addWidget(badge);
     }
-    row->addWidget(boldLabel(title, name + u"Title"_qs, header), 1);
+    QLabel* heading = boldLabel(title, name + u"Title"_qs, header);
+    heading->setWordWrap(true);
+    row->addWidget(heading, 1);
     return header;
 }
 
@@ -209,14 +216,16 @@ QWidget* legendRow(const QString& name, const QString& label, const QString& val
 {
     auto* row = new QWidget(parent);
     row->setObjectName(name);
-    auto* line = new QHBoxLayout(row);
+    auto* line = new FigureLineLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
-    line->addWidget(colourSquare(colour, row));
+    auto* mark = new QHBoxLayout;
+    mark->addWidget(colourSquare(colour, row));
     QLabel* text = plainTextLabel(label, name + u"Label"_qs, row);
     text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     // A long name takes a second line beside the amount rather than widening a narrow card.
     text->setWordWrap(true);
-    line->addWidget(text, 1);
+    mark->addWidget(text, 1);
+    line->addLayout(mark);
     QLabel* amount = boldLabel(value, name + u"Amount"_qs, row);
     colourLabel(amount, colour);
     line->addWidget(amount);

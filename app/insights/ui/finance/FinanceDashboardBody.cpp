@@ -72,10 +72,9 @@ FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboard
         tiles->addWidget(reports);
         column->addLayout(tiles);
     } else {
-        m_links = new QBoxLayout(QBoxLayout::LeftToRight);
-        m_links->setSpacing(12);
+        m_links = new EqualColumnsLayout(3, 12);
         for (QWidget* link : {static_cast<QWidget*>(invoicing), static_cast<QWidget*>(customers), static_cast<QWidget*>(reports)})
-            m_links->addWidget(link, 1);
+            m_links->addWidget(link);
         column->addLayout(m_links);
     }
     m_kpi = new FinanceKpiSection(m_context.account, view, this);
@@ -110,7 +109,7 @@ void FinanceDashboardBody::arrange()
     const QWidget* top = window();
     const bool wide = (top ? top->width() : width()) > kWideWindow;
     if (m_links)
-        m_links->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        m_links->setColumns(wide ? 3 : 1);
     m_kpi->setWide(wide);
 }
 

@@ -4,11 +4,11 @@
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
 #include "insights/ui/FinanceDashboardCardGrid.h"
+#include "insights/ui/finance/EqualColumnsLayout.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceKpiSection.h"
 #endif
 
-#include <QBoxLayout>
 #include <QResizeEvent>
 #include <QWidget>
 #include <functional>
@@ -39,7 +39,7 @@ private:
     // Shared with the grid's card builder, so that cards built again later take the current view.
     std::shared_ptr<FinanceDashboardView> m_view;
     bool m_compact;
-    QBoxLayout* m_links = nullptr;
+    EqualColumnsLayout* m_links = nullptr;
     FinanceKpiSection* m_kpi;
     FinanceDashboardCardGrid* m_grid;
 };

@@ -5,6 +5,7 @@
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
+#include "insights/ui/finance/EqualColumnsLayout.h"
 #include "insights/ui/finance/FinanceBreakdownCard.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceCollectionsCard.h"
@@ -14,7 +15,6 @@
 #include "insights/ui/finance/FinanceTexts.h"
 #include "insights/ui/finance/FinanceTruckFinanceCard.h"
 
-#include <QGridLayout>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,9 +24,7 @@ FinanceKpiSection::FinanceKpiSection(ProviderContainer* account, FinanceDashboar
     : QWidget(parent), m_account(account), m_view(std::move(view))
 {
     setObjectName(QStringLiteral("financeKpiSection"));
-    m_grid = new QGridLayout(this);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(12);
+    m_grid = new EqualColumnsLayout(1, 12, this);
     listen();
     rebuild();
 }
@@ -93,11 +91,9 @@ void FinanceKpiSection::rebuild()
         readable ? &m_account->read(m_view.sources->truckFinance()(m_view.scope)) : nullptr;
     const QList<TruckFinance>* t = trucks ? trucks->valueOrNull() : nullptr;
     m_cards.append(t ? financeCard::truckFinanceCard(*t, m_view, this) : financeCard::stateCard(u"financeTruckFinance"_qs, trucks, commonTexts::errorPrefix, this));
-    const int columns = m_wide ? 3 : 1;
-    for (int i = 0; i < m_cards.size(); ++i)
-        m_grid->addWidget(m_cards[i], i / columns, i % columns);
-    for (int c2 = 0; c2 < 3; ++c2)
-        m_grid->setColumnStretch(c2, c2 < columns ? 1 : 0);
+    m_grid->setColumns(m_wide ? 3 : 1);
+    for (QWidget* card : m_cards)
+        m_grid->addWidget(card);
 }
 
 } // namespace quorvane

@@ -5,13 +5,13 @@
 #include "insights/ui/finance/FinanceDashboardView.h"
 #endif
 
-#include <QGridLayout>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
 namespace quorvane {
 
+class EqualColumnsLayout;
 class ProviderSubscription;
 
 // The six key figure cards: two rows of three above 900 px of window, one column otherwise. Four
@@ -35,7 +35,7 @@ private:
     FinanceDashboardView m_view;
     bool m_wide = false;
     bool m_pending = false;
-    QGridLayout* m_grid;
+    EqualColumnsLayout* m_grid;
     QList<QPointer<QWidget>> m_cards;
     std::unique_ptr<ProviderSubscription> m_summary;
     std::unique_ptr<ProviderSubscription> m_coverage;

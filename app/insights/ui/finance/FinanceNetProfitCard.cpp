@@ -5,6 +5,7 @@
 #include "core/ui/FigureRows.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
+#include "insights/ui/finance/FigureLineLayout.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceTexts.h"
@@ -23,10 +24,10 @@ QWidget* profitRow(const QString& name, const QString& label, double amount, dou
     const FinanceDashboardView& view, QWidget* parent)
 {
     QFrame* box = tintedBox(name, colour, parent);
-    auto* row = new QHBoxLayout(box);
+    auto* row = new FigureLineLayout(box);
     row->setContentsMargins(10, 6, 10, 6);
     const FigureTexts texts = figureTexts(name, label, amount, base, colour, view, box);
-    row->addWidget(texts.label, 1);
+    row->addWidget(texts.label);
     auto* values = new QVBoxLayout;
     values->setSpacing(2);
     texts.amount->setAlignment(Qt::AlignRight);

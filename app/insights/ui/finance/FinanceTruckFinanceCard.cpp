@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
+#include "insights/ui/finance/FigureLineLayout.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceListDialog.h"
@@ -34,18 +35,19 @@ QWidget* truckFinanceTile(const QString& name, const TruckFinance& row, const Fi
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(2);
-    auto* line = new QHBoxLayout;
+    auto* line = new FigureLineLayout;
     QLabel* plate = boldLabel(truckFinanceName(strings, row.vehicleKey), name + u"Truck"_qs, box);
     plate->setWordWrap(true);
     plate->setMaximumHeight(plate->fontMetrics().lineSpacing() * 2 + 2);
-    line->addWidget(plate, 1);
+    line->addWidget(plate);
     const double profit = row.revenue - row.expenses;
     QLabel* result = boldLabel(amountText(profit, view), name + u"Profit"_qs, box);
     QFont heavy = result->font();
     heavy.setWeight(QFont::ExtraBold);
     result->setFont(heavy);
     colourLabel(result, profit >= 0 ? success(parent) : danger(parent));
-    line->addWidget(result, 0, Qt::AlignTop);
+    result->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    line->addWidget(result);
     column->addLayout(line);
     const QString figures = view.amountsHidden ? kMasked
         : strings(commonTexts::revenues) + u": "_qs + formatAmountWithCurrency(row.revenue, view.currency) + u" • "_qs

@@ -242,6 +242,10 @@ void WorkOrderSearchSortBar::rebuildChips()
     clearAll->setStyleSheet(u"QToolButton { color: %1; font-weight: 600; border: 1px solid %1; border-radius: 8px; margin: 0; "
                               "padding: 0px 8px; min-height: 0px; }"_s.arg(
         cssColor(theme.scheme.error)));
+    // As wide as its text: the theme's least tool-button width, set by its sheet, let the line squeeze
+    // it where the line should scroll, and the style cut the text in its middle.
+    clearAll->ensurePolished();
+    clearAll->setMinimumWidth(clearAll->sizeHint().width());
     connect(clearAll, &QToolButton::clicked, this, [this] {
         m_search.reset();
         m_input->clear();
