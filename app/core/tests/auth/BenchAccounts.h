@@ -16,6 +16,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/auth/CompanyKeySignIn.h"
 #include "db/PgConnection.h"
+#include "db/PgParams.h"
 #include "harness/BackendHarness.h"
 #include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
@@ -136,6 +137,18 @@ struct PrivateBenchBackend {
         return owner;
     }
 };
+
+// `rows`, a JSON array of objects, written into public.`table` in one statement: each row's
+// `columns` (a comma-separated list) from its fields of the same names, the rest left to the
+// table's defaults. The rows go as one bound parameter, so that their size makes no statement text.
+inline void insertJsonRows(backend::PgConnection& db, const char* table, const char* columns, const Json& rows)
+{
+    backend::PgParams params;
+    const QByteArray json = params.add(QByteArray::fromStdString(rows.dump()), backend::PgOid::Jsonb);
+    db.exec(QByteArray("insert into public.") + table + " (" + columns + ") select " + columns
+            + " from jsonb_populate_recordset(null::public." + table + ", " + json + ")",
+        params);
+}
 
 // `pattern` with each of 0 .. count - 1 in its %1.
 inline QStringList numbered(const QString& pattern, int count)
