@@ -68,6 +68,7 @@ using backend::PgConnection;
 using backend::PgParams;
 using backend::testing::BackendHarness;
 using backend::testing::StandinHooks;
+using quorvane::testing::loadAverages;
 using quorvane::testing::MemoryPreferenceStore;
 using quorvane::testing::median;
 using quorvane::testing::ms;
@@ -93,16 +94,6 @@ long heapInUseKb()
 {
     const struct mallinfo2 info = mallinfo2();
     return long((info.uordblks + info.hblkhd) / 1024);
-}
-
-// The machine's load averages (1, 5 and 15 minutes), printed beside the figures.
-QByteArray loadAverages()
-{
-    QFile file(u"/proc/loadavg"_qs);
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    const QList<QByteArray> fields = file.readAll().split(' ');
-    return fields.size() > 2 ? fields[0] + ' ' + fields[1] + ' ' + fields[2] : QByteArray("unknown");
 }
 
 struct Account {
