@@ -47,10 +47,8 @@ int main(int argc, char** argv)
     testing::GoogleOAuthFake google{server};
     std::unique_ptr<testing::FinanceTestMember> owner;
     owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, testing::systemClock(),
-        std::vector<ProviderOverride>{gmailServiceProvider.overrideWith([&](Ref&) {
-            return std::make_unique<GmailService>(*owner->client, owner->encryption.fields, testing::fakeGmailSettings(server),
-                nullptr, BrowserOpener(), testing::systemClock());
-        })},
+        std::vector<ProviderOverride>{gmailServiceProvider.overrideWith(
+            [&](Ref&) { return testing::fakeGmailService(*owner->client, owner->encryption.fields, server); })},
         std::vector<ProviderOverride>{documentSessionProvider.overrideWith([&](Ref&) {
             return std::shared_ptr<DocumentSession>(&owner->session, [](DocumentSession*) {});
         })});
