@@ -13,6 +13,7 @@
 #include "documents/ui/ScanPageEditor.h"
 #include "documents/ui/ScanTexts.h"
 #include "testing/RunTask.h"
+#include "testing/RouterAuthStub.h"
 #include "testing/TempDir.h"
 #include "work_orders/api/WorkOrderFollowUps.h"
 #include "core/runtime/SignalWait.h"
@@ -393,10 +394,6 @@ TEST_F(CmrScanScreenTest, PagesAreRotatedCorrectedConfirmedAndSavedAsOnePdf)
 
 namespace {
 
-struct SignedIn final : RouterAuthState {
-    std::optional<QString> currentUserId() const override { return u"user-1"_s; }
-    bool isRecoveryPending() const override { return false; }
-};
 
 } // namespace
 
@@ -446,7 +443,7 @@ TEST_F(CmrScanScreenTest, ThePageIsNotLeftWhileItsPdfIsMade)
 {
     const RouteTable table({pageRoute(u"/cmr-crop"_s, u"cmrCrop"_s, RouteAccess::signedIn),
                             pageRoute(u"/home"_s, u"home"_s, RouteAccess::signedIn)});
-    const SignedIn auth;
+    const testing::RouterAuthStub auth{u"user-1"_s};
     AppRouter appRouter(table, auth);
     appRouter.go(u"/cmr-crop"_s);
     router = &appRouter;

@@ -63,19 +63,12 @@ void seedInvoices(const FieldEncryption& encryption, backend::PgConnection& db, 
                 lines.push_back(encryption.encryptFieldsNow(std::move(line), lineColumns));
             }
         }
-        backend::PgParams params;
-        const QByteArray rows = params.add(QByteArray::fromStdString(invoices.dump()), backend::PgOid::Jsonb);
-        db.exec("insert into public.invoices (id, company_id, invoice_number, issue_date, due_date, client_name, "
-                "client_vat_number, client_address, iban, status, currency, tax_rate) select id, company_id, invoice_number, "
-                "issue_date, due_date, client_name, client_vat_number, client_address, iban, status, currency, tax_rate "
-                "from jsonb_populate_recordset(null::public.invoices, " + rows + ")",
-            params);
-        backend::PgParams lineParams;
-        const QByteArray lineRows = lineParams.add(QByteArray::fromStdString(lines.dump()), backend::PgOid::Jsonb);
-        db.exec("insert into public.invoice_line_items (invoice_id, company_id, position, description, quantity, "
-                "unit_price, quantity_type) select invoice_id, company_id, position, description, quantity, unit_price, "
-                "quantity_type from jsonb_populate_recordset(null::public.invoice_line_items, " + lineRows + ")",
-            lineParams);
+        testing::insertJsonRows(db, "invoices",
+            "id, company_id, invoice_number, issue_date, due_date, client_name, client_vat_number, client_address, iban, "
+            "status, currency, tax_rate",
+            invoices);
+        testing::insertJsonRows(db, "invoice_line_items",
+            "invoice_id, company_id, position, description, quantity, unit_price, quantity_type", lines);
     }
 }
 

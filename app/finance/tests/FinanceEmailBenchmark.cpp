@@ -13,6 +13,7 @@
 #include "finance/tests/AnsweringCompanyDetailsCheck.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "settings/api/GmailSending.h"
+#include "settings/tests/BareMailPosts.h"
 #include "settings/tests/GmailBrowserFollower.h"
 #include "testing/BenchTiming.h"
 #include "testing/SamplePdf.h"
@@ -22,8 +23,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -47,10 +46,8 @@ int main(int argc, char** argv)
     testing::GoogleOAuthFake google{server};
     std::unique_ptr<testing::FinanceTestMember> owner;
     owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, testing::systemClock(),
-        std::vector<ProviderOverride>{gmailServiceProvider.overrideWith([&](Ref&) {
-            return std::make_unique<GmailService>(*owner->client, owner->encryption.fields, testing::fakeGmailSettings(server),
-                nullptr, BrowserOpener(), testing::systemClock());
-        })},
+        std::vector<ProviderOverride>{gmailServiceProvider.overrideWith(
+            [&](Ref&) { return testing::fakeGmailService(*owner->client, owner->encryption.fields, server); })},
         std::vector<ProviderOverride>{documentSessionProvider.overrideWith([&](Ref&) {
             return std::shared_ptr<DocumentSession>(&owner->session, [](DocumentSession*) {});
         })});
@@ -103,17 +100,7 @@ int main(int argc, char** argv)
             zipBytes += attachment.bytes.size();
             zips << attachment.bytes;
         }
-    QNetworkAccessManager network;
-    server.on("POST", u"/bare"_qs, testing::HttpAnswer::json(Json::object()));
-    const double bare = ms([&] {
-        for (const QByteArray& zip : zips) {
-            QNetworkRequest request(server.url(u"/bare"_qs));
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("message/rfc822"));
-            QNetworkReply* reply = network.post(request, zip.toBase64());
-            testing::waitUntil([&] { return reply->isFinished(); }, 120000);
-            reply->deleteLater();
-        }
-    });
+    const double bare = testing::barePostsMs(server, zips, 120000);
 
     std::printf("%d invoices (2-page PDF + 300 KiB scan each): %lld mails, %.1f MiB of ZIPs; %d sent, %d failed\n", kDocuments,
         qlonglong(google.receivedMails().size()), double(zipBytes) / 1048576.0, overview ? overview->sentDocuments : -1,

@@ -183,10 +183,8 @@ protected:
                     co_return completeProfile();
                 })),
             // The account's service over the member's client and the fake Google hosts.
-            gmailServiceProvider.overrideWith([this](Ref&) {
-                return std::make_unique<GmailService>(*owner.client, owner.encryption.fields, testing::fakeGmailSettings(server),
-                    nullptr, BrowserOpener(), testing::systemClock());
-            })},
+            gmailServiceProvider.overrideWith(
+                [this](Ref&) { return testing::fakeGmailService(*owner.client, owner.encryption.fields, server); })},
         {
             // The cache shares the session the member's storage reads in.
             documentSessionProvider.overrideWith([this](Ref&) {

@@ -21,7 +21,6 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/MessageHost.h"
-#include "core/ui/SystemOpener.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
 #include "documents/ui/AttachFilesDialogs.h"
@@ -462,17 +461,7 @@ TEST(FinanceProviders, TheInvoicingPageExportsInTheDocumentLanguage)
         {preferencesIn(stored)});
     runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(exportableInvoice(u"EXP-1"_qs)));
 
-    struct Opener final : SystemOpener {
-        bool canOpenUrl(const QUrl&) override { return true; }
-        bool openUrl(const QUrl&) override { return true; }
-        Result openFile(const QString& path) override
-        {
-            files.append(path);
-            return {true, {}};
-        }
-        QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
-        QStringList files;
-    } opener;
+    testing::RecordingOpener opener;
     ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
     PageContext context{.account = owner.account.get()};
     context.opener = &opener;
@@ -491,8 +480,8 @@ TEST(FinanceProviders, TheInvoicingPageExportsInTheDocumentLanguage)
         return exportButton && exportButton->isVisible();
     }));
     exportButton->click();
-    ASSERT_TRUE(waitUntil([&] { return opener.files.size() == 1; }, 20000));
-    QFile written(opener.files[0]);
+    ASSERT_TRUE(waitUntil([&] { return opener.opened.size() == 1; }, 20000));
+    QFile written(opener.opened[0]);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     testing::TempDir temp;
     const QString text = testing::pdfToText(written.readAll(), temp);
@@ -1744,18 +1733,7 @@ TEST(FinanceProviders, ANoteRowOpensItsPdfAndIsDeletedAfterItsConfirmation)
     };
     ASSERT_EQ(notes(), u"2"_qs);
 
-    struct Opener final : SystemOpener {
-        bool canOpenUrl(const QUrl&) override { return true; }
-        bool openUrl(const QUrl&) override { return true; }
-        Result openFile(const QString& path) override
-        {
-            files.append(path);
-            return {refusal.isEmpty(), refusal};
-        }
-        QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
-        QStringList files;
-        QString refusal;
-    } opener;
+    testing::RecordingOpener opener;
     ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
     // The account's document cache follows the member's session, as the storage provider makes it do.
     owner.account->read(documentSessionProvider).begin(owner.userId, *owner.account->read(profileCompanyIdProvider));
@@ -1791,15 +1769,15 @@ TEST(FinanceProviders, ANoteRowOpensItsPdfAndIsDeletedAfterItsConfirmation)
     };
 
     ASSERT_TRUE(pick(u"view_pdf"_qs));
-    ASSERT_TRUE(waitUntil([&] { return opener.files.size() == 1; }));
-    QFile opened(opener.files[0]);
+    ASSERT_TRUE(waitUntil([&] { return opener.opened.size() == 1; }));
+    QFile opened(opener.opened[0]);
     ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
     EXPECT_EQ(opened.readAll(), pdf);
     // A refusal of the system's opener is said on the page.
     MessageHost messages(&page, testing::systemClock());
     opener.refusal = u"No application for PDF files"_qs;
     ASSERT_TRUE(pick(u"view_pdf"_qs));
-    ASSERT_TRUE(waitUntil([&] { return opener.files.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return opener.opened.size() == 2; }));
     EXPECT_TRUE(waitUntil([&] { return messages.currentText() == u"Error opening document: No application for PDF files"_qs; }))
         << messages.currentText().toStdString();
     EXPECT_EQ(messages.currentTone(), MessageHost::Tone::error);

@@ -16,7 +16,6 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
-#include "db/PgParams.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/api/FinanceEncryption.h"
 #include "finance/api/InvoiceRepository.h"
@@ -56,15 +55,6 @@ std::string dayOfYear(int i)
     return QDate(2026, 1, 1).addDays(i % 365).toString(Qt::ISODate).toStdString();
 }
 
-void insertRows(backend::PgConnection& db, const char* table, const char* columns, const Json& rows)
-{
-    backend::PgParams params;
-    const QByteArray json = params.add(QByteArray::fromStdString(rows.dump()), backend::PgOid::Jsonb);
-    db.exec(QByteArray("insert into public.") + table + " (" + columns + ") select " + columns
-            + " from jsonb_populate_recordset(null::public." + table + ", " + json + ")",
-        params);
-}
-
 std::vector<std::string> seedWorkOrders(backend::PgConnection& db, const QString& companyId)
 {
     std::vector<std::string> ids;
@@ -75,7 +65,7 @@ std::vector<std::string> seedWorkOrders(backend::PgConnection& db, const QString
             rows.push_back(Json{{"id", ids.back()}, {"company_id", companyId.toStdString()},
                 {"trip_number", "W-" + std::to_string(i)}, {"status", "completed"}, {"activities", Json::array()}});
         }
-        insertRows(db, "trips", "id, company_id, trip_number, status, activities", rows);
+        testing::insertJsonRows(db, "trips", "id, company_id, trip_number, status, activities", rows);
     }
     return ids;
 }
@@ -120,11 +110,11 @@ void seedInvoices(const FieldEncryption& encryption, backend::PgConnection& db, 
             for (Json& line : linesOf(encryption, "invoice_id", id, trip, i))
                 lines.push_back(std::move(line));
         }
-        insertRows(db, "invoices",
+        testing::insertJsonRows(db, "invoices",
             "id, company_id, invoice_number, issue_date, due_date, client_name, client_vat_number, client_address, "
             "status, payment_type, currency, tax_rate, trip_ids",
             invoices);
-        insertRows(db, "invoice_line_items",
+        testing::insertJsonRows(db, "invoice_line_items",
             "invoice_id, position, description, vehicle, quantity, unit_price, quantity_type, trip_id, item_type", lines);
     }
 }
@@ -154,12 +144,12 @@ void seedNotes(const FieldEncryption& encryption, backend::PgConnection& db, con
             for (Json& line : linesOf(encryption, parentColumn.c_str(), id, trip, i))
                 lines.push_back(std::move(line));
         }
-        insertRows(db, table.c_str(),
+        testing::insertJsonRows(db, table.c_str(),
             ("id, company_id, " + numberColumn
                 + ", issue_date, due_date, client_name, original_invoice_number, reason, payment_type, status, currency")
                 .c_str(),
             notes);
-        insertRows(db, lineTable.c_str(),
+        testing::insertJsonRows(db, lineTable.c_str(),
             (parentColumn + ", position, description, vehicle, quantity, unit_price, quantity_type, trip_id, item_type").c_str(),
             lines);
     }

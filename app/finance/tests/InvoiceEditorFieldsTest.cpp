@@ -8,6 +8,7 @@
 #include "finance/editor/InvoiceCategories.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "testing/LocalTimeZone.h"
 #include "testing/TestSupport.h"
 
 #include <QDateTime>
@@ -43,12 +44,8 @@ Trip trip(const QString& id, const QString& number)
 // Runs `body` with the process in the local time of `zone`.
 void inZone(const char* zone, const std::function<void()>& body)
 {
-    const QByteArray kept = qgetenv("TZ");
-    qputenv("TZ", zone);
-    tzset();
+    const testing::LocalTimeZone local(zone);
     body();
-    kept.isNull() ? qunsetenv("TZ") : qputenv("TZ", kept);
-    tzset();
 }
 
 // Runs `body` with the process in Bulgarian local time.

@@ -166,10 +166,8 @@ protected:
                     return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
                 }),
                 // The account's Gmail connection goes to the fake Google hosts.
-                gmailServiceProvider.overrideWith([this](Ref&) {
-                    return std::make_unique<GmailService>(*client, encryption.fields, testing::fakeGmailSettings(gmailServer),
-                        nullptr, BrowserOpener(), testing::systemClock());
-                }),
+                gmailServiceProvider.overrideWith(
+                    [this](Ref&) { return testing::fakeGmailService(*client, encryption.fields, gmailServer); }),
                 // The settings area gives the real profile; the preview only needs one.
                 financeCompanyProfileProvider.overrideWithValue(
                     std::function<QCoro::Task<std::optional<CompanyProfile>>()>([]() -> QCoro::Task<std::optional<CompanyProfile>> {

@@ -16,6 +16,7 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/InvoiceAnswer.h"
+#include "finance/tests/DamagedDocumentAnswers.h"
 #include "finance/api/InvoiceRepository.h"
 #include "core/tests/auth/EndedWhileWaiting.h"
 #include "finance/tests/CompanyStorageSignIn.h"
@@ -355,35 +356,10 @@ TEST_F(InvoiceRepositoryTest, AnAnswerReadsAsEachRowsDocument)
     EXPECT_EQ(read[1].tripIds, (QList<QString>{u"trip-8"_qs, u"trip-9"_qs}));
 
     // Answers written by hand: each read both ways gives the same invoices or the same failure.
-    const Json valid = rows[2];
-    Json unknownStatus = valid;
-    unknownStatus["status"] = "bogus";
-    Json lineNoObject = rows[1];
-    lineNoObject["invoice_line_items"] = Json::array({7});
-    const std::string huge = valid.dump().insert(1, "\"beyond\":123456789012345678901234567890,");
-    struct Case {
-        const char* name;
-        QByteArray body;
-    };
-    const Case cases[] = {
-        {"a row that fails", QByteArray::fromStdString(Json::array({valid, unknownStatus}).dump())},
-        {"a line that is no object", QByteArray::fromStdString(Json::array({lineNoObject}).dump())},
-        {"a row that is no object", QByteArray::fromStdString(Json::array({valid, 3}).dump())},
-        {"numbers beyond 64 bits", QByteArray::fromStdString("[" + huge + "]")},
-        {"no array", QByteArray::fromStdString(valid.dump())},
-        {"an empty body", QByteArray()},
-    };
-    const auto outcome = [](const std::function<QList<Invoice>()>& read) {
-        try {
-            return QString::number(read().size()) + u" read"_qs;
-        } catch (const std::exception& error) {
-            return QString::fromUtf8(typeid(error).name()) + u": "_qs + QString::fromUtf8(error.what());
-        }
-    };
-    for (const Case& c : cases) {
+    for (const testing::DamagedDocumentAnswer& c : testing::damagedDocumentAnswers(rows[2], rows[1], "invoice_line_items")) {
         SCOPED_TRACE(c.name);
-        const QString byAnswer = outcome([&] { return InvoiceAnswer(c.body).invoices(encryption.fields); });
-        const QString byRows = outcome([&] {
+        const QString byAnswer = testing::readOutcome([&] { return InvoiceAnswer(c.body).invoices(encryption.fields); });
+        const QString byRows = testing::readOutcome([&] {
             QList<Invoice> invoices;
             const Json document = rest::decodeBody(c.body, 200);
             if (document.is_array()) {

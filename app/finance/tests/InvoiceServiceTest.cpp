@@ -17,6 +17,7 @@
 #include "finance/tests/CompanyStorageSignIn.h"
 #include "finance/tests/FixedInvoicePreferences.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/LocalTimeZone.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "testing/fakes/ExchangeRateFake.h"
@@ -218,14 +219,11 @@ TEST_F(InvoiceServiceTest, BuildInvoiceSettlesStatusDueDateAndRates)
     edit.status = InvoiceStatus::overdue;
     edit.paymentTerms = u"30 days"_qs;
     // A start held in Bulgarian local time: 30 × 24 h would end at 01:00 of the due day.
-    const QByteArray zone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Sofia");
-    tzset();
+    std::optional<testing::LocalTimeZone> sofia(std::in_place, "Europe/Sofia");
     edit.paymentTermStartDate = Instant::fromDateTime(QDateTime(QDate(2099, 3, 1), QTime(0, 0), Qt::LocalTime));
     const Invoice moved = runTask(service->buildInvoice(edit, stored));
     const QDateTime due = moved.dueDate.toDateTime().toLocalTime();
-    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
-    tzset();
+    sofia.reset();
     EXPECT_EQ(due.date(), QDate(2099, 3, 31));
     EXPECT_EQ(due.time(), QTime(0, 0));
     EXPECT_EQ(moved.status, InvoiceStatus::sent) << "overdue, the new due day lies ahead";

@@ -495,10 +495,8 @@ protected:
                     return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
                 }),
                 // The account's Gmail connection goes to the fake Google hosts.
-                gmailServiceProvider.overrideWith([this](Ref&) {
-                    return std::make_unique<GmailService>(*client, encryption.fields, testing::fakeGmailSettings(gmailServer),
-                        nullptr, BrowserOpener(), testing::systemClock());
-                }),
+                gmailServiceProvider.overrideWith(
+                    [this](Ref&) { return testing::fakeGmailService(*client, encryption.fields, gmailServer); }),
                 // The product's renderer: the previews are real PDFs.
                 notePdfRendererProvider.overrideWith([](Ref& ref) -> std::unique_ptr<NotePdfRenderer> {
                     return std::make_unique<BuilderNotePdfRenderer>(ref.watch(invoicePdfBuilderProvider));

@@ -11,6 +11,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "fleet/api/FleetCostProviders.h"
@@ -39,7 +40,6 @@ using quorvane::testing::median;
 
 namespace {
 
-const QString kPassword = u"Correct-Horse-Battery-9"_qs;
 constexpr int kRounds = 5;
 constexpr int kHealthVehicles = 1000;
 
@@ -115,15 +115,10 @@ int main(int argc, char** argv)
     auto backend = BackendHarness::start({});
     StandinHooks hooks(*backend);
     hooks.relaxAuth();
-    const QString email = StandinHooks::uniqueEmail(u"fleetbench"_qs);
-    const QString userId = QString::fromStdString(hooks.createUser(email, kPassword)["id"].get<std::string>());
-    const QString companyId = QString::fromStdString(
-        hooks.sql(u"insert into public.companies (name) values ($1) returning id"_qs, nlohmann::json::array({"Bench Fleet"}))[0]["id"].get<std::string>());
+    const testing::BenchOwner owner = testing::signInBenchOwner(*backend, hooks, nullptr, u"fleetbench"_qs, u"Bench Fleet"_qs, true);
+    const QString& userId = owner.userId;
+    const QString& companyId = owner.companyId;
     const auto company = nlohmann::json::array({companyId.toStdString()});
-    hooks.sql(u"insert into public.company_members (company_id, user_id, role) values ($1, $2, 'owner')"_qs,
-        nlohmann::json::array({companyId.toStdString(), userId.toStdString()}));
-    hooks.sql(u"insert into public.profiles (id, name, company_id) values ($1, 'Bench', $2)"_qs,
-        nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
     std::printf("seeding 200 trucks, 600 fixed costs, 2,000 maintenance records, 3,000 work orders: %.0f ms\n",
         quorvane::testing::ms([&] {
             hooks.sql(u"insert into public.trucks (company_id, plate_number, vehicle_type) select $1, 'CA ' || lpad(g::text, 4, '0') || ' BE', 'truck' from generate_series(1, 200) g"_qs, company);
@@ -132,10 +127,8 @@ int main(int argc, char** argv)
             hooks.sql(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, created_at, activities) select $1, 'B-' || g, t.id, t.plate_number, 'completed', now() - make_interval(days => g % 28), jsonb_build_array(jsonb_build_object('stop_id', 'a', 'type', 'loading', 'timeType', 'fixed', 'address', 'Sofia', 'dateTime', to_char(now() - make_interval(days => g % 28), 'YYYY-MM-DD\"T\"HH24:MI:SS'), 'tollCostToNext', 25)) from generate_series(1, 3000) g join (select id, plate_number, row_number() over (order by id) - 1 as n from public.trucks where company_id = $1) t on t.n = g % 200"_qs, company);
         }));
 
-    BackendConfig config{QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey())};
     testing::TestEncryption encryption;
-    BackendClient client(config, buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
-    testing::runTask(client.auth().signInWithPassword(email, kPassword));
+    BackendClient& client = *owner.client;
     testing::loadCompanyKey(client, encryption.service);
     testing::MemoryPreferenceStore preferences;
     std::vector<ProviderOverride> list;

@@ -4,6 +4,7 @@
 #include "core/models/RecordJson.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/logic/VehiclePresets.h"
+#include "testing/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,7 @@ TEST(VehiclePresetsTest, PresetCases)
 TEST(TruckDocumentsTest, ExpiryCasesInSofiaAcrossTheSpringChange)
 {
     // Days are calendar days of the local calendar, whatever the zone does in between.
-    const char* previous = std::getenv("TZ");
-    const std::string saved = previous ? previous : "";
-    setenv("TZ", "Europe/Sofia", 1);
-    tzset();
+    const testing::LocalTimeZone sofia("Europe/Sofia");
     TruckDocument document;
     document.reminderDaysBefore = 30;
     struct Case {
@@ -83,11 +81,6 @@ TEST(TruckDocumentsTest, ExpiryCasesInSofiaAcrossTheSpringChange)
     document.expirationDate = springEve.addDays(-1);
     EXPECT_EQ(expiryBadgeText(document, springEve, false), u"EXPIRED"_qs);
     EXPECT_EQ(expiryBadgeText(document, springEve, true), u"ИЗТЕКЪЛ"_qs);
-    if (previous)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 // A document row: a reminder or state missing or null 30 days and active, numbers cut to their

@@ -48,6 +48,7 @@
 #include "testing/FixedClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/RouterAuthStub.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 #include "testing/fakes/VehicleReferenceFake.h"
@@ -147,12 +148,6 @@ public:
     QStringList openedFiles;
     // What openFile answers: false as when no application takes the file's type.
     bool fileOpens = true;
-};
-
-class SignedIn final : public RouterAuthState {
-public:
-    std::optional<QString> currentUserId() const override { return QStringLiteral("u1"); }
-    bool isRecoveryPending() const override { return false; }
 };
 
 class FleetScreensTest : public ::testing::Test {
@@ -286,7 +281,7 @@ protected:
     AttachmentChooser systemChooser;
     // Set before SetUp: files are chosen through the documents area's "Attach Files" dialog.
     bool withAttachDialogs = false;
-    SignedIn auth;
+    testing::RouterAuthStub auth{QStringLiteral("u1")};
     AppRouter router{quorvane::testing::appRouteTable(), auth};
     std::unique_ptr<ProviderContainer> application;
     std::unique_ptr<AccountSession> session;

@@ -10,6 +10,7 @@
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/history/screen/GpsHistoryScreenState.h"
 #include "gps/tests/ScriptedHistoryClient.h"
+#include "testing/LocalTimeZone.h"
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
 
@@ -28,9 +29,8 @@ using namespace std::chrono_literals;
 Instant sofiaAt(int y, int mo, int d, int h, int mi) { return sofiaDateTimeToUtc(QDate(y, mo, d), h, mi); }
 
 // Another machine zone, so that nothing leans on the machine's clock.
-struct PinnedZone {
-    PinnedZone() { qputenv("TZ", "America/New_York"); tzset(); }
-    ~PinnedZone() { qunsetenv("TZ"); tzset(); }
+struct PinnedZone : testing::LocalTimeZone {
+    PinnedZone() : LocalTimeZone("America/New_York") {}
 };
 
 TEST(GpsHistoryRules, TheCapCountsSofiaCalendarDaysAcrossBothClockChanges)

@@ -12,6 +12,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -43,7 +44,6 @@ using quorvane::testing::median;
 
 namespace {
 
-const QString kPassword = u"Correct-Horse-Battery-9"_qs;
 constexpr int kRounds = 5;
 
 using quorvane::testing::TimedApplication;
@@ -81,15 +81,10 @@ int main(int argc, char** argv)
     auto backend = BackendHarness::start({});
     StandinHooks hooks(*backend);
     hooks.relaxAuth();
-    const QString email = StandinHooks::uniqueEmail(u"homebench"_qs);
-    const QString userId = QString::fromStdString(hooks.createUser(email, kPassword)["id"].get<std::string>());
-    const QString companyId = QString::fromStdString(
-        hooks.sql(u"insert into public.companies (name) values ($1) returning id"_qs, nlohmann::json::array({"Bench Haulage"}))[0]["id"].get<std::string>());
+    const testing::BenchOwner owner = testing::signInBenchOwner(*backend, hooks, nullptr, u"homebench"_qs, u"Bench Haulage"_qs, true);
+    const QString& userId = owner.userId;
+    const QString& companyId = owner.companyId;
     const auto company = nlohmann::json::array({companyId.toStdString()});
-    hooks.sql(u"insert into public.company_members (company_id, user_id, role) values ($1, $2, 'owner')"_qs,
-        nlohmann::json::array({companyId.toStdString(), userId.toStdString()}));
-    hooks.sql(u"insert into public.profiles (id, name, company_id) values ($1, 'Bench', $2)"_qs,
-        nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
 
     std::printf("seeding 100 trucks with schedules, 200 workers, 10,000 work orders, 2,000 expiring documents: %.0f ms\n",
         quorvane::testing::ms([&] {
@@ -102,10 +97,8 @@ int main(int argc, char** argv)
             hooks.sql(u"insert into public.worker_documents (company_id, worker_id, type, file_url, file_name, expiry_date) select $1, w.id, 'license', 'x', 'x.pdf', now() + make_interval(days => (g % 41) - 10) from public.workers w cross join generate_series(1, 5) g where w.company_id = $1"_qs, company);
         }));
 
-    BackendConfig config{QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey())};
     testing::TestEncryption encryption;
-    BackendClient client(config, buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
-    testing::runTask(client.auth().signInWithPassword(email, kPassword));
+    BackendClient& client = *owner.client;
     testing::loadCompanyKey(client, encryption.service);
 
     // The page's reads, bare: all started at once; the clock stops when the slowest ends.

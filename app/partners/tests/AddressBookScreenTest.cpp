@@ -15,7 +15,6 @@
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
-#include "core/ui/SystemOpener.h"
 #include "core/ui/TileMapWidget.h"
 #include "partners/api/AddressProviders.h"
 #include "partners/api/PlacesProviders.h"
@@ -26,6 +25,7 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/UrlRecorder.h"
 #include "testing/fakes/PlacesFake.h"
 
 #include <QApplication>
@@ -55,19 +55,6 @@ using testing::eventually;
 using testing::kTestPassword;
 using testing::runTask;
 using Json = nlohmann::json;
-
-class NoOpener final : public SystemOpener {
-public:
-    QStringList opened;
-    bool canOpenUrl(const QUrl&) override { return true; }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url.toString();
-        return true;
-    }
-    Result openFile(const QString&) override { return {}; }
-    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
-};
 
 class AddressBookScreenTest : public testing::PartnersAccountTest {
 protected:
@@ -131,7 +118,7 @@ protected:
         return names;
     }
 
-    NoOpener opener;
+    testing::UrlRecorder opener;
     MessageHost* host = nullptr;
 };
 
@@ -551,7 +538,7 @@ TEST_F(AddressBookScreenTest, CompactPageListsCardsByUseAndShowsNoResults)
             search->clear();
             ASSERT_TRUE(eventually([&] { return mapsButtons().size() == 2; }));
             click(shownList(window.get(), "addressCardList"), mapsButtons().first(), AddressCardDelegate::maps);
-            EXPECT_EQ(opener.opened.value(0), u"geo:42.697708,23.321868?q=42.697708,23.321868"_qs);
+            EXPECT_EQ(opener.opened.value(0).toString(), u"geo:42.697708,23.321868?q=42.697708,23.321868"_qs);
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());

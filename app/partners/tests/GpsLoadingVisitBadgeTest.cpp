@@ -5,12 +5,12 @@
 #include "PartnersAccountTest.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ItemListView.h"
-#include "core/ui/SystemOpener.h"
 #include "domain/tests/catalogue/TripStops.h"
 #include "partners/api/AddressProviders.h"
 #include "partners/tests/InMemoryGpsStores.h"
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/GpsLoadingVisitBadge.h"
+#include "testing/UrlRecorder.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -73,14 +73,6 @@ TripWithTrack visited(const QString& id, double insideMinutes)
     t.points.append(at(insideMinutes + 10, 3000));
     return t;
 }
-
-class IgnoringOpener final : public SystemOpener {
-public:
-    bool canOpenUrl(const QUrl&) override { return true; }
-    bool openUrl(const QUrl&) override { return true; }
-    Result openFile(const QString&) override { return {}; }
-    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
-};
 
 class GpsLoadingVisitBadgeTest : public testing::PartnersAccountTest {
 protected:
@@ -147,7 +139,7 @@ TEST_F(GpsLoadingVisitBadgeTest, TheDetailPanelShowsTheTypicalLoadingTime)
               "values ($1, 'Acme Depot', $2, $3, $4)"_qs,
         Json::array({companyId.toStdString(), kPlace.toStdString(), kLat, kLng}));
 
-    IgnoringOpener opener;
+    testing::UrlRecorder opener;
     auto window = testing::makeWindow(QSize(1200, 760));
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);

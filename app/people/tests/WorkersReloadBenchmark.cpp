@@ -52,10 +52,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     testing::PrivateBenchBackend bench;
     StandinHooks& hooks = bench.hooks;
-    const testing::BenchOwner owner = bench.signInOwner(u"workersbench"_qs, u"Bench Transport"_qs);
+    const testing::BenchOwner owner = bench.signInOwner(u"workersbench"_qs, u"Bench Transport"_qs, true);
     const QString& userId = owner.userId;
-    hooks.sql(u"insert into public.profiles (id, name, company_id) values ($1, 'Bench', $2)"_qs,
-        nlohmann::json::array({userId.toStdString(), owner.companyId.toStdString()}));
     BackendClient& client = *owner.client;
     testing::TestEncryption encryption;
     if (!testing::loadCompanyKey(client, encryption.service)) {

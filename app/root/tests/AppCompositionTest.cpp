@@ -19,6 +19,7 @@
 #include "settings/SettingsModule.h"
 #include "testing/AppComposition.h"
 #include "testing/ManualClock.h"
+#include "testing/RouterAuthStub.h"
 #include "testing/TestSupport.h"
 #include "work_orders/api/TransportHubParts.h"
 #include "work_orders/api/WorkOrderCreateWays.h"
@@ -37,12 +38,6 @@
 using namespace quorvane;
 
 namespace {
-
-struct FakeAuth final : RouterAuthState {
-    std::optional<QString> user;
-    std::optional<QString> currentUserId() const override { return user; }
-    bool isRecoveryPending() const override { return false; }
-};
 
 enum class Kind { open, guarded, redirect };
 
@@ -195,9 +190,8 @@ TEST(AppRouteTable, ComposedTableHoldsEveryRouteWithItsGuardParentAndRedirect)
     }
     EXPECT_EQ(areas.value(0), QStringLiteral("core"));
 
-    FakeAuth signedOut;
-    FakeAuth signedIn;
-    signedIn.user = QStringLiteral("user-1");
+    const quorvane::testing::RouterAuthStub signedOut;
+    const quorvane::testing::RouterAuthStub signedIn{QStringLiteral("user-1")};
     for (const auto& [location, target] : expectedRedirects) {
         SCOPED_TRACE(location);
         AppRouter in(table, signedIn);
@@ -218,8 +212,7 @@ TEST(AppRouteTable, RoutesOnlyTheRegisteredModules)
     EXPECT_EQ(table.chain(*table.byPath(u"/transport/fleet/edit/:id")).front()->path, QStringLiteral("/transport/fleet"));
     EXPECT_NE(table.byPath(u"/login"), nullptr) << "the shell's own routes are always there";
 
-    FakeAuth signedIn;
-    signedIn.user = QStringLiteral("user-1");
+    const quorvane::testing::RouterAuthStub signedIn{QStringLiteral("user-1")};
     AppRouter router(table, signedIn);
     EXPECT_FALSE(router.resolve(QStringLiteral("/transport/fleet/trucks/7")).isError());
     for (const char* location : {"/people/workers", "/dashboard", "/finance/invoicing", "/profile", "/tachograph"}) {

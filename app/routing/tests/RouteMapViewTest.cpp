@@ -6,7 +6,7 @@
 #include "core/ui/SystemOpener.h"
 #include "routing/ui/RouteComparisonMap.h"
 #include "routing/ui/RouteMapView.h"
-#include "routing/tests/LinkRecorder.h"
+#include "partners/tests/UrlCapture.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -139,7 +139,8 @@ protected:
     testing::MemoryPreferenceStore preferences;
     MapOverlayNotifier overlays{preferences.factory()};
     DesktopSystemOpener opener;
-    testing::LinkRecorder links;
+    // http and https links land here, never in the system browser.
+    testing::UrlCapture links{QStringList{QStringLiteral("http"), QStringLiteral("https")}};
     Calls calls;
 };
 

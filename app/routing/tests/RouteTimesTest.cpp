@@ -4,6 +4,7 @@
 
 #include "routing/planning/RouteTimes.h"
 #include "work_orders/api/RouteDraft.h"
+#include "testing/LocalTimeZone.h"
 
 #include <QTimeZone>
 
@@ -44,20 +45,6 @@ TEST(RouteTimes, SimplifiedLines)
 
 class AppointmentTimes : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_zone = qgetenv("TZ");
-        qputenv("TZ", "Europe/Sofia");
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (m_zone.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_zone);
-        tzset();
-    }
     static QDateTime wall(int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); }
     static ActivityFormRow rowAt(const QDateTime& wallClock, ActivityTimeType type, std::optional<QString> zone)
     {
@@ -69,7 +56,7 @@ protected:
     }
 
 private:
-    QByteArray m_zone;
+    const testing::LocalTimeZone m_zone{"Europe/Sofia"};
 };
 
 TEST_F(AppointmentTimes, ZonedWallClockTimes)

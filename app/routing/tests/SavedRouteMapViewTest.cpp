@@ -12,13 +12,12 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
 #include "routing/tests/RoutingTestServices.h"
+#include "routing/tests/StoredPlannedTrip.h"
 #include "routing/ui/SavedRouteMapView.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
-#include "testing/RunTask.h"
 #include "testing/fakes/TileFake.h"
-#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <QLabel>
@@ -59,12 +58,7 @@ protected:
             Json{{"stop_id", "c"}, {"type", "unloading"}, {"dateTime", "2026-12-21T16:00:00.000"}, {"timeType", "fixed"},
                 {"address", "Burgas, Port"}, {"lat", 42.5048}, {"lng", 27.4626}},
         });
-        const QString id = *seed.value(u"insert into public.trips (company_id, trip_number, status, activities, planned_route_polyline, "
-                                       "total_distance) values ($1, 'WO-77', 'active', $2::jsonb, $3::jsonb, 0) returning id::text"_s,
-            Json::array({companyId.toStdString(), stops.dump(), line.dump()}));
-        const std::optional<Trip> trip = testing::runTask(fetchTripFrom(account->read(tripsRepositoryProvider), id, true));
-        EXPECT_TRUE(trip);
-        return trip.value_or(Trip{});
+        return testing::storedPlannedTrip(seed, *account, companyId, "WO-77", "active", stops, line, 0);
     }
 
     SavedRouteMapView* show(QWidget& window, const Trip& trip)

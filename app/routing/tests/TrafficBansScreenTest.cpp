@@ -20,7 +20,7 @@
 #include "routing/ui/TrafficBanRestrictionsPanel.h"
 #include "routing/ui/TrafficBansScreen.h"
 #include "settings/api/TrafficBanAlertCodes.h"
-#include "routing/tests/LinkRecorder.h"
+#include "partners/tests/UrlCapture.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -128,7 +128,8 @@ protected:
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     DesktopSystemOpener opener;
-    testing::LinkRecorder links;
+    // http and https links land here, never in the system browser.
+    testing::UrlCapture links{QStringList{QStringLiteral("http"), QStringLiteral("https")}};
     QStringList navigations;
     QString companyId;
     QString userId;

@@ -10,15 +10,14 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
+#include "routing/tests/StoredPlannedTrip.h"
 #include "routing/ui/RouteComparisonCard.h"
 #include "routing/ui/SavedRouteMapView.h"
 #include "routing/ui/WorkOrderRoutePageDialog.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
-#include "testing/RunTask.h"
 #include "testing/fakes/TileFake.h"
-#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <QLabel>
@@ -60,12 +59,7 @@ protected:
                 {"address", "Burgas"}, {"lat", 42.5048}, {"lng", 27.4626}},
         });
         const Json line = Json::array({Json::array({42.6977, 23.3219}), Json::array({42.1354, 24.7453}), Json::array({42.5048, 27.4626})});
-        const QString id = *seed.value(u"insert into public.trips (company_id, trip_number, status, activities, planned_route_polyline, "
-                                       "total_distance) values ($1, $2, $3, $4::jsonb, $5::jsonb, 390000) returning id::text"_s,
-            Json::array({companyId.toStdString(), number, status, stops.dump(), line.dump()}));
-        const std::optional<Trip> trip = testing::runTask(fetchTripFrom(account->read(tripsRepositoryProvider), id, true));
-        EXPECT_TRUE(trip);
-        return trip.value_or(Trip{});
+        return testing::storedPlannedTrip(seed, *account, companyId, number, status, stops, line, 390000);
     }
 
     WorkOrderRoutePageDialog* open(const Trip& trip, bool onVariance)

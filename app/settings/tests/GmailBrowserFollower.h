@@ -2,9 +2,11 @@
 
 // Stands in for the user's browser in the Gmail tests: opens the consent page without following
 // its redirect, then calls the address it redirects to (the application's loopback port), as a
-// browser would once the user approved.
+// browser would once the user approved. Beside it, the Gmail settings and service on the fakes.
 
 #include "settings/api/GmailOAuth.h"
+#include "settings/api/GmailService.h"
+#include "testing/TestSupport.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 
 #include <QNetworkAccessManager>
@@ -66,6 +68,14 @@ inline GmailOAuthSettings fakeGmailSettings(const FakeHttpServer& server)
     settings.oauthHost = host;
     settings.apiHost = host;
     return settings;
+}
+
+// The Gmail service of an account over `client` and `encryption`, calling the Google fakes on
+// `server` through the thread's network manager, with no browser, on the system clock.
+inline std::unique_ptr<GmailService> fakeGmailService(BackendClient& client, FieldEncryption& encryption,
+    const FakeHttpServer& server)
+{
+    return std::make_unique<GmailService>(client, encryption, fakeGmailSettings(server), nullptr, BrowserOpener(), systemClock());
 }
 
 } // namespace quorvane::testing

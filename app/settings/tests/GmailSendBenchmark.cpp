@@ -10,6 +10,7 @@
 #include "core/tests/auth/CompanyKeySignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "settings/api/GmailService.h"
+#include "settings/tests/BareMailPosts.h"
 #include "settings/tests/GmailBrowserFollower.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
@@ -18,8 +19,6 @@
 #include "testing/fakes/GoogleOAuthFake.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -73,18 +72,7 @@ int main(int argc, char** argv)
     });
     const double afterService = quorvane::testing::peakResidentMegabytes();
 
-    QNetworkAccessManager network;
-    const QUrl bare = server.url(u"/bare"_qs);
-    server.on("POST", u"/bare"_qs, testing::HttpAnswer::json(Json::object()));
-    const double plain = ms([&] {
-        for (int i = 0; i < kMails; ++i) {
-            QNetworkRequest request(bare);
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("message/rfc822"));
-            QNetworkReply* reply = network.post(request, zip.toBase64());
-            testing::waitUntil([&] { return reply->isFinished(); }, 60000);
-            reply->deleteLater();
-        }
-    });
+    const double plain = testing::barePostsMs(server, QList<QByteArray>(kMails, zip), 60000);
 
     std::printf("%d mails of %d KiB each (%d accepted, %lld decoded by the fake)\n", kMails, kib, sent,
         qlonglong(google.receivedMails().size()));

@@ -18,6 +18,7 @@
 #include "team/api/TeamProviders.h"
 #include "team/api/TeamRepository.h"
 #include "team/logic/CompanyAccessGate.h"
+#include "testing/LocalTimeZone.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -185,9 +186,7 @@ TEST_F(TeamDataTest, AReadThatOutlivesItsAccountGivesItsRowsThroughTheClientAlon
 
 TEST_F(TeamDataTest, LookUpInSofiaFindsAnInvitationThatExpiresWithinTheHourAndJoins)
 {
-    const QByteArray zone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Sofia");
-    tzset();
+    std::optional<testing::LocalTimeZone> sofia(std::in_place, "Europe/Sofia");
     QString invitedId, invitedEmail;
     auto invited = signIn(&invitedId, &invitedEmail);
     seed.exec(u"insert into public.company_invitations (company_id, invited_email, invite_code, role, expires_at) "
@@ -195,8 +194,7 @@ TEST_F(TeamDataTest, LookUpInSofiaFindsAnInvitationThatExpiresWithinTheHourAndJo
         Json::array({companyId.toStdString(), invitedEmail.toStdString()}));
     CompanyMembershipRepository memberships(*invited);
     const std::optional<CompanyInvitation> found = runTask(memberships.findPendingInvitationByCode(u" sofia001 "_qs));
-    qputenv("TZ", zone);
-    tzset();
+    sofia.reset();
     ASSERT_TRUE(found);
     EXPECT_EQ(found->companyName, u"Data Transport"_qs);
 

@@ -3,6 +3,7 @@
 #include "work_orders/dispatch/DispatchAssignment.h"
 #include "work_orders/dispatch/DispatchBoardModel.h"
 #include "work_orders/dispatch/DispatchTexts.h"
+#include "testing/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -347,18 +348,9 @@ TEST(DispatchBoardModel, IdleFleetTrucksHaveRowsToDropOnto)
 // Days are Sofia days, whatever zone the machine runs in, also in the weeks of both clock changes.
 class DispatchBoardZoneTest : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override
-    {
-        m_saved = qEnvironmentVariable("TZ");
-        qputenv("TZ", GetParam());
-        tzset();
-    }
-    void TearDown() override
-    {
-        qputenv("TZ", m_saved.toUtf8());
-        tzset();
-    }
-    QString m_saved;
+    void SetUp() override { m_zone.emplace(GetParam()); }
+    void TearDown() override { m_zone.reset(); }
+    std::optional<testing::LocalTimeZone> m_zone;
 };
 
 TEST_P(DispatchBoardZoneTest, ClockChangeWeeks)

@@ -7,6 +7,7 @@
 #include "work_orders/quick_edit/QuickEditRules.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/repository/QuickEditPayload.h"
+#include "testing/LocalTimeZone.h"
 
 #include <QDate>
 
@@ -257,9 +258,7 @@ TEST(QuickEditRules, DistanceEdits)
 // the nights the clocks change in Sofia, whatever zone the machine runs in.
 TEST(QuickEditRules, ShiftToPickedDateCountsCalendarDays)
 {
-    const QByteArray zone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Sofia");
-    tzset();
+    std::optional<testing::LocalTimeZone> sofia(std::in_place, "Europe/Sofia");
     const struct {
         const char* dateTime;
         const char* slotEnd;
@@ -287,8 +286,7 @@ TEST(QuickEditRules, ShiftToPickedDateCountsCalendarDays)
         EXPECT_FALSE(moved.activities[0].dateTime.isUtc());
         EXPECT_LE(moved.activities[0].dateTime, *moved.activities[0].slotEndTime) << "the window ends after it starts";
     }
-    qputenv("TZ", zone);
-    tzset();
+    sofia.reset();
 
     // The same day, no pick, or a stop that is not there: nothing changes.
     Trip trip;

@@ -164,6 +164,19 @@ protected:
         WorkOrderListPagesTest::TearDown();
     }
 
+    // A trailer of the company's fleet: a vehicle typed "trailer" of `plate`, with `axles` (the
+    // form's five unless given) and `make`.
+    Truck storeTrailer(const QString& plate, std::optional<AxleCount> axles = std::nullopt, std::optional<QString> make = std::nullopt)
+    {
+        VehicleValues values;
+        values.plateNumber = plate;
+        values.vehicleType = u"trailer"_qs;
+        if (axles)
+            values.axleCount = *axles;
+        values.make = std::move(make);
+        return runTask(account->read(trucksRepositoryProvider).createTruck(values));
+    }
+
     PageContext pageContext()
     {
         PageContext context;
@@ -1928,11 +1941,7 @@ TEST_F(TripEditorScreenTest, APickedFleetTruckFillsTrailerAndDriver)
     WorkersRepository& workers = account->read(workersRepositoryProvider);
     TrucksRepository& trucks = account->read(trucksRepositoryProvider);
     const Worker driver = runTask(workers.createWorker(u"Georgi Dimitrov"_qs, std::nullopt, std::nullopt, u"+359 888 1"_qs));
-    VehicleValues trailerValues;
-    trailerValues.plateNumber = u"EH 7000 EE"_qs;
-    trailerValues.vehicleType = u"trailer"_qs;
-    trailerValues.axleCount = AxleCount::two;
-    const Truck trailer = runTask(trucks.createTruck(trailerValues));
+    const Truck trailer = storeTrailer(u"EH 7000 EE"_qs, AxleCount::two);
     VehicleValues truckValues;
     truckValues.plateNumber = u"CA 7000 TT"_qs;
     truckValues.make = u"Volvo"_qs;
@@ -1979,11 +1988,7 @@ TEST_F(TripEditorScreenTest, APickedFleetTruckFillsTrailerAndDriver)
     EXPECT_EQ(named<QLineEdit>(u"work-order-trailer-field"_qs)->text(), u"EH 7000 EE"_qs);
 
     // Another trailer of the fleet, picked in the trailer field: the axles follow it.
-    VehicleValues bigger;
-    bigger.plateNumber = u"EH 7100 EE"_qs;
-    bigger.vehicleType = u"trailer"_qs;
-    bigger.axleCount = AxleCount::three;
-    const Truck second = runTask(trucks.createTruck(bigger));
+    const Truck second = storeTrailer(u"EH 7100 EE"_qs, AxleCount::three);
     account->invalidate(fleetTrailersStreamProvider);
     ASSERT_TRUE(waitUntil([&] {
         const AsyncValue<QList<Truck>> list = account->read(fleetTrailersStreamProvider);
@@ -2130,12 +2135,7 @@ TEST_F(TripEditorScreenTest, NarrowVehicleStepBrowsesTrucksDriversAndTrailers)
     WorkersRepository& workers = account->read(workersRepositoryProvider);
     TrucksRepository& trucks = account->read(trucksRepositoryProvider);
     const Worker driver = runTask(workers.createWorker(u"Georgi Dimitrov"_qs, std::nullopt, std::nullopt, u"+359 888 1"_qs));
-    VehicleValues trailerValues;
-    trailerValues.plateNumber = u"EH 7100 EE"_qs;
-    trailerValues.vehicleType = u"trailer"_qs;
-    trailerValues.make = u"Schmitz"_qs;
-    trailerValues.axleCount = AxleCount::three;
-    const Truck trailer = runTask(trucks.createTruck(trailerValues));
+    const Truck trailer = storeTrailer(u"EH 7100 EE"_qs, AxleCount::three, u"Schmitz"_qs);
     VehicleValues truckValues;
     truckValues.plateNumber = u"CA 7100 TT"_qs;
     truckValues.make = u"Volvo"_qs;
@@ -2309,10 +2309,7 @@ TEST_F(TripEditorScreenTest, TrailerFieldOffersTheCustomersSavedTrailersFirst)
     CarrierAssetsRepository& assets = account->read(carrierAssetsRepositoryProvider);
     runTask(assets.recordTrailerUse(carrier.id, u"CB 7777 SV"_qs, std::nullopt, std::nullopt, std::nullopt, u"Tautliner"_qs));
     // A fleet trailer of the same letters, which would come first without the customer.
-    VehicleValues fleetTrailer;
-    fleetTrailer.plateNumber = u"CB 1000 FL"_qs;
-    fleetTrailer.vehicleType = u"trailer"_qs;
-    runTask(account->read(trucksRepositoryProvider).createTruck(fleetTrailer));
+    storeTrailer(u"CB 1000 FL"_qs);
     ASSERT_NE(openForwardedFor(carrier), nullptr);
     auto* field = named<QLineEdit>(u"work-order-trailer-field"_qs);
     ASSERT_NE(field, nullptr);
@@ -3119,11 +3116,7 @@ TEST_F(TripEditorImportTest, AnOpenedImportIsMatchedToTheStoredRecords)
     truckValues.axleCount = AxleCount::two;
     truckValues.vehicleProfile = u"EUR_TRUCK_7_49T"_qs;
     const Truck truck = runTask(trucks.createTruck(truckValues));
-    VehicleValues trailerValues;
-    trailerValues.plateNumber = u"CB 1122 EE"_qs;
-    trailerValues.vehicleType = u"trailer"_qs;
-    trailerValues.axleCount = AxleCount::two;
-    const Truck trailer = runTask(trucks.createTruck(trailerValues));
+    const Truck trailer = storeTrailer(u"CB 1122 EE"_qs, AxleCount::two);
     const Worker driver = runTask(account->read(workersRepositoryProvider).createWorker(u"Ivan Dimov"_qs, std::nullopt, std::nullopt, u"+359 1"_qs));
 
     for (const QSize size : {QSize(1280, 900), QSize(599, 900)}) {

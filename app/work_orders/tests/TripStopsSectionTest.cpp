@@ -8,6 +8,7 @@
 #include "core/shell/AppModules.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "partners/PartnersModule.h"
+#include "testing/LocalTimeZone.h"
 #include "testing/ManualClock.h"
 #include "work_orders/ui/ActivityCard.h"
 #include "work_orders/ui/ReorderableStopList.h"
@@ -229,10 +230,7 @@ class TripStopsSectionLateEveningTest : public TripStopsSectionTest {
 protected:
     void SetUp() override
     {
-        m_zone = qEnvironmentVariable("TZ");
-        m_hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "UTC");
-        tzset();
+        m_zone.emplace("UTC");
         appClock = &clock;
         TripStopsSectionTest::SetUp();
     }
@@ -241,18 +239,13 @@ protected:
         // The containers run on the clock, which goes with this fixture.
         account.reset();
         app.reset();
-        if (m_hadZone)
-            qputenv("TZ", m_zone.toLocal8Bit());
-        else
-            qunsetenv("TZ");
-        tzset();
+        m_zone.reset();
     }
 
     testing::ManualClock clock{*Instant::parseIso(u"2026-12-31T22:30:00Z"_qs)};
 
 private:
-    QString m_zone;
-    bool m_hadZone = false;
+    std::optional<testing::LocalTimeZone> m_zone;
 };
 
 TEST_F(TripStopsSectionLateEveningTest, DefaultDaysAreTheCompanysDay)

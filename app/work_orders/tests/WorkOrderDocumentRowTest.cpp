@@ -6,9 +6,9 @@
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
-#include "core/ui/SystemOpener.h"
 #include "testing/RunTask.h"
 #include "testing/ManualClock.h"
+#include "testing/RecordingOpener.h"
 #include "work_orders/documents/WorkOrderDocumentLook.h"
 #include "work_orders/ui/WorkOrderDocumentRow.h"
 
@@ -90,18 +90,6 @@ struct FakeDocuments final : DocumentFileSource {
     std::uint64_t cacheGeneration() const override { return 1; }
     QStringList asked;
     bool fail = false;
-};
-
-struct FakeOpener final : SystemOpener {
-    bool canOpenUrl(const QUrl&) override { return true; }
-    bool openUrl(const QUrl&) override { return true; }
-    Result openFile(const QString& path) override
-    {
-        opened.append(path);
-        return {true, {}};
-    }
-    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
-    QStringList opened;
 };
 
 QWidget* visible(QWidget* root, const char* name)
@@ -214,7 +202,7 @@ TEST(WorkOrderDocumentRowTest, DeletionIsAskedFirstAndShowsTheSpinnerUntilItEnds
             throw std::runtime_error("offline");
     };
     FakeDocuments documents;
-    FakeOpener opener;
+    testing::RecordingOpener opener;
     setup.source = &documents;
     setup.opener = &opener;
     auto* row = new WorkOrderDocumentRow(setup, window.get());
@@ -262,7 +250,7 @@ TEST(WorkOrderDocumentRowTest, ATapOpensTheCheckedReferenceAndSaysWhenItCannot)
     auto* host = new MessageHost(window.get(), clock);
     auto* layout = new QVBoxLayout(window.get());
     FakeDocuments documents;
-    FakeOpener opener;
+    testing::RecordingOpener opener;
     const auto rowOf = [&](WorkOrderAttachmentEntry entry) {
         auto* row = new WorkOrderDocumentRow({.entry = std::move(entry), .source = &documents, .opener = &opener}, window.get());
         layout->addWidget(row);

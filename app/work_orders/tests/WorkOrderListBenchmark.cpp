@@ -8,6 +8,7 @@
 
 #include "core/util/NumberText.h"
 #include "domain/tests/catalogue/TripStops.h"
+#include "testing/BenchTiming.h"
 #include "work_orders/bulk/WorkOrderExport.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/views/WorkOrderLocalFilter.h"
@@ -19,7 +20,6 @@
 #include <random>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 namespace quorvane {
@@ -230,9 +230,7 @@ BENCHMARK(BM_BareTotalsLoop)->Unit(benchmark::kMillisecond);
 
 void reportPeakMemory(benchmark::State& state)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_mb"] = testing::peakResidentMegabytes();
 }
 
 void BM_XlsxWorkOrderExport(benchmark::State& state)

@@ -2976,16 +2976,7 @@ TEST_F(WorkOrderAttachTest, DroppedFilesAreReadInTheDialogAndStored)
     ASSERT_NE(zone, nullptr);
     EXPECT_EQ(zone->findChild<QLabel*>(u"workOrderAttachDropText"_qs)->text(), u"Drag and drop files here"_qs);
     const auto drop = [&](const QStringList& paths) {
-        QMimeData mime;
-        QList<QUrl> urls;
-        for (const QString& path : paths)
-            urls.append(QUrl::fromLocalFile(path));
-        mime.setUrls(urls);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(zone, &enter);
-        EXPECT_TRUE(zone->dragging());
-        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(zone, &dropped);
+        dropLocalFiles(zone, paths, [&] { EXPECT_TRUE(zone->dragging()); });
         EXPECT_FALSE(zone->dragging());
     };
     const struct {

@@ -34,6 +34,7 @@
 #include "testing/TestSupport.h"
 #include "core/encryption/SearchTokenKey.h"
 #include "core/enums/EnumSupport.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "core/tests/auth/CompanyKeySignIn.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderSearchTokenBackfill.h"
@@ -68,6 +69,7 @@ using backend::PgConnection;
 using backend::PgParams;
 using backend::testing::BackendHarness;
 using backend::testing::StandinHooks;
+using quorvane::testing::loadAverages;
 using quorvane::testing::MemoryPreferenceStore;
 using quorvane::testing::median;
 using quorvane::testing::ms;
@@ -75,8 +77,6 @@ using quorvane::testing::percentile;
 using quorvane::testing::tripStop;
 
 namespace {
-
-const QString kPassword = u"Correct-Horse-Battery-9"_qs;
 
 long rssKb()
 {
@@ -95,38 +95,12 @@ long heapInUseKb()
     return long((info.uordblks + info.hblkhd) / 1024);
 }
 
-// The machine's load averages (1, 5 and 15 minutes), printed beside the figures.
-QByteArray loadAverages()
-{
-    QFile file(u"/proc/loadavg"_qs);
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    const QList<QByteArray> fields = file.readAll().split(' ');
-    return fields.size() > 2 ? fields[0] + ' ' + fields[1] + ' ' + fields[2] : QByteArray("unknown");
-}
-
-struct Account {
-    QString userId;
-    QString companyId;
-    std::unique_ptr<BackendClient> client;
-};
+using Account = testing::BenchOwner;
 
 Account signIn(StandinHooks& hooks, const BackendHarness& backend, ConnectionMonitor& monitor, EncryptionService& service,
     const QString& company)
 {
-    Account a;
-    const QString email = StandinHooks::uniqueEmail(u"bench"_qs);
-    a.userId = QString::fromStdString(hooks.createUser(email, kPassword)["id"].get<std::string>());
-    a.companyId = QString::fromStdString(
-        hooks.sql(u"insert into public.companies (name) values ($1) returning id"_qs, nlohmann::json::array({company.toStdString()}))[0]["id"]
-            .get<std::string>());
-    hooks.sql(u"insert into public.company_members (company_id, user_id, role) values ($1, $2, 'owner')"_qs,
-        nlohmann::json::array({a.companyId.toStdString(), a.userId.toStdString()}));
-    hooks.sql(u"insert into public.profiles (id, name, company_id) values ($1, 'Bench', $2)"_qs,
-        nlohmann::json::array({a.userId.toStdString(), a.companyId.toStdString()}));
-    BackendConfig config{QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey())};
-    a.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor, testing::systemClock()), testing::systemClock());
-    testing::runTask(a.client->auth().signInWithPassword(email, kPassword));
+    Account a = testing::signInBenchOwner(backend, hooks, &monitor, u"bench"_qs, company, true);
     if (!testing::loadCompanyKey(*a.client, service))
         throw std::runtime_error("no company key");
     return a;

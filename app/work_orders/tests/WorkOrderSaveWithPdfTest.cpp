@@ -221,10 +221,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndSendMailsTheSavedPdfToTheContact)
     testing::FakeHttpServer server;
     testing::GoogleOAuthFake google{server};
     openAccount({profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId)),
-        gmailServiceProvider.overrideWith([&](Ref&) {
-            return std::make_unique<GmailService>(*client, encryption.fields, testing::fakeGmailSettings(server), nullptr,
-                BrowserOpener(), testing::systemClock());
-        })});
+        gmailServiceProvider.overrideWith([&](Ref&) { return testing::fakeGmailService(*client, encryption.fields, server); })});
     ProviderContainer& account = *this->account;
     const auto [access, refresh] = google.grant(u"dispatch.sofia@gmail.com"_qs);
     runTask(account.read(gmailServiceProvider)

@@ -16,6 +16,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/auth/CompanyKeySignIn.h"
 #include "db/PgConnection.h"
+#include "db/PgParams.h"
 #include "harness/BackendHarness.h"
 #include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
@@ -107,6 +108,28 @@ struct BenchOwner {
     std::unique_ptr<BackendClient> client;
 };
 
+// The owner of a new company `companyName` on `harness` (e-mail tagged `emailTag`), written
+// through the hooks, with a profile named "Bench" when `withProfile`; signed in on a client of
+// their own whose chain reports to `monitor` (none: to no monitor).
+inline BenchOwner signInBenchOwner(const backend::testing::BackendHarness& harness, backend::testing::StandinHooks& hooks,
+    ConnectionMonitor* monitor, const QString& emailTag, const QString& companyName, bool withProfile = false)
+{
+    BenchOwner owner;
+    const QString email = backend::testing::StandinHooks::uniqueEmail(emailTag);
+    owner.userId = QString::fromStdString(hooks.createUser(email, kTestPassword)["id"].get<std::string>());
+    owner.companyId = QString::fromStdString(hooks.sql(u"insert into public.companies (name) values ($1) returning id"_qs,
+        nlohmann::json::array({companyName.toStdString()}))[0]["id"].get<std::string>());
+    hooks.sql(u"insert into public.company_members (company_id, user_id, role) values ($1, $2, 'owner')"_qs,
+        nlohmann::json::array({owner.companyId.toStdString(), owner.userId.toStdString()}));
+    if (withProfile)
+        hooks.sql(u"insert into public.profiles (id, name, company_id) values ($1, 'Bench', $2)"_qs,
+            nlohmann::json::array({owner.userId.toStdString(), owner.companyId.toStdString()}));
+    BackendConfig config{QUrl(harness.baseUrl()), QString::fromLatin1(harness.anonKey())};
+    owner.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(monitor, systemClock()), systemClock());
+    runTask(owner.client->auth().signInWithPassword(email, kTestPassword));
+    return owner;
+}
+
 // A backend of the benchmark's own with sign-in checks relaxed, for the benchmarks that seed
 // several companies or change rows as someone else through the hooks; its clients share the
 // connection monitor.
@@ -119,23 +142,25 @@ struct PrivateBenchBackend {
 
     PrivateBenchBackend() { hooks.relaxAuth(); }
 
-    // The owner of a new company `companyName` (e-mail tagged `emailTag`), signed in on a client
-    // of their own.
-    BenchOwner signInOwner(const QString& emailTag, const QString& companyName)
+    // The owner of a new company `companyName` (e-mail tagged `emailTag`), with a profile when
+    // `withProfile`, signed in on a client of their own.
+    BenchOwner signInOwner(const QString& emailTag, const QString& companyName, bool withProfile = false)
     {
-        BenchOwner owner;
-        const QString email = backend::testing::StandinHooks::uniqueEmail(emailTag);
-        owner.userId = QString::fromStdString(hooks.createUser(email, kTestPassword)["id"].get<std::string>());
-        owner.companyId = QString::fromStdString(hooks.sql(u"insert into public.companies (name) values ($1) returning id"_qs,
-            nlohmann::json::array({companyName.toStdString()}))[0]["id"].get<std::string>());
-        hooks.sql(u"insert into public.company_members (company_id, user_id, role) values ($1, $2, 'owner')"_qs,
-            nlohmann::json::array({owner.companyId.toStdString(), owner.userId.toStdString()}));
-        BackendConfig config{QUrl(harness->baseUrl()), QString::fromLatin1(harness->anonKey())};
-        owner.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor, systemClock()), systemClock());
-        runTask(owner.client->auth().signInWithPassword(email, kTestPassword));
-        return owner;
+        return signInBenchOwner(*harness, hooks, &monitor, emailTag, companyName, withProfile);
     }
 };
+
+// `rows`, a JSON array of objects, written into public.`table` in one statement: each row's
+// `columns` (a comma-separated list) from its fields of the same names, the rest left to the
+// table's defaults. The rows go as one bound parameter, so that their size makes no statement text.
+inline void insertJsonRows(backend::PgConnection& db, const char* table, const char* columns, const Json& rows)
+{
+    backend::PgParams params;
+    const QByteArray json = params.add(QByteArray::fromStdString(rows.dump()), backend::PgOid::Jsonb);
+    db.exec(QByteArray("insert into public.") + table + " (" + columns + ") select " + columns
+            + " from jsonb_populate_recordset(null::public." + table + ", " + json + ")",
+        params);
+}
 
 // `pattern` with each of 0 .. count - 1 in its %1.
 inline QStringList numbered(const QString& pattern, int count)

@@ -1,13 +1,17 @@
 // The shared test support: the fake HTTP server as clients see it through QNetworkAccessManager,
-// the refused port, temporary folders, and the tests' handler of Qt's messages.
+// the refused port, temporary folders, the guard of the local time zone, and the tests' handler of
+// Qt's messages.
 #include "testing/ExpectedWarnings.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/LocalTimeZone.h"
 #include "testing/RefusedPort.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest-spi.h>
 
+#include <QDateTime>
 #include <QThread>
+#include <QTimeZone>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,10 +21,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace std::chrono_literals;
 using quorvane::Json;
 using quorvane::testing::FakeHttpServer;
 using quorvane::testing::HttpAnswer;
+using quorvane::testing::LocalTimeZone;
 using quorvane::testing::RefusedPort;
 using quorvane::testing::TempDir;
 
@@ -222,6 +229,45 @@ TEST(TempDir, WritesReadsAndCleansUp)
         EXPECT_THROW(dir.read("missing.txt"), std::runtime_error);
     }
     EXPECT_FALSE(QFileInfo::exists(root));
+}
+
+// Local time follows the zone while the guard lives; TZ is then as it was before, set to the same
+// name or unset, so that a test that changed it leaves the next one in the zone it found.
+TEST(LocalTimeZone, HoldsTheZoneThenPutsBackTheOneBefore)
+{
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    const QByteArray was = qgetenv("TZ");
+    const QDateTime noon(QDate(2026, 1, 15), QTime(12, 0), QTimeZone::utc());
+    const struct {
+        const char* name;
+        std::optional<QByteArray> before;
+    } cases[] = {{"unset", std::nullopt}, {"Tokyo", QByteArray("Asia/Tokyo")}, {"empty", QByteArray()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before)
+            qputenv("TZ", *c.before);
+        else
+            qunsetenv("TZ");
+        tzset();
+        {
+            const LocalTimeZone sofia("Europe/Sofia");
+            EXPECT_EQ(qgetenv("TZ"), "Europe/Sofia");
+            EXPECT_EQ(noon.toLocalTime().time(), QTime(14, 0));
+        }
+        EXPECT_EQ(qEnvironmentVariableIsSet("TZ"), c.before.has_value());
+        EXPECT_EQ(qgetenv("TZ"), c.before.value_or(QByteArray()));
+    }
+    qputenv("TZ", "Asia/Tokyo");
+    tzset();
+    {
+        const LocalTimeZone sofia("Europe/Sofia");
+    }
+    EXPECT_EQ(noon.toLocalTime().time(), QTime(21, 0)) << "local time follows the zone put back";
+    if (wasSet)
+        qputenv("TZ", was);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 // A warning or critical message fails the running test with its text, from whichever thread it

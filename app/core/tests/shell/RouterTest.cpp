@@ -5,6 +5,7 @@
 #include "core/shell/RouteTable.h"
 #include "core/shell/RouterRefreshNotifier.h"
 #include "testing/AppComposition.h"
+#include "testing/RouterAuthStub.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -15,18 +16,13 @@ using namespace quorvane;
 
 namespace {
 
-struct FakeAuth final : RouterAuthState {
-    std::optional<QString> user;
-    bool recovery = false;
-    std::optional<QString> currentUserId() const override { return user; }
-    bool isRecoveryPending() const override { return recovery; }
-};
-
 enum class Who { signedOut, signedIn, recoverySignedIn, recoverySignedOut };
 
-FakeAuth authFor(Who who)
+using quorvane::testing::RouterAuthStub;
+
+RouterAuthStub authFor(Who who)
 {
-    FakeAuth auth;
+    RouterAuthStub auth;
     if (who == Who::signedIn || who == Who::recoverySignedIn)
         auth.user = QStringLiteral("user-1");
     auth.recovery = who == Who::recoverySignedIn || who == Who::recoverySignedOut;
@@ -108,7 +104,7 @@ TEST(AppRouter, RedirectRules)
         {Who::recoverySignedOut, "/accept-invitation?code=X", "/reset-password"},
     };
     for (const Case& c : cases) {
-        const FakeAuth auth = authFor(c.who);
+        const RouterAuthStub auth = authFor(c.who);
         AppRouter router(quorvane::testing::appRouteTable(), auth);
         const RouteResolution r = router.resolve(QString::fromLatin1(c.location));
         const std::string label = std::string(c.location) + " as visitor " + std::to_string(int(c.who));
@@ -127,7 +123,7 @@ TEST(AppRouter, RedirectRules)
 
 TEST(AppRouter, PassesParametersAndQueryToThePage)
 {
-    FakeAuth auth = authFor(Who::signedOut);
+    RouterAuthStub auth = authFor(Who::signedOut);
     AppRouter router(quorvane::testing::appRouteTable(), auth);
     router.go(QStringLiteral("/accept-invitation?code=a%20b%26c"));
     EXPECT_EQ(router.current().state.query("code"), "a b&c");
@@ -162,7 +158,7 @@ TEST(AppRouter, RedirectLimitAndLoops)
     const RouteTable table({redirecting("/r1", "/r2"), redirecting("/r2", "/r3"), redirecting("/r3", "/r4"),
                             redirecting("/r4", "/r5"), redirecting("/r5", "/r6"), redirecting("/r6", "/end"), end,
                             redirecting("/a", "/b"), redirecting("/b", "/a")});
-    const FakeAuth auth = authFor(Who::signedIn);
+    const RouterAuthStub auth = authFor(Who::signedIn);
     AppRouter router(table, auth);
 
     // Five redirects are allowed, a sixth is not.
@@ -181,7 +177,7 @@ TEST(AppRouter, RedirectLimitAndLoops)
 
 TEST(AppRouter, RefreshFollowsTheAuthStateUntilTheNotifierIsDisposed)
 {
-    FakeAuth auth = authFor(Who::signedIn);
+    RouterAuthStub auth = authFor(Who::signedIn);
     AppRouter router(quorvane::testing::appRouteTable(), auth);
     RouterRefreshNotifier notifier;
     QObject recoveryIntent;
@@ -218,7 +214,7 @@ TEST(AppRouter, RefreshFollowsTheAuthStateUntilTheNotifierIsDisposed)
 
 TEST(AppRouter, PushedPagesPopBackAndARedirectReplacesTheStack)
 {
-    FakeAuth auth = authFor(Who::signedIn);
+    RouterAuthStub auth = authFor(Who::signedIn);
     AppRouter router(quorvane::testing::appRouteTable(), auth);
     EXPECT_FALSE(router.pop()); // nothing pushed
     router.go(QStringLiteral("/dashboard"));
@@ -249,7 +245,7 @@ TEST(AppRouter, PushedPagesPopBackAndARedirectReplacesTheStack)
 
 TEST(PageRouteObserver, TellsAPageThatIsShownAgainAfterAPop)
 {
-    FakeAuth auth = authFor(Who::signedIn);
+    RouterAuthStub auth = authFor(Who::signedIn);
     AppRouter router(quorvane::testing::appRouteTable(), auth);
     PageRouteObserver observer;
     router.setNavigationObserver(&observer);
@@ -290,7 +286,7 @@ TEST(AppRouter, TellsTheNavigationTrailThePatternOfEveryPageShown)
         QStringList routes;
         void noteRoute(QStringView route) override { routes << route.toString(); }
     } trail;
-    FakeAuth auth = authFor(Who::signedIn);
+    RouterAuthStub auth = authFor(Who::signedIn);
     AppRouter router(quorvane::testing::appRouteTable(), auth);
     router.go(QStringLiteral("/dashboard"));
     router.setNavigationTrail(&trail);

@@ -16,6 +16,7 @@
 #include "core/ui/SystemOpener.h"
 #include "core/ui/WidePageScaffold.h"
 #include "testing/AppComposition.h"
+#include "testing/RouterAuthStub.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -40,14 +41,8 @@ using namespace quorvane::testing;
 
 namespace {
 
-class SignedIn final : public RouterAuthState {
-public:
-    std::optional<QString> currentUserId() const override { return QStringLiteral("u1"); }
-    bool isRecoveryPending() const override { return false; }
-};
-
 struct ScaffoldFixture {
-    SignedIn auth;
+    RouterAuthStub auth{QStringLiteral("u1")};
     AppRouter router{quorvane::testing::appRouteTable(), auth};
     quorvane::testing::AppNavigationState state;
 };

@@ -11,6 +11,7 @@
 #include "core/ui/StartupStatusScreen.h"
 #include "core/ui/ThemeAccess.h"
 #include "testing/AppComposition.h"
+#include "testing/RouterAuthStub.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -25,14 +26,8 @@ using namespace quorvane;
 using namespace quorvane::testing;
 
 namespace {
-class NavigationSignedIn : public RouterAuthState {
-public:
-    std::optional<QString> currentUserId() const override { return QStringLiteral("u1"); }
-    bool isRecoveryPending() const override { return false; }
-};
-
 struct NavigationFixture {
-    NavigationSignedIn auth;
+    RouterAuthStub auth{QStringLiteral("u1")};
     AppRouter router{quorvane::testing::appRouteTable(), auth};
     quorvane::testing::AppNavigationState state;
 };

@@ -23,6 +23,7 @@
 #include "testing/Latch.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/RouterAuthStub.h"
 #include "testing/FileSizeLimit.h"
 #include "testing/PngBytes.h"
 #include "testing/TempDir.h"
@@ -74,11 +75,6 @@ bool unsavedQuestionOpen()
 {
     return visibleWidget(u"unsavedChangesDialog"_s) != nullptr;
 }
-
-struct SignedInRouterAuth final : RouterAuthState {
-    std::optional<QString> currentUserId() const override { return QStringLiteral("user-1"); }
-    bool isRecoveryPending() const override { return false; }
-};
 
 // An editor page with one dirty flag, inside the guard.
 struct GuardedEditor {
@@ -231,7 +227,7 @@ TEST(UnsavedChangesGuard, RefusesAWindowCloseUntilDiscardOrSave)
 
 TEST(UnsavedChangesGuard, RefusesARouteChangeAndGoesOnAfterTheAnswer)
 {
-    SignedInRouterAuth auth;
+    quorvane::testing::RouterAuthStub auth{QStringLiteral("user-1")};
     AppRouter router(quorvane::testing::appRouteTable(), auth);
     router.go(QStringLiteral("/dashboard"));
     GuardedEditor e(nullptr, &router);

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace quorvane::testing {
 
@@ -409,8 +410,9 @@ inline void closeOpenSurfaces(QWidget* window)
     QCoreApplication::processEvents();
 }
 
-// Local files dragged onto `target` and dropped there, in this order.
-inline void dropLocalFiles(QWidget* target, const QStringList& paths)
+// Local files dragged onto `target` and dropped there, in this order; `whileOver` runs after the
+// drag has entered and before the drop (a test's look at the target under a drag).
+inline void dropLocalFiles(QWidget* target, const QStringList& paths, const std::function<void()>& whileOver = {})
 {
     QMimeData mime;
     QList<QUrl> urls;
@@ -419,6 +421,8 @@ inline void dropLocalFiles(QWidget* target, const QStringList& paths)
     mime.setUrls(urls);
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
+    if (whileOver)
+        whileOver();
     QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &dropped);
 }

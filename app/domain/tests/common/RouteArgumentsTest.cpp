@@ -1,6 +1,7 @@
 #include "core/shell/AppRouter.h"
 #include "domain/common/RouteArguments.h"
 #include "testing/AppComposition.h"
+#include "testing/RouterAuthStub.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,7 @@ QHash<QString, QString> queryOf(const char* location)
 
 RouterState stateAt(const char* location, std::any extra = {})
 {
-    struct SignedIn final : RouterAuthState {
-        std::optional<QString> currentUserId() const override { return QStringLiteral("u"); }
-        bool isRecoveryPending() const override { return false; }
-    };
-    static const SignedIn auth;
+    static const quorvane::testing::RouterAuthStub auth{QStringLiteral("u")};
     AppRouter router(quorvane::testing::appRouteTable(), auth);
     return router.resolve(QString::fromLatin1(location), std::move(extra)).state;
 }

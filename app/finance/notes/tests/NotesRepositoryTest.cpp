@@ -31,6 +31,7 @@
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/TripDocumentPaymentTerms.h"
 #include "testing/ManualClock.h"
+#include "finance/tests/DamagedDocumentAnswers.h"
 #include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -925,13 +926,6 @@ TEST_F(NotesRepositoryTest, AnAnswerOfNotesReadsAsEachRowsDocument)
                       .arg(QLatin1String(table)));
     }
 
-    const auto outcome = [](const auto& read) {
-        try {
-            return QString::number(read().size()) + u" read"_qs;
-        } catch (const std::exception& error) {
-            return QString::fromUtf8(typeid(error).name()) + u": "_qs + QString::fromUtf8(error.what());
-        }
-    };
     const auto compare = [&](auto& repository, const auto& readAnswer, const char* table, const char* lines) {
         SCOPED_TRACE(table);
         RestQuery query = client->from(QLatin1String(table));
@@ -945,27 +939,12 @@ TEST_F(NotesRepositoryTest, AnAnswerOfNotesReadsAsEachRowsDocument)
         EXPECT_EQ(runTask(repository.readAnswer(std::make_shared<const InvoiceAnswer>(body))), read) << "on the repository's thread";
 
         const Json valid = rows[0];
-        Json unknownStatus = valid;
-        unknownStatus["status"] = "bogus";
-        Json lineNoObject = valid;
-        lineNoObject[lines] = Json::array({7});
+        std::vector<testing::DamagedDocumentAnswer> cases = testing::damagedDocumentAnswers(valid, valid, lines);
         Json lineOfOddKinds = valid;
         lineOfOddKinds[lines] = Json::array({Json{{"description", 12}, {"quantity", "3"}, {"position", 1.5}}});
-        const std::string huge = valid.dump().insert(1, "\"beyond\":123456789012345678901234567890,");
-        struct Case {
-            const char* name;
-            QByteArray body;
-        };
-        const Case cases[] = {
-            {"a row that fails", QByteArray::fromStdString(Json::array({valid, unknownStatus}).dump())},
-            {"a line that is no object", QByteArray::fromStdString(Json::array({lineNoObject}).dump())},
-            {"a line of odd kinds", QByteArray::fromStdString(Json::array({lineOfOddKinds}).dump())},
-            {"a row that is no object", QByteArray::fromStdString(Json::array({valid, 3}).dump())},
-            {"numbers beyond 64 bits", QByteArray::fromStdString("[" + huge + "]")},
-            {"no array", QByteArray::fromStdString(valid.dump())},
-            {"an empty body", QByteArray()},
-        };
-        for (const Case& c : cases) {
+        cases.insert(cases.begin() + 2, testing::DamagedDocumentAnswer{"a line of odd kinds",
+                                            QByteArray::fromStdString(Json::array({lineOfOddKinds}).dump())});
+        for (const testing::DamagedDocumentAnswer& c : cases) {
             SCOPED_TRACE(c.name);
             const auto rowByRow = [&] {
                 decltype(readAnswer(InvoiceAnswer(QByteArray()))) notes;
@@ -976,8 +955,8 @@ TEST_F(NotesRepositoryTest, AnAnswerOfNotesReadsAsEachRowsDocument)
                 }
                 return notes;
             };
-            const QString byAnswer = outcome([&] { return readAnswer(InvoiceAnswer(c.body)); });
-            ASSERT_EQ(byAnswer, outcome(rowByRow));
+            const QString byAnswer = testing::readOutcome([&] { return readAnswer(InvoiceAnswer(c.body)); });
+            ASSERT_EQ(byAnswer, testing::readOutcome(rowByRow));
             if (byAnswer.endsWith(u" read"_qs)) {
                 EXPECT_EQ(readAnswer(InvoiceAnswer(c.body)), rowByRow());
             }

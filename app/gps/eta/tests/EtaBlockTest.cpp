@@ -6,6 +6,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "gps/eta/EtaTimeTexts.h"
 #include "gps/eta/ui/EtaPredictionBlock.h"
+#include "testing/LocalTimeZone.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -27,21 +28,8 @@ Instant at(const char* iso)
 
 // The computer's zone for one test.
 struct LocalZone {
-    QByteArray previous = qgetenv("TZ");
-    explicit LocalZone(const char* zone)
-    {
-        qputenv("TZ", zone);
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    }
-    ~LocalZone()
-    {
-        if (previous.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", previous);
-        tzset();
-    }
+    testing::LocalTimeZone zone;
+    explicit LocalZone(const char* name) : zone(name) { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
 };
 
 QString shown(const QWidget* root, const char* name)

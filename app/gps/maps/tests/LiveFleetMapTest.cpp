@@ -9,13 +9,13 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
 #include "core/util/GeoMath.h"
-#include "gps/maps/tests/UrlRecorder.h"
 #include "gps/maps/ui/LiveFleetMap.h"
 #include "gps/maps/ui/TodayTrailNote.h"
 #include "core/ui/MapLayerTiles.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
+#include "testing/UrlRecorder.h"
 #include "testing/fakes/TileFake.h"
 
 #include <QFrame>

@@ -7,8 +7,8 @@
 #include "core/util/MapPayloadPreparer.h"
 #include "gps/maps/LiveMapBridge.h"
 #include "gps/maps/tests/RecordingLiveMap.h"
-#include "gps/maps/tests/UrlRecorder.h"
 #include "testing/ManualClock.h"
+#include "testing/UrlRecorder.h"
 #include "testing/WaitUntil.h"
 
 #include <QSignalSpy>

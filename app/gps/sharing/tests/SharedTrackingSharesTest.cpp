@@ -5,6 +5,7 @@
 #include "core/runtime/AppErrors.h"
 #include "gps/sharing/SharedTrackingShares.h"
 #include "gps/sharing/tests/SharingTestVehicle.h"
+#include "testing/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -167,17 +168,11 @@ TEST(SharedTrackingShares, RecipientAddresses)
 
 TEST(SharedTrackingShares, ExpiryTextAndPublicAddress)
 {
-    const QByteArray previous = qgetenv("TZ");
-    qputenv("TZ", "Europe/Sofia");
-    tzset();
+    std::optional<testing::LocalTimeZone> sofia(std::in_place, "Europe/Sofia");
     EXPECT_EQ(formatShareExpiry(*Instant::parseIso(u"2026-03-07T07:05:00Z"_s)), u"7/3/2026 09:05"_s);
     EXPECT_EQ(formatShareExpiry(*Instant::parseIso(u"2026-12-24T21:30:00Z"_s)), u"24/12/2026 23:30"_s);
     EXPECT_EQ(formatShareExpiry(*Instant::parseIso(u"2026-03-07T07:05:00Z"_s), Language::bulgarian), u"07.03.2026 09:05"_s);
-    if (previous.isEmpty())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", previous);
-    tzset();
+    sofia.reset();
     SharedTrackingSession session;
     session.shareToken = u"abc-_123"_s;
     EXPECT_EQ(sharedTrackingPublicUrl(QUrl(u"http://127.0.0.1:5400/track"_s), session, Language::english),

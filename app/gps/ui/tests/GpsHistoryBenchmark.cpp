@@ -20,6 +20,7 @@
 #include "gps/history/screen/GpsHistoryStops.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
 #include "gps/ui/history/GpsHistoryViews.h"
+#include "testing/BenchTiming.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/TileFake.h"
 
@@ -29,8 +30,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-
-#include <sys/resource.h>
 
 using namespace quorvane;
 
@@ -287,13 +286,6 @@ void BM_HistoryMapZoomChange(benchmark::State& state)
 // The zooms a user goes through over the whole track: out to the fit, in to the streets.
 constexpr double kZooms[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 // The process's peak memory with the history map shown over the 92,160 points at every zoom of
 // kZooms; run alone, one process each, beside BM_BarePolylinePeakMemory:
 //   gps_history_benchmark --benchmark_filter=BM_HistoryMapPeakMemory
@@ -306,7 +298,7 @@ void BM_HistoryMapPeakMemory(benchmark::State& state)
         for (const double zoom : kZooms)
             shown.render({mid.latitude, mid.longitude}, zoom);
     }
-    state.counters["peak_mb"] = peakMegabytes();
+    state.counters["peak_mb"] = quorvane::testing::peakResidentMegabytes();
 }
 
 // The anchor: the same points, one bare QPainter polyline (casing and line) drawn into an image of
@@ -328,7 +320,7 @@ void BM_BarePolylinePeakMemory(benchmark::State& state)
         }
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["peak_mb"] = peakMegabytes();
+    state.counters["peak_mb"] = quorvane::testing::peakResidentMegabytes();
 }
 
 } // namespace

@@ -23,7 +23,6 @@
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
-#include "gps/maps/tests/UrlRecorder.h"
 #include "gps/tests/ScriptedHistoryClient.h"
 #include "gps/planner/HistoryTolls.h"
 #include "gps/planner/HistoryTrackMatcher.h"
@@ -33,6 +32,7 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/Latch.h"
 #include "testing/TestSupport.h"
+#include "testing/UrlRecorder.h"
 #include "testing/fakes/TileFake.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "core/util/SofiaTime.h"
 #include "gps/eta/EtaPrediction.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
+#include "testing/LocalTimeZone.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -306,21 +307,7 @@ TEST(GpsTachoModel, DriversWithDataAndTheirCards)
 // Runs with the machine in another zone than Bulgaria's: every time of the block stays Sofia's.
 class TachoAllowanceTimes : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_zone = qgetenv("TZ");
-        qputenv("TZ", "America/New_York");
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (m_zone.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_zone);
-        tzset();
-    }
-    QByteArray m_zone;
+    const testing::LocalTimeZone m_zone{"America/New_York"};
 };
 
 TEST_F(TachoAllowanceTimes, ShiftEndsFollowsTheSofiaOffsetOfItsEndAcrossBothClockChanges)
