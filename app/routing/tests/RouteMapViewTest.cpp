@@ -241,6 +241,22 @@ TEST_F(RouteMapViewTest, ErrorWithoutOptionsOpensTheErrorDialog)
     dialog->close();
 }
 
+// The options card says nothing until the alternatives are switched on: no empty strip over the
+// map meanwhile, and the card once they are.
+TEST_F(RouteMapViewTest, TheOptionsCardWaitsForTheAlternatives)
+{
+    auto window = testing::makeWindow(QSize(362, 620));
+    RouteEditingState off = editingState();
+    off.enabled = false;
+    RouteMapView* view = show(*window, inputsWith(off));
+    auto* card = testing::child<QFrame>(view, "routeOptionsPanel");
+    EXPECT_FALSE(card->isVisible()) << "no empty card before the alternatives are on";
+
+    view->setInputs(inputsWith(editingState()));
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_NE(view->findChild<QPushButton*>(u"routeOptionChip-0-0"_s), nullptr);
+}
+
 TEST_F(RouteMapViewTest, WithoutEditingOnlyTheControlsShow)
 {
     auto window = testing::makeWindow(QSize(480, 400));
