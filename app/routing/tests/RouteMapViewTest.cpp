@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -240,6 +242,56 @@ TEST_F(RouteMapViewTest, ErrorWithoutOptionsOpensTheErrorDialog)
         dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"route-map-error-dialog-%1.png"_s.arg(suffix)));
     });
     dialog->close();
+}
+
+// The options card says nothing until the alternatives are switched on: no empty strip over the
+// map meanwhile, and the card once they are.
+TEST_F(RouteMapViewTest, TheOptionsCardWaitsForTheAlternatives)
+{
+    auto window = testing::makeWindow(QSize(362, 620));
+    RouteEditingState off = editingState();
+    off.enabled = false;
+    RouteMapView* view = show(*window, inputsWith(off));
+    auto* card = testing::child<QFrame>(view, "routeOptionsPanel");
+    EXPECT_FALSE(card->isVisible()) << "no empty card before the alternatives are on";
+
+    view->setInputs(inputsWith(editingState()));
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_NE(view->findChild<QPushButton*>(u"routeOptionChip-0-0"_s), nullptr);
+}
+
+// Chips that arrive while the view's page is behind another (the editor under the invoice it
+// made) are whole once it shows again: the card is as tall as its content, and a chip wider than
+// the narrow rail's card is reached by its row's bar inside the card.
+TEST_F(RouteMapViewTest, ChipsThatArriveWhileTheViewIsHiddenAreWholeOnceItShows)
+{
+    auto window = testing::makeWindow(QSize(362, 620));
+    RouteEditingState calculating = editingState();
+    calculating.busy = true;
+    calculating.options.clear();
+    calculating.legs.clear();
+    RouteMapView* view = show(*window, inputsWith(calculating));
+    auto* card = testing::child<QFrame>(view, "routeOptionsPanel");
+    testing::settleWindow(window.get());
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_NE(view->findChild<QWidget*>(u"routeOptionsSpinner"_s), nullptr);
+
+    window->hide();
+    view->setInputs(inputsWith(editingState()));
+    window->show();
+    testing::settleWindow(window.get());
+    ASSERT_TRUE(card->isVisible());
+    auto* row = testing::child<QScrollArea>(view, "routeOptionChipsScroller");
+    EXPECT_TRUE(card->rect().contains(QRect(row->mapTo(card, QPoint()), row->size())))
+        << "the chips' row in a card " << card->height() << " px high";
+    auto* legend = testing::child<QWidget>(view, "routeLegend");
+    EXPECT_GE(legend->height(), legend->sizeHint().height());
+    auto* chip = testing::child<QPushButton>(view, "routeOptionChip-0-0");
+    const int beyond = chip->geometry().right() + 1 - row->viewport()->width();
+    ASSERT_GT(beyond, 0) << "a chip wider than the narrow card";
+    QScrollBar* bar = row->horizontalScrollBar();
+    EXPECT_TRUE(bar->isVisibleTo(card));
+    EXPECT_GE(bar->maximum(), beyond);
 }
 
 TEST_F(RouteMapViewTest, WithoutEditingOnlyTheControlsShow)

@@ -265,7 +265,9 @@ void RouteMapView::syncControls()
 void RouteMapView::place()
 {
     m_map->setGeometry(rect());
-    if (m_panel->isVisible()) {
+    // Also while the view itself is hidden (its page behind another): new content placed only once
+    // the view shows again would keep the height of the old, and cut the chips and their bar.
+    if (!m_panel->isHidden()) {
         // Clear of the zoom buttons, which stay in reach while it shows.
         const int panelWidth = std::max(0, width() - 10 - m_map->zoomButtonsRoom());
         m_panelLayout->invalidate();

@@ -152,7 +152,9 @@ void RouteMapView::rebuildPanel()
     m_panelKey = key;
     m_panelStructure = structure;
     clearPanel();
-    m_panel->setVisible(m_inputs.editing.has_value());
+    // Until the alternatives are switched on the panel has nothing to say: an empty strip over the
+    // map would only hide it.
+    m_panel->setVisible(m_inputs.editing && m_inputs.editing->enabled);
     if (!m_inputs.editing)
         return;
     const AppTheme& theme = themeOf(this);

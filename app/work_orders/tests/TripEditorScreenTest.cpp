@@ -1,7 +1,8 @@
-// The work-order editor screen on the real local backend: the add and edit pages wide (1280) and
-// narrow (599), the sections and steps by their keys, a saved work order reopened with its
-// values, the forwarder switch and back, a failed load with Retry and Back, the leave guard, the
-// driver PDFs shared into a folder, and pictures of each in both themes and languages.
+// The work-order editor screen on the real local backend: the add and edit pages wide (1280), at
+// the window's least width (1024) and narrow (599), the sections and steps by their keys, a saved
+// work order reopened with its values, the forwarder switch and back, a failed load with Retry and
+// Back, the leave guard, the driver PDFs shared into a folder, and pictures of each in both themes
+// and languages.
 
 #include "documents/ui/AttachFilesDialogs.h"
 #include "core/auth/AccountProviders.h"
@@ -3622,5 +3623,121 @@ TEST_F(TripEditorScreenTest, CollapsedCardsShowTheirSummary)
     EXPECT_EQ(visible(u"trip-goods-section"_qs), nullptr);
 }
 
+// Notes, for as long as it lives, each scroll area whose sideways bar is shown (also a bar shown
+// for a moment while a form is first laid out, which stays drawn where the display keeps it), and
+// each time the route's options card is drawn with nothing in it.
+class EditorLayoutWatch : public QObject {
+public:
+    EditorLayoutWatch() { qApp->installEventFilter(this); }
+    QStringList areas;
+    int emptyCards = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == u"routeOptionsPanel") {
+            auto* card = static_cast<QWidget*>(watched);
+            const QList<QWidget*> parts = card->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            if (std::none_of(parts.begin(), parts.end(), [card](QWidget* part) { return part->isVisibleTo(card); }))
+                ++emptyCards;
+        }
+        auto* bar = event->type() == QEvent::Show ? qobject_cast<QScrollBar*>(watched) : nullptr;
+        if (bar && bar->orientation() == Qt::Horizontal) {
+            QWidget* area = bar->parentWidget();
+            while (area && !qobject_cast<QAbstractScrollArea*>(area))
+                area = area->parentWidget();
+            if (area && !areas.contains(area->objectName()))
+                areas.append(area->objectName());
+        }
+        return false;
+    }
+};
+
+// The editor at the window's least width, 1024 px (the page has no side navigation of its own), on
+// a saved work order with its route while the suppliers still load: no scroll area of the page
+// scrolls sideways, not even for a moment, and every route chip is whole or reachable by its
+// row's bar, in each theme and language.
+TEST_F(TripEditorRoutePanelsTest, AtTheLeastWindowWidthNothingScrollsSidewaysAndTheRouteChipsAreReachable)
+{
+    const Customer balkan = addCustomer("Balkan Cargo OOD", "BG204000001", {u"Petar Iliev"_qs});
+    TripSaveValues v = valuesFor("Balkan Cargo OOD", "2026-12-22T08:00:00", "CB 4321 KT");
+    v.customerId = balkan.id;
+    v.contractorName = u"Petar Iliev"_qs;
+    v.contractorPhone = u"+359 888 123 456"_qs;
+    v.contractorEmail = u"petar@balkancargo.bg"_qs;
+    v.trailerPlateNumber = u"CB 5678 EE"_qs;
+    v.driverName = u"Georgi Kolev"_qs;
+    v.stops[0].routePointsToNext = QList<QList<double>>{{42.69, 23.32}, {42.9, 25.4}, {43.21, 27.91}};
+    const Trip saved = runTask(repository->createTripWithNumber(v, u"202701-00001"_qs));
+    // The server holds the next read of the customers until the faults are cleared: the suppliers
+    // load for as long as the test looks, however slow the machine. One read is held at a time (a
+    // held read keeps a worker of the server).
+    const auto holdTheNextCustomerRead = [&] {
+        seed.clearFaults();
+        seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/rest/v1/rpc/search_customer_candidates"}, {"delay_ms", 60000}});
+    };
+    holdTheNextCustomerRead();
+    const auto release = qScopeGuard([&] { seed.clearFaults(); });
+    // The chips' own row scrolls sideways with its bar by design; no other area does.
+    const QString chipRow = u"routeOptionChipsScroller"_qs;
+    EditorLayoutWatch seen;
+    TripEditorPage* page = openPage(QSize(1024, 768), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    const auto loadingShown = [&] {
+        const QList<PartyListLoadingField*> fields = window->findChildren<PartyListLoadingField*>();
+        return std::any_of(fields.begin(), fields.end(), [&](QWidget* field) { return field->isVisibleTo(window.get()); });
+    };
+    bool first = true;
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        // Each later picture is of a form built again for its theme or language, which reads the
+        // customers again: the form it replaces lets its held read go.
+        if (!std::exchange(first, false))
+            holdTheNextCustomerRead();
+        eventually([&] { return formBuilt(); }, 20000);
+        EXPECT_TRUE(eventually([&] { return loadingShown(); })) << "the suppliers still load";
+        EXPECT_TRUE(eventually([&] { return visible(u"routeOptionChip-0-0"_qs) != nullptr; }, 20000)) << "the route's chips";
+        EXPECT_TRUE(untilLaidOut(window.get()));
+
+        auto* sections = visible<QScrollArea>(u"work-order-sections"_qs);
+        ASSERT_NE(sections, nullptr);
+        // What asks for more width than the pane has, named when it fails.
+        const int shown = sections->viewport()->width();
+        QStringList wider;
+        for (QWidget* widget : sections->widget()->findChildren<QWidget*>()) {
+            if (widget->isVisibleTo(sections->widget()) && widget->minimumSizeHint().width() > shown)
+                wider.append(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName() + u' '
+                    + QString::number(widget->minimumSizeHint().width()));
+        }
+        EXPECT_LE(sections->widget()->minimumSizeHint().width(), shown) << wider.join(u", "_qs).toStdString();
+        EXPECT_LE(sections->widget()->width(), shown) << wider.join(u", "_qs).toStdString();
+        for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
+            if (area->isVisibleTo(window.get()) && area->objectName() != chipRow) {
+                EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << area->objectName().toStdString();
+            }
+        }
+
+        // The options card shows with what it says, and holds its chips' row whole.
+        QWidget* card = visible(u"routeOptionsPanel"_qs);
+        ASSERT_NE(card, nullptr);
+        auto* row = visible<QScrollArea>(chipRow);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(card->rect().contains(QRect(row->mapTo(card, QPoint()), row->size()))) << "a card " << card->height() << " px high";
+        QScrollBar* bar = row->horizontalScrollBar();
+        for (QPushButton* chip : row->widget()->findChildren<QPushButton*>()) {
+            const int beyond = chip->geometry().right() + 1 - row->viewport()->width();
+            if (beyond > 0) {
+                EXPECT_TRUE(bar->isVisibleTo(card)) << chip->text().toStdString();
+                EXPECT_GE(bar->maximum(), beyond) << chip->text().toStdString();
+            }
+        }
+        window->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-1024-loading-"_qs + suffix + u".png"_qs));
+    });
+    seen.areas.removeAll(chipRow);
+    EXPECT_TRUE(seen.areas.isEmpty()) << "sideways bars shown: " << seen.areas.join(u", "_qs).toStdString();
+    EXPECT_EQ(seen.emptyCards, 0) << "an empty strip over the map";
+}
+
 } // namespace
+
 } // namespace quorvane::testing

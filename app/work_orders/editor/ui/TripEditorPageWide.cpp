@@ -160,6 +160,10 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
     scroll->setObjectName(u"work-order-sections"_qs);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The cards wrap to the pane's width and never scroll sideways. Measured at its first, default
+    // size, before the split gives it its width, the area would show a sideways bar that stays
+    // drawn until its next layout.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* cards = new QWidget(scroll);
     auto* cardsLayout = new QVBoxLayout(cards);
     cardsLayout->setContentsMargins(0, 0, 0, 16);
