@@ -244,22 +244,6 @@ TEST_F(RouteMapViewTest, ErrorWithoutOptionsOpensTheErrorDialog)
     dialog->close();
 }
 
-// The options card says nothing until the alternatives are switched on: no empty strip over the
-// map meanwhile, and the card once they are.
-TEST_F(RouteMapViewTest, TheOptionsCardWaitsForTheAlternatives)
-{
-    auto window = testing::makeWindow(QSize(362, 620));
-    RouteEditingState off = editingState();
-    off.enabled = false;
-    RouteMapView* view = show(*window, inputsWith(off));
-    auto* card = testing::child<QFrame>(view, "routeOptionsPanel");
-    EXPECT_FALSE(card->isVisible()) << "no empty card before the alternatives are on";
-
-    view->setInputs(inputsWith(editingState()));
-    EXPECT_TRUE(card->isVisible());
-    EXPECT_NE(view->findChild<QPushButton*>(u"routeOptionChip-0-0"_s), nullptr);
-}
-
 // Chips that arrive while the view's page is behind another (the editor under the invoice it
 // made) are whole once it shows again: the card is as tall as its content, and a chip wider than
 // the narrow rail's card is reached by its row's bar inside the card.

@@ -152,9 +152,7 @@ void RouteMapView::rebuildPanel()
     m_panelKey = key;
     m_panelStructure = structure;
     clearPanel();
-    // Until the alternatives are switched on the panel has nothing to say: an empty strip over the
-    // map would only hide it.
-    m_panel->setVisible(m_inputs.editing && m_inputs.editing->enabled);
+    m_panel->setVisible(m_inputs.editing.has_value());
     if (!m_inputs.editing)
         return;
     const AppTheme& theme = themeOf(this);

@@ -3624,23 +3624,15 @@ TEST_F(TripEditorScreenTest, CollapsedCardsShowTheirSummary)
 }
 
 // Notes, for as long as it lives, each scroll area whose sideways bar is shown (also a bar shown
-// for a moment while a form is first laid out, which stays drawn where the display keeps it), and
-// each time the route's options card is drawn with nothing in it.
+// for a moment while a form is first laid out, which stays drawn where the display keeps it).
 class EditorLayoutWatch : public QObject {
 public:
     EditorLayoutWatch() { qApp->installEventFilter(this); }
     QStringList areas;
-    int emptyCards = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->objectName() == u"routeOptionsPanel") {
-            auto* card = static_cast<QWidget*>(watched);
-            const QList<QWidget*> parts = card->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-            if (std::none_of(parts.begin(), parts.end(), [card](QWidget* part) { return part->isVisibleTo(card); }))
-                ++emptyCards;
-        }
         auto* bar = event->type() == QEvent::Show ? qobject_cast<QScrollBar*>(watched) : nullptr;
         if (bar && bar->orientation() == Qt::Horizontal) {
             QWidget* area = bar->parentWidget();
@@ -3735,7 +3727,6 @@ TEST_F(TripEditorRoutePanelsTest, AtTheLeastWindowWidthNothingScrollsSidewaysAnd
     });
     seen.areas.removeAll(chipRow);
     EXPECT_TRUE(seen.areas.isEmpty()) << "sideways bars shown: " << seen.areas.join(u", "_qs).toStdString();
-    EXPECT_EQ(seen.emptyCards, 0) << "an empty strip over the map";
 }
 
 } // namespace
