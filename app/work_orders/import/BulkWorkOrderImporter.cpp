@@ -26,6 +26,7 @@
 #include "domain/workers/WorkersRepository.h"
 #include "partners/api/PlacesProviders.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/api/ActivityFormRow.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/WorkOrderPartnerServices.h"
@@ -109,18 +110,7 @@ TripActivityType activityType(ActivityType type)
 
 TimeType timeType(const TripOcrActivity& activity)
 {
-    if (activity.slotEndTime)
-        return TimeType::slot;
-    switch (activity.timeType) {
-    case ActivityTimeType::slot:
-        return TimeType::slot;
-    case ActivityTimeType::none:
-        return TimeType::none;
-    case ActivityTimeType::deadline:
-        return TimeType::deadline;
-    default:
-        return TimeType::fixed;
-    }
+    return activity.slotEndTime ? TimeType::slot : tripTimeType(activity.timeType);
 }
 
 // A failed reading: quota and time-out in their fixed texts, an answer that could not be read or
