@@ -94,20 +94,6 @@ constexpr TextPair singleGeneric{"Could not extract work-order data. Please crea
 constexpr TextPair importFailed{"Error importing work order: ", "Грешка при импортиране на заявка: "};
 } // namespace texts
 
-TripActivityType activityType(ActivityType type)
-{
-    switch (type) {
-    case ActivityType::unloading:
-        return TripActivityType::unloading;
-    case ActivityType::midpoint:
-        return TripActivityType::midpoint;
-    case ActivityType::custom:
-        return TripActivityType::custom;
-    default:
-        return TripActivityType::loading;
-    }
-}
-
 TimeType timeType(const TripOcrActivity& activity)
 {
     return activity.slotEndTime ? TimeType::slot : tripTimeType(activity.timeType);
@@ -240,7 +226,7 @@ QCoro::Task<ImportedStops> buildImportedStops(QList<TripOcrActivity> activities,
         const AddressResolution& resolution = resolutions[i];
         const bool resolved = isResolvedWithCoordinates(resolution);
         TripActivity stop;
-        stop.type = activityType(activity.type);
+        stop.type = tripActivityType(activity.type);
         stop.dateTime = *activity.dateTime;
         stop.timeType = timeType(activity);
         stop.slotEndTime = activity.slotEndTime;

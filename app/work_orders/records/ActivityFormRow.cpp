@@ -191,6 +191,12 @@ QList<ActivityFormRow> parseActivityFormRows(const QList<Json>& stored, const QL
     return out;
 }
 
+TripActivityType tripActivityType(ActivityType type)
+{
+    // The two kinds are stored under the same names.
+    return *enumFromStored<TripActivityType>(storedValue(type));
+}
+
 TimeType tripTimeType(ActivityTimeType type)
 {
     switch (type) {
@@ -212,7 +218,7 @@ TripActivity activityFormRowToTripActivity(const ActivityFormRow& row)
         throw StateError(u"A stop needs a kind and a time"_qs);
     TripActivity stop;
     stop.stopId = row.stopId;
-    stop.type = *enumFromStored<TripActivityType>(storedValue(*row.activity));
+    stop.type = tripActivityType(*row.activity);
     stop.dateTime = *row.dateTime;
     stop.timeType = tripTimeType(row.timeType.value_or(ActivityTimeType::fixed));
     if (row.timeType == ActivityTimeType::slot && row.slotEnd) {

@@ -74,6 +74,15 @@ TEST(ActivityFormRowTest, StoredRowsReadWithTheirDefaults)
         timed.timeType = form;
         EXPECT_EQ(activityFormRowToTripActivity(timed).timeType, stored) << int(form);
     }
+    // And each kind as the stop's kind.
+    const std::pair<ActivityType, TripActivityType> kinds[] = {{ActivityType::loading, TripActivityType::loading},
+        {ActivityType::unloading, TripActivityType::unloading}, {ActivityType::midpoint, TripActivityType::midpoint},
+        {ActivityType::custom, TripActivityType::custom}};
+    for (const auto& [form, stored] : kinds) {
+        ActivityFormRow kind = slot;
+        kind.activity = form;
+        EXPECT_EQ(activityFormRowToTripActivity(kind).type, stored) << int(form);
+    }
     ActivityFormRow untimed = slot;
     untimed.dateTime.reset();
     EXPECT_THROW(activityFormRowToTripActivity(untimed), StateError);
