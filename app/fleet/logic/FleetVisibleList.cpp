@@ -37,6 +37,23 @@ QList<Truck> visibleFleetVehicles(ProviderContainer& account, const FleetListInp
         searchFleetVehicles(*vehicles, account.read(fleetSearchQueryProvider)), inputs.context());
 }
 
+void followFleetListInputs(ProviderContainer& account, FleetListInputs& inputs, QObject* receiver, std::function<void()> changed,
+    std::vector<std::unique_ptr<ProviderSubscription>>& subscriptions)
+{
+    subscriptions.push_back(account.listen(fleetTrucksStreamProvider, changed));
+    const auto operationsChanged = [&account, &inputs, changed] {
+        inputs.take(account);
+        changed();
+    };
+    subscriptions.push_back(account.listen(fleetOperationsSnapshotProvider, operationsChanged));
+    subscriptions.push_back(account.listen(fleetMaintenanceOverviewProvider, operationsChanged));
+    inputs.take(account);
+    subscriptions.push_back(account.listen(fleetSearchQueryProvider, changed));
+    FleetFiltersController& filters = account.read(fleetFiltersProvider);
+    subscriptions.push_back(account.listen(fleetFiltersProvider));
+    QObject::connect(&filters, &FleetFiltersController::filtersChanged, receiver, changed);
+}
+
 QList<Truck> selectedFleetVehicles(const QList<Truck>& visible, const QSet<QString>& selected)
 {
     QList<Truck> chosen;

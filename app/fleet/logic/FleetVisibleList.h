@@ -8,11 +8,16 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
+
+class QObject;
 
 namespace quorvane {
 
 class ProviderContainer;
+class ProviderSubscription;
 struct FleetListContext;
 struct FleetOperationsSnapshot;
 struct ServiceDueSummary;
@@ -30,6 +35,12 @@ struct FleetListInputs {
 };
 
 QList<Truck> visibleFleetVehicles(ProviderContainer& account, const FleetListInputs& inputs);
+
+// Follows all that visibleFleetVehicles reads: the live vehicles, the search, the filters, and the
+// operations snapshot and maintenance rows, which go into `inputs` (now too) before `changed` runs.
+// The subscriptions are added to `subscriptions`; the filters are followed while `receiver` lives.
+void followFleetListInputs(ProviderContainer& account, FleetListInputs& inputs, QObject* receiver, std::function<void()> changed,
+    std::vector<std::unique_ptr<ProviderSubscription>>& subscriptions);
 
 // The vehicles of `visible` whose ids are selected, in the list's order: what a bulk action of
 // either screen acts on.

@@ -260,22 +260,11 @@ QHBoxLayout* CompactFleetScreen::makeAddRow()
 
 void CompactFleetScreen::followProviders()
 {
-    m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
-    const auto operationsChanged = [this] {
-        m_listInputs.take(*m_account);
-        refresh();
-    };
-    m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
-    m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, operationsChanged));
-    m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] { refresh(); }));
-    FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
-    m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));
-    connect(&filters, &FleetFiltersController::filtersChanged, this, [this] { refresh(); });
+    followFleetListInputs(*m_account, m_listInputs, this, [this] { refresh(); }, m_subscriptions);
     // The selection empties itself when the section, the search or the filters change.
     m_subscriptions.push_back(m_account->listen(compactFleetSelectionProvider, [this] { refresh(); }));
     m_subscriptions.push_back(
         m_account->listen(fleetSectionProvider, [this] { applySection(int(m_account->read(fleetSectionProvider))); }));
-    m_listInputs.take(*m_account);
     m_section = int(m_account->read(fleetSectionProvider));
 }
 

@@ -271,19 +271,8 @@ QWidget* FleetManagementScreen::makeListStatePage(const char* textName, const ch
 
 void FleetManagementScreen::followProviders()
 {
-    m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
+    followFleetListInputs(*m_account, m_listInputs, this, [this] { refresh(); }, m_subscriptions);
     m_subscriptions.push_back(m_account->listen(fleetVehicleLayoutProvider, [this] { refresh(); }));
-    const auto operationsChanged = [this] {
-        m_listInputs.take(*m_account);
-        refresh();
-    };
-    m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
-    m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, operationsChanged));
-    m_listInputs.take(*m_account);
-    m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] { refresh(); }));
-    FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
-    m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));
-    connect(&filters, &FleetFiltersController::filtersChanged, this, [this] { refresh(); });
     // The selection empties itself when the section, the search or the filters change.
     m_subscriptions.push_back(m_account->listen(fleetSelectionProvider, [this] { refresh(); }));
     m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));

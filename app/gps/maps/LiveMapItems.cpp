@@ -1,6 +1,7 @@
 #include "gps/maps/LiveMapItems.h"
 
 #include "core/models/RecordJson.h"
+#include "core/runtime/CivilTime.h"
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
 #include "domain/catalogue/GpsEnums.h"
@@ -20,14 +21,6 @@ constexpr std::int64_t kMinStopMicros = 15 * kMinuteMicros;
 constexpr std::int64_t kOngoingWithinMicros = 10 * kMinuteMicros;
 constexpr double kStopRadiusMeters = 150;
 constexpr double kSlowKmh = 3;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
 
 double roundedDistance(LatLng a, LatLng b)
 {
@@ -74,7 +67,7 @@ VehicleMapItem vehicleMapItem(const GpsVehicle& vehicle)
     item.engineSpeed = vehicle.engineRpm;
     item.status = vehicle.movementState();
     if (vehicle.lastReportAt)
-        item.lastUpdateMs = floorDiv(vehicle.lastReportAt->microsSinceEpoch(), 1000);
+        item.lastUpdateMs = civil::floorDiv(vehicle.lastReportAt->microsSinceEpoch(), 1000);
     return item;
 }
 
@@ -206,7 +199,7 @@ QList<DetectedStop> detectStops(const QList<GpsHistoryPoint>& points, Instant no
     const std::int64_t tNow = toUtc(now).microsSinceEpoch();
     if (open && last.speed <= kSlowKmh && tLast <= tNow && tNow - tLast <= kOngoingWithinMicros) {
         open->ongoing = true;
-        open->end = std::max(open->end, floorDiv(tNow, kMinuteMicros) * kMinuteMicros);
+        open->end = std::max(open->end, civil::floorDiv(tNow, kMinuteMicros) * kMinuteMicros);
     }
     close();
     return stops;

@@ -297,7 +297,15 @@ void TruckApproachCaches::storeEndpoint(const QString& key, LatLng stop, LatLng 
 
 std::optional<EndpointAccessException> endpointAccessFromError(const std::exception_ptr& error, const QList<LatLng>& waypoints)
 {
-    if (!error || waypoints.isEmpty())
+    if (waypoints.isEmpty())
+        return std::nullopt;
+    return endpointAccessFromError(error, waypoints.first(), waypoints.last(), int(waypoints.size()));
+}
+
+std::optional<EndpointAccessException> endpointAccessFromError(const std::exception_ptr& error, LatLng start, LatLng end,
+    int waypointCount)
+{
+    if (!error)
         return std::nullopt;
     try {
         std::rethrow_exception(error);
@@ -305,10 +313,9 @@ std::optional<EndpointAccessException> endpointAccessFromError(const std::except
         return e;
     } catch (const PtvWaypointMatchException& e) {
         // A waypoint the provider could not place: a restriction at that end.
-        const bool start = e.indexes().contains(0), end = e.indexes().contains(int(waypoints.size() - 1));
-        if (start || end)
-            return EndpointAccessException(start ? std::optional(waypoints.first()) : std::nullopt,
-                end ? std::optional(waypoints.last()) : std::nullopt, true);
+        const bool first = e.indexes().contains(0), last = e.indexes().contains(waypointCount - 1);
+        if (first || last)
+            return EndpointAccessException(first ? std::optional(start) : std::nullopt, last ? std::optional(end) : std::nullopt, true);
     } catch (...) {
     }
     return std::nullopt;

@@ -109,6 +109,9 @@ private:
 // The restriction an error names at the first or last waypoint (a waypoint PTV could not place),
 // else none.
 std::optional<EndpointAccessException> endpointAccessFromError(const std::exception_ptr& error, const QList<LatLng>& waypoints);
+// The same for a request of `waypointCount` waypoints from `start` to `end`.
+std::optional<EndpointAccessException> endpointAccessFromError(const std::exception_ptr& error, LatLng start, LatLng end,
+    int waypointCount = 2);
 
 // The provider's routes between waypoints, without alternatives.
 using TruckRoutesCall = std::function<QCoro::Task<QList<RouteResult>>(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,

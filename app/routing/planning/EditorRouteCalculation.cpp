@@ -226,23 +226,6 @@ void writeLeg(ActivityFormRow& row, const RouteResult& route, const QList<LatLng
         row.routeAccessToNext.append(records::toJson(a));
 }
 
-// The unmatched waypoints of a PTV answer as the stop(s) the truck cannot reach.
-std::optional<EndpointAccessException> endpointAccessFromError(std::exception_ptr error, LatLng from, LatLng to)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const EndpointAccessException& e) {
-        return e;
-    } catch (const PtvWaypointMatchException& e) {
-        const bool start = e.indexes().contains(0), end = e.indexes().contains(1);
-        if (!start && !end)
-            return std::nullopt;
-        return EndpointAccessException(start ? std::optional(from) : std::nullopt, end ? std::optional(to) : std::nullopt, true);
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 Instant departureOf(const ActivityFormRow& row, const Instant& now)
 {
     return appointmentInstant(row, now);

@@ -2,10 +2,10 @@
 
 #include "core/runtime/AppErrors.h"
 #include "domain/catalogue/DomainErrors.h"
-#include "routing/api/RoutingErrors.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/RouteLegs.h"
 #include "routing/clients/RouteRestrictions.h"
+#include "routing/clients/TruckApproach.h"
 #include "routing/planning/RouteShaping.h"
 
 #include <QStringList>
@@ -71,23 +71,6 @@ QList<RouteResult> usableViolationFreeRoutes(const QList<RouteResult>& routes, c
             kept.append(std::move(*attached));
     }
     return kept;
-}
-
-// The failure as a restriction at the leg's first or last stop, when it is one.
-std::optional<EndpointAccessException> endpointAccessFromError(std::exception_ptr error, LatLng start, LatLng end, int waypointCount = 2)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const EndpointAccessException& e) {
-        return e;
-    } catch (const PtvWaypointMatchException& e) {
-        const bool first = e.indexes().contains(0);
-        const bool last = e.indexes().contains(waypointCount - 1);
-        if (first || last)
-            return EndpointAccessException(first ? std::optional(start) : std::nullopt, last ? std::optional(end) : std::nullopt, true);
-    } catch (...) {
-    }
-    return std::nullopt;
 }
 
 } // namespace route_alternatives

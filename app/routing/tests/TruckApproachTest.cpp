@@ -4,6 +4,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/util/GeoMath.h"
+#include "routing/api/RoutingErrors.h"
 #include "routing/clients/TruckApproach.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -171,6 +172,51 @@ TEST(TruckApproach, RestrictionsConcernAStopOnlyAtItsEnds)
     EXPECT_TRUE(end->anyViolation());
     EXPECT_EQ(end->destinationPoint(), nearEnd);
     EXPECT_FALSE(endpointAccessFromViolations({otherCode}, waypoints)->anyViolation());
+}
+
+TEST(TruckApproach, FailuresNameARestrictionOnlyAtAStopAtEitherEnd)
+{
+    const LatLng middle{42.4, 24.0};
+    const LatLng hint = vincentyDestination(kPlovdiv, 0, 1500);
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        bool restriction;
+        std::optional<LatLng> origin;
+        std::optional<LatLng> destination;
+        bool anyViolation;
+    };
+    const Case cases[] = {
+        {"the first waypoint unplaced", std::make_exception_ptr(PtvWaypointMatchException({0})), true, kSofia, std::nullopt, true},
+        {"the last waypoint unplaced", std::make_exception_ptr(PtvWaypointMatchException({2})), true, std::nullopt, kPlovdiv, true},
+        {"both ends unplaced", std::make_exception_ptr(PtvWaypointMatchException({2, 0})), true, kSofia, kPlovdiv, true},
+        {"only the middle waypoint unplaced", std::make_exception_ptr(PtvWaypointMatchException({1})), false, {}, {}, false},
+        {"a restriction already named", std::make_exception_ptr(EndpointAccessException(std::nullopt, hint, true)), true, std::nullopt,
+            hint, true},
+        {"another failure", std::make_exception_ptr(StateError(u"PTV API request failed"_s)), false, {}, {}, false},
+        {"no failure", std::exception_ptr(), false, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<EndpointAccessException> byList = endpointAccessFromError(c.error, {kSofia, middle, kPlovdiv});
+        const std::optional<EndpointAccessException> byEnds = endpointAccessFromError(c.error, kSofia, kPlovdiv, 3);
+        for (const std::optional<EndpointAccessException>& access : {byList, byEnds}) {
+            ASSERT_EQ(access.has_value(), c.restriction);
+            if (!access)
+                continue;
+            EXPECT_EQ(access->originPoint(), c.origin);
+            EXPECT_EQ(access->destinationPoint(), c.destination);
+            EXPECT_EQ(access->anyViolation(), c.anyViolation);
+        }
+    }
+    // A leg of two stops: the second waypoint is its last.
+    const std::optional<EndpointAccessException> leg
+        = endpointAccessFromError(std::make_exception_ptr(PtvWaypointMatchException({1})), kSofia, kPlovdiv);
+    ASSERT_TRUE(leg);
+    EXPECT_FALSE(leg->originPoint());
+    EXPECT_EQ(leg->destinationPoint(), kPlovdiv);
+    EXPECT_FALSE(endpointAccessFromError(std::make_exception_ptr(PtvWaypointMatchException({0})), QList<LatLng>{}))
+        << "no waypoints: no stop to name";
 }
 
 TEST(TruckApproach, CachesForgetStopsReachedDirectlyAndOldOrSurplusEntries)

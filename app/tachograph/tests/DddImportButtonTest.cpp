@@ -45,6 +45,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <QFile>
+#include <QProgressBar>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -919,6 +920,39 @@ TEST_F(DddImportButtonTest, anAccountEndedWhileADownloadIsSavedLeavesTheScreenAl
                   Json::array({companyId.toStdString()})),
         u"1"_qs)
         << "the backend took the save";
+    window.reset();
+}
+
+// While the rows' reads are held, each card of the screen shows a thin running bar in their place;
+// once the answers come, the bars go.
+TEST_F(DddImportButtonTest, cardsShowAThinRunningBarWhileTheirReadsAreHeld)
+{
+    signIn(u"owner"_qs);
+    holds = [](const BackendRequest& request) { return request.url.path().startsWith(u"/rest/v1/"_qs); };
+    showScreen();
+    const auto runningBars = [&](const QString& card) {
+        QList<QProgressBar*> running;
+        if (QWidget* found = screen->findChild<QWidget*>(card))
+            for (QProgressBar* bar : found->findChildren<QProgressBar*>())
+                if (bar->isVisible() && bar->minimum() == 0 && bar->maximum() == 0)
+                    running.append(bar);
+        return running;
+    };
+    const QStringList cards{u"driverHoursCard"_qs, u"tachoDataHealthCard"_qs, u"complianceReviewCard"_qs, u"gpsTachoSnapshotsCard"_qs};
+    for (const QString& card : cards) {
+        SCOPED_TRACE(card.toStdString());
+        ASSERT_TRUE(waitUntil([&] { return !runningBars(card).isEmpty(); }, 15000));
+        for (QProgressBar* bar : runningBars(card)) {
+            EXPECT_LE(bar->height(), 4);
+            EXPECT_FALSE(bar->isTextVisible());
+        }
+    }
+    holds = {};
+    held->releaseBelow(1 << 20);
+    for (const QString& card : cards) {
+        SCOPED_TRACE(card.toStdString());
+        EXPECT_TRUE(waitUntil([&] { return runningBars(card).isEmpty(); }, 15000));
+    }
     window.reset();
 }
 

@@ -203,15 +203,6 @@ QLabel* muted(const QString& text, QWidget* parent)
     return label;
 }
 
-QProgressBar* thinProgress(QWidget* parent)
-{
-    auto* bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    return bar;
-}
-
 void showCardMessage(QWidget* card, const QString& text, bool error)
 {
     if (MessageHost* host = MessageHost::of(card))
@@ -692,7 +683,7 @@ void ComplianceReviewCard::rebuild()
     // The finding a notification opened.
     if (m_deps.openedFindingId) {
         if (m_openedLoad == Load::loading) {
-            m_bodyLayout->addWidget(thinProgress(m_body));
+            m_bodyLayout->addWidget(tachoLoadingBar(m_body));
         } else if (m_openedLoad == Load::failed) {
             auto* line = new QHBoxLayout;
             line->addWidget(plainTextLabel(s(sharedTexts::notificationOpenFailed), QStringLiteral("complianceOpenedFailed"), m_body), 1);
@@ -719,7 +710,7 @@ void ComplianceReviewCard::rebuild()
 
     // The findings.
     if (m_findingsLoad == Load::loading) {
-        m_bodyLayout->addWidget(thinProgress(m_body));
+        m_bodyLayout->addWidget(tachoLoadingBar(m_body));
     } else if (m_findingsLoad == Load::failed) {
         QLabel* failed = plainTextLabel(s(unavailable), QStringLiteral("complianceUnavailable"), m_body);
         failed->setWordWrap(true);
@@ -749,7 +740,7 @@ void ComplianceReviewCard::rebuild()
     heading->setFont(bold);
     m_bodyLayout->addWidget(heading);
     if (m_evidenceLoad == Load::loading) {
-        m_bodyLayout->addWidget(thinProgress(m_body));
+        m_bodyLayout->addWidget(tachoLoadingBar(m_body));
     } else if (m_evidenceLoad == Load::failed) {
         m_bodyLayout->addWidget(plainTextLabel(s(evidenceFailed), QStringLiteral("exceptionEvidenceFailed"), m_body));
     } else if (m_evidence.isEmpty()) {

@@ -243,11 +243,7 @@ void DriverHoursCard::rebuild()
     }
     m_columns = driverHoursColumns(m_body->width());
     if (m_load == Load::loading) {
-        auto* bar = new QProgressBar(m_body);
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setMaximumHeight(4);
-        m_grid->addWidget(bar, 0, 0);
+        m_grid->addWidget(tachoLoadingBar(m_body), 0, 0);
         return;
     }
     if (m_load == Load::failed || m_hours.isEmpty()) {

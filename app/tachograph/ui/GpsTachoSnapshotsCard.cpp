@@ -146,12 +146,7 @@ void GpsTachoSnapshotsCard::rebuild()
         delete item;
     }
     if (m_load == Load::loading) {
-        auto* bar = new QProgressBar(m_rowsHost);
-        bar->setObjectName(QStringLiteral("gpsTachoSnapshotsLoading"));
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setMaximumHeight(4);
-        m_rows->addWidget(bar);
+        m_rows->addWidget(tachoLoadingBar(QStringLiteral("gpsTachoSnapshotsLoading"), m_rowsHost));
         return;
     }
     if (m_load == Load::failed || m_snapshots.empty()) {

@@ -78,17 +78,6 @@ std::pair<TextPair, QColor> badgeOf(TachoDataHealthStatus status, const AppPalet
     return {noData, palette.neutral600};
 }
 
-// A thin bar that runs while a read is under way.
-QProgressBar* loadingBar(const QString& objectName, QWidget* parent)
-{
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(objectName);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    return bar;
-}
-
 QString dayText(QDate day, const AppStrings& s)
 {
     return QLocale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian).toString(day, QStringLiteral("dd MMM yyyy"));
@@ -329,7 +318,7 @@ void TachoDataHealthCard::rebuildSelectedRun()
     const AppStrings& s = AppStrings::of(this);
     const AppPalette& palette = AppPalette::of(this);
     if (m_selectedLoad == Load::loading) {
-        layout->addWidget(loadingBar(QStringLiteral("tachoSelectedSyncLoading"), m_selected));
+        layout->addWidget(tachoLoadingBar(QStringLiteral("tachoSelectedSyncLoading"), m_selected));
         return;
     }
     if (m_selectedLoad == Load::failed) {
@@ -428,7 +417,7 @@ void TachoDataHealthCard::rebuild()
     m_columns = m_compact ? 1 : tachoHealthColumns(m_body->width());
     m_grid->setSpacing(m_compact ? kCompactGap : kCardGap);
     if (m_subjectsLoad == Load::loading) {
-        m_grid->addWidget(loadingBar(QStringLiteral("tachoDataHealthLoading"), m_body), 0, 0);
+        m_grid->addWidget(tachoLoadingBar(QStringLiteral("tachoDataHealthLoading"), m_body), 0, 0);
         return;
     }
     if (m_subjectsLoad == Load::failed || m_subjects.isEmpty()) {

@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,22 @@ QLabel* tachoPageTitle(const QString& objectName, QWidget* parent)
     font.setBold(true);
     title->setFont(font);
     return title;
+}
+
+QProgressBar* tachoLoadingBar(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(4);
+    return bar;
+}
+
+QProgressBar* tachoLoadingBar(const QString& objectName, QWidget* parent)
+{
+    QProgressBar* bar = tachoLoadingBar(parent);
+    bar->setObjectName(objectName);
+    return bar;
 }
 
 TachoCardHeader addTachoCardHeader(QWidget* card, QVBoxLayout* layout, char16_t icon, const QString& titleName,

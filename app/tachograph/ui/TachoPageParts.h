@@ -12,6 +12,7 @@
 
 class QLabel;
 class QObject;
+class QProgressBar;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -22,6 +23,10 @@ class ProviderContainer;
 
 // The page title: bold, larger than the body text.
 QLabel* tachoPageTitle(const QString& objectName, QWidget* parent);
+
+// The thin running bar a tachograph card shows while its read is under way.
+QProgressBar* tachoLoadingBar(QWidget* parent);
+QProgressBar* tachoLoadingBar(const QString& objectName, QWidget* parent);
 
 // The head of a tachograph card, added to the card's `layout`: its icon in the accent colour, its
 // empty title (named `titleName`) over its empty, wrapping subtitle, and the refresh button

@@ -14,6 +14,7 @@
 #include "tachograph/data/TachoRepository.h"
 #include "core/backend/BackendErrorClassification.h"
 #include "tachograph/data/TachographSharedTexts.h"
+#include "tachograph/ui/TachoPageParts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -55,11 +56,7 @@ WorkerDriverHoursCard::WorkerDriverHoursCard(PageContext context, QString worker
     setFrameShape(QFrame::StyledPanel);
     setCursor(Qt::PointingHandCursor);
     m_layout = new QVBoxLayout(this);
-    auto* bar = new QProgressBar(this);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    m_layout->addWidget(bar);
+    m_layout->addWidget(tachoLoadingBar(this));
     if (m_context.account)
         startOwnedTask(this, QStringLiteral("workerDriverHours"), [this] { return reload(); });
 }

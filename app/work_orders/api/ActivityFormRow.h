@@ -150,6 +150,9 @@ QList<ActivityFormRow> parseActivityFormRows(const QList<Json>& stored, const QL
 
 // The stop of a complete row (one with a kind and a time); StateError otherwise.
 TripActivity activityFormRowToTripActivity(const ActivityFormRow& row);
+// A stop's kind and time type for those a row or a read document gives.
+TripActivityType tripActivityType(ActivityType type);
+TimeType tripTimeType(ActivityTimeType type);
 
 // Whether the row's address still needs resolving before it can be placed, routed or saved.
 bool activityNeedsAddressResolution(const ActivityFormRow& row);

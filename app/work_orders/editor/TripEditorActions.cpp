@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/util/PlateNumbers.h"
+#include "core/util/TextHelpers.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/editor/InvoiceFromEditor.h"
 #include "work_orders/editor/TripEditorForm.h"
@@ -17,13 +18,6 @@ namespace {
 constexpr TextPair kSelectDriver{"Select a driver before sending the work order.", "Изберете шофьор преди изпращане на заявката."};
 constexpr TextPair kUnavailable{"This work order is unavailable or cancelled.", "Заявката е недостъпна или отменена."};
 constexpr TextPair kSentToDriver{"Order sent to the driver app.", "Заявката е изпратена в приложението на шофьора."};
-
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
-}
 
 // The vehicle's plate when one is picked, else the typed one.
 QString plateOf(const std::optional<Truck>& picked, const std::optional<QString>& typed)
@@ -249,7 +243,7 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
             screen.showMessage(kSelectDriver.pick(language), true);
             co_return;
         }
-        if (!driver->isActive || !trimmedOrNone(driver->userId)) {
+        if (!driver->isActive || !trimToNull(driver->userId)) {
             screen.showMessage(workOrderSharedTexts::selectLinkedDriver.pick(language), true);
             co_return;
         }
@@ -344,8 +338,8 @@ std::optional<QString> loadedVehicleId(const std::optional<Truck>& picked, const
 {
     if (picked)
         return picked->id;
-    const std::optional<QString> id = trimmedOrNone(loadedId);
-    const std::optional<QString> plate = trimmedOrNone(loadedPlate);
+    const std::optional<QString> id = trimToNull(loadedId);
+    const std::optional<QString> plate = trimToNull(loadedPlate);
     if (id && !typedPlate.isEmpty() && plate && platesEqual(*plate, typedPlate))
         return id;
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/util/TextHelpers.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
 #include "documents/api/WorkOrderPdfStorage.h"
@@ -25,6 +26,7 @@
 #include "domain/workers/WorkersRepository.h"
 #include "partners/api/PlacesProviders.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/api/ActivityFormRow.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/WorkOrderPartnerServices.h"
@@ -92,42 +94,9 @@ constexpr TextPair singleGeneric{"Could not extract work-order data. Please crea
 constexpr TextPair importFailed{"Error importing work order: ", "Грешка при импортиране на заявка: "};
 } // namespace texts
 
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-TripActivityType activityType(ActivityType type)
-{
-    switch (type) {
-    case ActivityType::unloading:
-        return TripActivityType::unloading;
-    case ActivityType::midpoint:
-        return TripActivityType::midpoint;
-    case ActivityType::custom:
-        return TripActivityType::custom;
-    default:
-        return TripActivityType::loading;
-    }
-}
-
 TimeType timeType(const TripOcrActivity& activity)
 {
-    if (activity.slotEndTime)
-        return TimeType::slot;
-    switch (activity.timeType) {
-    case ActivityTimeType::slot:
-        return TimeType::slot;
-    case ActivityTimeType::none:
-        return TimeType::none;
-    case ActivityTimeType::deadline:
-        return TimeType::deadline;
-    default:
-        return TimeType::fixed;
-    }
+    return activity.slotEndTime ? TimeType::slot : tripTimeType(activity.timeType);
 }
 
 // A failed reading: quota and time-out in their fixed texts, an answer that could not be read or
@@ -185,9 +154,9 @@ CustomerMatchKeys partyMatchKeys(const std::optional<TripOcrParty>& party)
 {
     CustomerMatchKeys partyKeys;
     if (party) {
-        if (const std::optional<QString> name = trimmedOrNone(party->name))
+        if (const std::optional<QString> name = trimToNull(party->name))
             partyKeys.names.append(*name);
-        if (const std::optional<QString> email = trimmedOrNone(party->email))
+        if (const std::optional<QString> email = trimToNull(party->email))
             partyKeys.emails.append(*email);
     }
     return partyKeys;
@@ -200,7 +169,7 @@ void setOrderingParty(TripSaveValues& values, const ImportedPartyMatch& party, c
 {
     const Customer* customer = party.customer ? &*party.customer : nullptr;
     const auto partyValue = [](const std::optional<QString>& own, const std::optional<QString>& proposed) {
-        const std::optional<QString> kept = trimmedOrNone(own);
+        const std::optional<QString> kept = trimToNull(own);
         return kept ? kept : proposed;
     };
     const std::optional<QString> partyId = customer ? std::optional<QString>(customer->id) : std::nullopt;
@@ -247,7 +216,7 @@ QCoro::Task<ImportedStops> buildImportedStops(QList<TripOcrActivity> activities,
     }
     std::function<QCoro::Task<AddressResolution>(TripOcrActivity)> resolve =
         [check](TripOcrActivity activity) -> QCoro::Task<AddressResolution> {
-        QCoro::Task<AddressResolution> resolving = check(activity.address.trimmed(), trimmedOrNone(activity.companyName));
+        QCoro::Task<AddressResolution> resolving = check(activity.address.trimmed(), trimToNull(activity.companyName));
         co_return co_await resolving;
     };
     QCoro::Task<QList<AddressResolution>> resolving = mapWithConcurrency(checked, resolve);
@@ -257,15 +226,15 @@ QCoro::Task<ImportedStops> buildImportedStops(QList<TripOcrActivity> activities,
         const AddressResolution& resolution = resolutions[i];
         const bool resolved = isResolvedWithCoordinates(resolution);
         TripActivity stop;
-        stop.type = activityType(activity.type);
+        stop.type = tripActivityType(activity.type);
         stop.dateTime = *activity.dateTime;
         stop.timeType = timeType(activity);
         stop.slotEndTime = activity.slotEndTime;
         stop.address = resolved && resolution.formattedAddress ? *resolution.formattedAddress : activity.address.trimmed();
-        stop.reference = trimmedOrNone(activity.reference);
-        stop.comment = trimmedOrNone(activity.comment);
+        stop.reference = trimToNull(activity.reference);
+        stop.comment = trimToNull(activity.comment);
         const OcrAddressCandidate* best = resolution.candidateOutcome ? resolution.candidateOutcome->topCandidate() : nullptr;
-        stop.companyName = best && trimmedOrNone(best->companyName) ? trimmedOrNone(best->companyName) : trimmedOrNone(activity.companyName);
+        stop.companyName = best && trimToNull(best->companyName) ? trimToNull(best->companyName) : trimToNull(activity.companyName);
         if (resolution.lat && resolution.lng) {
             stop.lat = resolution.lat;
             stop.lng = resolution.lng;
@@ -284,7 +253,7 @@ ImportedPartyMatch matchImportCustomer(const QList<Customer>& customers, const s
     ImportedPartyMatch match;
     if (!party)
         return match;
-    const std::optional<QString> name = trimmedOrNone(party->name);
+    const std::optional<QString> name = trimToNull(party->name);
     if (!name)
         return match;
     if (std::optional<Customer> known = resolveCustomer(*name, party->email, customers)) {
@@ -292,10 +261,10 @@ ImportedPartyMatch matchImportCustomer(const QList<Customer>& customers, const s
         return match;
     }
     match.name = name;
-    match.email = trimmedOrNone(party->email);
-    match.phone = trimmedOrNone(party->phone);
-    match.contactPerson = trimmedOrNone(party->contactPerson);
-    match.address = trimmedOrNone(party->address);
+    match.email = trimToNull(party->email);
+    match.phone = trimToNull(party->phone);
+    match.contactPerson = trimToNull(party->contactPerson);
+    match.address = trimToNull(party->address);
     if (!match.address)
         match.address = fallbackAddress;
     return match;
@@ -315,7 +284,7 @@ PricingConfiguration importedPricing(const TripOcrData& order, bool forwarderDef
     if (forwarded) {
         pricing.supplierPrice = amount;
         pricing.clientPrice = amount;
-        pricing.supplierOrderNumber = trimmedOrNone(order.tripNumber);
+        pricing.supplierOrderNumber = trimToNull(order.tripNumber);
     } else {
         pricing.ratePrice = amount;
     }
@@ -334,7 +303,7 @@ std::optional<QString> importedRouteProblem(const ImportedStops& stops, const st
         return texts::noStops.pick(language);
     if (!hasCompleteRoute(stops.stops))
         return texts::incompleteRoute.pick(language);
-    if (!trimmedOrNone(truckPlate))
+    if (!trimToNull(truckPlate))
         return texts::truckRequired.pick(language);
     return std::nullopt;
 }
@@ -464,7 +433,7 @@ QCoro::Task<QList<BulkImportRow>> BulkWorkOrderImporter::importFiles(QList<BulkI
     m_trailersByPlate = trailersByPlate(m_trailers);
     try {
         QCoro::Task<std::optional<QString>> comment = m_sources->defaultComment();
-        m_fallbackComment = trimmedOrNone(co_await comment);
+        m_fallbackComment = trimToNull(co_await comment);
     } catch (...) {
         m_fallbackComment.reset();
     }
@@ -584,7 +553,7 @@ TripSaveValues BulkWorkOrderImporter::workOrderValues(const TripOcrData& order, 
         order.driver ? order.driver->phone : std::nullopt, m_workers);
     TripSaveValues values;
     values.stops = stops.stops;
-    values.additionalComments = trimmedOrNone(order.additionalComments);
+    values.additionalComments = trimToNull(order.additionalComments);
     if (!values.additionalComments)
         values.additionalComments = m_fallbackComment;
     values.truckId = truck.vehicleId;

@@ -191,6 +191,11 @@ DriverInstructionsDocument::DriverInstructionsDocument(Trip trip, QString langua
 {
 }
 
+QString DriverInstructionsDocument::stopLabel(TripActivityType type) const
+{
+    return label(activityKey(type));
+}
+
 QList<QList<Goods>> DriverInstructionsDocument::goodsPerStop() const
 {
     QHash<QString, Goods> index;
@@ -349,7 +354,7 @@ QString DriverInstructionsDocument::plainText() const
     for (qsizetype i = 0; i < m_trip.activities.size(); ++i) {
         const TripActivity& stop = m_trip.activities[i];
         sections.append(separator);
-        sections.append(QString::number(i + 1) + u" — "_qs + label(activityKey(stop.type)).toUpper() + u'\n' + label(u"dateAndTime"_qs)
+        sections.append(QString::number(i + 1) + u" — "_qs + stopLabel(stop.type).toUpper() + u'\n' + label(u"dateAndTime"_qs)
             + u": "_qs + stopTimeText(stop, false));
         QStringList place;
         const QString stopCompany = htmlToText(stop.companyName);

@@ -26,6 +26,8 @@ public:
     DriverInstructionsDocument(Trip trip, QString language, QString companyName, std::optional<Instant> generatedAt);
 
     QString label(const QString& key) const { return driverInstructionsLabel(key, m_language); }
+    // The name of a stop's kind: "Loading", "Unloading", "Midpoint" or "Stop".
+    QString stopLabel(TripActivityType type) const;
     // One list per stop: a loading stop's goods come on board, an unloading stop without its own
     // list unloads everything on board.
     QList<QList<Goods>> goodsPerStop() const;

@@ -25,17 +25,6 @@ QColor stopColour(TripActivityType type)
     return QColor(0x61, 0x61, 0x61);
 }
 
-QString stopKey(TripActivityType type)
-{
-    switch (type) {
-    case TripActivityType::loading: return u"loading"_qs;
-    case TripActivityType::unloading: return u"unloading"_qs;
-    case TripActivityType::midpoint: return u"midpoint"_qs;
-    case TripActivityType::custom: break;
-    }
-    return u"custom"_qs;
-}
-
 class DriverLayout {
 public:
     DriverLayout(const DriverInstructionsDocument& d, const PdfFont& f)
@@ -156,7 +145,7 @@ public:
             bar.radius = 4;
             bar.roundBottom = false;
             PdfElementPtr headerBar = pdfBox(
-                pdfRow({{circle, 22, 0}, {pdfText(doc.label(stopKey(stop.type)), strong.sized(12).withColor(Qt::white))},
+                pdfRow({{circle, 22, 0}, {pdfText(doc.stopLabel(stop.type), strong.sized(12).withColor(Qt::white))},
                            {pdfText(doc.stopTimeText(stop), strong.withColor(Qt::white), Qt::AlignRight), 190, 0}},
                     8, Qt::AlignVCenter),
                 bar);

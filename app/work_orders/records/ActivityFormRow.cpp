@@ -133,28 +133,36 @@ QList<ActivityFormRow> parseActivityFormRows(const QList<Json>& stored, const QL
     return out;
 }
 
+TripActivityType tripActivityType(ActivityType type)
+{
+    // The two kinds are stored under the same names.
+    return *enumFromStored<TripActivityType>(storedValue(type));
+}
+
+TimeType tripTimeType(ActivityTimeType type)
+{
+    switch (type) {
+    case ActivityTimeType::none:
+        return TimeType::none;
+    case ActivityTimeType::slot:
+        return TimeType::slot;
+    case ActivityTimeType::deadline:
+        return TimeType::deadline;
+    case ActivityTimeType::fixed:
+        break;
+    }
+    return TimeType::fixed;
+}
+
 TripActivity activityFormRowToTripActivity(const ActivityFormRow& row)
 {
     if (!row.activity || !row.dateTime)
         throw StateError(u"A stop needs a kind and a time"_qs);
     TripActivity stop;
     stop.stopId = row.stopId;
-    stop.type = *enumFromStored<TripActivityType>(storedValue(*row.activity));
+    stop.type = tripActivityType(*row.activity);
     stop.dateTime = *row.dateTime;
-    switch (row.timeType.value_or(ActivityTimeType::fixed)) {
-    case ActivityTimeType::none:
-        stop.timeType = TimeType::none;
-        break;
-    case ActivityTimeType::slot:
-        stop.timeType = TimeType::slot;
-        break;
-    case ActivityTimeType::deadline:
-        stop.timeType = TimeType::deadline;
-        break;
-    case ActivityTimeType::fixed:
-        stop.timeType = TimeType::fixed;
-        break;
-    }
+    stop.timeType = tripTimeType(row.timeType.value_or(ActivityTimeType::fixed));
     if (row.timeType == ActivityTimeType::slot && row.slotEnd) {
         constexpr qint64 kDay = 86'400'000'000LL;
         const qint64 micros = row.dateTime->microsSinceEpoch();

@@ -78,6 +78,23 @@ TEST(ActivityFormRowTest, StoredRowsReadWithTheirDefaults)
     EXPECT_EQ(stop.distanceToNext, 0.0);
     EXPECT_EQ(stop.timeToNext, 0);
     EXPECT_EQ(stop.lat, 42.7);
+    // Each time type of a row is stored as the stop's own.
+    const std::pair<ActivityTimeType, TimeType> timeTypes[] = {{ActivityTimeType::fixed, TimeType::fixed},
+        {ActivityTimeType::slot, TimeType::slot}, {ActivityTimeType::deadline, TimeType::deadline}, {ActivityTimeType::none, TimeType::none}};
+    for (const auto& [form, stored] : timeTypes) {
+        ActivityFormRow timed = slot;
+        timed.timeType = form;
+        EXPECT_EQ(activityFormRowToTripActivity(timed).timeType, stored) << int(form);
+    }
+    // And each kind as the stop's kind.
+    const std::pair<ActivityType, TripActivityType> kinds[] = {{ActivityType::loading, TripActivityType::loading},
+        {ActivityType::unloading, TripActivityType::unloading}, {ActivityType::midpoint, TripActivityType::midpoint},
+        {ActivityType::custom, TripActivityType::custom}};
+    for (const auto& [form, stored] : kinds) {
+        ActivityFormRow kind = slot;
+        kind.activity = form;
+        EXPECT_EQ(activityFormRowToTripActivity(kind).type, stored) << int(form);
+    }
     ActivityFormRow untimed = slot;
     untimed.dateTime.reset();
     EXPECT_THROW(activityFormRowToTripActivity(untimed), StateError);

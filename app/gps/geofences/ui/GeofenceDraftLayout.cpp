@@ -320,11 +320,23 @@ QCoro::Task<void> storeNewGeofence(ProviderContainer* account, Geofence geofence
 
 } // namespace
 
-void GeofenceDraftLayout::offerCreateHere(TileMapWidget* map)
+TileMapWidget* GeofenceDraftLayout::addGeofenceMap(const QString& objectName, QWidget* parent)
 {
+    auto* map = new TileMapWidget(m_account.read(mapTileSourceProvider), parent);
+    map->setObjectName(objectName);
+    map->setCamera({42.7, 25.3}, 6);
     connect(map, &TileMapWidget::mapRightClicked, this, [this](webMercator::GeoPoint at) {
         startOwnedTask(this, u"geofenceCreateHere"_s, [this, at] { return createGeofenceHere(at.lat, at.lng); });
     });
+    return map;
+}
+
+bool GeofenceDraftLayout::takeCenter(GeofenceWorkspaceTab tab, double latitude, double longitude)
+{
+    if (tab != GeofenceWorkspaceTab::create || latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180)
+        return false;
+    m_draft.center = QPair<double, double>{latitude, longitude};
+    return true;
 }
 
 QCoro::Task<void> GeofenceDraftLayout::createGeofenceHere(double latitude, double longitude)

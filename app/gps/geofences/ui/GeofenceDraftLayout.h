@@ -76,8 +76,12 @@ protected:
     // A create or an edit stored through `store`: a failure says so; stored, the active geofences
     // are read again, `stored` (none: nothing) runs and "saved" says so.
     QCoro::Task<void> storeGeofence(std::function<QCoro::Task<Geofence>()> store, std::function<void()> stored);
-    // A right click on `map` offers a named circle at that point, stored as soon as it is created.
-    void offerCreateHere(TileMapWidget* map);
+    // The layout's map in `parent`: over Bulgaria at first; a right click offers a named circle at
+    // that point, stored as soon as it is created. The layout takes the map's taps itself.
+    TileMapWidget* addGeofenceMap(const QString& objectName, QWidget* parent);
+    // A tapped point as the draft's centre: only on the Create tab and only a point on the globe.
+    // False where it is not taken.
+    bool takeCenter(GeofenceWorkspaceTab tab, double latitude, double longitude);
     QCoro::Task<void> createGeofenceHere(double latitude, double longitude);
     void showGeofenceSnack(const QString& text, bool error = false);
 

@@ -17,7 +17,6 @@
 #include "core/ui/ItemDelegate.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/ItemPainting.h"
-#include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -116,11 +115,8 @@ GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, s
     left->addWidget(m_progress);
     m_loadError = plainTextLabel(QString(), u"geofence-load-error"_s, m_wide);
     left->addWidget(m_loadError);
-    m_map = new TileMapWidget(account.read(mapTileSourceProvider), m_wide);
-    m_map->setObjectName(u"geofence-map"_s);
-    m_map->setCamera({42.7, 25.3}, 6);
+    m_map = addGeofenceMap(u"geofence-map"_s, m_wide);
     connect(m_map, &TileMapWidget::mapClicked, this, [this](webMercator::GeoPoint at) { placeCenter(at.lat, at.lng); });
-    offerCreateHere(m_map);
     connect(m_map, &TileMapWidget::markerClicked, this, [this](const QString& id) {
         if (id == u"draft-geofence"_s)
             return;
@@ -266,9 +262,8 @@ void GeofenceManagementScreen::selectGeofence(const QString& id)
 
 void GeofenceManagementScreen::placeCenter(double latitude, double longitude)
 {
-    if (m_tab != GeofenceWorkspaceTab::create || latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180)
+    if (!takeCenter(m_tab, latitude, longitude))
         return;
-    m_draft.center = QPair<double, double>{latitude, longitude};
     buildCreateSection();
     showGeofences();
 }

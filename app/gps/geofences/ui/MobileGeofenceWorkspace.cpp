@@ -142,11 +142,8 @@ MobileGeofenceWorkspace::MobileGeofenceWorkspace(ProviderContainer& account, std
     column->addLayout(switcher);
 
     m_createArea = new QWidget(this);
-    m_map = new TileMapWidget(account.read(mapTileSourceProvider), m_createArea);
-    m_map->setObjectName(u"gps-geofence-mobile-map"_s);
-    m_map->setCamera({42.7, 25.3}, 6);
+    m_map = addGeofenceMap(u"gps-geofence-mobile-map"_s, m_createArea);
     connect(m_map, &TileMapWidget::mapClicked, this, [this](webMercator::GeoPoint at) { placeCenter(at.lat, at.lng); });
-    offerCreateHere(m_map);
     m_hint = plainTextLabel(QString(), u"gps-geofence-mobile-hint"_s, m_createArea);
     m_hint->setWordWrap(true);
     m_hint->setAlignment(Qt::AlignCenter);
@@ -248,10 +245,8 @@ QCoro::Task<void> MobileGeofenceWorkspace::discardDraft()
 
 void MobileGeofenceWorkspace::placeCenter(double latitude, double longitude)
 {
-    if (m_tab != GeofenceWorkspaceTab::create || latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180)
-        return;
-    m_draft.center = QPair<double, double>{latitude, longitude};
-    draftEdited();
+    if (takeCenter(m_tab, latitude, longitude))
+        draftEdited();
 }
 
 bool MobileGeofenceWorkspace::isSheetExpanded() const

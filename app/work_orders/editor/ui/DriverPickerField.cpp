@@ -1,18 +1,16 @@
 #include "work_orders/editor/ui/DriverPickerField.h"
 
+#include "work_orders/editor/ui/PickerFieldParts.h"
 #include "work_orders/ui/DriverAvailabilityBanner.h"
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/CompactBlocks.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/workers/WorkerProviders.h"
 #include "core/runtime/BackgroundTask.h"
-#include "core/runtime/FailureText.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/TextLabels.h"
 #include "partners/api/CarrierAssetPages.h"
 #include "partners/api/CustomerProviders.h"
 #include "work_orders/editor/TripEditorForm.h"
@@ -23,11 +21,9 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -54,32 +50,16 @@ DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_input = new QLineEdit(this);
-    m_input->setObjectName(QStringLiteral("work-order-driver-field"));
-    m_input->setPlaceholderText(strings(kDriverHint));
-    m_input->setStyleSheet(editorInputDecoration(parent ? parent : this));
-    m_input->setClearButtonEnabled(true);
-    m_input->installEventFilter(this);
-    layout->addWidget(m_input);
+    const PickerFieldParts parts = addPickerFieldParts(this, layout, QStringLiteral("driver"), strings(kDriverHint));
+    m_input = parts.input;
+    m_loading = parts.loading;
+    m_error = parts.error;
     m_saved = std::make_unique<CarrierAssetPages<CustomerDriver>>(m_account, customerDriversProvider,
         companyCustomerDriverPageProvider, this, [this] {
             linkSavedDriver();
             if (m_input->hasFocus())
                 showSuggestions();
         });
-    m_loading = new QProgressBar(this);
-    m_loading->setObjectName(QStringLiteral("work-order-driver-list-loading"));
-    m_loading->setRange(0, 0);
-    m_loading->setTextVisible(false);
-    m_loading->setFixedHeight(2);
-    layout->addWidget(m_loading);
-    m_error = plainTextLabel(QString(), this);
-    m_error->setObjectName(QStringLiteral("work-order-driver-list-error"));
-    m_error->setWordWrap(true);
-    QPalette palette = m_error->palette();
-    palette.setColor(QPalette::WindowText, themeOf(parent ? parent : this).scheme.error);
-    m_error->setPalette(palette);
-    layout->addWidget(m_error);
     // The chosen driver's driving time, in the one banner every driver view uses.
     m_note = new QWidget(this);
     m_note->setObjectName(QStringLiteral("work-order-driving-time-note"));
@@ -123,10 +103,7 @@ void DriverPickerField::setBrowse(std::function<void()> browse)
 {
     m_browse = std::move(browse);
     if (!m_browseAction) {
-        m_browseAction = m_input->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.primary, 18), QLineEdit::TrailingPosition);
-        m_browseAction->setObjectName(QStringLiteral("work-order-driver-browse"));
-        m_browseAction->setToolTip(AppStrings::of(this)(kBrowseDrivers));
-        connect(m_input, &QLineEdit::textChanged, m_browseAction, [this](const QString& text) { m_browseAction->setVisible(text.isEmpty()); });
+        m_browseAction = addPickerBrowseAction(m_input, QStringLiteral("work-order-driver-browse"), AppStrings::of(this)(kBrowseDrivers));
         connect(m_browseAction, &QAction::triggered, this, [this] {
             if (m_browse)
                 m_browse();
@@ -225,13 +202,7 @@ void DriverPickerField::selectOption(const DriverOption& option)
 void DriverPickerField::showListState()
 {
     // A driver list that cannot be read: its error in place of the field.
-    const AsyncValue<QList<Worker>> workers = m_account.read(workersListProvider);
-    const bool failed = workers.hasError();
-    m_loading->setVisible(workers.isLoading());
-    m_input->setVisible(!failed);
-    m_error->setVisible(failed);
-    if (failed)
-        m_error->setText(AppStrings::of(this)(kDriverListError) + failureText(workers.error()));
+    showPickerListState({m_input, m_loading, m_error}, m_account.read(workersListProvider), AppStrings::of(this)(kDriverListError));
 }
 
 void DriverPickerField::linkSavedDriver()

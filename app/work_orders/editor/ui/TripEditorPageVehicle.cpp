@@ -21,6 +21,7 @@
 #include "work_orders/editor/TruckPickController.h"
 #include "work_orders/editor/ui/DriverPickerField.h"
 #include "work_orders/editor/ui/EditorHeading.h"
+#include "work_orders/editor/ui/PickerFieldParts.h"
 #include "work_orders/editor/ui/TripEditorPageParts.h"
 #include "work_orders/editor/ui/TruckPickerField.h"
 #include "work_orders/editor/ui/VehicleSelectionSheets.h"
@@ -154,11 +155,7 @@ QWidget* TripEditorPage::trailerField(QWidget* parent)
     column->setSpacing(2);
     field.widget->setParent(box);
     column->addWidget(field.widget);
-    auto* loading = new QProgressBar(box);
-    loading->setObjectName(u"work-order-trailer-list-loading"_qs);
-    loading->setRange(0, 0);
-    loading->setTextVisible(false);
-    loading->setFixedHeight(2);
+    QProgressBar* loading = pickerLoadingBar(u"work-order-trailer-list-loading"_qs, box);
     column->addWidget(loading);
     QLabel* error = plainTextLabel(QString(), box);
     error->setObjectName(u"work-order-trailer-list-error"_qs);

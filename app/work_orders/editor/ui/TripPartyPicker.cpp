@@ -21,6 +21,7 @@
 #include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/EditorHeading.h"
+#include "work_orders/editor/ui/PickerFieldParts.h"
 #include "work_orders/ui/PartyListStateFields.h"
 #include "work_orders/ui/PartyPickerParts.h"
 #include "work_orders/views/WorkOrderSharedTexts.h"
@@ -489,11 +490,7 @@ QWidget* TripPartyPicker::buildSide(SideView& view, QWidget* parent)
             layout->addWidget(stand);
         }
     } else {
-        view.loading = new QProgressBar(box);
-        view.loading->setObjectName(QStringLiteral("work-order-supplier-field-loading"));
-        view.loading->setRange(0, 0);
-        view.loading->setTextVisible(false);
-        view.loading->setFixedHeight(2);
+        view.loading = pickerLoadingBar(QStringLiteral("work-order-supplier-field-loading"), box);
         layout->addWidget(view.loading);
     }
     const TextPair& kindWord = supplier || !m_forwarder ? kPartyOwnWord : kPartyCarrierWord;

@@ -1,16 +1,14 @@
 #include "work_orders/editor/ui/TruckPickerField.h"
+#include "work_orders/editor/ui/PickerFieldParts.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/CommonTexts.h"
 
-#include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/SuggestionOverlay.h"
-#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "partners/api/CarrierAssetPages.h"
@@ -20,11 +18,9 @@
 #include "work_orders/editor/VehiclePickerRules.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QAction>
 #include <QPointer>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,25 +41,10 @@ TruckPickerField::TruckPickerField(ProviderContainer& account, TruckPickControll
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    m_input = new QLineEdit(this);
-    m_input->setObjectName(QStringLiteral("work-order-truck-field"));
-    m_input->setPlaceholderText(strings(sharedTexts::plateSearchHint));
-    m_input->setStyleSheet(editorInputDecoration(parent ? parent : this));
-    m_input->setClearButtonEnabled(true);
-    m_input->installEventFilter(this);
-    layout->addWidget(m_input);
-    m_loading = new QProgressBar(this);
-    m_loading->setRange(0, 0);
-    m_loading->setTextVisible(false);
-    m_loading->setFixedHeight(2);
-    layout->addWidget(m_loading);
-    m_error = plainTextLabel(QString(), this);
-    m_error->setObjectName(QStringLiteral("work-order-truck-list-error"));
-    m_error->setWordWrap(true);
-    QPalette palette = m_error->palette();
-    palette.setColor(QPalette::WindowText, themeOf(parent ? parent : this).scheme.error);
-    m_error->setPalette(palette);
-    layout->addWidget(m_error);
+    const PickerFieldParts parts = addPickerFieldParts(this, layout, QStringLiteral("truck"), strings(sharedTexts::plateSearchHint));
+    m_input = parts.input;
+    m_loading = parts.loading;
+    m_error = parts.error;
 
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.isEmpty()) {
@@ -91,11 +72,7 @@ void TruckPickerField::setBrowse(Browse browse)
 {
     m_browse = std::move(browse);
     if (!m_browseAction) {
-        m_browseAction = m_input->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.primary, 18), QLineEdit::TrailingPosition);
-        m_browseAction->setObjectName(QStringLiteral("work-order-truck-browse"));
-        m_browseAction->setToolTip(AppStrings::of(this)(kBrowseTrucks));
-        // The clear button stands there while the field holds text.
-        connect(m_input, &QLineEdit::textChanged, m_browseAction, [this](const QString& text) { m_browseAction->setVisible(text.isEmpty()); });
+        m_browseAction = addPickerBrowseAction(m_input, QStringLiteral("work-order-truck-browse"), AppStrings::of(this)(kBrowseTrucks));
         connect(m_browseAction, &QAction::triggered, this, [this] {
             if (!m_browse)
                 return;
@@ -130,14 +107,7 @@ QList<TruckOption> TruckPickerField::options() const
 
 void TruckPickerField::showLists()
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const AsyncValue<QList<Truck>> vehicles = m_account.read(fleetTrucksStreamProvider);
-    m_loading->setVisible(vehicles.isLoading());
-    const bool failed = vehicles.hasError();
-    m_error->setVisible(failed);
-    m_input->setVisible(!failed);
-    if (failed)
-        m_error->setText(strings(kTruckListError) + failureText(vehicles.error()));
+    showPickerListState({m_input, m_loading, m_error}, m_account.read(fleetTrucksStreamProvider), AppStrings::of(this)(kTruckListError));
     if (m_input->hasFocus() && m_overlay)
         showSuggestions();
 }
