@@ -83,6 +83,12 @@ void outlineFrame(QFrame* frame, const QString& objectName, const QColor& border
 QPushButton* variantButton(const QString& objectName, const QString& text, const char* variant, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
+    setUpVariantButton(button, objectName, variant);
+    return button;
+}
+
+void setUpVariantButton(QPushButton* button, const QString& objectName, const char* variant)
+{
     button->setObjectName(objectName);
     button->setProperty("variant", variant);
     button->setCursor(Qt::PointingHandCursor);
@@ -91,7 +97,6 @@ QPushButton* variantButton(const QString& objectName, const QString& text, const
     // Only the filled, primary button of a dialog may be its default.
     if (qstrcmp(variant, "filled") != 0)
         button->setAutoDefault(false);
-    return button;
 }
 
 QString toolButtonSizeRules(QSize size, int border)

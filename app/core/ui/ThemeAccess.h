@@ -38,6 +38,8 @@ void outlineFrame(QFrame* frame, const QString& objectName, const QColor& border
 // A push button drawn by the theme's style sheet; `variant` is "filled", "outlined" or "text".
 // In a dialog only a filled button can be the default one that Enter presses.
 QPushButton* variantButton(const QString& objectName, const QString& text, const char* variant, QWidget* parent);
+// Makes `button`, of a class of its own, the variant button that variantButton gives.
+void setUpVariantButton(QPushButton* button, const QString& objectName, const char* variant);
 // The words of a tool button's own style sheet that keep it at `size`, its `border` px line
 // included (with none, they say it has none). The app's sheet gives every tool button padding
 // around a least size, and a sheet's least size wins over the size the code fixes.

@@ -23,6 +23,7 @@
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/detail/ui/FollowingDetailScroll.h"
+#include "work_orders/lists/ui/WorkOrderListPanelParts.h"
 #include "testing/WaitUntil.h"
 
 #include <QLineEdit>
@@ -134,6 +135,26 @@ QString tileValue(QWidget* root, const char* name)
 {
     auto* tile = root->findChild<DetailMetricTile*>(QString::fromLatin1(name));
     return tile ? tile->value() : u"<none>"_qs;
+}
+
+// How many pixels of the button's sides, inside its border and clear of its corners, differ from
+// its ground: a label drawn whole keeps off the sides, one too wide for the button runs into them.
+int inkAtTheSides(QWidget* button)
+{
+    const QImage picture = button->grab().toImage();
+    const int band = 8;
+    const QRgb ground = picture.pixel(3, picture.height() / 2);
+    int ink = 0;
+    for (int y = 8; y < picture.height() - 8; ++y) {
+        for (int i = 0; i < band; ++i) {
+            for (const int x : {3 + i, picture.width() - 4 - i}) {
+                const QRgb p = picture.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(ground)) + std::abs(qGreen(p) - qGreen(ground)) + std::abs(qBlue(p) - qBlue(ground)) > 24)
+                    ++ink;
+            }
+        }
+    }
+    return ink;
 }
 
 class TripDetailPanelTest : public WorkOrderListPagesTest {
@@ -500,6 +521,36 @@ TEST_F(TripDetailPanelTest, MenuAndActionBarFollowTheOfferedActions)
     panel->chooseMenuEntry(u"delete"_qs);
     EXPECT_EQ(completed.size(), 1) << "a choice asks for what is offered";
     EXPECT_EQ(deleted.size(), 0);
+}
+
+// At the width the list gives the panel, which a 1024 px window leaves it too, each action of the
+// bar shows its whole label in every theme and language: the two driver actions still share their
+// row equally, and "Копирай инструкциите", too long for its half, takes a second line, its
+// neighbour as tall beside it.
+TEST_F(TripDetailPanelTest, TheActionBarShowsEveryLabelWholeAtTheListsWidth)
+{
+    using A = TripDetailAction;
+    open({.trip = own,
+        .offers = A::close | A::edit | A::invoice | A::copyDriverInstructions | A::sendToDriver | A::attachDocuments,
+        .width = workOrderListParts::detailPanelWidth});
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        auto* panel = window->findChildren<TripDetailPanel*>().constLast();
+        testing::settleWindow(window.get());
+        ASSERT_EQ(panel->width(), workOrderListParts::detailPanelWidth);
+        auto* copy = testing::child<QPushButton>(panel, "detailCopyInstructions");
+        auto* send = testing::child<QPushButton>(panel, "detailSendToDriver");
+        EXPECT_EQ(copy->text(), suffix.endsWith(u"-bg"_qs) ? u"Копирай инструкциите"_qs : u"Copy instructions"_qs);
+        EXPECT_LE(std::abs(copy->width() - send->width()), 1);
+        EXPECT_EQ(copy->height(), send->height());
+        EXPECT_EQ(copy->y(), send->y());
+        for (const char* name : {"detailCopyInstructions", "detailSendToDriver", "detailInvoice", "detailAttach", "detailEdit"}) {
+            auto* button = testing::child<QPushButton>(panel, name);
+            EXPECT_EQ(inkAtTheSides(button), 0) << name << ": its label runs into its sides";
+            EXPECT_EQ(button->visibleRegion(), QRegion(button->rect())) << name << " cut";
+        }
+        testing::savePicture(testing::child<QWidget>(panel, "detailActionBar"), u"work-order-detail-actions-420-"_qs + suffix + u".png"_qs);
+    });
 }
 
 TEST_F(TripDetailPanelTest, AStopToggleShowsAtOnceBlocksQuickEditsAndComesBack)

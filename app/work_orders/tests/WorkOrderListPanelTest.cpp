@@ -45,6 +45,7 @@
 #include "work_orders/lists/ui/WorkOrderListCard.h"
 #include "work_orders/api/TripTableRow.h"
 #include "work_orders/views/WorkOrderSearch.h"
+#include "core/ui/NavigationModel.h"
 #include "work_orders/lists/ui/WorkOrderListPanel.h"
 #include "work_orders/lists/ui/WorkOrderSearchField.h"
 #include "work_orders/lists/ui/WorkOrderSearchSortBar.h"
@@ -661,6 +662,45 @@ TEST_F(WorkOrderListPanelTest, TheSelectionBarKeepsEveryActionWholeAtSixHundredP
         expectButtonsWhole(bar);
         window->grab().save(QDir(screenshotDir()).filePath(u"work-order-selection-bar-600-"_qs + suffix + u".png"_qs));
     });
+}
+
+// A searched work-order number stays whole in the field beside the Sort and Invoice menus with
+// long labels, at the narrowest wide form and at what a 1024 px window leaves beside the expanded
+// side navigation; the menus give way with an ellipsis and keep their icons and arrows.
+TEST_F(WorkOrderListPanelTest, TheSearchFieldKeepsItsTextWholeBesideTheMenus)
+{
+    WorkOrderSearchNotifier& search = account->read(workOrderSearchFiltersProvider);
+    search.setSortOption(TripSortOption::modifiedNewestFirst);
+    search.setInvoiceFilter(TripInvoiceFilter::uninvoiced);
+    search.applyWorkOrderSearch(u"202701-00001"_qs);
+    for (int width : {600, 1024 - navigationMetrics::sideExpandedWidth}) {
+        SCOPED_TRACE(width);
+        openPanel(QSize(width, 768));
+        ASSERT_TRUE(waitUntil([&] {
+            const WorkOrderListQuery q = account->read(workOrderListQueryProvider).query();
+            return q.search.searchQuery == u"202701-00001"_qs && !account->read(workOrderListPageProvider(q)).isLoading();
+        }));
+        inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            SCOPED_TRACE(suffix.toStdString());
+            QCoreApplication::processEvents();
+            auto* bar = named<WorkOrderSearchSortBar>(u"workOrderListSearch"_qs);
+            ASSERT_NE(bar, nullptr);
+            ASSERT_FALSE(bar->input()->hasFocus());
+            // The picture fails on an entry cut at its start.
+            savePicture(bar, u"work-order-search-bar-%1-"_qs.arg(width) + suffix + u".png"_qs);
+            for (QToolButton* menu : {bar->sortButton(), bar->invoiceButton()}) {
+                EXPECT_EQ(menu->visibleRegion(), QRegion(menu->rect())) << qPrintable(menu->objectName()) << " cut";
+                const QString full = menu->property("fullText").toString();
+                const QString shownText = menu->text();
+                EXPECT_TRUE(shownText == full || (shownText.endsWith(QChar(0x2026)) && full.startsWith(shownText.chopped(1))))
+                    << qPrintable(menu->objectName()) << ": " << qPrintable(shownText);
+                EXPECT_LE(menu->sizeHint().width(), menu->width()) << qPrintable(menu->objectName()) << " squeezed below its label";
+                EXPECT_GE(menu->mapTo(bar, QPoint(menu->width(), 0)).x(), bar->input()->mapTo(bar, QPoint(bar->input()->width(), 0)).x());
+            }
+            EXPECT_LE(bar->invoiceButton()->mapTo(bar, QPoint(bar->invoiceButton()->width(), 0)).x(), bar->width());
+        });
+        window.reset();
+    }
 }
 
 // Completing from the selection bar records each work order's GPS route through the services read

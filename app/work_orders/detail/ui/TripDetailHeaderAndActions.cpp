@@ -6,6 +6,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/WrappingTextButton.h"
 #include "work_orders/api/WorkOrderDetailTexts.h"
 #include "work_orders/detail/WorkOrderDetailState.h"
 #include "work_orders/detail/ui/CopyableWorkOrderTitle.h"
@@ -26,12 +27,26 @@ namespace quorvane {
 
 namespace {
 
-using tripDetailParts::barButton;
-
 namespace actionBarTexts {
 constexpr TextPair copyInstructions{"Copy instructions", "Копирай инструкциите"};
 constexpr TextPair attach{"Attach", "Прикачи"};
 } // namespace actionBarTexts
+
+// A button of the action bar, whose rows give each button an equal share of their width: its
+// label takes a second line where the share is too narrow for it, and it takes the height of its
+// row, which its tallest button sets.
+QPushButton* actionBarButton(const QString& name, char16_t icon, const QString& text, const char* variant, bool enabled,
+    const AppTheme& theme, QWidget* parent)
+{
+    auto* button = new WrappingTextButton(text, parent);
+    button->setFlat(false);
+    setUpVariantButton(button, name, variant);
+    tripDetailParts::dressBarButton(button, icon, variant, enabled, theme);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    button->setSizePolicy(policy);
+    return button;
+}
 
 } // namespace
 
@@ -175,27 +190,27 @@ QWidget* TripDetailPanel::buildActionBar()
     if (offers(TripDetailAction::copyDriverInstructions) || offers(TripDetailAction::sendToDriver)) {
         auto* row = new QHBoxLayout;
         if (offers(TripDetailAction::copyDriverInstructions)) {
-            QPushButton* copy = barButton(u"detailCopyInstructions"_qs, materialIcon::contentCopy, strings(actionBarTexts::copyInstructions),
+            QPushButton* copy = actionBarButton(u"detailCopyInstructions"_qs, materialIcon::contentCopy, strings(actionBarTexts::copyInstructions),
                 "outlined", true, theme, bar);
             connect(copy, &QPushButton::clicked, this,
                 call(TripDetailAction::copyDriverInstructions, &TripDetailPanel::copyDriverInstructionsRequested));
             row->addWidget(copy, 1);
         }
         if (offers(TripDetailAction::sendToDriver)) {
-            QPushButton* send = barButton(u"detailSendToDriver"_qs, materialIcon::send, strings(workOrderSharedTexts::sendToDriver), "filled", true, theme, bar);
+            QPushButton* send = actionBarButton(u"detailSendToDriver"_qs, materialIcon::send, strings(workOrderSharedTexts::sendToDriver), "filled", true, theme, bar);
             connect(send, &QPushButton::clicked, this, call(TripDetailAction::sendToDriver, &TripDetailPanel::sendToDriverRequested));
             row->addWidget(send, 1);
         }
         column->addLayout(row);
     }
     auto* row = new QHBoxLayout;
-    QPushButton* invoice = barButton(u"detailInvoice"_qs, materialIcon::receipt, strings(commonTexts::invoice), "outlined",
+    QPushButton* invoice = actionBarButton(u"detailInvoice"_qs, materialIcon::receipt, strings(commonTexts::invoice), "outlined",
         offers(TripDetailAction::invoice), theme, bar);
     connect(invoice, &QPushButton::clicked, this, call(TripDetailAction::invoice, &TripDetailPanel::invoiceRequested));
-    QPushButton* attach = barButton(u"detailAttach"_qs, materialIcon::attachFile, strings(actionBarTexts::attach), "outlined",
+    QPushButton* attach = actionBarButton(u"detailAttach"_qs, materialIcon::attachFile, strings(actionBarTexts::attach), "outlined",
         offers(TripDetailAction::attachDocuments), theme, bar);
     connect(attach, &QPushButton::clicked, this, call(TripDetailAction::attachDocuments, &TripDetailPanel::attachDocumentsRequested));
-    QPushButton* edit = barButton(u"detailEdit"_qs, materialIcon::edit, strings(commonTexts::edit), "filled", offers(TripDetailAction::edit), theme, bar);
+    QPushButton* edit = actionBarButton(u"detailEdit"_qs, materialIcon::edit, strings(commonTexts::edit), "filled", offers(TripDetailAction::edit), theme, bar);
     connect(edit, &QPushButton::clicked, this, call(TripDetailAction::edit, &TripDetailPanel::editRequested));
     row->addWidget(invoice, 1);
     row->addWidget(attach, 1);

@@ -79,15 +79,20 @@ inline QLabel* weightedLabel(const QString& text, int weight, QWidget* parent)
     return label;
 }
 
-inline QPushButton* barButton(const QString& name, char16_t icon, const QString& text, const char* variant, bool enabled,
-    const AppTheme& theme, QWidget* parent)
+// Gives `button` the icon, state and sizing of the detail's buttons.
+inline QPushButton* dressBarButton(QPushButton* button, char16_t icon, const char* variant, bool enabled, const AppTheme& theme)
 {
-    QPushButton* button = variantButton(name, text, variant, parent);
     const bool filled = qstrcmp(variant, "filled") == 0;
     button->setIcon(detailIcon(icon, filled ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     button->setEnabled(enabled);
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return button;
+}
+
+inline QPushButton* barButton(const QString& name, char16_t icon, const QString& text, const char* variant, bool enabled,
+    const AppTheme& theme, QWidget* parent)
+{
+    return dressBarButton(variantButton(name, text, variant, parent), icon, variant, enabled, theme);
 }
 
 } // namespace tripDetailParts

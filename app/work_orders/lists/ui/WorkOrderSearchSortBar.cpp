@@ -12,6 +12,7 @@
 #include "work_orders/views/WorkOrderSearchBarRules.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +37,12 @@ constexpr TextPair activeFilters{"Active filters:", "Активни филтри
 
 constexpr int kSortLabelWidth = 210;
 constexpr int kInvoiceLabelWidth = 150;
+// The search field's least width: a whole work-order number and then some beside its search icon
+// and clear button. Below what the menus' labels want beside it, the labels give way, not the field:
+// a field scrolled to its end hides the first characters of what was typed.
+constexpr int kSearchFieldLeastWidth = 240;
+// What each menu label keeps when the line is short: its first letters and the ellipsis.
+constexpr int kMenuLabelLeastWidth = 48;
 constexpr int kChipHeight = 32;
 
 QToolButton* menuButton(const QString& name, QWidget* parent)
@@ -53,6 +61,11 @@ void setElided(QToolButton* button, const QString& text, int width)
     button->setProperty("fullText", text);
 }
 
+QString fullTextOf(const QToolButton* button)
+{
+    return button->property("fullText").toString();
+}
+
 } // namespace
 
 WorkOrderSearchSortBar::WorkOrderSearchSortBar(ProviderContainer& account, QWidget* parent)
@@ -64,9 +77,11 @@ WorkOrderSearchSortBar::WorkOrderSearchSortBar(ProviderContainer& account, QWidg
     column->setSpacing(6);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
+    m_line = line;
     m_input = new QLineEdit(m_search.searchText(), this);
     m_input->setObjectName(u"trip-search-field"_s);
     m_input->setClearButtonEnabled(false);
+    m_input->setMinimumWidth(kSearchFieldLeastWidth);
     line->addWidget(m_input, 1);
     m_clearText = new QToolButton(m_input);
     m_clearText->setObjectName(u"trip-search-clear"_s);
@@ -147,6 +162,7 @@ void WorkOrderSearchSortBar::refresh()
     m_invoice->setIcon(materialIconOf(materialIcon::receipt, theme.scheme.onSurfaceVariant, 18));
     setStyleSheetIfChanged(m_invoice, buttonStyle);
     setElided(m_invoice, tripInvoiceFilterLabel(filters.invoiceFilter, language), kInvoiceLabelWidth);
+    fitMenuLabels();
     m_invoice->menu()->clear();
     for (TripInvoiceFilter filter : {TripInvoiceFilter::all, TripInvoiceFilter::invoiced, TripInvoiceFilter::uninvoiced}) {
         QAction* action = m_invoice->menu()->addAction(tripInvoiceFilterLabel(filter, language));
@@ -252,6 +268,33 @@ void WorkOrderSearchSortBar::rebuildChips()
     });
     m_chips->addWidget(clearAll);
     m_chips->addStretch(1);
+}
+
+void WorkOrderSearchSortBar::fitMenuLabels()
+{
+    setElided(m_sort, fullTextOf(m_sort), kSortLabelWidth);
+    setElided(m_invoice, fullTextOf(m_invoice), kInvoiceLabelWidth);
+    const int spacing = m_line->spacing();
+    const int room = width() - kSearchFieldLeastWidth - 2 * spacing;
+    const int excess = m_sort->sizeHint().width() + m_invoice->sizeHint().width() - room;
+    if (excess <= 0)
+        return;
+    const int sortWidth = m_sort->fontMetrics().horizontalAdvance(m_sort->text());
+    const int invoiceWidth = m_invoice->fontMetrics().horizontalAdvance(m_invoice->text());
+    // The sort label is the longer one and the one read less often: it gives way first.
+    const int sortGives = std::clamp(sortWidth - kMenuLabelLeastWidth, 0, excess);
+    const int invoiceGives = std::clamp(invoiceWidth - kMenuLabelLeastWidth, 0, excess - sortGives);
+    if (sortGives > 0)
+        setElided(m_sort, fullTextOf(m_sort), sortWidth - sortGives);
+    if (invoiceGives > 0)
+        setElided(m_invoice, fullTextOf(m_invoice), invoiceWidth - invoiceGives);
+}
+
+void WorkOrderSearchSortBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width())
+        fitMenuLabels();
 }
 
 void WorkOrderSearchSortBar::changeEvent(QEvent* event)

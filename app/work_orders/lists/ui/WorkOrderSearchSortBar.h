@@ -32,14 +32,19 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
     void rebuildChips();
+    // Cuts the menus' labels further where the line leaves them less than they want beside the
+    // search field's least width.
+    void fitMenuLabels();
 
     std::unique_ptr<ProviderSubscription> m_keep;
     WorkOrderSearchNotifier& m_search;
     int m_listener = -1;
+    QHBoxLayout* m_line = nullptr;
     QLineEdit* m_input = nullptr;
     QToolButton* m_clearText = nullptr;
     QToolButton* m_sort = nullptr;
