@@ -1,6 +1,5 @@
 #include "finance/notes/DebitNotePreviewForm.h"
 
-#include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/notes/NoteFieldText.h"
 
@@ -43,15 +42,6 @@ void readDebitNoteContent(const DebitNotePreviewContent& form, DebitNotePreviewD
     d.paymentTerms = trimmedOrNone(form.paymentTermsText());
 }
 
-void readDebitNoteAmounts(const DebitNotePreviewAmounts& form, DebitNotePreviewData& d)
-{
-    d.taxRate = parseDecimalOrZero(form.taxRateText()).value_or(0);
-    d.taxAmountOverride = parseDecimalText(form.taxAmountText());
-    d.totalAmountOverride = parseDecimalText(form.totalAmountText());
-    d.sourceTotalAmount = form.sourceTotalAmount();
-    d.currency = form.currency();
-}
-
 } // namespace
 
 DebitNotePreviewData debitNotePreviewDataFromForm(const DebitNotePreviewForm& form)
@@ -60,7 +50,7 @@ DebitNotePreviewData debitNotePreviewDataFromForm(const DebitNotePreviewForm& fo
     readDebitNoteDocument(form, d);
     readDebitNoteClient(form, d);
     readDebitNoteContent(form, d);
-    readDebitNoteAmounts(form, d);
+    readPreviewAmounts(form, d);
     d.showAmountInWords = true;
     d.showPaymentTerms = true;
     return d;

@@ -2,7 +2,6 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
-#include "core/util/NumberText.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/editor/InvoiceEditorFields.h"
 
@@ -57,16 +56,6 @@ void readInvoiceLines(const InvoicePreviewLines& form, InvoicePreviewData& d)
     d.paymentType = form.paymentType();
 }
 
-void readInvoiceAmounts(const InvoicePreviewAmounts& form, InvoicePreviewData& d)
-{
-    const QString taxRate = form.taxRateText();
-    d.taxRate = parseDecimalOrZero(taxRate).value_or(0);
-    d.taxAmountOverride = parseDecimalText(form.taxAmountText());
-    d.totalAmountOverride = parseDecimalText(form.totalAmountText());
-    d.sourceTotalAmount = form.sourceTotalAmount();
-    d.currency = form.currency();
-}
-
 void readInvoiceTerms(const InvoicePreviewTerms& form, InvoicePreviewData& d)
 {
     d.iban = unlessEmpty(form.iban());
@@ -85,7 +74,7 @@ InvoicePreviewData invoicePreviewDataFromForm(const InvoicePreviewForm& form)
     readInvoiceDocument(form, d);
     readInvoiceClient(form, d);
     readInvoiceLines(form, d);
-    readInvoiceAmounts(form, d);
+    readPreviewAmounts(form, d);
     readInvoiceTerms(form, d);
     d.showQuantityType = false;
     return d;
