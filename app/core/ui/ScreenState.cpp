@@ -61,6 +61,14 @@ void clearLayoutLater(QLayout* layout)
     }
 }
 
+void clearLayoutNow(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
 void showBuiltChildren(QWidget* widget)
 {
     for (QWidget* child : widget->findChildren<QWidget*>()) {
