@@ -1,36 +1,34 @@
 #include "finance/notes/DebitNotePreviewForm.h"
 
+#include "core/util/TextHelpers.h"
 #include "finance/editor/InvoiceEditorFields.h"
-#include "finance/notes/NoteFieldText.h"
 
 namespace quorvane {
 
 namespace {
-
-using noteFields::trimmedOrNone;
 
 void readDebitNoteDocument(const DebitNotePreviewDocument& form, DebitNotePreviewData& d)
 {
     d.debitNoteNumber = form.debitNoteNumberText();
     d.issueDate = form.issueDate();
     d.dueDate = form.dueDate();
-    d.originalInvoiceNumber = trimmedOrNone(form.originalInvoiceNumberText());
+    d.originalInvoiceNumber = trimToNull(form.originalInvoiceNumberText());
 }
 
 void readDebitNoteClient(const DebitNotePreviewClient& form, DebitNotePreviewData& d)
 {
     d.clientName = form.clientNameText();
-    d.clientMol = trimmedOrNone(form.clientMolText());
-    d.clientEik = trimmedOrNone(form.clientEikText());
-    d.clientEmail = trimmedOrNone(form.clientEmailText());
-    d.clientAddress = trimmedOrNone(form.clientAddressText());
-    d.clientVatNumber = trimmedOrNone(form.clientVatNumberText());
-    d.clientPhoneNumber = trimmedOrNone(form.clientPhoneNumberText());
+    d.clientMol = trimToNull(form.clientMolText());
+    d.clientEik = trimToNull(form.clientEikText());
+    d.clientEmail = trimToNull(form.clientEmailText());
+    d.clientAddress = trimToNull(form.clientAddressText());
+    d.clientVatNumber = trimToNull(form.clientVatNumberText());
+    d.clientPhoneNumber = trimToNull(form.clientPhoneNumberText());
 }
 
 void readDebitNoteContent(const DebitNotePreviewContent& form, DebitNotePreviewData& d)
 {
-    d.iban = trimmedOrNone(form.ibanText());
+    d.iban = trimToNull(form.ibanText());
     d.reason = form.previewReason();
     d.notes = form.previewNotes();
     d.paymentType = form.paymentType();
@@ -39,7 +37,7 @@ void readDebitNoteContent(const DebitNotePreviewContent& form, DebitNotePreviewD
             draft.itemType = itemTypeForPaymentType(*draft.itemType, d.paymentType);
         d.items.append(draft);
     }
-    d.paymentTerms = trimmedOrNone(form.paymentTermsText());
+    d.paymentTerms = trimToNull(form.paymentTermsText());
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "core/format/NumberFormat.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/NumberText.h"
+#include "core/util/TextHelpers.h"
 #include "finance/editor/InvoiceEditorFields.h"
-#include "finance/notes/NoteFieldText.h"
 #include "settings/api/EmailHtml.h"
 
 #include <exception>
@@ -19,8 +19,6 @@ std::optional<QString> noneWhenEmpty(const QString& text)
         return std::nullopt;
     return text;
 }
-
-using noteFields::trimmedOrNone;
 
 // The notes box stands for both the reason and the notes: left as loaded, both stay as stored.
 bool notesUnchanged(const NoteEditorFields& f)
@@ -40,7 +38,7 @@ std::optional<QString> notesFromEditor(const NoteEditorFields& f)
 {
     if (notesUnchanged(f))
         return f.loadedNotes;
-    return trimmedOrNone(f.notes.text());
+    return trimToNull(f.notes.text());
 }
 
 template <typename Note>
@@ -56,7 +54,7 @@ void fillFromEditor(Note& n, const NoteEditorFields& f)
     n.clientPhoneNumber = noneWhenEmpty(f.clientPhoneNumber.text());
     n.iban = noneWhenEmpty(f.iban.text());
     n.paymentTerms = noneWhenEmpty(f.paymentTerms.text());
-    n.originalInvoiceNumber = trimmedOrNone(f.originalInvoiceNumber.text());
+    n.originalInvoiceNumber = trimToNull(f.originalInvoiceNumber.text());
     n.reason = reasonFromEditor(f);
     n.notes = notesFromEditor(f);
     const PaymentType direction = f.paymentType.value_or(PaymentType::debit);
