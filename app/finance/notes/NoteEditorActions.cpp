@@ -13,13 +13,6 @@ namespace quorvane {
 
 namespace {
 
-std::optional<QString> noneWhenEmpty(const QString& text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 // The notes box stands for both the reason and the notes: left as loaded, both stay as stored.
 bool notesUnchanged(const NoteEditorFields& f)
 {
@@ -46,14 +39,14 @@ void fillFromEditor(Note& n, const NoteEditorFields& f)
 {
     n.issueDate = f.issueDate;
     n.clientName = f.clientName.text();
-    n.clientMol = noneWhenEmpty(f.clientMol.text());
-    n.clientEik = noneWhenEmpty(f.clientEik.text());
-    n.clientEmail = noneWhenEmpty(f.clientEmail.text());
-    n.clientAddress = noneWhenEmpty(f.clientAddress.text());
-    n.clientVatNumber = noneWhenEmpty(f.clientVatNumber.text());
-    n.clientPhoneNumber = noneWhenEmpty(f.clientPhoneNumber.text());
-    n.iban = noneWhenEmpty(f.iban.text());
-    n.paymentTerms = noneWhenEmpty(f.paymentTerms.text());
+    n.clientMol = emptyToNull(f.clientMol.text());
+    n.clientEik = emptyToNull(f.clientEik.text());
+    n.clientEmail = emptyToNull(f.clientEmail.text());
+    n.clientAddress = emptyToNull(f.clientAddress.text());
+    n.clientVatNumber = emptyToNull(f.clientVatNumber.text());
+    n.clientPhoneNumber = emptyToNull(f.clientPhoneNumber.text());
+    n.iban = emptyToNull(f.iban.text());
+    n.paymentTerms = emptyToNull(f.paymentTerms.text());
     n.originalInvoiceNumber = trimToNull(f.originalInvoiceNumber.text());
     n.reason = reasonFromEditor(f);
     n.notes = notesFromEditor(f);
