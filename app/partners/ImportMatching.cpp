@@ -1,19 +1,12 @@
 #include "partners/api/ImportMatching.h"
 
 #include "core/util/PlateNumbers.h"
+#include "core/util/TextHelpers.h"
 #include "partners/api/EntityMatcher.h"
 
 namespace quorvane {
 
 namespace {
-
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
 
 template<typename Vehicle>
 QHash<QString, qsizetype> indexByPlate(const QList<Vehicle>& vehicles)
@@ -41,7 +34,7 @@ QHash<QString, qsizetype> trailersByPlate(const QList<TrailerCandidate>& trailer
 
 ResolvedVehicle resolveTruck(const std::optional<QString>& plate, const QList<Truck>& trucks, const QHash<QString, qsizetype>& byPlate)
 {
-    const std::optional<QString> read = trimmedOrNone(plate);
+    const std::optional<QString> read = trimToNull(plate);
     if (!read)
         return {};
     if (const auto it = byPlate.constFind(normalizePlateNumber(*read)); it != byPlate.cend())
@@ -54,7 +47,7 @@ ResolvedVehicle resolveTruck(const std::optional<QString>& plate, const QList<Tr
 ResolvedVehicle resolveTrailer(const std::optional<QString>& plate, const QList<TrailerCandidate>& trailers,
     const QHash<QString, qsizetype>& byPlate)
 {
-    const std::optional<QString> read = trimmedOrNone(plate);
+    const std::optional<QString> read = trimToNull(plate);
     if (!read)
         return {};
     if (const auto it = byPlate.constFind(normalizePlateNumber(*read)); it != byPlate.cend())
@@ -70,14 +63,14 @@ ResolvedVehicle resolveTrailer(const std::optional<QString>& plate, const QList<
 
 ResolvedDriver resolveDriver(const std::optional<QString>& name, const std::optional<QString>& phone, const QList<Worker>& drivers)
 {
-    const std::optional<QString> readName = trimmedOrNone(name);
-    const std::optional<QString> readPhone = trimmedOrNone(phone);
+    const std::optional<QString> readName = trimToNull(name);
+    const std::optional<QString> readPhone = trimToNull(phone);
     if (!readName)
         return {std::nullopt, std::nullopt, readPhone};
     const std::optional<DriverMatch> match = EntityMatcher::matchDriver(*readName, drivers);
     if (!match)
         return {std::nullopt, readName, readPhone};
-    const std::optional<QString> own = trimmedOrNone(match->driver.phone);
+    const std::optional<QString> own = trimToNull(match->driver.phone);
     return {match->driver.id, match->driver.name, own ? own : readPhone};
 }
 
@@ -86,7 +79,7 @@ std::optional<Customer> resolveCustomer(const QString& name, const std::optional
     const QString readName = name.trimmed();
     if (readName.isEmpty())
         return std::nullopt;
-    if (const std::optional<QString> readEmail = trimmedOrNone(email))
+    if (const std::optional<QString> readEmail = trimToNull(email))
         for (const Customer& customer : customers)
             if (customer.email.trimmed().compare(*readEmail, Qt::CaseInsensitive) == 0)
                 return customer;

@@ -5,6 +5,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
+#include "core/encryption/AccountScope.h"
 #include "core/runtime/BackgroundTask.h"
 
 #include <QPointer>
@@ -37,14 +38,6 @@ void followAssignments(Ref& ref, BackendClient& client, const QString& name, con
         if (realtime && channel)
             realtime->removeChannel(channel);
     });
-}
-
-std::optional<QString> sessionUserId(BackendClient& client)
-{
-    const auto& session = client.auth().currentSession();
-    if (!session)
-        return std::nullopt;
-    return session->user.id;
 }
 
 } // namespace
@@ -102,7 +95,7 @@ QCoro::Task<QList<DriverLiveLocation>> loadDriverLiveLocationList(Ref ref)
     BackendClient& client = ref.watch(backendClientProvider);
     if (!company)
         co_return QList<DriverLiveLocation>();
-    const std::optional<QString> user = sessionUserId(client);
+    const std::optional<QString> user = signedInUserId(client);
     if (!user)
         co_return QList<DriverLiveLocation>();
     reloadAfter(ref, kDriverLocationsReload);
@@ -110,7 +103,7 @@ QCoro::Task<QList<DriverLiveLocation>> loadDriverLiveLocationList(Ref ref)
     auto task = loadDriverLiveLocations(client);
     QList<DriverLiveLocation> rows = co_await std::move(task);
     // An answer for a previous account or company is never shown.
-    if (!ticket || sessionUserId(client) != user || ref.read(profileCompanyIdProvider) != company)
+    if (!ticket || signedInUserId(client) != user || ref.read(profileCompanyIdProvider) != company)
         co_return QList<DriverLiveLocation>();
     co_return rows;
 }

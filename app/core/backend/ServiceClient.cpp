@@ -190,8 +190,7 @@ std::optional<std::chrono::milliseconds> parseRetryAfter(QByteArrayView value, c
     const std::optional<QDateTime> date = parseHttpDate(text, now);
     if (!date)
         return std::nullopt;
-    const std::int64_t micros = Instant::fromDateTime(*date).microsSinceEpoch() - now.toUtc().microsSinceEpoch();
-    return std::chrono::milliseconds(std::max<std::int64_t>(0, (micros + 999) / 1000));
+    return durationUntil(now.toUtc(), Instant::fromDateTime(*date));
 }
 
 struct ServiceClient::Core {

@@ -2,6 +2,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace quorvane {
 
 namespace {
@@ -39,6 +42,12 @@ private:
 };
 
 } // namespace
+
+Clock::Duration durationUntil(const Instant& now, const Instant& deadline)
+{
+    const std::int64_t micros = deadline.microsSinceEpoch() - now.microsSinceEpoch();
+    return Clock::Duration(std::max<std::int64_t>(0, (micros + 999) / 1000));
+}
 
 Instant SystemClock::now() const
 {

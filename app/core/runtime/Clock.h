@@ -64,6 +64,10 @@ public:
     SleepAwaiter sleep(Duration delay) { return SleepAwaiter(*this, delay); }
 };
 
+// The time from `now` to `deadline` in whole milliseconds, rounded up so that a wait of it ends no
+// sooner than the deadline; zero once the deadline has passed.
+Clock::Duration durationUntil(const Instant& now, const Instant& deadline);
+
 // The wall clock (UTC) with Qt timers on the current thread's event loop.
 class SystemClock final : public Clock {
 public:

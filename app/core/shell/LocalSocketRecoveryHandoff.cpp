@@ -88,12 +88,6 @@ private:
     TimerHandle m_timer;
 };
 
-Clock::Duration until(const Clock& clock, Instant deadline)
-{
-    const auto micros = deadline.microsSinceEpoch() - clock.now().microsSinceEpoch();
-    return Clock::Duration(std::max<std::int64_t>(0, (micros + 999) / 1000));
-}
-
 QByteArray frame(const QByteArray& link)
 {
     QByteArray payload = link;
@@ -184,7 +178,7 @@ QCoro::Task<RecoveryLinkHandoff::Outcome> LocalSocketRecoveryHandoff::forward(QS
     for (;;) {
         socket.connectToServer(socketPath());
         while (socket.state() == QLocalSocket::ConnectingState) {
-            SocketWait wait(&socket, m_clock, until(m_clock, deadline));
+            SocketWait wait(&socket, m_clock, durationUntil(m_clock.now(), deadline));
             if (!co_await std::move(wait))
                 break;
         }
@@ -203,7 +197,7 @@ QCoro::Task<RecoveryLinkHandoff::Outcome> LocalSocketRecoveryHandoff::forward(QS
     while (socket.bytesAvailable() < 1) {
         if (socket.state() != QLocalSocket::ConnectedState || m_clock.now() >= answerDeadline)
             co_return failed;
-        SocketWait wait(&socket, m_clock, until(m_clock, answerDeadline));
+        SocketWait wait(&socket, m_clock, durationUntil(m_clock.now(), answerDeadline));
         if (!co_await std::move(wait))
             co_return failed;
     }

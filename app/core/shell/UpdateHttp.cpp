@@ -92,12 +92,6 @@ private:
     int m_subscription = 0;
 };
 
-Clock::Duration remainingUntil(const Clock& clock, Instant deadline)
-{
-    const auto micros = deadline.microsSinceEpoch() - clock.now().microsSinceEpoch();
-    return Clock::Duration(std::max<std::int64_t>(0, (micros + 999) / 1000));
-}
-
 bool hasHead(QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
@@ -236,7 +230,7 @@ QCoro::Task<std::unique_ptr<UpdateResponse>> fetchFollowingUpdateRedirects(
             while (reply && !hasHead(reply)) {
                 if (reply->isFinished())
                     throwTransport(reply);
-                const auto reason = co_await ReplyWait(reply, abort.get(), clock, remainingUntil(clock, deadline));
+                const auto reason = co_await ReplyWait(reply, abort.get(), clock, durationUntil(clock.now(), deadline));
                 if (reason == ReplyWait::Reason::aborted)
                     throwAborted();
                 if (reason == ReplyWait::Reason::timeout)

@@ -50,6 +50,25 @@ void clearBuiltContent(QWidget* view, QLayout* layout)
     qDeleteAll(view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
+void clearLayoutLater(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void clearLayoutNow(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
 void showBuiltChildren(QWidget* widget)
 {
     for (QWidget* child : widget->findChildren<QWidget*>()) {

@@ -47,6 +47,13 @@ void rebuildOnWidthCrossing(QWidget* owner, int below, bool builtNarrow, bool& p
 // child widget of `view`, also those of nested layouts, which deleting a layout leaves behind.
 void clearBuiltContent(QWidget* view, QLayout* layout);
 
+// Empties `layout`: every widget in it is hidden now, so nothing stale shows, and deleted once
+// control is back in the event loop, since a click it is handling may still be running.
+void clearLayoutLater(QLayout* layout);
+// Empties `layout` and deletes its widgets at once: only where none of them can be handling an
+// event (a click on one of them goes through clearLayoutLater).
+void clearLayoutNow(QLayout* layout);
+
 // Shows what a rebuild put below `widget` after `widget` was shown (widgets put into a layout
 // before that layout has its widget stay hidden), except what was hidden on purpose.
 void showBuiltChildren(QWidget* widget);

@@ -61,6 +61,13 @@ std::optional<QString> trimToNull(const std::optional<QString>& text)
     return trimmed;
 }
 
+std::optional<QString> emptyToNull(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
 QString normalizeLowerTrim(const std::optional<QString>& text)
 {
     return text ? text->trimmed().toLower() : QString();

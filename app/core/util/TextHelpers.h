@@ -12,6 +12,8 @@ namespace quorvane {
 
 // Trimmed text, or none for no text or a blank one.
 std::optional<QString> trimToNull(const std::optional<QString>& text);
+// The text as it is, or none for an empty one (a blank text is kept).
+std::optional<QString> emptyToNull(const QString& text);
 // Trimmed and in lower case; the empty text for none. Custom maintenance names compare this way.
 QString normalizeLowerTrim(const std::optional<QString>& text);
 // Only the digits 0-9 and "+" (phone numbers).

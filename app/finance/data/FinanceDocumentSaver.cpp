@@ -6,6 +6,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RestQuery.h"
 #include "core/backend/RevisionCheckedWrite.h"
+#include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
@@ -20,12 +21,6 @@
 namespace quorvane {
 
 namespace {
-
-std::optional<QString> signedInUserId(BackendClient& client)
-{
-    const auto user = client.auth().currentUser();
-    return user ? std::optional(user->id) : std::nullopt;
-}
 
 Json textOrNull(const std::optional<QString>& text)
 {

@@ -1,4 +1,5 @@
 #include "finance/api/InvoiceRepository.h"
+#include "core/encryption/AccountScope.h"
 #include "finance/api/InvoiceAnswer.h"
 #include "finance/data/InvoiceRepositoryParts.h"
 #include "finance/data/VehicleHistoryCache.h"
@@ -58,12 +59,6 @@ bool newestFirst(const Invoice& a, const Invoice& b)
     if (ta != tb)
         return ta > tb;
     return a.id.value_or(QString()) > b.id.value_or(QString());
-}
-
-std::optional<QString> signedInUser(BackendClient& client)
-{
-    const auto user = client.auth().currentUser();
-    return user ? std::optional(user->id) : std::nullopt;
 }
 
 } // namespace
@@ -306,7 +301,7 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::fetchInvoiceSummaries()
 
 QCoro::Task<QString> InvoiceRepository::currentCompanyId()
 {
-    const auto user = signedInUser(m_client);
+    const auto user = signedInUserId(m_client);
     if (!user)
         throw StateError(u"User not authenticated"_qs);
     const Json row = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, *user).single().execute();

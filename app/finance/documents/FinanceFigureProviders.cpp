@@ -1,6 +1,7 @@
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "finance/api/FinanceDrilldown.h"
+#include "finance/api/FinanceEncryption.h"
 #include "finance/api/FinanceExtensions.h"
 
 #include "core/auth/AccountProviders.h"
@@ -38,12 +39,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-
-const EncryptedFieldSchema& expenseEncryptedFieldSchema()
-{
-    static const EncryptedFieldSchema schema = EncryptedFieldSchema::text({"vendor_name"});
-    return schema;
-}
 
 Expense expenseOfRow(const Json& row)
 {

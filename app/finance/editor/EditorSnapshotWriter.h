@@ -5,6 +5,7 @@
 #include "domain/catalogue/FinanceRecords.h"
 
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -127,12 +128,18 @@ private:
     bool m_first = true;
 };
 
-// The vehicle identity is left out: the editors only carry it along, so it counts as no change.
-inline void writeLineDraftSnapshot(EditorSnapshotWriter& w, const LineItemDraft& d)
+// The lines as an array of their fields. The vehicle identity is left out: the editors only carry
+// it along, so it counts as no change.
+inline void writeLineDraftsSnapshot(EditorSnapshotWriter& w, const QList<LineItemDraft>& drafts)
 {
-    w.open(u'{');
-    w.fields(d, {"vehicleIdentityId"});
-    w.close(u'}');
+    w.open(u'[');
+    for (const LineItemDraft& d : drafts) {
+        w.element();
+        w.open(u'{');
+        w.fields(d, {"vehicleIdentityId"});
+        w.close(u'}');
+    }
+    w.close(u']');
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #include "finance/editor/InvoiceCustomerRegistration.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
@@ -23,11 +24,6 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair newCustomerSaved{"New customer saved to customer list", "Новият клиент е добавен в списъка"};
-
-std::optional<QString> orNone(const QString& text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional(text);
-}
 
 QString text(const std::optional<QString>& value)
 {
@@ -81,9 +77,9 @@ public:
     QCoro::Task<void> reconcile()
     {
         scopeTest();
-        const std::optional<QString> vat = orNone(m_values.vatNumber);
-        const std::optional<QString> eik = orNone(m_values.eik);
-        const CustomerMatchQuery party{.name = m_values.name, .eik = eik, .vatNumber = vat, .email = orNone(m_values.email)};
+        const std::optional<QString> vat = emptyToNull(m_values.vatNumber);
+        const std::optional<QString> eik = emptyToNull(m_values.eik);
+        const CustomerMatchQuery party{.name = m_values.name, .eik = eik, .vatNumber = vat, .email = emptyToNull(m_values.email)};
         // Every rule below needs a name, tax identifier or e-mail of the party to be the
         // customer's, or the linked customer: those are all it reads of the register.
         QCoro::Task<QList<Customer>> loading = m_customers.matchCandidates(customerMatchKeys(party), true);
@@ -140,11 +136,11 @@ public:
             fresh.id = u"temp"_s;
             fresh.name = m_values.name;
             fresh.email = m_values.email;
-            fresh.phoneNumber = orNone(m_values.phone);
+            fresh.phoneNumber = emptyToNull(m_values.phone);
             fresh.vatNumber = vat;
             fresh.eik = eik;
-            fresh.address = orNone(m_values.address);
-            fresh.iban = orNone(m_values.iban);
+            fresh.address = emptyToNull(m_values.address);
+            fresh.iban = emptyToNull(m_values.iban);
             QCoro::Task<Customer> creating = m_customers.createCustomer(fresh);
             candidate = co_await creating;
             created = true;

@@ -205,12 +205,7 @@ QString InvoiceEditorFields::snapshot() const
     w.key(QLatin1String("selectedCurrency"));
     w.text(QStringView(selectedCurrency));
     w.key(QLatin1String("lineItems"));
-    w.open(u'[');
-    for (const LineItemDraft& draft : lineItems) {
-        w.element();
-        writeLineDraftSnapshot(w, draft);
-    }
-    w.close(u']');
+    writeLineDraftsSnapshot(w, lineItems);
     w.key(QLatin1String("selectedTrips"));
     w.open(u'[');
     for (const Trip& trip : selectedTrips) {

@@ -1,37 +1,34 @@
 #include "finance/notes/DebitNotePreviewForm.h"
 
-#include "core/util/NumberText.h"
+#include "core/util/TextHelpers.h"
 #include "finance/editor/InvoiceEditorFields.h"
-#include "finance/notes/NoteFieldText.h"
 
 namespace quorvane {
 
 namespace {
-
-using noteFields::trimmedOrNone;
 
 void readDebitNoteDocument(const DebitNotePreviewDocument& form, DebitNotePreviewData& d)
 {
     d.debitNoteNumber = form.debitNoteNumberText();
     d.issueDate = form.issueDate();
     d.dueDate = form.dueDate();
-    d.originalInvoiceNumber = trimmedOrNone(form.originalInvoiceNumberText());
+    d.originalInvoiceNumber = trimToNull(form.originalInvoiceNumberText());
 }
 
 void readDebitNoteClient(const DebitNotePreviewClient& form, DebitNotePreviewData& d)
 {
     d.clientName = form.clientNameText();
-    d.clientMol = trimmedOrNone(form.clientMolText());
-    d.clientEik = trimmedOrNone(form.clientEikText());
-    d.clientEmail = trimmedOrNone(form.clientEmailText());
-    d.clientAddress = trimmedOrNone(form.clientAddressText());
-    d.clientVatNumber = trimmedOrNone(form.clientVatNumberText());
-    d.clientPhoneNumber = trimmedOrNone(form.clientPhoneNumberText());
+    d.clientMol = trimToNull(form.clientMolText());
+    d.clientEik = trimToNull(form.clientEikText());
+    d.clientEmail = trimToNull(form.clientEmailText());
+    d.clientAddress = trimToNull(form.clientAddressText());
+    d.clientVatNumber = trimToNull(form.clientVatNumberText());
+    d.clientPhoneNumber = trimToNull(form.clientPhoneNumberText());
 }
 
 void readDebitNoteContent(const DebitNotePreviewContent& form, DebitNotePreviewData& d)
 {
-    d.iban = trimmedOrNone(form.ibanText());
+    d.iban = trimToNull(form.ibanText());
     d.reason = form.previewReason();
     d.notes = form.previewNotes();
     d.paymentType = form.paymentType();
@@ -40,16 +37,7 @@ void readDebitNoteContent(const DebitNotePreviewContent& form, DebitNotePreviewD
             draft.itemType = itemTypeForPaymentType(*draft.itemType, d.paymentType);
         d.items.append(draft);
     }
-    d.paymentTerms = trimmedOrNone(form.paymentTermsText());
-}
-
-void readDebitNoteAmounts(const DebitNotePreviewAmounts& form, DebitNotePreviewData& d)
-{
-    d.taxRate = parseDecimalOrZero(form.taxRateText()).value_or(0);
-    d.taxAmountOverride = parseDecimalText(form.taxAmountText());
-    d.totalAmountOverride = parseDecimalText(form.totalAmountText());
-    d.sourceTotalAmount = form.sourceTotalAmount();
-    d.currency = form.currency();
+    d.paymentTerms = trimToNull(form.paymentTermsText());
 }
 
 } // namespace
@@ -60,7 +48,7 @@ DebitNotePreviewData debitNotePreviewDataFromForm(const DebitNotePreviewForm& fo
     readDebitNoteDocument(form, d);
     readDebitNoteClient(form, d);
     readDebitNoteContent(form, d);
-    readDebitNoteAmounts(form, d);
+    readPreviewAmounts(form, d);
     d.showAmountInWords = true;
     d.showPaymentTerms = true;
     return d;

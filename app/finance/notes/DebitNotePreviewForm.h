@@ -6,6 +6,7 @@
 
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/editor/PreviewAmountsForm.h"
 
 #include <QList>
 #include <QString>
@@ -55,17 +56,6 @@ public:
     virtual QString ibanText() const = 0;
 };
 
-// The amounts as typed and the currency.
-class DebitNotePreviewAmounts {
-public:
-    virtual ~DebitNotePreviewAmounts() = default;
-    virtual QString taxRateText() const = 0;
-    virtual QString taxAmountText() const = 0;
-    virtual QString totalAmountText() const = 0;
-    virtual std::optional<double> sourceTotalAmount() const = 0;
-    virtual QString currency() const = 0;
-};
-
 // The preview's revision and the flush of a waiting refresh.
 class DebitNotePreviewRevision {
 public:
@@ -82,7 +72,7 @@ public:
 class DebitNotePreviewForm : public DebitNotePreviewDocument,
                              public DebitNotePreviewClient,
                              public DebitNotePreviewContent,
-                             public DebitNotePreviewAmounts,
+                             public PreviewAmountsForm,
                              public DebitNotePreviewRevision {
 };
 

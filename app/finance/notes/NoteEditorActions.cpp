@@ -3,8 +3,8 @@
 #include "core/format/NumberFormat.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/NumberText.h"
+#include "core/util/TextHelpers.h"
 #include "finance/editor/InvoiceEditorFields.h"
-#include "finance/notes/NoteFieldText.h"
 #include "settings/api/EmailHtml.h"
 
 #include <exception>
@@ -12,15 +12,6 @@
 namespace quorvane {
 
 namespace {
-
-std::optional<QString> noneWhenEmpty(const QString& text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-using noteFields::trimmedOrNone;
 
 // The notes box stands for both the reason and the notes: left as loaded, both stay as stored.
 bool notesUnchanged(const NoteEditorFields& f)
@@ -40,7 +31,7 @@ std::optional<QString> notesFromEditor(const NoteEditorFields& f)
 {
     if (notesUnchanged(f))
         return f.loadedNotes;
-    return trimmedOrNone(f.notes.text());
+    return trimToNull(f.notes.text());
 }
 
 template <typename Note>
@@ -48,15 +39,15 @@ void fillFromEditor(Note& n, const NoteEditorFields& f)
 {
     n.issueDate = f.issueDate;
     n.clientName = f.clientName.text();
-    n.clientMol = noneWhenEmpty(f.clientMol.text());
-    n.clientEik = noneWhenEmpty(f.clientEik.text());
-    n.clientEmail = noneWhenEmpty(f.clientEmail.text());
-    n.clientAddress = noneWhenEmpty(f.clientAddress.text());
-    n.clientVatNumber = noneWhenEmpty(f.clientVatNumber.text());
-    n.clientPhoneNumber = noneWhenEmpty(f.clientPhoneNumber.text());
-    n.iban = noneWhenEmpty(f.iban.text());
-    n.paymentTerms = noneWhenEmpty(f.paymentTerms.text());
-    n.originalInvoiceNumber = trimmedOrNone(f.originalInvoiceNumber.text());
+    n.clientMol = emptyToNull(f.clientMol.text());
+    n.clientEik = emptyToNull(f.clientEik.text());
+    n.clientEmail = emptyToNull(f.clientEmail.text());
+    n.clientAddress = emptyToNull(f.clientAddress.text());
+    n.clientVatNumber = emptyToNull(f.clientVatNumber.text());
+    n.clientPhoneNumber = emptyToNull(f.clientPhoneNumber.text());
+    n.iban = emptyToNull(f.iban.text());
+    n.paymentTerms = emptyToNull(f.paymentTerms.text());
+    n.originalInvoiceNumber = trimToNull(f.originalInvoiceNumber.text());
     n.reason = reasonFromEditor(f);
     n.notes = notesFromEditor(f);
     const PaymentType direction = f.paymentType.value_or(PaymentType::debit);

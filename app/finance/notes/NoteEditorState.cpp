@@ -144,12 +144,7 @@ QString NoteEditorFields::snapshot() const
     w.key(QLatin1String("isNumberAuto"));
     w.flag(isNumberAuto);
     w.key(QLatin1String("lineItems"));
-    w.open(u'[');
-    for (const LineItemDraft& draft : lineItems) {
-        w.element();
-        writeLineDraftSnapshot(w, draft);
-    }
-    w.close(u']');
+    writeLineDraftsSnapshot(w, lineItems);
     w.close(u'}');
     return w.take();
 }

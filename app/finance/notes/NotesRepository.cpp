@@ -2,6 +2,7 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
+#include "core/encryption/AccountScope.h"
 #include "core/models/RecordJson.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RestQuery.h"
@@ -71,12 +72,6 @@ template <typename Note>
 QString noteWord()
 {
     return QLatin1String(NoteTraits<Note>::word) + u" note"_qs;
-}
-
-std::optional<QString> signedInUser(BackendClient& client)
-{
-    const auto user = client.auth().currentUser();
-    return user ? std::optional(user->id) : std::nullopt;
 }
 
 template <typename Note>
@@ -530,7 +525,7 @@ QCoro::Task<bool> NotesRepository<Note>::isNumberTaken(QString number, std::opti
 template <typename Note>
 QCoro::Task<QString> NotesRepository<Note>::currentCompanyId()
 {
-    const auto user = signedInUser(m_client);
+    const auto user = signedInUserId(m_client);
     if (!user)
         throw StateError(u"User not authenticated"_qs);
     const Json row = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, *user).single().execute();
@@ -671,7 +666,7 @@ QCoro::Task<Note> NotesRepository<Note>::create(Note note, qint64 minimumNumber,
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     using Traits = NoteTraits<Note>;
     DocumentSaveGuard guard(m_client, m_fields);
-    const std::optional<QString> user = signedInUser(m_client);
+    const std::optional<QString> user = signedInUserId(m_client);
     if (!user)
         throw StateError(u"User not authenticated"_qs);
     bool generate = Traits::number(note).trimmed().isEmpty();
@@ -721,7 +716,7 @@ QCoro::Task<Note> NotesRepository<Note>::save(Note note, std::optional<QByteArra
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     using Traits = NoteTraits<Note>;
     DocumentSaveGuard guard(m_client, m_fields);
-    if (!signedInUser(m_client))
+    if (!signedInUserId(m_client))
         throw StateError(u"User not authenticated"_qs);
     if (!note.id)
         throw StateError(u"Cannot update "_qs + noteWord<Note>() + u" without ID"_qs);

@@ -2,7 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
-#include "core/util/NumberText.h"
+#include "core/util/TextHelpers.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/editor/InvoiceEditorFields.h"
 
@@ -11,15 +11,6 @@
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-std::optional<QString> unlessEmpty(const QString& text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-} // namespace
 
 namespace {
 
@@ -40,12 +31,12 @@ void readInvoiceDocument(const InvoicePreviewDocument& form, InvoicePreviewData&
 void readInvoiceClient(const InvoicePreviewClient& form, InvoicePreviewData& d)
 {
     d.clientName = form.clientName();
-    d.clientMol = unlessEmpty(form.clientMol());
-    d.clientEmail = unlessEmpty(form.clientEmail());
-    d.clientAddress = unlessEmpty(form.clientAddress());
-    d.clientVatNumber = unlessEmpty(form.clientVatNumber());
-    d.clientEik = unlessEmpty(form.clientEik());
-    d.clientPhoneNumber = unlessEmpty(form.clientPhoneNumber());
+    d.clientMol = emptyToNull(form.clientMol());
+    d.clientEmail = emptyToNull(form.clientEmail());
+    d.clientAddress = emptyToNull(form.clientAddress());
+    d.clientVatNumber = emptyToNull(form.clientVatNumber());
+    d.clientEik = emptyToNull(form.clientEik());
+    d.clientPhoneNumber = emptyToNull(form.clientPhoneNumber());
 }
 
 void readInvoiceLines(const InvoicePreviewLines& form, InvoicePreviewData& d)
@@ -57,22 +48,12 @@ void readInvoiceLines(const InvoicePreviewLines& form, InvoicePreviewData& d)
     d.paymentType = form.paymentType();
 }
 
-void readInvoiceAmounts(const InvoicePreviewAmounts& form, InvoicePreviewData& d)
-{
-    const QString taxRate = form.taxRateText();
-    d.taxRate = parseDecimalOrZero(taxRate).value_or(0);
-    d.taxAmountOverride = parseDecimalText(form.taxAmountText());
-    d.totalAmountOverride = parseDecimalText(form.totalAmountText());
-    d.sourceTotalAmount = form.sourceTotalAmount();
-    d.currency = form.currency();
-}
-
 void readInvoiceTerms(const InvoicePreviewTerms& form, InvoicePreviewData& d)
 {
-    d.iban = unlessEmpty(form.iban());
-    d.notes = unlessEmpty(form.notes());
-    d.paymentTerms = unlessEmpty(form.paymentTerms());
-    d.purchaseOrderNumber = unlessEmpty(form.purchaseOrderNumber());
+    d.iban = emptyToNull(form.iban());
+    d.notes = emptyToNull(form.notes());
+    d.paymentTerms = emptyToNull(form.paymentTerms());
+    d.purchaseOrderNumber = emptyToNull(form.purchaseOrderNumber());
     d.showAmountInWords = form.showAmountInWords();
     d.showPaymentTerms = form.showPaymentTerms();
 }
@@ -85,7 +66,7 @@ InvoicePreviewData invoicePreviewDataFromForm(const InvoicePreviewForm& form)
     readInvoiceDocument(form, d);
     readInvoiceClient(form, d);
     readInvoiceLines(form, d);
-    readInvoiceAmounts(form, d);
+    readPreviewAmounts(form, d);
     readInvoiceTerms(form, d);
     d.showQuantityType = false;
     return d;

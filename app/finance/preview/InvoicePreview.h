@@ -8,6 +8,7 @@
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/editor/PreviewAmountsForm.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "finance/preview/LivePreviewPaneModel.h"
 #include "finance/preview/LivePreviewRenderer.h"
@@ -67,17 +68,6 @@ public:
     virtual std::optional<QString> itemTypeForPaymentType(const std::optional<QString>& itemType) const = 0;
 };
 
-// The amounts as typed and the currency.
-class InvoicePreviewAmounts {
-public:
-    virtual ~InvoicePreviewAmounts() = default;
-    virtual QString taxRateText() const = 0;
-    virtual QString taxAmountText() const = 0;
-    virtual QString totalAmountText() const = 0;
-    virtual std::optional<double> sourceTotalAmount() const = 0;
-    virtual QString currency() const = 0;
-};
-
 // The terms, the bank account, the notes and the printed extras.
 class InvoicePreviewTerms {
 public:
@@ -94,7 +84,7 @@ public:
 class InvoicePreviewForm : public InvoicePreviewDocument,
                            public InvoicePreviewClient,
                            public InvoicePreviewLines,
-                           public InvoicePreviewAmounts,
+                           public PreviewAmountsForm,
                            public InvoicePreviewTerms {
 };
 

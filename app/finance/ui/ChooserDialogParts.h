@@ -3,16 +3,20 @@
 // The pieces of the new-document choosers: a dialog with a title, a question, a column of option
 // tiles and a Cancel button, and the tiles themselves.
 
+#include "core/runtime/BackgroundTask.h"
+
 #include <QColor>
+#include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
 #include <qcoro/qcorotask.h>
 
-class QDialog;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -75,6 +79,23 @@ QCoro::Task<std::optional<Way>> askCreationWayInPlaceOf(QDialog* first, ImportOr
     if (!imported)
         co_return std::nullopt;
     co_return *imported ? Way::import : Way::manual;
+}
+
+// Asks a second question over `chooser` as the chooser's own task named `operation`: an answer
+// goes to `take` and accepts the chooser; none (the second question cancelled) leaves it open.
+template <typename Answer>
+void askOverChooser(QDialog* chooser, QString operation, std::function<QCoro::Task<std::optional<Answer>>(QDialog*)> ask,
+    std::function<void(Answer)> take)
+{
+    const QPointer<QDialog> dialog(chooser);
+    startOwnedTask(chooser, std::move(operation), [dialog, ask = std::move(ask), take = std::move(take)]() -> QCoro::Task<void> {
+        QCoro::Task<std::optional<Answer>> asking = ask(dialog);
+        const std::optional<Answer> answer = co_await asking;
+        if (!dialog || !answer)
+            co_return;
+        take(*answer);
+        dialog->accept();
+    });
 }
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/lists/InvoiceListDisplay.h"
@@ -109,10 +110,7 @@ InvoiceCardList::InvoiceCardList(Callbacks callbacks, QWidget* parent) : QScroll
 void InvoiceCardList::setInputs(Inputs inputs)
 {
     m_inputs = std::move(inputs);
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_column);
     for (const Invoice& row : m_inputs.rows) {
         const QList<RowMenuEntry> entries = m_callbacks.menuEntries ? m_callbacks.menuEntries(row) : QList<RowMenuEntry>();
         m_column->addWidget(new InvoiceGridCard(row, m_inputs.now, entries,

@@ -5,6 +5,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
@@ -315,13 +316,7 @@ void InvoiceEditorPage::refreshPriceNotice()
         return;
     m_priceNotice->setProperty("drawn", true);
     auto* column = static_cast<QVBoxLayout*>(m_priceNotice->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(column);
     const QList<WorkOrderAmountMismatch>& mismatches = found;
     m_priceNotice->setVisible(!mismatches.isEmpty());
     if (mismatches.isEmpty())

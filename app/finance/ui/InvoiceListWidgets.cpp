@@ -6,6 +6,7 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
@@ -45,10 +46,7 @@ InvoiceTotalsBar::InvoiceTotalsBar(QWidget* parent) : QFrame(parent)
 
 void InvoiceTotalsBar::setTotals(const InvoiceTotals& totals, bool selection)
 {
-    while (QLayoutItem* item = m_row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_row);
     const AppStrings& strings = AppStrings::of(parentWidget() ? parentWidget() : this);
     const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
     const auto item = [&](char16_t glyph, const QString& label, const QString& value, const char* name) {

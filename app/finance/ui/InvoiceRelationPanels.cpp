@@ -9,6 +9,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/OpeningClickGuard.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/editor/InvoiceLabels.h"
@@ -83,10 +84,7 @@ RelatedNotesPanel::RelatedNotesPanel(std::function<QCoro::Task<RelatedNotes>()> 
 
 void RelatedNotesPanel::clear()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_layout);
 }
 
 void RelatedNotesPanel::reload()
@@ -184,10 +182,7 @@ QCoro::Task<void> LinkedWorkOrdersPanel::run()
     }
     if (!self)
         co_return;
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_layout);
     m_loading = false;
     const bool english = AppStrings::of(this).language() == Language::english;
     for (const Trip& trip : trips) {

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/CurrencyConversion.h"
@@ -260,13 +261,7 @@ void InvoiceTotalsPanel::refresh()
 
     // The imported document's total, compared with the calculated one.
     auto* comparisonColumn = static_cast<QVBoxLayout*>(m_comparison->layout());
-    while (QLayoutItem* item = comparisonColumn->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(comparisonColumn);
     const auto comparison = importedTotalComparison(m_fields.sourceTotalAmount, t.calculatedTotal,
         m_fields.totalAmount.text(), currency, strings.language());
     m_comparison->setVisible(comparison.has_value());

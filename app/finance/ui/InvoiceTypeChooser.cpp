@@ -1,6 +1,5 @@
 #include "finance/ui/InvoiceTypeChooser.h"
 
-#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
@@ -62,15 +61,9 @@ QCoro::Task<std::optional<InvoiceTypeChoice>> showInvoiceTypeChooser(QWidget* co
         strings(chooserTexts::whichType), options);
     auto chosen = std::make_shared<std::optional<InvoiceTypeChoice>>();
     const auto direction = [dialog, chosen](PaymentType type) {
-        // The second question runs over the first; its Cancel leaves the first open.
-        startOwnedTask(dialog.data(), u"invoiceCreationChoice"_s, [dialog, chosen, type]() -> QCoro::Task<void> {
-            QCoro::Task<std::optional<InvoiceCreationType>> asking = askCreation(dialog, type);
-            const std::optional<InvoiceCreationType> creation = co_await asking;
-            if (!dialog || !creation)
-                co_return;
-            *chosen = InvoiceTypeChoice{type, *creation};
-            dialog->accept();
-        });
+        askOverChooser<InvoiceCreationType>(dialog, u"invoiceCreationChoice"_s,
+            [type](QDialog* over) { return askCreation(over, type); },
+            [chosen, type](InvoiceCreationType creation) { *chosen = InvoiceTypeChoice{type, creation}; });
     };
     QPushButton* debit = optionTile(dialog, "invoiceTypeDebit", materialIcon::removeCircleOutline, QColor(0x4C, 0xAF, 0x50),
         strings(chooserTexts::debit), strings(chooserTexts::debitText));

@@ -10,6 +10,7 @@
 #include "core/ui/ListCard.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/RefreshablePage.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceFilterSheet.h"
@@ -155,10 +156,7 @@ void InvoicingScreen::refreshCards(Instant now)
 {
     // The compact list: its notes from the live note lists, only its own filters.
     const FinanceRows compact = m_deps.model->compactRows();
-    while (QLayoutItem* item = m_cards->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_cards);
     m_cardRows = applyCompactListFilters(compact.shown, m_deps.compactFilters);
     if (m_filterButton)
         m_filterButton->setActive(m_deps.compactFilters.active());
@@ -179,10 +177,7 @@ void InvoicingScreen::refreshCards(Instant now)
 
 void InvoicingScreen::refreshCompactChips()
 {
-    while (QLayoutItem* item = m_chipsHost->layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_chipsHost->layout());
     if (!m_deps.compactFilters.active())
         return;
     auto* chips = new InvoiceFilterChips(m_deps.compactFilters, m_chipsHost);

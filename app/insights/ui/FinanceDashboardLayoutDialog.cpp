@@ -75,10 +75,7 @@ void FinanceDashboardLayoutDialog::scheduleFill()
 
 void FinanceDashboardLayoutDialog::fill()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_rows);
     QWidget* host = m_rows->parentWidget();
     const AppStrings& strings = AppStrings::of(this);
     setWindowTitle(strings(cardGridTexts::dialogTitle));

@@ -13,7 +13,6 @@
 #include "insights/reports/FinanceReport.h"
 #include "insights/reports/FinanceReportLines.h"
 
-#include <QPointer>
 
 #include <array>
 
@@ -63,20 +62,18 @@ QCoro::Task<std::optional<FinanceReportType>> pickFinanceReportKind(QWidget* con
 QCoro::Task<void> openFinanceReports(QWidget* context, ReportFlowContext flow, const FinanceReportEntry& entry,
     ReportPeriod period)
 {
-    const QPointer<QWidget> screen(context);
-    ProviderContainer* account = flow.page.account;
-    if (!account || !screen)
+    const std::optional<ReportFlowStart> start = startReportFlow(context, flow);
+    if (!start)
         co_return;
-    const AsyncGuard::Ticket lifetime = account->lifetimeTicket();
     auto picking = pickFinanceReportKind(context);
     const std::optional<FinanceReportType> kind = co_await std::move(picking);
-    if (!kind || !screen || !isSameReportAccount(flow, account, lifetime))
+    if (!kind || !start->holds(flow))
         co_return;
-    auto asking = entry.askOptions(screen.data(), *account, period, *kind);
+    auto asking = entry.askOptions(start->screen.data(), *start->account, period, *kind);
     const std::optional<FinanceReportRequest> request = co_await std::move(asking);
-    if (!request || !screen || !isSameReportAccount(flow, account, lifetime))
+    if (!request || !start->holds(flow))
         co_return;
-    auto generating = generateFinanceReport(screen.data(), std::move(flow), entry, *request);
+    auto generating = generateFinanceReport(start->screen.data(), std::move(flow), entry, *request);
     co_await std::move(generating);
 }
 

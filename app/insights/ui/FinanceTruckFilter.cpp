@@ -4,6 +4,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "insights/finance/FinanceDashboardRules.h"
@@ -98,10 +99,7 @@ void DashboardTruckPickerDialog::setTexts()
 
 void DashboardTruckPickerDialog::fill()
 {
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_list);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const auto tile = [&](const QString& name, char16_t icon, const QString& title, const QString& subtitle, bool chosen,

@@ -10,6 +10,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "domain/home/HomeQueueLabels.h"
@@ -255,10 +256,7 @@ void HomeQueueListPage::showPage(const HomeQueuePage& page)
 {
     m_shownPage = page;
     const AppStrings& strings = AppStrings::of(this);
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_list);
     if (page.items.isEmpty())
         m_list->addWidget(plain(strings(homeQueueTexts::noRecords), m_list->parentWidget(), u"homeQueueEmpty"_s));
     for (qsizetype i = 0; i < page.items.size(); ++i) {

@@ -48,6 +48,19 @@ void ensureReportAccountOpen(const AsyncGuard::Ticket& lifetime)
         throw StateError(u"The account was closed"_s);
 }
 
+bool ReportFlowStart::holds(const ReportFlowContext& flow) const
+{
+    return screen && isSameReportAccount(flow, account, lifetime);
+}
+
+std::optional<ReportFlowStart> startReportFlow(QWidget* context, const ReportFlowContext& flow)
+{
+    ProviderContainer* account = flow.page.account;
+    if (!account || !context)
+        return std::nullopt;
+    return ReportFlowStart{QPointer<QWidget>(context), account, account->lifetimeTicket()};
+}
+
 QCoro::Task<void> runReportFlow(QWidget* context, ReportFlowContext flow, ReportFlowTexts texts,
     std::function<QCoro::Task<MadeReport>(ProviderContainer& account)> make)
 {

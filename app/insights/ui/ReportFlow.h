@@ -10,6 +10,7 @@
 #include "core/ui/CompactBlocks.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -81,5 +82,19 @@ QCoro::Task<std::optional<Kind>> pickReportKindAs(QWidget* context, TextPair tit
 bool isSameReportAccount(const ReportFlowContext& flow, const ProviderContainer* account, const AsyncGuard::Ticket& lifetime);
 // Throws when the account's container ended (its report is then dropped, not said).
 void ensureReportAccountOpen(const AsyncGuard::Ticket& lifetime);
+
+// What a flow began with, checked again after each of its waits: the screen it asks over and the
+// account then open.
+struct ReportFlowStart {
+    QPointer<QWidget> screen;
+    ProviderContainer* account = nullptr;
+    AsyncGuard::Ticket lifetime;
+
+    // The screen is still there and the account is still the open one.
+    bool holds(const ReportFlowContext& flow) const;
+};
+
+// None without an account or without a screen.
+std::optional<ReportFlowStart> startReportFlow(QWidget* context, const ReportFlowContext& flow);
 
 } // namespace quorvane

@@ -22,7 +22,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
-#include <QPointer>
 
 #include <algorithm>
 #include <array>
@@ -162,18 +161,17 @@ QList<TransportReportTruck> transportReportTrucks(const QList<Truck>& fleet)
 QCoro::Task<std::optional<TransportReportOptions>> openTransportReportOptions(QWidget* context, ReportFlowContext flow,
     const FinanceReportEntry& finance, ReportPeriod period, TransportReportType kind)
 {
-    const QPointer<QWidget> screen(context);
-    ProviderContainer* account = flow.page.account;
-    if (!account || !screen)
+    const std::optional<ReportFlowStart> start = startReportFlow(context, flow);
+    if (!start)
         co_return std::nullopt;
-    const AsyncGuard::Ticket lifetime = account->lifetimeTicket();
+    ProviderContainer* account = start->account;
     TransportReportDialogInputs inputs;
     inputs.kind = kind;
     inputs.initialPeriod = period;
     inputs.language = reportFlowLanguage(context) == Language::bulgarian ? ReportLanguage::bulgarian : ReportLanguage::english;
     auto fleetRead = fleetOf(*account);
     inputs.trucks = transportReportTrucks(co_await std::move(fleetRead));
-    if (!isSameReportAccount(flow, account, lifetime))
+    if (!isSameReportAccount(flow, account, start->lifetime))
         co_return std::nullopt;
     const TransportReportScopes scopes = transportReportScopesOf(kind);
     if (scopes.driver || scopes.customer) {
@@ -185,30 +183,28 @@ QCoro::Task<std::optional<TransportReportOptions>> openTransportReportOptions(QW
         inputs.drivers = transportReportDriverOptions(orders);
         inputs.customers = transportReportCustomerOptions(orders);
     }
-    if (!screen || !isSameReportAccount(flow, account, lifetime))
+    if (!start->holds(flow))
         co_return std::nullopt;
     const Clock* clock = &account->clock();
     inputs.pickRange = [clock](QWidget* over, ReportPeriod current) { return pickTransportReportRange(over, *clock, current); };
-    auto asking = showTransportReportOptionsDialog(screen.data(), std::move(inputs));
+    auto asking = showTransportReportOptionsDialog(start->screen.data(), std::move(inputs));
     co_return co_await std::move(asking);
 }
 
 QCoro::Task<void> openTransportReports(QWidget* context, ReportFlowContext flow, const FinanceReportEntry& finance,
     ReportPeriod period)
 {
-    const QPointer<QWidget> screen(context);
-    ProviderContainer* account = flow.page.account;
-    if (!account || !screen)
+    const std::optional<ReportFlowStart> start = startReportFlow(context, flow);
+    if (!start)
         co_return;
-    const AsyncGuard::Ticket lifetime = account->lifetimeTicket();
     auto picking = pickTransportReportKind(context);
     const std::optional<TransportReportType> kind = co_await std::move(picking);
-    if (!kind || !screen || !isSameReportAccount(flow, account, lifetime))
+    if (!kind || !start->holds(flow))
         co_return;
     std::optional<TransportReportOptions> options;
     std::exception_ptr failure;
     try {
-        auto asking = openTransportReportOptions(screen.data(), flow, finance, period, *kind);
+        auto asking = openTransportReportOptions(start->screen.data(), flow, finance, period, *kind);
         options = co_await std::move(asking);
     } catch (const AwaitedGone&) {
         // The options dialog went with its window: nothing is left to report into.
@@ -218,7 +214,7 @@ QCoro::Task<void> openTransportReports(QWidget* context, ReportFlowContext flow,
     }
     if (failure) {
         // The trucks or work orders of the choices could not be read: said and reported as a report that failed.
-        auto failing = runReportFlow(screen.data(), flow,
+        auto failing = runReportFlow(start->screen.data(), flow,
             ReportFlowTexts{kTransportGenerating, kTransportReady, kTransportFailed, u"transport_reports"_s, u"open_transport_report_options"_s,
                 u"open_transport_report"_s},
             [failure](ProviderContainer&) -> QCoro::Task<MadeReport> {
@@ -228,9 +224,9 @@ QCoro::Task<void> openTransportReports(QWidget* context, ReportFlowContext flow,
         co_await std::move(failing);
         co_return;
     }
-    if (!options || !screen || !isSameReportAccount(flow, account, lifetime))
+    if (!options || !start->holds(flow))
         co_return;
-    auto generating = generateTransportReport(screen.data(), std::move(flow), finance, *options);
+    auto generating = generateTransportReport(start->screen.data(), std::move(flow), finance, *options);
     co_await std::move(generating);
 }
 

@@ -8,6 +8,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/JsonReader.h"
 #include "core/util/PlateNumbers.h"
+#include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
 
 
@@ -155,14 +156,6 @@ QCoro::Task<void> CarrierAssetsRepository::setDefaultTruck(QString customerId, Q
 
 namespace {
 
-std::optional<QString> trimmedText(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
 Json assetTextOrNull(const std::optional<QString>& text)
 {
     return text ? Json(text->toStdString()) : Json();
@@ -282,7 +275,7 @@ QCoro::Task<CustomerDriver> CarrierAssetsRepository::recordDriverUse(QString cus
         throw std::runtime_error("User company not found");
     const Instant at = (usedAt ? *usedAt : clock.now()).toUtc();
     const std::string stamp = at.toIsoUtc().toStdString();
-    phone = trimmedText(phone);
+    phone = trimToNull(phone);
     name = name.trimmed();
     if (name.isEmpty())
         throw std::invalid_argument("A driver name is required");
@@ -317,15 +310,15 @@ QCoro::Task<CustomerDriver> CarrierAssetsRepository::recordDriverUse(QString cus
             const QString wanted = collapsedLowerName(name);
             existing = find([&](const Json& row) {
                 return collapsedLowerName(JsonReader(row).text("name").value_or(QString())) == wanted
-                    && trimmedText(JsonReader(row).text("phone")) == phone;
+                    && trimToNull(JsonReader(row).text("phone")) == phone;
             });
         }
     }
     if (selected) {
         const auto matchesSeen = [&](const Json& row) {
             const QString stored = JsonReader(row).text("name").value_or(QString());
-            const auto storedPhone = trimmedText(JsonReader(row).text("phone"));
-            return (stored == selected->name && storedPhone == trimmedText(selected->phone))
+            const auto storedPhone = trimToNull(JsonReader(row).text("phone"));
+            return (stored == selected->name && storedPhone == trimToNull(selected->phone))
                 || (stored == name && storedPhone == phone);
         };
         if (!existing || JsonReader(*existing).text("driver_id") != driverId || !matchesSeen(*existing))

@@ -11,6 +11,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/TextHelpers.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/fleet/FleetLiveLists.h"
@@ -76,10 +77,7 @@ bool isTrailerVehicle(const Truck& vehicle)
 
 std::optional<QString> trimmedOrNone(const QLineEdit* edit)
 {
-    if (!edit)
-        return std::nullopt;
-    const QString text = edit->text().trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    return edit ? trimToNull(edit->text()) : std::nullopt;
 }
 
 // One own record as the picker shows it.

@@ -10,6 +10,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/TextHelpers.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/ui/LayoutClearing.h"
@@ -120,10 +121,7 @@ QCoro::Task<void> ContractorContactPicker::saveContact()
     const QString name = m_name->text().trimmed();
     if (name.isEmpty())
         co_return;
-    const auto optional = [](const QLineEdit* edit) -> std::optional<QString> {
-        const QString text = edit->text().trimmed();
-        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    };
+    const auto optional = [](const QLineEdit* edit) { return trimToNull(edit->text()); };
     // The company is the customer's own; the repository reads it from the customer row.
     auto save = [](CustomersRepository& repository, std::optional<QString> id, QString name, QString customerId,
                     std::optional<QString> email, std::optional<QString> phone) -> QCoro::Task<void> {

@@ -11,6 +11,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/TextHelpers.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/EntityMatcher.h"
@@ -42,14 +43,6 @@ constexpr TextPair duplicateAfter{
 constexpr TextPair added{"Customer added successfully", "Клиентът е добавен успешно"};
 constexpr TextPair updated{"Customer updated successfully", "Клиентът е обновен успешно"};
 } // namespace customerFormDialogTexts
-
-namespace {
-std::optional<QString> optionalText(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-} // namespace
 
 CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional<Customer> customer, QWidget* parent)
     : QDialog(parent), m_account(account), m_customer(std::move(customer))
@@ -116,12 +109,12 @@ void CustomerFormDialog::save()
         customer.id = QStringLiteral("temp");
     customer.name = m_fields->name().trimmed();
     customer.email = m_fields->email().trimmed();
-    customer.phoneNumber = optionalText(m_fields->phone());
-    customer.vatNumber = optionalText(m_fields->vatNumber());
-    customer.address = optionalText(m_fields->address());
-    customer.iban = optionalText(m_fields->iban());
+    customer.phoneNumber = trimToNull(m_fields->phone());
+    customer.vatNumber = trimToNull(m_fields->vatNumber());
+    customer.address = trimToNull(m_fields->address());
+    customer.iban = trimToNull(m_fields->iban());
     // An empty MOL leaves the stored one as it is.
-    if (const auto mol = optionalText(m_fields->mol()))
+    if (const auto mol = trimToNull(m_fields->mol()))
         customer.currentMol = mol;
     // Disabled until the save ends: a second click must not create a second customer.
     m_submit->setEnabled(false);
@@ -138,7 +131,7 @@ QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & account.lifetimeTicket();
     const std::optional<Customer> edited = m_customer;
     const QList<CustomerLabel> selectedLabels = m_fields->selectedLabels();
-    const std::optional<QString> mol = optionalText(m_fields->mol());
+    const std::optional<QString> mol = trimToNull(m_fields->mol());
     const auto enable = [self] {
         if (!self)
             return;

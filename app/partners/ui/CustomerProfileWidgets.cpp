@@ -9,6 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/DomainErrors.h"
@@ -124,13 +125,7 @@ void CustomerProfileListSection::toggleExpanded()
 
 void CustomerProfileListSection::rebuild()
 {
-    while (QLayoutItem* item = m_body->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_body);
     QWidget* host = m_body->parentWidget();
     const AppTheme& theme = themeOf(this);
     const AppStrings& strings = AppStrings::of(this);

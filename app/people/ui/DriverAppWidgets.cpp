@@ -89,15 +89,4 @@ void addDialogTitleRow(QDialog* dialog, QBoxLayout* layout, const QString& prefi
     layout->addLayout(header);
 }
 
-void clearLayoutLater(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace quorvane

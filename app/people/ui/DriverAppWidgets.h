@@ -49,7 +49,4 @@ QPushButton* iconTextButton(const char* name, char16_t glyph, const QString& tex
 void addDialogTitleRow(QDialog* dialog, QBoxLayout* layout, const QString& prefix, const QString& title,
     const QString& refreshTip, const QString& closeTip, std::function<void()> refresh);
 
-// Hides and deletes (later) every widget of `layout` and empties it.
-void clearLayoutLater(QLayout* layout);
-
 } // namespace quorvane

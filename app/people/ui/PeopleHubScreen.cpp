@@ -148,13 +148,7 @@ QWidget* PeopleHubScreen::statisticsBlock(bool customers, bool compact, QWidget*
     layout->setContentsMargins(compact ? 0 : 8, 8, compact ? 0 : 8, 8);
     const auto show = [this, block, layout, customers]() {
         const AppTheme& theme = themeOf(this);
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            if (QWidget* widget = item->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
-            delete item;
-        }
+        clearLayoutLater(layout);
         const AppStrings& strings = AppStrings::of(this);
         ProviderContainer& account = *m_context.account;
         QList<std::pair<QString, qint64>> rows;

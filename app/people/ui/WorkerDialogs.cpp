@@ -11,6 +11,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/NumberText.h"
+#include "core/util/TextHelpers.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/PeopleSharedTexts.h"
 #include "people/logic/WorkerViewRules.h"
@@ -99,11 +100,6 @@ void filterRateInput(QLineEdit* edit)
     edit->setValidator(validator);
 }
 
-std::optional<QString> optionalText(const QString& text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
 QScrollArea* scrollingForm(QDialog* dialog, QGridLayout*& grid, int width)
 {
     auto* scroll = new QScrollArea(dialog);
@@ -179,7 +175,7 @@ void WorkerFormDialog::save()
     if (!validate() || m_submitting)
         return;
     setSubmitting(true);
-    const auto trimmedOrNone = [](QLineEdit* edit) { return optionalText(edit->text().trimmed()); };
+    const auto trimmedOrNone = [](QLineEdit* edit) { return trimToNull(edit->text()); };
     const QString name = m_name.edit->text().trimmed();
     const auto jobTitle = trimmedOrNone(m_jobTitle.edit);
     const auto email = trimmedOrNone(m_email.edit);
@@ -251,9 +247,9 @@ void EditWorkerDialog::save()
     WorkerEdit edit;
     edit.id = m_worker.id;
     edit.name = m_name.edit->text();
-    edit.jobTitle = optionalText(m_jobTitle.edit->text());
-    edit.phone = optionalText(m_phone.edit->text());
-    edit.email = optionalText(m_email.edit->text());
+    edit.jobTitle = emptyToNull(m_jobTitle.edit->text());
+    edit.phone = emptyToNull(m_phone.edit->text());
+    edit.email = emptyToNull(m_email.edit->text());
     edit.perKmRate = parseDecimalText(m_perKm.edit->text());
     edit.perTripRate = parseDecimalText(m_perDropoff.edit->text());
     edit.perDayRate = parseDecimalText(m_perDay.edit->text());

@@ -450,13 +450,7 @@ void WorkersScreen::refresh()
     const bool placeholderShown = !m_shownDetail && m_detailLayout->count() > 0;
     if (selected == m_shownDetail && (selected || placeholderShown))
         return;
-    while (QLayoutItem* item = m_detailLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_detailLayout);
     m_shownDetail = selected;
     if (selected) {
         const Worker worker = *selected;

@@ -9,6 +9,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
+#include "core/util/TextHelpers.h"
 #include "documents/api/AttachmentFiles.h"
 #include "settings/data/ProfileImageRepository.h"
 #include "settings/data/RepositoryLifetime.h"
@@ -204,17 +205,6 @@ CompanySyncError::CompanySyncError(CompanyProfile saved, QString cause)
 {
 }
 
-namespace {
-// The trimmed text, or none when it is missing or blank.
-std::optional<QString> given(const std::optional<QString>& text)
-{
-    const QString trimmed = text.value_or(QString()).trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-} // namespace
-
 QString countryDefaultCurrency(const QString& countryCode)
 {
     static const QHash<QString, QString> table{{QStringLiteral("CZ"), QStringLiteral("CZK")},
@@ -247,7 +237,7 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatN
     // An earlier row for the same number fills what VIES and the user left out: read through this
     // repository, which the check's wait may have outlived.
     std::optional<CompanyProfile> existing;
-    if (!given(result.companyName) || !given(result.street)) {
+    if (!trimToNull(result.companyName) || !trimToNull(result.street)) {
         throwIfProfileAccountEnded(alive);
         existing = co_await fetchProfile();
         if (existing && existing->vatNumber.toUpper() != vat)
@@ -255,14 +245,14 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatN
     }
     // Plain steps rather than nested temporaries: g++ 12 mishandles those inside coroutines.
     QString name = existing ? existing->companyName : QString();
-    if (const std::optional<QString> typed = given(companyName))
+    if (const std::optional<QString> typed = trimToNull(companyName))
         name = *typed;
-    if (const std::optional<QString> fromVies = given(result.companyName))
+    if (const std::optional<QString> fromVies = trimToNull(result.companyName))
         name = *fromVies;
     QString street = existing ? existing->address.value_or(QString()) : QString();
-    if (const std::optional<QString> typed = given(address))
+    if (const std::optional<QString> typed = trimToNull(address))
         street = *typed;
-    if (const std::optional<QString> fromVies = given(result.street))
+    if (const std::optional<QString> fromVies = trimToNull(result.street))
         street = *fromVies;
     if (name.isEmpty() || street.isEmpty())
         throw VatDetailsMissingException(result);
@@ -270,10 +260,10 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatN
     if (countryCode.isEmpty())
         countryCode = country;
     QString city = existing ? existing->city.value_or(QString()) : QString();
-    if (const std::optional<QString> fromVies = given(result.city))
+    if (const std::optional<QString> fromVies = trimToNull(result.city))
         city = *fromVies;
     QString postalCode = existing ? existing->postalCode.value_or(QString()) : QString();
-    if (const std::optional<QString> fromVies = given(result.postalCode))
+    if (const std::optional<QString> fromVies = trimToNull(result.postalCode))
         postalCode = *fromVies;
     Json row = Json::object();
     row["id"] = userId.toStdString();

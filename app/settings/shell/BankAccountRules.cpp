@@ -1,4 +1,5 @@
 #include "settings/shell/BankAccountRules.h"
+#include "core/util/TextHelpers.h"
 
 namespace quorvane {
 
@@ -24,10 +25,9 @@ QString bankCodeCharacters(const QString& typed)
 BankAccount bankAccountFromDialog(const std::optional<BankAccount>& editing, const BankAccountDialogValues& values)
 {
     BankAccount account = editing.value_or(BankAccount{});
-    const auto present = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
     account.bankName = values.bankName;
-    account.swiftCode = present(values.swiftCode);
-    account.iban = present(values.iban);
+    account.swiftCode = emptyToNull(values.swiftCode);
+    account.iban = emptyToNull(values.iban);
     account.currency = values.currencyOption && !isCurrencySeparatorChoice(*values.currencyOption)
         ? std::optional<QString>(values.currencyOption->left(3))
         : std::nullopt;

@@ -10,6 +10,7 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/TextHelpers.h"
 #include "settings/audit/AuditLabels.h"
 #include "settings/audit/AuditPresentation.h"
 #include "settings/data/SettingsDataProviders.h"
@@ -109,8 +110,7 @@ QComboBox* filterMenu(const QString& name, const std::optional<QString>& current
 
 std::optional<QString> comboValue(const QComboBox* combo)
 {
-    const QString value = combo->currentData().toString();
-    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    return emptyToNull(combo->currentData().toString());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/TextHelpers.h"
 #include "partners/api/ViesProviders.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/SettingsWidgets.h"
@@ -120,10 +121,7 @@ void VatSetupForm::submit()
     m_vatError->setVisible(error.has_value());
     if (error)
         return;
-    const auto trimmed = [](const QLineEdit* field) {
-        const QString text = field->text().trimmed();
-        return text.isEmpty() ? std::nullopt : std::optional(text);
-    };
+    const auto trimmed = [](const QLineEdit* field) { return trimToNull(field->text()); };
     setSaving(true);
     startOwnedTask(m_guard.ticket(), QStringLiteral("vatSetup"),
         [this, vat = m_vat->text().toUpper(), address = trimmed(m_address), name = trimmed(m_name)] {

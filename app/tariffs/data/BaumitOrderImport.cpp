@@ -6,6 +6,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 #include "core/runtime/OwnerGone.h"
+#include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/StopAddressValidator.h"
 #include "tariffs/data/ImportCandidates.h"
@@ -33,13 +34,6 @@ QString failureText(std::exception_ptr failure)
     }
 }
 
-std::optional<QString> trimmedText(const std::optional<QString>& text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
-}
-
 } // namespace
 
 QCoro::Task<BaumitPartyContact> baumitContactFor(CustomersRepository& customers, QString tariffCompanyId,
@@ -53,18 +47,18 @@ QCoro::Task<BaumitPartyContact> baumitContactFor(CustomersRepository& customers,
     const QList<CustomerContractor> contacts = co_await std::move(listing);
     BaumitPartyContact contact;
     if (contacts.isEmpty()) {
-        contact.name = trimmedText(customer.responsiblePerson);
-        contact.phone = trimmedText(customer.phoneNumber);
-        contact.email = trimmedText(customer.email);
+        contact.name = trimToNull(customer.responsiblePerson);
+        contact.phone = trimToNull(customer.phoneNumber);
+        contact.email = trimToNull(customer.email);
         co_return contact;
     }
     const CustomerContractor& first = contacts.first();
     if (first.isDeleted || first.customerId != customerId || first.companyId.value_or(QString()) != tariffCompanyId)
         throw StateError(QStringLiteral("invalid-baumit-contact"));
-    contact.id = trimmedText(first.id);
-    contact.name = trimmedText(first.contractorName);
-    contact.phone = trimmedText(first.phoneNumber);
-    contact.email = trimmedText(first.email);
+    contact.id = trimToNull(first.id);
+    contact.name = trimToNull(first.contractorName);
+    contact.phone = trimToNull(first.phoneNumber);
+    contact.email = trimToNull(first.email);
     co_return contact;
 }
 

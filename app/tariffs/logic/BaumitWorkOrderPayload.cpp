@@ -1,6 +1,7 @@
 #include "tariffs/logic/BaumitWorkOrderPayload.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/util/TextHelpers.h"
 #include "tariffs/logic/ImportedWorkOrderPayload.h"
 #include "tariffs/logic/PlaceNames.h"
 #include "work_orders/api/ActivityFormRow.h"
@@ -52,7 +53,7 @@ PreparedBaumitPayload buildBaumitWorkOrderPayload(const ImportedBaumitOrder& ord
     QList<ActivityFormRow> rows;
     rows.append(importedLoadingRow(importedOrderPartId(order.key, QStringLiteral("loading")), importedStopTime(day, 15),
         ActivityTimeType::deadline, QStringLiteral("Баумит"), site,
-        importedTextOrNone(order.commentsLoaded ? order.loadingComment.value_or(QString()) : site.lastUsedComment.value_or(QString())),
+        trimToNull(order.commentsLoaded ? order.loadingComment.value_or(QString()) : site.lastUsedComment.value_or(QString())),
         QList<QString>{order.key}));
 
     for (const BaumitSourceRow& source : order.sourceRows) {

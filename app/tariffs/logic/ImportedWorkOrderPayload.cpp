@@ -1,4 +1,5 @@
 #include "tariffs/logic/ImportedWorkOrderPayload.h"
+#include "core/util/TextHelpers.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -16,12 +17,6 @@ void placeInBulgaria(ActivityFormRow& row)
 }
 
 } // namespace
-
-std::optional<QString> importedTextOrNone(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
 
 QString importedOrderPartId(const QString& orderKey, const QString& name)
 {
@@ -127,10 +122,10 @@ void applyImportedCrew(TripSaveValues& values, const ImportedOrderBase& order, b
     values.typedTruckPlate = order.truckPlate.trimmed();
     values.truckId = order.pickedTruckId;
     values.trailerId = order.pickedTrailerId;
-    values.trailerPlateNumber = importedTextOrNone(order.trailerPlate);
+    values.trailerPlateNumber = trimToNull(order.trailerPlate);
     values.driverId = order.pickedDriverId;
-    values.driverName = importedTextOrNone(order.driverName);
-    values.driverPhone = importedTextOrNone(order.driverPhone);
+    values.driverName = trimToNull(order.driverName);
+    values.driverPhone = trimToNull(order.driverPhone);
     values.isForwarder = forwarding;
 }
 

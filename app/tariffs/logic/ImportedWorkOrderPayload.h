@@ -5,6 +5,7 @@
 // site, an unloading stop's address check, the rate-based pricing and the truck and driver.
 
 #include "domain/catalogue/AddressRecords.h"
+#include "core/util/TextHelpers.h"
 #include "partners/api/StopAddressValidator.h"
 #include "work_orders/api/ActivityFormRow.h"
 #include "work_orders/api/ImportedOrderVehiclePanel.h"
@@ -25,8 +26,6 @@ Instant importedStopTime(const QDate& day, int hour);
 // Whether a comment's HTML shows any text.
 bool importedCommentShowsText(const QString& html);
 double eurosOfCents(qint64 cents);
-// The trimmed text, none when nothing is left.
-std::optional<QString> importedTextOrNone(const QString& text);
 
 // The loading stop at the customer's `site` (its position when it has one), for every goods line.
 ActivityFormRow importedLoadingRow(const QString& stopId, Instant at, ActivityTimeType timeType, const QString& companyName,

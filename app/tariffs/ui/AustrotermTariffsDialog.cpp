@@ -10,6 +10,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/data/TariffProviders.h"
@@ -201,13 +202,7 @@ void AustrotermTariffsDialog::present()
 
 void AustrotermTariffsDialog::presentList()
 {
-    while (QLayoutItem* item = m_listColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_listColumn);
     if (m_accountChanged)
         return;
     const AppStrings& s = AppStrings::of(this);

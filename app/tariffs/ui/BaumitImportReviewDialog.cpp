@@ -9,6 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/data/TariffProviders.h"
@@ -373,13 +374,7 @@ void BaumitImportReviewDialog::present()
     const bool reviewable = isReviewableWorkbook(m_workbook);
     setWindowTitle(s(kImportTitle));
     m_title->setText(s(kImportTitle));
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_column);
     const auto add = [this](QWidget* widget, int spaceAbove = 0) {
         if (spaceAbove)
             m_column->addSpacing(spaceAbove);

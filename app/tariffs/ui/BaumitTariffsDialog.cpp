@@ -11,6 +11,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/SystemAttachmentChooser.h"
 #include "core/ui/MessageHost.h"
 #include "core/spreadsheet/WorkbookFiles.h"
@@ -610,13 +611,7 @@ void BaumitTariffsDialog::present()
 
 void BaumitTariffsDialog::presentList()
 {
-    while (QLayoutItem* item = m_listColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_listColumn);
     if (!m_destinationSearch)
         return;
     const AppStrings& s = AppStrings::of(this);

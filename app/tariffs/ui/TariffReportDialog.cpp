@@ -7,6 +7,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/ui/TariffScreenParts.h"
@@ -269,7 +270,7 @@ void TariffReportDialog::present()
     if (m_savedLabel)
         m_savedLabel->setVisible(report && m_saved);
     m_warningsText->setVisible(report && !report->warnings.isEmpty());
-    clearTariffLines(m_warningLines);
+    clearLayoutLater(m_warningLines);
     if (report) {
         m_summary->setText(report->summary);
         if (m_savedLabel)

@@ -87,17 +87,6 @@ QCoro::Task<std::optional<TariffPeriod>> pickTariffPeriod(QWidget* context, cons
     co_return TariffPeriod{dayOf(picked->start), dayOf(picked->end)};
 }
 
-void clearTariffLines(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 WorkbookDestination systemTariffReportDestination(ProviderContainer& account, bool openingCounts)
 {
     WorkbookDestination destination;

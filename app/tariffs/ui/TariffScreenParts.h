@@ -77,8 +77,6 @@ QString tariffPeriodText(const TariffPeriod& period);
 // The date-range picker from `firstTariffDay` to `lastTariffDay`, starting at `period`; none when
 // it was cancelled.
 QCoro::Task<std::optional<TariffPeriod>> pickTariffPeriod(QWidget* context, const Clock& clock, TariffPeriod period);
-// Takes every widget out of `layout` and lets it go.
-void clearTariffLines(QLayout* layout);
 
 // Where the reports go on the desktop: the documents folder, opened with the default application.
 // A file no application opens is a failure of the export when `openingCounts`, else only logged.

@@ -18,6 +18,7 @@
 #include "core/ui/auth/AuthWidgets.h"
 #include "core/ui/auth/BusyButton.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
+#include "core/util/TextHelpers.h"
 
 #include <QAction>
 #include <QCursor>
@@ -50,16 +51,6 @@ constexpr TextPair system{"System", "Системна"};
 constexpr TextPair light{"Light", "Светла"};
 constexpr TextPair dark{"Dark", "Тъмна"};
 } // namespace loginPageTexts
-
-std::optional<QString> trimmedCode(const std::optional<QString>& code)
-{
-    if (!code)
-        return std::nullopt;
-    const QString trimmed = code->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
 
 QToolButton* menuButton(QWidget* parent, const char* name)
 {
@@ -94,7 +85,7 @@ void runReportingFailures(Action action)
 
 QString locationAfterSignIn(const std::optional<QString>& inviteCode)
 {
-    if (const auto code = trimmedCode(inviteCode)) {
+    if (const auto code = trimToNull(inviteCode)) {
         RouteLocation location{QStringLiteral("/accept-invitation"), {{QStringLiteral("code"), *code}}};
         return location.toString();
     }
@@ -104,7 +95,7 @@ QString locationAfterSignIn(const std::optional<QString>& inviteCode)
 QString registrationLocation(const std::optional<QString>& inviteCode)
 {
     RouteLocation location{QStringLiteral("/register"), {}};
-    if (const auto code = trimmedCode(inviteCode))
+    if (const auto code = trimToNull(inviteCode))
         location.query.insert(QStringLiteral("inviteCode"), *code);
     return location.toString();
 }

@@ -1,6 +1,5 @@
 #include "finance/ui/notes/NoteTypeChooser.h"
 
-#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
@@ -61,14 +60,8 @@ QCoro::Task<std::optional<NoteTypeChoice>> showNoteTypeChooser(QWidget* context)
         d->accept();
     });
     QObject::connect(credit, &QPushButton::clicked, dialog, [dialog, chosen] {
-        startOwnedTask(dialog.data(), u"creditNoteCreationChoice"_s, [dialog, chosen]() -> QCoro::Task<void> {
-            QCoro::Task<std::optional<CreditNoteCreationType>> asking = chooseCreditNoteWay(dialog);
-            const std::optional<CreditNoteCreationType> way = co_await asking;
-            if (!dialog || !way)
-                co_return;
-            *chosen = NoteTypeChoice{NoteType::credit, *way};
-            dialog->accept();
-        });
+        askOverChooser<CreditNoteCreationType>(dialog, u"creditNoteCreationChoice"_s, chooseCreditNoteWay,
+            [chosen](CreditNoteCreationType way) { *chosen = NoteTypeChoice{NoteType::credit, way}; });
     });
     QCoro::Task<bool> waiting = openChooserWithTiles(dialog, options, {debit, credit});
     if (!co_await waiting)

@@ -10,6 +10,7 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -103,10 +104,7 @@ DriverPickerDialog::DriverPickerDialog(QList<Worker> workers, QWidget* parent) :
 void DriverPickerDialog::refill(const QString& query)
 {
     QLayout* rows = m_rows->layout();
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(rows);
     if (m_workers.isEmpty()) {
         QLabel* none = plainTextLabel(AppStrings::of(parentWidget())(advanceDialogsTexts::noDrivers), QStringLiteral("driverPickerEmpty"), m_rows);
         none->setWordWrap(true);

@@ -10,6 +10,7 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -234,10 +235,7 @@ void AdvanceEditorDialog::showSchedule(const QList<ScheduleEntry>& schedule)
 {
     const AppStrings& s = AppStrings::of(parentWidget());
     QLayout* rows = m_schedule->layout();
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(rows);
     m_entries.clear();
     int index = 0;
     for (const ScheduleEntry& entry : schedule) {

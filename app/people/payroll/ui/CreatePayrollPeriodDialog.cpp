@@ -16,6 +16,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/common/DomainRevisions.h"
@@ -460,10 +461,7 @@ void CreatePayrollPeriodDialog::syncBreakdown()
     m_shownBonus = in.bonusTotal;
     const AppStrings& s = AppStrings::of(parentWidget());
     QLayout* bonus = m_bonusSlot->layout();
-    while (QLayoutItem* item = bonus->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(bonus);
     if (in.bonusTotal > 0)
         bonus->addWidget(paySummaryRow(s(createPayrollTexts::bonuses), in.bonusTotal, m_bonusSlot));
     m_bonusSlot->setVisible(in.bonusTotal > 0);
