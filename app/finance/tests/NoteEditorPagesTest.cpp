@@ -680,6 +680,24 @@ bool showsWholeText(QLineEdit* field)
     return whole;
 }
 
+// The page's title on its strip: whole, or on a strip too narrow for it cut with an ellipsis and
+// whole in its tooltip; never clipped at the strip's edge.
+void expectTitleShown(QWidget* page, NoteKind kind, bool hasId, const std::string& where)
+{
+    auto* title = child<QLabel>(page, "noteEditorTitle");
+    const QString full = noteEditorTitle(kind, hasId, AppStrings::of(page).language());
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width())
+        << where << ' ' << title->text().toStdString();
+    EXPECT_LE(title->mapTo(page, QPoint(title->width(), 0)).x(), page->width()) << where;
+    if (title->text() != full) {
+        EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << where << ' ' << title->text().toStdString();
+        EXPECT_EQ(title->toolTip(), plainToolTip(full)) << where;
+    }
+    if (page->width() >= 600) {
+        EXPECT_EQ(title->text(), full) << where;
+    }
+}
+
 TEST(NoteEditorPageTest, Pictures)
 {
     testing::ensureFonts();
@@ -698,6 +716,7 @@ TEST(NoteEditorPageTest, Pictures)
         auto* creditPage = h.place(new CreditNoteEditorPage({.note = credit}, {}, {}, services), size);
         testing::inEveryThemeAndLanguage(h.window.get(), [&](const QString& suffix) {
             settlePage();
+            expectTitleShown(creditPage, NoteKind::credit, true, suffix.toStdString() + ' ' + std::to_string(size.width()));
             EXPECT_TRUE(h.window->grab().save(dir.filePath(u"note-credit-editor-"_s + width + u'-' + suffix + u".png"_s)));
         });
         delete creditPage;
@@ -706,6 +725,7 @@ TEST(NoteEditorPageTest, Pictures)
             settlePage();
             EXPECT_FALSE(child<QScrollArea>(debitPage, "noteFormPane")->horizontalScrollBar()->isVisible())
                 << "the form fits the page's width: " << suffix.toStdString() << ' ' << size.width();
+            expectTitleShown(debitPage, NoteKind::debit, true, suffix.toStdString() + ' ' + std::to_string(size.width()));
             // The first row's number and dates show whole: a field scrolls its text sideways
             // only when it does not fit.
             for (const char* name : {"documentNumberEdit", "noteIssueDateField", "noteDueDateField"}) {

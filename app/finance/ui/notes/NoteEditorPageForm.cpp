@@ -5,6 +5,7 @@
 #include "finance/ui/notes/NoteEditorPage.h"
 
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/ui/EntryWidth.h"
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/EditorFieldPieces.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -196,9 +198,15 @@ QWidget* NoteEditorPage::buildHeader(QWidget* parent)
     connect(close, &QToolButton::clicked, this, [this] { requestClose(); });
     m_closeButton = close;
     row->addWidget(close);
-    QLabel* title = editorPlainLabel(noteEditorTitle(m_kind, m_hasId, strings.language()), bar, u"noteEditorTitle"_s, 600, 14);
+    // On one line: where the strip is narrower than the title, it ends in an ellipsis and the
+    // whole title stands in its tooltip.
+    auto* title = new ElidedLabel(noteEditorTitle(m_kind, m_hasId, strings.language()), 1, bar);
+    title->setObjectName(u"noteEditorTitle"_s);
+    QFont titleFont = title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    titleFont.setPointSizeF(14);
+    title->setFont(titleFont);
     title->setMinimumWidth(40);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
     if (m_kind == NoteKind::credit && m_wide) {
         QToolButton* email = noteIconButton(materialIcon::email, strings(financeSharedTexts::emailCreditNote), u"noteAppBarEmailButton"_s, bar);
