@@ -5,9 +5,11 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/EntryWidth.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/UnsavedChangesGuard.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorSections.h"
@@ -698,6 +700,24 @@ void expectTitleShown(QWidget* page, NoteKind kind, bool hasId, const std::strin
     }
 }
 
+// A new note's number field: the suggested number shows whole in its entry, and "(Auto)" whole
+// beside or below it, within the field's own box.
+void expectSuggestionShown(QWidget* page, const QString& number, const std::string& where)
+{
+    auto* edit = child<QLineEdit>(page, "documentNumberEdit");
+    ASSERT_EQ(edit->placeholderText(), number) << where;
+    EXPECT_LE(entryWidthFor(edit, number), edit->width()) << where;
+    auto* mark = child<QLabel>(page, "documentNumberAuto");
+    EXPECT_TRUE(mark->isVisibleTo(page)) << where;
+    EXPECT_GE(mark->width(), mark->sizeHint().width()) << where << ' ' << mark->text().toStdString();
+    auto* field = child<QWidget>(page, "noteNumberField");
+    const QRect box(field->mapTo(page, QPoint()), field->size());
+    EXPECT_TRUE(box.contains(QRect(mark->mapTo(page, QPoint()), mark->size()))) << where;
+    EXPECT_TRUE(box.contains(QRect(edit->mapTo(page, QPoint()), edit->size()))) << where;
+    EXPECT_EQ(edit->mapTo(page, QPoint()).y(), child<QLineEdit>(page, "noteIssueDateField")->mapTo(page, QPoint()).y())
+        << "the number stands level with the issue date: " << where;
+}
+
 TEST(NoteEditorPageTest, Pictures)
 {
     testing::ensureFonts();
@@ -736,6 +756,35 @@ TEST(NoteEditorPageTest, Pictures)
             EXPECT_TRUE(h.window->grab().save(dir.filePath(u"note-debit-editor-"_s + width + u'-' + suffix + u".png"_s)));
         });
         delete debitPage;
+
+        // New notes: the number a save would take shows as the hint, marked "(Auto)": here the
+        // monthly form past 9999 documents.
+        const QString suggested = u"20251210042"_s;
+        DocumentNumberSuggestions suggestions([](QDate) -> QCoro::Task<QString> { co_return u"20251210042"_s; });
+        services.numberSuggestions = &suggestions;
+        CreditNote newCredit = credit;
+        newCredit.id.reset();
+        newCredit.creditNoteNumber.clear();
+        DebitNote newDebit = storedDebit();
+        newDebit.id.reset();
+        newDebit.debitNoteNumber.clear();
+        for (const NoteKind kind : {NoteKind::credit, NoteKind::debit}) {
+            QWidget* page = kind == NoteKind::credit
+                ? static_cast<QWidget*>(h.place(new CreditNoteEditorPage({.note = newCredit}, {}, {}, services), size))
+                : static_cast<QWidget*>(h.place(new DebitNoteEditorPage(newDebit, {}, {}, services), size));
+            ASSERT_TRUE(testing::eventually([&] { return child<QLineEdit>(page, "documentNumberEdit")->placeholderText() == suggested; }));
+            const QString name = kind == NoteKind::credit ? u"note-credit-editor-new-"_s : u"note-debit-editor-new-"_s;
+            testing::inEveryThemeAndLanguage(h.window.get(), [&](const QString& suffix) {
+                settlePage();
+                const std::string where = name.toStdString() + suffix.toStdString() + ' ' + std::to_string(size.width());
+                expectTitleShown(page, kind, false, where);
+                expectSuggestionShown(page, suggested, where);
+                for (const char* date : {"noteIssueDateField", "noteDueDateField"})
+                    EXPECT_TRUE(showsWholeText(child<QLineEdit>(page, date))) << date << ' ' << where;
+                EXPECT_TRUE(h.window->grab().save(dir.filePath(name + width + u'-' + suffix + u".png"_s)));
+            });
+            delete page;
+        }
     }
     {
         // The page as the notes screens show it: in its dialog over the whole window.

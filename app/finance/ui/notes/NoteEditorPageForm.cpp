@@ -161,6 +161,38 @@ private:
     QWidget* m_number = nullptr;
 };
 
+// Keeps the entries of a line of labelled fields level while the number's box holds "(Auto)" under
+// its entry: the other boxes leave as much room under theirs.
+class nepLevelEntries : public QObject {
+public:
+    nepLevelEntries(QWidget* mark, int spacing, QList<QWidget*> boxes, QObject* parent)
+        : QObject(parent), m_mark(mark), m_spacing(spacing), m_boxes(std::move(boxes))
+    {
+        m_mark->installEventFilter(this);
+        level();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_mark && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+            level();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void level()
+    {
+        const int below = m_mark->isVisibleTo(m_mark->parentWidget()) ? m_mark->sizeHint().height() + m_spacing : 0;
+        for (QWidget* box : m_boxes)
+            box->layout()->setContentsMargins(0, 0, 0, below);
+    }
+
+    QWidget* m_mark;
+    int m_spacing;
+    QList<QWidget*> m_boxes;
+};
+
 // `label` above `field` as editorLabelled lays them out, the label wrapping where its line is
 // narrower than its words.
 QWidget* nepWrappingLabelled(const QString& label, QWidget* field, QWidget* parent)
@@ -370,6 +402,14 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     copyBox->setChecked(f.isCopy);
     connect(copyBox, &QCheckBox::toggled, this, [this](bool on) { m_state->setIsCopy(on); });
 
+    if (!m_wide) {
+        // A phone's width holds a long suggested number whole only without "(Auto)" beside it.
+        m_number->placeAutoMarkBelow();
+        QList<QWidget*> beside{issueBox};
+        if (m_kind == NoteKind::debit)
+            beside.append(dueBox);
+        new nepLevelEntries(m_number->autoMark(), m_number->layout()->spacing(), beside, box);
+    }
     if (m_kind == NoteKind::credit) {
         column->addLayout(nepSide({numberBox, issueBox}));
         column->addLayout(nepSide({dueBox, currencyBox}));
