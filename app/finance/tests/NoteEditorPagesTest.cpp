@@ -757,10 +757,12 @@ TEST(NoteEditorPageTest, Pictures)
         });
         delete debitPage;
 
-        // New notes: the number a save would take shows as the hint, marked "(Auto)": here the
-        // monthly form past 9999 documents.
+        // New notes: the number a save would take shows as the hint, marked "(Auto)". The hint
+        // lengthens once the page is laid out (a document saved meanwhile took the number asked for
+        // first) to the monthly form past 9999 documents.
         const QString suggested = u"20251210042"_s;
-        DocumentNumberSuggestions suggestions([](QDate) -> QCoro::Task<QString> { co_return u"20251210042"_s; });
+        QString answer = u"2025120007"_s;
+        DocumentNumberSuggestions suggestions([&answer](QDate) -> QCoro::Task<QString> { co_return answer; });
         services.numberSuggestions = &suggestions;
         CreditNote newCredit = credit;
         newCredit.id.reset();
@@ -769,11 +771,19 @@ TEST(NoteEditorPageTest, Pictures)
         newDebit.id.reset();
         newDebit.debitNoteNumber.clear();
         for (const NoteKind kind : {NoteKind::credit, NoteKind::debit}) {
+            answer = u"2025120007"_s;
             QWidget* page = kind == NoteKind::credit
                 ? static_cast<QWidget*>(h.place(new CreditNoteEditorPage({.note = newCredit}, {}, {}, services), size))
                 : static_cast<QWidget*>(h.place(new DebitNoteEditorPage(newDebit, {}, {}, services), size));
-            ASSERT_TRUE(testing::eventually([&] { return child<QLineEdit>(page, "documentNumberEdit")->placeholderText() == suggested; }));
+            const auto hinted = [&] { return child<QLineEdit>(page, "documentNumberEdit")->placeholderText(); };
+            ASSERT_TRUE(testing::eventually([&] { return hinted() == answer; }));
+            settlePage();
+            answer = suggested;
+            suggestions.refreshAll();
+            ASSERT_TRUE(testing::eventually([&] { return hinted() == suggested; }));
+            settlePage();
             const QString name = kind == NoteKind::credit ? u"note-credit-editor-new-"_s : u"note-debit-editor-new-"_s;
+            expectSuggestionShown(page, suggested, name.toStdString() + "longer hint " + std::to_string(size.width()));
             testing::inEveryThemeAndLanguage(h.window.get(), [&](const QString& suffix) {
                 settlePage();
                 const std::string where = name.toStdString() + suffix.toStdString() + ' ' + std::to_string(size.width());

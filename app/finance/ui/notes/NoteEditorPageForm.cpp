@@ -7,6 +7,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/ElidedLabel.h"
 #include "core/ui/EntryWidth.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/EditorFieldPieces.h"
 #include "finance/ui/notes/NoteEditorPageParts.h"
@@ -104,7 +105,8 @@ private:
 // losing its first digits. The fields' own size hints are left out: the shares alone decide.
 class nepNumberLine : public QWidget {
 public:
-    nepNumberLine(QLineEdit* numberEdit, std::initializer_list<QWidget*> boxes, QWidget* parent)
+    nepNumberLine(QLineEdit* numberEdit, DocumentNumberSuggestions* suggestions, std::initializer_list<QWidget*> boxes,
+        QWidget* parent)
         : QWidget(parent), m_edit(numberEdit)
     {
         m_row = new QHBoxLayout(this);
@@ -120,6 +122,10 @@ public:
         // entry's width and text.
         m_edit->installEventFilter(this);
         connect(m_edit, &QLineEdit::textChanged, this, [this] { share(); });
+        // A hint that arrives or changes once the line is laid out resizes nothing by itself. The
+        // field, connected first, has shown it by the time the line asks for its width.
+        if (suggestions)
+            connect(suggestions, &DocumentNumberSuggestions::changed, this, [this] { share(); });
     }
 
 protected:
@@ -420,7 +426,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
             for (QLineEdit* field : {m_number->edit(), static_cast<QLineEdit*>(issue), static_cast<QLineEdit*>(due)})
                 field->setStyleSheet(u"QLineEdit { padding-left: 4px; padding-right: 4px; }"_s);
         }
-        column->addWidget(new nepNumberLine(m_number->edit(), {numberBox, issueBox, dueBox}, box));
+        column->addWidget(new nepNumberLine(m_number->edit(), m_services.numberSuggestions, {numberBox, issueBox, dueBox}, box));
         column->addWidget(currencyBox);
     }
     column->addWidget(editorLabelled(strings(commonTexts::status), statusBox, box));
