@@ -746,6 +746,14 @@ TEST(NoteEditorPageTest, Pictures)
             EXPECT_FALSE(child<QScrollArea>(debitPage, "noteFormPane")->horizontalScrollBar()->isVisible())
                 << "the form fits the page's width: " << suffix.toStdString() << ' ' << size.width();
             expectTitleShown(debitPage, NoteKind::debit, true, suffix.toStdString() + ' ' + std::to_string(size.width()));
+            // The icon buttons of the header and of the line cards take their icon's room only,
+            // leaving the rest to the texts beside them.
+            const Language language = AppStrings::of(debitPage).language();
+            EXPECT_EQ(child<QLabel>(debitPage, "noteEditorTitle")->text(), noteEditorTitle(NoteKind::debit, true, language))
+                << "the whole title beside the close button: " << suffix.toStdString() << ' ' << size.width();
+            const QString description = child<QLabel>(debitPage, "noteLineDescription")->text();
+            EXPECT_TRUE(description.startsWith(u"Extra"_s)) << "the description's first word: " << description.toStdString() << ' '
+                                                             << size.width();
             // The first row's number and dates show whole: a field scrolls its text sideways
             // only when it does not fit.
             for (const char* name : {"documentNumberEdit", "noteIssueDateField", "noteDueDateField"}) {
