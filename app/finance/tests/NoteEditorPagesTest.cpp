@@ -801,6 +801,17 @@ TEST(NoteEditorPageTest, Pictures)
                     EXPECT_TRUE(showsWholeText(child<QLineEdit>(page, date))) << date << ' ' << where;
                 EXPECT_TRUE(h.window->grab().save(dir.filePath(name + width + u'-' + suffix + u".png"_s)));
             });
+            // A typed number drops the mark, and the entries stay level without it.
+            settlePage();
+            auto* edit = child<QLineEdit>(page, "documentNumberEdit");
+            edit->setFocus();
+            QTest::keyClicks(edit, u"77"_s);
+            settlePage();
+            ASSERT_EQ(child<QLineEdit>(page, "documentNumberEdit"), edit) << "the form typed into is still the one shown";
+            EXPECT_FALSE(child<QLabel>(page, "documentNumberAuto")->isVisibleTo(page));
+            EXPECT_EQ(edit->mapTo(page, QPoint()).y(),
+                child<QLineEdit>(page, "noteIssueDateField")->mapTo(page, QPoint()).y())
+                << name.toStdString() << "typed " << size.width();
             delete page;
         }
     }
