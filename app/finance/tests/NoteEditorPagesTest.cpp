@@ -5,9 +5,11 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/EntryWidth.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/UnsavedChangesGuard.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorSections.h"
@@ -680,6 +682,42 @@ bool showsWholeText(QLineEdit* field)
     return whole;
 }
 
+// The page's title on its strip: whole, or on a strip too narrow for it cut with an ellipsis and
+// whole in its tooltip; never clipped at the strip's edge.
+void expectTitleShown(QWidget* page, NoteKind kind, bool hasId, const std::string& where)
+{
+    auto* title = child<QLabel>(page, "noteEditorTitle");
+    const QString full = noteEditorTitle(kind, hasId, AppStrings::of(page).language());
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width())
+        << where << ' ' << title->text().toStdString();
+    EXPECT_LE(title->mapTo(page, QPoint(title->width(), 0)).x(), page->width()) << where;
+    if (title->text() != full) {
+        EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << where << ' ' << title->text().toStdString();
+        EXPECT_EQ(title->toolTip(), plainToolTip(full)) << where;
+    }
+    if (page->width() >= 600) {
+        EXPECT_EQ(title->text(), full) << where;
+    }
+}
+
+// A new note's number field: the suggested number shows whole in its entry, and "(Auto)" whole
+// beside or below it, within the field's own box.
+void expectSuggestionShown(QWidget* page, const QString& number, const std::string& where)
+{
+    auto* edit = child<QLineEdit>(page, "documentNumberEdit");
+    ASSERT_EQ(edit->placeholderText(), number) << where;
+    EXPECT_LE(entryWidthFor(edit, number), edit->width()) << where;
+    auto* mark = child<QLabel>(page, "documentNumberAuto");
+    EXPECT_TRUE(mark->isVisibleTo(page)) << where;
+    EXPECT_GE(mark->width(), mark->sizeHint().width()) << where << ' ' << mark->text().toStdString();
+    auto* field = child<QWidget>(page, "noteNumberField");
+    const QRect box(field->mapTo(page, QPoint()), field->size());
+    EXPECT_TRUE(box.contains(QRect(mark->mapTo(page, QPoint()), mark->size()))) << where;
+    EXPECT_TRUE(box.contains(QRect(edit->mapTo(page, QPoint()), edit->size()))) << where;
+    EXPECT_EQ(edit->mapTo(page, QPoint()).y(), child<QLineEdit>(page, "noteIssueDateField")->mapTo(page, QPoint()).y())
+        << "the number stands level with the issue date: " << where;
+}
+
 TEST(NoteEditorPageTest, Pictures)
 {
     testing::ensureFonts();
@@ -698,6 +736,7 @@ TEST(NoteEditorPageTest, Pictures)
         auto* creditPage = h.place(new CreditNoteEditorPage({.note = credit}, {}, {}, services), size);
         testing::inEveryThemeAndLanguage(h.window.get(), [&](const QString& suffix) {
             settlePage();
+            expectTitleShown(creditPage, NoteKind::credit, true, suffix.toStdString() + ' ' + std::to_string(size.width()));
             EXPECT_TRUE(h.window->grab().save(dir.filePath(u"note-credit-editor-"_s + width + u'-' + suffix + u".png"_s)));
         });
         delete creditPage;
@@ -706,6 +745,15 @@ TEST(NoteEditorPageTest, Pictures)
             settlePage();
             EXPECT_FALSE(child<QScrollArea>(debitPage, "noteFormPane")->horizontalScrollBar()->isVisible())
                 << "the form fits the page's width: " << suffix.toStdString() << ' ' << size.width();
+            expectTitleShown(debitPage, NoteKind::debit, true, suffix.toStdString() + ' ' + std::to_string(size.width()));
+            // The icon buttons of the header and of the line cards take their icon's room only,
+            // leaving the rest to the texts beside them.
+            const Language language = AppStrings::of(debitPage).language();
+            EXPECT_EQ(child<QLabel>(debitPage, "noteEditorTitle")->text(), noteEditorTitle(NoteKind::debit, true, language))
+                << "the whole title beside the close button: " << suffix.toStdString() << ' ' << size.width();
+            const QString description = child<QLabel>(debitPage, "noteLineDescription")->text();
+            EXPECT_TRUE(description.startsWith(u"Extra"_s)) << "the description's first word: " << description.toStdString() << ' '
+                                                             << size.width();
             // The first row's number and dates show whole: a field scrolls its text sideways
             // only when it does not fit.
             for (const char* name : {"documentNumberEdit", "noteIssueDateField", "noteDueDateField"}) {
@@ -716,6 +764,56 @@ TEST(NoteEditorPageTest, Pictures)
             EXPECT_TRUE(h.window->grab().save(dir.filePath(u"note-debit-editor-"_s + width + u'-' + suffix + u".png"_s)));
         });
         delete debitPage;
+
+        // New notes: the number a save would take shows as the hint, marked "(Auto)". The hint
+        // lengthens once the page is laid out (a document saved meanwhile took the number asked for
+        // first) to the monthly form past 9999 documents.
+        const QString suggested = u"20251210042"_s;
+        QString answer = u"2025120007"_s;
+        DocumentNumberSuggestions suggestions([&answer](QDate) -> QCoro::Task<QString> { co_return answer; });
+        services.numberSuggestions = &suggestions;
+        CreditNote newCredit = credit;
+        newCredit.id.reset();
+        newCredit.creditNoteNumber.clear();
+        DebitNote newDebit = storedDebit();
+        newDebit.id.reset();
+        newDebit.debitNoteNumber.clear();
+        for (const NoteKind kind : {NoteKind::credit, NoteKind::debit}) {
+            answer = u"2025120007"_s;
+            QWidget* page = kind == NoteKind::credit
+                ? static_cast<QWidget*>(h.place(new CreditNoteEditorPage({.note = newCredit}, {}, {}, services), size))
+                : static_cast<QWidget*>(h.place(new DebitNoteEditorPage(newDebit, {}, {}, services), size));
+            const auto hinted = [&] { return child<QLineEdit>(page, "documentNumberEdit")->placeholderText(); };
+            ASSERT_TRUE(testing::eventually([&] { return hinted() == answer; }));
+            settlePage();
+            answer = suggested;
+            suggestions.refreshAll();
+            ASSERT_TRUE(testing::eventually([&] { return hinted() == suggested; }));
+            settlePage();
+            const QString name = kind == NoteKind::credit ? u"note-credit-editor-new-"_s : u"note-debit-editor-new-"_s;
+            expectSuggestionShown(page, suggested, name.toStdString() + "longer hint " + std::to_string(size.width()));
+            testing::inEveryThemeAndLanguage(h.window.get(), [&](const QString& suffix) {
+                settlePage();
+                const std::string where = name.toStdString() + suffix.toStdString() + ' ' + std::to_string(size.width());
+                expectTitleShown(page, kind, false, where);
+                expectSuggestionShown(page, suggested, where);
+                for (const char* date : {"noteIssueDateField", "noteDueDateField"})
+                    EXPECT_TRUE(showsWholeText(child<QLineEdit>(page, date))) << date << ' ' << where;
+                EXPECT_TRUE(h.window->grab().save(dir.filePath(name + width + u'-' + suffix + u".png"_s)));
+            });
+            // A typed number drops the mark, and the entries stay level without it.
+            settlePage();
+            auto* edit = child<QLineEdit>(page, "documentNumberEdit");
+            edit->setFocus();
+            QTest::keyClicks(edit, u"77"_s);
+            settlePage();
+            ASSERT_EQ(child<QLineEdit>(page, "documentNumberEdit"), edit) << "the form typed into is still the one shown";
+            EXPECT_FALSE(child<QLabel>(page, "documentNumberAuto")->isVisibleTo(page));
+            EXPECT_EQ(edit->mapTo(page, QPoint()).y(),
+                child<QLineEdit>(page, "noteIssueDateField")->mapTo(page, QPoint()).y())
+                << name.toStdString() << "typed " << size.width();
+            delete page;
+        }
     }
     {
         // The page as the notes screens show it: in its dialog over the whole window.

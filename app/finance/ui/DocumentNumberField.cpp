@@ -37,21 +37,21 @@ DocumentNumberField::DocumentNumberField(InvoiceEditorText& text, const QString&
     // rather than widen the row past its page.
     caption->setWordWrap(true);
     column->addWidget(caption);
-    auto* row = new QHBoxLayout;
+    m_row = new QHBoxLayout;
     m_edit = new QLineEdit(text.text(), this);
     m_edit->setObjectName(u"documentNumberEdit"_s);
-    row->addWidget(m_edit, 1);
+    m_row->addWidget(m_edit, 1);
     m_autoMark = new QLabel(u"("_s + strings(numberTexts::autoWord) + u")"_s, this);
     m_autoMark->setObjectName(u"documentNumberAuto"_s);
     m_autoMark->setTextFormat(Qt::PlainText);
-    row->addWidget(m_autoMark);
+    m_row->addWidget(m_autoMark);
     m_retry = new QToolButton(this);
     m_retry->setObjectName(u"documentNumberRetry"_s);
     m_retry->setText(QString(QChar(materialIcon::refresh)));
     m_retry->setFont(materialIconFont(18));
     m_retry->setToolTip(strings(commonTexts::retry));
-    row->addWidget(m_retry);
-    column->addLayout(row);
+    m_row->addWidget(m_retry);
+    column->addLayout(m_row);
 
     connect(m_edit, &QLineEdit::textEdited, &m_text, [this](const QString& value) { m_text.setText(value); });
     connect(&m_text, &InvoiceEditorText::changed, this, [this](const QString& value) {
@@ -70,6 +70,14 @@ DocumentNumberField::DocumentNumberField(InvoiceEditorText& text, const QString&
         });
     }
     follow();
+}
+
+void DocumentNumberField::placeAutoMarkBelow()
+{
+    m_row->removeWidget(m_autoMark);
+    // Its own line's height only: the entry stays where the caption above it leaves it.
+    m_autoMark->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_autoMark);
 }
 
 bool DocumentNumberField::showsAutoNumber() const

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -25,7 +26,11 @@ public:
         DocumentNumberSuggestions* suggestions, QWidget* parent = nullptr);
 
     QLineEdit* edit() const { return m_edit; }
+    QLabel* autoMark() const { return m_autoMark; }
     bool showsAutoNumber() const;
+    // Puts "(Auto)" under the entry rather than beside it, for a line too narrow to hold a long
+    // number and the mark side by side.
+    void placeAutoMarkBelow();
 
 private:
     void follow();
@@ -34,6 +39,7 @@ private:
     QDate m_day;
     bool m_autoNumbering = false;
     QPointer<DocumentNumberSuggestions> m_suggestions;
+    QHBoxLayout* m_row = nullptr;
     QLineEdit* m_edit = nullptr;
     QLabel* m_autoMark = nullptr;
     QToolButton* m_retry = nullptr;

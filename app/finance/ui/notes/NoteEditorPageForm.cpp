@@ -5,13 +5,16 @@
 #include "finance/ui/notes/NoteEditorPage.h"
 
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/ui/EntryWidth.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/EditorFieldPieces.h"
 #include "finance/ui/notes/NoteEditorPageParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -102,7 +105,8 @@ private:
 // losing its first digits. The fields' own size hints are left out: the shares alone decide.
 class nepNumberLine : public QWidget {
 public:
-    nepNumberLine(QLineEdit* numberEdit, std::initializer_list<QWidget*> boxes, QWidget* parent)
+    nepNumberLine(QLineEdit* numberEdit, DocumentNumberSuggestions* suggestions, std::initializer_list<QWidget*> boxes,
+        QWidget* parent)
         : QWidget(parent), m_edit(numberEdit)
     {
         m_row = new QHBoxLayout(this);
@@ -118,6 +122,10 @@ public:
         // entry's width and text.
         m_edit->installEventFilter(this);
         connect(m_edit, &QLineEdit::textChanged, this, [this] { share(); });
+        // A hint that arrives or changes once the line is laid out resizes nothing by itself. The
+        // field, connected first, has shown it by the time the line asks for its width.
+        if (suggestions)
+            connect(suggestions, &DocumentNumberSuggestions::changed, this, [this] { share(); });
     }
 
 protected:
@@ -159,6 +167,38 @@ private:
     QWidget* m_number = nullptr;
 };
 
+// Keeps the entries of a line of labelled fields level while the number's box holds "(Auto)" under
+// its entry: the other boxes leave as much room under theirs.
+class nepLevelEntries : public QObject {
+public:
+    nepLevelEntries(QWidget* mark, int spacing, QList<QWidget*> boxes, QObject* parent)
+        : QObject(parent), m_mark(mark), m_spacing(spacing), m_boxes(std::move(boxes))
+    {
+        m_mark->installEventFilter(this);
+        level();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_mark && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+            level();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void level()
+    {
+        const int below = m_mark->isVisibleTo(m_mark->parentWidget()) ? m_mark->sizeHint().height() + m_spacing : 0;
+        for (QWidget* box : m_boxes)
+            box->layout()->setContentsMargins(0, 0, 0, below);
+    }
+
+    QWidget* m_mark;
+    int m_spacing;
+    QList<QWidget*> m_boxes;
+};
+
 // `label` above `field` as editorLabelled lays them out, the label wrapping where its line is
 // narrower than its words.
 QWidget* nepWrappingLabelled(const QString& label, QWidget* field, QWidget* parent)
@@ -196,9 +236,15 @@ QWidget* NoteEditorPage::buildHeader(QWidget* parent)
     connect(close, &QToolButton::clicked, this, [this] { requestClose(); });
     m_closeButton = close;
     row->addWidget(close);
-    QLabel* title = editorPlainLabel(noteEditorTitle(m_kind, m_hasId, strings.language()), bar, u"noteEditorTitle"_s, 600, 14);
+    // On one line: where the strip is narrower than the title, it ends in an ellipsis and the
+    // whole title stands in its tooltip.
+    auto* title = new ElidedLabel(noteEditorTitle(m_kind, m_hasId, strings.language()), 1, bar);
+    title->setObjectName(u"noteEditorTitle"_s);
+    QFont titleFont = title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    titleFont.setPointSizeF(14);
+    title->setFont(titleFont);
     title->setMinimumWidth(40);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
     if (m_kind == NoteKind::credit && m_wide) {
         QToolButton* email = noteIconButton(materialIcon::email, strings(financeSharedTexts::emailCreditNote), u"noteAppBarEmailButton"_s, bar);
@@ -362,6 +408,14 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     copyBox->setChecked(f.isCopy);
     connect(copyBox, &QCheckBox::toggled, this, [this](bool on) { m_state->setIsCopy(on); });
 
+    if (!m_wide) {
+        // A phone's width holds a long suggested number whole only without "(Auto)" beside it.
+        m_number->placeAutoMarkBelow();
+        QList<QWidget*> beside{issueBox};
+        if (m_kind == NoteKind::debit)
+            beside.append(dueBox);
+        new nepLevelEntries(m_number->autoMark(), m_number->layout()->spacing(), beside, box);
+    }
     if (m_kind == NoteKind::credit) {
         column->addLayout(nepSide({numberBox, issueBox}));
         column->addLayout(nepSide({dueBox, currencyBox}));
@@ -372,7 +426,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
             for (QLineEdit* field : {m_number->edit(), static_cast<QLineEdit*>(issue), static_cast<QLineEdit*>(due)})
                 field->setStyleSheet(u"QLineEdit { padding-left: 4px; padding-right: 4px; }"_s);
         }
-        column->addWidget(new nepNumberLine(m_number->edit(), {numberBox, issueBox, dueBox}, box));
+        column->addWidget(new nepNumberLine(m_number->edit(), m_services.numberSuggestions, {numberBox, issueBox, dueBox}, box));
         column->addWidget(currencyBox);
     }
     column->addWidget(editorLabelled(strings(commonTexts::status), statusBox, box));

@@ -9,6 +9,7 @@
 #include "core/ui/PlainToolTip.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextInputFormatterValidator.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/editor/InvoiceEditorText.h"
@@ -46,6 +47,9 @@ QToolButton* noteIconButton(char16_t glyph, const QString& tip, const QString& n
     button->setFont(materialIconFont(20));
     button->setToolTip(tip);
     button->setAutoRaise(true);
+    // The icon's own square: a tool button sized for a text would take a line's room from the
+    // texts beside it.
+    fixToolButtonSize(button, QSize(40, 40));
     return button;
 }
 
