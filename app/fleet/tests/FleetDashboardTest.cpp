@@ -99,6 +99,11 @@ TEST_F(FleetDashboardTest, CurrentHealthCountsVehiclesFiltersAndOpensTheRightSec
         ASSERT_TRUE(eventually([&] { return chipText(host, "documents") == u"Document issues: 1"_qs; })) << size.width();
         ASSERT_TRUE(eventually([&] { return chipText(host, "overdue") == u"Full Service overdue: 1"_qs; }));
         EXPECT_EQ(chipText(host, "due"), u"Full Service due: 0"_qs);
+        // The chips take a second line rather than make the page scroll sideways.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* scroll = host->findChild<QScrollArea*>(u"fleet-health"_qs);
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width()) << size.width();
         // The expired document has a date, the overdue service by kilometres none: it comes later.
         EXPECT_EQ(cardPlates(host), (QStringList{u"CB 1000 KX"_qs, u"CB 3000 KX"_qs}));
 

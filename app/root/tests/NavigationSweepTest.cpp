@@ -70,7 +70,6 @@ struct KnownMisfit {
 };
 const std::vector<KnownMisfit> kKnownMisfits = {
     {u"'workOrderListTotals' scrolls sideways"_qs, "the work-order list's totals bar is being reworked with its search bar"},
-    {u"'fleet-health' scrolls sideways"_qs, "the fleet's health chips"},
 };
 
 // The words the sweep finds its way by, in the interface's language.
