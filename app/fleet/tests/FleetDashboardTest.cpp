@@ -93,6 +93,15 @@ TEST_F(FleetDashboardTest, CurrentHealthCountsVehiclesFiltersAndOpensTheRightSec
     picture(u"fleet-health"_qs, [&] { return new FleetDashboardHost(&account(), &router, companyId); },
         [](QWidget* page) { return chipText(page, "documents").endsWith(u": 1"_qs) && !chipText(page, "overdue").endsWith(u"—"_qs); },
         QSize(1280, 900));
+    // In a narrow window, in both languages, the chips take a second line rather than make the
+    // page scroll sideways.
+    picture(u"fleet-health-narrow"_qs, [&] { return new FleetDashboardHost(&account(), &router, companyId); },
+        [](QWidget* page) { return chipText(page, "documents").endsWith(u": 1"_qs) && !chipText(page, "overdue").endsWith(u"—"_qs); },
+        QSize(600, 900), [](QWidget* page) {
+            auto* scroll = page->findChild<QScrollArea*>(u"fleet-health"_qs);
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+        });
 
     for (const QSize size : {QSize(1280, 900), QSize(850, 900), QSize(600, 900)}) {
         auto* host = show(new FleetDashboardHost(&account(), &router, companyId), false, Language::english, size);
