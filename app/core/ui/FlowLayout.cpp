@@ -55,7 +55,11 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     for (QLayoutItem* item : m_items) {
         if (item->widget() && item->widget()->isHidden())
             continue;
-        const QSize hint = item->sizeHint();
+        QSize hint = item->sizeHint();
+        // A size hint's height is taken at a width of its own choosing: an item of fixed width
+        // whose text wraps needs the height of the lines it wraps into at the width it gets.
+        if (item->hasHeightForWidth())
+            hint.setHeight(std::max(hint.height(), item->heightForWidth(hint.width())));
         if (x + hint.width() > rect.right() + 1 && lineHeight > 0) {
             x = rect.x();
             y += lineHeight + m_lineSpacing;

@@ -93,12 +93,26 @@ TEST_F(FleetDashboardTest, CurrentHealthCountsVehiclesFiltersAndOpensTheRightSec
     picture(u"fleet-health"_qs, [&] { return new FleetDashboardHost(&account(), &router, companyId); },
         [](QWidget* page) { return chipText(page, "documents").endsWith(u": 1"_qs) && !chipText(page, "overdue").endsWith(u"—"_qs); },
         QSize(1280, 900));
+    // In a narrow window, in both languages, the chips take a second line rather than make the
+    // page scroll sideways.
+    picture(u"fleet-health-narrow"_qs, [&] { return new FleetDashboardHost(&account(), &router, companyId); },
+        [](QWidget* page) { return chipText(page, "documents").endsWith(u": 1"_qs) && !chipText(page, "overdue").endsWith(u"—"_qs); },
+        QSize(600, 900), [](QWidget* page) {
+            auto* scroll = page->findChild<QScrollArea*>(u"fleet-health"_qs);
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+        });
 
     for (const QSize size : {QSize(1280, 900), QSize(850, 900), QSize(600, 900)}) {
         auto* host = show(new FleetDashboardHost(&account(), &router, companyId), false, Language::english, size);
         ASSERT_TRUE(eventually([&] { return chipText(host, "documents") == u"Document issues: 1"_qs; })) << size.width();
         ASSERT_TRUE(eventually([&] { return chipText(host, "overdue") == u"Full Service overdue: 1"_qs; }));
         EXPECT_EQ(chipText(host, "due"), u"Full Service due: 0"_qs);
+        // The chips take a second line rather than make the page scroll sideways.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* scroll = host->findChild<QScrollArea*>(u"fleet-health"_qs);
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width()) << size.width();
         // The expired document has a date, the overdue service by kilometres none: it comes later.
         EXPECT_EQ(cardPlates(host), (QStringList{u"CB 1000 KX"_qs, u"CB 3000 KX"_qs}));
 

@@ -9,6 +9,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/DateRangeControls.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/RichTextField.h"
@@ -495,6 +496,34 @@ TEST(ColumnFilterMenu, ShowsItsLinksWholeInBulgarian)
 }
 
 // Seven to a row, every day of a month shows its number whole.
+// A tile of fixed width whose texts wrap stands as tall as its lines, and the flow is as tall as
+// its tiles: the second tile's one line beside the first's three.
+TEST(FlowLayout, GivesAFixedWidthTileWithWrappingTextTheHeightOfItsLines)
+{
+    QWidget host;
+    auto* flow = new FlowLayout(&host, 8);
+    QList<QLabel*> labels;
+    for (const QString& text : {u"Night driving 22:00 - 05:00, Sunday 00:00 - 22:00, holidays 07:00 - 22:00"_qs, u"Sunday"_qs}) {
+        auto* tile = new QFrame(&host);
+        tile->setFixedWidth(150);
+        auto* column = new QVBoxLayout(tile);
+        auto* label = new QLabel(text, tile);
+        label->setWordWrap(true);
+        column->addWidget(label);
+        flow->addWidget(tile);
+        labels << label;
+    }
+    host.resize(400, flow->heightForWidth(400));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (QLabel* label : labels) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+    EXPECT_GT(labels[0]->height(), 2 * labels[1]->height());
+    EXPECT_GE(host.height(), labels[0]->parentWidget()->height());
+}
+
 TEST(DatePartGrid, ShowsEveryDayWhole)
 {
     auto window = makeWindow(QSize(600, 600), Language::bulgarian);

@@ -67,7 +67,7 @@ private:
     // The parts of the page: the title with cost analysis and refresh; a chip a kind of attention;
     // the list's heading; a card a vehicle that needs attention; the links to Transport and Finance.
     QHBoxLayout* makeHeader(const std::function<void()>& runRefresh);
-    QHBoxLayout* makeChips(const QList<FleetHealthItem>& items);
+    QWidget* makeChips(const QList<FleetHealthItem>& items);
     QHBoxLayout* makeListHeading();
     void addAttentionCards(QVBoxLayout* lines, const QList<QList<FleetHealthItem>>& groups);
     QHBoxLayout* makeLinks();

@@ -3,6 +3,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -212,7 +213,7 @@ void FleetHealthView::rebuild()
     const QList<FleetHealthItem> items =
         buildFleetAttentionItems(m_documents, m_links, m_maintenance, vehicles, today);
 
-    lines->addLayout(makeChips(items));
+    lines->addWidget(makeChips(items));
     auto* note = plainTextLabel(strings(healthTexts::kCountsNote), QStringLiteral("fleetHealthCountsNote"), m_content);
     note->setWordWrap(true);
     note->setEnabled(false);
@@ -296,12 +297,14 @@ QHBoxLayout* FleetHealthView::makeHeader(const std::function<void()>& runRefresh
     return header;
 }
 
-QHBoxLayout* FleetHealthView::makeChips(const QList<FleetHealthItem>& items)
+QWidget* FleetHealthView::makeChips(const QList<FleetHealthItem>& items)
 {
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    // The chips go on to a second line where the page is too narrow for all four side by side.
+    auto* row = new QWidget(m_content);
+    row->setObjectName(QStringLiteral("fleetHealthChips"));
+    auto* chips = new FlowLayout(row, 8);
     for (FleetAttentionKind kind : {FleetAttentionKind::overdue, FleetAttentionKind::due, FleetAttentionKind::documents,
              FleetAttentionKind::gps}) {
         bool sourceLoaded = m_maintenance.has_value();
@@ -323,8 +326,7 @@ QHBoxLayout* FleetHealthView::makeChips(const QList<FleetHealthItem>& items)
         });
         chips->addWidget(chip);
     }
-    chips->addStretch(1);
-    return chips;
+    return row;
 }
 
 QHBoxLayout* FleetHealthView::makeListHeading()
