@@ -62,14 +62,14 @@ constexpr int kWideWidth = 1400;
 constexpr int kLeastWidth = 1024;
 constexpr int kCompactWidth = navigationMetrics::compactBreakpoint - 40;
 
-// What the fit check of the pages and dialogs a walk opens still finds and lets pass, each with
-// why: a finding that names one of these parts is noted, not failed.
+// What the fit check of the pages and dialogs a walk opens finds and lets pass, each with why: a
+// finding that names one of these parts is noted, not failed.
 struct KnownMisfit {
     QString part;
     const char* why;
 };
 const std::vector<KnownMisfit> kKnownMisfits = {
-    {u"'workOrderListTotals' scrolls sideways"_qs, "the work-order list's totals bar is being reworked with its search bar"},
+    {u"'workOrderListTotals' scrolls sideways"_qs, "the work-order list's totals bar is one row that scrolls sideways when it is wider than the page"},
 };
 
 // The words the sweep finds its way by, in the interface's language.
