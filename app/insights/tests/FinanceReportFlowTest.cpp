@@ -1,8 +1,9 @@
 // The finance reports from the Finance tab against the real local backend: the kind picker, the
 // options dialog and the PDF written into the user's private report folder and handed to the
-// viewer; cancelling, the failing steps and the refusing viewer; pictures of the picker and the
-// options dialog in both themes and languages.
+// viewer; cancelling, an account changed on the way, the failing steps and the refusing viewer;
+// pictures of the picker and the options dialog in both themes and languages.
 
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/shell/AppRouter.h"
@@ -53,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -753,6 +755,55 @@ TEST_F(FinanceReportFlowTest, CancelledPickerOrOptionsWriteNothing)
     QDialog* picker = dialog(u"optionPickerDialog"_qs);
     ASSERT_NE(picker, nullptr);
     testing::expectTheCancelledPickerLeavesNothing(*picker, window, opener, folder());
+}
+
+// A flow's start holds only while the account it began in is the open one, however the account
+// changed; a restart may give the new account's container the address of the old one.
+TEST_F(FinanceReportFlowTest, AStartHoldsOnlyWhileItsAccountIsStillTheOpenOne)
+{
+    const QString colleague = seed.createMember(companyId, u"colleague"_qs).userId;
+    struct Case {
+        const char* change;
+        std::function<void(AccountSession&)> apply;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](AccountSession&) {}, true},
+        {"the same user's account restarted", [](AccountSession& session) { session.restart(); }, false},
+        {"signed out", [](AccountSession& session) { session.follow(std::nullopt); }, false},
+        {"a colleague of the same company signed in", [&](AccountSession& session) { session.follow(colleague); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        AccountSession session(*owner->app);
+        const ReportFlowContext flow{testing::followingSession(session, owner->userId, context()), temp.path()};
+        const std::optional<ReportFlowStart> start = startReportFlow(screen, flow);
+        ASSERT_TRUE(start.has_value());
+        EXPECT_TRUE(start->holds(flow));
+        c.apply(session);
+        EXPECT_EQ(start->holds(flow), c.holds);
+    }
+}
+
+// Signed out while the kind picker is open: the kind picked then asks for no options, and nothing
+// is made, written, opened or said.
+TEST_F(FinanceReportFlowTest, AKindPickedAfterSigningOutOpensNothing)
+{
+    AccountSession session(*owner->app);
+    const ReportFlowContext flow{testing::followingSession(session, owner->userId, context()), temp.path()};
+    const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
+    QCoro::Task<void> opening = openFinanceReports(screen, flow, entry, ReportPeriod{QDate(2026, 3, 1), QDate(2026, 3, 31)});
+    QDialog* picker = dialog(u"optionPickerDialog"_qs);
+    ASSERT_NE(picker, nullptr);
+    session.follow(std::nullopt);
+    testing::click(picker->findChild<QWidget*>(u"pickerOption1"_qs));
+    ASSERT_TRUE(eventually([&] { return opening.isReady(); }));
+    runTask(std::move(opening));
+    EXPECT_EQ(window.findChild<QDialog*>(u"financeReportFilterDialog"_qs), nullptr);
+    EXPECT_FALSE(loadingShown());
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+    EXPECT_EQ(message(), QString());
 }
 
 TEST_F(FinanceReportFlowTest, ThePickerAndTheOptionsFillTheWindowBelow600Pixels)

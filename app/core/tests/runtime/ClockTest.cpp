@@ -79,6 +79,34 @@ TEST(ManualClock, ResumesSleepingCoroutines)
     EXPECT_EQ(quorvane::testing::runTask(std::move(task)), 7);
 }
 
+// A wait of the returned length must not end before the deadline, so a part of a millisecond
+// counts as a whole one; a deadline already passed waits not at all.
+TEST(Clock, DurationUntilRoundsUpToWholeMillisecondsAndNeverGoesBelowZero)
+{
+    const Instant now = *Instant::parseIso(QStringLiteral("2026-04-10T09:00:00.250000Z"));
+    const struct {
+        std::int64_t aheadMicros;
+        std::int64_t millis;
+    } cases[] = {
+        {400, 1},
+        {1, 1},
+        {999, 1},
+        {1000, 1},
+        {1001, 2},
+        {2500000, 2500},
+        {2500001, 2501},
+        {0, 0},
+        {-400, 0},
+        {-1000, 0},
+        {-1001, 0},
+        {-5000000, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quorvane::durationUntil(now, now.addMicros(c.aheadMicros)), Clock::Duration(c.millis))
+            << c.aheadMicros << " microseconds ahead";
+    }
+}
+
 TEST(SystemClock, TimersRunOnTheEventLoopAndCancel)
 {
     auto& clock = SystemClock::instance();

@@ -20,6 +20,16 @@ TEST(TextHelpers, CleansStoredAndTypedText)
     EXPECT_EQ(collapseWhitespaceLower(utf8("  Hello \t  WORLD\n Ünï ")), utf8("hello world ünï"));
 }
 
+// What a form stores as it was typed: only a field left empty becomes none; spaces are kept as
+// typed, not trimmed and not dropped.
+TEST(TextHelpers, EmptyToNullDropsOnlyTheEmptyText)
+{
+    EXPECT_EQ(emptyToNull(QString()), std::nullopt);
+    EXPECT_EQ(emptyToNull(utf8("")), std::nullopt);
+    for (const char* kept : {" ", " \t ", "\n", " a b ", "0"})
+        EXPECT_EQ(emptyToNull(utf8(kept)), std::optional<QString>(utf8(kept))) << '"' << kept << '"';
+}
+
 TEST(TextHelpers, SearchTextTurnsPunctuationIntoBlanks)
 {
     const struct {
