@@ -4,6 +4,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/StorageClient.h"
+#include "core/encryption/AccountScope.h"
 #include "core/runtime/AppErrors.h"
 #include "documents/api/DocumentCache.h"
 
@@ -22,8 +23,7 @@ QString storageOrigin(BackendClient& client)
 
 QString currentUserId(BackendClient& client)
 {
-    const std::optional<AuthUser> user = client.auth().currentUser();
-    return user ? user->id : QString();
+    return signedInUserId(client).value_or(QString());
 }
 
 QString text(const Json& object, const char* key)

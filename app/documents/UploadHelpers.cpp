@@ -3,6 +3,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/EnvironmentSettings.h"
+#include "core/util/TextHelpers.h"
 #include "documents/api/DocumentLocation.h"
 #include "documents/api/WorkOrderDocumentUploader.h"
 
@@ -152,12 +153,7 @@ QByteArray tusMetadataPair(const QString& key, const QString& value)
 
 std::optional<QString> attachmentLabelOrNull(const std::optional<QString>& label)
 {
-    if (!label)
-        return std::nullopt;
-    const QString trimmed = label->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
+    return trimToNull(label);
 }
 
 std::optional<QString> uploadedAttachmentReference(const std::optional<UploadedDocumentObject>& uploaded)

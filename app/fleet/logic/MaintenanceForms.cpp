@@ -15,13 +15,6 @@ namespace {
 
 constexpr TextPair kFullServiceLabel{"Full Service", "Пълно обслужване"};
 
-std::optional<QString> textOrNone(const QString& text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 // A whole number of at least `least`, or none.
 std::optional<qint64> wholeNumberAtLeast(const QString& text, qint64 least)
 {
@@ -57,7 +50,7 @@ QList<MaintenanceTypeOption> buildMaintenanceTypeOptions(Language language, cons
         const MaintenanceRecord& record = *openedFor.editing;
         const QString name = record.customTypeName.value_or(QString()).trimmed();
         options.append({maintenanceServiceKey::recordOwn.toString(),
-            maintenanceTypeLabel(language, record.maintenanceType, name), record.maintenanceType, textOrNone(name)});
+            maintenanceTypeLabel(language, record.maintenanceType, name), record.maintenanceType, emptyToNull(name)});
     }
     for (const MaintenanceSchedule& schedule : schedules) {
         const QString name = schedule.customTypeName.value_or(QString()).trimmed();
@@ -73,7 +66,7 @@ QList<MaintenanceTypeOption> buildMaintenanceTypeOptions(Language language, cons
         QString label = name.isEmpty() ? commonTexts::custom.pick(language) : name;
         if (schedule.maintenanceType == MaintenanceType::fullService)
             label = kFullServiceLabel.pick(language);
-        options.append({key, label, schedule.maintenanceType, textOrNone(name)});
+        options.append({key, label, schedule.maintenanceType, emptyToNull(name)});
     }
     std::stable_sort(options.begin(), options.end(), [](const MaintenanceTypeOption& a, const MaintenanceTypeOption& b) {
         const bool aFull = a.maintenanceType == MaintenanceType::fullService;
@@ -122,8 +115,8 @@ std::optional<MaintenanceRecordInput> maintenanceRecordFormResult(const QList<Ma
             return std::nullopt;
     }
     input.currency = fields.currency;
-    input.serviceProvider = textOrNone(fields.serviceProvider);
-    input.notes = textOrNone(fields.notes);
+    input.serviceProvider = emptyToNull(fields.serviceProvider);
+    input.notes = emptyToNull(fields.notes);
     input.partsReplaced = fields.parts;
     return input;
 }
@@ -135,7 +128,7 @@ std::optional<PartReplaced> addedPart(const QString& name, const QString& number
         return std::nullopt;
     PartReplaced part;
     part.name = name;
-    part.partNumber = textOrNone(number);
+    part.partNumber = emptyToNull(number);
     part.cost = parseDecimalText(cost);
     bool ok = false;
     const qint64 count = quantity.trimmed().toLongLong(&ok);
@@ -196,7 +189,7 @@ std::optional<MaintenanceScheduleChanges> maintenanceScheduleFormResult(const Ma
         if (!changes.estimatedCost)
             return std::nullopt;
     }
-    changes.notes = textOrNone(fields.notes);
+    changes.notes = emptyToNull(fields.notes);
     changes.remindersEnabled = fields.type == MaintenanceType::fullService || fields.remindersEnabled;
     return changes;
 }

@@ -12,6 +12,7 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
@@ -40,7 +41,6 @@ namespace quorvane {
 
 namespace {
 
-using fleetAvailabilityWidgetsParts::clear;
 using fleetAvailabilityWidgetsParts::kAvailabilityTitle;
 using fleetAvailabilityWidgetsParts::line;
 using fleetAvailabilityWidgetsParts::snapshotWithStatus;
@@ -175,7 +175,7 @@ QPushButton* TruckAvailabilityPanel::operationButton(const QString& name, FleetO
 
 void TruckAvailabilityPanel::rebuild()
 {
-    clear(m_lines);
+    clearLayoutLater(m_lines);
     const AppStrings& strings = AppStrings::of(this);
     line(m_lines, strings(kAvailabilityTitle), nullptr, true);
     if (!m_account)

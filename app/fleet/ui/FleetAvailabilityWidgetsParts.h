@@ -40,17 +40,6 @@ namespace fleetAvailabilityWidgetsParts {
 
 inline constexpr TextPair kAvailabilityTitle{"Availability and repairs", "Готовност и ремонти"};
 
-inline void clear(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
-}
-
 inline QLabel* line(QVBoxLayout* layout, const QString& text, const char* name = nullptr, bool bold = false)
 {
     auto* label = plainTextLabel(text);

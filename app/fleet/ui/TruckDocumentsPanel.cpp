@@ -289,13 +289,7 @@ namespace {
 void replaceContent(QWidget* holder, QWidget* content)
 {
     auto* layout = static_cast<QVBoxLayout*>(holder->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(layout);
     layout->addWidget(content);
 }
 

@@ -11,6 +11,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/TextHelpers.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetSharedTexts.h"
@@ -186,9 +187,6 @@ QWidget* TruckFormScreen::makeFieldsGrid()
 
 void TruckFormScreen::connectFieldsToState()
 {
-    const auto optionalText = [](const QString& text) {
-        return text.trimmed().isEmpty() ? std::nullopt : std::optional(text.trimmed());
-    };
     connect(m_plate, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!m_showing)
             m_state.plate = text;
@@ -211,9 +209,9 @@ void TruckFormScreen::connectFieldsToState()
         categoryShown();
     });
     // Typed text is the make as far as saving goes; the list's key follows when the field is left.
-    connect(m_make, &QLineEdit::textChanged, this, [this, optionalText](const QString& text) {
+    connect(m_make, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!m_showing)
-            m_state.makeName = optionalText(text);
+            m_state.makeName = trimToNull(text);
     });
     // Also while the state is being shown: the catalogue's own spelling of a stored model counts.
     connect(m_model, &VehicleModelField::modelChosen, this, [this](const VehicleModelOption& model) {

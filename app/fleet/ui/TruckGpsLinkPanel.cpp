@@ -1,6 +1,7 @@
 #include "fleet/ui/TruckGpsLinkPanel.h"
 
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ScreenState.h"
 #include "fleet/api/TruckGpsLinkActions.h"
 
 #include "core/runtime/BackgroundTask.h"
@@ -216,13 +217,7 @@ void TruckGpsLinkPanel::refresh()
     m_value->setFont(hasPlate ? theme.font(TextStyleRole::titleLarge) : theme.font(TextStyleRole::bodyMedium));
     m_value->setStyleSheet(hasPlate ? QString() : QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
 
-    while (QLayoutItem* item = m_details->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_details);
     QStringList lines;
     if (m_row) {
         const QString provider = m_row->providerLabel.trimmed();

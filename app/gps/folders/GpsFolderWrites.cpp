@@ -1,7 +1,7 @@
 #include "gps/folders/GpsFolderWrites.h"
 
-#include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
+#include "core/encryption/AccountScope.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
 #include "domain/gps/GpsFolders.h"
@@ -51,10 +51,10 @@ QCoro::Task<GpsFolder> GpsFolderWrites::createFolder(QString name, std::optional
     // The writes end with the account; the client outlives them.
     BackendClient& client = m_client;
     Json company;
-    if (const std::optional<AuthUser> user = client.auth().currentUser()) {
+    if (const std::optional<QString> userId = signedInUserId(client)) {
         const Json profile = co_await client.from(QStringLiteral("profiles"))
                                  .select(QStringLiteral("company_id"))
-                                 .eq(QStringLiteral("id"), user->id)
+                                 .eq(QStringLiteral("id"), *userId)
                                  .single()
                                  .execute();
         company = profile["company_id"];

@@ -1,8 +1,8 @@
 #include "gps/links/GpsFleetLinkRepository.h"
 
+#include "core/encryption/AccountScope.h"
 #include "gps/providers/eurowag/EurowagErrors.h"
 
-#include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
@@ -61,10 +61,10 @@ QCoro::Task<Json> callEurowagAccountFunction(BackendClient& client, Json body)
 
 std::optional<QString> BackendGpsFleetLinkRepository::signedInUserId() const
 {
-    const std::optional<AuthUser> user = m_client.auth().currentUser();
-    if (!user || user->id.isEmpty())
+    const std::optional<QString> userId = quorvane::signedInUserId(m_client);
+    if (!userId || userId->isEmpty())
         return std::nullopt;
-    return user->id;
+    return userId;
 }
 
 QCoro::Task<QList<GpsTruckProviderLink>> BackendGpsFleetLinkRepository::fetchTruckProviderLinks()

@@ -1,10 +1,10 @@
 #include "gps/sharing/SharedTrackingSessions.h"
 
-#include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttp.h"
 #include "core/backend/RestQuery.h"
+#include "core/encryption/AccountScope.h"
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
 #include "core/models/RecordLists.h"
@@ -85,11 +85,11 @@ QCoro::Task<QList<SharedTrackingSession>> BackendSharedTrackingRepository::fetch
 
 QCoro::Task<QString> BackendSharedTrackingRepository::currentCompanyId()
 {
-    const std::optional<AuthUser> user = m_backend.auth().currentUser();
-    if (!user || user->id.isEmpty())
+    const std::optional<QString> userId = signedInUserId(m_backend);
+    if (!userId || userId->isEmpty())
         throw StateError(u"User not authenticated"_s);
     RestQuery query = m_backend.from(u"profiles"_s);
-    query.select(u"company_id"_s).eq(u"id"_s, user->id).single();
+    query.select(u"company_id"_s).eq(u"id"_s, *userId).single();
     const Json row = co_await query.execute();
     if (!row.is_object() || !row.contains("company_id") || !row["company_id"].is_string()
         || row["company_id"].get<std::string>().empty())
@@ -103,8 +103,8 @@ QCoro::Task<SharedTrackingSession> BackendSharedTrackingRepository::createSessio
     auto reading = currentCompanyId();
     const QString companyId = co_await std::move(reading);
     std::optional<QString> createdBy;
-    if (const std::optional<AuthUser> user = backend.auth().currentUser(); user && !user->id.isEmpty())
-        createdBy = user->id;
+    if (const std::optional<QString> userId = signedInUserId(backend); userId && !userId->isEmpty())
+        createdBy = userId;
     Json arguments;
     arguments["p_session"] = newSharedTrackingRow(share, companyId, createdBy);
     RestQuery query = backend.rpc(u"create_shared_tracking_audience"_s, std::move(arguments));

@@ -1,5 +1,6 @@
 #include "gps/ui/GeofenceVehicleSelector.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ScreenState.h"
 #include "gps/api/GpsSharedTexts.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 
@@ -104,14 +105,8 @@ void GeofenceVehicleSelector::rebuild()
     m_box->setStyleSheet(u"QScrollArea#geofence-vehicle-list { border: 1px solid %1; border-radius: 8px; background: transparent; }"_s.arg(
         cssColor(theme.scheme.outlineVariant)));
 
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // The row being tapped may be the one replaced: it goes after the event.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // The row being tapped may be the one replaced: it goes after the event.
+    clearLayoutLater(m_rowsLayout);
     const QString query = m_query.toLower();
     int listed = 0;
     for (const GpsVehicle& vehicle : std::as_const(m_vehicles)) {

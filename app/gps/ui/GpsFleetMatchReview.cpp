@@ -10,6 +10,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -365,13 +366,7 @@ void GpsFleetMatchReviewDialog::rebuild()
     m_deselectAll->setText(s(kDeselectAll));
     m_deselectAll->setEnabled(!m_busy && selected > 0);
 
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_rows);
     if (m_pending.isEmpty()) {
         QLabel* none = plainTextLabel(s(kNothingPending), u"gpsReviewEmpty"_s, m_body);
         none->setAlignment(Qt::AlignCenter);

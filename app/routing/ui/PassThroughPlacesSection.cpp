@@ -8,6 +8,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PlainToolTip.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "routing/api/CompanyRoutingSettings.h"
@@ -81,13 +82,7 @@ void PassThroughPlacesSection::changeEvent(QEvent* event)
 
 void PassThroughPlacesSection::rebuild()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_column);
     const RouteDraftState& draft = m_watch->draft().state();
     const RouteLegsController* legs = m_watch->legs();
     if (draft.rows.size() < 2) {

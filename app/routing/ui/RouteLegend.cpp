@@ -1,6 +1,7 @@
 #include "routing/ui/RouteLegend.h"
 
 #include "core/ui/FlowLayout.h"
+#include "core/ui/ScreenState.h"
 #include "routing/ui/RouteMapDrawing.h"
 #include "routing/ui/RouteMapViewParts.h"
 
@@ -50,10 +51,7 @@ RouteLegend::RouteLegend(QWidget* parent) : QWidget(parent)
 
 void RouteLegend::setEntries(const QList<RouteLegendEntry>& entries)
 {
-    while (QLayoutItem* item = layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(layout());
     for (const RouteLegendEntry& entry : entries) {
         auto* row = new QWidget(this);
         row->setObjectName(u"routeLegendEntry"_s);

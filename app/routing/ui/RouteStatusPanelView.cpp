@@ -3,6 +3,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -116,10 +117,7 @@ void RouteStatusPanelView::render()
     m_bar->setAccessibleName(texts.title);
     m_details->setText(texts.details);
     m_details->setVisible(!texts.details.isEmpty());
-    while (QLayoutItem* item = m_notesLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_notesLayout);
     for (const QString& note : texts.notes) {
         auto* label = new QLabel(note, m_notes);
         label->setObjectName(QStringLiteral("routeStatusNote"));

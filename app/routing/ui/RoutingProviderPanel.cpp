@@ -9,6 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PlainToolTip.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "routing/api/CompanyRoutingSettings.h"
@@ -159,13 +160,7 @@ void TruckAccessPanel::chooseEntrance(int item)
 
 void TruckAccessPanel::rebuild()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_column);
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const TruckAccessContent content = truckAccessContent(m_watch->draft().state().rows, s.language());

@@ -3,6 +3,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FontSizes.h"
@@ -92,13 +93,7 @@ void SavedRouteSidePanel::changeEvent(QEvent* event)
 void SavedRouteSidePanel::rebuild()
 {
     // Every entry is a widget of its own; the old ones leave the screen at once.
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_column);
     QWidget* content = m_column->parentWidget();
     const AppStrings& s = AppStrings::of(this);
     const Language language = s.language();

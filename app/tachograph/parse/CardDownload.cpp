@@ -1,5 +1,6 @@
 #include "tachograph/parse/CardDownload.h"
 
+#include "core/util/TextHelpers.h"
 #include "tachograph/api/TachoFileModel.h"
 #include "tachograph/parse/TachoBytes.h"
 #include "tachograph/parse/TachoNations.h"
@@ -188,13 +189,6 @@ struct LayoutIdentity {
     std::optional<Instant> validTo;
 };
 
-std::optional<QString> nonEmpty(QString text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 // CardIdentification (nation, card number, authority, issue, validity begin, expiry) followed by
 // DriverCardHolderIdentification (surname, first names, birth date, language).
 LayoutIdentity identityByLayout(QByteArrayView bytes)
@@ -212,12 +206,12 @@ LayoutIdentity identityByLayout(QByteArrayView bytes)
     });
     if (!text.isEmpty() && alphanumeric)
         found.cardNumber = text;
-    found.authority = nonEmpty(decodeName(data, 17, 35));
+    found.authority = emptyToNull(decodeName(data, 17, 35));
     found.validFrom = timeRealOf(data.u32(57));
     found.validTo = timeRealOf(data.u32(61));
     if (data.size() >= 137) {
-        found.lastName = nonEmpty(capitalizeWords(decodeName(data, 65, 35)));
-        found.firstName = nonEmpty(capitalizeWords(decodeName(data, 101, 35)));
+        found.lastName = emptyToNull(capitalizeWords(decodeName(data, 65, 35)));
+        found.firstName = emptyToNull(capitalizeWords(decodeName(data, 101, 35)));
     }
     return found;
 }

@@ -1,5 +1,6 @@
 #include "tachograph/parse/VehicleUnitDownload.h"
 
+#include "core/util/TextHelpers.h"
 #include "tachograph/api/TachoFileModel.h"
 #include "tachograph/parse/TachoBytes.h"
 #include "tachograph/parse/TachoNations.h"
@@ -78,13 +79,6 @@ QString printableCharacters(const ByteView& data, qsizetype pos, qsizetype lengt
     return out.trimmed();
 }
 
-std::optional<QString> nonEmptyText(QString text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 std::optional<TachoDailyRecord> dayFromWords(qint64 date, const std::vector<quint16>& words, std::optional<qint64> odometer)
 {
     std::vector<ActivityChange> changes;
@@ -134,10 +128,10 @@ Transfer gen1Overview(const ByteView& data, qsizetype j)
     if (!next || !data.has(*next, kGen1Signature))
         return {};
     Transfer transfer{.end = *next + kGen1Signature};
-    if (const std::optional<QString> registration = nonEmptyText(printableCharacters(data, nationAt + 2, kRegistrationLength))) {
+    if (const std::optional<QString> registration = emptyToNull(printableCharacters(data, nationAt + 2, kRegistrationLength))) {
         transfer.vehicle = TachoVehicleUsage{.vehicleRegistration = *registration,
             .vehicleCountry = nationCountryCode(data.u8(nationAt)),
-            .vin = nonEmptyText(printableCharacters(data, vinAt, kVinLength))};
+            .vin = emptyToNull(printableCharacters(data, vinAt, kVinLength))};
     }
     return transfer;
 }
@@ -235,15 +229,15 @@ Transfer gen2Transfer(const ByteView& data, qsizetype j)
         } else if (activities && array.type == kArrayOdometerMidnight && array.recordSize == 3 && array.count > 0) {
             odometer = data.u24(a + 5);
         } else if (overview && array.type == kArrayVin && array.count > 0) {
-            vin = nonEmptyText(printableCharacters(data, a + 5, qMin<qsizetype>(array.recordSize, kVinLength)));
+            vin = emptyToNull(printableCharacters(data, a + 5, qMin<qsizetype>(array.recordSize, kVinLength)));
         } else if (overview && array.type == kArrayRegistrationIdentification && !registration) {
             if (array.recordSize >= 15 && array.count > 0) {
                 nation = data.u8(a + 5);
-                registration = nonEmptyText(printableCharacters(data, a + 7, kRegistrationLength));
+                registration = emptyToNull(printableCharacters(data, a + 7, kRegistrationLength));
             }
         } else if (overview && array.type == kArrayRegistrationNumber && !registration) {
             if (array.recordSize > 1 && array.count > 0)
-                registration = nonEmptyText(
+                registration = emptyToNull(
                     printableCharacters(data, a + 6, qMin<qsizetype>(array.recordSize - 1, kRegistrationLength)));
         }
         a = array.end;

@@ -17,6 +17,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tachograph/data/TachoRepository.h"
@@ -673,10 +674,7 @@ void ComplianceReviewCard::rebuild()
     m_subtitle->setText(s(subtitle));
     if (auto* refreshButton = findChild<QToolButton*>(QStringLiteral("complianceRefresh")))
         refreshButton->setToolTip(s(refresh));
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_bodyLayout);
     const bool canManage = m_deps.account && isTachoManager(*m_deps.account);
     const AppPalette& palette = AppPalette::of(this);
 

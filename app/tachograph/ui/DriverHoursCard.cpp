@@ -1,5 +1,6 @@
 #include "tachograph/ui/DriverHoursCard.h"
 
+#include "core/ui/ScreenState.h"
 #include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoImportLinkPanel.h"
 #include "tachograph/ui/TachoLoggedRead.h"
@@ -237,10 +238,7 @@ void DriverHoursCard::rebuild()
     m_subtitle->setText(s(subtitle));
     if (auto* refreshButton = findChild<QToolButton*>(QStringLiteral("driverHoursRefresh")))
         refreshButton->setToolTip(s(refresh));
-    while (QLayoutItem* item = m_grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_grid);
     m_columns = driverHoursColumns(m_body->width());
     if (m_load == Load::loading) {
         m_grid->addWidget(tachoLoadingBar(m_body), 0, 0);

@@ -1,5 +1,6 @@
 #include "tachograph/ui/GpsTachoSnapshotsCard.h"
 
+#include "core/ui/ScreenState.h"
 #include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
@@ -141,10 +142,7 @@ void GpsTachoSnapshotsCard::rebuild()
     const AppPalette& palette = AppPalette::of(this);
     m_title->setText(s(title));
     m_note->setText(s(note));
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_rows);
     if (m_load == Load::loading) {
         m_rows->addWidget(tachoLoadingBar(QStringLiteral("gpsTachoSnapshotsLoading"), m_rowsHost));
         return;

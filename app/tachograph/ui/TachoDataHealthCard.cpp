@@ -1,6 +1,7 @@
 #include "tachograph/ui/TachoDataHealthCard.h"
 
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ScreenState.h"
 #include "tachograph/data/TachographSharedTexts.h"
 #include "tachograph/ui/TachoLoggedRead.h"
 #include "tachograph/ui/TachoPageParts.h"
@@ -310,11 +311,7 @@ void TachoDataHealthCard::rebuildSelectedRun()
     if (!m_syncRunId)
         return;
     QLayout* layout = m_selected->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item->layout();
-        delete item;
-    }
+    clearLayoutNow(layout);
     const AppStrings& s = AppStrings::of(this);
     const AppPalette& palette = AppPalette::of(this);
     if (m_selectedLoad == Load::loading) {
@@ -408,10 +405,7 @@ void TachoDataHealthCard::rebuild()
     }
     }
     m_syncLines->setVisible(!m_syncLines->text().isEmpty());
-    while (QLayoutItem* item = m_grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_grid);
     for (int c = 0; c < m_grid->columnCount(); ++c)
         m_grid->setColumnStretch(c, 0);
     m_columns = m_compact ? 1 : tachoHealthColumns(m_body->width());

@@ -6,6 +6,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoLinks.h"
 #include "tachograph/data/TachographSharedTexts.h"
@@ -119,13 +120,7 @@ void TachoLinkPicker::showEntries()
     using namespace tachoLinkPickerTexts;
     const AppStrings& s = AppStrings::of(this);
     const AppPalette& palette = AppPalette::of(this);
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_list);
     const QList<std::pair<int, Entry>> entries = m_entriesFor(m_search->text());
     if (entries.isEmpty()) {
         QLabel* empty = plainTextLabel(s(m_kind == Kind::workers ? workerEmpty : commonTexts::noTrucksMatch), QStringLiteral("tachoLinkPickerEmpty"), m_listHost);

@@ -573,10 +573,7 @@ void TachoScreen::rebuild()
     m_title->setText(s(title));
     keepScrollPosition();
     for (QVBoxLayout* area : {m_rows, m_overview}) {
-        while (QLayoutItem* item = area->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        clearLayoutNow(area);
     }
     m_issueRetry->setText(s(commonTexts::retry));
     if (!m_live) {

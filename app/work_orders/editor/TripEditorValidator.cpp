@@ -6,6 +6,7 @@
 #include "core/runtime/OwnerGone.h"
 #include "core/shell/CommonTexts.h"
 #include "core/util/SofiaTime.h"
+#include "core/util/TextHelpers.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/customers/CustomerDataProviders.h"
@@ -29,17 +30,6 @@ namespace {
 
 constexpr TextPair kSelectTruck{"Please select a truck or enter a plate number", "Изберете камион или въведете регистрационен номер"};
 constexpr TextPair kOcrReview{"OCR import requires review before saving: ", "OCR импортът трябва да бъде прегледан преди запазване: "};
-
-std::optional<QString> trimmed(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional(t);
-}
-
-std::optional<QString> trimmed(const std::optional<QString>& text)
-{
-    return text ? trimmed(*text) : std::nullopt;
-}
 
 // The work order names the contact as stored where the form left a value empty.
 void keepStoredContactValues(const CustomerContractor& stored, QString& name, QString& phone, QString& email)
@@ -269,13 +259,13 @@ QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::saveContract
     std::optional<QString> email, std::optional<QString> name, std::optional<QString> phone, QString customerId,
     std::optional<QString> contactId)
 {
-    name = trimmed(name);
-    contactId = trimmed(contactId);
+    name = trimToNull(name);
+    contactId = trimToNull(contactId);
     if (!name && !contactId)
         co_return std::nullopt;
     if (customerId.trimmed().isEmpty())
         throw StateError(QStringLiteral("A customer is required to save a contractor contact"));
-    ContactToStore contact{trimmed(companyId), customerId.trimmed(), contactId, name, trimmed(phone), trimmed(email)};
+    ContactToStore contact{trimToNull(companyId), customerId.trimmed(), contactId, name, trimToNull(phone), trimToNull(email)};
     const AsyncGuard::Ticket accountAlive = m_container.lifetimeTicket();
     if (!name) {
         // Only the contact's id is known: the update keeps the stored name, phone and e-mail
@@ -284,11 +274,11 @@ QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::saveContract
         const std::optional<CustomerContractor> stored = co_await std::move(finding);
         if (!stored)
             co_return std::nullopt;
-        contact.name = trimmed(stored->contractorName);
+        contact.name = trimToNull(stored->contractorName);
         if (!contact.phone)
-            contact.phone = trimmed(stored->phoneNumber);
+            contact.phone = trimToNull(stored->phoneNumber);
         if (!contact.email)
-            contact.email = trimmed(stored->email);
+            contact.email = trimToNull(stored->email);
         if (!contact.name)
             co_return stored;
         throwIfOwnerGone(accountAlive);
@@ -380,7 +370,7 @@ void onCarrierHistoryStored(ProviderContainer& container, const std::optional<Cu
         const std::optional<Customer> customer = container.read(editorCustomerProvider);
         take = !stored.driverId && customer && stored.customerId == customer->id &&
                stored.name.trimmed() == container.read(editorDriverNameProvider).value_or(QString()).trimmed() &&
-               trimmed(stored.phone) == trimmed(container.read(editorDriverPhoneProvider));
+               trimToNull(stored.phone) == trimToNull(container.read(editorDriverPhoneProvider));
     }
     if (take)
         container.set(editorCustomerDriverProvider, std::optional<CustomerDriver>(stored));
@@ -441,36 +431,36 @@ TripSaveValues tripSaveValues(const WorkOrderEditorForm& form, const WorkOrderSa
     const bool forwarder = form.isForwarder;
     PricingConfiguration pricing = form.pricing;
     pricing.isForwarder = forwarder;
-    pricing.supplierOrderNumber = trimmed(form.supplierOrderNumber);
+    pricing.supplierOrderNumber = trimToNull(form.supplierOrderNumber);
     pricing = pricingRecalculated(pricing);
 
     TripSaveValues values;
     values.stops = request.rows;
     values.activityFormRows = request.activityFormRowsJson;
     values.additionalComments = form.comments;
-    values.truckId = trimmed(request.truckId);
+    values.truckId = trimToNull(request.truckId);
     // From the Save action a work order without a truck is kept with an empty plate.
     values.typedTruckPlate = truckPlate.value_or(QString());
-    values.trailerId = trimmed(request.trailerId);
+    values.trailerId = trimToNull(request.trailerId);
     values.trailerPlateNumber = trailerPlate;
     values.driverId = form.driverId;
     values.driverName = driverName;
-    values.driverPhone = trimmed(form.driverPhone);
-    values.customerId = trimmed(form.customerId);
-    values.customerName = trimmed(form.customerName);
+    values.driverPhone = trimToNull(form.driverPhone);
+    values.customerId = trimToNull(form.customerId);
+    values.customerName = trimToNull(form.customerName);
     values.isForwarder = forwarder;
-    values.contractorId = trimmed(form.contractorId);
-    values.contractorName = trimmed(form.contractorName);
-    values.contractorPhone = trimmed(form.contractorPhone);
-    values.contractorEmail = trimmed(form.contractorEmail);
+    values.contractorId = trimToNull(form.contractorId);
+    values.contractorName = trimToNull(form.contractorName);
+    values.contractorPhone = trimToNull(form.contractorPhone);
+    values.contractorEmail = trimToNull(form.contractorEmail);
     if (forwarder) {
-        values.supplierId = trimmed(form.supplierId);
-        values.supplierName = trimmed(form.supplierName);
+        values.supplierId = trimToNull(form.supplierId);
+        values.supplierName = trimToNull(form.supplierName);
         values.supplierOrderNumber = pricing.supplierOrderNumber;
-        values.supplierContractorId = trimmed(form.supplierContractorId);
-        values.supplierContractorName = trimmed(form.supplierContractorName);
-        values.supplierContractorPhone = trimmed(form.supplierContractorPhone);
-        values.supplierContractorEmail = trimmed(form.supplierContractorEmail);
+        values.supplierContractorId = trimToNull(form.supplierContractorId);
+        values.supplierContractorName = trimToNull(form.supplierContractorName);
+        values.supplierContractorPhone = trimToNull(form.supplierContractorPhone);
+        values.supplierContractorEmail = trimToNull(form.supplierContractorEmail);
         values.supplierPrice = pricing.supplierPrice;
         values.clientPrice = pricing.clientPrice;
         values.forwarderProfit = pricing.profit;
@@ -490,7 +480,7 @@ TripSaveValues tripSaveValues(const WorkOrderEditorForm& form, const WorkOrderSa
 
 std::optional<CustomerDriver> TripEditorValidator::selectedCarrierDriver(const WorkOrderEditorForm& form) const
 {
-    if (trimmed(form.driverId) || !m_container.exists(editorCustomerDriverProvider))
+    if (trimToNull(form.driverId) || !m_container.exists(editorCustomerDriverProvider))
         return std::nullopt;
     std::optional<CustomerDriver> selected = m_container.read(editorCustomerDriverProvider);
     if (selected && selected->name.trimmed() != form.driverName.trimmed())
@@ -528,16 +518,16 @@ QCoro::Task<WorkOrderEditorForm> TripEditorValidator::storeTypedParties(WorkOrde
     // The company of each contact is its customer's, where the picker holds it.
     std::optional<Customer> customer = m_container.read(editorCustomerProvider);
     std::optional<Customer> supplier = m_container.read(editorSupplierProvider);
-    if (!trimmed(form.customerId) && trimmed(form.customerName)) {
-        auto resolving = resolveTypedParty(*trimmed(form.customerName));
+    if (!trimToNull(form.customerId) && trimToNull(form.customerName)) {
+        auto resolving = resolveTypedParty(*trimToNull(form.customerName));
         customer = co_await std::move(resolving);
         throwIfOwnerGone(accountAlive);
         pickResolvedParty(false, *customer);
         form.customerId = customer->id;
         form.customerName = customer->name;
     }
-    if (forwarder && !trimmed(form.supplierId) && trimmed(form.supplierName)) {
-        auto resolving = resolveTypedParty(*trimmed(form.supplierName));
+    if (forwarder && !trimToNull(form.supplierId) && trimToNull(form.supplierName)) {
+        auto resolving = resolveTypedParty(*trimToNull(form.supplierName));
         supplier = co_await std::move(resolving);
         throwIfOwnerGone(accountAlive);
         pickResolvedParty(true, *supplier);
@@ -547,7 +537,7 @@ QCoro::Task<WorkOrderEditorForm> TripEditorValidator::storeTypedParties(WorkOrde
     const auto companyOf = [](const std::optional<Customer>& party, const std::optional<QString>& id) {
         return party && id && party->id == *id ? party->companyId : std::nullopt;
     };
-    if (const auto customerId = trimmed(form.customerId)) {
+    if (const auto customerId = trimToNull(form.customerId)) {
         auto storing = saveContractorContact(companyOf(customer, customerId), form.contractorEmail, form.contractorName,
             form.contractorPhone, *customerId, form.contractorId);
         const std::optional<CustomerContractor> stored = co_await std::move(storing);
@@ -558,7 +548,7 @@ QCoro::Task<WorkOrderEditorForm> TripEditorValidator::storeTypedParties(WorkOrde
             keepStoredContactValues(*stored, form.contractorName, form.contractorPhone, form.contractorEmail);
         }
     }
-    if (const auto supplierId = trimmed(form.supplierId); forwarder && supplierId) {
+    if (const auto supplierId = trimToNull(form.supplierId); forwarder && supplierId) {
         auto storing = saveContractorContact(companyOf(supplier, supplierId), form.supplierContractorEmail,
             form.supplierContractorName, form.supplierContractorPhone, *supplierId, form.supplierContractorId);
         const std::optional<CustomerContractor> stored = co_await std::move(storing);
@@ -647,10 +637,10 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
 
     stampNotificationSenders(form, signedInUserId);
 
-    const std::optional<QString> truckPlate = trimmed(request.truckPlate) ? trimmed(request.truckPlate) : trimmed(form.truckPlate);
-    const std::optional<QString> trailerPlate = trimmed(request.trailerPlate) ? trimmed(request.trailerPlate) : trimmed(form.trailerPlate);
-    const std::optional<QString> driverName = trimmed(form.driverName) ? trimmed(form.driverName) : trimmed(form.pickedDriverName);
-    if (!request.allowMissingTruck && !trimmed(request.truckId) && !truckPlate)
+    const std::optional<QString> truckPlate = trimToNull(request.truckPlate) ? trimToNull(request.truckPlate) : trimToNull(form.truckPlate);
+    const std::optional<QString> trailerPlate = trimToNull(request.trailerPlate) ? trimToNull(request.trailerPlate) : trimToNull(form.trailerPlate);
+    const std::optional<QString> driverName = trimToNull(form.driverName) ? trimToNull(form.driverName) : trimToNull(form.pickedDriverName);
+    if (!request.allowMissingTruck && !trimToNull(request.truckId) && !truckPlate)
         throw StateError(u"A truck ID or truck plate number is required to save a work order"_qs);
 
     // A stale editor is refused before the typed parties and contact persons below are written:

@@ -3,6 +3,7 @@
 #include "core/pdf/PdfFlow.h"
 #include "core/pdf/PdfResources.h"
 #include "core/runtime/AwaitEvery.h"
+#include "core/util/TextHelpers.h"
 #include "work_orders/pdf/PdfHtmlParagraphs.h"
 #include "work_orders/pdf/WorkOrderPdfText.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -31,11 +32,6 @@ QString firstNonBlank(const std::optional<QString>& a, const std::optional<QStri
     return u"-"_qs;
 }
 
-std::optional<QString> optionalText(const QString& text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
 class Layout {
 public:
     Layout(const WorkOrderPdfDocument& d, const WorkOrderPdfAssets& a, Styles s) : doc(d), assets(a), st(std::move(s)) {}
@@ -44,7 +40,7 @@ public:
 
     QString customerName() const
     {
-        return firstNonBlank(doc.trip.customerName, doc.customer ? optionalText(doc.customer->name) : std::nullopt);
+        return firstNonBlank(doc.trip.customerName, doc.customer ? emptyToNull(doc.customer->name) : std::nullopt);
     }
 
     PdfElementPtr parties() const
@@ -61,7 +57,7 @@ public:
         const QString contact = firstNonBlank(doc.trip.contractorName, doc.customer ? doc.customer->responsiblePerson : std::nullopt);
         left.append(pdfText({{label("attentionTo"), st.r(10)}, {contact, st.r(10).underlined()}}));
         const QString phone = firstNonBlank(doc.trip.contractorPhone, doc.customer ? doc.customer->phoneNumber : std::nullopt);
-        const QString email = firstNonBlank(doc.trip.contractorEmail, doc.customer ? optionalText(doc.customer->email) : std::nullopt);
+        const QString email = firstNonBlank(doc.trip.contractorEmail, doc.customer ? emptyToNull(doc.customer->email) : std::nullopt);
         left.append(pdfText(label("phone") + phone + u" | "_qs + label("email") + email, st.r(10)));
 
         const CompanyProfile& p = doc.companyProfile;

@@ -10,6 +10,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/RichTextField.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/TextHelpers.h"
@@ -474,14 +475,7 @@ void CommentTemplatesDialog::setQuery(const QString& text)
 
 void CommentTemplatesDialog::refresh()
 {
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        // Stretches and widgets alike.
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_bodyLayout);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const AsyncValue<QList<CommentTemplate>>& state = m_account.read(commentTemplatesProvider);

@@ -7,6 +7,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/DocumentProviders.h"
@@ -52,11 +53,7 @@ WorkOrderAttachmentsPanel::~WorkOrderAttachmentsPanel() = default;
 
 void WorkOrderAttachmentsPanel::rebuild()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item->layout();
-        delete item;
-    }
+    clearLayoutNow(m_column);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     TripCustomAttachmentsNotifier& list = m_account.read(tripCustomAttachmentsProvider(m_tripId));

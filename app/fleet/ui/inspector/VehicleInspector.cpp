@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/inspector/InspectorTexts.h"
@@ -268,13 +269,7 @@ void VehicleInspector::refresh()
 
 void VehicleInspector::refreshReports()
 {
-    while (QLayoutItem* item = m_reportCards->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_reportCards);
     const Language language = reportsLanguage(this);
     const ColorScheme& scheme = themeOf(this).scheme;
     for (const VehicleDefectReport& report : m_reports) {

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -194,13 +195,7 @@ void VehicleSystemsPanel::refresh()
 
 void VehicleSystemsPanel::refreshRecords()
 {
-    while (QLayoutItem* item = m_recordsColumn->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_recordsColumn);
     const Language language = AppStrings::of(this).language();
     const AsyncValue<MaintenanceRecordPage> loaded = m_account.read(truckMaintenanceRecordsProvider(recordsRequest()));
     if (loaded.hasError()) {

@@ -1,5 +1,6 @@
 #include "gps/ui/vehicle/GpsMapPlaceholder.h"
 
+#include "core/ui/ScreenState.h"
 #include "gps/ui/vehicle/GpsMapSquareButton.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
@@ -38,13 +39,7 @@ void GpsMapPlaceholder::rebuild()
     m_building = true;
     const AppStrings& s = AppStrings::of(this);
     QLayout* column = layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(column);
     auto* box = static_cast<QVBoxLayout*>(column);
     box->addStretch(1);
     box->addWidget(gpsTiles::icon(materialIcon::map, 64, QColor(0x9E, 0x9E, 0x9E), this), 0, Qt::AlignHCenter);

@@ -1,5 +1,6 @@
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/ScreenState.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "core/runtime/BackgroundTask.h"
@@ -335,13 +336,7 @@ void VehicleTelemetryDialog::rebuild()
     const GpsVehicle& v = shownVehicle();
     setWindowTitle(s({"Vehicle Details", "Детайли за превозно средство"}));
     QLayout* outer = layout();
-    while (QLayoutItem* item = outer->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(outer);
     const QColor grey(0x9E, 0x9E, 0x9E);
     const QColor green(0x4C, 0xAF, 0x50);
     const QColor orange(0xFF, 0x98, 0x00);

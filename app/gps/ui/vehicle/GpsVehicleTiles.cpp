@@ -2,6 +2,7 @@
 
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -34,13 +35,7 @@ void GpsRebuildingView::rebuild()
     if (m_building)
         return;
     m_building = true;
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_column);
     build();
     m_building = false;
 }

@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/SystemOpener.h"
 
 #include <QEvent>
@@ -63,10 +64,7 @@ QString CopyableWorkOrderTitle::text() const
 void CopyableWorkOrderTitle::rebuild()
 {
     QLayout* layout = this->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(layout);
     const QString title = text();
     const qsizetype at = m_number.isEmpty() ? -1 : title.indexOf(m_number);
     const auto part = [&](const QString& piece, const QString& name) {

@@ -12,6 +12,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/customers/CustomerDataProviders.h"
@@ -238,10 +239,7 @@ ShipperPickerSheet::~ShipperPickerSheet() = default;
 
 void ShipperPickerSheet::fill()
 {
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_rowsLayout);
     const AppStrings& strings = AppStrings::of(this);
     const auto& theme = themeOf(this);
     if (m_pages->error() && !m_pages->hasAnswer()) {

@@ -5,6 +5,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
@@ -51,10 +52,7 @@ WorkOrderFilterChipBar::~WorkOrderFilterChipBar()
 
 void WorkOrderFilterChipBar::rebuild()
 {
-    while (QLayoutItem* item = m_row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_row);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     WorkOrderSearchNotifier& search = m_account.read(workOrderSearchFiltersProvider);

@@ -11,6 +11,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -183,10 +184,7 @@ void WorkOrderListPanel::redrawCompact()
     m_countButton->setText(QString::number(loaded) + strings(commonTexts::of) + QString::number(total) + strings(workOrderListTexts::orders));
     m_countButton->setEnabled(loaded > 0);
 
-    while (QLayoutItem* item = m_cards->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_cards);
     QWidget* host = m_cards->parentWidget();
     if (!value && records.hasError()) {
         QWidget* error = workOrderListParts::listErrorView(u"workOrderListErrorView"_s, failureText(records.error()), host,

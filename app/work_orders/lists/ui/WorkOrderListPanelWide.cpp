@@ -15,6 +15,7 @@
 #include "core/ui/KeyboardShortcutScope.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TableLoadingSkeleton.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/TripsRepository.h"
@@ -267,10 +268,7 @@ void WorkOrderListPanel::redrawWide()
     if (m_selectionError)
         m_wideState->setText(strings(commonTexts::errorLoadingTrips));
     m_wideState->setVisible(m_selectionError && !failed);
-    while (QLayoutItem* item = m_wideErrorHost->layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_wideErrorHost->layout());
     if (failed)
         m_wideErrorHost->layout()->addWidget(workOrderListParts::listErrorView(u"workOrderTableErrorView"_s, failureText(page.error()), m_wideErrorHost,
             [self = QPointer(this)] {

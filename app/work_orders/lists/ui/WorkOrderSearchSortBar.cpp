@@ -176,10 +176,7 @@ void WorkOrderSearchSortBar::refresh()
 
 void WorkOrderSearchSortBar::rebuildChips()
 {
-    while (QLayoutItem* item = m_chips->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutNow(m_chips);
     // The chips hold their own layouts: nothing of the last line stays behind.
     for (QWidget* old : m_chips->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
