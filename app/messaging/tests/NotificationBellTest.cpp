@@ -66,6 +66,62 @@ TEST(NotificationBellTexts, relativeTimesAndTheBadgeCount)
         EXPECT_EQ(notificationBadgeText(count), QString::fromLatin1(text)) << count;
 }
 
+// An import's findings arrive together, one notification each. At the least window width the
+// banner stands over the bottom of the page, so it has to be a passing one: the burst leaves a
+// single banner, the last item's, with no queue behind it, and after its 5 s the page beneath
+// takes clicks again.
+TEST(NotificationBanner, aBurstOfItemsLeavesOneBannerThatGoesAfterFiveSecondsAtTheLeastWidth)
+{
+    quorvane::testing::ensureFonts();
+    const struct {
+        Language language;
+        const char* open;
+        const char* title;
+        const char* bodies[4];
+    } cases[] = {
+        {Language::english, "Open", "Tachograph finding needs review",
+            {"Ivan Petrov: Continuous driving exceeded 4h 30m.", "Ivan Petrov: Daily driving exceeded 10 hours.",
+                "Ivan Petrov: More than six hours worked without a break.", "Ivan Petrov: Continuous driving exceeded 4h 30m."}},
+        {Language::bulgarian, "Отвори", "Констатация от тахографа изисква преглед",
+            {"Ivan Petrov: Непрекъснатото шофиране надхвърля 4 ч. и 30 мин.", "Ivan Petrov: Дневното шофиране надхвърля 10 часа.",
+                "Ivan Petrov: Повече от шест часа работа без почивка.", "Ivan Petrov: Непрекъснатото шофиране надхвърля 4 ч. и 30 мин."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.open);
+        quorvane::testing::ManualClock clock;
+        const std::unique_ptr<QWidget> window = quorvane::testing::makeWindow(QSize(1024, 768), c.language);
+        // The bottom row of a page: cards across the window's whole width.
+        auto* cards = new QPushButton(u"cards"_qs, window.get());
+        cards->setGeometry(0, 768 - 240, 1024, 240);
+        auto* messages = new MessageHost(window.get(), clock);
+        MessageHost::setAppHost(messages);
+        window->show();
+        AppNotificationAnnouncer announcer(nullptr, [&c] { return c.language; });
+        int opened = -1;
+        for (int i = 0; i < 4; ++i)
+            announcer.showBanner(QString::fromUtf8(c.title), QString::fromUtf8(c.bodies[i]), [&opened, i] { opened = i; });
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(messages->currentText().contains(QString::fromUtf8(c.bodies[3]).toHtmlEscaped()));
+        EXPECT_EQ(messages->queuedCount(), 0) << "a banner replaces the one before it, never waits behind it";
+        EXPECT_EQ(clock.pendingTimers(), 1);
+        auto* action = quorvane::testing::child<QPushButton>(messages, "snackMessageAction");
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.open));
+        const QPoint actionAt = action->mapTo(window.get(), action->rect().center());
+        EXPECT_TRUE(messages->isAncestorOf(window->childAt(actionAt))) << "the banner stands over the page's bottom";
+
+        clock.advance(std::chrono::milliseconds(4999));
+        EXPECT_TRUE(messages->isVisible());
+        clock.advance(std::chrono::milliseconds(1));
+        EXPECT_FALSE(messages->isVisible());
+        EXPECT_TRUE(messages->currentText().isEmpty());
+        EXPECT_EQ(window->childAt(actionAt), cards) << "the page takes clicks again where the banner stood";
+        EXPECT_EQ(opened, -1);
+        MessageHost::setAppHost(nullptr);
+    }
+}
+
 // Opens what it is asked to at the finding's route, marking the item read in the real feed.
 class RecordingServices final : public NotificationTapRouter::Services {
 public:
