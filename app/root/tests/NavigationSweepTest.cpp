@@ -451,10 +451,14 @@ public:
             const QPoint at = target->mapTo(top, target->rect().center());
             hit = top->childAt(at);
             shown = hit == target || target->isAncestorOf(hit);
-            const bool settled = before == at;
+            // A floating message goes by itself after its seconds: a person waits for it.
+            bool passing = false;
+            for (QWidget* w = hit; w && !passing; w = w->parentWidget())
+                passing = w->objectName() == u"snackMessage";
+            const bool settled = before == at && !passing;
             before = at;
             return shown || settled;
-        }, std::chrono::seconds(5));
+        }, std::chrono::seconds(8));
         if (!target) {
             fault(QStringLiteral("\"%1\" went away before the click and is not shown again").arg(name));
             return nullptr;
@@ -1433,7 +1437,8 @@ TEST_F(NavigationSweep, InBulgarianEveryScreenOfTheNavigationHubsAndQuickActions
         files[QString::fromUtf8("Импортирай DDD файл")] = {s.app.folder().write(QStringLiteral("sweep-card.ddd"), card),
             QStringLiteral("tachoSummaryPanels")};
     }
-    useLayout(true);
+    // At the window's least width, where the longer texts have the least room.
+    useLayout(true, kLeastWidth);
     ASSERT_FALSE(HasFatalFailure());
     s.toBulgarian();
     ASSERT_TRUE(goHome(true));
