@@ -7,30 +7,8 @@
 namespace quorvane {
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing, int lineSpacing)
-    : QLayout(parent), m_spacing(spacing), m_lineSpacing(lineSpacing < 0 ? spacing : lineSpacing)
+    : ItemListLayout(parent), m_spacing(spacing), m_lineSpacing(lineSpacing < 0 ? spacing : lineSpacing)
 {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout()
-{
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void FlowLayout::addItem(QLayoutItem* item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem* FlowLayout::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
-}
-
-QLayoutItem* FlowLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
 void FlowLayout::setGeometry(const QRect& rect)
@@ -42,7 +20,7 @@ void FlowLayout::setGeometry(const QRect& rect)
 QSize FlowLayout::minimumSize() const
 {
     QSize size;
-    for (const QLayoutItem* item : m_items)
+    for (const QLayoutItem* item : items())
         size = size.expandedTo(item->minimumSize());
     return size;
 }
@@ -52,7 +30,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     int x = rect.x();
     int y = rect.y();
     int lineHeight = 0;
-    for (QLayoutItem* item : m_items) {
+    for (QLayoutItem* item : items()) {
         if (item->widget() && item->widget()->isHidden())
             continue;
         QSize hint = item->sizeHint();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "insights/ui/finance/ItemListLayout.h"
+#include "core/ui/ItemListLayout.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "insights/ui/finance/ItemListLayout.h"
+#include "core/ui/ItemListLayout.h"
 
 #include <QWidget>
 

@@ -5,9 +5,9 @@
 
 namespace quorvane {
 
-// The list of items that the finance cards' own layouts arrange, in the order added, owned by the
-// layout; each derived layout says how it places them in a rectangle, and so how high they stand
-// in a width.
+// A layout's own list of items, in the order added and owned by the layout; each derived layout
+// says how it places them in a rectangle, and so how high they stand in a width. By default the
+// contents rectangle (the margins left out) is what they are placed in.
 class ItemListLayout : public QLayout {
 public:
     explicit ItemListLayout(QWidget* parent = nullptr);
@@ -23,8 +23,9 @@ public:
     void setGeometry(const QRect& rect) override;
 
 protected:
-    // Places the items in `rect` (the contents, without margins) when `apply`; the height they take.
+    // Places the items in `rect` when `apply`; the height they take.
     virtual int arrange(const QRect& rect, bool apply) const = 0;
+    const QList<QLayoutItem*>& items() const { return m_items; }
     // The items that take room: a hidden widget takes none.
     QList<QLayoutItem*> shown() const;
 
