@@ -2,6 +2,7 @@
 // and the delegates' heights, areas and what they paint.
 
 #include "core/tests/ui/DelegateBench.h"
+#include "core/ui/PlainToolTip.h"
 #include "partners/ui/AddressCardDelegate.h"
 #include "partners/ui/AddressListModel.h"
 #include "partners/ui/AddressRowDelegate.h"
@@ -148,7 +149,7 @@ TEST(CustomerRowDelegate, ANameCutWithAnEllipsisShowsWholeAsItsTooltip)
         QString tooltip;
     };
     const Case cases[] = {
-        {"the cut name", 240, 0, 16, longName},
+        {"the cut name, as plain text", 240, 0, 16, plainToolTip(longName)},
         {"the e-mail line under the cut name", 240, 0, 48, u"office@petrol.bg"_qs},
         {"a name that fits", 240, 1, 16, u"office@acme.bg"_qs},
         {"the long name in a wide list", 1200, 0, 16, u"office@petrol.bg"_qs},

@@ -2,6 +2,7 @@
 
 #include "core/ui/ItemPainting.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/PlainToolTip.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/customers/CustomerProfileRules.h"
 #include "partners/ui/CustomerRowsModel.h"
@@ -118,7 +119,7 @@ bool CustomerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, 
         const QRect line(text.left(), text.top(), text.width(), QFontMetrics(font).height());
         const QString name = index.data(Qt::DisplayRole).toString();
         if (line.contains(event->pos()) && QFontMetrics(font).horizontalAdvance(name) > line.width()) {
-            QToolTip::showText(event->globalPos(), name, view->viewport(), line);
+            QToolTip::showText(event->globalPos(), plainToolTip(name), view->viewport(), line);
             return true;
         }
     }
