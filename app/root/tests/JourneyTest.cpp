@@ -2,6 +2,7 @@
 // keys, Enter, Escape and Tab. Each step checks what the user sees and leaves a picture in
 // <build>/screenshots/journey/.
 #include "BulgarianCheck.h"
+#include "JourneySteps.h"
 #include "RealApp.h"
 #include "testing/TestSupport.h"
 
@@ -50,65 +51,7 @@ const bool officeInSofia = [] {
     return true;
 }();
 
-// Generous: the local backend and the fakes answer on a loaded machine; a sanitizer build runs
-// several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSlow = 90000;
-#else
-constexpr int kSlow = 30000;
-#endif
-
-// Registers a new user, confirms the address through the outbox, signs in and creates the company
-// from its VAT number: ends on the new company's dashboard.
-struct Account {
-    QString email;
-    QString password;
-};
-
-void startCompany(RealApp& app, Account& account)
-{
-    // Register.
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Login"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    app.screenshot(QStringLiteral("sign-in"));
-    app.click(QStringLiteral("Create an account"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Register")));
-    const QString email = account.email = quorvane::testing::uniqueEmail(QStringLiteral("journey"));
-    const QString password = account.password = QStringLiteral("Journey-Secret-7");
-    app.fill(QStringLiteral("First Name"), QStringLiteral("Vesela"));
-    app.fill(QStringLiteral("Last Name"), QStringLiteral("Dimova"));
-    app.fill(QStringLiteral("Email"), email);
-    app.fill(QStringLiteral("Password"), password);
-    app.fill(QStringLiteral("Confirm Password"), password);
-    app.screenshot(QStringLiteral("register"));
-    app.click(QStringLiteral("Create Account"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Go to Login"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Account created successfully!")));
-    app.screenshot(QStringLiteral("registered"));
-
-    // Confirm through the e-mail in the outbox, as the browser opens its link.
-    const QString confirmation = app.outboxLink(email, QStringLiteral("signup"));
-    ASSERT_FALSE(confirmation.isEmpty());
-    app.followLink(confirmation);
-
-    // Sign in: an account without a company is asked to join or create one.
-    app.click(QStringLiteral("Go to Login"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Sign In")));
-    app.fill(QStringLiteral("Email"), email);
-    app.fill(QStringLiteral("Password"), password);
-    app.press(Qt::Key_Return);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to continue?"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Create a new company")));
-    app.screenshot(QStringLiteral("onboarding"));
-
-    // The company from its VAT number: VIES (the fake) fills in its name and address.
-    const QString vat = QStringLiteral("BG2%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
-    app.fill(QStringLiteral("EU VAT number"), vat);
-    app.click(QStringLiteral("Validate and create"));
-    // The new company lands on its dashboard, with nothing in it yet.
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.waitFor(QStringLiteral("Total customers: 0")));
-    app.screenshot(QStringLiteral("company-dashboard"));
-}
+using quorvane::testing::kSlow;
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
 QStringList& refusedOnTheWay();
@@ -156,8 +99,8 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
 namespace {
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
-    Account account;
-    startCompany(app, account);
+    quorvane::testing::JourneyAccount account;
+    quorvane::testing::startCompany(app, account);
 
     // A customer, from the dashboard's quick action.
     app.click(QStringLiteral("Add Customer"));
