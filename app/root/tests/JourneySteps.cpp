@@ -1,24 +1,63 @@
 #include "JourneySteps.h"
 
+#include "core/tests/auth/AccountTestBackend.h"
+#include "partners/tests/UrlCapture.h"
+#include "testing/PdfReadBack.h"
+#include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
 namespace quorvane::testing {
 
-void startCompany(RealApp& app, JourneyAccount& account)
+namespace {
+// The office's machine keeps Sofia's time, as the company's calendar days are Sofia's: set before
+// the application starts and reads the system's zone.
+const bool officeInSofia = [] {
+    setenv("TZ", "Europe/Sofia", 1);
+    tzset();
+    return true;
+}();
+} // namespace
+
+void walkStepByStep(RealApp& app, const std::function<void()>& walk)
+{
+    GTEST_FLAG_SET(throw_on_failure, true);
+    try {
+        walk();
+    } catch (const std::exception& error) {
+        // A failed check is recorded already; anything else came out of the application's own
+        // event handling, which is a fault of its own. The picture shows where the walk stopped.
+        GTEST_FLAG_SET(throw_on_failure, false);
+        if (!::testing::Test::HasFailure())
+            ADD_FAILURE() << "the application threw out of its event loop: " << error.what();
+        app.screenshot(QStringLiteral("failed"));
+    }
+    GTEST_FLAG_SET(throw_on_failure, false);
+}
+
+void registerAccount(RealApp& app, JourneyAccount& account, const QString& firstName, const QString& lastName)
 {
     // Register.
     ASSERT_TRUE(app.waitFor(QStringLiteral("Login"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("sign-in"));
     app.click(QStringLiteral("Create an account"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Register")));
-    const QString email = account.email = quorvane::testing::uniqueEmail(QStringLiteral("journey"));
+    // An address known beforehand (the one a colleague was invited at), else a new one.
+    if (account.email.isEmpty())
+        account.email = quorvane::testing::uniqueEmail(QStringLiteral("journey"));
+    const QString email = account.email;
     const QString password = account.password = QStringLiteral("Journey-Secret-7");
-    app.fill(QStringLiteral("First Name"), QStringLiteral("Vesela"));
-    app.fill(QStringLiteral("Last Name"), QStringLiteral("Dimova"));
+    app.fill(QStringLiteral("First Name"), firstName);
+    app.fill(QStringLiteral("Last Name"), lastName);
     app.fill(QStringLiteral("Email"), email);
     app.fill(QStringLiteral("Password"), password);
     app.fill(QStringLiteral("Confirm Password"), password);
@@ -42,6 +81,40 @@ void startCompany(RealApp& app, JourneyAccount& account)
     ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to continue?"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Create a new company")));
     app.screenshot(QStringLiteral("onboarding"));
+}
+
+// The text of a PDF file, through poppler.
+QString pdfText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const TempDir temp;
+    return pdfToText(file.readAll(), temp);
+}
+
+// Waits for the application to open one more local file than `before` on the desktop; its path.
+QString nextOpenedFile(const UrlCapture& desktop, qsizetype& before)
+{
+    QString path;
+    // None opened in time leaves the path empty, which the caller's check names.
+    (void)QTest::qWaitFor([&] {
+        for (qsizetype i = before; i < desktop.opened.size(); ++i)
+            if (desktop.opened[i].isLocalFile()) {
+                path = desktop.opened[i].toLocalFile();
+                before = i + 1;
+                return true;
+            }
+        return false;
+    }, kSlow);
+    return path;
+}
+
+void startCompany(RealApp& app, JourneyAccount& account)
+{
+    registerAccount(app, account, QStringLiteral("Vesela"), QStringLiteral("Dimova"));
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     // The company from its VAT number: VIES (the fake) fills in its name and address.
     const QString vat = QStringLiteral("BG2%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace quorvane::testing {
 
 // Generous: the local backend and the fakes answer on a loaded machine; a sanitizer build runs
@@ -15,11 +17,29 @@ inline constexpr int kSlow = 90000;
 inline constexpr int kSlow = 30000;
 #endif
 
+// Runs the steps of `walk`, each standing on the ones before it: the first failed check ends the
+// walk with a picture of where it stopped ("failed"); anything else thrown out of the
+// application's own event handling fails the walk too.
+void walkStepByStep(RealApp& app, const std::function<void()>& walk);
+
+class UrlCapture;
+
+// The text of a PDF file, through poppler; empty when it cannot be read.
+QString pdfText(const QString& path);
+
+// Waits for the application to open one more local file than `before` on the desktop; its path
+// (empty when none opened in time), with `before` moved past it.
+QString nextOpenedFile(const UrlCapture& desktop, qsizetype& before);
+
 // The new user's sign-in, for a walk that signs out and back in.
 struct JourneyAccount {
     QString email;
     QString password;
 };
+
+// Registers a new user with that name (at account.email when it is set), confirms the address through the outbox and signs in: ends
+// on the onboarding's choice to join a company or create one.
+void registerAccount(RealApp& app, JourneyAccount& account, const QString& firstName, const QString& lastName);
 
 // Registers a new user, confirms the address through the outbox, signs in and creates the company
 // from its VAT number: ends on the new company's dashboard.

@@ -113,6 +113,8 @@ public:
     // Clicks the item of a shown menu, combo box popup, list or table whose text is `text`.
     void clickItem(const QString& text);
     void doubleClickItem(const QString& text);
+    // Clicks the section of a shown table header whose title is `text` (a column's filter menu).
+    void clickHeader(const QString& text);
     // Clicks the field named `label`, selects what it holds and types `value` (which then counts as
     // data, not as the application's own text); the field near `near` (fieldNear) when given.
     void fill(const QString& label, const QString& value, const QString& near = {});
