@@ -44,27 +44,55 @@ void walkStepByStep(RealApp& app, const std::function<void()>& walk)
     GTEST_FLAG_SET(throw_on_failure, false);
 }
 
-void registerAccount(RealApp& app, JourneyAccount& account, const QString& firstName, const QString& lastName)
+SignUpTexts SignUpTexts::english()
+{
+    return {QStringLiteral("Login"), QStringLiteral("Create an account"), QStringLiteral("Register"), QStringLiteral("First Name"),
+        QStringLiteral("Last Name"), QStringLiteral("Email"), QStringLiteral("Password"), QStringLiteral("Confirm Password"),
+        QStringLiteral("Create Account"), QStringLiteral("Go to Login"), QStringLiteral("Account created successfully!"),
+        QStringLiteral("Sign In"), QStringLiteral("How do you want to continue?"), QStringLiteral("Create a new company"),
+        QStringLiteral("Settings"), QStringLiteral("Sign Out"), QStringLiteral("Are you sure you want to sign out of your account?")};
+}
+
+SignUpTexts SignUpTexts::bulgarian()
+{
+    return {QStringLiteral("Вход"), QStringLiteral("Създай акаунт"), QStringLiteral("Регистрация"), QStringLiteral("Име"),
+        QStringLiteral("Фамилия"), QStringLiteral("Имейл"), QStringLiteral("Парола"), QStringLiteral("Потвърди парола"),
+        QStringLiteral("Създай акаунт"), QStringLiteral("Към вход"), QStringLiteral("Акаунтът е създаден успешно!"),
+        QStringLiteral("Влез"), QStringLiteral("Как искате да продължите?"), QStringLiteral("Създайте нова компания"),
+        QStringLiteral("Настройки"), QStringLiteral("Изход"), QStringLiteral("Сигурни ли сте, че искате да излезете от акаунта си?")};
+}
+
+void signOut(RealApp& app, const SignUpTexts& texts)
+{
+    app.click(texts.settings);
+    app.click(texts.signOut);
+    ASSERT_TRUE(app.waitFor(texts.signOutQuestion));
+    app.clickNear(texts.signOutQuestion, texts.signOut);
+    ASSERT_TRUE(app.waitFor(texts.login, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+}
+
+void registerAccount(RealApp& app, JourneyAccount& account, const QString& firstName, const QString& lastName,
+    const SignUpTexts& texts)
 {
     // Register.
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Login"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(texts.login, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("sign-in"));
-    app.click(QStringLiteral("Create an account"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Register")));
+    app.click(texts.createAnAccount);
+    ASSERT_TRUE(app.waitFor(texts.registerHeading));
     // An address known beforehand (the one a colleague was invited at), else a new one.
     if (account.email.isEmpty())
         account.email = quorvane::testing::uniqueEmail(QStringLiteral("journey"));
     const QString email = account.email;
     const QString password = account.password = QStringLiteral("Journey-Secret-7");
-    app.fill(QStringLiteral("First Name"), firstName);
-    app.fill(QStringLiteral("Last Name"), lastName);
-    app.fill(QStringLiteral("Email"), email);
-    app.fill(QStringLiteral("Password"), password);
-    app.fill(QStringLiteral("Confirm Password"), password);
+    app.fill(texts.firstName, firstName);
+    app.fill(texts.lastName, lastName);
+    app.fill(texts.email, email);
+    app.fill(texts.password, password);
+    app.fill(texts.confirmPassword, password);
     app.screenshot(QStringLiteral("register"));
-    app.click(QStringLiteral("Create Account"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Go to Login"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Account created successfully!")));
+    app.click(texts.createAccount);
+    ASSERT_TRUE(app.waitFor(texts.goToLogin, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(texts.created));
     app.screenshot(QStringLiteral("registered"));
 
     // Confirm through the e-mail in the outbox, as the browser opens its link.
@@ -73,13 +101,13 @@ void registerAccount(RealApp& app, JourneyAccount& account, const QString& first
     app.followLink(confirmation);
 
     // Sign in: an account without a company is asked to join or create one.
-    app.click(QStringLiteral("Go to Login"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Sign In")));
-    app.fill(QStringLiteral("Email"), email);
-    app.fill(QStringLiteral("Password"), password);
+    app.click(texts.goToLogin);
+    ASSERT_TRUE(app.waitFor(texts.signIn));
+    app.fill(texts.email, email);
+    app.fill(texts.password, password);
     app.press(Qt::Key_Return);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to continue?"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Create a new company")));
+    ASSERT_TRUE(app.waitFor(texts.onboardingHeading, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(texts.createCompany));
     app.screenshot(QStringLiteral("onboarding"));
 }
 
@@ -93,7 +121,6 @@ QString pdfText(const QString& path)
     return pdfToText(file.readAll(), temp);
 }
 
-// Waits for the application to open one more local file than `before` on the desktop; its path.
 QString nextOpenedFile(const UrlCapture& desktop, qsizetype& before)
 {
     QString path;

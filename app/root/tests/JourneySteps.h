@@ -37,9 +37,37 @@ struct JourneyAccount {
     QString password;
 };
 
-// Registers a new user with that name (at account.email when it is set), confirms the address through the outbox and signs in: ends
-// on the onboarding's choice to join a company or create one.
-void registerAccount(RealApp& app, JourneyAccount& account, const QString& firstName, const QString& lastName);
+// What the sign-in, registration and onboarding screens show, in the language they are walked in.
+struct SignUpTexts {
+    QString login;
+    QString createAnAccount;
+    QString registerHeading;
+    QString firstName;
+    QString lastName;
+    QString email;
+    QString password;
+    QString confirmPassword;
+    QString createAccount;
+    QString goToLogin;
+    QString created;
+    QString signIn;
+    QString onboardingHeading;
+    QString createCompany;
+    QString settings;
+    QString signOut;
+    QString signOutQuestion;
+
+    static SignUpTexts english();
+    static SignUpTexts bulgarian();
+};
+
+// Sign Out in the settings, confirmed; ends on the sign-in screen.
+void signOut(RealApp& app, const SignUpTexts& texts);
+
+// Registers a new user with that name (at account.email when it is set), confirms the address
+// through the outbox and signs in: ends on the onboarding's choice to join a company or create one.
+void registerAccount(RealApp& app, JourneyAccount& account, const QString& firstName, const QString& lastName,
+    const SignUpTexts& texts = SignUpTexts::english());
 
 // Registers a new user, confirms the address through the outbox, signs in and creates the company
 // from its VAT number: ends on the new company's dashboard.

@@ -961,23 +961,12 @@ void invoiceFromTheEditorThenItsPdf(RealApp& app, const quorvane::testing::UrlCa
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай заявка"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
-// Sign Out in the settings, confirmed.
-void signOut(RealApp& app)
-{
-    app.click(QStringLiteral("Настройки"));
-    app.click(QStringLiteral("Изход"));
-    const QString question = QStringLiteral("Сигурни ли сте, че искате да излезете от акаунта си?");
-    ASSERT_TRUE(app.waitFor(question));
-    app.clickNear(question, QStringLiteral("Изход"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Вход"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-}
-
 // Signs out from the settings, signs in again and opens Transport at once: the hub shows as soon as
 // the account has opened (not "Page Not Found" for a click in the moment before), then signs out.
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password)
 {
     app.press(Qt::Key_Left, Qt::AltModifier); // Back
-    signOut(app);
+    quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::bulgarian());
     app.screenshot(QStringLiteral("signed-out"));
     expectBulgarianOnly(app);
     app.fill(QStringLiteral("Имейл"), email);
@@ -988,7 +977,7 @@ void signOutAndBackIn(RealApp& app, const QString& email, const QString& passwor
         << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("signed-in-again-transport"));
     expectBulgarianOnly(app);
-    signOut(app);
+    quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::bulgarian());
 }
 } // namespace
 

@@ -28,6 +28,7 @@ using namespace quorvane;
 using quorvane::testing::JourneyAccount;
 using quorvane::testing::kSlow;
 using quorvane::testing::RealApp;
+using quorvane::testing::expectBulgarianOnly;
 
 namespace {
 
@@ -36,15 +37,9 @@ QString shown(const RealApp& app)
     return app.visibleTexts().join(u'|');
 }
 
-// Sign Out in the settings, confirmed; ends on the sign-in screen.
 void signOut(RealApp& app)
 {
-    app.click(QStringLiteral("Settings"));
-    app.click(QStringLiteral("Sign Out"));
-    const QString question = QStringLiteral("Are you sure you want to sign out of your account?");
-    ASSERT_TRUE(app.waitFor(question));
-    app.clickNear(question, QStringLiteral("Sign Out"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Login"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::english());
 }
 
 void signIn(RealApp& app, const JourneyAccount& account)
@@ -53,6 +48,15 @@ void signIn(RealApp& app, const JourneyAccount& account)
     app.fill(QStringLiteral("Password"), account.password);
     app.press(Qt::Key_Return);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << shown(app).toStdString();
+}
+
+// The code that the dialog of a sent invitation shows, to be passed on.
+QString invitationCodeShown()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        if (auto* label = modal->findChild<QLabel*>(QStringLiteral("invitationSentCode")))
+            return label->text().trimmed();
+    return {};
 }
 
 // The team members' list of the settings' Team Management.
@@ -87,6 +91,7 @@ void openMemberMenu(RealApp& app, const QString& name)
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
 void companyOnTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
+void inBulgarianAtTheLeastWidth(RealApp& app, const QStringList& numbers);
 void inviteAColleague(RealApp& app, const JourneyAccount& owner, JourneyAccount& colleague);
 void bulkImportWorkOrders(RealApp& app, QStringList& numbers);
 void workOrderList(RealApp& app, const QStringList& numbers);
@@ -115,6 +120,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     bulkImportWorkOrders(app, numbers);
     workOrderList(app, numbers);
     companyOnTheInvoice(app, desktop, numbers.value(0));
+    inBulgarianAtTheLeastWidth(app, numbers);
 }
 
 // The owner invites a colleague from Team Management; the colleague registers, joins with the
@@ -140,10 +146,7 @@ void inviteAColleague(RealApp& app, const JourneyAccount& owner, JourneyAccount&
     ASSERT_TRUE(app.waitFor(QStringLiteral("Invitation Sent"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Invitation created for ") + colleague.email));
     // The code the owner reads off the dialog and passes on.
-    QString code;
-    if (QWidget* modal = QApplication::activeModalWidget())
-        if (auto* label = modal->findChild<QLabel*>(QStringLiteral("invitationSentCode")))
-            code = label->text().trimmed();
+    const QString code = invitationCodeShown();
     ASSERT_EQ(code.size(), 8) << code.toStdString();
     app.screenshot(QStringLiteral("invitation-sent"));
     app.click(QStringLiteral("Done"));
@@ -379,6 +382,86 @@ void companyOnTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desk
              QStringLiteral("FINVBGSF"), QStringLiteral("Currency: EUR"), QStringLiteral("MOL: Vesela Dimova"),
              QStringLiteral("Email: office@transport-demo.bg"), QStringLiteral("EUR 1,104.00")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in the invoice PDF:\n" << text.toStdString();
+}
+
+// In Bulgarian, in a window at its least width: the work-order list searched and sorted, then a
+// second colleague invited, registered and joined, every screen on the way in Bulgarian only.
+void inBulgarianAtTheLeastWidth(RealApp& app, const QStringList& numbers)
+{
+    app.click(QStringLiteral("Cancel"));
+    app.waitForAnswers();
+    if (app.find(QStringLiteral("Discard Changes")))
+        app.click(QStringLiteral("Discard Changes"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    // The messages given in English go before the switch, as they would while the user reads them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.shows(QStringLiteral("PDF generated")); }, kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::bulgarianMessages().clear();
+    quorvane::testing::watchMessages(&app.window());
+    // Narrowed as far as the window goes (the start-up gives it its least size).
+    app.window().resize(600, 768);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == app.window().minimumWidth(); }, kSlow));
+    EXPECT_EQ(app.window().width(), 1024);
+    app.screenshot(QStringLiteral("settings-bg-narrow"));
+    expectBulgarianOnly(app);
+
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    ASSERT_TRUE(app.waitFor(numbers.value(0), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(numbers.value(1), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("work-orders-bg-narrow"));
+    expectBulgarianOnly(app);
+    app.clickHeader(QStringLiteral("Заявка №"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Приложи"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("work-orders-column-filter-bg-narrow"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Приложи"), kSlow)) << shown(app).toStdString();
+
+    app.click(QStringLiteral("Настройки"));
+    app.click(QStringLiteral("Управление на екипа"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Членове на екипа"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Nikolay Petrov"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("team-bg-narrow"));
+    expectBulgarianOnly(app);
+    JourneyAccount second;
+    second.email = quorvane::testing::uniqueEmail(QStringLiteral("colleague"));
+    app.click(QStringLiteral("Покани член на екипа"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Изпрати покана")));
+    app.fill(QStringLiteral("Имейл адрес"), second.email);
+    app.screenshot(QStringLiteral("invite-bg-narrow"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Изпрати покана"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Поканата е изпратена"), kSlow)) << shown(app).toStdString();
+    const QString code = invitationCodeShown();
+    ASSERT_EQ(code.size(), 8) << code.toStdString();
+    app.screenshot(QStringLiteral("invitation-sent-bg-narrow"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Готово"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("Код: ") + code); }, kSlow)) << shown(app).toStdString();
+    expectBulgarianOnly(app);
+
+    const quorvane::testing::SignUpTexts bulgarian = quorvane::testing::SignUpTexts::bulgarian();
+    quorvane::testing::signOut(app, bulgarian);
+    expectBulgarianOnly(app);
+    quorvane::testing::registerAccount(app, second, QStringLiteral("Mira"), QStringLiteral("Koleva"), bulgarian);
+    expectBulgarianOnly(app);
+    app.fill(QStringLiteral("Код за покана"), code);
+    app.click(QStringLiteral("Присъедини се към компанията"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Данни за поканата"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Роля: Член"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("join-details-bg-narrow"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Приеми поканата"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Бързи действия"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Успешно се присъединихте към компанията като Член"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("joined-bg-narrow"));
+    expectBulgarianOnly(app);
 }
 
 } // namespace
