@@ -92,9 +92,11 @@ void openMemberMenu(RealApp& app, const QString& name)
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
 void companyOnTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void inBulgarianAtTheLeastWidth(RealApp& app, const QStringList& numbers);
+void anAdminInvitesAndRevokesInBulgarian(RealApp& app, const JourneyAccount& admin);
 void inviteAColleague(RealApp& app, const JourneyAccount& owner, JourneyAccount& colleague);
 void bulkImportWorkOrders(RealApp& app, QStringList& numbers);
 void workOrderList(RealApp& app, const QStringList& numbers);
+void bulkImportInvoices(RealApp& app);
 
 } // namespace
 
@@ -118,9 +120,11 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     inviteAColleague(app, owner, colleague);
     QStringList numbers;
     bulkImportWorkOrders(app, numbers);
+    bulkImportInvoices(app);
     workOrderList(app, numbers);
     companyOnTheInvoice(app, desktop, numbers.value(0));
     inBulgarianAtTheLeastWidth(app, numbers);
+    anAdminInvitesAndRevokesInBulgarian(app, colleague);
 }
 
 // The owner invites a colleague from Team Management; the colleague registers, joins with the
@@ -262,6 +266,33 @@ void pickFromMenu(RealApp& app, const QString& button, const QString& item)
 {
     QTimer::singleShot(0, &app.window(), [&app, item] { app.clickItem(item); });
     app.click(button);
+}
+
+// An invoice document and a damaged photo imported at once from the dashboard's quick action: the
+// invoice is read and stored, the photo named with why.
+void bulkImportInvoices(RealApp& app)
+{
+    app.click(QStringLiteral("Dashboard"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << shown(app).toStdString();
+    const QString invoice = app.folder().write(QStringLiteral("invoices/invoice-0001.pdf"), quorvane::testing::samplePdf(1, QStringLiteral("Invoice 0001")));
+    const QString damaged = app.folder().write(QStringLiteral("invoices/invoice-0002.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR cut off"));
+    app.click(QStringLiteral("Bulk Import Invoices"));
+    pickInTheFileDialog(app, {invoice, damaged});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Bulk Import Overview"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("invoice-0002.png"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Successful: 1"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Failed: 1"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Failed to decode image"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("600.00 EUR"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoices-bulk-import-overview"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Bulk Import Overview"), kSlow)) << shown(app).toStdString();
+    // Listed among the invoices.
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("FAKE-0001"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoices-imported"));
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
 }
 
 // Whether the list shows `first` above `second`.
@@ -461,6 +492,43 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const QStringList& numbers)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Бързи действия"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.waitFor(QStringLiteral("Успешно се присъединихте към компанията като Член"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("joined-bg-narrow"));
+    expectBulgarianOnly(app);
+}
+
+// The colleague made an admin signs in (in Bulgarian), invites someone and takes the invitation
+// back before it is used.
+void anAdminInvitesAndRevokesInBulgarian(RealApp& app, const JourneyAccount& admin)
+{
+    const quorvane::testing::SignUpTexts bulgarian = quorvane::testing::SignUpTexts::bulgarian();
+    quorvane::testing::signOut(app, bulgarian);
+    app.fill(bulgarian.email, admin.email);
+    app.fill(bulgarian.password, admin.password);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Бързи действия"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Настройки"));
+    app.click(QStringLiteral("Управление на екипа"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Mira Koleva"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Покани член на екипа"));
+    const QString invited = quorvane::testing::uniqueEmail(QStringLiteral("invited"));
+    app.fill(QStringLiteral("Имейл адрес"), invited);
+    app.click(QStringLiteral("Администратор"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Администраторите могат да канят и управляват членове на екипа")));
+    app.click(QStringLiteral("Изпрати покана"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Поканата е изпратена"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Готово"));
+    ASSERT_TRUE(app.waitFor(invited, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("admin-invited-bg-narrow"));
+    expectBulgarianOnly(app);
+    app.clickNear(invited, QStringLiteral("Отмени поканата"));
+    const QString question = QStringLiteral("Сигурни ли сте, че искате да отмените поканата за ") + invited + u'?';
+    ASSERT_TRUE(app.waitFor(question, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("revoke-bg-narrow"));
+    expectBulgarianOnly(app);
+    app.clickNear(question, QStringLiteral("Отмени поканата"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Поканата е отменена"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(invited, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Няма чакащи покани"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("revoked-bg-narrow"));
     expectBulgarianOnly(app);
 }
 
