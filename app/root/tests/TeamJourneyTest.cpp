@@ -482,9 +482,16 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const QStringList& numbers)
     expectBulgarianOnly(app);
     quorvane::testing::registerAccount(app, second, QStringLiteral("Mira"), QStringLiteral("Koleva"), bulgarian);
     expectBulgarianOnly(app);
-    app.fill(QStringLiteral("Код за покана"), code);
+    // A code mistyped first: said so on the join screen, where the right one is typed again.
+    app.fill(QStringLiteral("Код за покана"), QStringLiteral("ZZZZ9999"));
     app.click(QStringLiteral("Присъедини се към компанията"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Невалиден или изтекъл код за покана"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("join-wrong-code-bg-narrow"));
+    expectBulgarianOnly(app);
+    app.fill(QStringLiteral("Код за покана"), code);
+    app.press(Qt::Key_Return);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Данни за поканата"), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Невалиден или изтекъл код за покана"))) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Роля: Член"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("join-details-bg-narrow"));
     expectBulgarianOnly(app);
