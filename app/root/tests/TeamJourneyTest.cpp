@@ -537,6 +537,30 @@ void anAdminInvitesAndRevokesInBulgarian(RealApp& app, const JourneyAccount& adm
     EXPECT_TRUE(app.waitFor(QStringLiteral("Няма чакащи покани"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("revoked-bg-narrow"));
     expectBulgarianOnly(app);
+
+    // A transport order and a damaged photo imported at once on the Bulgarian work-order list.
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Добави"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Добави"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Групов импорт на заявки"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("new-work-order-options-bg-narrow"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Групов импорт на заявки"));
+    const QString order = app.folder().write(QStringLiteral("imports-bg/order-2001.pdf"), quorvane::testing::samplePdf(1, QStringLiteral("Transport order 2001")));
+    const QString damaged = app.folder().write(QStringLiteral("imports-bg/order-2002.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR cut off"));
+    pickInTheFileDialog(app, {order, damaged});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Преглед на груповия импорт"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("order-2002.png"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Успешни: 1"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Неуспешни: 1"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Изображението не може да бъде декодирано"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("bulk-import-overview-bg-narrow"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Затвори"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Преглед на груповия импорт"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("bulk-imported-bg-narrow"));
+    expectBulgarianOnly(app);
 }
 
 } // namespace
