@@ -97,6 +97,69 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
 }
 
 namespace {
+
+// What each paint of the dashboard's cards drew: how many quick actions stood in the first row and
+// whether the pairs of cards stood side by side. Paints are what reach the screen, whatever the
+// test's own turns of the loop see later.
+class DashboardFrames : public QObject {
+public:
+    struct Frame {
+        int actionsInFirstRow;
+        bool pairsSideBySide;
+    };
+    QList<Frame> frames;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const QString name = watched->objectName();
+        if (name != u"homeQuickActionsCard"_qs && name != u"homeQueueDrafts"_qs)
+            return false;
+        QWidget* body = static_cast<QWidget*>(watched)->parentWidget();
+        const auto at = [body](const char* child) {
+            auto* widget = body->findChild<QWidget*>(QString::fromLatin1(child));
+            return widget ? widget->mapTo(body, QPoint(0, 0)) : QPoint(-1, -1);
+        };
+        const QPoint first = at("homeActionInvoicing");
+        int inFirstRow = 0;
+        for (const char* action : {"homeActionInvoicing", "homeActionWorkOrder", "homeActionNotes"})
+            inFirstRow += at(action).y() == first.y() ? 1 : 0;
+        frames.append({inFirstRow, at("homeQueueDrafts").y() == at("homeQueueMissingPaperwork").y()});
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(Journey, ANewCompanysFirstDashboardIsDrawnInItsColumnsFromItsFirstFrame)
+{
+    struct Case {
+        int width;
+        int actionsARow;
+        bool pairsSideBySide;
+    };
+    // Beside the side navigation the body is 998 px wide at 1280 and 728 px at 1024.
+    for (const Case& c : {Case{1280, 3, true}, Case{1024, 2, false}}) {
+        SCOPED_TRACE(c.width);
+        RealApp app(QStringLiteral("first-dashboard-%1").arg(c.width), c.width, 900);
+        DashboardFrames probe;
+        qApp->installEventFilter(&probe);
+        Account account;
+        startCompany(app, account);
+        qApp->removeEventFilter(&probe);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_FALSE(probe.frames.isEmpty());
+        for (qsizetype i = 0; i < probe.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(probe.frames[i].actionsInFirstRow, c.actionsARow);
+            EXPECT_EQ(probe.frames[i].pairsSideBySide, c.pairsSideBySide);
+        }
+    }
+}
+
+namespace {
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     quorvane::testing::JourneyAccount account;
