@@ -145,8 +145,8 @@ TEST(Journey, ANewCompanysFirstDashboardIsDrawnInItsColumnsFromItsFirstFrame)
         RealApp app(QStringLiteral("first-dashboard-%1").arg(c.width), c.width, 900);
         DashboardFrames probe;
         qApp->installEventFilter(&probe);
-        Account account;
-        startCompany(app, account);
+        quorvane::testing::JourneyAccount account;
+        quorvane::testing::startCompany(app, account);
         qApp->removeEventFilter(&probe);
         if (::testing::Test::HasFatalFailure())
             return;
