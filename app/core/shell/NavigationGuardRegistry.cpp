@@ -11,6 +11,15 @@ std::unique_ptr<NavigationGuardRegistry::Registration> NavigationGuardRegistry::
     return std::make_unique<Registration>(m_self, entry);
 }
 
+bool NavigationGuardRegistry::anyWouldAsk() const
+{
+    for (const std::shared_ptr<NavigationGuard>& guard : m_guards) {
+        if (guard->applies && guard->applies() && guard->wouldAsk && guard->wouldAsk())
+            return true;
+    }
+    return false;
+}
+
 NavigationGuardRegistry::Registration::~Registration()
 {
     const auto registry = m_registry.lock();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 using namespace quorvane;
 using quorvane::testing::runTask;
 
@@ -65,4 +68,46 @@ TEST(NavigationGuardRegistry, TheContinuationResultIsTheResult)
     auto guard = registry.add(recordingGuard(order, 1, true, true));
     EXPECT_FALSE(runTask(runGuardedNavigation(registry, []() -> QCoro::Task<bool> { co_return false; })));
     EXPECT_EQ(order, std::vector<int>{1});
+}
+
+TEST(NavigationGuardRegistry, WouldAskOnlyWhileAnApplyingGuardWouldAsk)
+{
+    // Each guard: whether it applies, and what its wouldAsk answers (none: not set).
+    struct Guard {
+        bool applies;
+        std::optional<bool> wouldAsk;
+    };
+    const struct {
+        const char* name;
+        std::vector<Guard> guards;
+        bool expected;
+    } cases[] = {
+        {"no guard", {}, false},
+        {"one that would ask", {{true, true}}, true},
+        {"one with nothing to ask", {{true, false}}, false},
+        {"one that cannot tell", {{true, std::nullopt}}, false},
+        {"one that would ask but no longer applies", {{false, true}}, false},
+        {"a later one would ask", {{true, false}, {false, true}, {true, true}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavigationGuardRegistry registry;
+        std::vector<std::unique_ptr<NavigationGuardRegistry::Registration>> registrations;
+        int asked = 0;
+        for (const Guard& g : c.guards) {
+            NavigationGuard guard{[applies = g.applies] { return applies; },
+                                  [&asked](NavigationContinuation) -> QCoro::Task<bool> {
+                                      ++asked;
+                                      co_return false;
+                                  }};
+            if (g.wouldAsk)
+                guard.wouldAsk = [answer = *g.wouldAsk] { return answer; };
+            registrations.push_back(registry.add(std::move(guard)));
+        }
+        EXPECT_EQ(registry.anyWouldAsk(), c.expected);
+        // Telling asks nobody.
+        EXPECT_EQ(asked, 0);
+        registrations.clear();
+        EXPECT_FALSE(registry.anyWouldAsk());
+    }
 }
