@@ -60,9 +60,8 @@ private:
     std::weak_ptr<NavigationGuard> m_guard;
 };
 
-// Runs `action` once every applying guard agreed. The guards are asked in the order they were
-// registered (the editor opened first is asked first); each gets the rest of the chain as its
-// continuation. A guard that refuses ends the chain with false and the action does not run.
+// Runs `action` once every applying guard agreed. The guards are asked newest first (the editor
+// opened last, on top, is asked first); each gets the rest of the chain as its continuation. A guard that refuses ends the chain with false and the action does not run.
 QCoro::Task<bool> runGuardedNavigation(NavigationGuardRegistry& registry, NavigationContinuation action);
 
 } // namespace quorvane

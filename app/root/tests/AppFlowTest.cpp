@@ -1717,3 +1717,47 @@ TEST(ClosingTheWindow, AHalfTypedInvoiceIsAskedAboutBeforeTheWindowCloses)
                            nlohmann::json::array({s.owner.companyId.toStdString()})),
               QStringLiteral("0"));
 }
+
+// An invoice opened from a changed work order's editor stands above it: closing the window asks
+// about the invoice in view first and, once it is left, about the work order shown again below
+// it; the window closes after both were discarded, and neither was stored.
+TEST(ClosingTheWindow, TheEditorOnTopIsAskedFirstThenTheOneBelowIt)
+{
+    SignedInWithWorkOrders s(QStringLiteral("close-stacked"), {QStringLiteral("ST-1")});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_TRUE(s.openEditor(0));
+    s.typeNumber(QStringLiteral("ST-1X"));
+    QPushButton* invoice = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        invoice = find<QPushButton>(s.w, "work-order-generate-invoice");
+        return invoice && invoice->isEnabled();
+    }));
+    click(invoice);
+    // The form shows once the invoice's preparation from the work order ended.
+    QLineEdit* client = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        auto* page = find(s.w, "invoiceEditorPage");
+        auto* guard = page ? page->findChild<UnsavedChangesGuard*>(QStringLiteral("unsavedChangesGuard")) : nullptr;
+        client = find<QLineEdit>(s.w, "invoiceClientNameField");
+        return guard && guard->isVisible() && !guard->isBusy() && client;
+    }, 20000));
+    client->setFocus();
+    client->selectAll();
+    QTest::keyClicks(client, QStringLiteral("Rhodope Timber"));
+
+    EXPECT_FALSE(closeTheWindow(s.w));
+    ASSERT_TRUE(eventually([&] { return unsavedQuestions(s.w).size() == 1; }));
+    EXPECT_NE(find(s.w, "invoiceEditorPage"), nullptr) << "asked over the invoice";
+    answerUnsavedQuestion(s.w, "unsavedDiscard");
+    ASSERT_TRUE(eventually([&] { return unsavedQuestions(s.w).size() == 1 || !s.w->isVisible(); }));
+    EXPECT_TRUE(s.w->isVisible()) << "the work order below is asked about too";
+    EXPECT_EQ(find(s.w, "invoiceEditorPage"), nullptr);
+    ASSERT_NE(s.number(), nullptr) << "asked over the work order";
+    EXPECT_EQ(s.number()->text(), QStringLiteral("ST-1X"));
+    answerUnsavedQuestion(s.w, "unsavedDiscard");
+    EXPECT_TRUE(eventually([&] { return !s.w->isVisible(); }));
+    EXPECT_EQ(s.storedNumber(0), QStringLiteral("ST-1"));
+    EXPECT_EQ(s.seed.value(QStringLiteral("select count(*)::text from public.invoices where company_id = $1"),
+                           nlohmann::json::array({s.owner.companyId.toStdString()})),
+              QStringLiteral("0"));
+}

@@ -26,7 +26,7 @@ NavigationGuard recordingGuard(std::vector<int>& order, int id, bool applies, bo
 
 } // namespace
 
-TEST(NavigationGuardRegistry, AsksApplyingGuardsInRegistrationOrderAndStopsAtARefusal)
+TEST(NavigationGuardRegistry, AsksApplyingGuardsNewestFirstAndStopsAtARefusal)
 {
     NavigationGuardRegistry registry;
     std::vector<int> order;
@@ -40,16 +40,16 @@ TEST(NavigationGuardRegistry, AsksApplyingGuardsInRegistrationOrderAndStopsAtARe
         auto inactive = registry.add(recordingGuard(order, 2, false, false));
         auto third = registry.add(recordingGuard(order, 3, true, true));
         EXPECT_TRUE(runTask(runGuardedNavigation(registry, action)));
-        EXPECT_EQ(order, (std::vector<int>{1, 3}));
+        EXPECT_EQ(order, (std::vector<int>{3, 1}));
         EXPECT_TRUE(ran);
 
         order.clear();
         ran = false;
-        // A refusal stops the chain: the guards after it are not asked.
+        // A refusal stops the chain: the guards registered before it are not asked.
         auto refusing = registry.add(recordingGuard(order, 4, true, false));
         auto last = registry.add(recordingGuard(order, 5, true, true));
         EXPECT_FALSE(runTask(runGuardedNavigation(registry, action)));
-        EXPECT_EQ(order, (std::vector<int>{1, 3, 4}));
+        EXPECT_EQ(order, (std::vector<int>{5, 4}));
         EXPECT_FALSE(ran);
         EXPECT_EQ(registry.size(), 5);
     }
