@@ -7,6 +7,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendHttpChain.h"
+#include "core/pdf/PdfResources.h"
 #include "core/tests/auth/HeldHttpClient.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -30,6 +31,7 @@
 #include "insights/ui/TransportReportFlow.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
+#include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RecordingOpener.h"
 #include "testing/RunTask.h"
@@ -172,6 +174,17 @@ protected:
 
     qsizetype reportedTransportReports() { return testing::reportedFeatureFailures(reporter, "transport_reports"); }
 
+    // W-2 runs 100 km through Bulgaria, where diesel costs 2.00 EUR from 1 March.
+    void routeW2ThroughBulgaria()
+    {
+        seed.exec(u"insert into public.fuel_prices (company_id, country_code, price_per_liter, currency, fuel_type, effective_date) "
+                  "values ($1, 'BG', 2.00, 'EUR', 'diesel', '2026-03-01')"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+        seed.exec(u"update public.trips set total_distance = 100000, activities = jsonb_set(activities, '{0,tolls_by_country}', "
+                  "'{\"BG\": 12}') where company_id = $1 and trip_number = 'W-2'"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+    }
+
     QString readBack(const QString& path)
     {
         QFile file(path);
@@ -249,12 +262,7 @@ TEST_F(TransportReportFlowTest, ProfitabilityPricesTheFuelOfAnOrderWithTheSavedD
 {
     // W-2 runs 100 km through Bulgaria, whose diesel costs 2.00 EUR: 30 litres at 2.00 (not the
     // default 1.50) come off its 500 EUR.
-    seed.exec(u"insert into public.fuel_prices (company_id, country_code, price_per_liter, currency, fuel_type, effective_date) "
-              "values ($1, 'BG', 2.00, 'EUR', 'diesel', '2026-03-01')"_qs,
-        nlohmann::json::array({companyId.toStdString()}));
-    seed.exec(u"update public.trips set total_distance = 100000, activities = jsonb_set(activities, '{0,tolls_by_country}', "
-              "'{\"BG\": 12}') where company_id = $1 and trip_number = 'W-2'"_qs,
-        nlohmann::json::array({companyId.toStdString()}));
+    routeW2ThroughBulgaria();
     // Its operating expenses of March, summed by the backend: 25 EUR and 11 USD (10 EUR at the fixed
     // rate); April's is another period's.
     seed.exec(u"insert into public.expenses (company_id, description, amount, currency, expense_date, trip_id) "
@@ -372,16 +380,20 @@ TEST_F(TransportReportFlowTest, AnAccountChangedAtAnyStepEndsTheFlowWithNothingO
         });
     };
     // Where the flow is when the account changes: its kind picker or its options dialog open, the
-    // answer of a request held, or the company profile's read (the report's last before its
-    // document and PDF) held.
-    enum class At { kindPicker, optionsDialog, heldAnswer, profileRead };
+    // answer of a request held, the company profile's read (the report's last before its document
+    // and PDF) held, or the PDF drawn while the logo of the profile is on its way.
+    enum class At { kindPicker, optionsDialog, heldAnswer, profileRead, logoDownload };
     struct Step {
         const char* step;
         int kind;
         At at;
         // The step comes before the options dialog, else after "Generate PDF".
         bool beforeOptions;
+        // The request whose answer is held, at a held answer.
         std::function<bool(const BackendRequest&)> read;
+        // The company's one vehicle a trailer: the fleet offers no truck, and the report reads it
+        // again.
+        bool noTruck = false;
     };
     const Step steps[] = {
         {"the kind picker", 4, At::kindPicker, true, nullptr},
@@ -394,8 +406,17 @@ TEST_F(TransportReportFlowTest, AnAccountChangedAtAnyStepEndsTheFlowWithNothingO
         {"the finance documents of the fleet overview", 0, At::heldAnswer, false, requestsTo("GET", u"/rest/v1/invoices"_qs)},
         {"the operating expenses of the fleet overview", 0, At::heldAnswer, false,
             requestsTo("GET", u"/rest/v1/expenses"_qs)},
+        {"the diesel prices of the profitability", 3, At::heldAnswer, false, requestsTo("GET", u"/rest/v1/fuel_prices"_qs)},
         {"the company profile", 4, At::profileRead, false, nullptr},
+        {"the PDF, its logo on the way", 4, At::logoDownload, false, nullptr},
+        {"the fleet of no truck read again for the report", 4, At::heldAnswer, false, requestsTo("GET", u"/rest/v1/trucks"_qs), true},
     };
+    // W-2 runs through Bulgaria, whose diesel price is read to estimate its fuel.
+    routeW2ThroughBulgaria();
+    // A logo that would come long after the download's deadline.
+    testing::FakeHttpServer logos;
+    logos.on("GET", u"/logo.png"_qs, testing::HttpAnswer::bytes("png", "image/png").after(std::chrono::minutes(5)));
+    const auto logoRequests = [&] { return logos.requestsTo("GET", u"/logo.png"_qs).size(); };
     const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
     const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
     const auto optionsShown = [&] {
@@ -403,6 +424,9 @@ TEST_F(TransportReportFlowTest, AnAccountChangedAtAnyStepEndsTheFlowWithNothingO
         return options && options->isVisible();
     };
     for (const Step& step : steps) {
+        seed.exec(u"update public.trucks set vehicle_type = $2 where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString(), step.noTruck ? nlohmann::json("trailer") : nlohmann::json()}));
+        profile->logoUrl = step.at == At::logoDownload ? std::optional<QString>(logos.url(u"/logo.png"_qs).toString()) : std::nullopt;
         for (const testing::AccountChange& change : accountChanges()) {
             SCOPED_TRACE(std::string(step.step) + ", " + change.change);
             // Only the flow's own reads are held: the hub's have ended.
@@ -411,6 +435,7 @@ TEST_F(TransportReportFlowTest, AnAccountChangedAtAnyStepEndsTheFlowWithNothingO
             QCoro::Task<void> opening = openTransportReports(hub, ownerSessionFlow(session, context()), entry, march);
             QDialog* picker = dialog(u"optionPickerDialog"_qs);
             ASSERT_NE(picker, nullptr);
+            const qsizetype logosAsked = logoRequests();
             const auto holdTheStep = [&] {
                 held->sent = 0;
                 held->answered.clear();
@@ -434,13 +459,18 @@ TEST_F(TransportReportFlowTest, AnAccountChangedAtAnyStepEndsTheFlowWithNothingO
                     holdTheStep();
                 testing::click(options->findChild<QPushButton*>(u"transportReportGenerate"_qs));
             }
-            if (step.at == At::heldAnswer || step.at == At::profileRead) {
-                ASSERT_TRUE(eventually([&] { return step.at == At::heldAnswer ? held->answered.contains(0) : profileReads > 0; },
-                    20000)) << "the step was reached";
+            if (step.at == At::heldAnswer || step.at == At::profileRead || step.at == At::logoDownload) {
+                ASSERT_TRUE(eventually([&] {
+                    if (step.at == At::heldAnswer)
+                        return held->answered.contains(0);
+                    return step.at == At::profileRead ? profileReads > 0 : logoRequests() > logosAsked;
+                }, 20000)) << "the step was reached";
                 change.apply(session);
                 holding = nullptr;
                 held->releaseBelow(1 << 20);
                 profileGate.open();
+                if (step.at == At::logoDownload)
+                    clock.advance(PdfResourceSettings::defaults().downloadTimeout + std::chrono::seconds(1));
             }
             ASSERT_TRUE(eventually([&] { return opening.isReady() || optionsShown(); }, 20000));
             if (optionsShown()) {
@@ -449,7 +479,7 @@ TEST_F(TransportReportFlowTest, AnAccountChangedAtAnyStepEndsTheFlowWithNothingO
             }
             ASSERT_TRUE(eventually([&] { return opening.isReady(); }, 20000));
             EXPECT_NO_THROW(runTask(std::move(opening)));
-            EXPECT_TRUE(eventually([&] { return held->inFlight == 0; }, 20000)) << "a read of the ended account waits";
+            EXPECT_TRUE(testing::untilRequestsEnded(*counted)) << "a read of the ended account waits";
             for (int i = 0; i < 5; ++i)
                 QCoreApplication::processEvents();
             EXPECT_FALSE(loadingShown());
