@@ -28,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -436,11 +437,12 @@ void planRoute(RealApp& app)
     QString alternative;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         alternative = shownStartingWith(app, QStringLiteral("Leg 1 · B · "));
-        QWidget* chip = alternative.isEmpty() ? nullptr : app.find(alternative);
+        const QPointer<QWidget> chip = alternative.isEmpty() ? nullptr : app.find(alternative);
         if (!chip)
             return false;
+        // The picture lets the editor run: a chip made again meanwhile is looked for again.
         app.screenshot(QStringLiteral("route-alternatives"));
-        return app.tryClick(chip, QPoint(-1, -1));
+        return chip && app.tryClick(chip, QPoint(-1, -1));
     }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     // The editor sums up the chosen route: another total than the first one's.
     const auto totalDistance = [&] {
