@@ -555,6 +555,10 @@ TEST_F(HomeDashboardScreenTest, CardsThatLoadWhileShownAreDrawnWithTheirContentA
     CardFrameProbe probe({expiring, maintenance});
     const auto looked = [&](const QString& card, const QString& part) { return probe.seen.contains(card, part); };
     const auto faults = [&] { return probe.faults.join(u'\n').toStdString(); };
+    // On a loaded machine the first answers may have come while the window was being shown, before
+    // the probe watched: what the cards show by then is looked at as it stands.
+    probe.look(expiring);
+    probe.look(maintenance);
 
     // Loading when shown, then nothing expiring, and the truck's row.
     ASSERT_TRUE(eventually([&] { return looked(u"homeExpiringDocuments"_qs, u"homeExpiringNone"_qs); })) << faults();
