@@ -1,5 +1,6 @@
 #include "JourneySteps.h"
 
+#include "core/tests/auth/AccountTestBackend.h"
 #include "testing/TestSupport.h"
 
 #include <QDateTime>
