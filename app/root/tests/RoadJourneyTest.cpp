@@ -250,15 +250,10 @@ void bulgarianAtTheLeastWidth(RealApp& app)
     expectBulgarianOnly(app);
 }
 
-void walk(RealApp& app)
+// The company's GPS account from the GPS entry: its vehicles on the live map, the one whose plate
+// is the fleet truck's matched to it, both in the vehicle list, the matched one's details.
+void connectGps(RealApp& app)
 {
-    quorvane::testing::JourneyAccount account;
-    quorvane::testing::startCompany(app, account);
-    addTruck(app, QStringLiteral("CA 1234 AB"));
-    app.click(QStringLiteral("Vehicles"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("CA 1234 AB")));
-    app.screenshot(QStringLiteral("fleet"));
-
     app.click(QStringLiteral("GPS"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Connect your GPS"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("gps-connect"));
@@ -266,24 +261,38 @@ void walk(RealApp& app)
     app.fill(QStringLiteral("Password"), QString::fromLatin1(quorvane::testing::RangeGpsFake::kPassword));
     app.fill(QStringLiteral("Name (optional)"), QStringLiteral("Main fleet"));
     app.click(QStringLiteral("Connect RangeGPS"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add GPS"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     app.screenshot(QStringLiteral("gps-connected"));
+
+    // The match with the fleet's truck waits for review in the header.
     app.click(QStringLiteral("Review GPS to Fleet matches"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Selected truck: CA 1234 AB • Iveco • Daily"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Exact suggestion")));
     app.screenshot(QStringLiteral("gps-review"));
     app.click(QStringLiteral("Confirm matches (1)"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Linked 1 GPS vehicle(s) to Fleet."), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Review GPS to Fleet matches")));
     app.screenshot(QStringLiteral("gps-linked"));
+
     app.clickItem(QStringLiteral("Vehicles"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2 vehicles"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Address: Near Sofia, BG")));
     app.screenshot(QStringLiteral("gps-vehicles"));
     app.click(QStringLiteral("CA1234AB"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Back to all vehicles"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    for (const QString& part : {QStringLiteral("Main fleet"), QStringLiteral("Fuel Level (%)"), QStringLiteral("Odometer: 123 457 km")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("gps-selected"));
+}
 
+// A geofence placed on the map for the truck, listed, renamed, and its alerts.
+void geofenceFromTheMap(RealApp& app)
+{
     app.clickItem(QStringLiteral("Map"));
     app.click(QStringLiteral("New Geofence"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select a point on the map for the geofence center."), kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("geofence-new"));
     app.click(QStringLiteral("Select Trucks"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Select all trucks")));
@@ -291,26 +300,30 @@ void walk(RealApp& app)
     app.screenshot(QStringLiteral("geofence-trucks"));
     app.click(QStringLiteral("Save"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select all trucks")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 trucks selected")));
     // The centre: a click on the shown map.
     QWidget* map = shownMap(app);
     ASSERT_NE(map, nullptr);
     app.click(map, map->rect().center());
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QStringList shown = app.visibleTexts();
+        return std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.startsWith(QStringLiteral("Selected center: ")); });
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("geofence-pin"));
     app.click(QStringLiteral("Create Geofence"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select Trucks"), kSlow)) << "the form starts again";
     app.screenshot(QStringLiteral("geofence-created"));
     app.click(QStringLiteral("Manage"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("GF CA 1234 AB ")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("geofence-manage"));
-    ASSERT_TRUE(app.shows(QStringLiteral("GF CA 1234 AB "))) << app.visibleTexts().join(u'|').toStdString();
+
     // Its menu: the three dots at the row's right end.
     QAbstractItemView* list = shownList(app, QStringLiteral("geofence-workspace"));
     ASSERT_NE(list, nullptr);
     const QRect row = list->visualRect(list->model()->index(0, 0));
     app.click(list->viewport(), QPoint(row.right() - 24, row.center().y()));
     app.clickItem(QStringLiteral("Edit"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Geofence"), kSlow));
     app.screenshot(QStringLiteral("geofence-edit"));
     app.fill(QStringLiteral("Name"), QStringLiteral("Sofia depot"));
     app.click(QStringLiteral("Email Notification"));
@@ -321,47 +334,61 @@ void walk(RealApp& app)
     app.click(QStringLiteral("Email Notification"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Recipient emails")));
     app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Geofence"), kSlow));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Sofia depot"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("GF CA 1234 AB ")));
     app.screenshot(QStringLiteral("geofence-renamed"));
+}
 
-    // The live location shared with a customer, from the dashboard's menu.
+// The truck's live location shared with a customer from its panel on the map: the link made, and
+// listed with the vehicle's sharing afterwards.
+void shareTheLocation(RealApp& app)
+{
     app.click(QStringLiteral("GPS"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Add GPS"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
-    app.screenshot(QStringLiteral("gps-again"));
     app.clickItem(QStringLiteral("Vehicles"));
     app.click(QStringLiteral("CA1234AB"));
     app.clickItem(QStringLiteral("Map"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Share Location"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Iveco · Daily"))) << "the linked truck";
     app.screenshot(QStringLiteral("gps-map-selected"));
     app.click(QStringLiteral("Share Location"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Share Link"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("share-dialog"));
     app.fill(QStringLiteral("Audience name"), QStringLiteral("Balkan Cargo"));
     app.click(QStringLiteral("1 Day"));
     app.screenshot(QStringLiteral("share-filled"));
     app.click(QStringLiteral("Create Share Link"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Share link created!"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The public link, and when it ends: a day from now.
+    const QStringList shown = app.visibleTexts();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.contains(QStringLiteral("/track?token=")); }))
+        << shown.join(u'|').toStdString();
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("d/M/yyyy"));
+    EXPECT_TRUE(app.shows(QStringLiteral("Expires: ") + tomorrow)) << shown.join(u'|').toStdString();
     app.screenshot(QStringLiteral("share-created"));
     app.click(QStringLiteral("Done"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Share link created!")));
-    // The link stays listed with the vehicle's sharing, to be stopped there.
     app.click(QStringLiteral("Share Location"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Active links (1)"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Balkan Cargo")));
     app.screenshot(QStringLiteral("share-active-links"));
     app.click(QStringLiteral("Cancel"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Active links (1)")));
+}
 
-    // The vehicle's day on the history screen.
+// The truck's day on the history screen: its driving range and the summary.
+void historyOfTheDay(RealApp& app)
+{
     app.click(QStringLiteral("History"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select a vehicle and date range to view history"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("history"));
     app.click(QStringLiteral("Select Range"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Maximum range: 32 days"), kSlow));
     app.screenshot(QStringLiteral("history-range"));
+    // Today, as the sheet starts.
     app.click(QStringLiteral("Apply"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Maximum range: 32 days")));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     // Today's driving as one range, its ends each named once above their coordinates.
     const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Detailed Ranges - %1 (1 range)").arg(today), kSlow)) << app.visibleTexts().join(u'|').toStdString();
@@ -374,9 +401,23 @@ void walk(RealApp& app)
         return latLng.match(t).hasMatch();
     });
     const qsizetype places = std::count_if(shown.begin(), shown.end(), [](const QString& t) { return t.startsWith(QStringLiteral("Near ")); });
+    EXPECT_GT(places, 0) << shown.join(u'|').toStdString();
     EXPECT_EQ(coordinates, places) << shown.join(u'|').toStdString();
     app.screenshot(QStringLiteral("history-day"));
+}
 
+void walk(RealApp& app)
+{
+    quorvane::testing::JourneyAccount account;
+    quorvane::testing::startCompany(app, account);
+    addTruck(app, QStringLiteral("CA 1234 AB"));
+    app.click(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CA 1234 AB")));
+    app.screenshot(QStringLiteral("fleet"));
+    connectGps(app);
+    geofenceFromTheMap(app);
+    shareTheLocation(app);
+    historyOfTheDay(app);
     trafficBans(app);
     scanToPdf(app);
     bulgarianAtTheLeastWidth(app);
