@@ -25,21 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
 
 namespace {
-
-// The office's machine keeps Sofia's time, as the company's calendar days are Sofia's: set before
-// the application starts and reads the system's zone.
-const bool officeInSofia = [] {
-    setenv("TZ", "Europe/Sofia", 1);
-    tzset();
-    return true;
-}();
 
 using quorvane::testing::kSlow;
 
@@ -54,15 +44,7 @@ TEST(RoadJourney, TrucksOnTheRoadThroughTheRealWindow)
     GTEST_FLAG_SET(throw_on_failure, true);
     quorvane::testing::OutsideScopeReads outsideScopeReads;
     RealApp app(QStringLiteral("road"));
-    try {
-        walk(app);
-    } catch (const std::exception& error) {
-        GTEST_FLAG_SET(throw_on_failure, false);
-        if (!::testing::Test::HasFailure())
-            ADD_FAILURE() << "the application threw out of its event loop: " << error.what();
-        app.screenshot(QStringLiteral("failed"));
-    }
-    GTEST_FLAG_SET(throw_on_failure, false);
+    quorvane::testing::walkThrough(app, [&] { walk(app); });
     EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
                                              << refusedOnTheWay().join(u'\n').toStdString();
     EXPECT_TRUE(outsideScopeReads.shown().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
