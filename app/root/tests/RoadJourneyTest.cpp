@@ -226,9 +226,20 @@ void bulgarianAtTheLeastWidth(RealApp& app)
     app.click(QStringLiteral("Отказ"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Активни връзки (1)")));
 
+    // The truck's day on the history screen, from the map's view switch: the day asked before.
+    app.click(QStringLiteral("История"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Детайли за историята · 1 период"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("history-bg"));
+    expectBulgarianOnly(app);
+
     app.click(QStringLiteral("Забрани за движение"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Филтър по държава"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("traffic-bans-bg"));
+    expectBulgarianOnly(app);
+
+    app.click(QStringLiteral("Сканиране в PDF"));
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("scan-bg"));
     expectBulgarianOnly(app);
 }
 
