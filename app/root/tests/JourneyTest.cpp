@@ -44,14 +44,6 @@ using quorvane::testing::RealApp;
 
 namespace {
 
-// The office's machine keeps Sofia's time, as the company's calendar days are Sofia's: set before
-// the application starts and reads the system's zone.
-const bool officeInSofia = [] {
-    setenv("TZ", "Europe/Sofia", 1);
-    tzset();
-    return true;
-}();
-
 using quorvane::testing::kSlow;
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
@@ -80,17 +72,7 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
     // and colours from the window, not from no scope.
     quorvane::testing::OutsideScopeReads outsideScopeReads;
     RealApp app(QStringLiteral("journey"));
-    try {
-        walk(app, desktop);
-    } catch (const std::exception& error) {
-        // A failed check is recorded already; anything else came out of the application's own
-        // event handling, which is a fault of its own. The picture shows where the journey stopped.
-        GTEST_FLAG_SET(throw_on_failure, false);
-        if (!::testing::Test::HasFailure())
-            ADD_FAILURE() << "the application threw out of its event loop: " << error.what();
-        app.screenshot(QStringLiteral("failed"));
-    }
-    GTEST_FLAG_SET(throw_on_failure, false);
+    quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
     EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
                                              << refusedOnTheWay().join(u'\n').toStdString();
     EXPECT_TRUE(outsideScopeReads.shown().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
