@@ -20,15 +20,15 @@ namespace quorvane::testing {
 
 namespace {
 // The office's machine keeps Sofia's time, as the company's calendar days are Sofia's: set before
-// the application starts and reads the system's zone.
-const bool officeInSofia = [] {
+// the application starts and reads the system's zone, for every walk.
+const bool walksKeepSofiaTime = [] {
     setenv("TZ", "Europe/Sofia", 1);
     tzset();
     return true;
 }();
 } // namespace
 
-void walkStepByStep(RealApp& app, const std::function<void()>& walk)
+void walkThrough(RealApp& app, const std::function<void()>& walk)
 {
     GTEST_FLAG_SET(throw_on_failure, true);
     try {

@@ -17,10 +17,10 @@ inline constexpr int kSlow = 90000;
 inline constexpr int kSlow = 30000;
 #endif
 
-// Runs the steps of `walk`, each standing on the ones before it: the first failed check ends the
-// walk with a picture of where it stopped ("failed"); anything else thrown out of the
-// application's own event handling fails the walk too.
-void walkStepByStep(RealApp& app, const std::function<void()>& walk);
+// Runs `walk` with its first failed check ending it (every later step stands on the ones before
+// it): a failed check is recorded already; anything else that comes out of the application's own
+// event handling is a fault of its own. A picture shows where the walk stopped.
+void walkThrough(RealApp& app, const std::function<void()>& walk);
 
 class UrlCapture;
 

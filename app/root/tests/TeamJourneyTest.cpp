@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +104,7 @@ TEST(TeamJourney, ANewUsersTeamAndPaperworkThroughTheRealWindow)
     // What the application hands to the desktop: the PDFs it opens.
     quorvane::testing::UrlCapture desktop({QStringLiteral("file")});
     RealApp app(QStringLiteral("team"));
-    quorvane::testing::walkStepByStep(app, [&] { walk(app, desktop); });
+    quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
     EXPECT_TRUE(quorvane::testing::refusedOnTheWay().isEmpty())
         << "English on the Bulgarian screens:\n" << quorvane::testing::refusedOnTheWay().join(u'\n').toStdString();
 }
@@ -261,13 +260,6 @@ void bulkImportWorkOrders(RealApp& app, QStringList& numbers)
     app.screenshot(QStringLiteral("bulk-imported"));
 }
 
-// Clicks `button`, whose menu runs until it is answered, and the menu's `item` once it shows.
-void pickFromMenu(RealApp& app, const QString& button, const QString& item)
-{
-    QTimer::singleShot(0, &app.window(), [&app, item] { app.clickItem(item); });
-    app.click(button);
-}
-
 // An invoice document and a damaged photo imported at once from the dashboard's quick action: the
 // invoice is read and stored, the photo named with why.
 void bulkImportInvoices(RealApp& app)
@@ -320,9 +312,9 @@ void workOrderList(RealApp& app, const QStringList& numbers)
     app.fill(search, QString());
     ASSERT_TRUE(app.waitFor(older, kSlow)) << shown(app).toStdString();
 
-    pickFromMenu(app, QStringLiteral("Loading: Newest First"), QStringLiteral("Created: Oldest First"));
+    app.clickMenuEntry(QStringLiteral("Loading: Newest First"), QStringLiteral("Created: Oldest First"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return listedAbove(app, older, newer); }, kSlow)) << shown(app).toStdString();
-    pickFromMenu(app, QStringLiteral("Created: Oldest First"), QStringLiteral("Created: Newest First"));
+    app.clickMenuEntry(QStringLiteral("Created: Oldest First"), QStringLiteral("Created: Newest First"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return listedAbove(app, newer, older); }, kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("work-orders-sorted"));
 
