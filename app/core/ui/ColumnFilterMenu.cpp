@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <typeinfo>
 
 namespace quorvane {
@@ -157,8 +158,18 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
         connect(retry, &QPushButton::clicked, this,
                 [this] { startOwnedTask(this, QStringLiteral("columnFilter.loadOptions"), [this] { return loadOptions(); }); });
         connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-            if (!m_filling)
-                m_model->setSelected(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
+            if (m_filling)
+                return;
+            m_model->setSelected(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
+            m_boxClicked = true;
+        });
+        // The whole row is the tick box's: a click on the value ticks it as a click on the box does,
+        // which has ticked it already by the time the row hears the click.
+        connect(m_list, &QListWidget::itemPressed, this, [this] { m_boxClicked = false; });
+        connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+            if (!std::exchange(m_boxClicked, false))
+                item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            m_boxClicked = false;
         });
     }
     layout->addWidget(horizontalRule(this));

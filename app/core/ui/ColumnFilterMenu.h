@@ -80,6 +80,8 @@ private:
     QPushButton* m_apply = nullptr;
     QPropertyAnimation* m_scroll = nullptr;
     bool m_filling = false;
+    // Whether the click that ends now ticked a value through its box.
+    bool m_boxClicked = false;
 };
 
 } // namespace quorvane

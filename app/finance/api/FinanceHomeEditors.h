@@ -1,8 +1,9 @@
 #pragma once
 
 // What the home dashboard opens of the finance area: its invoices and notes, read afresh, in their
-// editors, and the chooser of a new note. Implemented by the invoice editor's registration;
-// optional: without it the dashboard shows those records and its notes action disabled.
+// editors, the chooser of a new note and the bulk import of invoice documents. Implemented by the
+// invoice editor's registration; optional: without it the dashboard shows those records and its
+// notes and bulk import actions disabled.
 
 #include "core/runtime/MeetingPoint.h"
 #include "core/shell/PageContext.h"
@@ -25,6 +26,9 @@ public:
     virtual QCoro::Task<void> openDebitNote(const PageContext& context, QWidget* host, QString noteId) const = 0;
     // "Credit / Debit Note": the note-type chooser, then the chosen editor over `host`.
     virtual QCoro::Task<void> newNote(const PageContext& context, QWidget* host) const = 0;
+    // "Bulk Import Invoices": the documents chosen, read and reviewed over `host`, as from the
+    // invoice list's Add menu; ends when the overview of what was read has closed.
+    virtual QCoro::Task<void> bulkImportInvoices(const PageContext& context, QWidget* host) const = 0;
 };
 
 inline const OptionalPoint<FinanceHomeEditors> financeHomeEditorsPoint{"financeHomeEditors"};

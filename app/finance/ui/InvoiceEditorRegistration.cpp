@@ -16,6 +16,7 @@
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/notes/NotesRepository.h"
 #include "core/util/SofiaTime.h"
+#include "finance/ui/FinanceImportEntry.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
@@ -99,6 +100,13 @@ public:
             throw StateError(QStringLiteral("No account is open"));
         QCoro::Task<void> choosing = showNewNoteDialog(context, host);
         co_await std::move(choosing);
+    }
+    QCoro::Task<void> bulkImportInvoices(const PageContext& context, QWidget* host) const override
+    {
+        if (!context.account)
+            throw StateError(QStringLiteral("No account is open"));
+        QCoro::Task<void> importing = quorvane::bulkImportInvoices(context, host);
+        co_await std::move(importing);
     }
     QCoro::Task<void> openCreditNote(const PageContext& context, QWidget* host, QString noteId) const override
     {

@@ -78,7 +78,8 @@ const Provider<HomeActionRunner> homeActionRunnerProvider{"homeActionRunner", []
         };
     }
     // The finance area's invoices and notes of the dashboard (queues, recently opened) open read
-    // afresh in its editors, and its notes action starts the chooser of a new note.
+    // afresh in its editors, its notes action starts the chooser of a new note and its bulk import
+    // reads invoice documents as the invoice list's does.
     if (const std::shared_ptr<FinanceHomeEditors> finance = ref.watch(financeHomeEditorsPoint)) {
         runner.opener(HomeRecordType::invoice).open = [finance](const PageContext& context, QWidget* host,
                                                           HomeRecordSummary record) {
@@ -86,6 +87,9 @@ const Provider<HomeActionRunner> homeActionRunnerProvider{"homeActionRunner", []
         };
         runner.action(HomeAction::notes).run = [finance](const PageContext& context, QWidget* host) {
             return finance->newNote(context, host);
+        };
+        runner.action(HomeAction::bulkInvoices).run = [finance](const PageContext& context, QWidget* host) {
+            return finance->bulkImportInvoices(context, host);
         };
         runner.opener(HomeRecordType::creditNote).open = [finance](const PageContext& context, QWidget* host,
                                                              HomeRecordSummary record) {

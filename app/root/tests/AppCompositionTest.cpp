@@ -413,11 +413,10 @@ TEST(AppMeetingPoints, TheFinanceScreensAndTheDashboardGetThePartsTheirAreasOffe
         {"customer form (partners)", bool(runner.action(HomeAction::customer).run)},
         {"worker form (people)", bool(runner.action(HomeAction::worker).run)},
         {"new note (finance)", bool(runner.action(HomeAction::notes).run)},
+        {"bulk invoice import (finance)", runner.canRun(HomeAction::bulkInvoices, {})},
         {"invoice editor (finance)", bool(runner.opener(HomeRecordType::invoice).open)},
         {"maintenance labels (fleet)", bool(runner.maintenanceTypeLabel)},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.offered) << c.part;
-    // Nobody offers the bulk invoices a page or a dialog: the dashboard shows it disabled.
-    EXPECT_FALSE(runner.canRun(HomeAction::bulkInvoices, {}));
 }

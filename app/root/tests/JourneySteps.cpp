@@ -1,14 +1,20 @@
 #include "JourneySteps.h"
 
 #include "core/tests/auth/AccountTestBackend.h"
+#include "partners/tests/UrlCapture.h"
+#include "testing/PdfReadBack.h"
+#include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
-
-#include <gtest/gtest.h>
+#include <exception>
 
 namespace quorvane::testing {
 
@@ -28,6 +34,8 @@ void walkThrough(RealApp& app, const std::function<void()>& walk)
     try {
         walk();
     } catch (const std::exception& error) {
+        // A failed check is recorded already; anything else came out of the application's own
+        // event handling, which is a fault of its own. The picture shows where the walk stopped.
         GTEST_FLAG_SET(throw_on_failure, false);
         if (!::testing::Test::HasFailure())
             ADD_FAILURE() << "the application threw out of its event loop: " << error.what();
@@ -36,24 +44,55 @@ void walkThrough(RealApp& app, const std::function<void()>& walk)
     GTEST_FLAG_SET(throw_on_failure, false);
 }
 
-void startCompany(RealApp& app, JourneyAccount& account)
+SignUpTexts SignUpTexts::english()
+{
+    return {QStringLiteral("Login"), QStringLiteral("Create an account"), QStringLiteral("Register"), QStringLiteral("First Name"),
+        QStringLiteral("Last Name"), QStringLiteral("Email"), QStringLiteral("Password"), QStringLiteral("Confirm Password"),
+        QStringLiteral("Create Account"), QStringLiteral("Go to Login"), QStringLiteral("Account created successfully!"),
+        QStringLiteral("Sign In"), QStringLiteral("How do you want to continue?"), QStringLiteral("Create a new company"),
+        QStringLiteral("Settings"), QStringLiteral("Sign Out"), QStringLiteral("Are you sure you want to sign out of your account?")};
+}
+
+SignUpTexts SignUpTexts::bulgarian()
+{
+    return {QStringLiteral("Вход"), QStringLiteral("Създай акаунт"), QStringLiteral("Регистрация"), QStringLiteral("Име"),
+        QStringLiteral("Фамилия"), QStringLiteral("Имейл"), QStringLiteral("Парола"), QStringLiteral("Потвърди парола"),
+        QStringLiteral("Създай акаунт"), QStringLiteral("Към вход"), QStringLiteral("Акаунтът е създаден успешно!"),
+        QStringLiteral("Влез"), QStringLiteral("Как искате да продължите?"), QStringLiteral("Създайте нова компания"),
+        QStringLiteral("Настройки"), QStringLiteral("Изход"), QStringLiteral("Сигурни ли сте, че искате да излезете от акаунта си?")};
+}
+
+void signOut(RealApp& app, const SignUpTexts& texts)
+{
+    app.click(texts.settings);
+    app.click(texts.signOut);
+    ASSERT_TRUE(app.waitFor(texts.signOutQuestion));
+    app.clickNear(texts.signOutQuestion, texts.signOut);
+    ASSERT_TRUE(app.waitFor(texts.login, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+}
+
+void registerAccount(RealApp& app, JourneyAccount& account, const QString& firstName, const QString& lastName,
+    const SignUpTexts& texts)
 {
     // Register.
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Login"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(texts.login, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("sign-in"));
-    app.click(QStringLiteral("Create an account"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Register")));
-    const QString email = account.email = quorvane::testing::uniqueEmail(QStringLiteral("journey"));
+    app.click(texts.createAnAccount);
+    ASSERT_TRUE(app.waitFor(texts.registerHeading));
+    // An address known beforehand (the one a colleague was invited at), else a new one.
+    if (account.email.isEmpty())
+        account.email = quorvane::testing::uniqueEmail(QStringLiteral("journey"));
+    const QString email = account.email;
     const QString password = account.password = QStringLiteral("Journey-Secret-7");
-    app.fill(QStringLiteral("First Name"), QStringLiteral("Vesela"));
-    app.fill(QStringLiteral("Last Name"), QStringLiteral("Dimova"));
-    app.fill(QStringLiteral("Email"), email);
-    app.fill(QStringLiteral("Password"), password);
-    app.fill(QStringLiteral("Confirm Password"), password);
+    app.fill(texts.firstName, firstName);
+    app.fill(texts.lastName, lastName);
+    app.fill(texts.email, email);
+    app.fill(texts.password, password);
+    app.fill(texts.confirmPassword, password);
     app.screenshot(QStringLiteral("register"));
-    app.click(QStringLiteral("Create Account"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Go to Login"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Account created successfully!")));
+    app.click(texts.createAccount);
+    ASSERT_TRUE(app.waitFor(texts.goToLogin, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(texts.created));
     app.screenshot(QStringLiteral("registered"));
 
     // Confirm through the e-mail in the outbox, as the browser opens its link.
@@ -62,14 +101,47 @@ void startCompany(RealApp& app, JourneyAccount& account)
     app.followLink(confirmation);
 
     // Sign in: an account without a company is asked to join or create one.
-    app.click(QStringLiteral("Go to Login"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Sign In")));
-    app.fill(QStringLiteral("Email"), email);
-    app.fill(QStringLiteral("Password"), password);
+    app.click(texts.goToLogin);
+    ASSERT_TRUE(app.waitFor(texts.signIn));
+    app.fill(texts.email, email);
+    app.fill(texts.password, password);
     app.press(Qt::Key_Return);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to continue?"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Create a new company")));
+    ASSERT_TRUE(app.waitFor(texts.onboardingHeading, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(texts.createCompany));
     app.screenshot(QStringLiteral("onboarding"));
+}
+
+// The text of a PDF file, through poppler.
+QString pdfText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const TempDir temp;
+    return pdfToText(file.readAll(), temp);
+}
+
+QString nextOpenedFile(const UrlCapture& desktop, qsizetype& before)
+{
+    QString path;
+    // None opened in time leaves the path empty, which the caller's check names.
+    (void)QTest::qWaitFor([&] {
+        for (qsizetype i = before; i < desktop.opened.size(); ++i)
+            if (desktop.opened[i].isLocalFile()) {
+                path = desktop.opened[i].toLocalFile();
+                before = i + 1;
+                return true;
+            }
+        return false;
+    }, kSlow);
+    return path;
+}
+
+void startCompany(RealApp& app, JourneyAccount& account)
+{
+    registerAccount(app, account, QStringLiteral("Vesela"), QStringLiteral("Dimova"));
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     // The company from its VAT number: VIES (the fake) fills in its name and address.
     const QString vat = QStringLiteral("BG2%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));

@@ -17,16 +17,57 @@ inline constexpr int kSlow = 90000;
 inline constexpr int kSlow = 30000;
 #endif
 
+// Runs `walk` with its first failed check ending it (every later step stands on the ones before
+// it): a failed check is recorded already; anything else that comes out of the application's own
+// event handling is a fault of its own. A picture shows where the walk stopped.
+void walkThrough(RealApp& app, const std::function<void()>& walk);
+
+class UrlCapture;
+
+// The text of a PDF file, through poppler; empty when it cannot be read.
+QString pdfText(const QString& path);
+
+// Waits for the application to open one more local file than `before` on the desktop; its path
+// (empty when none opened in time), with `before` moved past it.
+QString nextOpenedFile(const UrlCapture& desktop, qsizetype& before);
+
 // The new user's sign-in, for a walk that signs out and back in.
 struct JourneyAccount {
     QString email;
     QString password;
 };
 
-// Runs `walk` with its first failed check ending it (every later step stands on the ones before
-// it): a failed check is recorded already; anything else that comes out of the application's own
-// event handling is a fault of its own. A picture shows where the walk stopped.
-void walkThrough(RealApp& app, const std::function<void()>& walk);
+// What the sign-in, registration and onboarding screens show, in the language they are walked in.
+struct SignUpTexts {
+    QString login;
+    QString createAnAccount;
+    QString registerHeading;
+    QString firstName;
+    QString lastName;
+    QString email;
+    QString password;
+    QString confirmPassword;
+    QString createAccount;
+    QString goToLogin;
+    QString created;
+    QString signIn;
+    QString onboardingHeading;
+    QString createCompany;
+    QString settings;
+    QString signOut;
+    QString signOutQuestion;
+
+    static SignUpTexts english();
+    static SignUpTexts bulgarian();
+};
+
+// Sign Out in the settings, confirmed; ends on the sign-in screen.
+void signOut(RealApp& app, const SignUpTexts& texts);
+
+// Registers a new user with that name (at account.email when it is set), confirms the address
+// through the outbox and signs in: ends on the onboarding's choice to join a company or create one.
+void registerAccount(RealApp& app, JourneyAccount& account, const QString& firstName, const QString& lastName,
+    const SignUpTexts& texts = SignUpTexts::english());
 
 // Registers a new user, confirms the address through the outbox, signs in and creates the company
 // from its VAT number: ends on the new company's dashboard.

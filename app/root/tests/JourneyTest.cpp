@@ -1,7 +1,7 @@
 // The whole job through the real window, as a person does it: only clicks on what is shown, typed
 // keys, Enter, Escape and Tab. Each step checks what the user sees and leaves a picture in
 // <build>/screenshots/journey/.
-#include "BulgarianCheck.h"
+#include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
 #include "testing/TestSupport.h"
@@ -10,7 +10,6 @@
 #include "core/tests/ui/OutsideScopeReads.h"
 
 #include "partners/tests/UrlCapture.h"
-#include "core/ui/MessageHost.h"
 #include "root/MainWindow.h"
 #include "testing/PdfReadBack.h"
 #include "testing/SamplePdf.h"
@@ -45,9 +44,14 @@ using quorvane::testing::RealApp;
 namespace {
 
 using quorvane::testing::kSlow;
+using quorvane::testing::nextOpenedFile;
+using quorvane::testing::pdfText;
+using quorvane::testing::bulgarianMessages;
+using quorvane::testing::expectBulgarianOnly;
+using quorvane::testing::refusedOnTheWay;
+using quorvane::testing::watchMessages;
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
-QStringList& refusedOnTheWay();
 void bulgarianDarkAndNarrow(RealApp& app, const QString& number);
 void createWorkOrder(RealApp& app, QString& number);
 void planRoute(RealApp& app);
@@ -63,8 +67,6 @@ void emailTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop,
 
 TEST(Journey, TheWholeJobThroughTheRealWindow)
 {
-    // The first failed check ends the journey: every later step stands on the ones before it.
-    GTEST_FLAG_SET(throw_on_failure, true);
     // What the application hands to the desktop: the files it opens (PDFs, a folder) and the pages
     // it opens in the browser.
     quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
@@ -578,33 +580,6 @@ void importATachographDownload(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Import DDD File"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
-// The text of a PDF file, through poppler.
-QString pdfText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const quorvane::testing::TempDir temp;
-    return quorvane::testing::pdfToText(file.readAll(), temp);
-}
-
-// Waits for the application to open one more local file than `before` on the desktop; its path.
-QString nextOpenedFile(const quorvane::testing::UrlCapture& desktop, qsizetype& before)
-{
-    QString path;
-    // None opened in time leaves the path empty, which the caller's check names.
-    (void)QTest::qWaitFor([&] {
-        for (qsizetype i = before; i < desktop.opened.size(); ++i)
-            if (desktop.opened[i].isLocalFile()) {
-                path = desktop.opened[i].toLocalFile();
-                before = i + 1;
-                return true;
-            }
-        return false;
-    }, kSlow);
-    return path;
-}
-
 // The work order's PDF from the detail's menu: rendered, stored and opened on the desktop.
 void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
 {
@@ -913,74 +888,6 @@ void emailTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop,
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
-// A message in English: Latin words and not one Cyrillic letter (a message about data still names
-// it in Bulgarian words).
-bool looksEnglish(const QString& text)
-{
-    static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
-    static const QRegularExpression words(QStringLiteral("\\b[A-Za-z]{3,}\\b.*\\b[A-Za-z]{3,}\\b"));
-    return !cyrillic.match(text).hasMatch() && words.match(text).hasMatch();
-}
-
-// The messages the window shows (however briefly) from the Bulgarian switch on.
-QStringList& bulgarianMessages()
-{
-    static QStringList seen;
-    return seen;
-}
-
-void watchMessages(QObject* owner)
-{
-    auto* sampler = new QTimer(owner);
-    sampler->setInterval(25);
-    // The message shown at the switch was given in English, before it.
-    MessageHost* shown = MessageHost::appHost();
-    QObject::connect(sampler, &QTimer::timeout, [before = shown ? shown->currentText() : QString()]() mutable {
-        MessageHost* host = MessageHost::appHost();
-        const QString text = host ? host->currentText() : QString();
-        if (text == before)
-            return;
-        before.clear();
-        if (!text.isEmpty() && !bulgarianMessages().contains(text))
-            bulgarianMessages() << text;
-    });
-    sampler->start();
-}
-
-// Every text the Bulgarian screens refused on the way, listed at the journey's end.
-QStringList& refusedOnTheWay()
-{
-    static QStringList refused;
-    return refused;
-}
-
-// The application's own English texts that a screen shows in the Bulgarian interface (data aside):
-// a text of its pairs in English, an English date or number, an English message.
-QStringList englishLeftOn(const RealApp& app)
-{
-    static const quorvane::testing::BulgarianCheck check(quorvane::testing::sourceDir() + QStringLiteral("/app"));
-    QStringList left = check.refused(app.everyShownText(), app.typed());
-    for (const QString& message : std::exchange(bulgarianMessages(), {})) {
-        if (std::any_of(app.typed().begin(), app.typed().end(), [&](const QString& t) { return message.contains(t); }))
-            continue;
-        const QString why = check.whyRefused(message);
-        if ((looksEnglish(message) || !why.isEmpty()) && !left.contains(message))
-            left << QStringLiteral("message: ") + message + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
-    }
-    for (const QString& text : left)
-        if (!refusedOnTheWay().contains(text))
-            refusedOnTheWay() << text;
-    return left;
-}
-
-// Notes what the screen shows in English; the journey goes on and fails at its end with the whole
-// list, so that one run names every screen's English.
-void expectBulgarianOnly(const RealApp& app)
-{
-    for (const QString& text : englishLeftOn(app))
-        std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
-}
-
 // The detail of the work order `number`, clicked on the Bulgarian work-order list, once it has loaded.
 void openTheDetailInBulgarian(RealApp& app, const QString& number)
 {
@@ -1119,23 +1026,12 @@ void invoiceFromTheEditorThenItsPdf(RealApp& app, const quorvane::testing::UrlCa
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай заявка"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
-// Sign Out in the settings, confirmed.
-void signOut(RealApp& app)
-{
-    app.click(QStringLiteral("Настройки"));
-    app.click(QStringLiteral("Изход"));
-    const QString question = QStringLiteral("Сигурни ли сте, че искате да излезете от акаунта си?");
-    ASSERT_TRUE(app.waitFor(question));
-    app.clickNear(question, QStringLiteral("Изход"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Вход"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-}
-
 // Signs out from the settings, signs in again and opens Transport at once: the hub shows as soon as
 // the account has opened (not "Page Not Found" for a click in the moment before), then signs out.
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password)
 {
     app.press(Qt::Key_Left, Qt::AltModifier); // Back
-    signOut(app);
+    quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::bulgarian());
     app.screenshot(QStringLiteral("signed-out"));
     expectBulgarianOnly(app);
     app.fill(QStringLiteral("Имейл"), email);
@@ -1146,7 +1042,7 @@ void signOutAndBackIn(RealApp& app, const QString& email, const QString& passwor
         << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("signed-in-again-transport"));
     expectBulgarianOnly(app);
-    signOut(app);
+    quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::bulgarian());
 }
 } // namespace
 

@@ -57,6 +57,8 @@
 #include <limits>
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <unordered_set>
 
 #include <gtest/gtest.h>
@@ -875,6 +877,42 @@ void RealApp::clickMenuEntry(const QString& button, const QString& entry)
     click(button);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picked; }, 20000))
         << "no menu entry " << entry.toStdString() << " under " << button.toStdString();
+    QCoreApplication::processEvents();
+}
+
+namespace {
+// The centre of the visible section titled `text` of a shown header, in the header's coordinates.
+std::optional<std::pair<QHeaderView*, QPoint>> headerSection(const RealApp& app, const QString& text)
+{
+    for (QWidget* top : app.reachableWindows()) {
+        for (QWidget* w : visibleBelow(top)) {
+            auto* header = qobject_cast<QHeaderView*>(w);
+            if (!header || !header->model())
+                continue;
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i)
+                    || plain(header->model()->headerData(i, header->orientation(), Qt::DisplayRole).toString()) != text)
+                    continue;
+                const int at = header->sectionViewportPosition(i);
+                const int size = header->sectionSize(i);
+                if (at < 0 || at + size / 2 > header->viewport()->width())
+                    continue;
+                return std::pair{header, header->orientation() == Qt::Horizontal ? QPoint(at + size / 2, header->height() / 2)
+                                                                                  : QPoint(header->width() / 2, at + size / 2)};
+            }
+        }
+    }
+    return std::nullopt;
+}
+} // namespace
+
+void RealApp::clickHeader(const QString& text)
+{
+    QString why = QStringLiteral("not shown");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto section = headerSection(*this, text);
+        return section && tryClick(section->first->viewport(), section->second, &why);
+    }, 20000)) << "no header " << text.toStdString() << ": " << why.toStdString();
     QCoreApplication::processEvents();
 }
 

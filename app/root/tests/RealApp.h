@@ -117,6 +117,8 @@ public:
     // instant menu), then its entry `entry` once the menu is up: the click returns when the menu
     // has closed.
     void clickMenuEntry(const QString& button, const QString& entry);
+    // Clicks the section of a shown table header whose title is `text` (a column's filter menu).
+    void clickHeader(const QString& text);
     // Clicks the field named `label`, selects what it holds and types `value` (which then counts as
     // data, not as the application's own text); the field near `near` (fieldNear) when given.
     void fill(const QString& label, const QString& value, const QString& near = {});

@@ -45,6 +45,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 #include <QNativeGestureEvent>
 #include <QPointer>
@@ -512,6 +513,58 @@ TEST(ColumnFilterMenu, LoadsOptionsRetriesAfterAFailureAndAppliesNoFilterForAll)
     click(child<QPushButton>(menu, "columnFilterSelectAll"));
     click(child<QPushButton>(menu, "columnFilterApply"));
     EXPECT_EQ(applied, QSet<QString>());
+}
+
+// A value's row ticks wherever it is clicked: on its text as on its box, each click once.
+TEST(ColumnFilterMenu, TicksAValueByAClickOnItsTextOrItsBox)
+{
+    auto window = makeWindow(QSize(600, 600));
+    QSet<QString> applied{QStringLiteral("unchanged")};
+    ColumnFilterMenu::Options options;
+    options.model.options = {QStringLiteral("Sofia"), QStringLiteral("Varna")};
+    options.applyLabel = QStringLiteral("Apply");
+    options.onApply = [&](QSet<QString> values) { applied = values; };
+    auto* menu = new ColumnFilterMenu(options, window.get());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* list = child<QListWidget>(menu, "columnFilterList");
+    const auto row = [&](const QString& value) { return list->findItems(value, Qt::MatchExactly).value(0); };
+    ASSERT_NE(row(QStringLiteral("Sofia")), nullptr);
+    const auto clickOn = [&](const QString& value, bool onBox) {
+        // Each tick fills the list again: the row is found afresh.
+        QListWidgetItem* item = row(value);
+        const QRect shown = list->visualItemRect(item);
+        QStyleOptionViewItem look;
+        look.initFrom(list);
+        look.rect = shown;
+        look.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        look.text = value;
+        look.checkState = item->checkState();
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &look, list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+            onBox ? box.center() : QPoint(shown.right() - 20, shown.center().y()));
+    };
+    struct Step {
+        const char* value;
+        bool onBox;
+        Qt::CheckState sofia;
+        Qt::CheckState varna;
+    };
+    const Step steps[] = {
+        {"Sofia", false, Qt::Checked, Qt::Unchecked},
+        {"Sofia", false, Qt::Unchecked, Qt::Unchecked},
+        {"Varna", true, Qt::Unchecked, Qt::Checked},
+        {"Sofia", true, Qt::Checked, Qt::Checked},
+        {"Varna", false, Qt::Checked, Qt::Unchecked},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.value) + (step.onBox ? " on its box" : " on its text"));
+        clickOn(QString::fromLatin1(step.value), step.onBox);
+        EXPECT_EQ(row(QStringLiteral("Sofia"))->checkState(), step.sofia);
+        EXPECT_EQ(row(QStringLiteral("Varna"))->checkState(), step.varna);
+    }
+    click(child<QPushButton>(menu, "columnFilterApply"));
+    EXPECT_EQ(applied, QSet<QString>{QStringLiteral("Sofia")});
 }
 
 // Longer Bulgarian names widen the menu rather than cut its links.

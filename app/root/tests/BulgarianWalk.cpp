@@ -1,0 +1,85 @@
+#include "BulgarianWalk.h"
+
+#include "BulgarianCheck.h"
+#include "testing/TestSupport.h"
+
+#include "core/ui/MessageHost.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace quorvane::testing {
+
+// A message in English: Latin words and not one Cyrillic letter (a message about data still names
+// it in Bulgarian words).
+bool looksEnglish(const QString& text)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    static const QRegularExpression words(QStringLiteral("\\b[A-Za-z]{3,}\\b.*\\b[A-Za-z]{3,}\\b"));
+    return !cyrillic.match(text).hasMatch() && words.match(text).hasMatch();
+}
+
+// The messages the window shows (however briefly) from the Bulgarian switch on.
+QStringList& bulgarianMessages()
+{
+    static QStringList seen;
+    return seen;
+}
+
+void watchMessages(QObject* owner)
+{
+    auto* sampler = new QTimer(owner);
+    sampler->setInterval(25);
+    // The message shown at the switch was given in English, before it.
+    MessageHost* shown = MessageHost::appHost();
+    QObject::connect(sampler, &QTimer::timeout, [before = shown ? shown->currentText() : QString()]() mutable {
+        MessageHost* host = MessageHost::appHost();
+        const QString text = host ? host->currentText() : QString();
+        if (text == before)
+            return;
+        before.clear();
+        if (!text.isEmpty() && !bulgarianMessages().contains(text))
+            bulgarianMessages() << text;
+    });
+    sampler->start();
+}
+
+// Every text the Bulgarian screens refused on the way, listed at the journey's end.
+QStringList& refusedOnTheWay()
+{
+    static QStringList refused;
+    return refused;
+}
+
+// The application's own English texts that a screen shows in the Bulgarian interface (data aside):
+// a text of its pairs in English, an English date or number, an English message.
+QStringList englishLeftOn(const RealApp& app)
+{
+    static const quorvane::testing::BulgarianCheck check(quorvane::testing::sourceDir() + QStringLiteral("/app"));
+    QStringList left = check.refused(app.everyShownText(), app.typed());
+    for (const QString& message : std::exchange(bulgarianMessages(), {})) {
+        if (std::any_of(app.typed().begin(), app.typed().end(), [&](const QString& t) { return message.contains(t); }))
+            continue;
+        const QString why = check.whyRefused(message);
+        if ((looksEnglish(message) || !why.isEmpty()) && !left.contains(message))
+            left << QStringLiteral("message: ") + message + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+    }
+    for (const QString& text : left)
+        if (!refusedOnTheWay().contains(text))
+            refusedOnTheWay() << text;
+    return left;
+}
+
+// Notes what the screen shows in English; the journey goes on and fails at its end with the whole
+// list, so that one run names every screen's English.
+void expectBulgarianOnly(const RealApp& app)
+{
+    for (const QString& text : englishLeftOn(app))
+        std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
+}
+
+} // namespace quorvane::testing

@@ -1,0 +1,33 @@
+// What a walk through the real window checks on its Bulgarian screens: the texts they show and the
+// messages that pass over them, gathered on the way and listed at the walk's end.
+#pragma once
+
+#include "RealApp.h"
+
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+namespace quorvane::testing {
+
+// A message in English: Latin words and not one Cyrillic letter.
+bool looksEnglish(const QString& text);
+
+// The messages the window shows (however briefly) since watchMessages began.
+QStringList& bulgarianMessages();
+
+// Samples the window's message host while `owner` lives, into bulgarianMessages.
+void watchMessages(QObject* owner);
+
+// Every text the Bulgarian screens refused on the way.
+QStringList& refusedOnTheWay();
+
+// The application's own English texts that the screen shows in the Bulgarian interface (data
+// aside), and the English messages seen since the last call; each also added to refusedOnTheWay.
+QStringList englishLeftOn(const RealApp& app);
+
+// englishLeftOn, said on stderr: the walk goes on and fails at its end with the whole list.
+void expectBulgarianOnly(const RealApp& app);
+
+} // namespace quorvane::testing
