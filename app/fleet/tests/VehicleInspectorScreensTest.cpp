@@ -218,12 +218,16 @@ protected:
             nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(), type.toStdString(), at.toStdString(),
                 parts.toStdString()}));
     }
+    // The labels the reports show. A rebuild of the cards hides the ones it replaces, whose own
+    // labels stay unhidden, and deletes them when the event loop turns: they are gone before the
+    // labels are read, so that neither this list nor a count of the cards' widgets after it sees them.
     QStringList reportLabels(QWidget* page)
     {
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList labels;
         for (QLabel* label : page->findChildren<QLabel*>(u"inspectorReportLabels"_s)) {
-            if (!label->isHidden())
+            if (label->isVisibleTo(page))
                 labels.append(label->text());
         }
         return labels;
@@ -381,10 +385,19 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
     }));
     VehicleInspector* inspector = systems->inspector();
     // Newest first; unknown codes read as minor and open; texts from data stay plain.
-    EXPECT_EQ(reportLabels(page), (QStringList{u"Minor · Open"_s, u"Major · In progress"_s, u"Unsafe to drive · Open"_s}));
+    const QStringList filed{u"Minor · Open"_s, u"Major · In progress"_s, u"Unsafe to drive · Open"_s};
+    EXPECT_EQ(reportLabels(page), filed);
     EXPECT_EQ(page->findChildren<QLabel*>(u"inspectorReportUnsafe"_s).size(), 1);
     EXPECT_TRUE(child<QWidget>(page, "inspectorNoReports")->isHidden());
     EXPECT_TRUE(child<QWidget>(page, "inspectorLoadFailed")->isHidden());
+    // The page hands its truck on again whenever one of its lists answers, which builds the cards
+    // anew; under load several answers arrive in one turn of the event loop. The cards they replace
+    // are hidden at once: the reports show once.
+    systems->setTruck(truck);
+    systems->setTruck(truck);
+    EXPECT_EQ(shownCount(systems, "inspectorReportCard"), 3);
+    EXPECT_EQ(reportLabels(page), filed);
+    EXPECT_EQ(page->findChildren<QLabel*>(u"inspectorReportUnsafe"_s).size(), 1);
 
     // The company's entry is listed for the truck, with its stored name.
     auto* panel = inspector->findChild<PartsCatalogPanel*>();
