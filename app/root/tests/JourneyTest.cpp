@@ -11,6 +11,8 @@
 
 #include "partners/tests/UrlCapture.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/NavigationModel.h"
+#include "core/ui/SideNavigation.h"
 #include "root/MainWindow.h"
 #include "testing/PdfReadBack.h"
 #include "testing/SamplePdf.h"
@@ -231,12 +233,35 @@ TEST(Journey, TheFinanceTabIsDrawnInItsColumnsFromItsFirstFrame)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !probe.frames.isEmpty(); }, kSlow));
         settle();
         const FinanceFrames::Frame opened = probe.frames.last();
-        // Across the grid's own threshold to the other width (the window goes no narrower than
-        // 1024 px, which is still wide enough for the links and the figures in rows of three).
+        // Across the grid's own threshold to the other width (the links and the figures, in rows
+        // of three above 900 px of window, stay so at both).
         const int other = width == 1280 ? 1024 : 1280;
         app.window().resize(other, 900);
         ASSERT_TRUE(QTest::qWaitFor([&] { return probe.frames.last().windowWidth == other; }, kSlow));
         settle();
+        const FinanceFrames::Frame resized = probe.frames.last();
+        // Across it again at 1100 px as the navigation collapses, and back as it expands.
+        app.window().resize(1100, 900);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return probe.frames.last().windowWidth == 1100; }, kSlow));
+        settle();
+        const FinanceFrames::Frame expanded = probe.frames.last();
+        const auto navigation = [&app] {
+            for (SideNavigation* side : app.window().findChildren<SideNavigation*>())
+                if (side->isVisible())
+                    return side;
+            return static_cast<SideNavigation*>(nullptr);
+        };
+        ASSERT_NE(navigation(), nullptr);
+        for (const auto& [toggle, panel] : {std::pair{"sideNavToggle", navigationMetrics::sideCollapsedWidth},
+                 std::pair{"sideNavToggleCompact", navigationMetrics::sideExpandedWidth}}) {
+            QWidget* button = nullptr;
+            for (QWidget* each : navigation()->findChildren<QWidget*>(QString::fromLatin1(toggle)))
+                button = each->isVisible() ? each : button;
+            ASSERT_NE(button, nullptr) << toggle;
+            app.click(button);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return navigation()->panelWidth() == panel; }, kSlow)) << toggle;
+            settle();
+        }
         qApp->removeEventFilter(&probe);
         app.screenshot(QStringLiteral("finance"));
 
@@ -244,7 +269,11 @@ TEST(Journey, TheFinanceTabIsDrawnInItsColumnsFromItsFirstFrame)
         EXPECT_EQ(opened.linksInRow, 3);
         EXPECT_EQ(opened.figuresInRow, 3);
         EXPECT_EQ(opened.cardsInRow, cardsARow);
-        EXPECT_EQ(probe.frames.last().cardsInRow, 3 - cardsARow);
+        EXPECT_EQ(resized.cardsInRow, 3 - cardsARow);
+        EXPECT_EQ(expanded.cardsInRow, 1);
+        EXPECT_TRUE(std::any_of(probe.frames.begin(), probe.frames.end(),
+            [](const FinanceFrames::Frame& f) { return f.windowWidth == 1100 && f.cardsInRow == 2; }));
+        EXPECT_EQ(probe.frames.last().cardsInRow, 1);
         for (qsizetype i = 0; i < probe.frames.size(); ++i) {
             const FinanceFrames::Frame& f = probe.frames[i];
             SCOPED_TRACE(::testing::Message() << "paint " << i << " of a " << f.windowWidth << " px window, grid " << f.gridWidth);
