@@ -402,6 +402,11 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
         EXPECT_TRUE(eventually([&] { return labelEnd() <= view->viewport()->width(); }))
             << labelEnd() << " > " << view->viewport()->width();
     }
+    // The page stands as high as its cards need: none of them cut short at the foot.
+    for (FinanceDashboardCardFrame* frame : window.findChildren<FinanceDashboardCardFrame*>()) {
+        SCOPED_TRACE(frame->objectName().toStdString());
+        EXPECT_GE(frame->height(), frame->minimumSizeHint().height());
+    }
     pictures(window, u"finance-tab-1280"_qs);
     // A press on February's revenue point shows its amount in the revenue colour; one far from
     // every point shows nothing; the release on the point opens February's revenue.

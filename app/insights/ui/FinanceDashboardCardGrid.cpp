@@ -11,14 +11,16 @@
 #include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceCardGridParts.h"
 #include "insights/ui/FinanceDashboardLayoutDialog.h"
+#include "insights/ui/finance/EqualColumnsLayout.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +30,39 @@ namespace {
 
 using financeCardGridParts::kGap;
 using financeCardGridParts::kTwoColumnsFrom;
+
+// The cards take their columns from the width they are placed in, in the same pass, so that the
+// grid is never drawn with the columns of a width it had before. Its least height stays that of its
+// rows as last placed: the page beneath it keeps the height it has always had.
+class CardColumnsLayout : public EqualColumnsLayout {
+public:
+    CardColumnsLayout() : EqualColumnsLayout([](int width) { return width >= kTwoColumnsFrom ? 2 : 1; }, kGap) {}
+
+    QSize minimumSize() const override
+    {
+        const QSize least = EqualColumnsLayout::minimumSize();
+        const QList<QLayoutItem*> items = shown();
+        const int columns = std::max(1, this->columns());
+        int height = 0;
+        for (qsizetype first = 0; first < items.size(); first += columns) {
+            int row = 0;
+            for (qsizetype i = first; i < std::min<qsizetype>(first + columns, items.size()); ++i)
+                row = std::max(row, items[i]->minimumSize().height());
+            height += row + (first > 0 ? kGap : 0);
+        }
+        const QMargins m = contentsMargins();
+        return {least.width(), std::max(least.height(), height + m.top() + m.bottom())};
+    }
+
+    void setGeometry(const QRect& rect) override
+    {
+        const int before = columns();
+        EqualColumnsLayout::setGeometry(rect);
+        // The least height follows the rows just placed.
+        if (columns() != before)
+            invalidate();
+    }
+};
 
 } // namespace
 
@@ -149,35 +184,23 @@ void FinanceDashboardCardGrid::rebuild()
         inner->addWidget(text);
         column->addWidget(panel);
     } else {
-        m_grid = new QGridLayout;
+        m_grid = new CardColumnsLayout;
         m_grid->setContentsMargins(0, 0, 0, 0);
-        m_grid->setVerticalSpacing(kGap);
+        for (FinanceDashboardCardFrame* frame : frames()) {
+            m_grid->addWidget(frame);
+            m_grid->setAlignment(frame, Qt::AlignTop);
+        }
         column->addLayout(m_grid);
-        arrange();
     }
     body->show();
 }
 
-void FinanceDashboardCardGrid::arrange()
+int FinanceDashboardCardGrid::columns() const
 {
-    m_columns = width() >= kTwoColumnsFrom ? 2 : 1;
-    if (!m_grid)
-        return;
-    while (m_grid->count() > 0)
-        delete m_grid->takeAt(0);
-    m_grid->setHorizontalSpacing(m_columns == 2 ? kGap : 0);
-    for (int c = 0; c < 2; ++c)
-        m_grid->setColumnStretch(c, c < m_columns ? 1 : 0);
-    const QList<FinanceDashboardCardFrame*> shown = frames();
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        m_grid->addWidget(shown[i], int(i / m_columns), int(i % m_columns), Qt::AlignTop);
-}
-
-void FinanceDashboardCardGrid::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if ((width() >= kTwoColumnsFrom ? 2 : 1) != m_columns)
-        arrange();
+    // Before the first placement, and with every card hidden, the columns the width would give.
+    if (m_grid && m_grid->columns() > 0)
+        return m_grid->columns();
+    return width() >= kTwoColumnsFrom ? 2 : 1;
 }
 
 } // namespace quorvane

@@ -14,10 +14,11 @@
 #include <QWidget>
 #include <functional>
 
-class QGridLayout;
 class QVBoxLayout;
 
 namespace quorvane {
+
+class EqualColumnsLayout;
 
 // "N cards are hidden from the dashboard." with "Restore all" and "Manage".
 class HiddenCardsBanner : public QFrame {
@@ -34,24 +35,21 @@ class FinanceDashboardCardGrid : public QWidget {
 public:
     FinanceDashboardCardGrid(FinanceDashboardLayoutStore* store, FinanceCardBuilder build, QWidget* parent = nullptr);
 
-    int columns() const { return m_columns; }
+    int columns() const;
     QList<FinanceDashboardCardFrame*> frames() const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void scheduleRebuild();
     void rebuild();
-    void arrange();
 
     QPointer<FinanceDashboardLayoutStore> m_store;
     FinanceCardBuilder m_build;
-    int m_columns = 1;
     bool m_pending = false;
     QVBoxLayout* m_column;
-    QGridLayout* m_grid = nullptr;
+    EqualColumnsLayout* m_grid = nullptr;
     QPointer<QWidget> m_body;
     QList<QPointer<FinanceDashboardCardFrame>> m_frames;
 };

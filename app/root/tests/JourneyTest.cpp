@@ -10,6 +10,8 @@
 #include "core/tests/ui/OutsideScopeReads.h"
 
 #include "partners/tests/UrlCapture.h"
+#include "core/ui/NavigationModel.h"
+#include "core/ui/SideNavigation.h"
 #include "root/MainWindow.h"
 #include "testing/PdfReadBack.h"
 #include "testing/SamplePdf.h"
@@ -34,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -140,6 +143,128 @@ TEST(Journey, ANewCompanysFirstDashboardIsDrawnInItsColumnsFromItsFirstFrame)
             SCOPED_TRACE(i);
             EXPECT_EQ(probe.frames[i].actionsInFirstRow, c.actionsARow);
             EXPECT_EQ(probe.frames[i].pairsSideBySide, c.pairsSideBySide);
+        }
+    }
+}
+
+namespace {
+
+// What each paint inside the Finance tab drew: how many link cards, key figures and grid cards
+// stood in their first rows, beside the widths that decide them (the window's for the links and the
+// figures, the grid's own for its cards). Paints are what reach the screen.
+class FinanceFrames : public QObject {
+public:
+    struct Frame {
+        int windowWidth;
+        int linksInRow;
+        int figuresInRow;
+        int gridWidth;
+        int cardsInRow;
+    };
+    QList<Frame> frames;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        QWidget* body = static_cast<QWidget*>(watched);
+        while (body && body->objectName() != u"financeDashboardBody"_qs)
+            body = body->parentWidget();
+        if (!body || !body->isVisible())
+            return false;
+        const auto inFirstRow = [body](const QList<QWidget*>& widgets) {
+            int count = 0;
+            for (QWidget* widget : widgets)
+                count += widget && widget->mapTo(body, QPoint(0, 0)).y() == widgets.first()->mapTo(body, QPoint(0, 0)).y() ? 1 : 0;
+            return count;
+        };
+        const auto named = [body](std::initializer_list<const char*> names) {
+            QList<QWidget*> widgets;
+            for (const char* name : names)
+                if (auto* widget = body->findChild<QWidget*>(QString::fromLatin1(name)); widget && widget->isVisible())
+                    widgets.append(widget);
+            return widgets;
+        };
+        const QList<QWidget*> links = named({"financeLinkInvoicing", "financeLinkCustomers", "financeLinkReports"});
+        const QList<QWidget*> figures = named({"financeRevenueBreakdown", "financeExpenseBreakdown", "financeNetProfit"});
+        QList<QWidget*> cards;
+        for (QWidget* widget : body->findChildren<QWidget*>())
+            if (widget->objectName().startsWith(u"financeCardFrame_"_qs) && widget->isVisible() && cards.size() < 2)
+                cards.append(widget);
+        const QWidget* grid = body->findChild<QWidget*>(QStringLiteral("financeCardGrid"));
+        if (links.size() != 3 || figures.size() != 3 || cards.size() != 2 || !grid)
+            return false;
+        frames.append({body->window()->width(), inFirstRow(links), inFirstRow(figures), grid->width(), inFirstRow(cards)});
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(Journey, TheFinanceTabIsDrawnInItsColumnsFromItsFirstFrame)
+{
+    // Beside the side navigation the grid of cards is two columns wide at 1280 and one at 1024.
+    for (const auto& [width, cardsARow] : {std::pair{1280, 2}, std::pair{1024, 1}}) {
+        SCOPED_TRACE(width);
+        RealApp app(QStringLiteral("finance-frames-%1").arg(width), width, 900);
+        quorvane::testing::JourneyAccount account;
+        quorvane::testing::startCompany(app, account);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        FinanceFrames probe;
+        qApp->installEventFilter(&probe);
+        const auto settle = [&app] { EXPECT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow))); };
+        app.click(QStringLiteral("Finance"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !probe.frames.isEmpty(); }, kSlow));
+        settle();
+        const FinanceFrames::Frame opened = probe.frames.last();
+        // Across the grid's own threshold to the other width (the links and the figures, in rows
+        // of three above 900 px of window, stay so at both).
+        const int other = width == 1280 ? 1024 : 1280;
+        app.window().resize(other, 900);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return probe.frames.last().windowWidth == other; }, kSlow));
+        settle();
+        const FinanceFrames::Frame resized = probe.frames.last();
+        // Across it again at 1100 px as the navigation collapses, and back as it expands.
+        app.window().resize(1100, 900);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return probe.frames.last().windowWidth == 1100; }, kSlow));
+        settle();
+        const FinanceFrames::Frame expanded = probe.frames.last();
+        const auto navigation = [&app] {
+            for (SideNavigation* side : app.window().findChildren<SideNavigation*>())
+                if (side->isVisible())
+                    return side;
+            return static_cast<SideNavigation*>(nullptr);
+        };
+        ASSERT_NE(navigation(), nullptr);
+        for (const auto& [toggle, panel] : {std::pair{"sideNavToggle", navigationMetrics::sideCollapsedWidth},
+                 std::pair{"sideNavToggleCompact", navigationMetrics::sideExpandedWidth}}) {
+            QWidget* button = nullptr;
+            for (QWidget* each : navigation()->findChildren<QWidget*>(QString::fromLatin1(toggle)))
+                button = each->isVisible() ? each : button;
+            ASSERT_NE(button, nullptr) << toggle;
+            app.click(button);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return navigation()->panelWidth() == panel; }, kSlow)) << toggle;
+            settle();
+        }
+        qApp->removeEventFilter(&probe);
+        app.screenshot(QStringLiteral("finance"));
+
+        EXPECT_EQ(opened.windowWidth, width);
+        EXPECT_EQ(opened.linksInRow, 3);
+        EXPECT_EQ(opened.figuresInRow, 3);
+        EXPECT_EQ(opened.cardsInRow, cardsARow);
+        EXPECT_EQ(resized.cardsInRow, 3 - cardsARow);
+        EXPECT_EQ(expanded.cardsInRow, 1);
+        EXPECT_TRUE(std::any_of(probe.frames.begin(), probe.frames.end(),
+            [](const FinanceFrames::Frame& f) { return f.windowWidth == 1100 && f.cardsInRow == 2; }));
+        EXPECT_EQ(probe.frames.last().cardsInRow, 1);
+        for (qsizetype i = 0; i < probe.frames.size(); ++i) {
+            const FinanceFrames::Frame& f = probe.frames[i];
+            SCOPED_TRACE(::testing::Message() << "paint " << i << " of a " << f.windowWidth << " px window, grid " << f.gridWidth);
+            EXPECT_EQ(f.linksInRow, f.windowWidth > 900 ? 3 : 1);
+            EXPECT_EQ(f.figuresInRow, f.windowWidth > 900 ? 3 : 1);
+            EXPECT_EQ(f.cardsInRow, f.gridWidth >= 920 ? 2 : 1);
         }
     }
 }
