@@ -22,7 +22,8 @@ GpsDetailsDocking gpsDetailsDocking(int areaWidth, bool panelShown, bool collaps
     else if (docking.atBottom)
         docking.focusOffset = QPoint(0, -150);
     else
-        docking.focusOffset = QPoint(docking.panelWidth / 2, 0);
+        // The middle of what a panel at the right leaves free lies half its width to the left.
+        docking.focusOffset = QPoint(-docking.panelWidth / 2, 0);
     return docking;
 }
 

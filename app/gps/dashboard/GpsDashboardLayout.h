@@ -15,7 +15,7 @@ GpsDashboardLayout gpsDashboardLayoutFor(int width);
 struct GpsDetailsDocking {
     bool atBottom = false;
     int panelWidth = 0;
-    // The camera's offset from the selected vehicle (x right, y up).
+    // Where the map draws the selected vehicle, from its middle in pixels (x right, y down).
     QPoint focusOffset;
     friend bool operator==(const GpsDetailsDocking&, const GpsDetailsDocking&) = default;
 };

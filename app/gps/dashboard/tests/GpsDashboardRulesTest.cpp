@@ -168,7 +168,7 @@ TEST(GpsDashboardRules, LayoutsDockingAndFocusOffsets)
         bool shown, collapsed;
         GpsDetailsDocking expected;
     } cases[] = {
-        {920, true, false, {false, 580, QPoint(290, 0)}},
+        {920, true, false, {false, 580, QPoint(-290, 0)}},
         {919, true, false, {true, 919, QPoint(0, -150)}},
         {1000, true, true, {false, 420, QPoint(0, 0)}},
         {1000, false, false, {false, 580, QPoint(0, 0)}},

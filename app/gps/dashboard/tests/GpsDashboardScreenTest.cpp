@@ -505,6 +505,72 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().isTimerRunning(); }));
 }
 
+// Wherever its panel docks, the selected vehicle is drawn in the middle of the part of the map the
+// panel leaves free: left of a panel at the right, above one at the bottom.
+TEST(GpsDashboardPage, TheSelectedVehicleIsDrawnInTheMiddleOfTheMapItsPanelLeavesFree)
+{
+    struct Case {
+        int width;
+        bool atBottom;
+    } cases[] = {{1400, false}, {919, true}};
+    for (const Case& c : cases) {
+        Owner owner;
+        QWidget* page = owner.open(u"/gps/dashboard"_s);
+        resizeTo(owner, page, c.width);
+        ASSERT_TRUE(testing::eventually([&] {
+            return owner.controller().data() && owner.controller().data()->vehicles.size() == 2;
+        }, 20000));
+        const GpsVehicle vehicle = owner.controller().data()->vehicles[0];
+        const QString key = gpsVehicleKey(vehicle);
+        if (c.atBottom) {
+            // From 600 to 1200 px the vehicles are chosen in their own tab; the map is in the other.
+            auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
+            tabs->setCurrentIndex(1);
+            QWidget* card = nullptr;
+            ASSERT_TRUE(testing::eventually([&] {
+                return (card = page->findChild<QWidget*>(u"gps-vehicle-list-card-"_s + vehicle.id)) && card->isVisible();
+            }));
+            QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+            ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }));
+            tabs->setCurrentIndex(0);
+        } else {
+            QWidget* row = nullptr;
+            ASSERT_TRUE(testing::eventually([&] {
+                for (QWidget* shown : visibleRows(page, u"gps-folder-unassigned"_s))
+                    if (shown->property("vehicleKey").toString() == key)
+                        row = shown;
+                return row != nullptr;
+            }, 20000));
+            testing::click(row->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+        }
+        auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+        ASSERT_TRUE(testing::eventually([&] { return details->isVisible(); })) << c.width;
+        const QWidget* area = testing::child(page, "gpsMapArea");
+        auto* live = testing::child<LiveFleetMap>(page, "live-fleet-map");
+        auto* map = testing::child<TileMapWidget>(page, "gpsLiveMap");
+        const QRect panel = details->geometry();
+        ASSERT_EQ(panel.width() == area->width(), c.atBottom) << c.width;
+        const QRectF free = c.atBottom ? QRectF(0, 0, area->width(), panel.top()) : QRectF(0, 0, panel.left(), area->height());
+        const auto drawnAt = [&]() -> std::optional<QPointF> {
+            for (const MapMarker& m : map->markers())
+                if (m.id == u"vehicle:"_s + key)
+                    return QPointF(map->mapTo(area, QPoint(0, 0))) + map->toScreen(m.position);
+            return std::nullopt;
+        };
+        const auto settledInFree = [&] {
+            const std::optional<QPointF> at = drawnAt();
+            return !live->isAnimating() && map->zoom() >= LiveFleetMap::kSelectedVehicleMinZoom - 0.01 && at
+                && free.contains(*at) && std::abs(at->x() - free.center().x()) <= 48
+                && std::abs(at->y() - free.center().y()) <= 48;
+        };
+        // The camera settles long before the day's trail comes, whose newest point moves the marker.
+        const bool settled = testing::eventually(settledInFree);
+        const QPointF last = drawnAt().value_or(QPointF(-1, -1));
+        EXPECT_TRUE(settled) << c.width << ": drawn at " << last.x() << ", " << last.y() << "; free part " << free.width()
+                             << " x " << free.height() << ", zoom " << map->zoom();
+    }
+}
+
 // The map's controls: the user's default map mode applied once, satellite and Street View with its
 // hint, the layers sheet, refresh and fit without a selection, the zoom to the selected vehicle
 // with a new selection request each time; the compact card below 600 px.
