@@ -1,10 +1,31 @@
 #include "JourneySteps.h"
 
+#include "core/tests/auth/AccountTestBackend.h"
+#include "partners/tests/UrlCapture.h"
+#include "testing/PdfReadBack.h"
+#include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// The office's machine keeps Sofia's time, as the company's calendar days are Sofia's: set for
+// every walk before its application starts and reads the system's zone.
+const bool officeInSofia = [] {
+    setenv("TZ", "Europe/Sofia", 1);
+    tzset();
+    return true;
+}();
+
+} // namespace
 
 namespace quorvane::testing {
 
@@ -51,6 +72,38 @@ void startCompany(RealApp& app, JourneyAccount& account)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     EXPECT_TRUE(app.waitFor(QStringLiteral("Total customers: 0")));
     app.screenshot(QStringLiteral("company-dashboard"));
+}
+
+QString pdfText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const TempDir temp;
+    return pdfToText(file.readAll(), temp);
+}
+
+QString nextOpenedFile(const UrlCapture& desktop, qsizetype& before)
+{
+    QString path;
+    // None opened in time leaves the path empty, which the caller's check names.
+    (void)QTest::qWaitFor([&] {
+        for (qsizetype i = before; i < desktop.opened.size(); ++i)
+            if (desktop.opened[i].isLocalFile()) {
+                path = desktop.opened[i].toLocalFile();
+                before = i + 1;
+                return true;
+            }
+        return false;
+    }, kSlow);
+    return path;
+}
+
+QString shownAfter(const RealApp& app, const QString& label)
+{
+    const QStringList texts = app.visibleTexts();
+    const qsizetype at = texts.indexOf(label);
+    return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
 }
 
 } // namespace quorvane::testing

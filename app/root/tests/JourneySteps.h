@@ -4,8 +4,11 @@
 #include "RealApp.h"
 
 #include <QString>
+#include <QtGlobal>
 
 namespace quorvane::testing {
+
+class UrlCapture;
 
 // Generous: the local backend and the fakes answer on a loaded machine; a sanitizer build runs
 // several times slower.
@@ -24,5 +27,16 @@ struct JourneyAccount {
 // Registers a new user, confirms the address through the outbox, signs in and creates the company
 // from its VAT number: ends on the new company's dashboard.
 void startCompany(RealApp& app, JourneyAccount& account);
+
+// The text of a PDF file, through poppler; empty when it cannot be read.
+QString pdfText(const QString& path);
+
+// Waits for the application to open one more local file than `before` on the desktop; its path
+// (empty when none opened in time), and `before` moved past it.
+QString nextOpenedFile(const UrlCapture& desktop, qsizetype& before);
+
+// The text shown right after the label `label` (a card's figure beside its caption); empty when
+// the label does not show.
+QString shownAfter(const RealApp& app, const QString& label);
 
 } // namespace quorvane::testing

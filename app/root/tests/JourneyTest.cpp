@@ -43,15 +43,10 @@ using quorvane::testing::RealApp;
 
 namespace {
 
-// The office's machine keeps Sofia's time, as the company's calendar days are Sofia's: set before
-// the application starts and reads the system's zone.
-const bool officeInSofia = [] {
-    setenv("TZ", "Europe/Sofia", 1);
-    tzset();
-    return true;
-}();
-
 using quorvane::testing::kSlow;
+using quorvane::testing::nextOpenedFile;
+using quorvane::testing::pdfText;
+using quorvane::testing::shownAfter;
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
 QStringList& refusedOnTheWay();
@@ -531,33 +526,6 @@ void importATachographDownload(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Import DDD File"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
-// The text of a PDF file, through poppler.
-QString pdfText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const quorvane::testing::TempDir temp;
-    return quorvane::testing::pdfToText(file.readAll(), temp);
-}
-
-// Waits for the application to open one more local file than `before` on the desktop; its path.
-QString nextOpenedFile(const quorvane::testing::UrlCapture& desktop, qsizetype& before)
-{
-    QString path;
-    // None opened in time leaves the path empty, which the caller's check names.
-    (void)QTest::qWaitFor([&] {
-        for (qsizetype i = before; i < desktop.opened.size(); ++i)
-            if (desktop.opened[i].isLocalFile()) {
-                path = desktop.opened[i].toLocalFile();
-                before = i + 1;
-                return true;
-            }
-        return false;
-    }, kSlow);
-    return path;
-}
-
 // The work order's PDF from the detail's menu: rendered, stored and opened on the desktop.
 void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
 {
@@ -598,15 +566,6 @@ void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& deskt
 }
 
 const QString kExpensesGross = QStringLiteral("Expenses (gross)");
-
-// The text shown right after the label `label` (a card's figure beside its caption); empty when
-// the label does not show.
-QString shownAfter(const RealApp& app, const QString& label)
-{
-    const QStringList texts = app.visibleTexts();
-    const qsizetype at = texts.indexOf(label);
-    return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
-}
 
 // The finance tab, from its `entry` in the navigation: each figure of `figures` (caption, amount)
 // reads as expected there once its documents have loaded.
