@@ -1,0 +1,377 @@
+// A new user's month in the office through the real window, as a person does it: only clicks on
+// what is shown, typed keys, Enter, Escape and Tab. Each step checks what the user sees and leaves
+// a picture in <build>/screenshots/office/.
+#include "BulgarianCheck.h"
+#include "JourneySteps.h"
+#include "RealApp.h"
+#include "testing/TestSupport.h"
+
+#include "partners/tests/UrlCapture.h"
+#include "core/ui/MessageHost.h"
+#include "root/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+
+using namespace quorvane;
+using quorvane::testing::RealApp;
+using quorvane::testing::kSlow;
+using quorvane::testing::nextOpenedFile;
+using quorvane::testing::pdfText;
+using quorvane::testing::shownAfter;
+
+namespace {
+
+QString shown(const RealApp& app)
+{
+    return app.visibleTexts().join(u'|');
+}
+
+// Clicks the shown button `text`, where a label with the same text shows too (a tile's caption).
+void clickButton(RealApp& app, const QString& text)
+{
+    QAbstractButton* button = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : app.findAll(text))
+            if ((button = qobject_cast<QAbstractButton*>(widget)))
+                return true;
+        return false;
+    }, kSlow)) << text.toStdString() << " is no button on screen:\n" << shown(app).toStdString();
+    app.click(button);
+}
+
+// Waits until the figure beside `label` reads `figure`.
+void expectFigure(const RealApp& app, const QString& label, const QString& figure)
+{
+    QString read;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (read = shownAfter(app, label)) == figure; }, kSlow))
+        << label.toStdString() << ": " << read.toStdString() << " where " << figure.toStdString() << " is expected\n"
+        << shown(app).toStdString();
+}
+
+void expectInPdf(const QString& path, const QStringList& parts)
+{
+    // The PDF's text runs its columns into one line each; single blanks keep the checks readable.
+    const QString text = pdfText(path).simplified();
+    for (const QString& part : parts)
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in " << path.toStdString() << ":\n" << text.toStdString();
+}
+
+// The English of the product's own texts that a Bulgarian screen shows, data aside.
+void expectBulgarianOnly(const RealApp& app, QStringList& refused)
+{
+    static const quorvane::testing::BulgarianCheck check(quorvane::testing::sourceDir() + QStringLiteral("/app"));
+    for (const QString& text : check.refused(app.everyShownText(), app.typed()))
+        if (!refused.contains(text))
+            refused << text;
+}
+
+// A driver from the dashboard's quick action, paid by the day and by the kilometre, and his first
+// payroll: calculated, the days and kilometres of the month entered, created as a draft.
+void payTheDriver(RealApp& app)
+{
+    app.click(QStringLiteral("Add Worker"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Enter worker name")));
+    app.fill(QStringLiteral("Name"), QStringLiteral("Georgi Kolev"));
+    app.fill(QStringLiteral("Job Title"), QStringLiteral("Driver"));
+    app.fill(QStringLiteral("Phone"), QStringLiteral("+359 887 000 111"));
+    app.screenshot(QStringLiteral("worker-form"));
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Total workers: 1"), kSlow)) << shown(app).toStdString();
+
+    // His pay rates, from his details.
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Workers"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Georgi Kolev"), kSlow));
+    app.clickItem(QStringLiteral("Georgi Kolev"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Payment Rates"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Edit"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Per Day Rate")));
+    app.fill(QStringLiteral("Per Kilometer Rate"), QStringLiteral("0.25"));
+    app.fill(QStringLiteral("Per Day Rate"), QStringLiteral("60"));
+    app.screenshot(QStringLiteral("worker-rates"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Worker saved successfully"), kSlow)) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Per Kilometer Rate"), QStringLiteral("€0.25/km"));
+    expectFigure(app, QStringLiteral("Per Day Rate"), QStringLiteral("€60.00/day"));
+    app.screenshot(QStringLiteral("worker-rates-saved"));
+
+    // The payroll of the last 30 days, from the people hub.
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Payroll"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No payroll periods found"), kSlow)) << shown(app).toStdString();
+    clickButton(app, QStringLiteral("Create Payroll"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select a worker and calculate earnings before saving payroll.")));
+    app.click(app.field(QStringLiteral("Select Worker")));
+    app.clickItem(QStringLiteral("Georgi Kolev"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("€60.00/day"))) << shown(app).toStdString();
+    app.click(QStringLiteral("Calculate"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Earnings Breakdown"), kSlow)) << shown(app).toStdString();
+    // Every calendar day of the 30 days back to today counts until the user enters the days worked.
+    ASSERT_EQ(app.find(QStringLiteral("days · Quantity"))->property("text").toString(), QStringLiteral("31"));
+    EXPECT_TRUE(app.shows(QStringLiteral("= 1,860.00 EUR"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("payroll-calculated"));
+    app.fill(QStringLiteral("days · Quantity"), QStringLiteral("22"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("= 1,320.00 EUR"))) << shown(app).toStdString();
+    // Without distance evidence the kilometres stay empty until the user enters those he checked,
+    // and a changed figure asks for its reason.
+    app.fill(QStringLiteral("KM · Quantity"), QStringLiteral("4200"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("= 1,050.00 EUR"))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("€2370.00"))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Reason for manual adjustment"))) << shown(app).toStdString();
+    app.fill(QStringLiteral("Reason for manual adjustment"), QStringLiteral("22 working days, 4200 km from the trip sheets"));
+    app.screenshot(QStringLiteral("payroll-entered"));
+    app.click(QStringLiteral("Create"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Payroll period created"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select Worker"), kSlow)) << shown(app).toStdString();
+    // The new draft on the list, its figures on its card and in the tiles.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("4,200.00 km"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("22 days"), QStringLiteral("Base: 1,050.00 EUR"), QStringLiteral("Days: 1,320.00 EUR")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Total"), QStringLiteral("2,370.00 EUR"));
+    expectFigure(app, QStringLiteral("Draft"), QStringLiteral("1"));
+    app.screenshot(QStringLiteral("payroll-created"));
+
+    // Its detail, with the payslip saved beside it.
+    app.clickItem(QStringLiteral("Georgi Kolev"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Saved calculation evidence"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("Worker: Georgi Kolev"), QStringLiteral("Total: 2,370.00 EUR"),
+             QStringLiteral("22 working days, 4200 km from the trip sheets"), QStringLiteral("Status: Draft")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("PAYROLL STATEMENT"), kSlow) || app.find(QStringLiteral("Open document")))
+        << shown(app).toStdString();
+    app.screenshot(QStringLiteral("payroll-detail"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saved calculation evidence"))) << shown(app).toStdString();
+}
+
+// The truck's details from the fleet's list, on its maintenance tab.
+void openTheTrucksMaintenance(RealApp& app)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    app.click(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CA 1234 KX"), kSlow));
+    app.doubleClickItem(QStringLiteral("CA 1234 KX"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Vehicle specifications"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Maintenance"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Maintenance History"), kSlow)) << shown(app).toStdString();
+}
+
+// A truck, its full service with its cost, and the next service due that follows from it; the
+// fleet's overview and the home dashboard's maintenance card agree.
+void serviceTheTruck(RealApp& app)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    app.click(QStringLiteral("+ Add Vehicle"));
+    app.fill(QStringLiteral("Plate Number"), QStringLiteral("CA 1234 KX"));
+    app.click(QStringLiteral("Select the vehicle category"));
+    app.clickItem(QStringLiteral("Truck"));
+    app.fill(QStringLiteral("Search brands..."), QStringLiteral("Ive"));
+    app.clickItem(QStringLiteral("Iveco"));
+    app.click(QStringLiteral("Select the vehicle's model"));
+    app.clickItem(QStringLiteral("Daily"));
+    app.click(QStringLiteral("Select year"));
+    app.clickItem(QStringLiteral("2021"));
+    app.click(QStringLiteral("Add truck"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << shown(app).toStdString();
+
+    openTheTrucksMaintenance(app);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No maintenance records yet"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("truck-maintenance"));
+    app.click(QStringLiteral("Record"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Vehicle: CA 1234 KX"))) << shown(app).toStdString();
+    app.fill(QStringLiteral("Odometer at Service (km)"), QStringLiteral("182000"));
+    app.fill(QStringLiteral("Cost"), QStringLiteral("840.50"));
+    app.fill(QStringLiteral("Service Provider"), QStringLiteral("Truck Service Sofia"));
+    app.screenshot(QStringLiteral("maintenance-record"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Record Maintenance"), kSlow)) << shown(app).toStdString();
+    // The service in the history, and the next one due a full interval (25,000 km) after it.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 Record"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("Truck Service Sofia"), QStringLiteral("840.50"), QStringLiteral("182000 km")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Next Full Service: 207,000 km"), kSlow)) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Odometer target"), QStringLiteral("207,000 km"));
+    app.screenshot(QStringLiteral("maintenance-recorded"));
+
+    // Nothing is due yet: the fleet's health and the dashboard say so alike.
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    app.click(QStringLiteral("Overview"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Full Service due: 0"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Full Service overdue: 0"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("fleet-overview"));
+    app.click(QStringLiteral("Dashboard"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("All maintenance is up to date"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("dashboard-maintenance"));
+}
+
+// The workshop's bill for a repair of the truck (named on its line), entered by hand from the
+// finance area's invoicing; the finance tab counts it as an expense.
+void enterTheRepairBill(RealApp& app)
+{
+    app.click(QStringLiteral("Finance"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Revenue Breakdown"), kSlow));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
+    QTimer::singleShot(0, &app.window(), [&app] { app.clickItem(QStringLiteral("Invoice")); });
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Credit Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to create the credit invoice?"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Manual Entry"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Credit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Invoice Number"), QStringLiteral("TS-2027-014"));
+    app.fill(QStringLiteral("Business"), QStringLiteral("Truck Service Sofia"));
+    app.fill(QStringLiteral("Description"), QStringLiteral("Brake repair CA 1234 KX"));
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));
+    app.fill(QStringLiteral("Unit Price"), QStringLiteral("300"));
+    app.fill(QStringLiteral("Tax Rate:"), QStringLiteral("20"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 360.00"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("repair-bill"));
+    app.click(QStringLiteral("Save Invoice"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Credit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("TS-2027-014"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Received"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("repair-bill-saved"));
+
+    app.click(QStringLiteral("Finance"));
+    expectFigure(app, QStringLiteral("Expenses (gross)"), QStringLiteral("360.00 EUR"));
+    expectFigure(app, QStringLiteral("Gross profit"), QStringLiteral("-360.00 EUR"));
+    expectFigure(app, QStringLiteral("VAT Recoverable"), QStringLiteral("60.00 EUR"));
+    app.screenshot(QStringLiteral("finance-after-bill"));
+}
+
+// The finance report from the finance tab's Reports card and the truck's ledger from the
+// transport hub's, each through its options dialog: the PDF opened on the desktop holds the bill.
+void theReports(RealApp& app, const quorvane::testing::UrlCapture& desktop)
+{
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Reports"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Finance reports"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("finance-reports"));
+    // Picked by its description: the row's title holds an ampersand, which the helpers read as a
+    // mnemonic.
+    app.click(QStringLiteral("Revenue, expenses, net document position, VAT, monthly movement, statuses, and item types."));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Report language"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("finance-report-options"));
+    app.click(QStringLiteral("Generate PDF"));
+    const QString financePdf = nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(financePdf.endsWith(QStringLiteral(".pdf"))) << financePdf.toStdString() << "\n" << shown(app).toStdString();
+    app.screenshot(QStringLiteral("finance-report"));
+    expectInPdf(financePdf, {QStringLiteral("Invoice Revenue & Expense Statement"), QStringLiteral("INVOICE EXPENSES"),
+        QStringLiteral("EUR 360.00"), QStringLiteral("EUR -360.00"), QStringLiteral("EUR -60.00"), QStringLiteral("Received 1 EUR 360.00")});
+
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Reports"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Transport reports"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("transport-reports"));
+    app.click(QStringLiteral("Income and costs for one truck or the whole fleet, including Finance expenses, note adjustments, and excluded documents."));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Report language"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("All trucks"));
+    app.clickItem(QStringLiteral("CA 1234 KX"));
+    app.screenshot(QStringLiteral("transport-report-options"));
+    app.click(QStringLiteral("Generate PDF"));
+    const QString ledgerPdf = nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(ledgerPdf.endsWith(QStringLiteral(".pdf"))) << ledgerPdf.toStdString() << "\n" << shown(app).toStdString();
+    app.screenshot(QStringLiteral("transport-report"));
+    expectInPdf(ledgerPdf, {QStringLiteral("Truck Work Order Income & Cost Ledger CA 1234 KX"), QStringLiteral("Truck expenses 1 row"),
+        QStringLiteral("TS-2027-014 Truck Service Sofia"), QStringLiteral("EUR 300.00 EUR 60.00 EUR 360.00")});
+}
+
+// The interface in Bulgarian from the settings, the window at its least width: the payroll and
+// the finance report speak Bulgarian, with the figures entered in English.
+void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::UrlCapture& desktop, QStringList& refused)
+{
+    // The messages given in English (the bill's, the reports') go before the switch, as they would
+    // while the user reads them.
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
+    }, 60000));
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    app.window().resize(1024, 768);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1024; }, kSlow)) << app.window().width();
+    app.screenshot(QStringLiteral("settings-bg"));
+
+    app.click(QStringLiteral("Персонал"));
+    app.click(QStringLiteral("Заплати"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Georgi Kolev"), kSlow)) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Общо"), QStringLiteral("2,370.00 EUR"));
+    app.screenshot(QStringLiteral("payroll-bg"));
+    expectBulgarianOnly(app, refused);
+    app.clickItem(QStringLiteral("Georgi Kolev"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Затвори"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("payroll-detail-bg"));
+    expectBulgarianOnly(app, refused);
+    app.click(QStringLiteral("Затвори"));
+
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Финанси"));
+    app.click(QStringLiteral("Отчети"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("finance-reports-bg"));
+    expectBulgarianOnly(app, refused);
+    app.click(QStringLiteral("Приходи, разходи, нетна позиция, ДДС, месечно движение, статуси и видове позиции."));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Език на отчета"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Български"));
+    app.screenshot(QStringLiteral("finance-report-options-bg"));
+    expectBulgarianOnly(app, refused);
+    app.click(QStringLiteral("Генерирай PDF"));
+    const QString financePdf = nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(financePdf.endsWith(QStringLiteral(".pdf"))) << financePdf.toStdString() << "\n" << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Финансовият отчет е готов"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("finance-report-bg"));
+    expectBulgarianOnly(app, refused);
+    // The report in Bulgarian, with the bill's figures.
+    expectInPdf(financePdf, {QStringLiteral("Отчет за приходи и разходи по документи"), QStringLiteral("РАЗХОДИ ПО ДОКУМЕНТИ"),
+        QStringLiteral("EUR 360.00"), QStringLiteral("EUR -360.00"), QStringLiteral("Получено 1 EUR 360.00")});
+}
+
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop, QStringList& refused)
+{
+    quorvane::testing::JourneyAccount account;
+    quorvane::testing::startCompany(app, account);
+    payTheDriver(app);
+    serviceTheTruck(app);
+    enterTheRepairBill(app);
+    theReports(app, desktop);
+    inBulgarianAtTheLeastWidth(app, desktop, refused);
+}
+
+} // namespace
+
+TEST(OfficeJourney, ANewUsersMonthInTheOffice)
+{
+    // The first failed check ends the walk: every later step stands on the ones before it.
+    GTEST_FLAG_SET(throw_on_failure, true);
+    quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
+    RealApp app(QStringLiteral("office"));
+    QStringList refused;
+    try {
+        walk(app, desktop, refused);
+    } catch (const std::exception& error) {
+        GTEST_FLAG_SET(throw_on_failure, false);
+        if (!::testing::Test::HasFailure())
+            ADD_FAILURE() << "the application threw out of its event loop: " << error.what();
+        app.screenshot(QStringLiteral("failed"));
+    }
+    GTEST_FLAG_SET(throw_on_failure, false);
+    EXPECT_TRUE(refused.isEmpty()) << "English on the Bulgarian screens:\n" << refused.join(u'\n').toStdString();
+}
