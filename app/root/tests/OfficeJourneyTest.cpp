@@ -70,6 +70,20 @@ void expectBulgarianOnly(const RealApp& app, QStringList& refused)
             refused << text;
 }
 
+// The invoice list's Add, Invoice, then the kind `kind` entered by hand: ends in its editor, once
+// the editor is ready for input (`question` is the kind's choice of how, `editor` its title).
+void enterByHand(RealApp& app, const QString& kind, const QString& question, const QString& editor)
+{
+    QTimer::singleShot(0, &app.window(), [&app] { app.clickItem(QStringLiteral("Invoice")); });
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow)) << shown(app).toStdString();
+    app.click(kind);
+    ASSERT_TRUE(app.waitFor(question, kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Manual Entry"));
+    ASSERT_TRUE(app.waitFor(editor, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+}
+
 // A driver from the dashboard's quick action, paid by the day and by the kilometre, and his first
 // payroll: calculated, the days and kilometres of the month entered, created as a draft.
 void payTheDriver(RealApp& app)
@@ -224,14 +238,8 @@ void enterTheRepairBill(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Revenue Breakdown"), kSlow));
     app.click(QStringLiteral("Invoicing"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
-    QTimer::singleShot(0, &app.window(), [&app] { app.clickItem(QStringLiteral("Invoice")); });
-    app.click(QStringLiteral("Add"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Credit Invoice"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to create the credit invoice?"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Manual Entry"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Credit Invoice"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+    enterByHand(app, QStringLiteral("Credit Invoice"), QStringLiteral("How do you want to create the credit invoice?"),
+        QStringLiteral("Create Credit Invoice"));
     app.fill(QStringLiteral("Invoice Number"), QStringLiteral("TS-2027-014"));
     app.fill(QStringLiteral("Business"), QStringLiteral("Truck Service Sofia"));
     app.fill(QStringLiteral("Description"), QStringLiteral("Brake repair CA 1234 KX"));
@@ -253,11 +261,76 @@ void enterTheRepairBill(RealApp& app)
     app.screenshot(QStringLiteral("finance-after-bill"));
 }
 
+// A customer's monthly invoice, entered once from the invoice list, then made a recurring
+// schedule from the list's "Recurring invoices": its preview is the next month's invoice, and the
+// schedule shows its day, amount and next document.
+void scheduleTheMonthlyInvoice(RealApp& app)
+{
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("TS-2027-014"), kSlow)) << shown(app).toStdString();
+    enterByHand(app, QStringLiteral("Debit Invoice"), QStringLiteral("How would you like to create the debit invoice?"),
+        QStringLiteral("Create Debit Invoice"));
+    // The first number of the month, offered by the automatic numbering.
+    EXPECT_TRUE(app.shows(QStringLiteral("2027010001"))) << shown(app).toStdString();
+    app.fill(QStringLiteral("Business"), QStringLiteral("Balkan Cargo OOD"));
+    app.fill(QStringLiteral("Description"), QStringLiteral("Dedicated truck, monthly"));
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));
+    app.fill(QStringLiteral("Unit Price"), QStringLiteral("1000"));
+    app.fill(QStringLiteral("Tax Rate:"), QStringLiteral("20"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 1200.00"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("monthly-invoice"));
+    app.click(QStringLiteral("Save Invoice"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Invoice 2027010001 saved successfully"), kSlow)) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Total Revenue (gross)"), QStringLiteral("1,200.00 EUR"));
+
+    app.click(QStringLiteral("Recurring invoices"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create a schedule from a saved customer or supplier invoice."), kSlow))
+        << shown(app).toStdString();
+    app.click(QStringLiteral("+ Add schedule"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Schedule name"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Choose invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("🔍 Search by invoice number"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("recurring-source"));
+    app.click(QStringLiteral("🧾 2027010001\nBalkan Cargo OOD · Debit"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1200.00 EUR"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Schedule name"), QStringLiteral("Balkan Cargo dedicated truck"));
+    // Day 1 of the month by default: the next document is on the first of next month.
+    ASSERT_TRUE(app.shows(QStringLiteral("Next document: 01.02.2027"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("recurring-schedule"));
+    app.click(QStringLiteral("Preview"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Preview saved PDF"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("recurring-preview"));
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preview saved PDF"))) << shown(app).toStdString();
+    app.click(QStringLiteral("Save"));
+    // The message shows under the dialog, in the window's message bar.
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return host && host->currentText() == QStringLiteral("Recurring invoice schedule saved.");
+    }, kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("Balkan Cargo dedicated truck"), QStringLiteral("Balkan Cargo OOD · Debit · Invoice"),
+             QStringLiteral("Every month on day 1   1200.00 EUR"), QStringLiteral("Next document: 01.02.2027")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("recurring-saved"));
+    app.click(QStringLiteral("Generated documents"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No documents have been generated yet."), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("recurring-generated"));
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("No documents have been generated yet."))) << shown(app).toStdString();
+    // Closed by its cross (its tooltip says "Close"): the helpers give a key to the main window
+    // once the dialog above has gone, where a desktop would activate this dialog again.
+    app.click(QStringLiteral("✕"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("+ Add schedule"))) << shown(app).toStdString();
+}
+
 // The finance report from the finance tab's Reports card and the truck's ledger from the
 // transport hub's, each through its options dialog: the PDF opened on the desktop holds the bill.
 void theReports(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Finance"));
     app.click(QStringLiteral("Reports"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Finance reports"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("finance-reports"));
@@ -270,8 +343,10 @@ void theReports(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     const QString financePdf = nextOpenedFile(desktop, seen);
     ASSERT_TRUE(financePdf.endsWith(QStringLiteral(".pdf"))) << financePdf.toStdString() << "\n" << shown(app).toStdString();
     app.screenshot(QStringLiteral("finance-report"));
-    expectInPdf(financePdf, {QStringLiteral("Invoice Revenue & Expense Statement"), QStringLiteral("INVOICE EXPENSES"),
-        QStringLiteral("EUR 360.00"), QStringLiteral("EUR -360.00"), QStringLiteral("EUR -60.00"), QStringLiteral("Received 1 EUR 360.00")});
+    // Revenue, expenses, the net position and the VAT balance, in the order of their tiles.
+    expectInPdf(financePdf, {QStringLiteral("Invoice Revenue & Expense Statement"),
+        QStringLiteral("INVOICE REVENUE INVOICE EXPENSES NET DOCUMENT POSITION VAT BALANCE EUR 1,200.00 EUR 360.00 EUR 840.00 EUR 140.00"),
+        QStringLiteral("Draft 1 EUR 1,200.00"), QStringLiteral("Received 1 EUR 360.00")});
 
     app.click(QStringLiteral("Transport"));
     app.click(QStringLiteral("Reports"));
@@ -340,8 +415,9 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::UrlCaptur
     app.screenshot(QStringLiteral("finance-report-bg"));
     expectBulgarianOnly(app, refused);
     // The report in Bulgarian, with the bill's figures.
-    expectInPdf(financePdf, {QStringLiteral("Отчет за приходи и разходи по документи"), QStringLiteral("РАЗХОДИ ПО ДОКУМЕНТИ"),
-        QStringLiteral("EUR 360.00"), QStringLiteral("EUR -360.00"), QStringLiteral("Получено 1 EUR 360.00")});
+    expectInPdf(financePdf, {QStringLiteral("Отчет за приходи и разходи по документи"),
+        QStringLiteral("ПРИХОДИ ПО ДОКУМЕНТИ РАЗХОДИ ПО ДОКУМЕНТИ НЕТНА ПОЗИЦИЯ ДДС БАЛАНС EUR 1,200.00 EUR 360.00 EUR 840.00 EUR 140.00"),
+        QStringLiteral("Получено 1 EUR 360.00")});
 }
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop, QStringList& refused)
@@ -351,6 +427,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop, QStringLis
     payTheDriver(app);
     serviceTheTruck(app);
     enterTheRepairBill(app);
+    scheduleTheMonthlyInvoice(app);
     theReports(app, desktop);
     inBulgarianAtTheLeastWidth(app, desktop, refused);
 }
