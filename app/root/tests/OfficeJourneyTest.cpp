@@ -161,6 +161,23 @@ void payTheDriver(RealApp& app)
     app.screenshot(QStringLiteral("payroll-detail"));
     app.click(QStringLiteral("Close"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saved calculation evidence"))) << shown(app).toStdString();
+
+    // Approved from its card, with the review its entered figures ask for, then paid.
+    clickButton(app, QStringLiteral("Approve"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Confirm Action"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("payroll-approve"));
+    app.fill(QStringLiteral("Review findings and reason for accepting these quantities"), QStringLiteral("Checked against the trip sheets"));
+    clickButton(app, QStringLiteral("Approve"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Confirm Action"), kSlow)) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Approved"), QStringLiteral("1"));
+    app.screenshot(QStringLiteral("payroll-approved"));
+    clickButton(app, QStringLiteral("Mark as Paid"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Confirm Action"), kSlow)) << shown(app).toStdString();
+    clickButton(app, QStringLiteral("Mark as Paid"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Confirm Action"), kSlow)) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Paid"), QStringLiteral("1"));
+    expectFigure(app, QStringLiteral("Draft"), QStringLiteral("0"));
+    app.screenshot(QStringLiteral("payroll-paid"));
 }
 
 // The truck's details from the fleet's list, on its maintenance tab.
@@ -396,6 +413,30 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::UrlCaptur
     app.screenshot(QStringLiteral("payroll-detail-bg"));
     expectBulgarianOnly(app, refused);
     app.click(QStringLiteral("Затвори"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Запазени данни за изчислението"))) << shown(app).toStdString();
+    // The next payroll's dialog at this width, with the driver chosen and calculated.
+    app.click(QStringLiteral("Създай период за заплащане"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Изберете служител"), kSlow)) << shown(app).toStdString();
+    app.click(app.field(QStringLiteral("Изберете служител")));
+    app.clickItem(QStringLiteral("Georgi Kolev"));
+    app.click(QStringLiteral("Изчисли"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Разбивка на приходите"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("payroll-dialog-bg"));
+    expectBulgarianOnly(app, refused);
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Разбивка на приходите"))) << shown(app).toStdString();
+
+    // The recurring schedule, from the invoice list.
+    app.click(QStringLiteral("Финанси"));
+    app.click(QStringLiteral("Фактуриране"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("TS-2027-014"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Периодични фактури"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Balkan Cargo dedicated truck"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Следващ документ: 01.02.2027"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("recurring-bg"));
+    expectBulgarianOnly(app, refused);
+    app.click(QStringLiteral("✕"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Balkan Cargo dedicated truck"))) << shown(app).toStdString();
 
     qsizetype seen = desktop.opened.size();
     app.click(QStringLiteral("Финанси"));
