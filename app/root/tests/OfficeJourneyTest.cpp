@@ -178,6 +178,27 @@ void payTheDriver(RealApp& app)
     expectFigure(app, QStringLiteral("Paid"), QStringLiteral("1"));
     expectFigure(app, QStringLiteral("Draft"), QStringLiteral("0"));
     app.screenshot(QStringLiteral("payroll-paid"));
+
+    // The same days again are refused, and the dialog keeps what was entered.
+    clickButton(app, QStringLiteral("Create Payroll Period"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select a worker and calculate earnings before saving payroll.")));
+    app.click(app.field(QStringLiteral("Select Worker")));
+    app.clickItem(QStringLiteral("Georgi Kolev"));
+    app.click(QStringLiteral("Calculate"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Earnings Breakdown"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("KM · Quantity"), QStringLiteral("100"));
+    app.fill(QStringLiteral("Reason for manual adjustment"), QStringLiteral("Late trip sheet"));
+    app.click(QStringLiteral("Create"));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return host && host->currentText()
+            == QStringLiteral("This worker already has a payslip for part of this period. Choose dates that do not overlap.");
+    }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.everyShownText().contains(QStringLiteral("Late trip sheet"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("payroll-overlap"));
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Earnings Breakdown"))) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Total"), QStringLiteral("2,370.00 EUR"));
 }
 
 // The truck's details from the fleet's list, on its maintenance tab.
@@ -288,7 +309,7 @@ void scheduleTheMonthlyInvoice(RealApp& app)
     enterByHand(app, QStringLiteral("Debit Invoice"), QStringLiteral("How would you like to create the debit invoice?"),
         QStringLiteral("Create Debit Invoice"));
     // The first number of the month, offered by the automatic numbering.
-    EXPECT_TRUE(app.shows(QStringLiteral("2027010001"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("2027010001"), kSlow)) << shown(app).toStdString();
     app.fill(QStringLiteral("Business"), QStringLiteral("Balkan Cargo OOD"));
     app.fill(QStringLiteral("Description"), QStringLiteral("Dedicated truck, monthly"));
     app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));
