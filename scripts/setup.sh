@@ -39,8 +39,9 @@ packages=(
   # PDF tests: the rendered documents as text and pictures
   poppler-utils
   qpdf
-  # virtual display for running the window headless
-  xvfb xauth
+  # virtual display for running the window headless (xprop gives a display of cmake/own-display.sh
+  # the free area a taskbar leaves)
+  xvfb xauth x11-utils
   # the vehicle inspector's OpenGL path under Xvfb (Mesa's software rasteriser)
   libgl1-mesa-dri
   # a private session bus per test of the desktop notifications (dbus-run-session)

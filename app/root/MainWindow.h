@@ -2,10 +2,13 @@
 
 #include <QMainWindow>
 
+#include <qcoro/qcorotask.h>
+
 namespace quorvane {
 
 class AppServices;
 class BootstrapGate;
+class NavigationGuardRegistry;
 
 // The application's one main window, around the bootstrap gate.
 class MainWindow : public QMainWindow {
@@ -18,9 +21,19 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // An editor with unsaved changes is asked first, as an app-wide navigation asks it.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    NavigationGuardRegistry* navigationGuards() const;
+    QCoro::Task<> closeOnceTheGuardsAgree(NavigationGuardRegistry& guards);
+
     BootstrapGate* m_gate;
+    // The guards agreed: the close that follows passes.
+    bool m_closeAgreed = false;
+    // The guards are being asked about a close: another close request meanwhile is refused and
+    // asks nothing more.
+    bool m_closeAsking = false;
 };
 
 } // namespace quorvane

@@ -11,6 +11,15 @@ std::unique_ptr<NavigationGuardRegistry::Registration> NavigationGuardRegistry::
     return std::make_unique<Registration>(m_self, entry);
 }
 
+bool NavigationGuardRegistry::anyWouldAsk() const
+{
+    for (const std::shared_ptr<NavigationGuard>& guard : m_guards) {
+        if (guard->applies && guard->applies() && guard->wouldAsk && guard->wouldAsk())
+            return true;
+    }
+    return false;
+}
+
 NavigationGuardRegistry::Registration::~Registration()
 {
     const auto registry = m_registry.lock();
@@ -21,14 +30,16 @@ NavigationGuardRegistry::Registration::~Registration()
 
 namespace {
 
-// One step of the chain: the first guard (in registration order) not yet asked that applies, else
-// the action itself.
+// One step of the chain: the newest guard not yet asked that applies, else the action itself. The
+// newest is the editor on top, the one in view: it is asked and left first, which brings the one
+// below it into view for its own question.
 QCoro::Task<bool> guardedStep(std::weak_ptr<NavigationGuardRegistry*> registry,
                               std::shared_ptr<QSet<const NavigationGuard*>> visited,
                               std::shared_ptr<std::list<std::shared_ptr<NavigationGuard>>> guards,
                               NavigationContinuation action)
 {
-    for (const std::shared_ptr<NavigationGuard>& guard : *guards) {
+    for (auto newest = guards->rbegin(); newest != guards->rend(); ++newest) {
+        const std::shared_ptr<NavigationGuard>& guard = *newest;
         if (visited->contains(guard.get()) || !guard->applies || !guard->applies())
             continue;
         visited->insert(guard.get());

@@ -359,6 +359,21 @@ void fitDialogToScreen(QDialog* dialog)
         dialog->setMaximumWidth(room);
     if (dialog->width() > room)
         dialog->resize(room, dialog->height());
+    // The height is the screen's free height alone (a laptop's screen under its taskbar): a dialog
+    // asked to be taller, by a height or a least height of its own, is held to it as far as its
+    // content lets it (a body that scrolls), so that its buttons stay on the screen.
+    const QRect free = screen->availableGeometry();
+    const int frame = dialog->frameGeometry().height() - dialog->height();
+    const int freeHeight = free.height() - std::max(0, frame);
+    const int needs = dialog->layout() ? dialog->layout()->totalMinimumSize().height() : 0;
+    const int held = std::max(freeHeight, needs);
+    if (dialog->minimumHeight() > held)
+        dialog->setMinimumHeight(held);
+    if (dialog->height() > held)
+        dialog->resize(dialog->width(), held);
+    // One already placed (shown) stays within the free area too.
+    if (dialog->isVisible() && dialog->frameGeometry().bottom() > free.bottom())
+        dialog->move(dialog->x(), std::max(free.top(), dialog->y() - (dialog->frameGeometry().bottom() - free.bottom())));
 }
 
 DialogScreenFit::DialogScreenFit(QObject* parent) : QObject(parent)

@@ -35,8 +35,9 @@ QCoro::Task<int> openAndAwait(QDialog* dialog);
 
 // Keeps a dialog within its screen's width: its wrapping labels break a run of characters wider
 // than the screen (a long name without spaces) anywhere, and a dialog still wider than the screen
-// is held to its width. openAndAwait does it before it opens the dialog; the application's
-// dialog watcher does it for every other dialog as it is shown.
+// is held to its width. A dialog taller than the screen's free height is held to that height as
+// far as its content can take less (its body scrolls). openAndAwait does it before it opens the
+// dialog; the application's dialog watcher does it for every other dialog as it is shown.
 void fitDialogToScreen(QDialog* dialog);
 
 // The application's dialog watcher: fits every dialog to its screen as it is shown, whichever

@@ -92,8 +92,16 @@ TableLoadingSkeleton::TableLoadingSkeleton(int rows, int columns, QWidget* paren
     for (int c = 0; c < m_columns; ++c)
         headerRow->addWidget(new SkeletonBar(0, kBarHeight, m_animation, header), 1);
     column->addWidget(header);
+    column->addStretch(1);
+    // The rows stand outside the layout, at their own height, and the skeleton cuts those past its
+    // bottom as a list does: laid out, they would hold a short window taller than its screen.
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("skeletonBody"));
+    auto* rowColumn = new QVBoxLayout(m_body);
+    rowColumn->setContentsMargins(0, 0, 0, 0);
+    rowColumn->setSpacing(0);
     for (int r = 0; r < m_rows; ++r) {
-        auto* row = new QWidget(this);
+        auto* row = new QWidget(m_body);
         row->setObjectName(QStringLiteral("skeletonRow%1").arg(r));
         row->setProperty("oddRow", r % 2 == 1);
         auto* cells = new QHBoxLayout(row);
@@ -111,9 +119,21 @@ TableLoadingSkeleton::TableLoadingSkeleton(int rows, int columns, QWidget* paren
                 cells->addWidget(new SkeletonBar(0, kBarHeight, m_animation, row), 1);
             }
         }
-        column->addWidget(row);
+        rowColumn->addWidget(row);
     }
-    column->addStretch(1);
+    rowColumn->addStretch(1);
+}
+
+QSize TableLoadingSkeleton::sizeHint() const
+{
+    const QSize header = QWidget::sizeHint();
+    return {std::max(header.width(), m_body->sizeHint().width()), kHeaderHeight + m_body->sizeHint().height()};
+}
+
+void TableLoadingSkeleton::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_body->setGeometry(0, kHeaderHeight, width(), std::max(m_body->sizeHint().height(), height() - kHeaderHeight));
 }
 
 void TableLoadingSkeleton::showEvent(QShowEvent* event)
@@ -136,10 +156,10 @@ void TableLoadingSkeleton::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), colors.evenRow);
     painter.fillRect(QRect(0, 0, width(), kHeaderHeight), colors.header);
     painter.fillRect(QRect(0, kHeaderHeight - 1, width(), 1), colors.headerLine);
-    for (QWidget* row : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QWidget* row : m_body->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!row->property("oddRow").isValid())
             continue;
-        const QRect r = row->geometry();
+        const QRect r = row->geometry().translated(m_body->pos());
         if (row->property("oddRow").toBool())
             painter.fillRect(r, colors.oddRow);
         painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colors.separator);

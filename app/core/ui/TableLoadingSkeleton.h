@@ -38,7 +38,8 @@ private:
 
 // What a table screen shows while its first page loads: a 48 px header row of bars, one per
 // column, over `rows` body rows whose first cell is an 80 px bar. The sweep runs while the
-// skeleton is shown and its animation goes with it.
+// skeleton is shown and its animation goes with it. It asks for the height of all its rows but
+// needs only its header's: given less, it shows the rows that fit, the last one cut.
 class TableLoadingSkeleton : public QWidget {
     Q_OBJECT
 public:
@@ -46,8 +47,10 @@ public:
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
     QVariantAnimation* animation() const { return m_animation; }
+    QSize sizeHint() const override;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -56,6 +59,7 @@ private:
     int m_rows;
     int m_columns;
     QVariantAnimation* m_animation;
+    QWidget* m_body = nullptr;
 };
 
 } // namespace quorvane

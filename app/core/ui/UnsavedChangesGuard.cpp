@@ -63,7 +63,8 @@ UnsavedChangesGuard::UnsavedChangesGuard(QWidget* child, Callbacks callbacks, Na
                 auto decision = self->confirmNavigation(std::move(next));
                 const bool result = co_await std::move(decision);
                 co_return result;
-            }});
+            },
+            [alive, self] { return !alive.expired() && self && !self->mayClose(); }});
     }
     if (m_router) {
         const std::weak_ptr<bool> alive = m_alive;
@@ -108,9 +109,23 @@ bool UnsavedChangesGuard::mayClose() const
     return m_leaveAllowed || !hasUnsavedChanges();
 }
 
+namespace {
+
+constexpr char kClosesThroughRegistry[] = "quorvaneClosesThroughNavigationGuards";
+
+} // namespace
+
+void UnsavedChangesGuard::leaveWindowCloseToRegistry(QWidget* window)
+{
+    window->setProperty(kClosesThroughRegistry, true);
+}
+
 bool UnsavedChangesGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_watchedWindow && event->type() == QEvent::Close && !mayClose()) {
+    // A window that asks the registry itself has this guard asked there, with the window's own
+    // close as what follows; answering here too would only leave the editor and keep the window.
+    const bool windowAsks = m_registration && m_watchedWindow && m_watchedWindow->property(kClosesThroughRegistry).toBool();
+    if (watched == m_watchedWindow && event->type() == QEvent::Close && !windowAsks && !mayClose()) {
         event->ignore();
         onRefusedClose({});
         return true;

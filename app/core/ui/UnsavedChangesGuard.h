@@ -52,6 +52,10 @@ public:
     // Whether the page may close now without a question.
     bool mayClose() const;
 
+    // For a window that asks the NavigationGuardRegistry before it closes, and closes once the
+    // guards agreed: the guards registered there no longer refuse its close events themselves.
+    static void leaveWindowCloseToRegistry(QWidget* window);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -711,7 +711,10 @@ TEST(GpsFleetLinksBackend, AVehicleSyncStartedBeforeTheSessionIsReadRecordsTheVe
     GpsModuleAccount owner(c, {}, *client, userId);
     ProviderContainer& account = *owner.account;
     ASSERT_FALSE(account.read(signedInUserIdProvider).has_value());
-    const GpsAccountRegistry* before = &account.read(gpsAccountRegistryProvider);
+    // Told when the registry is made anew: the new one may take the old one's address.
+    bool remade = false;
+    const std::unique_ptr<ProviderSubscription> registry =
+        account.listen(gpsAccountRegistryProvider, [&remade] { remade = true; });
 
     // The run's first read waits until the session is read and the registry made anew.
     held.hold({"GET", u"/rest/v1/vehicle_identities"_s});
@@ -719,7 +722,7 @@ TEST(GpsFleetLinksBackend, AVehicleSyncStartedBeforeTheSessionIsReadRecordsTheVe
                        .syncProviderVehicles(account.read(gpsLiveStateProvider).enabledAccounts, {live("1001", "CA1234AB")});
     ASSERT_TRUE(testing::waitUntil([&] { return !held.http()->answered.isEmpty(); }));
     ASSERT_TRUE(testing::waitUntil([&] { return account.read(signedInUserIdProvider) == userId; }));
-    ASSERT_NE(&account.read(gpsAccountRegistryProvider), before);
+    ASSERT_TRUE(testing::waitUntil([&] { return remade; }));
     held.holdNothing();
     held.http()->releaseBelow(held.http()->sent);
 

@@ -1,12 +1,14 @@
 // The two layouts of the finance key-figure cards on the offscreen platform: a label with its figure
 // that puts the figure under the label rather than widen the card, and rows of equally wide cards
-// whatever the widths their texts would wish.
+// whatever the widths their texts would wish, also with as many columns as each width calls for.
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "insights/ui/finance/EqualColumnsLayout.h"
 #include "insights/ui/finance/FigureLineLayout.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,96 @@ TEST(FinanceCardLayouts, ColumnsAreEquallyWideAndTheCardsOfARowEquallyHigh)
         }
     }
     EXPECT_EQ(grid->minimumSize().width(), widestWord);
+}
+
+TEST(FinanceCardLayouts, ColumnsByWidthAreTheWidthsOwnWhereverTheLayoutWasPlacedBefore)
+{
+    testing::ensureFonts();
+    QWidget host;
+    auto* grid = new EqualColumnsLayout([](int width) { return width >= 300 ? 3 : width >= 150 ? 2 : 1; }, 12, &host);
+    grid->setRowSpacing(8);
+    QList<QLabel*> cards;
+    for (const QString& text : {u"Drafts to finish"_s, u"Paperwork"_s, u"Expiring"_s, u"Service due soon"_s, u"Recent"_s}) {
+        cards.append(wrapping(text, &host));
+        grid->addWidget(cards.last());
+    }
+    host.show();
+    struct Case {
+        int width;
+        int columns;
+    };
+    // Each width asked for while the layout still stands at the one before, across every step.
+    const Case cases[] = {{149, 1}, {300, 3}, {150, 2}, {299, 2}, {100, 1}, {640, 3}, {149, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const int height = grid->heightForWidth(c.width);
+        layOut(host, c.width);
+        EXPECT_EQ(grid->columns(), c.columns);
+        EXPECT_EQ(height, cards.last()->geometry().bottom() + 1);
+        EXPECT_EQ(cards[c.columns]->x(), 0);
+        EXPECT_EQ(cards[c.columns]->y(), cards[0]->geometry().bottom() + 1 + 8);
+        if (c.columns > 1) {
+            EXPECT_EQ(cards[1]->y(), 0);
+            EXPECT_EQ(cards[1]->x(), cards[0]->geometry().right() + 1 + 12);
+        }
+    }
+
+    // A room that does not divide evenly gives its odd pixel to the first column, as Qt's grid does.
+    layOut(host, 299);
+    EXPECT_EQ(cards[0]->width(), 144);
+    EXPECT_EQ(cards[1]->width(), 143);
+
+    // Given less height than its rows need (before its parent follows a row that grew), the rows
+    // give way and stay inside it, rather than run into what lies below.
+    const int needed = grid->heightForWidth(300);
+    host.resize(300, needed - 10);
+    host.layout()->activate();
+    EXPECT_EQ(cards.last()->geometry().bottom() + 1, needed - 10);
+    EXPECT_EQ(cards[3]->y(), cards[0]->geometry().bottom() + 1 + 8);
+
+    // In a scroll area, a width whose rows fit shows no scroll bar, though one column would not fit.
+    QScrollArea area;
+    area.setFrameShape(QFrame::NoFrame);
+    area.setWidgetResizable(true);
+    auto* body = new QWidget;
+    auto* bodyGrid = new EqualColumnsLayout([](int width) { return width >= 300 ? 3 : 1; }, 12, body);
+    for (const QString& text : {u"Drafts"_s, u"Paperwork"_s, u"Expiring"_s, u"Service"_s, u"Recent"_s, u"Totals"_s})
+        bodyGrid->addWidget(wrapping(text, body));
+    area.setWidget(body);
+    ASSERT_GT(bodyGrid->heightForWidth(200), bodyGrid->heightForWidth(400) + 20);
+    area.resize(400, bodyGrid->heightForWidth(400) + 10);
+    area.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(area.verticalScrollBar()->isVisible());
+    EXPECT_EQ(body->width(), 400);
+    EXPECT_EQ(bodyGrid->columns(), 3);
+}
+
+TEST(FinanceCardLayouts, ColumnsByWidthLeaveAnItemThatCannotShrinkItsLeastWidth)
+{
+    testing::ensureFonts();
+    QWidget host;
+    auto* grid = new EqualColumnsLayout([](int width) { return width >= 200 ? 2 : 1; }, 12, &host);
+    // A text that does not wrap cannot be narrower than itself; the other wraps into any width.
+    auto* fixed = new QLabel(u"A title that never wraps"_s, &host);
+    QLabel* wrapped = wrapping(u"Short words wrap"_s, &host);
+    grid->addWidget(wrapped);
+    grid->addWidget(fixed);
+    host.show();
+    const int least = fixed->minimumSizeHint().width();
+    const int width = 240;
+    ASSERT_GT(least, (width - 12) / 2);
+    ASSERT_LT(least + 12 + wrapped->minimumSizeHint().width(), width);
+    layOut(host, width);
+    EXPECT_EQ(grid->columns(), 2);
+    EXPECT_EQ(fixed->width(), least);
+    EXPECT_EQ(fixed->geometry().right(), width - 1);
+    EXPECT_EQ(wrapped->x(), 0);
+    EXPECT_EQ(wrapped->width(), width - 12 - least);
+    // With room for both to share evenly, they do.
+    layOut(host, 2 * least + 12);
+    EXPECT_EQ(wrapped->width(), least);
+    EXPECT_EQ(fixed->width(), least);
 }
 
 } // namespace

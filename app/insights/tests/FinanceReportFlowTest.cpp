@@ -761,22 +761,18 @@ TEST_F(FinanceReportFlowTest, CancelledPickerOrOptionsWriteNothing)
 // changed; a restart may give the new account's container the address of the old one.
 TEST_F(FinanceReportFlowTest, AStartHoldsOnlyWhileItsAccountIsStillTheOpenOne)
 {
-    const QString colleague = seed.createMember(companyId, u"colleague"_qs).userId;
     struct Case {
         const char* change;
         std::function<void(AccountSession&)> apply;
         bool holds;
     };
-    const Case cases[] = {
-        {"nothing changed", [](AccountSession&) {}, true},
-        {"the same user's account restarted", [](AccountSession& session) { session.restart(); }, false},
-        {"signed out", [](AccountSession& session) { session.follow(std::nullopt); }, false},
-        {"a colleague of the same company signed in", [&](AccountSession& session) { session.follow(colleague); }, false},
-    };
+    std::vector<Case> cases{{"nothing changed", [](AccountSession&) {}, true}};
+    for (testing::AccountChange& change : accountChanges())
+        cases.push_back({change.change, std::move(change.apply), false});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         AccountSession session(*owner->app);
-        const ReportFlowContext flow{testing::followingSession(session, owner->userId, context()), temp.path()};
+        const ReportFlowContext flow = ownerSessionFlow(session, context());
         const std::optional<ReportFlowStart> start = startReportFlow(screen, flow);
         ASSERT_TRUE(start.has_value());
         EXPECT_TRUE(start->holds(flow));
@@ -790,7 +786,7 @@ TEST_F(FinanceReportFlowTest, AStartHoldsOnlyWhileItsAccountIsStillTheOpenOne)
 TEST_F(FinanceReportFlowTest, AKindPickedAfterSigningOutOpensNothing)
 {
     AccountSession session(*owner->app);
-    const ReportFlowContext flow{testing::followingSession(session, owner->userId, context()), temp.path()};
+    const ReportFlowContext flow = ownerSessionFlow(session, context());
     const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
     QCoro::Task<void> opening = openFinanceReports(screen, flow, entry, ReportPeriod{QDate(2026, 3, 1), QDate(2026, 3, 31)});
     QDialog* picker = dialog(u"optionPickerDialog"_qs);

@@ -25,7 +25,9 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
+#include <QChildEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 
@@ -78,6 +80,21 @@ protected:
     }
 
     void exec(const char* sql) { seed.exec(QString::fromUtf8(sql), Json::array({companyId.toStdString()})); }
+
+    QString addTruck(const QString& plate)
+    {
+        return *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id"_qs,
+            Json::array({companyId.toStdString(), plate.toStdString()}));
+    }
+
+    // An oil change every 180 days, last done 200 days ago.
+    void overdueOilChange(const QString& truck)
+    {
+        const QString schedule = *seed.value(u"insert into public.maintenance_schedules (company_id, truck_id, maintenance_type, interval_km, interval_days, reminders_enabled) values ($1, $2, 'oil_change', 0, 180, true) returning id"_qs,
+            Json::array({companyId.toStdString(), truck.toStdString()}));
+        seed.exec(u"insert into public.maintenance_records (company_id, truck_id, schedule_id, maintenance_type, service_date, odometer_at_service) values ($1, $2, $3, 'oil_change', now() - interval '200 days', 100000)"_qs,
+            Json::array({companyId.toStdString(), truck.toStdString(), schedule.toStdString()}));
+    }
 
     PageContext context()
     {
@@ -186,18 +203,14 @@ TEST_F(HomeDashboardScreenTest, QueuesDocumentsMaintenanceAndRecentRecordsOpenTh
             Json::array({companyId.toStdString(), QStringLiteral("D-%1").arg(i).toStdString(), i}));
     const QString completed = *seed.value(u"insert into public.trips (company_id, trip_number, status) values ($1, 'C-1', 'completed') returning id"_qs,
         Json::array({companyId.toStdString()}));
-    const QString truck = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'CA 1234 AB') returning id"_qs,
-        Json::array({companyId.toStdString()}));
+    const QString truck = addTruck(u"CA 1234 AB"_qs);
     seed.exec(u"insert into public.truck_documents (company_id, truck_id, document_type, title, expiration_date) values ($1, $2, 'insurance', 'Insurance', (now() at time zone 'Europe/Sofia')::date - 3), ($1, $2, 'technical_inspection', 'Inspection', (now() at time zone 'Europe/Sofia')::date + 5), ($1, $2, 'custom', 'Permit', (now() at time zone 'Europe/Sofia')::date - 10), ($1, $2, 'custom', 'Vignette', (now() at time zone 'Europe/Sofia')::date - 20)"_qs,
         Json::array({companyId.toStdString(), truck.toStdString()}));
     const QString worker = *seed.value(u"insert into public.workers (company_id, name) values ($1, 'Ivan Petrov') returning id"_qs,
         Json::array({companyId.toStdString()}));
     seed.exec(u"insert into public.worker_documents (company_id, worker_id, type, file_url, file_name, expiry_date) values ($1, $2, 'license', 'x', 'x.pdf', now() + interval '10 days')"_qs,
         Json::array({companyId.toStdString(), worker.toStdString()}));
-    const QString schedule = *seed.value(u"insert into public.maintenance_schedules (company_id, truck_id, maintenance_type, interval_km, interval_days, reminders_enabled) values ($1, $2, 'oil_change', 0, 180, true) returning id"_qs,
-        Json::array({companyId.toStdString(), truck.toStdString()}));
-    seed.exec(u"insert into public.maintenance_records (company_id, truck_id, schedule_id, maintenance_type, service_date, odometer_at_service) values ($1, $2, $3, 'oil_change', now() - interval '200 days', 100000)"_qs,
-        Json::array({companyId.toStdString(), truck.toStdString(), schedule.toStdString()}));
+    overdueOilChange(truck);
 
     QWidget window;
     testing::showInWindow(window, QSize(1280, 1400), [&] { return new HomeDashboardScreen(context(), &window); });
@@ -467,6 +480,105 @@ TEST_F(HomeDashboardScreenTest, ACompanyWithoutAnythingShowsItsEmptyTexts)
         EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(u"home-dashboard-empty-"_qs + suffix + u".png"_qs)));
         before = screen->body();
     });
+}
+
+// Looks at cards as the next frame would draw them, on the turn after each change of their content
+// and before anything that change left for a later turn: each widget of the content a card shows
+// is shown inside it with a size, and the card is as tall as its layout needs for its width.
+class CardFrameProbe final : public QObject {
+public:
+    explicit CardFrameProbe(const QList<QWidget*>& cards)
+    {
+        for (QWidget* card : cards)
+            card->installEventFilter(this);
+    }
+
+    // What was wrong at each look, by card.
+    QStringList faults;
+    // The names of the widgets the looks found, by card.
+    QMultiHash<QString, QString> seen;
+
+    void look(QWidget* card)
+    {
+        if (!card->isVisible())
+            return;
+        const QString name = card->objectName();
+        QLayout* layout = card->layout();
+        const QRect inside = card->contentsRect();
+        const int needed = layout->hasHeightForWidth() ? layout->heightForWidth(inside.width()) : layout->sizeHint().height();
+        if (inside.height() < needed)
+            faults << QStringLiteral("%1 is %2 px high inside for %3").arg(name).arg(inside.height()).arg(needed);
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget* content = layout->itemAt(i)->widget();
+            QLayout* column = content ? content->layout() : nullptr;
+            for (int j = 0; column && j < column->count(); ++j) {
+                QWidget* part = column->itemAt(j)->widget();
+                if (!part)
+                    continue;
+                const QRect drawn(part->mapTo(card, QPoint()), part->size());
+                if (!part->isVisible() || drawn.isEmpty() || !card->rect().contains(drawn))
+                    faults << QStringLiteral("%1: a %2 of its content at %3, %4")
+                                  .arg(name, QString::fromLatin1(part->metaObject()->className()))
+                                  .arg(QDebug::toString(drawn), part->isVisible() ? u"shown"_qs : u"hidden"_qs);
+            }
+        }
+        for (const QWidget* widget : card->findChildren<QWidget*>())
+            if (!widget->objectName().isEmpty())
+                seen.insert(name, widget->objectName());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+            QPointer<QWidget> card = static_cast<QWidget*>(watched);
+            QMetaObject::invokeMethod(this, [this, card] {
+                if (card)
+                    look(card);
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+TEST_F(HomeDashboardScreenTest, CardsThatLoadWhileShownAreDrawnWithTheirContentAtItsHeight)
+{
+    // A truck with its oil change overdue and, at first, no documents.
+    const QString truck = addTruck(u"CA 7788 KX"_qs);
+    overdueOilChange(truck);
+
+    QWidget window;
+    testing::showInWindow(window, QSize(1280, 900), [&] { return new HomeDashboardScreen(context(), &window); });
+    auto* expiring = window.findChild<QWidget*>(u"homeExpiringDocuments"_qs);
+    auto* maintenance = window.findChild<QWidget*>(u"homeMaintenance"_qs);
+    ASSERT_TRUE(expiring && maintenance);
+    CardFrameProbe probe({expiring, maintenance});
+    const auto looked = [&](const QString& card, const QString& part) { return probe.seen.contains(card, part); };
+    const auto faults = [&] { return probe.faults.join(u'\n').toStdString(); };
+    // On a loaded machine the first answers may have come while the window was being shown, before
+    // the probe watched: what the cards show by then is looked at as it stands.
+    probe.look(expiring);
+    probe.look(maintenance);
+
+    // Loading when shown, then nothing expiring, and the truck's row.
+    ASSERT_TRUE(eventually([&] { return looked(u"homeExpiringDocuments"_qs, u"homeExpiringNone"_qs); })) << faults();
+    ASSERT_TRUE(eventually([&] { return looked(u"homeMaintenance"_qs, u"homeMaintenanceRow_"_qs + truck); })) << faults();
+
+    // Refreshed with an expired and a critical document: loading again, then their buckets.
+    seed.exec(u"insert into public.truck_documents (company_id, truck_id, document_type, title, expiration_date) values ($1, $2, 'insurance', 'Insurance', (now() at time zone 'Europe/Sofia')::date - 3), ($1, $2, 'technical_inspection', 'Inspection', (now() at time zone 'Europe/Sofia')::date + 5)"_qs,
+        Json::array({companyId.toStdString(), truck.toStdString()}));
+    probe.seen.clear();
+    testing::click(window.findChild<QWidget*>(u"homeDashboardRefresh"_qs));
+    ASSERT_TRUE(eventually([&] { return looked(u"homeExpiringDocuments"_qs, u"homeExpiringBucket_1"_qs); })) << faults();
+    EXPECT_TRUE(looked(u"homeExpiringDocuments"_qs, u"homeExpiringLoading"_qs));
+    ASSERT_TRUE(eventually([&] { return looked(u"homeMaintenance"_qs, u"homeMaintenanceRow_"_qs + truck); })) << faults();
+    EXPECT_TRUE(looked(u"homeMaintenance"_qs, u"homeMaintenanceLoading"_qs));
+
+    // And once every turn ran.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    probe.look(expiring);
+    probe.look(maintenance);
+    EXPECT_TRUE(probe.faults.isEmpty()) << faults();
 }
 
 } // namespace

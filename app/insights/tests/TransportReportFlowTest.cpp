@@ -1,10 +1,14 @@
 // The transport reports from the transport hub's Reports card against the real local backend:
 // the kind picker, the options dialog with its pickers by kind, and the PDF written into the
-// user's private report folder and handed to the viewer; the choices' rules, cancelling, the
-// failing steps; pictures of the hub, both pickers, every options dialog and the progress.
+// user's private report folder and handed to the viewer; the choices' rules, cancelling, an
+// account changed on the way, the failing steps; pictures of the hub, both pickers, every options
+// dialog and the progress.
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/pdf/PdfResources.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
@@ -27,6 +31,7 @@
 #include "insights/ui/TransportReportFlow.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
+#include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RecordingOpener.h"
 #include "testing/RunTask.h"
@@ -89,7 +94,12 @@ protected:
         std::vector<ProviderOverride> reports;
         reports.push_back(reportDieselPricesPoint.overrideWith([](Ref&) { return std::shared_ptr<ReportDieselPrices>(makeReportDieselPrices()); }));
         reports.push_back(transportReportsPoint.overrideWith([](Ref&) { return std::shared_ptr<TransportReports>(makeTransportReports()); }));
-        signInOwner(std::move(reports));
+        // Every request of the owner's client is counted, and those `holding` picks are held.
+        counted = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
+        held = std::make_shared<testing::HeldHttpClient>(counted,
+            [this](const BackendRequest& request) { return holding && holding(request); });
+        held->releaseBelow(1 << 20);
+        signInOwner(std::move(reports), held);
         TripsRepository& trips = owner->account->read(tripsRepositoryProvider);
         runTask(trips.createTripWithNumber(
             order("Alpha Client", "2026-03-05T08:00:00", truckId, "CB 1000 AA", u"Ivan Petrov"_qs, std::nullopt, 1000), u"W-1"_qs));
@@ -164,6 +174,17 @@ protected:
 
     qsizetype reportedTransportReports() { return testing::reportedFeatureFailures(reporter, "transport_reports"); }
 
+    // W-2 runs 100 km through Bulgaria, where diesel costs 2.00 EUR from 1 March.
+    void routeW2ThroughBulgaria()
+    {
+        seed.exec(u"insert into public.fuel_prices (company_id, country_code, price_per_liter, currency, fuel_type, effective_date) "
+                  "values ($1, 'BG', 2.00, 'EUR', 'diesel', '2026-03-01')"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+        seed.exec(u"update public.trips set total_distance = 100000, activities = jsonb_set(activities, '{0,tolls_by_country}', "
+                  "'{\"BG\": 12}') where company_id = $1 and trip_number = 'W-2'"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+    }
+
     QString readBack(const QString& path)
     {
         QFile file(path);
@@ -173,6 +194,9 @@ protected:
     }
 
     QString truckId;
+    std::function<bool(const BackendRequest&)> holding;
+    std::shared_ptr<testing::CountingHttpClient> counted;
+    std::shared_ptr<testing::HeldHttpClient> held;
     testing::RecordingOpener opener;
     QWidget window;
     TransportHubScreen* hub = nullptr;
@@ -238,12 +262,7 @@ TEST_F(TransportReportFlowTest, ProfitabilityPricesTheFuelOfAnOrderWithTheSavedD
 {
     // W-2 runs 100 km through Bulgaria, whose diesel costs 2.00 EUR: 30 litres at 2.00 (not the
     // default 1.50) come off its 500 EUR.
-    seed.exec(u"insert into public.fuel_prices (company_id, country_code, price_per_liter, currency, fuel_type, effective_date) "
-              "values ($1, 'BG', 2.00, 'EUR', 'diesel', '2026-03-01')"_qs,
-        nlohmann::json::array({companyId.toStdString()}));
-    seed.exec(u"update public.trips set total_distance = 100000, activities = jsonb_set(activities, '{0,tolls_by_country}', "
-              "'{\"BG\": 12}') where company_id = $1 and trip_number = 'W-2'"_qs,
-        nlohmann::json::array({companyId.toStdString()}));
+    routeW2ThroughBulgaria();
     // Its operating expenses of March, summed by the backend: 25 EUR and 11 USD (10 EUR at the fixed
     // rate); April's is another period's.
     seed.exec(u"insert into public.expenses (company_id, description, amount, currency, expense_date, trip_id) "
@@ -345,6 +364,131 @@ TEST_F(TransportReportFlowTest, AReportMadeWhileAnotherAccountOpensIsDroppedNotW
     EXPECT_FALSE(loadingShown()) << "the progress dialog closed once";
     EXPECT_EQ(message(), QString());
     EXPECT_EQ(reportedTransportReports(), 0);
+}
+
+// An account that changes under the flow (restarted, signed out, another user signed in) while
+// its kind picker or its options dialog is open, while the fleet or the work orders of the options
+// are read, while the report's sources are read, or while the report is made: the flow ends
+// without offering the ended account's choices and without a report, writes and opens nothing,
+// says and reports nothing to the account now open, and no read of the ended account is left
+// waiting.
+TEST_F(TransportReportFlowTest, AnAccountChangedAtAnyStepEndsTheFlowWithNothingOfItShown)
+{
+    const auto requestsTo = [](QByteArray method, QString path) {
+        return std::function<bool(const BackendRequest&)>([method, path](const BackendRequest& request) {
+            return request.method == method && request.url.path() == path;
+        });
+    };
+    // Where the flow is when the account changes: its kind picker or its options dialog open, the
+    // answer of a request held, the company profile's read (the report's last before its document
+    // and PDF) held, or the PDF drawn while the logo of the profile is on its way.
+    enum class At { kindPicker, optionsDialog, heldAnswer, profileRead, logoDownload };
+    struct Step {
+        const char* step;
+        int kind;
+        At at;
+        // The step comes before the options dialog, else after "Generate PDF".
+        bool beforeOptions;
+        // The request whose answer is held, at a held answer.
+        std::function<bool(const BackendRequest&)> read;
+        // The company's one vehicle a trailer: the fleet offers no truck, and the report reads it
+        // again.
+        bool noTruck = false;
+    };
+    const Step steps[] = {
+        {"the kind picker", 4, At::kindPicker, true, nullptr},
+        {"the fleet read for the options", 4, At::heldAnswer, true, requestsTo("GET", u"/rest/v1/trucks"_qs)},
+        {"the work orders read for the drivers and customers", 4, At::heldAnswer, true,
+            requestsTo("GET", u"/rest/v1/trips_dispatch"_qs)},
+        {"the options dialog", 4, At::optionsDialog, false, nullptr},
+        {"the reporting currency", 4, At::heldAnswer, false, requestsTo("GET", u"/rest/v1/companies"_qs)},
+        {"the work orders of the register", 4, At::heldAnswer, false, requestsTo("GET", u"/rest/v1/trips_dispatch"_qs)},
+        {"the finance documents of the fleet overview", 0, At::heldAnswer, false, requestsTo("GET", u"/rest/v1/invoices"_qs)},
+        {"the operating expenses of the fleet overview", 0, At::heldAnswer, false,
+            requestsTo("GET", u"/rest/v1/expenses"_qs)},
+        {"the diesel prices of the profitability", 3, At::heldAnswer, false, requestsTo("GET", u"/rest/v1/fuel_prices"_qs)},
+        {"the company profile", 4, At::profileRead, false, nullptr},
+        {"the PDF, its logo on the way", 4, At::logoDownload, false, nullptr},
+        {"the fleet of no truck read again for the report", 4, At::heldAnswer, false, requestsTo("GET", u"/rest/v1/trucks"_qs), true},
+    };
+    // W-2 runs through Bulgaria, whose diesel price is read to estimate its fuel.
+    routeW2ThroughBulgaria();
+    // A logo that would come long after the download's deadline.
+    testing::FakeHttpServer logos;
+    logos.on("GET", u"/logo.png"_qs, testing::HttpAnswer::bytes("png", "image/png").after(std::chrono::minutes(5)));
+    const auto logoRequests = [&] { return logos.requestsTo("GET", u"/logo.png"_qs).size(); };
+    const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
+    const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+    const auto optionsShown = [&] {
+        auto* options = window.findChild<QDialog*>(u"transportReportOptionsDialog"_qs);
+        return options && options->isVisible();
+    };
+    for (const Step& step : steps) {
+        seed.exec(u"update public.trucks set vehicle_type = $2 where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString(), step.noTruck ? nlohmann::json("trailer") : nlohmann::json()}));
+        profile->logoUrl = step.at == At::logoDownload ? std::optional<QString>(logos.url(u"/logo.png"_qs).toString()) : std::nullopt;
+        for (const testing::AccountChange& change : accountChanges()) {
+            SCOPED_TRACE(std::string(step.step) + ", " + change.change);
+            // Only the flow's own reads are held: the hub's have ended.
+            ASSERT_TRUE(testing::untilRequestsEnded(*counted));
+            AccountSession session(*owner->app);
+            QCoro::Task<void> opening = openTransportReports(hub, ownerSessionFlow(session, context()), entry, march);
+            QDialog* picker = dialog(u"optionPickerDialog"_qs);
+            ASSERT_NE(picker, nullptr);
+            const qsizetype logosAsked = logoRequests();
+            const auto holdTheStep = [&] {
+                held->sent = 0;
+                held->answered.clear();
+                held->releaseBelow(0);
+                holding = step.read;
+                profileReads = 0;
+                if (step.at == At::profileRead)
+                    profileGate.close();
+            };
+            if (step.at == At::kindPicker)
+                change.apply(session);
+            else if (step.beforeOptions)
+                holdTheStep();
+            testing::click(picker->findChild<QWidget*>(u"pickerOption%1"_qs.arg(step.kind)));
+            if (!step.beforeOptions) {
+                QDialog* options = dialog(u"transportReportOptionsDialog"_qs);
+                ASSERT_NE(options, nullptr);
+                if (step.at == At::optionsDialog)
+                    change.apply(session);
+                else
+                    holdTheStep();
+                testing::click(options->findChild<QPushButton*>(u"transportReportGenerate"_qs));
+            }
+            if (step.at == At::heldAnswer || step.at == At::profileRead || step.at == At::logoDownload) {
+                ASSERT_TRUE(eventually([&] {
+                    if (step.at == At::heldAnswer)
+                        return held->answered.contains(0);
+                    return step.at == At::profileRead ? profileReads > 0 : logoRequests() > logosAsked;
+                }, 20000)) << "the step was reached";
+                change.apply(session);
+                holding = nullptr;
+                held->releaseBelow(1 << 20);
+                profileGate.open();
+                if (step.at == At::logoDownload)
+                    clock.advance(PdfResourceSettings::defaults().downloadTimeout + std::chrono::seconds(1));
+            }
+            ASSERT_TRUE(eventually([&] { return opening.isReady() || optionsShown(); }, 20000));
+            if (optionsShown()) {
+                ADD_FAILURE() << "the ended account's trucks, drivers and customers offered";
+                testing::closeOpenSurfaces(&window);
+            }
+            ASSERT_TRUE(eventually([&] { return opening.isReady(); }, 20000));
+            EXPECT_NO_THROW(runTask(std::move(opening)));
+            EXPECT_TRUE(testing::untilRequestsEnded(*counted)) << "a read of the ended account waits";
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(loadingShown());
+            EXPECT_TRUE(opener.opened.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(folder()));
+            EXPECT_EQ(message(), QString());
+            EXPECT_EQ(reportedTransportReports(), 0);
+        }
+    }
 }
 
 TEST(TransportReportChoices, DriversAndCustomersByNameInAnyCaseTheFirstIdKept)

@@ -23,15 +23,14 @@
 #include "insights/ui/HomeDashboardCardsParts.h"
 #include "insights/ui/HomeRecordTile.h"
 #include "insights/ui/HomeSectionWidgets.h"
+#include "insights/ui/finance/EqualColumnsLayout.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -100,9 +99,10 @@ HomeQuickActionsCard::HomeQuickActionsCard(PageContext context, std::optional<Ho
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(10);
     column->addWidget(cardTitle(strings(homeCardTexts::quickActions), this, u"homeQuickActionsTitle"_qs));
-    m_grid = new QGridLayout;
-    m_grid->setHorizontalSpacing(12);
-    m_grid->setVerticalSpacing(8);
+    // The buttons' width decides their columns in the pass that places them: a card shown for the
+    // first time is drawn with its own width's rows, not with one button a row until a resize.
+    m_grid = new EqualColumnsLayout([](int width) { return width >= 900 ? 3 : width >= 460 ? 2 : 1; }, 12);
+    m_grid->setRowSpacing(8);
     column->addLayout(m_grid);
     const auto& entries = quickActionEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -141,6 +141,7 @@ HomeQuickActionsCard::HomeQuickActionsCard(PageContext context, std::optional<Ho
             m_totalLabels[static_cast<std::size_t>(*entry.total)] = total;
         }
         row->addLayout(texts, 1);
+        m_grid->addWidget(button);
         m_buttons[i] = button;
         const HomeAction action = entry.action;
         connect(button, &QPushButton::clicked, this, [this, action] { runAction(action); });
@@ -155,7 +156,6 @@ HomeQuickActionsCard::HomeQuickActionsCard(PageContext context, std::optional<Ho
     connect(m_busy, &HomeBusyController::busyChanged, this, [this] { updateEnabled(); });
     updateTotals();
     updateEnabled();
-    arrange(width());
 }
 
 HomeQuickActionsCard::~HomeQuickActionsCard() = default;
@@ -228,26 +228,9 @@ void HomeQuickActionsCard::runAction(HomeAction action)
         });
 }
 
-void HomeQuickActionsCard::resizeEvent(QResizeEvent* event)
+int HomeQuickActionsCard::columns() const
 {
-    QFrame::resizeEvent(event);
-    // The buttons' width: inside the outline and the padding.
-    const QMargins padding = layout()->contentsMargins();
-    arrange(contentsRect().width() - padding.left() - padding.right());
-}
-
-void HomeQuickActionsCard::arrange(int width)
-{
-    const int columns = width >= 900 ? 3 : width >= 460 ? 2 : 1;
-    if (columns == m_columns)
-        return;
-    m_columns = columns;
-    for (QPushButton* button : m_buttons)
-        m_grid->removeWidget(button);
-    for (std::size_t i = 0; i < m_buttons.size(); ++i)
-        m_grid->addWidget(m_buttons[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
-    for (int c = 0; c < 3; ++c)
-        m_grid->setColumnStretch(c, c < columns ? 1 : 0);
+    return m_grid->columns();
 }
 
 // --- queues --------------------------------------------------------------------------------------

@@ -15,13 +15,13 @@
 #include <memory>
 #include <optional>
 
-class QGridLayout;
 class QLabel;
 class QPushButton;
 
 namespace quorvane {
 
 class AsyncSectionBody;
+class EqualColumnsLayout;
 class HomeBusyController;
 class HomeSectionCard;
 class ProviderSubscription;
@@ -40,21 +40,16 @@ public:
     // The press handler: runs the action unless one runs; the totals reload when it ends.
     void runAction(HomeAction action);
     HomeBusyController& busy() const { return *m_busy; }
-    int columns() const { return m_columns; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    int columns() const;
 
 private:
-    void arrange(int width);
     void updateTotals();
     void updateEnabled();
 
     PageContext m_context;
     std::optional<HomeScope> m_scope;
     HomeBusyController* m_busy;
-    QGridLayout* m_grid;
-    int m_columns = 0;
+    EqualColumnsLayout* m_grid;
     std::array<QPushButton*, 6> m_buttons{};
     std::array<QLabel*, 4> m_totalLabels{};
     std::array<std::optional<qint64>, 4> m_lastTotals{};

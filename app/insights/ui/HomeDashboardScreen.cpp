@@ -22,6 +22,7 @@
 #include "insights/ui/HomeDashboardCards.h"
 #include "insights/ui/HomeRecordCards.h"
 #include "insights/ui/MaintenanceSummaryCard.h"
+#include "insights/ui/finance/EqualColumnsLayout.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -60,15 +61,21 @@ HomeDashboardBody::HomeDashboardBody(PageContext context, std::optional<HomeScop
     heading->setObjectName(QStringLiteral("homeNeedsAttention"));
     heading->setFont(themeOf(parent).font(TextStyleRole::titleLarge));
     column->addWidget(heading);
-    m_queues = new QBoxLayout(QBoxLayout::TopToBottom);
-    m_queues->setSpacing(spacing);
-    m_queues->addWidget(new HomeQueueCard(m_context, scope, HomeQueueCategory::drafts, this), 1, Qt::AlignTop);
-    m_queues->addWidget(new HomeQueueCard(m_context, scope, HomeQueueCategory::missingPaperwork, this), 1, Qt::AlignTop);
+    // The pairs take their columns from the width they are given, in the same pass: a body built
+    // while the page shows is never drawn with the pairs of the width it had before.
+    const int margins = 2 * spacing;
+    const auto pairs = [spacing, margins](std::initializer_list<QWidget*> cards) {
+        auto* pair = new EqualColumnsLayout([margins](int width) { return width + margins >= kWideBodyWidth ? 2 : 1; }, spacing);
+        for (QWidget* card : cards) {
+            pair->addWidget(card);
+            pair->setAlignment(card, Qt::AlignTop);
+        }
+        return pair;
+    };
+    m_queues = pairs({new HomeQueueCard(m_context, scope, HomeQueueCategory::drafts, this),
+        new HomeQueueCard(m_context, scope, HomeQueueCategory::missingPaperwork, this)});
     column->addLayout(m_queues);
-    m_operations = new QBoxLayout(QBoxLayout::TopToBottom);
-    m_operations->setSpacing(spacing);
-    m_operations->addWidget(new ExpiringDocumentsCard(m_context, compactWindow, this), 1, Qt::AlignTop);
-    m_operations->addWidget(new MaintenanceSummaryCard(m_context, this), 1, Qt::AlignTop);
+    m_operations = pairs({new ExpiringDocumentsCard(m_context, compactWindow, this), new MaintenanceSummaryCard(m_context, this)});
     column->addLayout(m_operations);
     column->addWidget(new RecentRecordsCard(m_context, scope, this));
     column->addStretch(1);
@@ -108,20 +115,9 @@ void HomeDashboardBody::reload()
         invalidateHomeDashboard(*m_context.account);
 }
 
-void HomeDashboardBody::resizeEvent(QResizeEvent* event)
+bool HomeDashboardBody::isWide() const
 {
-    QWidget::resizeEvent(event);
-    arrange(event->size().width());
-}
-
-void HomeDashboardBody::arrange(int width)
-{
-    const bool wide = width >= kWideBodyWidth;
-    if (wide == m_wide && m_queues->direction() == (wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
-        return;
-    m_wide = wide;
-    m_queues->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_operations->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    return m_queues->columns() > 1;
 }
 
 // -------------------------------------------------------------------------------------------------

@@ -14,11 +14,11 @@
 #include <memory>
 #include <optional>
 
-class QBoxLayout;
 class QVBoxLayout;
 
 namespace quorvane {
 
+class EqualColumnsLayout;
 class HomeDashboardTick;
 class ProviderSubscription;
 
@@ -30,21 +30,16 @@ public:
     HomeDashboardBody(PageContext context, std::optional<HomeScope> scope, bool compactWindow, QWidget* parent = nullptr);
     ~HomeDashboardBody() override;
 
-    bool isWide() const { return m_wide; }
+    bool isWide() const;
     HomeDashboardTick& tick() const { return *m_tick; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void arrange(int width);
     void reload();
 
     PageContext m_context;
     QString m_pageKey;
-    bool m_wide = false;
-    QBoxLayout* m_queues;
-    QBoxLayout* m_operations;
+    EqualColumnsLayout* m_queues;
+    EqualColumnsLayout* m_operations;
     HomeDashboardTick* m_tick;
     std::unique_ptr<ProviderSubscription> m_keyLoader;
 };

@@ -32,9 +32,9 @@ namespace quorvane {
 
 namespace {
 
+using homeDashboardCardsParts::FreshContent;
 using homeDashboardCardsParts::HomeLinkRow;
 using homeDashboardCardsParts::countCardHeader;
-using homeDashboardCardsParts::freshContent;
 using homeDashboardCardsParts::postLater;
 using homeDashboardCardsParts::showLoadingOrError;
 
@@ -164,8 +164,9 @@ ExpiringDocumentsCard::~ExpiringDocumentsCard() = default;
 
 void ExpiringDocumentsCard::update()
 {
-    QVBoxLayout* column = freshContent(m_column, m_content, this);
-    QWidget* content = m_content;
+    const FreshContent fresh(m_column, m_content, this);
+    QVBoxLayout* column = fresh.column();
+    QWidget* content = fresh.widget();
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
     const QString title = strings(homeCardTexts::expiring);

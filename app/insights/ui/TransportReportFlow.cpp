@@ -94,12 +94,17 @@ QList<TransportReportOption> optionsOf(const QList<Trip>& trips, std::optional<Q
     return options;
 }
 
+// None once the account ended while its fleet was reloaded: the notifier went with it, and the
+// callers' own checks end their flow.
 QCoro::Task<QList<Truck>> fleetOf(ProviderContainer& account)
 {
     TrucksNotifier& trucks = account.read(trucksNotifierProvider);
     if (trucks.trucks().isEmpty()) {
+        const AsyncGuard::Ticket lifetime = account.lifetimeTicket();
         auto reloading = trucks.reload();
         co_await std::move(reloading);
+        if (!lifetime.isValid())
+            co_return {};
     }
     co_return trucks.trucks();
 }
@@ -211,6 +216,10 @@ QCoro::Task<void> openTransportReports(QWidget* context, ReportFlowContext flow,
         throw;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (failure && !isSameReportAccount(flow, start->account, start->lifetime)) {
+        // The reads failed because their account ended: the one open now hears nothing of it.
+        co_return;
     }
     if (failure) {
         // The trucks or work orders of the choices could not be read: said and reported as a report that failed.

@@ -1,6 +1,6 @@
 // The tap router: routes of every target kind, the request number of the non-work-order routes,
 // one open at a time, the account compared after every wait, the texts for a notification without
-// target and for a failure, and the editors' guards asked in the order they opened.
+// target and for a failure, and the editors' guards asked newest first.
 
 #include "core/runtime/AppErrors.h"
 #include "messaging/NotificationTapRouter.h"
@@ -249,7 +249,7 @@ TEST(NotificationTapRouter, saysWhenTheTargetIsGoneOrTheOpenFailed)
     }
 }
 
-TEST(NotificationTapRouter, asksTheEditorsInTheOrderTheyOpenedAndKeepEditingStopsTheChain)
+TEST(NotificationTapRouter, asksTheNewestEditorFirstAndKeepEditingStopsTheChain)
 {
     Fixture f;
     QStringList asked;
@@ -263,10 +263,10 @@ TEST(NotificationTapRouter, asksTheEditorsInTheOrderTheyOpenedAndKeepEditingStop
             }};
     };
     {
-        auto first = f.guards.add(guard("first", false));
-        auto second = f.guards.add(guard("second", true));
+        auto first = f.guards.add(guard("first", true));
+        auto second = f.guards.add(guard("second", false));
         EXPECT_FALSE(runTask(f.router->open(Fixture::item())));
-        EXPECT_EQ(asked, QStringList{u"first"_qs});
+        EXPECT_EQ(asked, QStringList{u"second"_qs});
         EXPECT_TRUE(f.navigated.isEmpty());
         EXPECT_TRUE(f.marked.isEmpty()) << "the item stays unread";
     }
@@ -274,7 +274,7 @@ TEST(NotificationTapRouter, asksTheEditorsInTheOrderTheyOpenedAndKeepEditingStop
     auto first = f.guards.add(guard("first", true));
     auto second = f.guards.add(guard("second", true));
     EXPECT_TRUE(runTask(f.router->open(Fixture::item())));
-    EXPECT_EQ(asked, (QStringList{u"first"_qs, u"second"_qs}));
+    EXPECT_EQ(asked, (QStringList{u"second"_qs, u"first"_qs}));
     EXPECT_EQ(f.navigated.size(), 1);
 }
 

@@ -61,6 +61,7 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "core/ui/UnsavedChangesGuard.h"
 #include "partners/tests/UrlCapture.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RecordingNotificationSink.h"
@@ -87,6 +88,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QUrlQuery>
+#include <QPainter>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -1440,4 +1443,321 @@ TEST(GpsArea, TheGpsEntryOpensTheDashboardWhichOffersTheConnectionToACompanyWith
     EXPECT_EQ(visited.value(0), QStringLiteral("/gps/dashboard"));
     EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/gps"));
     EXPECT_EQ(find(w, "notFoundPage"), nullptr);
+}
+
+namespace {
+
+// Asks the window to close through its native window, the way the window system's close request
+// (the title bar's button, Alt+F4) reaches it; true when it closed.
+bool closeTheWindow(QWidget* window)
+{
+    return window->windowHandle()->close();
+}
+
+// The "Unsaved Changes" questions on screen.
+QList<QDialog*> unsavedQuestions(QWidget* window)
+{
+    QList<QDialog*> shown;
+    for (QDialog* dialog : window->findChildren<QDialog*>(QStringLiteral("unsavedChangesDialog")))
+        if (dialog->isVisible())
+            shown.append(dialog);
+    return shown;
+}
+
+// Answers the one question on screen with the button `name`.
+void answerUnsavedQuestion(QWidget* window, const char* name)
+{
+    const QList<QDialog*> shown = unsavedQuestions(window);
+    ASSERT_EQ(shown.size(), 1);
+    const QPointer<QDialog> question = shown.front();
+    click(question->findChild<QPushButton*>(QString::fromLatin1(name)));
+    ASSERT_TRUE(eventually([&] { return !question || !question->isVisible(); }));
+}
+
+// A picture of the window with the dialog `over` it drawn where it shows, as a person sees both.
+void keepPictureWithDialog(QWidget* window, QWidget* over, const QString& name)
+{
+    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
+    if (build.isEmpty())
+        return;
+    QDir().mkpath(build + QStringLiteral("/screenshots"));
+    EXPECT_TRUE(quorvane::testing::untilStill(window)) << name.toStdString();
+    EXPECT_TRUE(quorvane::testing::untilStill(over)) << name.toStdString();
+    QPixmap picture = window->grab();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(over->geometry().topLeft() - window->geometry().topLeft(), over->grab());
+    }
+    EXPECT_TRUE(picture.save(build + QStringLiteral("/screenshots/") + name + QStringLiteral(".png")));
+}
+
+// A signed-in owner of a new company in the application's window, with work orders of the given
+// numbers stored through the account's repository.
+struct SignedInWithWorkOrders {
+    SignedInWithWorkOrders(const QString& tag, const QStringList& numbers)
+        : owner(seedOwner(seed, QStringLiteral("Closing Freight"), tag, QStringLiteral("Kalina"))),
+          app(QUrl(quorvane::testing::accountBackend().baseUrl()), QString::fromLatin1(quorvane::testing::accountBackend().anonKey()))
+    {
+        w = app.window.get();
+        app.window->resize(1440, 900);
+        signInFromLoginPage(w, owner.email);
+        EXPECT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }, 20000));
+        ProviderContainer* account = nullptr;
+        EXPECT_TRUE(eventually([&] { return (account = app.root()->result().account->container()) != nullptr; }));
+        if (!account)
+            return;
+        for (const QString& number : numbers)
+            trips.append(createWorkOrder(*account, number));
+    }
+
+    // Opens the editor of the `index`th work order; true once it has loaded.
+    bool openEditor(qsizetype index)
+    {
+        app.router().go(QStringLiteral("/transport/work-orders/edit-trip/") + trips.value(index).id);
+        return eventually([&] {
+            QLineEdit* shown = number();
+            return shown && shown->text() == trips.value(index).tripNumber && guard() && !guard()->isBusy();
+        }, 20000);
+    }
+
+    // The editor's number field as it shows now (the editor builds its fields again as it fills).
+    QLineEdit* number() const
+    {
+        QWidget* field = find(w, "work-order-number-field");
+        return field ? field->findChild<QLineEdit*>() : nullptr;
+    }
+
+    // Types `text` over what the number field holds.
+    void typeNumber(const QString& text)
+    {
+        QLineEdit* edit = number();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    UnsavedChangesGuard* guard() const
+    {
+        auto* page = dynamic_cast<TripEditorPage*>(find(w, "work-order-editor"));
+        return page ? page->guard() : nullptr;
+    }
+
+    // The number the work order `index` has on the server.
+    std::optional<QString> storedNumber(qsizetype index)
+    {
+        return seed.value(QStringLiteral("select trip_number from public.trips where id = $1"),
+                          nlohmann::json::array({trips.value(index).id.toStdString()}));
+    }
+
+    quorvane::testing::AccountSeed seed;
+    SeededOwner owner;
+    App app;
+    QWidget* w = nullptr;
+    QList<Trip> trips;
+};
+
+} // namespace
+
+// Closing the window while the work-order editor holds a changed number asks first, as leaving the
+// editor any other way does. Keep editing leaves the window and the typed text as they were, in
+// each theme and language; a second close while the question is open asks nothing more; discard
+// closes the window and the server keeps the stored number.
+TEST(ClosingTheWindow, WithUnsavedChangesAsksAndKeepEditingKeepsTheWindowAndDiscardClosesIt)
+{
+    SignedInWithWorkOrders s(QStringLiteral("close-discard"), {QStringLiteral("CL-1")});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_TRUE(s.openEditor(0));
+    s.typeNumber(QStringLiteral("CL-1X"));
+    ASSERT_TRUE(eventually([&] { return s.number() && s.number()->text() == u"CL-1X"; }));
+
+    const struct {
+        bool dark;
+        const char* language;
+        QString title;
+    } looks[] = {
+        {false, "en", QStringLiteral("Unsaved Changes")},
+        {false, "bg", QString::fromUtf8("Незапазени промени")},
+        {true, "en", QStringLiteral("Unsaved Changes")},
+        {true, "bg", QString::fromUtf8("Незапазени промени")},
+    };
+    for (const auto& look : looks) {
+        const QString shot = QStringLiteral("close-unsaved-work-order-%1-%2")
+                                 .arg(look.dark ? QStringLiteral("dark") : QStringLiteral("light"), QString::fromLatin1(look.language));
+        SCOPED_TRACE(shot.toStdString());
+        s.app.root()->result().themeMode->setThemeMode(look.dark ? ThemeMode::dark : ThemeMode::light);
+        settleTheme(s.w);
+        s.app.root()->result().locale->setLocale(QString::fromLatin1(look.language));
+        EXPECT_FALSE(closeTheWindow(s.w));
+        EXPECT_TRUE(s.w->isVisible());
+        ASSERT_TRUE(eventually([&] { return unsavedQuestions(s.w).size() == 1; }));
+        QDialog* question = unsavedQuestions(s.w).front();
+        EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("unsavedChangesTitle"))->text(), look.title);
+        keepPictureWithDialog(s.w, question, shot);
+        // Another close while the question is open: refused, and still the one question.
+        EXPECT_FALSE(closeTheWindow(s.w));
+        EXPECT_FALSE(s.w->close());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(unsavedQuestions(s.w).size(), 1);
+
+        answerUnsavedQuestion(s.w, "unsavedKeepEditing");
+        ASSERT_TRUE(eventually([&] { return !s.guard()->isDeciding(); }));
+        EXPECT_TRUE(s.w->isVisible());
+        EXPECT_EQ(s.app.router().currentLocation(), QStringLiteral("/transport/work-orders/edit-trip/") + s.trips[0].id);
+        ASSERT_NE(s.number(), nullptr);
+        EXPECT_EQ(s.number()->text(), QStringLiteral("CL-1X"));
+    }
+    s.app.root()->result().locale->setLocale(QStringLiteral("en"));
+    s.app.root()->result().themeMode->setThemeMode(ThemeMode::light);
+    settleTheme(s.w);
+
+    // The question that the editor's own back opened is the one a close meets: none more.
+    auto* page = dynamic_cast<TripEditorPage*>(find(s.w, "work-order-editor"));
+    ASSERT_NE(page, nullptr);
+    page->requestLeave();
+    ASSERT_TRUE(eventually([&] { return unsavedQuestions(s.w).size() == 1; }));
+    EXPECT_FALSE(closeTheWindow(s.w));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unsavedQuestions(s.w).size(), 1);
+    answerUnsavedQuestion(s.w, "unsavedKeepEditing");
+    ASSERT_TRUE(eventually([&] { return !s.guard()->isDeciding(); }));
+    EXPECT_TRUE(s.w->isVisible());
+
+    EXPECT_FALSE(closeTheWindow(s.w));
+    ASSERT_TRUE(eventually([&] { return unsavedQuestions(s.w).size() == 1; }));
+    answerUnsavedQuestion(s.w, "unsavedDiscard");
+    EXPECT_TRUE(eventually([&] { return !s.w->isVisible(); }));
+    EXPECT_EQ(s.storedNumber(0), QStringLiteral("CL-1"));
+}
+
+// Save from the question closes the window only once the save went through: a number another
+// work order already has is refused by the server and the window stays with the editor; with a
+// free number the save stores it and the window closes.
+TEST(ClosingTheWindow, SaveFromTheQuestionClosesOnlyAfterTheSaveSucceeded)
+{
+    SignedInWithWorkOrders s(QStringLiteral("close-save"), {QStringLiteral("CS-1"), QStringLiteral("CS-2")});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_TRUE(s.openEditor(1));
+    s.typeNumber(QStringLiteral("CS-1"));
+
+    EXPECT_FALSE(closeTheWindow(s.w));
+    ASSERT_TRUE(eventually([&] { return unsavedQuestions(s.w).size() == 1; }));
+    answerUnsavedQuestion(s.w, "unsavedSave");
+    // The editor's save ends: it shows the server's refusal and takes input again.
+    ASSERT_TRUE(eventually([&] { return s.guard() && !s.guard()->isDeciding() && !s.guard()->isBusy(); }, 20000));
+    EXPECT_TRUE(s.w->isVisible());
+    EXPECT_EQ(s.app.router().currentLocation(), QStringLiteral("/transport/work-orders/edit-trip/") + s.trips[1].id);
+    EXPECT_EQ(s.storedNumber(1), QStringLiteral("CS-2"));
+
+    s.typeNumber(QStringLiteral("CS-3"));
+    EXPECT_FALSE(closeTheWindow(s.w));
+    ASSERT_TRUE(eventually([&] { return unsavedQuestions(s.w).size() == 1; }));
+    answerUnsavedQuestion(s.w, "unsavedSave");
+    EXPECT_TRUE(eventually([&] { return !s.w->isVisible(); }, 20000));
+    EXPECT_EQ(s.storedNumber(1), QStringLiteral("CS-3"));
+}
+
+// Nothing to lose, nothing asked: the window closes at once from the dashboard and from an editor
+// without changes. An editor busy with its own save or load refuses the close of its unsaved
+// changes without a question, as it refuses a navigation, and asks again once it is done.
+TEST(ClosingTheWindow, WithNothingUnsavedItClosesAtOnceAndABusyEditorRefusesWithoutAsking)
+{
+    {
+        SignedInWithWorkOrders s(QStringLiteral("close-dashboard"), {});
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        EXPECT_TRUE(closeTheWindow(s.w));
+        EXPECT_FALSE(s.w->isVisible());
+    }
+    SignedInWithWorkOrders s(QStringLiteral("close-clean"), {QStringLiteral("CC-1")});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_TRUE(s.openEditor(0));
+
+    s.typeNumber(QStringLiteral("CC-1X"));
+    s.guard()->setBusy(true);
+    EXPECT_FALSE(closeTheWindow(s.w));
+    // What the refused close starts runs from the loop: it shows no question.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.w->isVisible());
+    EXPECT_TRUE(unsavedQuestions(s.w).isEmpty());
+    s.guard()->setBusy(false);
+    EXPECT_FALSE(closeTheWindow(s.w));
+    ASSERT_TRUE(eventually([&] { return unsavedQuestions(s.w).size() == 1; }));
+    answerUnsavedQuestion(s.w, "unsavedKeepEditing");
+    ASSERT_TRUE(eventually([&] { return !s.guard()->isDeciding(); }));
+
+    // Typed back as stored: nothing unsaved.
+    s.typeNumber(QStringLiteral("CC-1"));
+    ASSERT_TRUE(s.guard()->mayClose());
+    EXPECT_TRUE(closeTheWindow(s.w));
+    EXPECT_FALSE(s.w->isVisible());
+    EXPECT_TRUE(unsavedQuestions(s.w).isEmpty());
+}
+
+// An invoice half typed into the new-invoice editor is asked about as well: the window stays
+// until the changes are discarded, and no invoice is stored.
+TEST(ClosingTheWindow, AHalfTypedInvoiceIsAskedAboutBeforeTheWindowCloses)
+{
+    SignedInWithWorkOrders s(QStringLiteral("close-invoice"), {});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    s.app.router().go(QStringLiteral("/finance/invoicing/editor"));
+    QLineEdit* client = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        client = find<QLineEdit>(s.w, "invoiceClientNameField");
+        auto* guard = find<UnsavedChangesGuard>(s.w, "unsavedChangesGuard");
+        return client && guard && !guard->isBusy();
+    }, 20000));
+    client->setFocus();
+    QTest::keyClicks(client, QStringLiteral("Rhodope Timber"));
+
+    EXPECT_FALSE(closeTheWindow(s.w));
+    ASSERT_TRUE(eventually([&] { return unsavedQuestions(s.w).size() == 1; }));
+    EXPECT_TRUE(s.w->isVisible());
+    answerUnsavedQuestion(s.w, "unsavedDiscard");
+    EXPECT_TRUE(eventually([&] { return !s.w->isVisible(); }));
+    EXPECT_EQ(s.seed.value(QStringLiteral("select count(*)::text from public.invoices where company_id = $1"),
+                           nlohmann::json::array({s.owner.companyId.toStdString()})),
+              QStringLiteral("0"));
+}
+
+// An invoice opened from a changed work order's editor stands above it: closing the window asks
+// about the invoice in view first and, once it is left, about the work order shown again below
+// it; the window closes after both were discarded, and neither was stored.
+TEST(ClosingTheWindow, TheEditorOnTopIsAskedFirstThenTheOneBelowIt)
+{
+    SignedInWithWorkOrders s(QStringLiteral("close-stacked"), {QStringLiteral("ST-1")});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_TRUE(s.openEditor(0));
+    s.typeNumber(QStringLiteral("ST-1X"));
+    QPushButton* invoice = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        invoice = find<QPushButton>(s.w, "work-order-generate-invoice");
+        return invoice && invoice->isEnabled();
+    }));
+    click(invoice);
+    // The form shows once the invoice's preparation from the work order ended.
+    QLineEdit* client = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        auto* page = find(s.w, "invoiceEditorPage");
+        auto* guard = page ? page->findChild<UnsavedChangesGuard*>(QStringLiteral("unsavedChangesGuard")) : nullptr;
+        client = find<QLineEdit>(s.w, "invoiceClientNameField");
+        return guard && guard->isVisible() && !guard->isBusy() && client;
+    }, 20000));
+    client->setFocus();
+    client->selectAll();
+    QTest::keyClicks(client, QStringLiteral("Rhodope Timber"));
+
+    EXPECT_FALSE(closeTheWindow(s.w));
+    ASSERT_TRUE(eventually([&] { return unsavedQuestions(s.w).size() == 1; }));
+    EXPECT_NE(find(s.w, "invoiceEditorPage"), nullptr) << "asked over the invoice";
+    answerUnsavedQuestion(s.w, "unsavedDiscard");
+    ASSERT_TRUE(eventually([&] { return unsavedQuestions(s.w).size() == 1 || !s.w->isVisible(); }));
+    EXPECT_TRUE(s.w->isVisible()) << "the work order below is asked about too";
+    EXPECT_EQ(find(s.w, "invoiceEditorPage"), nullptr);
+    ASSERT_NE(s.number(), nullptr) << "asked over the work order";
+    EXPECT_EQ(s.number()->text(), QStringLiteral("ST-1X"));
+    answerUnsavedQuestion(s.w, "unsavedDiscard");
+    EXPECT_TRUE(eventually([&] { return !s.w->isVisible(); }));
+    EXPECT_EQ(s.storedNumber(0), QStringLiteral("ST-1"));
+    EXPECT_EQ(s.seed.value(QStringLiteral("select count(*)::text from public.invoices where company_id = $1"),
+                           nlohmann::json::array({s.owner.companyId.toStdString()})),
+              QStringLiteral("0"));
 }

@@ -10,24 +10,36 @@
 #include <QFile>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <ctime>
 
-namespace {
+#include <gtest/gtest.h>
 
-// The office's machine keeps Sofia's time, as the company's calendar days are Sofia's: set for
-// every walk before its application starts and reads the system's zone.
-const bool officeInSofia = [] {
+namespace quorvane::testing {
+
+namespace {
+// The office's machine keeps Sofia's time, as the company's calendar days are Sofia's: set before
+// the application starts and reads the system's zone, for every walk.
+const bool walksKeepSofiaTime = [] {
     setenv("TZ", "Europe/Sofia", 1);
     tzset();
     return true;
 }();
-
 } // namespace
 
-namespace quorvane::testing {
+void walkThrough(RealApp& app, const std::function<void()>& walk)
+{
+    GTEST_FLAG_SET(throw_on_failure, true);
+    try {
+        walk();
+    } catch (const std::exception& error) {
+        GTEST_FLAG_SET(throw_on_failure, false);
+        if (!::testing::Test::HasFailure())
+            ADD_FAILURE() << "the application threw out of its event loop: " << error.what();
+        app.screenshot(QStringLiteral("failed"));
+    }
+    GTEST_FLAG_SET(throw_on_failure, false);
+}
 
 void startCompany(RealApp& app, JourneyAccount& account)
 {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace quorvane::testing {
 
 class UrlCapture;
@@ -23,6 +25,11 @@ struct JourneyAccount {
     QString email;
     QString password;
 };
+
+// Runs `walk` with its first failed check ending it (every later step stands on the ones before
+// it): a failed check is recorded already; anything else that comes out of the application's own
+// event handling is a fault of its own. A picture shows where the walk stopped.
+void walkThrough(RealApp& app, const std::function<void()>& walk);
 
 // Registers a new user, confirms the address through the outbox, signs in and creates the company
 // from its VAT number: ends on the new company's dashboard.

@@ -28,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -74,21 +75,74 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
     // and colours from the window, not from no scope.
     quorvane::testing::OutsideScopeReads outsideScopeReads;
     RealApp app(QStringLiteral("journey"));
-    try {
-        walk(app, desktop);
-    } catch (const std::exception& error) {
-        // A failed check is recorded already; anything else came out of the application's own
-        // event handling, which is a fault of its own. The picture shows where the journey stopped.
-        GTEST_FLAG_SET(throw_on_failure, false);
-        if (!::testing::Test::HasFailure())
-            ADD_FAILURE() << "the application threw out of its event loop: " << error.what();
-        app.screenshot(QStringLiteral("failed"));
-    }
-    GTEST_FLAG_SET(throw_on_failure, false);
+    quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
     EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
                                              << refusedOnTheWay().join(u'\n').toStdString();
     EXPECT_TRUE(outsideScopeReads.shown().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
                                                      << outsideScopeReads.shown().join(u'\n').toStdString();
+}
+
+namespace {
+
+// What each paint of the dashboard's cards drew: how many quick actions stood in the first row and
+// whether the pairs of cards stood side by side. Paints are what reach the screen, whatever the
+// test's own turns of the loop see later.
+class DashboardFrames : public QObject {
+public:
+    struct Frame {
+        int actionsInFirstRow;
+        bool pairsSideBySide;
+    };
+    QList<Frame> frames;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const QString name = watched->objectName();
+        if (name != u"homeQuickActionsCard"_qs && name != u"homeQueueDrafts"_qs)
+            return false;
+        QWidget* body = static_cast<QWidget*>(watched)->parentWidget();
+        const auto at = [body](const char* child) {
+            auto* widget = body->findChild<QWidget*>(QString::fromLatin1(child));
+            return widget ? widget->mapTo(body, QPoint(0, 0)) : QPoint(-1, -1);
+        };
+        const QPoint first = at("homeActionInvoicing");
+        int inFirstRow = 0;
+        for (const char* action : {"homeActionInvoicing", "homeActionWorkOrder", "homeActionNotes"})
+            inFirstRow += at(action).y() == first.y() ? 1 : 0;
+        frames.append({inFirstRow, at("homeQueueDrafts").y() == at("homeQueueMissingPaperwork").y()});
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(Journey, ANewCompanysFirstDashboardIsDrawnInItsColumnsFromItsFirstFrame)
+{
+    struct Case {
+        int width;
+        int actionsARow;
+        bool pairsSideBySide;
+    };
+    // Beside the side navigation the body is 998 px wide at 1280 and 728 px at 1024.
+    for (const Case& c : {Case{1280, 3, true}, Case{1024, 2, false}}) {
+        SCOPED_TRACE(c.width);
+        RealApp app(QStringLiteral("first-dashboard-%1").arg(c.width), c.width, 900);
+        DashboardFrames probe;
+        qApp->installEventFilter(&probe);
+        quorvane::testing::JourneyAccount account;
+        quorvane::testing::startCompany(app, account);
+        qApp->removeEventFilter(&probe);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_FALSE(probe.frames.isEmpty());
+        for (qsizetype i = 0; i < probe.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(probe.frames[i].actionsInFirstRow, c.actionsARow);
+            EXPECT_EQ(probe.frames[i].pairsSideBySide, c.pairsSideBySide);
+        }
+    }
 }
 
 namespace {
@@ -368,11 +422,12 @@ void planRoute(RealApp& app)
     QString alternative;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         alternative = shownStartingWith(app, QStringLiteral("Leg 1 · B · "));
-        QWidget* chip = alternative.isEmpty() ? nullptr : app.find(alternative);
+        const QPointer<QWidget> chip = alternative.isEmpty() ? nullptr : app.find(alternative);
         if (!chip)
             return false;
+        // The picture lets the editor run: a chip made again meanwhile is looked for again.
         app.screenshot(QStringLiteral("route-alternatives"));
-        return app.tryClick(chip, QPoint(-1, -1));
+        return chip && app.tryClick(chip, QPoint(-1, -1));
     }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     // The editor sums up the chosen route: another total than the first one's.
     const auto totalDistance = [&] {

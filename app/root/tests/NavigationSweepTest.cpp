@@ -61,6 +61,9 @@ constexpr int kWideWidth = 1400;
 // The least width a desktop window can have.
 constexpr int kLeastWidth = 1024;
 constexpr int kCompactWidth = navigationMetrics::compactBreakpoint - 40;
+// The height a laptop's short screen (1366 x 768) leaves free above a taskbar, and the window's
+// height on it.
+constexpr int kShortWindowHeight = 720;
 
 // What the fit check of the pages and dialogs a walk opens finds and lets pass, each with why: a
 // finding that names one of these parts is noted, not failed.
@@ -120,20 +123,26 @@ QString buttonName(QAbstractButton* b)
     return text.isEmpty() ? b->toolTip() : text;
 }
 
-// Where the width of `root` comes from: the chain of its widest parts, each with the width it needs.
-QString widestParts(QWidget* root)
+// Where the width (or the height) of `root` comes from: the chain of its widest (tallest) parts,
+// each with the width (height) it needs.
+QString widestParts(QWidget* root, Qt::Orientation along = Qt::Horizontal)
 {
+    // A height of its own counts before its layout's (as the layouts take it).
+    const auto needs = [along](QWidget* w) {
+        if (along == Qt::Horizontal)
+            return w->minimumSizeHint().width();
+        return w->minimumHeight() > 0 ? w->minimumHeight() : w->minimumSizeHint().height();
+    };
     QStringList chain;
     for (QWidget* at = root; at && chain.size() < 8;) {
         QWidget* widest = nullptr;
         for (QWidget* c : at->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (c->isVisibleTo(root) && !c->isWindow()
-                && (!widest || c->minimumSizeHint().width() > widest->minimumSizeHint().width()))
+            if (c->isVisibleTo(root) && !c->isWindow() && (!widest || needs(c) > needs(widest)))
                 widest = c;
         if (!widest)
             break;
         chain << QStringLiteral("%1 '%2' %3").arg(QString::fromLatin1(widest->metaObject()->className()), widest->objectName())
-                     .arg(widest->minimumSizeHint().width());
+                     .arg(needs(widest));
         at = widest;
     }
     return chain.join(QStringLiteral(" > "));
@@ -211,6 +220,71 @@ QStringList cutLabels(QWidget* window)
             if (needs > room + 1)
                 out << QStringLiteral("'%1' \"%2\" needs %3 px of %4").arg(label->objectName(), line).arg(needs).arg(room);
         }
+    }
+    return out;
+}
+
+// What of `surface` (a dialog or a sheet; the page shown when null) a person cannot reach on a
+// short screen: a dialog's frame that stands past the screen's free area, or a sheet's panel or a
+// page past the window; anything of it past the bottom of where it shows (the screen's free area
+// for a dialog, the window's part of it for a sheet or page) that no scroll area of it brings
+// into view, each button below named; the height its layout needs, when it has less; and a
+// button, field or one-line label squeezed to half the height it needs or less. What a scroll area
+// holds is the scroll area's own.
+QStringList cutAtTheBottom(QWidget* surface, QWidget* page)
+{
+    QWidget* frame = surface ? surface : page;
+    if (auto* sheet = qobject_cast<AppBottomSheet*>(surface))
+        frame = sheet->findChild<QWidget*>(QStringLiteral("bottomSheetPanel"));
+    if (!frame || !frame->isVisible() || !frame->screen())
+        return {QStringLiteral("no frame shown")};
+    QStringList out;
+    const QRect free = frame->screen()->availableGeometry();
+    QWidget* window = frame->window();
+    const bool own = surface && surface->isWindow();
+    const QRect shown = own ? free : free & QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QString past = own ? QStringLiteral("the screen") : QStringLiteral("the window's part of the screen");
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const QRect whole = own ? surface->frameGeometry() : QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    if (!shown.contains(whole))
+        out << QStringLiteral("its frame (%1) stands past %2 (%3)").arg(text(whole), past, text(shown));
+    if (const int needs = frame->minimumSizeHint().height(); needs > frame->height())
+        out << QStringLiteral("it needs %1 px of height of %2 (%3)").arg(needs).arg(frame->height())
+                   .arg(widestParts(frame, Qt::Vertical));
+    const auto scrolled = [frame](QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p && p != frame; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(p))
+                return true;
+        return false;
+    };
+    const auto name = [](QWidget* w) {
+        const QString words = shownText(w);
+        return QStringLiteral("%1 '%2'%3").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+            words.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(words.left(40)));
+    };
+    QList<QWidget*> cut;
+    for (QWidget* w : frame->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || scrolled(w))
+            continue;
+        const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const bool below = w->height() > 0 && at.bottom() > shown.bottom() + 1;
+        if (below && std::none_of(cut.begin(), cut.end(), [w](QWidget* c) { return c->isAncestorOf(w); })) {
+            cut << w;
+            out << QStringLiteral("%1 ends %2 px below %3").arg(name(w)).arg(at.bottom() - shown.bottom()).arg(past);
+        }
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (below && button && !shownText(button).isEmpty() && !cut.contains(w))
+            out << QStringLiteral("the button %1 is out of reach, %2 px below %3").arg(name(w)).arg(at.bottom() - shown.bottom()).arg(past);
+        // Squeezed by its layout to half its height or less, not held low by a height of its own (a
+        // header row a few pixels lower than its buttons' hint is the design's, on any screen).
+        auto* label = qobject_cast<QLabel*>(w);
+        const bool measured = button || (label && !label->wordWrap() && !label->text().isEmpty()) || qobject_cast<QLineEdit*>(w)
+            || w->inherits("QComboBox") || w->inherits("QAbstractSpinBox");
+        if (measured && 2 * w->height() <= w->minimumSizeHint().height() && w->height() < w->maximumHeight())
+            out << QStringLiteral("%1 is squeezed to %2 px of the %3 it needs").arg(name(w)).arg(w->height())
+                       .arg(w->minimumSizeHint().height());
     }
     return out;
 }
@@ -334,6 +408,8 @@ public:
 
     // The window width the sweep's layout keeps; a page that needs more widens the window.
     int windowWidth = 0;
+    // The window height a walk on a short screen keeps; a page that needs more makes it higher.
+    int windowHeight = 0;
 
     // No failure on what shows now, and no error message since the last check.
     void checkScreen()
@@ -343,6 +419,12 @@ public:
             // wider does not fit the compact frame.
             fault(QStringLiteral("%1 widens the window to %2 px").arg(describe(page())).arg(app.window().width()));
             app.window().resize(windowWidth, app.window().height());
+            settle();
+        }
+        if (windowHeight && app.window().height() != windowHeight) {
+            fault(QStringLiteral("%1 makes the window %2 px high: %3").arg(describe(page())).arg(app.window().height())
+                      .arg(widestParts(&app.window(), Qt::Vertical)));
+            app.window().resize(app.window().width(), windowHeight);
             settle();
         }
         for (const QString& text : app.visibleTexts())
@@ -729,6 +811,9 @@ public:
     // Set for a walk that judges what its clicks open at the window's width: the page or dialog
     // shows its texts whole, and nothing of it is cut at its right or scrolls sideways.
     bool checkFit = false;
+    // Set besides for a walk on a short screen: what its clicks open fits the height it has too
+    // (cutAtTheBottom).
+    bool checkHeight = false;
     // The page shown now, or `surface` over it, judged as `checkFit` asks; each finding once, at the
     // step that first met it.
     void checkFits(QWidget* surface)
@@ -744,11 +829,18 @@ public:
             frame = nav ? nav->parentWidget() : page();
         }
         const QString what = describe(surface ? surface : page());
+        if (checkHeight && frame) {
+            const QRect at(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+            std::fprintf(stderr, "sweep:   %s stands at %d,%d %d x %d\n", qPrintable(what), at.x(), at.y(), at.width(), at.height());
+            app.screenshot(QStringLiteral("short-") + (surface ? surface->objectName() : location().mid(1).replace(u'/', u'-')));
+        }
         // A scroll area shows or hides its bars once the layout it waits for has run: what is
         // still cut a moment later is what a person sees.
         QStringList cuts;
         (void)QTest::qWaitFor([&] {
             cuts = cutAtTheRight(frame, nav);
+            if (checkHeight)
+                cuts << cutAtTheBottom(surface, page());
             return cuts.isEmpty();
         }, 3000);
         for (const QString& label : cutLabels(surface ? surface : &app.window()))
@@ -764,7 +856,9 @@ public:
                 note(QStringLiteral("%1: %2 (left for now: %3)").arg(what, cut, QString::fromLatin1(known->why)));
                 continue;
             }
-            fault(QStringLiteral("%1 at %2 px: %3").arg(what).arg(app.window().width()).arg(cut));
+            const QString size = checkHeight ? QStringLiteral("%1 x %2").arg(app.window().width()).arg(app.window().height())
+                                             : QString::number(app.window().width());
+            fault(QStringLiteral("%1 at %2 px: %3").arg(what, size, cut));
         }
     }
 
@@ -863,6 +957,14 @@ void reportFaults(const Sweep& sweep)
                                                      << sweep.outsideScopeReads().join(u'\n').toStdString();
 }
 
+// A page as a person reaches it: an entry of the navigation (of its More sheet), then maybe a card.
+struct PageWay {
+    QString entry;
+    bool fromMore = false;
+    QString card;
+    QString name() const { return card.isEmpty() ? entry : entry + QStringLiteral(" > ") + card; }
+};
+
 } // namespace
 
 // Sets up the sweep's layout and returns to the dashboard through the navigation.
@@ -916,7 +1018,7 @@ protected:
     }
 
     // The wide layout at `wideWidth`.
-    void useLayout(bool wide, int wideWidth = kWideWidth)
+    void useLayout(bool wide, int wideWidth = kWideWidth, int height = 900)
     {
         // The window keeps the desktop's minimum size (1024 x 768) that the start-up asks for, wider
         // than the compact layout: the sweep lifts it to see the layout a narrow frame shows.
@@ -925,7 +1027,7 @@ protected:
             ASSERT_TRUE(goHome(true));
             sweep->app.window().setMinimumSize(0, 0);
         }
-        sweep->app.window().resize(wide ? wideWidth : kCompactWidth, 900);
+        sweep->app.window().resize(wide ? wideWidth : kCompactWidth, height);
         sweep->windowWidth = wide ? wideWidth : kCompactWidth;
         sweep->settle();
         std::fprintf(stderr, "sweep: window %d wide, page %d wide\n", sweep->app.window().width(),
@@ -1216,6 +1318,7 @@ protected:
             s.checkScreen();
             if (s.location() != location) {
                 std::fprintf(stderr, "sweep:   leads to %s\n", qPrintable(s.location()));
+                s.checkFits(nullptr);
                 closeEverySurface();
                 s.back();
                 s.checkScreen();
@@ -1225,6 +1328,8 @@ protected:
             const bool another = next && next != before.data() && !qobject_cast<QFileDialog*>(next);
             if (next)
                 std::fprintf(stderr, "sweep:   opens %s\n", qPrintable(Sweep::describe(next)));
+            if (another)
+                s.checkFits(next);
             closeEverySurface();
             if (another && depth < 2) {
                 const std::function<QWidget*()> deeper = [this, open, choice]() -> QWidget* {
@@ -1334,6 +1439,87 @@ protected:
         useLayout(true);
         reportFaults(s);
         std::fprintf(stderr, "sweep: %s took %lld ms\n", what, static_cast<long long>(clock.elapsed()));
+    }
+
+    // Every page one entry or one hub card away from the dashboard, and each main button it shows
+    // followed and left again, and the main buttons of a page such a button opens; with `choices`,
+    // what a button's menu or sheet offers too (followChoices).
+    void walkMainButtons(Sweep& s, bool wide, const QString& layout, bool choices = false)
+    {
+        std::vector<PageWay> ways{{QStringLiteral("Dashboard"), false, {}}};
+        const auto [entries, moreEntries] = entriesShown(wide);
+        for (const bool fromMore : {false, true}) {
+            for (const QString& entry : fromMore ? moreEntries : entries) {
+                if (entry == QStringLiteral("Dashboard"))
+                    continue;
+                ways.push_back({entry, fromMore, {}});
+                if (!openEntry(wide, entry, fromMore))
+                    continue;
+                QStringList names;
+                for (QWidget* c : s.cards())
+                    if (c->isEnabled() && !names.contains(shownText(c)))
+                        names << shownText(c);
+                if (names.isEmpty())
+                    continue;
+                s.step(QStringLiteral("%1: is \"%2\" a hub").arg(layout, entry));
+                if (followClick([&] { return s.card(names.first()); }, names.first()) != Outcome::page)
+                    continue;
+                for (const QString& card : names)
+                    ways.push_back({entry, fromMore, card});
+            }
+        }
+        const auto open = [&](const PageWay& way) {
+            if (!openEntry(wide, way.entry, way.fromMore))
+                return false;
+            if (way.card.isEmpty())
+                return true;
+            QWidget* c = s.card(way.card);
+            if (!c)
+                return s.fault(QStringLiteral("card \"%1\" not shown").arg(way.card)), false;
+            const QString before = s.location();
+            if (!s.press([&] { return s.card(way.card); }, way.card))
+                return false;
+            // A card that opens a dialog (the hub's Reports) leads to no page of its own: the dialog
+            // is closed and the card's page left out.
+            const auto arrived = [&] { return s.openSurface() != nullptr || s.location() != before; };
+            if (!arrived())
+                static_cast<void>(QTest::qWaitFor(arrived, 2000));
+            if (QWidget* surface = s.openSurface()) {
+                std::fprintf(stderr, "sweep:   card \"%s\" opens %s\n", qPrintable(way.card), qPrintable(Sweep::describe(surface)));
+                s.closeSurface(surface, true);
+                return false;
+            }
+            return true;
+        };
+        for (const PageWay& way : ways) {
+            s.step(QStringLiteral("%1: page \"%2\"").arg(layout, way.name()));
+            if (!open(way))
+                continue;
+            s.checkFits(nullptr);
+            const QString where = s.location();
+            QStringList buttons;
+            for (QAbstractButton* b : s.mainButtons()) {
+                const QString text = buttonName(b);
+                if (!buttons.contains(text))
+                    buttons << text;
+            }
+            std::fprintf(stderr, "sweep: %s page \"%s\" (%s) main buttons: %s\n", qPrintable(layout), qPrintable(way.name()),
+                qPrintable(where), qPrintable(buttons.join(u',')));
+            for (const QString& button : buttons) {
+                s.step(QStringLiteral("%1: page \"%2\": button \"%3\"").arg(layout, way.name(), button));
+                if (s.location() != where && !open(way))
+                    break;
+                const Outcome outcome = followClick([&]() -> QWidget* { return s.mainButton(button); }, button);
+                if (outcome == Outcome::page) {
+                    secondLevel(layout, way.name() + QStringLiteral(" > ") + button);
+                    s.back();
+                    s.checkScreen();
+                } else if (outcome == Outcome::surface && choices && !button.startsWith(s.words.create)) {
+                    // (Not the invoice list's sort button, "Created": its menu sorts the list.)
+                    followChoices(QStringLiteral("%1: page \"%2\": button \"%3\"").arg(layout, way.name(), button), button);
+                }
+            }
+        }
     }
 
     std::unique_ptr<Sweep> sweep;
@@ -1500,16 +1686,6 @@ TEST_F(NavigationSweep, InBulgarianEveryScreenOfTheNavigationHubsAndQuickActions
     std::fprintf(stderr, "sweep: Bulgarian took %lld ms\n", static_cast<long long>(clock.elapsed()));
 }
 
-namespace {
-// A page as a person reaches it: an entry of the navigation (of its More sheet), then maybe a card.
-struct PageWay {
-    QString entry;
-    bool fromMore = false;
-    QString card;
-    QString name() const { return card.isEmpty() ? entry : entry + QStringLiteral(" > ") + card; }
-};
-} // namespace
-
 // The wide walk runs at the least width of a desktop window, and every page and dialog it opens,
 // on both levels, shows its texts whole and fits: nothing cut at its right, nothing that scrolls
 // sideways.
@@ -1517,78 +1693,98 @@ TEST_F(NavigationSweep, EveryPagesMainButtonsOpenWhatTheyOpenAndCancelAndEscapeC
 {
     inBothLayouts("main buttons", [&](Sweep& s, bool wide, const QString& layout) {
         s.checkFit = wide;
-        // Every page one entry or one hub card away from the dashboard.
-        std::vector<PageWay> ways{{QStringLiteral("Dashboard"), false, {}}};
-        const auto [entries, moreEntries] = entriesShown(wide);
-        for (const bool fromMore : {false, true}) {
-            for (const QString& entry : fromMore ? moreEntries : entries) {
-                if (entry == QStringLiteral("Dashboard"))
-                    continue;
-                ways.push_back({entry, fromMore, {}});
-                if (!openEntry(wide, entry, fromMore))
-                    continue;
-                QStringList names;
-                for (QWidget* c : s.cards())
-                    if (c->isEnabled() && !names.contains(shownText(c)))
-                        names << shownText(c);
-                if (names.isEmpty())
-                    continue;
-                s.step(QStringLiteral("%1: is \"%2\" a hub").arg(layout, entry));
-                if (followClick([&] { return s.card(names.first()); }, names.first()) != Outcome::page)
-                    continue;
-                for (const QString& card : names)
-                    ways.push_back({entry, fromMore, card});
-            }
-        }
-        const auto open = [&](const PageWay& way) {
-            if (!openEntry(wide, way.entry, way.fromMore))
-                return false;
-            if (way.card.isEmpty())
-                return true;
-            QWidget* c = s.card(way.card);
-            if (!c)
-                return s.fault(QStringLiteral("card \"%1\" not shown").arg(way.card)), false;
-            const QString before = s.location();
-            if (!s.press([&] { return s.card(way.card); }, way.card))
-                return false;
-            // A card that opens a dialog (the hub's Reports) leads to no page of its own: the dialog
-            // is closed and the card's page left out.
-            const auto arrived = [&] { return s.openSurface() != nullptr || s.location() != before; };
-            if (!arrived())
-                static_cast<void>(QTest::qWaitFor(arrived, 2000));
-            if (QWidget* surface = s.openSurface()) {
-                std::fprintf(stderr, "sweep:   card \"%s\" opens %s\n", qPrintable(way.card), qPrintable(Sweep::describe(surface)));
-                s.closeSurface(surface, true);
-                return false;
-            }
-            return true;
-        };
-        for (const PageWay& way : ways) {
-            s.step(QStringLiteral("%1: page \"%2\"").arg(layout, way.name()));
-            if (!open(way))
-                continue;
-            s.checkFits(nullptr);
-            const QString where = s.location();
-            QStringList buttons;
-            for (QAbstractButton* b : s.mainButtons()) {
-                const QString text = buttonName(b);
-                if (!buttons.contains(text))
-                    buttons << text;
-            }
-            std::fprintf(stderr, "sweep: %s page \"%s\" (%s) main buttons: %s\n", qPrintable(layout), qPrintable(way.name()),
-                qPrintable(where), qPrintable(buttons.join(u',')));
-            for (const QString& button : buttons) {
-                s.step(QStringLiteral("%1: page \"%2\": button \"%3\"").arg(layout, way.name(), button));
-                if (s.location() != where && !open(way))
-                    break;
-                if (followClick([&]() -> QWidget* { return s.mainButton(button); }, button) == Outcome::page) {
-                    secondLevel(layout, way.name() + QStringLiteral(" > ") + button);
-                    s.back();
-                    s.checkScreen();
-                }
-            }
-        }
+        walkMainButtons(s, wide, layout);
     }, kLeastWidth);
+}
+
+// On a laptop's short screen (1366 x 768), with the window at its least width and as high as a
+// taskbar leaves it (720 px), everything the main buttons' walk opens fits the height it has: a
+// dialog's frame within the screen's free area, a sheet or a page within the window, its buttons
+// where a person reaches them, no field or label squeezed below the height it needs; and the
+// widths still fit, as on a tall screen.
+TEST_F(NavigationSweep, OnAShortScreenWhatTheMainButtonsOpenFitsItsHeight)
+{
+    QElapsedTimer clock;
+    clock.start();
+    sweep = std::make_unique<Sweep>();
+    Sweep& s = *sweep;
+    ASSERT_TRUE(s.signedIn);
+    const QRect free = s.app.window().screen()->availableGeometry();
+    ASSERT_LE(free.height(), kShortWindowHeight) << "a short screen is this test's display (its ctest entry gives it): "
+                                                 << free.width() << " x " << free.height();
+    // The desktop's least window height is the whole screen's; a taskbar leaves less of it.
+    s.app.window().setMinimumSize(kLeastWidth, 0);
+    useLayout(true, kLeastWidth, kShortWindowHeight);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(s.app.window().height(), kShortWindowHeight);
+    s.windowHeight = kShortWindowHeight;
+    s.checkFit = true;
+    s.checkHeight = true;
+    walkMainButtons(s, true, QStringLiteral("short"), true);
+    reportFaults(s);
+    std::fprintf(stderr, "sweep: short screen took %lld ms\n", static_cast<long long>(clock.elapsed()));
+}
+
+// The short screen's height check finds what a person cannot reach: a dialog taller than the
+// screen, with its button below the screen's edge, and a sheet whose body needs more height than
+// the window gives its panel; a dialog and a sheet that fit it passes.
+TEST(Shell, OnAShortScreenTheHeightCheckFindsADialogOrSheetTallerThanItsRoom)
+{
+    RealApp app(QStringLiteral("short-check"), kLeastWidth, kShortWindowHeight);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Sign In"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    QWidget* window = &app.window();
+    // The desktop's least window height is the whole screen's; a taskbar leaves less of it.
+    window->setMinimumSize(kLeastWidth, 0);
+    window->resize(kLeastWidth, kShortWindowHeight);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == kShortWindowHeight; }, kSlow));
+    const QRect free = window->screen()->availableGeometry();
+    ASSERT_LE(free.height(), kShortWindowHeight) << "a short screen is this test's display (its ctest entry gives it)";
+    struct Case {
+        const char* name;
+        int bodyHeight;
+        bool sheet;
+        QStringList found; // parts of the findings, each in one of them; none: it fits
+    };
+    const std::vector<Case> cases = {
+        {"a dialog that fits", 300, false, {}},
+        {"a dialog taller than the screen", free.height() + 100, false,
+         {u"its frame"_qs, u"the button QPushButton 'plantedSave' \"Save\" is out of reach"_qs}},
+        {"a sheet that fits", 300, true, {}},
+        {"a sheet whose body needs more than the window", kShortWindowHeight, true, {u"it needs"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* filler = new QWidget(body);
+        filler->setFixedHeight(c.bodyHeight);
+        column->addWidget(filler);
+        auto* save = new QPushButton(QStringLiteral("Save"), body);
+        save->setObjectName(QStringLiteral("plantedSave"));
+        column->addWidget(save);
+        std::unique_ptr<QWidget> surface;
+        if (c.sheet) {
+            AppBottomSheet::Options options;
+            options.scrollable = false;
+            surface = std::make_unique<AppBottomSheet>(window, body, options);
+        } else {
+            auto* dialog = new QDialog(window);
+            (new QVBoxLayout(dialog))->addWidget(body);
+            surface.reset(dialog);
+        }
+        surface->show();
+        QWidget* shown = c.sheet ? surface->findChild<QWidget*>(QStringLiteral("bottomSheetPanel")) : surface.get();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown->window()));
+        QStringList found;
+        (void)QTest::qWaitFor([&] {
+            found = cutAtTheBottom(surface.get(), nullptr);
+            return found.isEmpty() == c.found.isEmpty();
+        }, 3000);
+        EXPECT_EQ(found.isEmpty(), c.found.isEmpty()) << found.join(u'\n').toStdString();
+        for (const QString& part : c.found)
+            EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const QString& f) { return f.contains(part); }))
+                << part.toStdString() << " in\n" << found.join(u'\n').toStdString();
+    }
 }
 
 // In Bulgarian, whose texts are the longer, at the window's default width, at its minimum width

@@ -498,19 +498,10 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop, QStringLis
 
 TEST(OfficeJourney, ANewUsersMonthInTheOffice)
 {
-    // The first failed check ends the walk: every later step stands on the ones before it.
-    GTEST_FLAG_SET(throw_on_failure, true);
+    // What the application hands to the desktop: the reports it opens.
     quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
     RealApp app(QStringLiteral("office"));
     QStringList refused;
-    try {
-        walk(app, desktop, refused);
-    } catch (const std::exception& error) {
-        GTEST_FLAG_SET(throw_on_failure, false);
-        if (!::testing::Test::HasFailure())
-            ADD_FAILURE() << "the application threw out of its event loop: " << error.what();
-        app.screenshot(QStringLiteral("failed"));
-    }
-    GTEST_FLAG_SET(throw_on_failure, false);
+    quorvane::testing::walkThrough(app, [&] { walk(app, desktop, refused); });
     EXPECT_TRUE(refused.isEmpty()) << "English on the Bulgarian screens:\n" << refused.join(u'\n').toStdString();
 }

@@ -844,6 +844,40 @@ void RealApp::doubleClickItem(const QString& text)
     QCoreApplication::processEvents();
 }
 
+void RealApp::clickMenuEntry(const QString& button, const QString& entry)
+{
+    // The menu's own loop holds the button's click: a timer of the loop picks the entry.
+    bool picked = false;
+    QTimer picker;
+    picker.setInterval(20);
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        for (QAction* a : menu->actions()) {
+            if (a->isVisible() && a->isEnabled() && plain(a->text()) == entry) {
+                picker.stop();
+                picked = true;
+                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+                return;
+            }
+        }
+    });
+    picker.start();
+    // A menu that lacks the entry is left with Escape, so that the walk goes on to fail.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menu->close();
+    });
+    giveUp.start(20000);
+    click(button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked; }, 20000))
+        << "no menu entry " << entry.toStdString() << " under " << button.toStdString();
+    QCoreApplication::processEvents();
+}
+
 void RealApp::fill(const QString& label, const QString& value, const QString& near)
 {
     QWidget* input = nullptr;

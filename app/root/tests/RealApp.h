@@ -113,6 +113,10 @@ public:
     // Clicks the item of a shown menu, combo box popup, list or table whose text is `text`.
     void clickItem(const QString& text);
     void doubleClickItem(const QString& text);
+    // Clicks the button `button` whose menu runs its own loop while it shows (a tool button's
+    // instant menu), then its entry `entry` once the menu is up: the click returns when the menu
+    // has closed.
+    void clickMenuEntry(const QString& button, const QString& entry);
     // Clicks the field named `label`, selects what it holds and types `value` (which then counts as
     // data, not as the application's own text); the field near `near` (fieldNear) when given.
     void fill(const QString& label, const QString& value, const QString& near = {});

@@ -855,6 +855,16 @@ TEST_F(TripEditorScreenTest, LeavingWithUnsavedChangesAsks)
     EXPECT_TRUE(navigations.isEmpty()) << "keep editing stays";
     EXPECT_EQ(named<QLineEdit>(u"work-order-driver-field"_qs)->text(), u"Ivan"_qs);
 
+    // A save that the server refuses (the number another work order has) keeps the editor, which
+    // is no longer busy once that save ended and asks again on the next leave.
+    createSaved("E-201");
+    type(u"work-order-number-input"_qs, u"E-201"_qs);
+    page->requestLeave();
+    answer("unsavedSave");
+    ASSERT_TRUE(waitUntil([&] { return !page->guard()->isDeciding() && ready(page); }));
+    EXPECT_TRUE(navigations.isEmpty()) << "a refused save stays";
+    type(u"work-order-number-input"_qs, u"E-200"_qs);
+
     page->requestLeave();
     answer("unsavedSave");
     ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));

@@ -288,6 +288,60 @@ TEST(DialogFit, ALongTextWithoutSpacesWrapsWithinTheScreen)
     ASSERT_TRUE(eventually([&] { return pending->done; }));
 }
 
+// A dialog asked to be taller than its screen's free height (a laptop's screen under its taskbar)
+// by a height or a least height of its own is held to that height, its buttons on the screen, when
+// its body scrolls; one whose content needs more keeps what it needs.
+TEST(DialogFit, ADialogTallerThanTheScreensFreeHeightIsHeldToItWhenItsBodyScrolls)
+{
+    // As the application's root has it: the frame the window system gives a shown dialog counts too.
+    DialogScreenFit watcher;
+    auto window = makeWindow();
+    window->show();
+    const QRect free = window->screen()->availableGeometry();
+    struct Case {
+        const char* name;
+        bool leastHeight; // a least height of its own, else a height
+        int contentHeight; // of the fixed part beside the scrolling body
+        int expectedHeight; // 0: the free height less its frame, -1: what its content needs
+    };
+    const Case cases[] = {
+        {"a height of its own", false, 100, 0},
+        {"a least height of its own", true, 100, 0},
+        {"content that needs more", false, free.height() + 50, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* dialog = new QDialog(window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(dialog);
+        auto* fixed = new QWidget(dialog);
+        fixed->setFixedHeight(c.contentHeight);
+        layout->addWidget(fixed);
+        const ScrollingDialogBody body = addScrollingDialogBody(layout, QStringLiteral("body"));
+        auto* tall = new QWidget;
+        tall->setFixedHeight(2 * free.height());
+        body.column->addWidget(tall);
+        auto* ok = variantButton(QStringLiteral("ok"), QStringLiteral("OK"), "filled", dialog);
+        layout->addWidget(ok);
+        QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+        if (c.leastHeight)
+            dialog->setMinimumHeight(free.height() + 200);
+        else
+            dialog->resize(400, free.height() + 200);
+        auto pending = start(openAndAwait(dialog));
+        ASSERT_TRUE(eventually([&] { return dialog->isVisible(); }));
+        const int needs = layout->totalMinimumSize().height();
+        const int frame = dialog->frameGeometry().height() - dialog->height();
+        EXPECT_EQ(dialog->height(), c.expectedHeight == 0 ? free.height() - frame : needs);
+        if (c.expectedHeight == 0) {
+            EXPECT_TRUE(free.contains(dialog->frameGeometry())) << "the dialog stands past the screen's free area: " << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " " << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height() << " of " << free.width() << "x" << free.height();
+            EXPECT_TRUE(dialog->rect().contains(ok->geometry())) << "the button is outside its dialog";
+        }
+        click(ok);
+        ASSERT_TRUE(eventually([&] { return pending->done; }));
+    }
+}
+
 // The keyboard alone picks a day: the arrows move in the grid and Enter saves the day reached (the
 // payroll period's dates among others).
 TEST(SingleDateDialog, ArrowsThenEnterSaveTheDayReached)

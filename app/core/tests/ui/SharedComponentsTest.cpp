@@ -226,6 +226,41 @@ TEST(UnsavedChangesGuard, RefusesAWindowCloseUntilDiscardOrSave)
     EXPECT_FALSE(unsavedQuestionOpen());
 }
 
+// A window that asks the registry before it closes gets the close of a registered guard's unsaved
+// changes itself; every other window close is refused by the guard, which asks (a dialog that
+// hosts an editor, a guard outside the registry).
+TEST(UnsavedChangesGuard, LeavesTheCloseOnlyToAWindowThatAsksTheRegistryForIt)
+{
+    const struct {
+        const char* name;
+        bool registered;
+        bool windowAsks;
+        bool guardRefuses;
+    } cases[] = {
+        {"registered, in a window that asks the registry", true, true, false},
+        {"registered, in a window of its own", true, false, true},
+        {"outside the registry, in a window that asks the registry", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavigationGuardRegistry registry;
+        GuardedEditor e(c.registered ? &registry : nullptr);
+        if (c.windowAsks)
+            UnsavedChangesGuard::leaveWindowCloseToRegistry(e.window.get());
+        EXPECT_EQ(registry.anyWouldAsk(), c.registered);
+        EXPECT_EQ(e.window->close(), !c.guardRefuses);
+        if (c.guardRefuses) {
+            answerUnsaved("unsavedKeepEditing");
+            ASSERT_TRUE(eventually([&] { return !e.guard->isDeciding(); }));
+            EXPECT_TRUE(e.window->isVisible());
+        } else {
+            EXPECT_FALSE(unsavedQuestionOpen());
+        }
+        e.dirty = false;
+        EXPECT_FALSE(registry.anyWouldAsk());
+    }
+}
+
 TEST(UnsavedChangesGuard, RefusesARouteChangeAndGoesOnAfterTheAnswer)
 {
     quorvane::testing::RouterAuthStub auth{QStringLiteral("user-1")};

@@ -2,6 +2,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/TableLoadingSkeleton.h"
 
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,40 @@ TEST(TableLoadingSkeleton, BuildsHeaderAndRowsAndRunsOnlyWhileShown)
         }
         window->hide();
         EXPECT_NE(skeleton->animation()->state(), QAbstractAnimation::Running);
+    }
+}
+
+// A skeleton of more rows than its page has room for holds the page to its header's height only:
+// its rows keep their height and those past its bottom are cut, where laid out they would hold a
+// window on a short screen taller than the screen.
+TEST(TableLoadingSkeleton, InLessRoomThanItsRowsItShowsTheRowsThatFitAndHoldsNoWindowTaller)
+{
+    constexpr int kRowHeight = 32;
+    auto window = testing::makeWindow(QSize(900, 700));
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* skeleton = new TableLoadingSkeleton(15, 8, window.get());
+    column->addWidget(skeleton);
+    window->show();
+    // It asks for every row, and needs its header alone.
+    EXPECT_EQ(skeleton->sizeHint().height(), 48 + 15 * kRowHeight);
+    EXPECT_EQ(skeleton->minimumSizeHint().height(), 48);
+    for (const int height : {700, 300, 100, 48}) {
+        SCOPED_TRACE(height);
+        window->resize(900, height);
+        column->activate();
+        EXPECT_EQ(window->height(), height);
+        EXPECT_EQ(skeleton->height(), height);
+        for (int r = 0; r < 15; ++r) {
+            auto* row = skeleton->findChild<QWidget*>(QStringLiteral("skeletonRow%1").arg(r));
+            ASSERT_NE(row, nullptr) << r;
+            EXPECT_EQ(row->height(), kRowHeight) << r;
+            const int top = row->mapTo(skeleton, QPoint(0, 0)).y();
+            EXPECT_EQ(top, 48 + r * kRowHeight) << r;
+            // Shown where it is within the skeleton, cut where it is not.
+            EXPECT_EQ(row->visibleRegion().isEmpty(), top >= height) << r;
+            EXPECT_EQ(row->visibleRegion().boundingRect().height(), std::clamp(height - top, 0, kRowHeight)) << r;
+        }
     }
 }
 

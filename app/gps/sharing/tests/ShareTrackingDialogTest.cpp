@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,6 +206,28 @@ TEST(ShareTrackingDialog, AVehicleWithoutWorkOrdersSharesItsLocationForThreeHour
     f.press(u"shareShare"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
         u"Anyone with this link can see the live location of Volvo 12. http://127.0.0.1:5400/track?token=token-new-1&lang=en"_s);
+}
+
+// The expiry's type and span that are chosen look chosen, and a click moves the look along: the
+// user reads what the link will be before creating it.
+TEST(ShareTrackingDialog, TheChosenExpiryLooksChosen)
+{
+    Fixture f;
+    f.open();
+    // Inside the chip's edge, clear of its text: the chip's own fill.
+    const auto fill = [&](const QString& name) {
+        QWidget* chip = f.shown(name);
+        EXPECT_NE(chip, nullptr) << name.toStdString();
+        return chip ? chip->grab().toImage().pixelColor(4, chip->height() / 2) : QColor();
+    };
+    EXPECT_NE(fill(u"shareExpiryDuration"_s), fill(u"shareExpiryNever"_s));
+    EXPECT_EQ(fill(u"shareExpiryCustom"_s), fill(u"shareExpiryNever"_s));
+    const QColor chosen = fill(u"shareDuration3h"_s);
+    const QColor other = fill(u"shareDuration24h"_s);
+    EXPECT_NE(chosen, other);
+    f.press(u"shareDuration24h"_s);
+    EXPECT_EQ(fill(u"shareDuration24h"_s), chosen);
+    EXPECT_EQ(fill(u"shareDuration3h"_s), other);
 }
 
 TEST(ShareTrackingDialog, PresetsAttachWorkOrderAndExpiryDriveTheForm)

@@ -9,6 +9,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/FilterChips.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -383,7 +384,10 @@ QWidget* ShareTrackingDialog::expirySection()
         return section;
     auto* column = shareTrackingDialog::columnOf(section);
     column->addWidget(sharingHeading(s(kLinkExpiration), u"shareExpiryHeading"_s, section));
+    // The chosen type and span read as chosen: the plain text buttons of the theme show no check.
+    const QString chips = filterChipsStyleSheet(themeOf(this));
     auto* types = new QWidget(section);
+    types->setStyleSheet(chips);
     auto* typeRow = new QHBoxLayout(types);
     typeRow->setContentsMargins(0, 0, 0, 0);
     const struct {
@@ -403,6 +407,7 @@ QWidget* ShareTrackingDialog::expirySection()
         section, themeOf(this).scheme.onSurfaceVariant));
     if (m_state.expirationType == ShareExpirationType::duration) {
         auto* durations = new QWidget(section);
+        durations->setStyleSheet(chips);
         auto* durationRow = new QHBoxLayout(durations);
         durationRow->setContentsMargins(0, 0, 0, 0);
         const struct {

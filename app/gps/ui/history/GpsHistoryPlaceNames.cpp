@@ -46,13 +46,17 @@ std::optional<QString> GpsHistoryPlaceNames::placeName(LatLng position, std::fun
     if (!m_lookup)
         return QString();
     const bool asking = m_waiting.contains(key);
-    if (answered)
-        m_waiting[key].append(std::move(answered));
-    else
+    if (!asking) {
         m_waiting[key];
-    if (!asking)
         startOwnedTask(m_guard.ticket(), u"gpsHistoryPlaceName"_s,
             [this, key, position, ticket = m_guard.ticket()] { return ask(key, position, ticket); });
+        // A look-up that answers without waiting has answered by now: the asker takes the name
+        // here, not through a call back into its own build.
+        if (const auto known = m_names.constFind(key); known != m_names.constEnd())
+            return *known;
+    }
+    if (answered)
+        m_waiting[key].append(std::move(answered));
     return std::nullopt;
 }
 

@@ -1036,6 +1036,24 @@ TEST(GpsHistoryPlaceNamesTest, EachPositionIsAskedOnceAndEveryAskerIsTold)
     EXPECT_EQ(asked.size(), 2) << "answers are kept";
 }
 
+// A look-up that answers without waiting (the offline place list) gives its name at once, and a
+// point's lines show that name once above one coordinates line.
+TEST(GpsHistoryPlaceNamesTest, AnAnswerGivenAtOnceIsShownOnce)
+{
+    GpsHistoryPlaceNames names([](double, double) -> QCoro::Task<std::optional<QString>> { co_return u"Near Botevgrad, BG"_s; });
+    int told = 0;
+    EXPECT_EQ(names.placeName(LatLng{42.9, 23.9}, [&] { ++told; }), u"Near Botevgrad, BG"_s);
+    EXPECT_EQ(told, 0) << "nothing is left to tell";
+
+    auto window = testing::makeWindow(QSize(480, 200));
+    window->show();
+    auto* lines = new GpsLocationLines(LatLng{42.916667, 23.916667}, std::nullopt, &names, false, {}, window.get());
+    const auto rows = [&](const QString& name) { return lines->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly).size(); };
+    EXPECT_EQ(rows(u"gps-location-address"_s), 1);
+    EXPECT_EQ(rows(u"gps-location-coordinates"_s), 1);
+    EXPECT_EQ(lines->findChild<QLabel*>(u"gps-location-address-text"_s)->text(), u"Near Botevgrad, BG"_s);
+}
+
 } // namespace
 } // namespace quorvane::testing
 

@@ -319,9 +319,13 @@ QCoro::Task<bool> TripEditorPage::saveBeforeLeave()
     const QPointer<TripEditorPage> self(this);
     m_editor->saveSucceeded = false;
     auto saving = m_actions->save();
+    scheduleRefresh();
     co_await std::move(saving);
     if (!self)
         co_return true;
+    // As after the page's own save button: the page, and the guard's busy flag with it, show that
+    // the save has ended, so a refused save leaves an editor that takes back and close again.
+    self->scheduleRefresh();
     // The save leaves the editor itself when it went through.
     co_return self->m_editor->isLeaving || !self->m_editor->mounted();
 }

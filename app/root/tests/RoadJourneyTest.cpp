@@ -1,0 +1,419 @@
+// A new user's trucks on the road through the real window, as a person does it: only clicks on
+// what is shown, typed keys, Enter, Escape and Tab. Each step checks what the user sees and leaves
+// a picture in <build>/screenshots/road/.
+#include "BulgarianCheck.h"
+#include "JourneySteps.h"
+#include "RealApp.h"
+#include "testing/TestSupport.h"
+
+#include "core/tests/ui/OutsideScopeReads.h"
+#include "root/MainWindow.h"
+#include "core/ui/MessageHost.h"
+
+#include <QAbstractItemView>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QDate>
+#include <QRegularExpression>
+#include <QFileDialog>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace quorvane;
+using quorvane::testing::RealApp;
+
+namespace {
+
+using quorvane::testing::kSlow;
+
+void walk(RealApp& app);
+QStringList& refusedOnTheWay();
+
+} // namespace
+
+TEST(RoadJourney, TrucksOnTheRoadThroughTheRealWindow)
+{
+    // The first failed check ends the walk: every later step stands on the ones before it.
+    GTEST_FLAG_SET(throw_on_failure, true);
+    quorvane::testing::OutsideScopeReads outsideScopeReads;
+    RealApp app(QStringLiteral("road"));
+    quorvane::testing::walkThrough(app, [&] { walk(app); });
+    EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
+                                             << refusedOnTheWay().join(u'\n').toStdString();
+    EXPECT_TRUE(outsideScopeReads.shown().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
+                                                     << outsideScopeReads.shown().join(u'\n').toStdString();
+}
+
+namespace {
+
+// A truck of the fleet, added as the journey adds one.
+void addTruck(RealApp& app, const QString& plate)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    app.click(QStringLiteral("+ Add Vehicle"));
+    app.fill(QStringLiteral("Plate Number"), plate);
+    app.click(QStringLiteral("Select the vehicle category"));
+    app.clickItem(QStringLiteral("Truck"));
+    app.fill(QStringLiteral("Search brands..."), QStringLiteral("Ive"));
+    app.clickItem(QStringLiteral("Iveco"));
+    app.click(QStringLiteral("Select the vehicle's model"));
+    app.clickItem(QStringLiteral("Daily"));
+    app.click(QStringLiteral("Select year"));
+    app.clickItem(QStringLiteral("2021"));
+    app.click(QStringLiteral("Add truck"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+}
+
+// The map the user sees now (the widest shown one).
+QWidget* shownMap(const RealApp& app)
+{
+    QWidget* widest = nullptr;
+    for (QWidget* w : app.window().findChildren<QWidget*>())
+        if (w->inherits("quorvane::TileMapWidget") && w->isVisible() && (!widest || w->width() > widest->width()))
+            widest = w;
+    return widest;
+}
+
+// The shown item view inside the widget named `inside`.
+QAbstractItemView* shownList(const RealApp& app, const QString& inside)
+{
+    for (QWidget* box : app.window().findChildren<QWidget*>(inside))
+        for (QAbstractItemView* view : box->findChildren<QAbstractItemView*>())
+            if (view->isVisible())
+                return view;
+    return nullptr;
+}
+
+// The next Sunday from today (today when it is one): the day the calendar bans Germany.
+QDate nextSunday()
+{
+    const QDate today = QDate::currentDate();
+    return today.addDays((7 - today.dayOfWeek()) % 7);
+}
+
+// The traffic-ban calendar of the coming days, a country's work-order warnings and its alerts.
+void trafficBans(RealApp& app)
+{
+    app.click(QStringLiteral("Traffic bans"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Country filter"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // Germany's Sunday ban among the days ahead, by date and weekday.
+    const QString sunday = QLocale(QLocale::English).toString(nextSunday(), QStringLiteral("dd.MM.yyyy, dddd"));
+    ASSERT_TRUE(app.waitFor(sunday, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Germany")));
+    EXPECT_TRUE(app.shows(QStringLiteral("Night driving 22:00 - 05:00")));
+    app.screenshot(QStringLiteral("traffic-bans"));
+    app.click(QStringLiteral("All countries"));
+    app.clickItem(QStringLiteral("Germany (DE)"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No work orders currently match traffic-ban countries.")));
+    // Germany's alerts on: the chip shows it chosen.
+    app.click(QStringLiteral("Germany alerts"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* chip = qobject_cast<QAbstractButton*>(app.find(QStringLiteral("Germany alerts")));
+        return chip && chip->isChecked();
+    }, kSlow));
+    app.screenshot(QStringLiteral("traffic-bans-germany"));
+}
+
+// A photographed page through Scan to PDF: the page editor, then one PDF saved where the user
+// says, as the screen then tells.
+void scanToPdf(RealApp& app)
+{
+    // A sheet of paper on a dark desk.
+    QImage photo(1200, 1600, QImage::Format_RGB32);
+    photo.fill(QColor(0x30, 0x30, 0x30));
+    {
+        QPainter painter(&photo);
+        painter.fillRect(QRect(150, 200, 900, 1200), Qt::white);
+        painter.setPen(Qt::black);
+        painter.setFont(QFont(QStringLiteral("Inter"), 40));
+        painter.drawText(QRect(200, 260, 800, 100), Qt::AlignLeft, QStringLiteral("CMR 0042"));
+    }
+    const QString image = app.folder().filePath(QStringLiteral("cmr-page.png"));
+    ASSERT_TRUE(photo.save(image));
+
+    app.click(QStringLiteral("Scan to PDF"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Drop CMR images here"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("scan"));
+    app.click(QStringLiteral("Choose images"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
+    app.type(image);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Paper edges detected — review and confirm"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("scan-page"));
+    // The page's button under its preview (the page list names the step too).
+    QAbstractButton* confirm = nullptr;
+    for (QWidget* w : app.findAll(QStringLiteral("Confirm this page")))
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            confirm = button;
+    ASSERT_NE(confirm, nullptr);
+    app.click(confirm);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("All pages are confirmed. The PDF is ready."), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("scan-confirmed"));
+    app.click(QStringLiteral("Save PDF"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
+    app.screenshot(QStringLiteral("scan-save-dialog"));
+    const QString pdf = app.folder().filePath(QStringLiteral("cmr-0042.pdf"));
+    app.type(pdf);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("PDF saved to ") + pdf, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("scan-saved"));
+    QFile saved(pdf);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.read(5) == "%PDF-");
+}
+
+// Every text the Bulgarian screens refused on the way, listed at the walk's end.
+QStringList& refusedOnTheWay()
+{
+    static QStringList refused;
+    return refused;
+}
+
+// Notes the application's own English texts that the screen shows in the Bulgarian interface.
+void expectBulgarianOnly(const RealApp& app)
+{
+    static const quorvane::testing::BulgarianCheck check(quorvane::testing::sourceDir() + QStringLiteral("/app"));
+    for (const QString& text : check.refused(app.everyShownText(), app.typed())) {
+        std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
+        if (!refusedOnTheWay().contains(text))
+            refusedOnTheWay() << text;
+    }
+}
+
+// Bulgarian in the settings, the window at its least width: the live map with its vehicle panel
+// and the traffic bans.
+void bulgarianAtTheLeastWidth(RealApp& app)
+{
+    // The messages given in English go before the switch, as they would while the user reads them.
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
+    }, kSlow));
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The window keeps the least size the start-up gives it: narrowing stops there.
+    app.window().resize(700, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == app.window().minimumWidth(); }, kSlow)) << app.window().width();
+    ASSERT_EQ(app.window().width(), 1024);
+    app.screenshot(QStringLiteral("settings-bg"));
+
+    app.click(QStringLiteral("GPS"));
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    // The selected vehicle's panel, under the map at this width.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Сподели локация"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Планирай маршрут")));
+    app.screenshot(QStringLiteral("gps-bg"));
+    expectBulgarianOnly(app);
+    // Its sharing, with the link made before.
+    app.click(QStringLiteral("Сподели локация"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Активни връзки (1)"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("share-bg"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Активни връзки (1)")));
+
+    // The truck's day on the history screen, from the map's view switch: the day asked before.
+    app.click(QStringLiteral("История"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Детайли за историята · 1 период"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("history-bg"));
+    expectBulgarianOnly(app);
+
+    app.click(QStringLiteral("Забрани за движение"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Филтър по държава"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("traffic-bans-bg"));
+    expectBulgarianOnly(app);
+
+    app.click(QStringLiteral("Сканиране в PDF"));
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("scan-bg"));
+    expectBulgarianOnly(app);
+}
+
+// The company's GPS account from the GPS entry: its vehicles on the live map, the one whose plate
+// is the fleet truck's matched to it, both in the vehicle list, the matched one's details.
+void connectGps(RealApp& app)
+{
+    app.click(QStringLiteral("GPS"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Connect your GPS"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("gps-connect"));
+    app.fill(QStringLiteral("Username"), QString::fromLatin1(quorvane::testing::RangeGpsFake::kUser));
+    app.fill(QStringLiteral("Password"), QString::fromLatin1(quorvane::testing::RangeGpsFake::kPassword));
+    app.fill(QStringLiteral("Name (optional)"), QStringLiteral("Main fleet"));
+    app.click(QStringLiteral("Connect RangeGPS"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add GPS"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("gps-connected"));
+
+    // The match with the fleet's truck waits for review in the header.
+    app.click(QStringLiteral("Review GPS to Fleet matches"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Selected truck: CA 1234 AB • Iveco • Daily"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Exact suggestion")));
+    app.screenshot(QStringLiteral("gps-review"));
+    app.click(QStringLiteral("Confirm matches (1)"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Linked 1 GPS vehicle(s) to Fleet."), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Review GPS to Fleet matches")));
+    app.screenshot(QStringLiteral("gps-linked"));
+
+    app.clickItem(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2 vehicles"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Address: Near Sofia, BG")));
+    app.screenshot(QStringLiteral("gps-vehicles"));
+    app.click(QStringLiteral("CA1234AB"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Back to all vehicles"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    for (const QString& part : {QStringLiteral("Main fleet"), QStringLiteral("Fuel Level (%)"), QStringLiteral("Odometer: 123 457 km")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("gps-selected"));
+}
+
+// A geofence placed on the map for the truck, listed, renamed, and its alerts.
+void geofenceFromTheMap(RealApp& app)
+{
+    app.clickItem(QStringLiteral("Map"));
+    app.click(QStringLiteral("New Geofence"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select a point on the map for the geofence center."), kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("geofence-new"));
+    app.click(QStringLiteral("Select Trucks"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select all trucks")));
+    app.clickItem(QStringLiteral("CA 1234 AB — Iveco Daily"));
+    app.screenshot(QStringLiteral("geofence-trucks"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select all trucks")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 trucks selected")));
+    // The centre: a click on the shown map.
+    QWidget* map = shownMap(app);
+    ASSERT_NE(map, nullptr);
+    app.click(map, map->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QStringList shown = app.visibleTexts();
+        return std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.startsWith(QStringLiteral("Selected center: ")); });
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("geofence-pin"));
+    app.click(QStringLiteral("Create Geofence"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select Trucks"), kSlow)) << "the form starts again";
+    app.screenshot(QStringLiteral("geofence-created"));
+    app.click(QStringLiteral("Manage"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("GF CA 1234 AB ")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("geofence-manage"));
+
+    // Its menu: the three dots at the row's right end.
+    QAbstractItemView* list = shownList(app, QStringLiteral("geofence-workspace"));
+    ASSERT_NE(list, nullptr);
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    app.click(list->viewport(), QPoint(row.right() - 24, row.center().y()));
+    app.clickItem(QStringLiteral("Edit"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Geofence"), kSlow));
+    app.screenshot(QStringLiteral("geofence-edit"));
+    app.fill(QStringLiteral("Name"), QStringLiteral("Sofia depot"));
+    app.click(QStringLiteral("Email Notification"));
+    // E-mail alerts go through the user's Gmail, which this user has not connected: the dialog
+    // says so and the push alerts alone are kept.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Connect Gmail before enabling geofence email alerts"), kSlow));
+    app.screenshot(QStringLiteral("geofence-edit-alerts"));
+    app.click(QStringLiteral("Email Notification"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Recipient emails")));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Geofence"), kSlow));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Sofia depot"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("GF CA 1234 AB ")));
+    app.screenshot(QStringLiteral("geofence-renamed"));
+}
+
+// The truck's live location shared with a customer from its panel on the map: the link made, and
+// listed with the vehicle's sharing afterwards.
+void shareTheLocation(RealApp& app)
+{
+    app.click(QStringLiteral("GPS"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add GPS"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.clickItem(QStringLiteral("Vehicles"));
+    app.click(QStringLiteral("CA1234AB"));
+    app.clickItem(QStringLiteral("Map"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Share Location"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Iveco · Daily"))) << "the linked truck";
+    app.screenshot(QStringLiteral("gps-map-selected"));
+    app.click(QStringLiteral("Share Location"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Share Link"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("share-dialog"));
+    app.fill(QStringLiteral("Audience name"), QStringLiteral("Balkan Cargo"));
+    app.click(QStringLiteral("1 Day"));
+    app.screenshot(QStringLiteral("share-filled"));
+    app.click(QStringLiteral("Create Share Link"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Share link created!"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The public link, and when it ends: a day from now.
+    const QStringList shown = app.visibleTexts();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.contains(QStringLiteral("/track?token=")); }))
+        << shown.join(u'|').toStdString();
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("d/M/yyyy"));
+    EXPECT_TRUE(app.shows(QStringLiteral("Expires: ") + tomorrow)) << shown.join(u'|').toStdString();
+    app.screenshot(QStringLiteral("share-created"));
+    app.click(QStringLiteral("Done"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Share link created!")));
+    app.click(QStringLiteral("Share Location"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Active links (1)"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Balkan Cargo")));
+    app.screenshot(QStringLiteral("share-active-links"));
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Active links (1)")));
+}
+
+// The truck's day on the history screen: its driving range and the summary.
+void historyOfTheDay(RealApp& app)
+{
+    app.click(QStringLiteral("History"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select a vehicle and date range to view history"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("history"));
+    app.click(QStringLiteral("Select Range"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Maximum range: 32 days"), kSlow));
+    app.screenshot(QStringLiteral("history-range"));
+    // Today, as the sheet starts.
+    app.click(QStringLiteral("Apply"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Maximum range: 32 days")));
+    // Today's driving as one range, its ends each named once above their coordinates.
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Detailed Ranges - %1 (1 range)").arg(today), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    for (const QString& part : {QStringLiteral("History Details · 1 range"), QStringLiteral("Total Range Summary"), QStringLiteral("Distance:"),
+             QStringLiteral("Beginning odometer:"), QStringLiteral("Fuel used:")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << app.visibleTexts().join(u'|').toStdString();
+    const QStringList shown = app.visibleTexts();
+    const qsizetype coordinates = std::count_if(shown.begin(), shown.end(), [](const QString& t) {
+        static const QRegularExpression latLng(QStringLiteral("^-?\\d+\\.\\d{6}, -?\\d+\\.\\d{6}$"));
+        return latLng.match(t).hasMatch();
+    });
+    const qsizetype places = std::count_if(shown.begin(), shown.end(), [](const QString& t) { return t.startsWith(QStringLiteral("Near ")); });
+    EXPECT_GT(places, 0) << shown.join(u'|').toStdString();
+    EXPECT_EQ(coordinates, places) << shown.join(u'|').toStdString();
+    app.screenshot(QStringLiteral("history-day"));
+}
+
+void walk(RealApp& app)
+{
+    quorvane::testing::JourneyAccount account;
+    quorvane::testing::startCompany(app, account);
+    addTruck(app, QStringLiteral("CA 1234 AB"));
+    app.click(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CA 1234 AB")));
+    app.screenshot(QStringLiteral("fleet"));
+    connectGps(app);
+    geofenceFromTheMap(app);
+    shareTheLocation(app);
+    historyOfTheDay(app);
+    trafficBans(app);
+    scanToPdf(app);
+    bulgarianAtTheLeastWidth(app);
+}
+
+} // namespace
