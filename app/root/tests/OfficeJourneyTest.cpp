@@ -11,10 +11,13 @@
 #include "root/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QDate>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 
 using namespace quorvane;
@@ -42,6 +45,36 @@ void clickButton(RealApp& app, const QString& text)
         return false;
     }, kSlow)) << text.toStdString() << " is no button on screen:\n" << shown(app).toStdString();
     app.click(button);
+}
+
+// A day as the application writes it.
+QString shownDay(QDate day)
+{
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// The invoice number the automatic numbering gives the month's first invoice.
+QString firstNumberOfTheMonth()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral("0001");
+}
+
+// Whether `text` (prefix and a day) names a first of the month after today, at most a month
+// ahead: the next document of a schedule billed on day 1 that starts today.
+bool namesTheNextFirst(const QString& text, const QString& prefix)
+{
+    if (!text.startsWith(prefix))
+        return false;
+    const QDate day = QDate::fromString(text.mid(prefix.size()), QStringLiteral("dd.MM.yyyy"));
+    const QDate today = QDate::currentDate();
+    return day.isValid() && day.day() == 1 && day >= today && day <= today.addMonths(1);
+}
+
+void expectTheNextFirst(const RealApp& app, const QString& prefix)
+{
+    const QStringList texts = app.visibleTexts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& text) { return namesTheNextFirst(text, prefix); }))
+        << prefix.toStdString() << "the first of next month not on " << texts.join(u'|').toStdString();
 }
 
 // Waits until the figure beside `label` reads `figure`.
@@ -86,7 +119,7 @@ void enterByHand(RealApp& app, const QString& kind, const QString& question, con
 
 // A driver from the dashboard's quick action, paid by the day and by the kilometre, and his first
 // payroll: calculated, the days and kilometres of the month entered, created as a draft.
-void payTheDriver(RealApp& app)
+void payTheDriver(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     app.click(QStringLiteral("Add Worker"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Enter worker name")));
@@ -178,6 +211,14 @@ void payTheDriver(RealApp& app)
     expectFigure(app, QStringLiteral("Paid"), QStringLiteral("1"));
     expectFigure(app, QStringLiteral("Draft"), QStringLiteral("0"));
     app.screenshot(QStringLiteral("payroll-paid"));
+    // The payslip saved with it, opened from the card, holds the figures.
+    qsizetype seen = desktop.opened.size();
+    clickButton(app, QStringLiteral("Open PDF"));
+    const QString payslip = nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(payslip.endsWith(QStringLiteral(".pdf"))) << payslip.toStdString() << "\n" << shown(app).toStdString();
+    expectInPdf(payslip, {QStringLiteral("PAYROLL STATEMENT"), QStringLiteral("Period: %1 - %2").arg(shownDay(QDate::currentDate().addDays(-30)), shownDay(QDate::currentDate())),
+        QStringLiteral("Georgi Kolev €60.00 per day"), QStringLiteral("Work Days 22 €60.00 €1320.00"),
+        QStringLiteral("Kilometers 4200 €0.25 €1050.00"), QStringLiteral("TOTAL EARNINGS €2370.00")});
 
     // The same days again are refused, and the dialog keeps what was entered.
     clickButton(app, QStringLiteral("Create Payroll Period"));
@@ -309,7 +350,7 @@ void scheduleTheMonthlyInvoice(RealApp& app)
     enterByHand(app, QStringLiteral("Debit Invoice"), QStringLiteral("How would you like to create the debit invoice?"),
         QStringLiteral("Create Debit Invoice"));
     // The first number of the month, offered by the automatic numbering.
-    EXPECT_TRUE(app.waitFor(QStringLiteral("2027010001"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(firstNumberOfTheMonth(), kSlow)) << shown(app).toStdString();
     app.fill(QStringLiteral("Business"), QStringLiteral("Balkan Cargo OOD"));
     app.fill(QStringLiteral("Description"), QStringLiteral("Dedicated truck, monthly"));
     app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));
@@ -319,7 +360,8 @@ void scheduleTheMonthlyInvoice(RealApp& app)
     app.screenshot(QStringLiteral("monthly-invoice"));
     app.click(QStringLiteral("Save Invoice"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Invoice 2027010001 saved successfully"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Invoice %1 saved successfully").arg(firstNumberOfTheMonth()), kSlow))
+        << shown(app).toStdString();
     expectFigure(app, QStringLiteral("Total Revenue (gross)"), QStringLiteral("1,200.00 EUR"));
 
     app.click(QStringLiteral("Recurring invoices"));
@@ -330,11 +372,11 @@ void scheduleTheMonthlyInvoice(RealApp& app)
     app.click(QStringLiteral("Choose invoice"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("🔍 Search by invoice number"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("recurring-source"));
-    app.click(QStringLiteral("🧾 2027010001\nBalkan Cargo OOD · Debit"));
+    app.click(QStringLiteral("🧾 %1\nBalkan Cargo OOD · Debit").arg(firstNumberOfTheMonth()));
     ASSERT_TRUE(app.waitFor(QStringLiteral("1200.00 EUR"), kSlow)) << shown(app).toStdString();
     app.fill(QStringLiteral("Schedule name"), QStringLiteral("Balkan Cargo dedicated truck"));
-    // Day 1 of the month by default: the next document is on the first of next month.
-    ASSERT_TRUE(app.shows(QStringLiteral("Next document: 01.02.2027"))) << shown(app).toStdString();
+    // Billed on day 1 by default: the next document is on the coming first of a month.
+    expectTheNextFirst(app, QStringLiteral("Next document: "));
     app.screenshot(QStringLiteral("recurring-schedule"));
     app.click(QStringLiteral("Preview"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Preview saved PDF"), kSlow)) << shown(app).toStdString();
@@ -349,8 +391,9 @@ void scheduleTheMonthlyInvoice(RealApp& app)
         return host && host->currentText() == QStringLiteral("Recurring invoice schedule saved.");
     }, kSlow)) << shown(app).toStdString();
     for (const QString& part : {QStringLiteral("Balkan Cargo dedicated truck"), QStringLiteral("Balkan Cargo OOD · Debit · Invoice"),
-             QStringLiteral("Every month on day 1   1200.00 EUR"), QStringLiteral("Next document: 01.02.2027")})
+             QStringLiteral("Every month on day 1   1200.00 EUR")})
         EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    expectTheNextFirst(app, QStringLiteral("Next document: "));
     app.screenshot(QStringLiteral("recurring-saved"));
     app.click(QStringLiteral("Generated documents"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("No documents have been generated yet."), kSlow)) << shown(app).toStdString();
@@ -453,7 +496,7 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::UrlCaptur
     ASSERT_TRUE(app.waitFor(QStringLiteral("TS-2027-014"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Периодични фактури"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Balkan Cargo dedicated truck"), kSlow)) << shown(app).toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Следващ документ: 01.02.2027"))) << shown(app).toStdString();
+    expectTheNextFirst(app, QStringLiteral("Следващ документ: "));
     app.screenshot(QStringLiteral("recurring-bg"));
     expectBulgarianOnly(app, refused);
     app.click(QStringLiteral("✕"));
@@ -486,7 +529,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop, QStringLis
 {
     quorvane::testing::JourneyAccount account;
     quorvane::testing::startCompany(app, account);
-    payTheDriver(app);
+    payTheDriver(app, desktop);
     serviceTheTruck(app);
     enterTheRepairBill(app);
     scheduleTheMonthlyInvoice(app);
