@@ -446,8 +446,8 @@ void theReports(RealApp& app, const quorvane::testing::UrlCapture& desktop)
         QStringLiteral("TS-2027-014 Truck Service Sofia"), QStringLiteral("EUR 300.00 EUR 60.00 EUR 360.00")});
 }
 
-// The interface in Bulgarian from the settings, the window at its least width: the payroll and
-// the finance report speak Bulgarian, with the figures entered in English.
+// The interface in Bulgarian from the settings, the window at its least width: the payroll, the
+// recurring schedule and both reports speak Bulgarian, with the figures entered in English.
 void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::UrlCapture& desktop, QStringList& refused)
 {
     // The messages given in English (the bill's, the reports') go before the switch, as they would
@@ -520,6 +520,24 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::UrlCaptur
     app.screenshot(QStringLiteral("finance-report-bg"));
     expectBulgarianOnly(app, refused);
     // The report in Bulgarian, with the bill's figures.
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Отчети"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.click(QStringLiteral("Приходи и разходи за един камион или целия автопарк, включително разходи от „Финанси“, корекции с известия и изключени документи."));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Език на отчета"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Всички камиони"));
+    app.clickItem(QStringLiteral("CA 1234 KX"));
+    app.click(QStringLiteral("Български"));
+    app.screenshot(QStringLiteral("transport-report-options-bg"));
+    expectBulgarianOnly(app, refused);
+    app.click(QStringLiteral("Генерирай PDF"));
+    const QString ledgerPdf = nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(ledgerPdf.endsWith(QStringLiteral(".pdf"))) << ledgerPdf.toStdString() << "\n" << shown(app).toStdString();
+    app.screenshot(QStringLiteral("transport-report-bg"));
+    expectInPdf(ledgerPdf, {QStringLiteral("Дневник за приходи и разходи по работни"), QStringLiteral("CA 1234 KX"),
+        QStringLiteral("ПРИХОД ПО ПОРЪЧКИ РАЗХОДИ ЗА КАМИОНА ПЕЧАЛБА НА КАМИОНА МАРЖ НА ПЕЧАЛБАТА EUR 0.00 EUR 360.00 EUR -360.00"),
+        QStringLiteral("Разходи за камиона 1 реда"), QStringLiteral("Финансов документ TS-2027-014 Truck Service Sofia"),
+        QStringLiteral("EUR 300.00 EUR 60.00 EUR 360.00")});
     expectInPdf(financePdf, {QStringLiteral("Отчет за приходи и разходи по документи"),
         QStringLiteral("ПРИХОДИ ПО ДОКУМЕНТИ РАЗХОДИ ПО ДОКУМЕНТИ НЕТНА ПОЗИЦИЯ ДДС БАЛАНС EUR 1,200.00 EUR 360.00 EUR 840.00 EUR 140.00"),
         QStringLiteral("Получено 1 EUR 360.00")});
