@@ -12,7 +12,6 @@
 #include "partners/tests/UrlCapture.h"
 #include "core/ui/MessageHost.h"
 #include "root/MainWindow.h"
-#include "testing/PdfReadBack.h"
 #include "testing/SamplePdf.h"
 #include "testing/tacho/TachoDownloadBuilder.h"
 
