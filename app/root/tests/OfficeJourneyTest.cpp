@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 
@@ -294,18 +295,37 @@ void serviceTheTruck(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Next Full Service: 207,000 km"), kSlow)) << shown(app).toStdString();
     expectFigure(app, QStringLiteral("Odometer target"), QStringLiteral("207,000 km"));
     app.screenshot(QStringLiteral("maintenance-recorded"));
+    // A calibration every 5 days beside it, from the maintenance schedules.
+    app.click(QStringLiteral("Configure"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Every 25000 km or 180 days"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Add Schedule"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Maintenance Schedule"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Custom Type Name"), QStringLiteral("Tachograph calibration"));
+    app.fill(QStringLiteral("Interval (days)"), QStringLiteral("5"));
+    app.screenshot(QStringLiteral("maintenance-schedule"));
+    app.click(QStringLiteral("Save"));
+    // A custom schedule keeps its 10000 km beside the days typed.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Every 10000 km or 5 days"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Tachograph calibration"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("maintenance-schedules"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Maintenance Schedules"))) << shown(app).toStdString();
 
-    // Nothing is due yet: the fleet's health and the dashboard say so alike.
+    // The calibration is due within days: the fleet's health lists the truck (under the one label
+    // it gives every due service) and the dashboard's maintenance card names it.
     app.click(QStringLiteral("Transport"));
     app.click(QStringLiteral("Fleet"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
     app.click(QStringLiteral("Overview"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Full Service due: 0"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Full Service due: 1"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Full Service overdue: 0"))) << shown(app).toStdString();
+    const QString dueDay = QLocale(QLocale::English).toString(QDate::currentDate().addDays(5), QStringLiteral("d MMM yyyy"));
+    EXPECT_TRUE(app.shows(dueDay + QStringLiteral(" · 10000 km remaining"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("fleet-overview"));
     app.click(QStringLiteral("Dashboard"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions")));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("All maintenance is up to date"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Tachograph calibration • Due in 5 days"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Due (1)"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("dashboard-maintenance"));
 }
 
