@@ -153,4 +153,11 @@ void startCompany(RealApp& app, JourneyAccount& account)
     app.screenshot(QStringLiteral("company-dashboard"));
 }
 
+QString shownAfter(const RealApp& app, const QString& label)
+{
+    const QStringList texts = app.visibleTexts();
+    const qsizetype at = texts.indexOf(label);
+    return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
+}
+
 } // namespace quorvane::testing

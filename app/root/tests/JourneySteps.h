@@ -4,10 +4,13 @@
 #include "RealApp.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
 namespace quorvane::testing {
+
+class UrlCapture;
 
 // Generous: the local backend and the fakes answer on a loaded machine; a sanitizer build runs
 // several times slower.
@@ -21,8 +24,6 @@ inline constexpr int kSlow = 30000;
 // it): a failed check is recorded already; anything else that comes out of the application's own
 // event handling is a fault of its own. A picture shows where the walk stopped.
 void walkThrough(RealApp& app, const std::function<void()>& walk);
-
-class UrlCapture;
 
 // The text of a PDF file, through poppler; empty when it cannot be read.
 QString pdfText(const QString& path);
@@ -72,5 +73,9 @@ void registerAccount(RealApp& app, JourneyAccount& account, const QString& first
 // Registers a new user, confirms the address through the outbox, signs in and creates the company
 // from its VAT number: ends on the new company's dashboard.
 void startCompany(RealApp& app, JourneyAccount& account);
+
+// The text shown right after the label `label` (a card's figure beside its caption); empty when
+// the label does not show.
+QString shownAfter(const RealApp& app, const QString& label);
 
 } // namespace quorvane::testing

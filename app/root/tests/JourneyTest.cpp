@@ -13,7 +13,6 @@
 #include "core/ui/NavigationModel.h"
 #include "core/ui/SideNavigation.h"
 #include "root/MainWindow.h"
-#include "testing/PdfReadBack.h"
 #include "testing/SamplePdf.h"
 #include "testing/tacho/TachoDownloadBuilder.h"
 
@@ -52,6 +51,7 @@ using quorvane::testing::pdfText;
 using quorvane::testing::bulgarianMessages;
 using quorvane::testing::expectBulgarianOnly;
 using quorvane::testing::refusedOnTheWay;
+using quorvane::testing::shownAfter;
 using quorvane::testing::watchMessages;
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
@@ -745,15 +745,6 @@ void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& deskt
 }
 
 const QString kExpensesGross = QStringLiteral("Expenses (gross)");
-
-// The text shown right after the label `label` (a card's figure beside its caption); empty when
-// the label does not show.
-QString shownAfter(const RealApp& app, const QString& label)
-{
-    const QStringList texts = app.visibleTexts();
-    const qsizetype at = texts.indexOf(label);
-    return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
-}
 
 // The finance tab, from its `entry` in the navigation: each figure of `figures` (caption, amount)
 // reads as expected there once its documents have loaded.
