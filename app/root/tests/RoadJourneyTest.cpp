@@ -1,7 +1,7 @@
 // A new user's trucks on the road through the real window, as a person does it: only clicks on
 // what is shown, typed keys, Enter, Escape and Tab. Each step checks what the user sees and leaves
 // a picture in <build>/screenshots/road/.
-#include "BulgarianCheck.h"
+#include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
 #include "testing/TestSupport.h"
@@ -28,13 +28,14 @@
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
+using quorvane::testing::expectBulgarianOnly;
+using quorvane::testing::refusedOnTheWay;
 
 namespace {
 
 using quorvane::testing::kSlow;
 
 void walk(RealApp& app);
-QStringList& refusedOnTheWay();
 
 } // namespace
 
@@ -172,24 +173,6 @@ void scanToPdf(RealApp& app)
     EXPECT_TRUE(saved.read(5) == "%PDF-");
 }
 
-// Every text the Bulgarian screens refused on the way, listed at the walk's end.
-QStringList& refusedOnTheWay()
-{
-    static QStringList refused;
-    return refused;
-}
-
-// Notes the application's own English texts that the screen shows in the Bulgarian interface.
-void expectBulgarianOnly(const RealApp& app)
-{
-    static const quorvane::testing::BulgarianCheck check(quorvane::testing::sourceDir() + QStringLiteral("/app"));
-    for (const QString& text : check.refused(app.everyShownText(), app.typed())) {
-        std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
-        if (!refusedOnTheWay().contains(text))
-            refusedOnTheWay() << text;
-    }
-}
-
 // Bulgarian in the settings, the window at its least width: the live map with its vehicle panel
 // and the traffic bans.
 void bulgarianAtTheLeastWidth(RealApp& app)
@@ -205,6 +188,8 @@ void bulgarianAtTheLeastWidth(RealApp& app)
     app.click(QStringLiteral("English"));
     app.clickItem(QStringLiteral("Български"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    quorvane::testing::bulgarianMessages().clear();
+    quorvane::testing::watchMessages(&app.window());
     // The window keeps the least size the start-up gives it: narrowing stops there.
     app.window().resize(700, 800);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == app.window().minimumWidth(); }, kSlow)) << app.window().width();
