@@ -12,6 +12,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/RouteTable.h"
 #include "core/tests/ui/AuthFakes.h"
+#include "core/tests/ui/CardFrameProbe.h"
 #include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/DateRangeControls.h"
@@ -42,6 +43,7 @@
 #include "insights/ui/FinanceDashboardLayoutDialog.h"
 #include "insights/ui/FinanceScreen.h"
 #include "insights/ui/finance/FinanceDashboardBody.h"
+#include "insights/ui/finance/FinanceFigureCard.h"
 #include "insights/ui/finance/FinanceKpiSection.h"
 #include "insights/ui/finance/FinanceLinkCard.h"
 #include "insights/ui/finance/FinancePieChart.h"
@@ -81,6 +83,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -300,6 +303,17 @@ protected:
         ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueExpensesTitle"_qs) == u"Revenue vs Expenses"_qs; }));
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+    }
+
+    // The tab at 1280 px in the company's layout first (the types as lists), then with the types
+    // as donuts; false when the lists never came or the menu had no such choice.
+    [[nodiscard]] bool showWithTypesAsDonuts(QWidget& window, FinanceScreen*& screen)
+    {
+        screen = new FinanceScreen(context(), &window);
+        resize(window, screen, 1280);
+        window.show();
+        return eventually([&] { return window.findChild<QWidget*>(u"financeTypesIncome_1"_qs) != nullptr; }, 20000)
+            && chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs);
     }
 
     // One card (found again after each rebuild) in every theme and language.
@@ -1228,12 +1242,8 @@ TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
 TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndATapNamesTheSectionUnderIt)
 {
     QWidget window;
-    auto* screen = new FinanceScreen(context(), &window);
-    resize(window, screen, 1280);
-    window.show();
-    // The company's layout first (the types as lists), then the types as donuts.
-    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeTypesIncome_1"_qs) != nullptr; }, 20000));
-    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs));
+    FinanceScreen* screen = nullptr;
+    ASSERT_TRUE(showWithTypesAsDonuts(window, screen));
     FinancePieChart* pie = nullptr;
     FinancePieChart* donut = nullptr;
     ASSERT_TRUE(eventually([&] {
@@ -1306,6 +1316,62 @@ TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndA
         auto* now = window.findChild<FinancePieChart*>(u"financeInvoiceStatusPie"_qs);
         return now && !now->drawn().sections.isEmpty() && now->drawn().sections[0].title == u"••••"_qs;
     }, 20000));
+}
+
+TEST_F(FinanceScreenTest, CardsThatLoadWhileShownAreDrawnWithTheirContentAtItsHeight)
+{
+    QWidget window;
+    FinanceScreen* screen = nullptr;
+    // The types as donuts: that chart, like the status pie, lives on across its card's rebuilds.
+    ASSERT_TRUE(showWithTypesAsDonuts(window, screen));
+    ASSERT_TRUE(eventually([&] {
+        auto* donut = window.findChild<FinancePieChart*>(u"financeTypesIncomeDonut"_qs);
+        auto* pie = window.findChild<FinancePieChart*>(u"financeInvoiceStatusPie"_qs);
+        return donut && donut->isVisible() && pie && pie->isVisible();
+    }, 20000));
+    const QString totalBefore = text(window, u"financeTypesIncomeTotal"_qs);
+    // The key figures, and the cards below them.
+    auto* keyFigures = window.findChild<QWidget*>(u"financeKpiSection"_qs);
+    ASSERT_NE(keyFigures, nullptr);
+    QList<QWidget*> cards;
+    for (FinanceFigureCard* card : window.findChildren<FinanceFigureCard*>())
+        cards.append(card);
+    ASSERT_GE(cards.size(), 8);
+    const QList<QWidget*> probed{keyFigures};
+    testing::CardFrameProbe probe(probed);
+    const auto faults = [&] { return probe.faults.join(u'\n').toStdString(); };
+    const auto seenLoading = [&](const QString& card, const QString& figure) {
+        return probe.seen.contains(card, figure + u"Loading"_qs);
+    };
+    const auto loading = [&] {
+        return std::any_of(cards.cbegin(), cards.cend(),
+                   [](const QWidget* card) { return card->findChild<QWidget*>(card->objectName() + u"Loading"_qs) != nullptr; })
+            || keyFigures->findChild<QWidget*>(u"financeNetProfitLoading"_qs) != nullptr;
+    };
+    // The looks that the last rebuilds asked for, before what those rebuilds left for later.
+    const auto lookedAtLastRebuilds = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); };
+
+    // March alone: what follows the period loads its figures while shown, then shows them, the
+    // charts moved to them.
+    screen->setPeriod(dateRangeForPreset(DateRangePreset::currentMonth, clock.now()), DateRangePreset::currentMonth);
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeTypesIncomeTotal"_qs) != totalBefore && !loading(); }, 20000));
+    lookedAtLastRebuilds();
+    EXPECT_TRUE(seenLoading(u"financeKpiSection"_qs, u"financeNetProfit"_qs));
+    EXPECT_TRUE(probe.faults.isEmpty()) << faults();
+
+    // Refresh: every figure loads again, then shows.
+    probe.seen.clear();
+    window.findChild<QToolButton*>(u"financeRefresh"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return seenLoading(u"financeKpiSection"_qs, u"financeNetProfit"_qs); }, 20000));
+    ASSERT_TRUE(eventually([&] { return !loading(); }, 20000));
+    lookedAtLastRebuilds();
+    EXPECT_TRUE(probe.faults.isEmpty()) << faults();
+
+    // And once every turn ran.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* card : probed)
+        probe.look(card);
+    EXPECT_TRUE(probe.faults.isEmpty()) << faults();
 }
 
 // The drill-down page of the current route: its banner's amount.
