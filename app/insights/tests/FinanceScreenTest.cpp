@@ -1337,7 +1337,7 @@ TEST_F(FinanceScreenTest, CardsThatLoadWhileShownAreDrawnWithTheirContentAtItsHe
     for (FinanceFigureCard* card : window.findChildren<FinanceFigureCard*>())
         cards.append(card);
     ASSERT_GE(cards.size(), 8);
-    const QList<QWidget*> probed{keyFigures};
+    const QList<QWidget*> probed = QList<QWidget*>{keyFigures} << cards;
     testing::CardFrameProbe probe(probed);
     const auto faults = [&] { return probe.faults.join(u'\n').toStdString(); };
     const auto seenLoading = [&](const QString& card, const QString& figure) {
@@ -1357,12 +1357,18 @@ TEST_F(FinanceScreenTest, CardsThatLoadWhileShownAreDrawnWithTheirContentAtItsHe
     ASSERT_TRUE(eventually([&] { return text(window, u"financeTypesIncomeTotal"_qs) != totalBefore && !loading(); }, 20000));
     lookedAtLastRebuilds();
     EXPECT_TRUE(seenLoading(u"financeKpiSection"_qs, u"financeNetProfit"_qs));
+    EXPECT_TRUE(seenLoading(u"financeInvoiceStatus"_qs, u"financeInvoiceStatus"_qs));
+    EXPECT_TRUE(seenLoading(u"financeTypes"_qs, u"financeTypes"_qs));
     EXPECT_TRUE(probe.faults.isEmpty()) << faults();
 
     // Refresh: every figure loads again, then shows.
     probe.seen.clear();
     window.findChild<QToolButton*>(u"financeRefresh"_qs)->click();
     ASSERT_TRUE(eventually([&] { return seenLoading(u"financeKpiSection"_qs, u"financeNetProfit"_qs); }, 20000));
+    for (const QWidget* card : cards) {
+        const QString name = card->objectName();
+        ASSERT_TRUE(eventually([&] { return seenLoading(name, name); }, 20000)) << name.toStdString();
+    }
     ASSERT_TRUE(eventually([&] { return !loading(); }, 20000));
     lookedAtLastRebuilds();
     EXPECT_TRUE(probe.faults.isEmpty()) << faults();
