@@ -1380,6 +1380,52 @@ TEST_F(FinanceScreenTest, CardsThatLoadWhileShownAreDrawnWithTheirContentAtItsHe
     EXPECT_TRUE(probe.faults.isEmpty()) << faults();
 }
 
+TEST_F(FinanceScreenTest, TypeListsAndDonutsThatExpandWhileShownAreDrawnWithAllTheirRows)
+{
+    // March: an invoice of five more line types beside the seeded income, more than either form
+    // shows at first.
+    Invoice typed = testing::sampleInvoice(u"T-1"_qs, 1, 100, u"2025-04-20"_qs);
+    typed.items[0].itemType = u"Type 1"_qs;
+    for (int i = 2; i <= 5; ++i) {
+        InvoiceLineItem item = typed.items[0];
+        item.itemType = QStringLiteral("Type %1").arg(i);
+        item.unitPrice = 10 * i;
+        typed.items.append(item);
+    }
+    typed.issueDate = *Instant::parseIso(u"2025-03-06"_qs);
+    runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(typed));
+    QWidget window;
+    const auto more = [&] { return window.findChild<QPushButton*>(u"financeTypesIncomeMore"_qs); };
+    // The rows of the income side, all of them on the turn after its toggle was tapped: shown, and
+    // with `heights`, at their height inside the side.
+    const auto expanded = [&](QWidget* side, bool heights) {
+        testing::CardFrameProbe probe({side});
+        more()->click();
+        const bool looked = eventually([&] { return probe.seen.contains(side->objectName(), u"financeTypesIncome_6"_qs); }, 20000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        const QStringList faults = heights ? probe.faults : probe.faults.filter(u", hidden"_qs);
+        if (looked && faults.isEmpty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << (looked ? "" : "never looked at all six rows\n") << faults.join(u'\n').toStdString();
+    };
+
+    resize(window, new FinanceScreen(context(), &window), 1280);
+    window.show();
+
+    // As lists, five rows at first.
+    ASSERT_TRUE(eventually([&] { return more() && more()->isVisible(); }, 20000));
+    EXPECT_TRUE(expanded(window.findChild<QWidget*>(u"financeTypesIncome"_qs), true));
+
+    // As donuts, three; expanded, the rows run past the chart's fixed height.
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs));
+    FinanceTypeDonutPanel* donuts = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        donuts = window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs);
+        return donuts && more() && more()->isVisible();
+    }, 20000));
+    EXPECT_TRUE(expanded(donuts, false));
+}
+
 // The drill-down page of the current route: its banner's amount.
 QString drilldownAmount(AppModules& modules, const PageContext& context, const RouterState& state)
 {
