@@ -23,7 +23,8 @@ namespace quorvane::testing {
 // Looks at cards on the turn after each change of their content and before anything that change
 // left for a later turn: each widget of the content a card shows is shown inside it with a size,
 // and the card is as tall as its layout needs for its width. A content is a widget of the card's
-// layout that has a layout of its own; a change is a widget made or put under the card.
+// layout that has a layout of its own and is not hidden on purpose; a change is a widget made or
+// put under the card.
 class CardFrameProbe final : public QObject {
 public:
     explicit CardFrameProbe(const QList<QWidget*>& cards)
@@ -49,6 +50,9 @@ public:
             faults << QStringLiteral("%1 is %2 px high inside for %3").arg(name).arg(inside.height()).arg(needed);
         for (int i = 0; i < layout->count(); ++i) {
             QWidget* content = layout->itemAt(i)->widget();
+            // One hidden on purpose (on its way out) is not drawn.
+            if (content && content->isHidden() && content->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                continue;
             QLayout* column = content ? content->layout() : nullptr;
             for (int j = 0; column && j < column->count(); ++j) {
                 QWidget* part = column->itemAt(j)->widget();
