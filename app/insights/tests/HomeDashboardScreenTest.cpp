@@ -38,6 +38,7 @@ namespace quorvane {
 namespace {
 
 using Json = nlohmann::json;
+using testing::CardFrameProbe;
 using testing::eventually;
 using testing::kTestPassword;
 using testing::runTask;
@@ -492,7 +493,7 @@ TEST_F(HomeDashboardScreenTest, CardsThatLoadWhileShownAreDrawnWithTheirContentA
     auto* expiring = window.findChild<QWidget*>(u"homeExpiringDocuments"_qs);
     auto* maintenance = window.findChild<QWidget*>(u"homeMaintenance"_qs);
     ASSERT_TRUE(expiring && maintenance);
-    testing::CardFrameProbe probe({expiring, maintenance});
+    CardFrameProbe probe({expiring, maintenance});
     const auto looked = [&](const QString& card, const QString& part) { return probe.seen.contains(card, part); };
     const auto faults = [&] { return probe.faults.join(u'\n').toStdString(); };
 
