@@ -23,8 +23,9 @@ namespace quorvane::testing {
 // Looks at cards on the turn after each change of their content and before anything that change
 // left for a later turn: each widget of the content a card shows is shown inside it with a size,
 // and the card is as tall as its layout needs for its width. A content is a widget of the card's
-// layout that has a layout of its own and is not hidden on purpose; a change is a widget made or
-// put under the card.
+// layout that has a layout of its own; its widgets are those of that layout and of the layouts in
+// it. Widgets hidden on purpose are not drawn and not looked at. A change is a widget made or put
+// under the card.
 class CardFrameProbe final : public QObject {
 public:
     explicit CardFrameProbe(const QList<QWidget*>& cards)
@@ -50,24 +51,39 @@ public:
             faults << QStringLiteral("%1 is %2 px high inside for %3").arg(name).arg(inside.height()).arg(needed);
         for (int i = 0; i < layout->count(); ++i) {
             QWidget* content = layout->itemAt(i)->widget();
-            // One hidden on purpose (on its way out) is not drawn.
-            if (content && content->isHidden() && content->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                continue;
-            QLayout* column = content ? content->layout() : nullptr;
-            for (int j = 0; column && j < column->count(); ++j) {
-                QWidget* part = column->itemAt(j)->widget();
-                if (!part)
-                    continue;
-                const QRect drawn(part->mapTo(card, QPoint()), part->size());
-                if (!part->isVisible() || drawn.isEmpty() || !card->rect().contains(drawn))
-                    faults << QStringLiteral("%1: a %2 of its content at %3, %4")
-                                  .arg(name, QString::fromLatin1(part->metaObject()->className()))
-                                  .arg(QDebug::toString(drawn), part->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
-            }
+            if (content && !hiddenOnPurpose(content) && content->layout())
+                lookAtParts(card, content->layout());
         }
         for (const QWidget* widget : card->findChildren<QWidget*>())
             if (!widget->objectName().isEmpty())
                 seen.insert(name, widget->objectName());
+    }
+
+private:
+    // One hidden on purpose (an optional part, or a content on its way out) is not drawn.
+    static bool hiddenOnPurpose(const QWidget* widget)
+    {
+        return widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    }
+
+    // The widgets of `column` and of the layouts inside it.
+    void lookAtParts(QWidget* card, QLayout* column)
+    {
+        for (int j = 0; j < column->count(); ++j) {
+            QLayoutItem* item = column->itemAt(j);
+            if (QLayout* inner = item->layout()) {
+                lookAtParts(card, inner);
+                continue;
+            }
+            QWidget* part = item->widget();
+            if (!part || hiddenOnPurpose(part))
+                continue;
+            const QRect drawn(part->mapTo(card, QPoint()), part->size());
+            if (!part->isVisible() || drawn.isEmpty() || !card->rect().contains(drawn))
+                faults << QStringLiteral("%1: a %2 of its content at %3, %4")
+                              .arg(card->objectName(), QString::fromLatin1(part->metaObject()->className()))
+                              .arg(QDebug::toString(drawn), part->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        }
     }
 
 protected:
