@@ -1613,7 +1613,12 @@ TEST_F(FinanceScreenTest, TheAgingCardBucketsTheWaitingWorkOrdersAndOpensThem)
     // Without a customer the number stands level with the rank, not over an empty second line.
     const auto middle = [&](const char* name) { return only->findChild<QWidget*>(QString::fromLatin1(name))->geometry().center().y(); };
     EXPECT_LE(std::abs(middle("financeAgingTripNumber") - middle("financeAgingTripRank")), 2);
+    // The list builds itself again in each theme and language of its pictures, while shown.
+    testing::CardFrameProbe probe({dialog});
     testing::saveThemedPictures(dialog, u"finance-aging-dialog"_qs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_TRUE(probe.seen.contains(u"financeAgingDialog"_qs, u"financeAgingDialogClose"_qs));
+    EXPECT_TRUE(probe.faults.isEmpty()) << probe.faults.join(u'\n').toStdString();
     QPointer<QDialog> open(dialog);
     QTest::mouseClick(dialog->findChild<QWidget*>(u"financeAgingTrip_1"_qs), Qt::LeftButton);
     EXPECT_TRUE(eventually([&] { return !open || !open->isVisible(); }));
