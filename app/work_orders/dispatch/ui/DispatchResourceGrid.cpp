@@ -130,6 +130,8 @@ void DispatchResourceGrid::rebuild()
     if (m_mode != u"grid"_qs) {
         m_body = m_mode == u"empty"_qs ? m_parts->emptyState() : m_parts->compactList();
         layout()->addWidget(m_body);
+        if (m_mode == u"empty"_qs)
+            showInLayoutNow({m_body});
         return;
     }
     const double scale = textScale();
