@@ -285,6 +285,9 @@ TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
     // looked at on the turn after each.
     const QList<TachoImportLinkPanel*> panels = page->findChildren<TachoImportLinkPanel*>();
     quorvane::testing::CardFrameProbe probe({panels.cbegin(), panels.cend()});
+    // What they show already, on a loaded machine their first answers' content, as it stands.
+    for (TachoImportLinkPanel* each : panels)
+        probe.look(each);
     const auto drawnWhole = [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         return probe.faults.isEmpty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << probe.faults.join(u'\n').toStdString();
