@@ -2,6 +2,7 @@
 // (a rejected amount, a failed save repeating its request id, a saved one), voiding, the load
 // failure with its reload, and pictures in both themes and languages.
 
+#include "core/tests/ui/CardFrameProbe.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/InvoicePaymentsPanel.h"
 
@@ -124,6 +125,12 @@ TEST(InvoicePaymentsPanelTest, SummaryRecordAndVoid)
     layout->addWidget(panel);
     layout->addStretch(1);
     window->show();
+    // The panel builds its payments again on each change: looked at on the turn after each.
+    testing::CardFrameProbe probe({panel});
+    const auto drawnWhole = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        return probe.faults.isEmpty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << probe.faults.join(u'\n').toStdString();
+    };
     settlePanel();
     EXPECT_EQ(child<QLabel>(panel, "invoicePaymentsStatus")->text(), u"EUR 75.00 remaining"_s);
     EXPECT_EQ(panel->findChild<QWidget*>(u"invoicePaymentsBody"_s), nullptr) << "starts collapsed";
@@ -138,6 +145,8 @@ TEST(InvoicePaymentsPanelTest, SummaryRecordAndVoid)
         lines.append(line->text());
     EXPECT_EQ(lines, (QStringList{u"05.06.2025 · Cash"_s, u"05.06.2025 · Card · Voided"_s}));
     EXPECT_EQ(panel->findChildren<QToolButton*>(u"invoiceVoidPayment"_s).size(), 1) << "only active payments";
+    EXPECT_TRUE(drawnWhole());
+    EXPECT_TRUE(probe.seen.contains(u"invoicePaymentsPanel"_s, u"invoicePaymentsBody"_s));
 
     // The form opens with the balance; too much is refused before anything is sent.
     click(child<QPushButton>(panel, "invoiceRecordPayment"));
@@ -187,6 +196,7 @@ TEST(InvoicePaymentsPanelTest, SummaryRecordAndVoid)
     settlePanel();
     EXPECT_EQ(ledger.voided, (QList<QString>{u"p1"_s}));
     EXPECT_EQ(ledger.rereads, 2);
+    EXPECT_TRUE(drawnWhole());
 }
 
 TEST(InvoicePaymentsPanelTest, LoadFailureAndPaidMarker)

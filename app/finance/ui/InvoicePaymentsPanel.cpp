@@ -5,6 +5,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QUuid>
 
@@ -190,6 +192,9 @@ void InvoicePaymentsPanel::rebuild()
     m_body->setObjectName(u"invoicePaymentsBody"_s);
     auto* body = new QVBoxLayout(m_body);
     m_column->addWidget(m_body);
+    // Shown as built, on this turn: the layout would show it on the next, and a frame drawn
+    // meanwhile showed the panel without its payments.
+    const auto shown = qScopeGuard([this] { showInLayoutNow({m_body}); });
     if (m_failed) {
         auto* row = new QHBoxLayout;
         row->addWidget(paymentLabel(strings(paymentTexts::loadFailed), m_body, "invoicePaymentsLoadFailed"), 1);

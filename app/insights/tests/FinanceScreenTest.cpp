@@ -12,6 +12,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/RouteTable.h"
 #include "core/tests/ui/AuthFakes.h"
+#include "core/tests/ui/CardFrameProbe.h"
 #include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/DateRangeControls.h"
@@ -42,6 +43,7 @@
 #include "insights/ui/FinanceDashboardLayoutDialog.h"
 #include "insights/ui/FinanceScreen.h"
 #include "insights/ui/finance/FinanceDashboardBody.h"
+#include "insights/ui/finance/FinanceFigureCard.h"
 #include "insights/ui/finance/FinanceKpiSection.h"
 #include "insights/ui/finance/FinanceLinkCard.h"
 #include "insights/ui/finance/FinancePieChart.h"
@@ -81,6 +83,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -300,6 +303,17 @@ protected:
         ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueExpensesTitle"_qs) == u"Revenue vs Expenses"_qs; }));
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+    }
+
+    // The tab at 1280 px in the company's layout first (the types as lists), then with the types
+    // as donuts; false when the lists never came or the menu had no such choice.
+    [[nodiscard]] bool showWithTypesAsDonuts(QWidget& window, FinanceScreen*& screen)
+    {
+        screen = new FinanceScreen(context(), &window);
+        resize(window, screen, 1280);
+        window.show();
+        return eventually([&] { return window.findChild<QWidget*>(u"financeTypesIncome_1"_qs) != nullptr; }, 20000)
+            && chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs);
     }
 
     // One card (found again after each rebuild) in every theme and language.
@@ -1233,12 +1247,8 @@ TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
 TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndATapNamesTheSectionUnderIt)
 {
     QWidget window;
-    auto* screen = new FinanceScreen(context(), &window);
-    resize(window, screen, 1280);
-    window.show();
-    // The company's layout first (the types as lists), then the types as donuts.
-    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeTypesIncome_1"_qs) != nullptr; }, 20000));
-    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs));
+    FinanceScreen* screen = nullptr;
+    ASSERT_TRUE(showWithTypesAsDonuts(window, screen));
     FinancePieChart* pie = nullptr;
     FinancePieChart* donut = nullptr;
     ASSERT_TRUE(eventually([&] {
@@ -1311,6 +1321,114 @@ TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndA
         auto* now = window.findChild<FinancePieChart*>(u"financeInvoiceStatusPie"_qs);
         return now && !now->drawn().sections.isEmpty() && now->drawn().sections[0].title == u"••••"_qs;
     }, 20000));
+}
+
+TEST_F(FinanceScreenTest, CardsThatLoadWhileShownAreDrawnWithTheirContentAtItsHeight)
+{
+    QWidget window;
+    FinanceScreen* screen = nullptr;
+    // The types as donuts: that chart, like the status pie, lives on across its card's rebuilds.
+    ASSERT_TRUE(showWithTypesAsDonuts(window, screen));
+    ASSERT_TRUE(eventually([&] {
+        auto* donut = window.findChild<FinancePieChart*>(u"financeTypesIncomeDonut"_qs);
+        auto* pie = window.findChild<FinancePieChart*>(u"financeInvoiceStatusPie"_qs);
+        return donut && donut->isVisible() && pie && pie->isVisible();
+    }, 20000));
+    const QString totalBefore = text(window, u"financeTypesIncomeTotal"_qs);
+    // The key figures, and the cards below them.
+    auto* keyFigures = window.findChild<QWidget*>(u"financeKpiSection"_qs);
+    ASSERT_NE(keyFigures, nullptr);
+    QList<QWidget*> cards;
+    for (FinanceFigureCard* card : window.findChildren<FinanceFigureCard*>())
+        cards.append(card);
+    ASSERT_GE(cards.size(), 8);
+    const QList<QWidget*> probed = QList<QWidget*>{keyFigures} << cards;
+    testing::CardFrameProbe probe(probed);
+    const auto faults = [&] { return probe.faults.join(u'\n').toStdString(); };
+    const auto seenLoading = [&](const QString& card, const QString& figure) {
+        return probe.seen.contains(card, figure + u"Loading"_qs);
+    };
+    const auto loading = [&] {
+        return std::any_of(cards.cbegin(), cards.cend(),
+                   [](const QWidget* card) { return card->findChild<QWidget*>(card->objectName() + u"Loading"_qs) != nullptr; })
+            || keyFigures->findChild<QWidget*>(u"financeNetProfitLoading"_qs) != nullptr;
+    };
+    // The looks that the last rebuilds asked for, before what those rebuilds left for later.
+    const auto lookedAtLastRebuilds = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); };
+
+    // March alone: what follows the period loads its figures while shown, then shows them, the
+    // charts moved to them.
+    screen->setPeriod(dateRangeForPreset(DateRangePreset::currentMonth, clock.now()), DateRangePreset::currentMonth);
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeTypesIncomeTotal"_qs) != totalBefore && !loading(); }, 20000));
+    lookedAtLastRebuilds();
+    EXPECT_TRUE(seenLoading(u"financeKpiSection"_qs, u"financeNetProfit"_qs));
+    EXPECT_TRUE(seenLoading(u"financeInvoiceStatus"_qs, u"financeInvoiceStatus"_qs));
+    EXPECT_TRUE(seenLoading(u"financeTypes"_qs, u"financeTypes"_qs));
+    EXPECT_TRUE(probe.faults.isEmpty()) << faults();
+
+    // Refresh: every figure loads again, then shows.
+    probe.seen.clear();
+    window.findChild<QToolButton*>(u"financeRefresh"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return seenLoading(u"financeKpiSection"_qs, u"financeNetProfit"_qs); }, 20000));
+    for (const QWidget* card : cards) {
+        const QString name = card->objectName();
+        ASSERT_TRUE(eventually([&] { return seenLoading(name, name); }, 20000)) << name.toStdString();
+    }
+    ASSERT_TRUE(eventually([&] { return !loading(); }, 20000));
+    lookedAtLastRebuilds();
+    EXPECT_TRUE(probe.faults.isEmpty()) << faults();
+
+    // And once every turn ran.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* card : probed)
+        probe.look(card);
+    EXPECT_TRUE(probe.faults.isEmpty()) << faults();
+}
+
+TEST_F(FinanceScreenTest, TypeListsAndDonutsThatExpandWhileShownAreDrawnWithAllTheirRows)
+{
+    // March: an invoice of five more line types beside the seeded income, more than either form
+    // shows at first.
+    Invoice typed = testing::sampleInvoice(u"T-1"_qs, 1, 100, u"2025-04-20"_qs);
+    typed.items[0].itemType = u"Type 1"_qs;
+    for (int i = 2; i <= 5; ++i) {
+        InvoiceLineItem item = typed.items[0];
+        item.itemType = QStringLiteral("Type %1").arg(i);
+        item.unitPrice = 10 * i;
+        typed.items.append(item);
+    }
+    typed.issueDate = *Instant::parseIso(u"2025-03-06"_qs);
+    runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(typed));
+    QWidget window;
+    const auto more = [&] { return window.findChild<QPushButton*>(u"financeTypesIncomeMore"_qs); };
+    // The rows of the income side, all of them on the turn after its toggle was tapped: shown, and
+    // with `heights`, at their height inside the side.
+    const auto expanded = [&](QWidget* side, bool heights) {
+        testing::CardFrameProbe probe({side});
+        more()->click();
+        const bool looked = eventually([&] { return probe.seen.contains(side->objectName(), u"financeTypesIncome_6"_qs); }, 20000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        const QStringList faults = heights ? probe.faults : probe.faults.filter(u", hidden"_qs);
+        if (looked && faults.isEmpty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << (looked ? "" : "never looked at all six rows\n") << faults.join(u'\n').toStdString();
+    };
+
+    resize(window, new FinanceScreen(context(), &window), 1280);
+    window.show();
+
+    // As lists, five rows at first.
+    ASSERT_TRUE(eventually([&] { return more() && more()->isVisible(); }, 20000));
+    EXPECT_TRUE(expanded(window.findChild<QWidget*>(u"financeTypesIncome"_qs), true));
+
+    // As donuts, three; expanded, the rows run past the chart's fixed height.
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs));
+    FinanceTypeDonutPanel* donuts = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        donuts = window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs);
+        return donuts && more() && more()->isVisible();
+    }, 20000));
+    EXPECT_TRUE(expanded(donuts, false));
 }
 
 // The drill-down page of the current route: its banner's amount.
@@ -1500,7 +1618,12 @@ TEST_F(FinanceScreenTest, TheAgingCardBucketsTheWaitingWorkOrdersAndOpensThem)
     // Without a customer the number stands level with the rank, not over an empty second line.
     const auto middle = [&](const char* name) { return only->findChild<QWidget*>(QString::fromLatin1(name))->geometry().center().y(); };
     EXPECT_LE(std::abs(middle("financeAgingTripNumber") - middle("financeAgingTripRank")), 2);
+    // The list builds itself again in each theme and language of its pictures, while shown.
+    testing::CardFrameProbe probe({dialog});
     testing::saveThemedPictures(dialog, u"finance-aging-dialog"_qs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_TRUE(probe.seen.contains(u"financeAgingDialog"_qs, u"financeAgingDialogClose"_qs));
+    EXPECT_TRUE(probe.faults.isEmpty()) << probe.faults.join(u'\n').toStdString();
     QPointer<QDialog> open(dialog);
     QTest::mouseClick(dialog->findChild<QWidget*>(u"financeAgingTrip_1"_qs), Qt::LeftButton);
     EXPECT_TRUE(eventually([&] { return !open || !open->isVisible(); }));

@@ -12,6 +12,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/AuthFakes.h"
+#include "core/tests/ui/CardFrameProbe.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/NavigationState.h"
 #include "insights/api/HomeActionRunner.h"
@@ -25,9 +26,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
-#include <QChildEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 
@@ -39,6 +38,7 @@ namespace quorvane {
 namespace {
 
 using Json = nlohmann::json;
+using testing::CardFrameProbe;
 using testing::eventually;
 using testing::kTestPassword;
 using testing::runTask;
@@ -481,65 +481,6 @@ TEST_F(HomeDashboardScreenTest, ACompanyWithoutAnythingShowsItsEmptyTexts)
         before = screen->body();
     });
 }
-
-// Looks at cards as the next frame would draw them, on the turn after each change of their content
-// and before anything that change left for a later turn: each widget of the content a card shows
-// is shown inside it with a size, and the card is as tall as its layout needs for its width.
-class CardFrameProbe final : public QObject {
-public:
-    explicit CardFrameProbe(const QList<QWidget*>& cards)
-    {
-        for (QWidget* card : cards)
-            card->installEventFilter(this);
-    }
-
-    // What was wrong at each look, by card.
-    QStringList faults;
-    // The names of the widgets the looks found, by card.
-    QMultiHash<QString, QString> seen;
-
-    void look(QWidget* card)
-    {
-        if (!card->isVisible())
-            return;
-        const QString name = card->objectName();
-        QLayout* layout = card->layout();
-        const QRect inside = card->contentsRect();
-        const int needed = layout->hasHeightForWidth() ? layout->heightForWidth(inside.width()) : layout->sizeHint().height();
-        if (inside.height() < needed)
-            faults << QStringLiteral("%1 is %2 px high inside for %3").arg(name).arg(inside.height()).arg(needed);
-        for (int i = 0; i < layout->count(); ++i) {
-            QWidget* content = layout->itemAt(i)->widget();
-            QLayout* column = content ? content->layout() : nullptr;
-            for (int j = 0; column && j < column->count(); ++j) {
-                QWidget* part = column->itemAt(j)->widget();
-                if (!part)
-                    continue;
-                const QRect drawn(part->mapTo(card, QPoint()), part->size());
-                if (!part->isVisible() || drawn.isEmpty() || !card->rect().contains(drawn))
-                    faults << QStringLiteral("%1: a %2 of its content at %3, %4")
-                                  .arg(name, QString::fromLatin1(part->metaObject()->className()))
-                                  .arg(QDebug::toString(drawn), part->isVisible() ? u"shown"_qs : u"hidden"_qs);
-            }
-        }
-        for (const QWidget* widget : card->findChildren<QWidget*>())
-            if (!widget->objectName().isEmpty())
-                seen.insert(name, widget->objectName());
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
-            QPointer<QWidget> card = static_cast<QWidget*>(watched);
-            QMetaObject::invokeMethod(this, [this, card] {
-                if (card)
-                    look(card);
-            }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
 
 TEST_F(HomeDashboardScreenTest, CardsThatLoadWhileShownAreDrawnWithTheirContentAtItsHeight)
 {

@@ -97,39 +97,6 @@ inline QWidget* countCardHeader(char16_t icon, const QString& title, qsizetype c
     return header;
 }
 
-// A fresh content widget for a card, put in place of the one it shows once this goes out of scope.
-// It is built unseen and shown in one step, which lays out the card and the layouts around it at
-// once: a widget added to a shown card is otherwise shown only on a later turn, and a frame drawn
-// meanwhile shows the card empty, at the height of what it held before.
-class FreshContent {
-public:
-    FreshContent(QVBoxLayout* cardColumn, QPointer<QWidget>& content, QWidget* card)
-        : m_cardColumn(cardColumn), m_old(content)
-    {
-        content = m_content = new QWidget(card);
-        m_column = new QVBoxLayout(m_content);
-        m_column->setContentsMargins(0, 0, 0, 0);
-        m_column->setSpacing(8);
-    }
-    FreshContent(const FreshContent&) = delete;
-    FreshContent& operator=(const FreshContent&) = delete;
-    ~FreshContent()
-    {
-        delete m_old;
-        m_cardColumn->addWidget(m_content);
-        m_content->show();
-    }
-
-    QWidget* widget() const { return m_content; }
-    QVBoxLayout* column() const { return m_column; }
-
-private:
-    QVBoxLayout* m_cardColumn;
-    QPointer<QWidget> m_old;
-    QWidget* m_content;
-    QVBoxLayout* m_column;
-};
-
 // The header with a progress bar while loading, or with the error text after a failure; false
 // when there is a value to show.
 inline bool showLoadingOrError(QVBoxLayout* column, char16_t icon, const QString& title, const char* name, bool loading,

@@ -7,6 +7,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationModel.h"
@@ -32,7 +33,6 @@ namespace quorvane {
 
 namespace {
 
-using homeDashboardCardsParts::FreshContent;
 using homeDashboardCardsParts::HomeLinkRow;
 using homeDashboardCardsParts::countCardHeader;
 using homeDashboardCardsParts::postLater;

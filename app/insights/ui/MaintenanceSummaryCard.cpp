@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationModel.h"
@@ -31,7 +32,6 @@ namespace quorvane {
 
 namespace {
 
-using homeDashboardCardsParts::FreshContent;
 using homeDashboardCardsParts::HomeLinkRow;
 using homeDashboardCardsParts::countCardHeader;
 using homeDashboardCardsParts::postLater;

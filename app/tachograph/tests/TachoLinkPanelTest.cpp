@@ -14,6 +14,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouteTable.h"
 #include "core/tests/ui/AuthFakes.h"
+#include "core/tests/ui/CardFrameProbe.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "domain/common/DomainRevisions.h"
@@ -280,11 +281,24 @@ TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
     TachoImportDetailPage* page = showPage(*owner, importId);
     TachoImportLinkPanel* panel = panelOf(page);
     ASSERT_TRUE(panel);
+    // The panel builds itself again on each change of the import, the workers or the membership:
+    // looked at on the turn after each.
+    const QList<TachoImportLinkPanel*> panels = page->findChildren<TachoImportLinkPanel*>();
+    quorvane::testing::CardFrameProbe probe({panels.cbegin(), panels.cend()});
+    // What they show already, on a loaded machine their first answers' content, as it stands.
+    for (TachoImportLinkPanel* each : panels)
+        probe.look(each);
+    const auto drawnWhole = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        return probe.faults.isEmpty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << probe.faults.join(u'\n').toStdString();
+    };
     EXPECT_FALSE(panel->property("vehicleUnit").toBool());
     ASSERT_TRUE(waitUntil([&] { return shownText(panelOf(page), u"tachoLinkNone"_qs, u"No worker linked yet"_qs); }, 15000));
     // The owner's buttons come once the membership is read, which may be after the state shows.
     EXPECT_TRUE(waitUntil([&] { return visibleButton(page, u"tachoCreateWorker"_qs); }, 15000));
     EXPECT_FALSE(visibleButton(page, u"tachoUnlinkWorker"_qs));
+    EXPECT_TRUE(drawnWhole());
+    EXPECT_TRUE(probe.seen.contains(panel->objectName(), u"tachoCreateWorker"_qs));
     testing::saveThemedPictures(window.get(), u"tacho-link-panel-worker"_qs);
 
     // The picker starts on the holder's name and offers active workers only.
@@ -360,6 +374,7 @@ TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
     ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkNone"_qs, u"No worker linked yet"_qs); }, 15000));
     EXPECT_TRUE(waitUntil([&] { return shownText(page, u"tachoDetailTitle"_qs, u"Ivan Petrov"_qs); }, 5000))
         << "unlinked: the card holder's name again";
+    EXPECT_TRUE(drawnWhole());
 
     // Another member reads the link state without any action.
     window.reset();
@@ -553,6 +568,8 @@ TEST_F(TachoLinkPanelTest, ADriverTileLinksItsIdentityForOwnersOnly)
                                                                           + " controls: " + std::to_string(card->findChildren<TachoSubjectLinkControl*>().size())
                                                                           + " manager: " + std::to_string(isTachoManager(*owner->account)));
     EXPECT_EQ(control->property("subjectId").toString(), subject);
+    // The control builds itself again as its link runs: looked at on the turn after each.
+    quorvane::testing::CardFrameProbe probe({control});
     const qint64 before = revision(*owner);
     QString startedWith = u"unset"_qs;
     answerPicker([&](TachoLinkPicker* picker) {
@@ -565,6 +582,9 @@ TEST_F(TachoLinkPanelTest, ADriverTileLinksItsIdentityForOwnersOnly)
     EXPECT_EQ(startedWith, QString());
     ASSERT_TRUE(message(u"Linked Maria Ivanova to tachograph import."_qs)) << host->currentText().toStdString();
     EXPECT_EQ(revision(*owner), before + 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_TRUE(probe.seen.contains(u"tachoSubjectLinkControl"_qs, u"tachoLinkBusy"_qs));
+    EXPECT_TRUE(probe.faults.isEmpty()) << probe.faults.join(u'\n').toStdString();
     // The tile is read again with its link, and unlinked from there.
     TachoSubjectLinkControl* shownControl = nullptr;
     QToolButton* unlink = nullptr;

@@ -9,6 +9,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
@@ -30,6 +31,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <qcoro/qcorosignal.h>
@@ -162,6 +164,9 @@ void TachoImportLinkPanel::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     m_layout->addWidget(m_content);
+    // Shown as built, on this turn: the layout would show it on the next, and a frame drawn
+    // meanwhile showed the panel empty.
+    const auto shown = qScopeGuard([this] { showInLayoutNow({m_content}); });
 
     const TachoImportsLive& live = m_account.read(tachoImportsLiveProvider);
     if (!live.imports()) {
@@ -442,6 +447,7 @@ void TachoSubjectLinkControl::rebuild()
     if (m_busy)
         row->addWidget(busyBar(QStringLiteral("tachoLinkBusy"), m_content));
     layout()->addWidget(m_content);
+    showInLayoutNow({m_content});
 }
 
 QCoro::Task<void> TachoSubjectLinkControl::linkExisting()

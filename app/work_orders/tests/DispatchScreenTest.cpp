@@ -3,6 +3,7 @@
 // both themes and languages.
 
 #include "core/shell/AppStrings.h"
+#include "core/tests/ui/CardFrameProbe.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
@@ -579,6 +580,15 @@ TEST_F(DispatchScreenTest, ToolbarSearchAndStates)
     ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
     QCoreApplication::processEvents();
     ProviderContainer& views = *app;
+    // The grid builds itself again for each window, grouping and search: looked at on the turn
+    // after each.
+    auto* grid = named(u"dispatch-resource-grid"_qs);
+    ASSERT_NE(grid, nullptr);
+    testing::CardFrameProbe probe({grid});
+    const auto drawnWhole = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        return probe.faults.isEmpty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << probe.faults.join(u'\n').toStdString();
+    };
 
     testing::click(named(u"dispatch-next"_qs));
     EXPECT_EQ(views.read(dispatchBoardViewProvider).firstDay, QDate(2026, 12, 21));
@@ -597,6 +607,8 @@ TEST_F(DispatchScreenTest, ToolbarSearchAndStates)
     QCoreApplication::processEvents();
     EXPECT_NE(named(u"dispatch-day-header-2026-12-27T00:00:00.000"_qs), nullptr);
     EXPECT_EQ(named<QPushButton>(u"dispatch-range-button"_qs)->text(), u"14 Dec - 27 Dec"_qs);
+    EXPECT_TRUE(drawnWhole());
+    EXPECT_TRUE(probe.seen.contains(u"dispatch-resource-grid"_qs, u"dispatch-grid-box"_qs));
 
     // The date-range button opens the day picker on the first day; a chosen day starts the window.
     testing::click(named(u"dispatch-range-button"_qs));
@@ -616,9 +628,11 @@ TEST_F(DispatchScreenTest, ToolbarSearchAndStates)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(named<QLabel>(u"dispatch-tile-resources-value"_qs)->text(), u"0"_qs);
+    EXPECT_TRUE(drawnWhole());
     testing::click(named(u"dispatch-group-trucks"_qs));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(drawnWhole());
 
     // The search field: typing narrows, the clear button comes and goes with the text.
     auto* search = named<QLineEdit>(u"dispatch-search"_qs);

@@ -3,6 +3,7 @@
 // only the attachment, the copied number; pictures in both themes and languages.
 
 #include "core/shell/AppStrings.h"
+#include "core/tests/ui/CardFrameProbe.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "testing/ManualClock.h"
@@ -96,6 +97,14 @@ TEST(BulkImportResultCardTest, OnlyASavedOrderOffersTheRetryOfItsAttachment)
     auto* card = new BulkImportResultCard(pending, [&] { ++retries; }, window.get());
     layout->addWidget(card);
     window->show();
+    // Each new row builds the card again: looked at on the next turn.
+    testing::CardFrameProbe probe({card});
+    const auto drawnWhole = [&](const char* part) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (!probe.seen.contains(u"bulkImportResultCard"_s, QString::fromLatin1(part)))
+            return ::testing::AssertionFailure() << "never looked at its " << part;
+        return probe.faults.isEmpty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << probe.faults.join(u'\n').toStdString();
+    };
     EXPECT_EQ(child<QLabel>(card, "bulkImportResultSavedNote")->text(),
         u"Work order saved. Its source document still needs to be attached. Retry to use the same saved order."_s);
     EXPECT_EQ(child<QLabel>(card, "bulkImportResultSavedId")->text(), u"Saved order ID: 5f0c3e2a-1111-4222-8333-444455556666"_s);
@@ -111,6 +120,7 @@ TEST(BulkImportResultCardTest, OnlyASavedOrderOffersTheRetryOfItsAttachment)
     card->setRow(pending);
     EXPECT_FALSE(retry()->isEnabled());
     EXPECT_TRUE(card->findChild<QWidget*>(u"bulkImportResultSpinner"_s));
+    EXPECT_TRUE(drawnWhole("bulkImportResultSpinner"));
     pending.pendingDocument->busy = false;
     pending.pendingDocument->currentSession = false;
     card->setRow(pending);
@@ -120,6 +130,7 @@ TEST(BulkImportResultCardTest, OnlyASavedOrderOffersTheRetryOfItsAttachment)
     // Nothing saved: the row's error, else "Operation failed", and no retry.
     card->setRow(BulkImportResultRow{.fileName = u"x.pdf"_s, .errorText = u"Unsupported document type: zip"_s});
     EXPECT_EQ(child<QLabel>(card, "bulkImportResultError")->text(), u"Unsupported document type: zip"_s);
+    EXPECT_TRUE(drawnWhole("bulkImportResultError"));
     EXPECT_FALSE(card->findChild<QPushButton*>(u"bulkImportResultRetry"_s));
     card->setRow(BulkImportResultRow{.fileName = u"y.pdf"_s});
     EXPECT_EQ(child<QLabel>(card, "bulkImportResultError")->text(), u"Operation failed"_s);
@@ -130,6 +141,7 @@ TEST(BulkImportResultCardTest, OnlyASavedOrderOffersTheRetryOfItsAttachment)
     card->setRow(pending);
     EXPECT_TRUE(card->property("succeeded").toBool());
     EXPECT_EQ(child<QLabel>(card, "bulkImportResultLine0")->property("plainText").toString(), u"Work Order #: 202612-00077"_s);
+    EXPECT_TRUE(drawnWhole("bulkImportResultLine0"));
 }
 
 TEST(BulkImportResultCardTest, Pictures)

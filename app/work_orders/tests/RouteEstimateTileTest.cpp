@@ -1,6 +1,8 @@
 // The route estimate tile of the whole route or of one leg: its lines for known and missing
-// parts in both languages, and the tile offscreen; pictures in both themes and languages.
+// parts in both languages, and the tile offscreen, also as a new estimate arrives while it is shown;
+// pictures in both themes and languages.
 
+#include "core/tests/ui/CardFrameProbe.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "work_orders/ui/RouteEstimateTile.h"
 
@@ -62,6 +64,23 @@ TEST(RouteEstimateTileTest, UnknownPartsSayTheEstimateIsUnavailable)
     EXPECT_FALSE(child<QLabel>(unknown, "routeEstimateSummary")->property("known").toBool());
     EXPECT_EQ(child<QLabel>(unknown, "routeEstimateToll")->text(), u"Toll costs  €12.00"_s) << "the toll still shows";
     testing::saveThemedPictures(window.get(), u"route-estimate-tiles"_s);
+}
+
+TEST(RouteEstimateTileTest, AnEstimateThatArrivesWhileShownIsDrawnOnTheNextTurn)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(480, 300));
+    auto* layout = new QVBoxLayout(window.get());
+    auto* tile = new RouteEstimateTile({}, std::nullopt, window.get());
+    layout->addWidget(tile);
+    layout->addStretch();
+    window->show();
+    testing::CardFrameProbe probe({tile});
+    tile->setEstimate({.distanceMeters = 1702000, .drivingSeconds = 67800, .tollEuro = 38.4});
+    ASSERT_TRUE(testing::eventually([&] { return probe.seen.contains(u"routeEstimateTile"_s, u"routeEstimateToll"_s); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_TRUE(probe.faults.isEmpty()) << probe.faults.join(u'\n').toStdString();
+    EXPECT_EQ(child<QLabel>(tile, "routeEstimateSummary")->text(), u"1,702 km · ≈ 18 h 50 min"_s);
 }
 
 } // namespace

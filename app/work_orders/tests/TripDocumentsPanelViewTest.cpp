@@ -3,6 +3,7 @@
 // can be removed, a refused file shows the error row; the small texts it shows; pictures of the
 // card and the sheet in both themes and languages.
 
+#include "core/tests/ui/CardFrameProbe.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
 #include "work_orders/ui/TripDocumentsPanelView.h"
@@ -83,6 +84,12 @@ TEST(TripDocumentsPanelViewTest, PicksListsRemovesAndShowsWhatWasRefused)
     layout->addWidget(view);
     layout->addStretch();
     window->show();
+    // The card builds itself again on each change of the panel: looked at on the turn after each.
+    testing::CardFrameProbe probe({view});
+    const auto drawnWhole = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        return probe.faults.isEmpty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << probe.faults.join(u'\n').toStdString();
+    };
     EXPECT_EQ(child<QLabel>(view, "tripDocumentsTitle")->text(), u"Trip Documents"_s);
     EXPECT_FALSE(view->findChild<QLabel*>(u"tripDocumentsSelectedCount"_s));
 
@@ -122,6 +129,8 @@ TEST(TripDocumentsPanelViewTest, PicksListsRemovesAndShowsWhatWasRefused)
     }
     // The extraction stub reads nothing, so the error row says it in the extraction's words.
     ASSERT_TRUE(eventually([&] { return view->findChild<QWidget*>(u"tripDocumentsError"_s) != nullptr; }));
+    EXPECT_TRUE(drawnWhole());
+    EXPECT_TRUE(probe.seen.contains(u"tripDocumentsPanel"_s, u"tripDocumentsError"_s));
 
     // Two more would make eleven: the error row says so and the list keeps ten.
     nextPick = filesOf(20, 2);
@@ -171,6 +180,7 @@ TEST(TripDocumentsPanelViewTest, PicksListsRemovesAndShowsWhatWasRefused)
     EXPECT_FALSE(view->findChild<QWidget*>(u"tripDocumentsError"_s));
     EXPECT_EQ(editorFiles.size(), 9);
     EXPECT_FALSE(editorFiles.contains(u"/docs/order-2.jpg"_s));
+    EXPECT_TRUE(drawnWhole());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
@@ -108,9 +109,7 @@ void BulkImportResultCard::setRow(BulkImportResultRow row)
 void BulkImportResultCard::rebuild()
 {
     using namespace bulkImportTexts;
-    delete m_body;
-    m_body = new QWidget(this);
-    layout()->addWidget(m_body);
+    const FreshContent fresh(layout(), m_body, this);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const bool succeeded = m_row.succeeded();
@@ -118,8 +117,8 @@ void BulkImportResultCard::rebuild()
     setProperty("succeeded", succeeded);
     setStyleSheet(u"#bulkImportResultCard { border-radius: 16px; background: %1; border: 1px solid %2; }"_s.arg(bulkImportRgba(status, 0.06), bulkImportRgba(status, 0.2)));
 
-    auto* row = new QHBoxLayout(m_body);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    fresh.column()->addLayout(row);
     row->setSpacing(12);
     auto* icon = plainTextLabel(m_body);
     icon->setObjectName(u"bulkImportResultIcon"_s);

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -60,7 +61,7 @@ private:
 
     BulkImportResultRow m_row;
     std::function<void()> m_retry;
-    QWidget* m_body = nullptr;
+    QPointer<QWidget> m_body;
 };
 
 // The green of a succeeded import.

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
@@ -46,9 +47,7 @@ void RouteEstimateTile::setEstimate(Estimate estimate)
 
 void RouteEstimateTile::rebuild()
 {
-    delete m_body;
-    m_body = new QWidget(this);
-    layout()->addWidget(m_body);
+    const FreshContent fresh(layout(), m_body, this);
     const AppTheme& theme = themeOf(this);
     const RouteEstimateTexts texts = routeEstimateTexts(m_estimate.distanceMeters, m_estimate.drivingSeconds, m_estimate.tollEuro,
         m_fromStop, AppStrings::of(this).language());
@@ -62,8 +61,7 @@ void RouteEstimateTile::rebuild()
                           .arg(primary.green())
                           .arg(primary.blue()));
     }
-    auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = fresh.column();
     column->setSpacing(4);
     auto* head = new QHBoxLayout;
     head->setSpacing(6);

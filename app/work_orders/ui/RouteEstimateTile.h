@@ -9,6 +9,7 @@
 #endif
 
 #include <QFrame>
+#include <QPointer>
 #include <optional>
 
 namespace quorvane {
@@ -36,7 +37,7 @@ private:
 
     Estimate m_estimate;
     std::optional<int> m_fromStop;
-    QWidget* m_body = nullptr;
+    QPointer<QWidget> m_body;
 };
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/FileNameLabel.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
@@ -43,12 +44,9 @@ TripDocumentsPanelView::TripDocumentsPanelView(TripDocumentsPanel& panel, QWidge
 void TripDocumentsPanelView::rebuild()
 {
     // Everything is drawn anew inside one body, so nested rows go with it.
-    delete m_body;
     m_importButton = nullptr;
-    m_body = new QWidget(this);
-    m_outer->addWidget(m_body);
-    m_layout = new QVBoxLayout(m_body);
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    const FreshContent fresh(m_outer, m_body, this);
+    m_layout = fresh.column();
     m_layout->setSpacing(12);
     QWidget* const self = m_body;
     const AppStrings& strings = AppStrings::of(self);

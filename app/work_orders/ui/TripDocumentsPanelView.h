@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QPointer>
 
 class QDialog;
 class QLabel;
@@ -35,7 +36,7 @@ private:
 
     TripDocumentsPanel& m_panel;
     QVBoxLayout* m_outer = nullptr;
-    QWidget* m_body = nullptr;
+    QPointer<QWidget> m_body;
     QVBoxLayout* m_layout = nullptr;
     QPushButton* m_importButton = nullptr;
     QColor m_drawnIn;

@@ -42,7 +42,7 @@ void FinanceFigureCard::scheduleRebuild()
     runOnceNextTurn(this, m_pending, [this] { rebuild(); });
 }
 
-QVBoxLayout* FinanceFigureCard::freshContent()
+FreshContent FinanceFigureCard::freshContent()
 {
     for (const QPointer<QWidget>& kept : m_kept) {
         if (kept && m_content && m_content->isAncestorOf(kept)) {
@@ -50,14 +50,7 @@ QVBoxLayout* FinanceFigureCard::freshContent()
             kept->setParent(this);
         }
     }
-    delete m_content;
-    m_content = new QWidget(this);
-    m_content->setObjectName(objectName() + u"Body"_qs);
-    m_column->addWidget(m_content);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    return column;
+    return FreshContent(m_column, m_content, this, objectName() + u"Body"_qs);
 }
 
 void FinanceFigureCard::keepAcrossRebuilds(QWidget* widget)

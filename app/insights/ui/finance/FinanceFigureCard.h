@@ -3,6 +3,7 @@
 #ifndef Q_MOC_RUN
 #include "core/runtime/TextPair.h"
 #include "core/shell/PageContext.h"
+#include "core/ui/FreshContent.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #endif
@@ -54,14 +55,13 @@ protected:
     {
         return m_account && m_view.sources ? &m_account->read((m_view.sources->*family)()(m_view.scope)) : nullptr;
     }
-    // A fresh, empty content under the title (named after the card with "Body"); its column. The
-    // widgets kept across rebuilds are taken out of the old content first, hidden until a rebuild
-    // places them again.
-    QVBoxLayout* freshContent();
+    // A fresh, empty content under the title (named after the card with "Body"), shown in place of
+    // the old one once the rebuild lets it go. The widgets kept across rebuilds are taken out of the
+    // old content first, hidden until a rebuild places them again.
+    FreshContent freshContent();
     // A widget that lives on across the content's rebuilds: a chart that moves from the figures it
     // shows to the next ones.
     void keepAcrossRebuilds(QWidget* widget);
-    QWidget* content() const { return m_content; }
     virtual void rebuild() = 0;
 
 private:

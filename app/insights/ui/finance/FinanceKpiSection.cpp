@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/shell/PageContext.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
 #include "insights/ui/finance/EqualColumnsLayout.h"
@@ -94,6 +95,9 @@ void FinanceKpiSection::rebuild()
     m_grid->setColumns(m_wide ? 3 : 1);
     for (QWidget* card : m_cards)
         m_grid->addWidget(card);
+    // On this turn: until the layout showed them on the next, a frame drew the section empty and the
+    // cards below it squeezed into the room the loading cards had left them.
+    showInLayoutNow({m_cards.cbegin(), m_cards.cend()});
 }
 
 } // namespace quorvane

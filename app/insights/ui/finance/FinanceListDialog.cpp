@@ -1,6 +1,7 @@
 #include "insights/ui/finance/FinanceListDialog.h"
 
 #include "core/shell/CommonTexts.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
@@ -35,11 +36,9 @@ void FinanceListDialog::changeEvent(QEvent* event)
 
 void FinanceListDialog::build()
 {
-    delete m_content;
-    m_content = new QWidget(this);
-    m_column->addWidget(m_content);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
+    const FreshContent fresh(m_column, m_content, this);
+    QVBoxLayout* column = fresh.column();
+    column->setSpacing(-1);
     const AppStrings& strings = AppStrings::of(this);
     const auto [title, hint] = m_texts(strings);
     const QString name = objectName();

@@ -1,6 +1,7 @@
 #include "insights/ui/finance/FinanceTypeDonutPanel.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/ThemeAccess.h"
 #include "insights/finance/FinanceDashboardRules.h"
@@ -11,6 +12,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -61,6 +63,14 @@ void FinanceTypeDonutPanel::rebuild()
     column->insertWidget(0, m_header);
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
+    // Shown as built, on this turn: the layout would show them on the next, and a frame drawn
+    // meanwhile showed the panel without its title and rows.
+    const auto showBuilt = qScopeGuard([this] {
+        QList<QWidget*> built{m_header};
+        if (m_body)
+            built.append(m_body);
+        showInLayoutNow(built);
+    });
     const QString name = objectName();
     const QList<FinanceTypeTotal> shown = m_expanded ? m_rows : m_rows.mid(0, 3);
     QList<double> amounts;

@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/FreshContent.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
 #include "insights/ui/finance/FinanceTexts.h"
@@ -29,11 +30,8 @@ FinanceTypeRankedPanel::FinanceTypeRankedPanel(const QString& objectName, const 
 
 void FinanceTypeRankedPanel::rebuild()
 {
-    delete m_body;
-    m_body = new QWidget(this);
-    layout()->addWidget(m_body);
-    auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
+    const FreshContent fresh(layout(), m_body, this);
+    QVBoxLayout* column = fresh.column();
     column->setSpacing(4);
     const QString name = objectName();
     column->addWidget(financeCard::boldLabel(m_title, name + u"Title"_qs, m_body));

@@ -39,8 +39,9 @@ FinanceTypesCard::FinanceTypesCard(ProviderContainer* account, FinanceDashboardV
 
 void FinanceTypesCard::rebuild()
 {
-    QVBoxLayout* column = freshContent();
-    QWidget* body = content();
+    const FreshContent fresh = freshContent();
+    QVBoxLayout* column = fresh.column();
+    QWidget* body = fresh.widget();
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::typeBreakdown);
     if (!financeCard::showFigureState(state, u"financeTypes"_qs, column, body))

@@ -140,8 +140,9 @@ FuelExpenditureCard::FuelExpenditureCard(ProviderContainer* account, FinanceDash
 
 void FuelExpenditureCard::rebuild()
 {
-    QVBoxLayout* column = freshContent();
-    QWidget* body = content();
+    const FreshContent fresh = freshContent();
+    QVBoxLayout* column = fresh.column();
+    QWidget* body = fresh.widget();
     const AppStrings& strings = AppStrings::of(this);
     column->addWidget(financeCard::mutedLabel(strings(commonTexts::fuelSubtitle), u"financeFuelSubtitle"_qs, body));
     const auto* state = stateOf(&FinanceDashboardSources::fuelByTruck);

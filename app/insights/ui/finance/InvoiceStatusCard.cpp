@@ -63,8 +63,9 @@ InvoiceStatusCard::InvoiceStatusCard(ProviderContainer* account, FinanceDashboar
 
 void InvoiceStatusCard::rebuild()
 {
-    QVBoxLayout* column = freshContent();
-    QWidget* body = content();
+    const FreshContent fresh = freshContent();
+    QVBoxLayout* column = fresh.column();
+    QWidget* body = fresh.widget();
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::summary);
     auto* area = new QWidget(body);

@@ -33,8 +33,9 @@ RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDash
 
 void RevenueExpensesCard::rebuild()
 {
-    QVBoxLayout* column = freshContent();
-    QWidget* body = content();
+    const FreshContent fresh = freshContent();
+    QVBoxLayout* column = fresh.column();
+    QWidget* body = fresh.widget();
     body->setFixedHeight(250 + 28);
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::summary);

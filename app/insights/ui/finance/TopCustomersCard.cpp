@@ -29,8 +29,9 @@ TopCustomersCard::TopCustomersCard(ProviderContainer* account, FinanceDashboardV
 
 void TopCustomersCard::rebuild()
 {
-    QVBoxLayout* column = freshContent();
-    QWidget* body = content();
+    const FreshContent fresh = freshContent();
+    QVBoxLayout* column = fresh.column();
+    QWidget* body = fresh.widget();
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::customerRevenue);
     auto* search = new WrappingTextButton(strings(financeTexts::searchAllCustomers), body);

@@ -123,8 +123,9 @@ UninvoicedTripAgingCard::UninvoicedTripAgingCard(ProviderContainer* account, Fin
 
 void UninvoicedTripAgingCard::rebuild()
 {
-    QVBoxLayout* column = freshContent();
-    QWidget* body = content();
+    const FreshContent fresh = freshContent();
+    QVBoxLayout* column = fresh.column();
+    QWidget* body = fresh.widget();
     const auto* state = stateOf(&FinanceDashboardSources::uninvoicedAging);
     // The title only over figures.
     if (QWidget* title = findChild<QWidget*>(u"financeAgingTitle"_qs, Qt::FindDirectChildrenOnly))

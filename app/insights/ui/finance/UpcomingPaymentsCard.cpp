@@ -29,8 +29,9 @@ UpcomingPaymentsCard::UpcomingPaymentsCard(ProviderContainer* account, FinanceDa
 
 void UpcomingPaymentsCard::rebuild()
 {
-    QVBoxLayout* column = freshContent();
-    QWidget* body = content();
+    const FreshContent fresh = freshContent();
+    QVBoxLayout* column = fresh.column();
+    QWidget* body = fresh.widget();
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::summary);
     if (!financeCard::showFigureState(state, u"financeUpcoming"_qs, column, body))

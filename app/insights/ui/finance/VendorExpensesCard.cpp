@@ -32,8 +32,9 @@ VendorExpensesCard::VendorExpensesCard(ProviderContainer* account, FinanceDashbo
 
 void VendorExpensesCard::rebuild()
 {
-    QVBoxLayout* column = freshContent();
-    QWidget* body = content();
+    const FreshContent fresh = freshContent();
+    QVBoxLayout* column = fresh.column();
+    QWidget* body = fresh.widget();
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::vendorExpenses);
     if (!financeCard::showFigureState(state, u"financeVendorExpenses"_qs, column, body))

@@ -1,6 +1,7 @@
 #include "work_orders/dispatch/ui/DispatchResourceGrid.h"
 
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -129,6 +130,8 @@ void DispatchResourceGrid::rebuild()
     if (m_mode != u"grid"_qs) {
         m_body = m_mode == u"empty"_qs ? m_parts->emptyState() : m_parts->compactList();
         layout()->addWidget(m_body);
+        if (m_mode == u"empty"_qs)
+            showInLayoutNow({m_body});
         return;
     }
     const double scale = textScale();
@@ -184,6 +187,9 @@ void DispatchResourceGrid::rebuild()
     connect(m_horizontal, &QScrollBar::valueChanged, this, [this] { place(); });
     connect(m_vertical, &QScrollBar::valueChanged, this, [this] { place(); });
     layout()->addWidget(m_body);
+    // Shown as placed, on this turn: the layout would show it on the next, and a frame drawn
+    // meanwhile showed the board without its grid.
+    showInLayoutNow({m_body});
     place();
 }
 

@@ -1,0 +1,33 @@
+#include "core/ui/FreshContent.h"
+
+#include <QLayout>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+void showInLayoutNow(const QList<QWidget*>& widgets)
+{
+    for (QWidget* widget : widgets)
+        if (!widget->isHidden() || !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            widget->show();
+}
+
+FreshContent::FreshContent(QLayout* holderLayout, QPointer<QWidget>& content, QWidget* holder, const QString& name)
+    : m_holderLayout(holderLayout), m_old(content)
+{
+    content = m_content = new QWidget(holder);
+    if (!name.isEmpty())
+        m_content->setObjectName(name);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(8);
+}
+
+FreshContent::~FreshContent()
+{
+    delete m_old;
+    m_holderLayout->addWidget(m_content);
+    showInLayoutNow({m_content});
+}
+
+} // namespace quorvane
