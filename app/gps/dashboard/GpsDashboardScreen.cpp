@@ -461,7 +461,7 @@ void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
             if (!self)
                 return;
             self->selectVehicle(key);
-            self->m_map->zoomToVehicle(key);
+            self->m_map->zoomToVehicle(key, self->selectedFocusOffset());
         });
 }
 
@@ -630,6 +630,9 @@ void GpsDashboardScreen::placeDetails()
     placeMapPlanner(!panelShown);
     const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_selection.detailsCollapsed());
     m_map->setDockedPanelWidth(panelShown && !docking.atBottom ? docking.panelWidth + kDockedPanelRightGap : 0);
+    // Where the panel docks follows the area's size and its collapse, not only the tap that
+    // selected the vehicle: the map brings the vehicle again into what the panel leaves free.
+    m_map->setFocusOffset(gpsDetailsDocking(area.width(), panelShown, m_selection.detailsCollapsed()).focusOffset);
     if (!panelShown) {
         feedCards(std::nullopt);
         showRemainingRoute();
@@ -773,16 +776,19 @@ void GpsDashboardScreen::vehicleTapped(const QString& key)
 {
     if (!m_selection.tapSelects(key)) {
         // Tapped again: bring it into view again.
-        const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_selection.detailsCollapsed());
-        m_map->zoomToVehicle(key, docking.focusOffset);
+        m_map->zoomToVehicle(key, selectedFocusOffset());
         return;
     }
     selectVehicle(key);
     if (m_layout == GpsDashboardLayout::compact)
         // The sheet goes low to uncover the map.
         m_sheet->animateTo(0.15, 300);
-    const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_selection.detailsCollapsed());
-    m_map->zoomToVehicle(key, docking.focusOffset);
+    m_map->zoomToVehicle(key, selectedFocusOffset());
+}
+
+QPoint GpsDashboardScreen::selectedFocusOffset() const
+{
+    return gpsDetailsDocking(m_mapArea->width(), true, m_selection.detailsCollapsed()).focusOffset;
 }
 
 void GpsDashboardScreen::workspaceChanged()

@@ -93,6 +93,8 @@ private:
     void refresh();
     void applyLayout();
     void placeDetails();
+    // Where the map draws the selected vehicle so that its docked panel leaves it in view.
+    QPoint selectedFocusOffset() const;
     // Selects the vehicle and asks its provider for its further details.
     void selectVehicle(const QString& key);
     void vehicleTapped(const QString& key);

@@ -195,6 +195,14 @@ void LiveFleetMapView::zoomToVehicle(const QString& key, QPoint offset)
     syncControls();
 }
 
+void LiveFleetMapView::setFocusOffset(QPoint offset)
+{
+    if (m_configuration.focusOffset == QPointF(offset))
+        return;
+    m_configuration.focusOffset = QPointF(offset);
+    m_live->setConfiguration(m_configuration);
+}
+
 void LiveFleetMapView::fitToVehicles()
 {
     m_live->bridge().fitToVehicles();

@@ -38,9 +38,12 @@ public:
     explicit LiveFleetMapView(LiveFleetMap::Dependencies dependencies, QWidget* parent = nullptr);
 
     void setVehicles(const QList<GpsVehicle>& vehicles, const std::optional<QString>& selectedKey);
-    // Brings the vehicle of `key` into view with the camera `offset` (logical pixels, x to the
-    // right, y upwards) away from it, so that a docked panel does not cover it.
+    // Brings the vehicle of `key` into view, drawn `offset` (logical pixels, x to the right, y
+    // downwards) away from the map's middle, so that a docked panel does not cover it.
     void zoomToVehicle(const QString& key, QPoint offset = {});
+    // Where the selected vehicle is drawn from the map's middle (as in zoomToVehicle); a new
+    // offset brings the selected vehicle there again.
+    void setFocusOffset(QPoint offset);
     void fitToVehicles();
     // The company's geofences drawn on the map.
     void setGeofences(const QList<Geofence>& geofences);

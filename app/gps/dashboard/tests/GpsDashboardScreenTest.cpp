@@ -505,6 +505,46 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().isTimerRunning(); }));
 }
 
+// Taps the row of `key` in the wide layout's folder of unassigned vehicles.
+void openWideRow(QWidget* page, const QString& key)
+{
+    QWidget* row = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        for (QWidget* shown : visibleRows(page, u"gps-folder-unassigned"_s))
+            if (shown->property("vehicleKey").toString() == key)
+                row = shown;
+        return row != nullptr;
+    }, 20000));
+    testing::click(row->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+}
+
+// Whether the marker of `key` settles, the camera still and at the selected vehicle's zoom, near
+// the middle of `free` (in the map area); where it was drawn when it does not.
+::testing::AssertionResult settlesInTheMiddleOf(QWidget* page, const QString& key, const QRectF& free)
+{
+    const QWidget* area = testing::child(page, "gpsMapArea");
+    auto* live = testing::child<LiveFleetMap>(page, "live-fleet-map");
+    auto* map = testing::child<TileMapWidget>(page, "gpsLiveMap");
+    const auto drawnAt = [&]() -> std::optional<QPointF> {
+        for (const MapMarker& m : map->markers())
+            if (m.id == u"vehicle:"_s + key)
+                return QPointF(map->mapTo(area, QPoint(0, 0))) + map->toScreen(m.position);
+        return std::nullopt;
+    };
+    const auto settledInFree = [&] {
+        const std::optional<QPointF> at = drawnAt();
+        return !live->isAnimating() && map->zoom() >= LiveFleetMap::kSelectedVehicleMinZoom - 0.01 && at
+            && free.contains(*at) && std::abs(at->x() - free.center().x()) <= 48
+            && std::abs(at->y() - free.center().y()) <= 48;
+    };
+    // The camera settles long before the day's trail comes, whose newest point moves the marker.
+    if (testing::eventually(settledInFree))
+        return ::testing::AssertionSuccess();
+    const QPointF last = drawnAt().value_or(QPointF(-1, -1));
+    return ::testing::AssertionFailure() << "drawn at " << last.x() << ", " << last.y() << "; free part " << free.x() << ", "
+                                         << free.y() << ", " << free.width() << " x " << free.height() << ", zoom " << map->zoom();
+}
+
 // Wherever its panel docks, the selected vehicle is drawn in the middle of the part of the map the
 // panel leaves free: left of a panel at the right, above one at the bottom.
 TEST(GpsDashboardPage, TheSelectedVehicleIsDrawnInTheMiddleOfTheMapItsPanelLeavesFree)
@@ -534,40 +574,49 @@ TEST(GpsDashboardPage, TheSelectedVehicleIsDrawnInTheMiddleOfTheMapItsPanelLeave
             ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }));
             tabs->setCurrentIndex(0);
         } else {
-            QWidget* row = nullptr;
-            ASSERT_TRUE(testing::eventually([&] {
-                for (QWidget* shown : visibleRows(page, u"gps-folder-unassigned"_s))
-                    if (shown->property("vehicleKey").toString() == key)
-                        row = shown;
-                return row != nullptr;
-            }, 20000));
-            testing::click(row->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+            ASSERT_NO_FATAL_FAILURE(openWideRow(page, key));
         }
         auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
         ASSERT_TRUE(testing::eventually([&] { return details->isVisible(); })) << c.width;
         const QWidget* area = testing::child(page, "gpsMapArea");
-        auto* live = testing::child<LiveFleetMap>(page, "live-fleet-map");
-        auto* map = testing::child<TileMapWidget>(page, "gpsLiveMap");
         const QRect panel = details->geometry();
         ASSERT_EQ(panel.width() == area->width(), c.atBottom) << c.width;
         const QRectF free = c.atBottom ? QRectF(0, 0, area->width(), panel.top()) : QRectF(0, 0, panel.left(), area->height());
-        const auto drawnAt = [&]() -> std::optional<QPointF> {
-            for (const MapMarker& m : map->markers())
-                if (m.id == u"vehicle:"_s + key)
-                    return QPointF(map->mapTo(area, QPoint(0, 0))) + map->toScreen(m.position);
-            return std::nullopt;
-        };
-        const auto settledInFree = [&] {
-            const std::optional<QPointF> at = drawnAt();
-            return !live->isAnimating() && map->zoom() >= LiveFleetMap::kSelectedVehicleMinZoom - 0.01 && at
-                && free.contains(*at) && std::abs(at->x() - free.center().x()) <= 48
-                && std::abs(at->y() - free.center().y()) <= 48;
-        };
-        // The camera settles long before the day's trail comes, whose newest point moves the marker.
-        const bool settled = testing::eventually(settledInFree);
-        const QPointF last = drawnAt().value_or(QPointF(-1, -1));
-        EXPECT_TRUE(settled) << c.width << ": drawn at " << last.x() << ", " << last.y() << "; free part " << free.width()
-                             << " x " << free.height() << ", zoom " << map->zoom();
+        EXPECT_TRUE(settlesInTheMiddleOf(page, key, free)) << c.width;
+    }
+}
+
+// The selected vehicle follows its panel after it was brought into view: when the map area
+// narrows so that the panel docks at the bottom, it goes above the panel; when the panel
+// collapses to its bar, nothing needs to be left free and it goes to the map's middle.
+TEST(GpsDashboardPage, TheSelectedVehicleFollowsItsPanelWhenTheMapAreaNarrowsOrThePanelCollapses)
+{
+    for (const bool collapse : {false, true}) {
+        Owner owner;
+        QWidget* page = owner.open(u"/gps/dashboard"_s);
+        resizeTo(owner, page, 1400);
+        ASSERT_TRUE(testing::eventually([&] {
+            return owner.controller().data() && owner.controller().data()->vehicles.size() == 2;
+        }, 20000));
+        const QString key = gpsVehicleKey(owner.controller().data()->vehicles[0]);
+        ASSERT_NO_FATAL_FAILURE(openWideRow(page, key));
+        auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+        ASSERT_TRUE(testing::eventually([&] { return details->isVisible(); }));
+        const QWidget* area = testing::child(page, "gpsMapArea");
+        ASSERT_TRUE(settlesInTheMiddleOf(page, key, QRectF(0, 0, details->geometry().left(), area->height()))) << collapse;
+        QRectF free;
+        if (collapse) {
+            testing::click(testing::child<QToolButton>(details, "gps-minimize-vehicle-inspector"));
+            ASSERT_TRUE(testing::eventually([&] { return details->findChild<QToolButton*>(u"gps-expand-vehicle-inspector"_s); }));
+            free = QRectF(0, 0, area->width(), area->height());
+        } else {
+            // Still the wide layout, whose side list leaves less than 920 px to the map.
+            resizeTo(owner, page, 1220);
+            ASSERT_LT(area->width(), 920);
+            ASSERT_TRUE(testing::eventually([&] { return details->isVisible() && details->geometry().width() == area->width(); }));
+            free = QRectF(0, 0, area->width(), details->geometry().top());
+        }
+        EXPECT_TRUE(settlesInTheMiddleOf(page, key, free)) << collapse;
     }
 }
 
