@@ -328,7 +328,8 @@ void shareTheLocation(RealApp& app)
     app.click(QStringLiteral("CA1234AB"));
     app.clickItem(QStringLiteral("Map"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Share Location"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Iveco · Daily"))) << "the linked truck";
+    // The panel names the linked truck once the fleet's match is read, a moment after it opens.
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Iveco · Daily"), kSlow)) << "the linked truck";
     app.screenshot(QStringLiteral("gps-map-selected"));
     app.click(QStringLiteral("Share Location"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Create Share Link"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
