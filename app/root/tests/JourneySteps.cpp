@@ -160,4 +160,28 @@ QString shownAfter(const RealApp& app, const QString& label)
     return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
 }
 
+QString shown(const RealApp& app)
+{
+    return app.visibleTexts().join(u'|');
+}
+
+void addTruck(RealApp& app, const QString& plate)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    app.click(QStringLiteral("+ Add Vehicle"));
+    app.fill(QStringLiteral("Plate Number"), plate);
+    app.click(QStringLiteral("Select the vehicle category"));
+    app.clickItem(QStringLiteral("Truck"));
+    app.fill(QStringLiteral("Search brands..."), QStringLiteral("Ive"));
+    app.clickItem(QStringLiteral("Iveco"));
+    app.click(QStringLiteral("Select the vehicle's model"));
+    app.clickItem(QStringLiteral("Daily"));
+    app.click(QStringLiteral("Select year"));
+    app.clickItem(QStringLiteral("2021"));
+    app.click(QStringLiteral("Add truck"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << shown(app).toStdString();
+}
+
 } // namespace quorvane::testing

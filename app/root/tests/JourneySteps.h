@@ -78,4 +78,11 @@ void startCompany(RealApp& app, JourneyAccount& account);
 // the label does not show.
 QString shownAfter(const RealApp& app, const QString& label);
 
+// Every text the window shows now, one line, for a failed check to name.
+QString shown(const RealApp& app);
+
+// An Iveco Daily truck of 2021 with the plate `plate`, added from the fleet as a user adds one;
+// ends back on the fleet.
+void addTruck(RealApp& app, const QString& plate);
+
 } // namespace quorvane::testing

@@ -20,20 +20,16 @@
 
 #include <algorithm>
 
-
 using namespace quorvane;
 using quorvane::testing::RealApp;
+using quorvane::testing::addTruck;
 using quorvane::testing::kSlow;
+using quorvane::testing::shown;
 using quorvane::testing::nextOpenedFile;
 using quorvane::testing::pdfText;
 using quorvane::testing::shownAfter;
 
 namespace {
-
-QString shown(const RealApp& app)
-{
-    return app.visibleTexts().join(u'|');
-}
 
 // Clicks the shown button `text`, where a label with the same text shows too (a tile's caption).
 void clickButton(RealApp& app, const QString& text)
@@ -261,21 +257,9 @@ void openTheTrucksMaintenance(RealApp& app)
 // fleet's overview and the home dashboard's maintenance card agree.
 void serviceTheTruck(RealApp& app)
 {
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Fleet"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
-    app.click(QStringLiteral("+ Add Vehicle"));
-    app.fill(QStringLiteral("Plate Number"), QStringLiteral("CA 1234 KX"));
-    app.click(QStringLiteral("Select the vehicle category"));
-    app.clickItem(QStringLiteral("Truck"));
-    app.fill(QStringLiteral("Search brands..."), QStringLiteral("Ive"));
-    app.clickItem(QStringLiteral("Iveco"));
-    app.click(QStringLiteral("Select the vehicle's model"));
-    app.clickItem(QStringLiteral("Daily"));
-    app.click(QStringLiteral("Select year"));
-    app.clickItem(QStringLiteral("2021"));
-    app.click(QStringLiteral("Add truck"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << shown(app).toStdString();
+    addTruck(app, QStringLiteral("CA 1234 KX"));
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     openTheTrucksMaintenance(app);
     ASSERT_TRUE(app.waitFor(QStringLiteral("No maintenance records yet"), kSlow)) << shown(app).toStdString();

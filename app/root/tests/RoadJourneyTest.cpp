@@ -28,6 +28,7 @@
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
+using quorvane::testing::addTruck;
 using quorvane::testing::expectBulgarianOnly;
 using quorvane::testing::refusedOnTheWay;
 
@@ -53,26 +54,6 @@ TEST(RoadJourney, TrucksOnTheRoadThroughTheRealWindow)
 }
 
 namespace {
-
-// A truck of the fleet, added as the journey adds one.
-void addTruck(RealApp& app, const QString& plate)
-{
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Fleet"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
-    app.click(QStringLiteral("+ Add Vehicle"));
-    app.fill(QStringLiteral("Plate Number"), plate);
-    app.click(QStringLiteral("Select the vehicle category"));
-    app.clickItem(QStringLiteral("Truck"));
-    app.fill(QStringLiteral("Search brands..."), QStringLiteral("Ive"));
-    app.clickItem(QStringLiteral("Iveco"));
-    app.click(QStringLiteral("Select the vehicle's model"));
-    app.clickItem(QStringLiteral("Daily"));
-    app.click(QStringLiteral("Select year"));
-    app.clickItem(QStringLiteral("2021"));
-    app.click(QStringLiteral("Add truck"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-}
 
 // The map the user sees now (the widest shown one).
 QWidget* shownMap(const RealApp& app)

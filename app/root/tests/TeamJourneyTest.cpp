@@ -22,19 +22,14 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace quorvane;
 using quorvane::testing::JourneyAccount;
 using quorvane::testing::kSlow;
+using quorvane::testing::shown;
 using quorvane::testing::RealApp;
 using quorvane::testing::expectBulgarianOnly;
 
 namespace {
-
-QString shown(const RealApp& app)
-{
-    return app.visibleTexts().join(u'|');
-}
 
 void signOut(RealApp& app)
 {
