@@ -742,8 +742,9 @@ TEST_F(DispatchScreenTest, NarrowPageShowsResourceCards)
 
 // The board narrowed below 600 px, then shown for 14 days, a period on (none of its work orders
 // there) and back, as a user does at that width: the grid builds its list of resource cards, or its
-// empty state, again each time, and on the turn after each it is drawn whole in the grid, at its
-// height, never the board with neither grid nor list.
+// empty state, again each time, and the board its header and toolbar; on the turn after each they
+// are drawn whole, at their height, never the board with neither grid nor list, nor without its
+// header and toolbar.
 TEST_F(DispatchScreenTest, TheNarrowBoardShowsItsCardsOnTheTurnTheyAreBuilt)
 {
     openPage(QSize(1280, 900));
@@ -755,7 +756,8 @@ TEST_F(DispatchScreenTest, TheNarrowBoardShowsItsCardsOnTheTurnTheyAreBuilt)
     }));
     auto* grid = named<DispatchResourceGrid>(u"dispatch-resource-grid"_qs);
     ASSERT_NE(grid, nullptr);
-    testing::CardFrameProbe probe({grid});
+    auto* body = named(u"dispatch-board-body"_qs);
+    testing::CardFrameProbe probe({grid, body});
     const QString cards = u"dispatch-compact-"_qs + truck1;
     const QString empty = u"dispatch-empty"_qs;
     const struct {
@@ -778,7 +780,9 @@ TEST_F(DispatchScreenTest, TheNarrowBoardShowsItsCardsOnTheTurnTheyAreBuilt)
             const DispatchWindowTrips& trips = account->read(dispatchWindowTripsProvider);
             return boardLoaded() && trips.key.start == localMidnight(step.first) && trips.key.end == localMidnight(step.last.addDays(1));
         }));
-        ASSERT_TRUE(eventually([&] { return probe.seen.contains(grid->objectName(), step.shown); }));
+        ASSERT_TRUE(eventually([&] {
+            return probe.seen.contains(grid->objectName(), step.shown) && probe.seen.contains(body->objectName(), u"dispatch-toolbar"_qs);
+        }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         EXPECT_TRUE(probe.faults.isEmpty()) << probe.faults.join(u'\n').toStdString();
     }
