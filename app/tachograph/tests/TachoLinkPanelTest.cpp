@@ -619,6 +619,43 @@ TEST_F(TachoLinkPanelTest, ADriverTileLinksItsIdentityForOwnersOnly)
     EXPECT_EQ(card->findChild<TachoSubjectLinkControl*>(), nullptr);
 }
 
+// In a window too narrow for the day view's two columns the strip of dates stands down the page,
+// under the holder and the link: a day picked there builds the page again where the user is, not
+// back at its top.
+TEST_F(TachoLinkPanelTest, ADayPickedDownTheNarrowPageKeepsThePlace)
+{
+    auto owner = signIn(u"owner"_qs);
+    const QString card = save(*owner,
+        cardFile(CardHolder{}, cardActivityData({syntheticDay(QDate(2026, 12, 1), 4, 120), syntheticDay(QDate(2026, 12, 2), 6, 200)}, 400)),
+        u"card.ddd"_qs);
+    QWidget* page = showPage(*owner, card);
+    const auto shown = [&](const QString& name) {
+        for (QWidget* widget : page->findChildren<QWidget*>(name))
+            if (widget->isVisible())
+                return widget;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto chipOf = [&](QDate day) {
+        for (auto* chip : page->findChildren<QPushButton*>(u"tachoDateChip"_qs))
+            if (chip->isVisible() && chip->property("day").toDate() == day)
+                return chip;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown(u"tachoDetailNarrow"_qs) && chipOf(QDate(2026, 12, 1)); }, 15000));
+    auto* area = static_cast<QScrollArea*>(shown(u"tachoDetailNarrow"_qs));
+    area->ensureWidgetVisible(chipOf(QDate(2026, 12, 1)));
+    const int at = area->verticalScrollBar()->value();
+    ASSERT_GT(at, 0) << "the strip lies below the first screen";
+    chipOf(QDate(2026, 12, 1))->click();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* chip = chipOf(QDate(2026, 12, 1));
+        return chip && chip->property("selected").toBool() && shown(u"tachoDetailNarrow"_qs) != area;
+    }, 15000));
+    auto* rebuilt = static_cast<QScrollArea*>(shown(u"tachoDetailNarrow"_qs));
+    EXPECT_TRUE(waitUntil([&] { return rebuilt->verticalScrollBar()->value() == at; }, 5000))
+        << rebuilt->verticalScrollBar()->value() << " where the page stood at " << at;
+}
+
 // Two drivers' tiles stand side by side from 640 px on: in Bulgarian, whose captions are the longer,
 // each keeps to its column, so that the page needs no sideways scrolling at the window's least width.
 TEST_F(TachoLinkPanelTest, DriverTilesKeepToTheirColumnsInBulgarian)
