@@ -282,6 +282,31 @@ void theDriversPage(RealApp& app)
     app.screenshot(QStringLiteral("worker-to-tachograph"));
 }
 
+// A new work order for the driver: the editor's driver field says what his card's days leave of his
+// driving time; the order is left unsaved.
+void theDriverOnANewWorkOrder(RealApp& app)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Add"));
+    app.click(QStringLiteral("Create New Work Order"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.fill(QStringLiteral("Driver name (optional)"), QStringLiteral("Ivan"));
+    app.clickItem(QStringLiteral("Ivan Petrov"));
+    // Three days of a fortnight's are too few to plan on.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Assignment warning: recent tachograph coverage is incomplete."), kSlow))
+        << shown(app).toStdString();
+    app.screenshot(QStringLiteral("work-order-driver"));
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitForAnswers());
+    if (app.find(QStringLiteral("Discard Changes")))
+        app.click(QStringLiteral("Discard Changes"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("work-order-left"));
+}
+
 // The English of the product's own texts that a Bulgarian screen shows, data aside. The kind of a
 // saved import ("Driver", "Truck") is written the same in both languages.
 void expectBulgarianOnly(const RealApp& app, QStringList& refused)
@@ -357,6 +382,7 @@ void walk(RealApp& app, QStringList& refused)
     importTheVehicleUnit(app);
     importDamagedFiles(app);
     theDriversPage(app);
+    theDriverOnANewWorkOrder(app);
     inBulgarianAtTheLeastWidth(app, refused);
 }
 
