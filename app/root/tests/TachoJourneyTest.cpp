@@ -47,12 +47,13 @@ QString chipDay(QDate day, bool english = true)
     return locale.toString(day, QStringLiteral("ddd")) + u'\n' + locale.toString(day, english ? u"d/M"_qs : u"dd.MM"_qs);
 }
 
-// Waits for the first of `parts`, then expects each of them among what the window shows.
+// Waits for the first of `parts` to show as a text of its own, then for each of them within what the
+// window shows (the parts of a screen load one after another).
 void expectShown(const RealApp& app, const QStringList& parts)
 {
     ASSERT_TRUE(app.waitFor(parts.first(), kSlow)) << parts.first().toStdString() << " not on " << shown(app).toStdString();
     for (const QString& part : parts)
-        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.shows(part); }, kSlow)) << part.toStdString() << " not on " << shown(app).toStdString();
 }
 
 // The driver's last three days before today, as his card holds them: three days ago 5 h 30 min at
