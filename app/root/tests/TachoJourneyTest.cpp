@@ -370,6 +370,18 @@ void inBulgarianAtTheLeastWidth(RealApp& app, QStringList& refused)
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("long-day-records-bg"));
     expectBulgarianOnly(app, refused);
+
+    // The driver's hours on his page.
+    app.click(QStringLiteral("Персонал"));
+    app.click(QStringLiteral("Служители"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Ivan Petrov"), kSlow)) << shown(app).toStdString();
+    app.clickItem(QStringLiteral("Ivan Petrov"));
+    expectShown(app, {QStringLiteral("Часове на шофьора"), QStringLiteral("Шофиране днес"), QStringLiteral("До почивката"),
+        QStringLiteral("3 нарушение/я за съответствие изискват преглед.")});
+    ASSERT_TRUE(app.waitForAnswers());
+    app.scrollIntoView(app.find(QStringLiteral("3 нарушение/я за съответствие изискват преглед.")));
+    app.screenshot(QStringLiteral("worker-driver-hours-bg"));
+    expectBulgarianOnly(app, refused);
 }
 
 void walk(RealApp& app, QStringList& refused)
