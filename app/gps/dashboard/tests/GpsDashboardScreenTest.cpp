@@ -505,6 +505,17 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().isTimerRunning(); }));
 }
 
+// The dashboard at `width` once the fake's two live vehicles are in; none when they never came.
+QWidget* openWithTheLiveVehicles(Owner& owner, int width)
+{
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    resizeTo(owner, page, width);
+    const bool came = testing::eventually([&] {
+        return owner.controller().data() && owner.controller().data()->vehicles.size() == 2;
+    }, 20000);
+    return came ? page : nullptr;
+}
+
 // Taps the row of `key` in the wide layout's folder of unassigned vehicles.
 void openWideRow(QWidget* page, const QString& key)
 {
@@ -555,11 +566,8 @@ TEST(GpsDashboardPage, TheSelectedVehicleIsDrawnInTheMiddleOfTheMapItsPanelLeave
     } cases[] = {{1400, false}, {919, true}};
     for (const Case& c : cases) {
         Owner owner;
-        QWidget* page = owner.open(u"/gps/dashboard"_s);
-        resizeTo(owner, page, c.width);
-        ASSERT_TRUE(testing::eventually([&] {
-            return owner.controller().data() && owner.controller().data()->vehicles.size() == 2;
-        }, 20000));
+        QWidget* page = openWithTheLiveVehicles(owner, c.width);
+        ASSERT_NE(page, nullptr);
         const GpsVehicle vehicle = owner.controller().data()->vehicles[0];
         const QString key = gpsVehicleKey(vehicle);
         if (c.atBottom) {
@@ -593,11 +601,8 @@ TEST(GpsDashboardPage, TheSelectedVehicleFollowsItsPanelWhenTheMapAreaNarrowsOrT
 {
     for (const bool collapse : {false, true}) {
         Owner owner;
-        QWidget* page = owner.open(u"/gps/dashboard"_s);
-        resizeTo(owner, page, 1400);
-        ASSERT_TRUE(testing::eventually([&] {
-            return owner.controller().data() && owner.controller().data()->vehicles.size() == 2;
-        }, 20000));
+        QWidget* page = openWithTheLiveVehicles(owner, 1400);
+        ASSERT_NE(page, nullptr);
         const QString key = gpsVehicleKey(owner.controller().data()->vehicles[0]);
         ASSERT_NO_FATAL_FAILURE(openWideRow(page, key));
         auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
