@@ -12,6 +12,7 @@
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/SecureKeyValueStore.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
@@ -623,6 +624,45 @@ TEST(GpsDashboardPage, TheSelectedVehicleFollowsItsPanelWhenTheMapAreaNarrowsOrT
         }
         EXPECT_TRUE(settlesInTheMiddleOf(page, key, free)) << collapse;
     }
+}
+
+// The dashboard opened again with a vehicle chosen before: the map brings the vehicle into view
+// while its day's trail, known from before, comes at once; the trail's newest point (newer than
+// the live fix, far from it) moves the marker while the camera is on its way. The camera ends on
+// the vehicle, in the middle of the part of the map its panel leaves free.
+TEST(GpsDashboardPage, TheCameraEndsOnTheVehicleWhoseTrailMovedItOnTheWay)
+{
+    Owner owner;
+    QWidget* page = openWithTheLiveVehicles(owner, 1400);
+    ASSERT_NE(page, nullptr);
+    const GpsVehicle vehicle = owner.controller().data()->vehicles[0];
+    const QString key = gpsVehicleKey(vehicle);
+    // The marker on the trail's newest point, the trail drawn.
+    const auto movedByTheTrail = [&] {
+        auto* live = testing::child<LiveFleetMap>(page, "live-fleet-map");
+        auto* map = testing::child<TileMapWidget>(page, "gpsLiveMap");
+        return testing::eventually([&] {
+            const std::optional<QList<GpsHistoryPoint>>& trail = live->bridge().configuration().trailPoints;
+            if (!trail || trail->isEmpty() || live->bridge().isPreparing() || map->polylines().isEmpty())
+                return false;
+            for (const MapMarker& m : map->markers())
+                if (m.id == u"vehicle:"_s + key)
+                    return haversineMeters(LatLng{m.position.lat, m.position.lng}, trail->last().position, 6371000) < 1
+                        && haversineMeters(trail->last().position, vehicle.position, 6371000) > 1000;
+            return false;
+        }, 20000);
+    };
+    ASSERT_NO_FATAL_FAILURE(openWideRow(page, key));
+    ASSERT_TRUE(movedByTheTrail());
+
+    delete page;
+    page = openWithTheLiveVehicles(owner, 1400);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(movedByTheTrail());
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->isVisible(); }));
+    const QWidget* area = testing::child(page, "gpsMapArea");
+    EXPECT_TRUE(settlesInTheMiddleOf(page, key, QRectF(0, 0, details->geometry().left(), area->height())));
 }
 
 // The map's controls: the user's default map mode applied once, satellite and Street View with its
