@@ -3,10 +3,12 @@
 
 #include "RealApp.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <utility>
 
 namespace quorvane::testing {
 
@@ -84,5 +86,13 @@ QString shown(const RealApp& app);
 // An Iveco Daily truck of 2021 with the plate `plate`, added from the fleet as a user adds one;
 // ends back on the fleet.
 void addTruck(RealApp& app, const QString& plate);
+
+// A vehicle of `category` ("Truck", "Car", "Trailer") with the plate `plate` and the brand `brand`
+// from the reference catalogue, added from the fleet as a user adds one: each choice is the text
+// its box shows before, and the item picked in it. The filled form's picture is `shot`, when
+// given. Ends back on the fleet.
+using VehicleChoices = QList<std::pair<QString, QString>>;
+void addVehicle(RealApp& app, const QString& plate, const QString& category, const QString& brand,
+    const VehicleChoices& choices, const QString& shot = {});
 
 } // namespace quorvane::testing

@@ -1,0 +1,353 @@
+// A new user's fleet and people through the real window, as a person does it: only clicks on what
+// is shown, typed keys, Enter, Escape and Tab. Each step checks what the user sees and leaves a
+// picture in <build>/screenshots/fleet/.
+#include "BulgarianWalk.h"
+#include "JourneySteps.h"
+#include "RealApp.h"
+#include "testing/TestSupport.h"
+
+#include "core/ui/MessageHost.h"
+#include "root/MainWindow.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using quorvane::testing::RealApp;
+using quorvane::testing::kSlow;
+using quorvane::testing::shown;
+
+namespace {
+
+// Two trucks and two trailers from the make and model catalogue.
+void buildTheFleet(RealApp& app)
+{
+    using quorvane::testing::addVehicle;
+    const QString model = QStringLiteral("Select the vehicle's model");
+    const QString year = QStringLiteral("Select year");
+    addVehicle(app, QStringLiteral("CB 1001 AB"), QStringLiteral("Truck"), QStringLiteral("DAF"),
+        {{model, QStringLiteral("XF")}, {year, QStringLiteral("2022")}}, QStringLiteral("add-daf"));
+    addVehicle(app, QStringLiteral("CB 1002 AB"), QStringLiteral("Truck"), QStringLiteral("Volvo"),
+        {{model, QStringLiteral("FH")}, {year, QStringLiteral("2020")}});
+    addVehicle(app, QStringLiteral("CB 2001 EE"), QStringLiteral("Trailer"), QStringLiteral("Krone"),
+        {{year, QStringLiteral("2019")}}, QStringLiteral("add-krone"));
+    addVehicle(app, QStringLiteral("CB 2002 EE"), QStringLiteral("Trailer"), QStringLiteral("Schmitz Cargobull"),
+        {{year, QStringLiteral("2021")}});
+    app.screenshot(QStringLiteral("fleet-overview"));
+    app.click(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CB 2002 EE"), kSlow));
+    app.screenshot(QStringLiteral("fleet-list"));
+    app.click(QStringLiteral("Assignments"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Unassigned vehicles"), kSlow));
+    app.screenshot(QStringLiteral("assignments"));
+    // The DAF pulls the Krone: chosen in its form, opened from its card.
+    app.click(QStringLiteral("CB 1001 AB"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Trailer plate number (optional)"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("edit-daf"));
+    app.fill(QStringLiteral("Trailer plate number (optional)"), QStringLiteral("CB 2001"));
+    app.clickItem(QStringLiteral("CB 2001 EE"));
+    app.screenshot(QStringLiteral("daf-with-trailer"));
+    app.click(QStringLiteral("Save Changes"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("after-save"));
+    app.click(QStringLiteral("Assignments"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Connected truck-trailer pairs"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("pairs"));
+    app.click(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.click(QStringLiteral("⚲"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("filters"));
+    app.click(QStringLiteral("Trucks"));
+    app.click(QStringLiteral("Make"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("filter-make"));
+    app.clickItem(QStringLiteral("Volvo"));
+    app.click(QStringLiteral("Apply"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Clear All")));
+    app.screenshot(QStringLiteral("filter-chosen"));
+    app.click(QStringLiteral("Apply"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Clear All")));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("filtered"));
+    app.clickMenuEntry(QStringLiteral("Saved views"), QStringLiteral("Save current view"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("View name")));
+    app.fill(QStringLiteral("View name"), QStringLiteral("Volvo trucks"));
+    app.screenshot(QStringLiteral("save-view"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("View name")));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("view-saved"));
+}
+
+// The saved view is the account's: after a sign-out and back in, the fleet's views list it beside
+// the built-in ones, and choosing it filters the list again.
+void theViewAfterSigningBackIn(RealApp& app, const quorvane::testing::JourneyAccount& account)
+{
+    quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::english());
+    app.fill(QStringLiteral("Email"), account.email);
+    app.fill(QStringLiteral("Password"), account.password);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    app.click(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("fleet-after-sign-in"));
+    app.clickMenuEntry(QStringLiteral("Saved views"), QStringLiteral("All Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("4 vehicles"), kSlow)) << shown(app).toStdString();
+    app.clickMenuEntry(QStringLiteral("Saved views"), QStringLiteral("Volvo trucks"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 vehicles"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("saved-view-again"));
+    app.clickMenuEntry(QStringLiteral("Saved views"), QStringLiteral("All Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("4 vehicles"), kSlow)) << shown(app).toStdString();
+}
+
+// The day `day` picked in the open date dialog's calendar as a person picks it: the month from the
+// month's menu, the year typed into the year's box, then the day's cell (`day` lies on the 15th to
+// the 22nd, which the grid shows once whatever the month). `shown` is the month the grid shows.
+void pickDay(RealApp& app, QDate shown, QDate day)
+{
+    const QLocale english(QLocale::English);
+    if (shown.month() != day.month())
+        app.clickMenuEntry(english.standaloneMonthName(shown.month()), english.standaloneMonthName(day.month()));
+    app.click(QString::number(shown.year()));
+    app.press(Qt::Key_A, Qt::ControlModifier);
+    app.type(QString::number(day.year()));
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(english.toString(day, QStringLiteral("MMMM"))));
+    app.clickItem(QString::number(day.day()));
+}
+
+// The first day from `from` on that falls on the 15th to the 22nd of its month.
+QDate midMonthFrom(QDate from)
+{
+    while (from.day() < 15 || from.day() > 22)
+        from = from.addDays(1);
+    return from;
+}
+
+// A vehicle document of `type` titled `title`, expiring on `expiry` (none when null), added from the
+// truck's documents tab.
+void addDocument(RealApp& app, const QString& type, const QString& title, QDate expiry)
+{
+    app.click(QStringLiteral("+ Add Document"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Document Title")));
+    app.click(QStringLiteral("Insurance"));
+    app.clickItem(type);
+    app.fill(QStringLiteral("Document Title"), title);
+    if (expiry.isValid()) {
+        // The calendar opens on a year from today: a day then is taken as it comes.
+        const QDate offered = QDate::currentDate().addDays(365);
+        app.click(QStringLiteral("No expiry date set"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Cancel")));
+        if (expiry != offered)
+            pickDay(app, offered, expiry);
+        app.screenshot(QStringLiteral("expiry-") + title.section(u' ', 0, 0).toLower());
+        app.click(QStringLiteral("Save"));
+    }
+    app.screenshot(QStringLiteral("document-") + title.section(u' ', 0, 0).toLower());
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Document Title"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(title, kSlow)) << shown(app).toStdString();
+}
+
+void theTrucksDocuments(RealApp& app)
+{
+    app.doubleClickItem(QStringLiteral("CB 1001 AB"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Vehicle specifications"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("truck-page"));
+    app.click(QStringLiteral("Documents"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("truck-documents"));
+    const QDate today = QDate::currentDate();
+    const QDate expired = midMonthFrom(today.addMonths(-2).addDays(1 - today.day()));
+    const QDate soon = midMonthFrom(today.addDays(5));
+    addDocument(app, QStringLiteral("Insurance"), QStringLiteral("Cargo insurance 2026"), expired);
+    addDocument(app, QStringLiteral("Technical Inspection"), QStringLiteral("Annual inspection"), soon);
+    addDocument(app, QStringLiteral("Insurance"), QStringLiteral("Civil liability 2027"), today.addDays(365));
+    // Each with its day and its state, and the counts of the states above them.
+    const QLocale english(QLocale::English);
+    for (const QString& part : {QStringLiteral("Insurance · ") + english.toString(expired, QStringLiteral("MMM d, yyyy")),
+             QStringLiteral("Technical Inspection · ") + english.toString(soon, QStringLiteral("MMM d, yyyy")),
+             QStringLiteral("EXPIRED"), QStringLiteral("%1 days").arg(today.daysTo(soon)), QStringLiteral("Valid for 365 days"),
+             QStringLiteral("3 documents"), QStringLiteral("EXPIRED 1"), QStringLiteral("EXPIRING SOON 1"), QStringLiteral("VALID 1")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("truck-documents-added"));
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    app.click(QStringLiteral("Overview"));
+    // The truck's two documents that need the user, under its plate, and only the one truck counted.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Document issues: 1"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("Cargo insurance 2026"), english.toString(expired, QStringLiteral("d MMM yyyy")),
+             QStringLiteral("Annual inspection"), english.toString(soon, QStringLiteral("d MMM yyyy"))})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Civil liability 2027"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("fleet-overview-documents"));
+    app.click(QStringLiteral("Dashboard"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions")));
+    // The expired one and the one due within two weeks; the valid one is not there.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Expired (1)"), kSlow)) << shown(app).toStdString();
+    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Expiring Documents")), QStringLiteral("2"));
+    for (const QString& part : {QStringLiteral("Cargo insurance 2026"), QStringLiteral("%1d ago").arg(expired.daysTo(today)),
+             QStringLiteral("Annual inspection"), QStringLiteral("%1 days").arg(today.daysTo(soon))})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Civil liability 2027"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("dashboard-documents"));
+}
+
+// Waits until the figure beside `label` reads `figure`.
+void expectFigure(const RealApp& app, const QString& label, const QString& figure)
+{
+    QString read;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (read = quorvane::testing::shownAfter(app, label)) == figure; }, kSlow))
+        << label.toStdString() << ": " << read.toStdString() << " where " << figure.toStdString() << " is expected\n"
+        << shown(app).toStdString();
+}
+
+// The truck's page from the fleet's list.
+void openTruck(RealApp& app, const QString& plate)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    app.click(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitFor(plate, kSlow));
+    app.doubleClickItem(plate);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Vehicle specifications"), kSlow)) << shown(app).toStdString();
+}
+
+void defectToRepair(RealApp& app)
+{
+    openTruck(app, QStringLiteral("CB 1002 AB"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    app.click(QStringLiteral("Report defect"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.fill(QStringLiteral("Description"), QStringLiteral("Brake pressure warning on the dashboard"));
+    app.screenshot(QStringLiteral("defect-form"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Photos and documents"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("defect-reported"));
+    app.click(QStringLiteral("Record inspection"));
+    ASSERT_TRUE(app.waitForAnswers());
+    for (const QString& item : {QStringLiteral("Brakes safe"), QStringLiteral("Tyres safe"), QStringLiteral("Lights working"),
+             QStringLiteral("Vehicle and load securing safe")}) {
+        // On its box: the check box spans the dialog's width, and only its box and text take a click.
+        QWidget* box = app.find(item);
+        ASSERT_NE(box, nullptr) << item.toStdString();
+        app.click(box, QPoint(8, box->height() / 2));
+    }
+    app.fill(QStringLiteral("Work performed and reason"), QStringLiteral("Weekly walk-around check"));
+    app.screenshot(QStringLiteral("inspection-form"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Work performed and reason"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("inspection-recorded"));
+    // The defect's own "Plan repair", the one right under it.
+    QWidget* defect = app.find(QStringLiteral("Major · Brake pressure warning on the dashboard"));
+    ASSERT_NE(defect, nullptr) << shown(app).toStdString();
+    QWidget* plan = nullptr;
+    const int below = defect->mapToGlobal(QPoint(0, defect->height())).y();
+    for (QWidget* button : app.findAll(QStringLiteral("Plan repair"))) {
+        const int top = button->mapToGlobal(QPoint(0, 0)).y();
+        if (top >= below && (!plan || top < plan->mapToGlobal(QPoint(0, 0)).y()))
+            plan = button;
+    }
+    ASSERT_NE(plan, nullptr) << shown(app).toStdString();
+    app.click(plan);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Open defects")));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.fill(QStringLiteral("Service Provider"), QStringLiteral("Truck Service Sofia"));
+    app.fill(QStringLiteral("Estimated Cost (EUR)"), QStringLiteral("450"));
+    app.screenshot(QStringLiteral("repair-form"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Open defects"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("repair-planned"));
+    app.click(QStringLiteral("Start repair"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("repair-start"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Complete repair"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("repair-started"));
+    app.click(QStringLiteral("Complete repair"));
+    ASSERT_TRUE(app.waitForAnswers());
+    // No expense is booked for the truck yet: the dialog offers a new one.
+    EXPECT_TRUE(app.shows(QStringLiteral("Record a new maintenance expense"))) << shown(app).toStdString();
+    app.fill(QStringLiteral("Actual cost (EUR)"), QStringLiteral("480"));
+    app.fill(QStringLiteral("Mileage (km)"), QStringLiteral("412000"));
+    app.fill(QStringLiteral("Work performed and reason"), QStringLiteral("Brake valve replaced"));
+    QWidget* back = app.find(QStringLiteral("Return to service after completion"));
+    ASSERT_NE(back, nullptr);
+    app.click(back, QPoint(8, back->height() / 2));
+    app.screenshot(QStringLiteral("repair-complete"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Actual cost (EUR)"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    // Back in service with the odometer the workshop read; the defect stays until it is resolved.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("412,000 km"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("✔ Available"))) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Complete repair"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("repair-completed"));
+    app.click(QStringLiteral("Resolve defect"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.fill(QStringLiteral("Work performed and reason"), QStringLiteral("Fixed by the brake valve repair"));
+    app.screenshot(QStringLiteral("resolve-defect"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Work performed and reason"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No open defects or repair jobs"), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Brake pressure warning on the dashboard"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("defect-resolved"));
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    app.click(QStringLiteral("Overview"));
+    // Nothing open on the trucks any more; the repair's cost is the Volvo's, in the fleet's costs.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Available: 2   ·   In workshop: 0   ·   Out of service: 0   ·   Unavailable: 0   ·   "
+                                           "Open defects: 0   ·   Repair jobs: 0   ·   No recorded inspection: 1"), kSlow))
+        << shown(app).toStdString();
+    app.screenshot(QStringLiteral("fleet-health"));
+    app.click(QStringLiteral("Vehicle cost analysis"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Costs by vehicle"), kSlow)) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Recorded costs"), QStringLiteral("480.00 EUR"));
+    expectFigure(app, QStringLiteral("CB 1002 AB"), QStringLiteral("480.00 EUR"));
+    expectFigure(app, QStringLiteral("CB 1001 AB"), QStringLiteral("0.00 EUR"));
+    app.screenshot(QStringLiteral("fleet-costs"));
+}
+
+void walk(RealApp& app)
+{
+    quorvane::testing::JourneyAccount account;
+    quorvane::testing::startCompany(app, account);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    buildTheFleet(app);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    theViewAfterSigningBackIn(app, account);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    theTrucksDocuments(app);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    defectToRepair(app);
+}
+
+} // namespace
+
+TEST(FleetJourney, ANewUsersFleetAndPeople)
+{
+    RealApp app(QStringLiteral("fleet"));
+    quorvane::testing::walkThrough(app, [&] { walk(app); });
+    EXPECT_TRUE(quorvane::testing::refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
+        << quorvane::testing::refusedOnTheWay().join(u'\n').toStdString();
+}
