@@ -324,6 +324,72 @@ void defectToRepair(RealApp& app)
     app.screenshot(QStringLiteral("fleet-costs"));
 }
 
+// A driver and an office colleague from the dashboard's quick action; the driver's page.
+void thePeople(RealApp& app)
+{
+    const auto addWorker = [&](const QString& name, const QString& title, const QString& phone, const QString& total) {
+        app.click(QStringLiteral("Dashboard"));
+        app.click(QStringLiteral("Add Worker"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Enter worker name")));
+        app.fill(QStringLiteral("Name"), name);
+        app.fill(QStringLiteral("Job Title"), title);
+        app.fill(QStringLiteral("Phone"), phone);
+        app.click(QStringLiteral("Add"));
+        ASSERT_TRUE(app.waitFor(total, kSlow)) << shown(app).toStdString();
+    };
+    addWorker(QStringLiteral("Petar Ivanov"), QStringLiteral("Driver"), QStringLiteral("+359 887 100 200"), QStringLiteral("Total workers: 1"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    addWorker(QStringLiteral("Maria Petrova"), QStringLiteral("Dispatcher"), QStringLiteral("+359 887 300 400"), QStringLiteral("Total workers: 2"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Workers"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Maria Petrova"), kSlow));
+    app.screenshot(QStringLiteral("workers"));
+    app.clickItem(QStringLiteral("Petar Ivanov"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Upload Document"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("driver-page"));
+}
+
+// The fleet's list with its filters and the driver's page in Bulgarian, the window at its least
+// width.
+void inBulgarianAtTheLeastWidth(RealApp& app)
+{
+    // The messages given in English go before the switch, as they would while the user reads them.
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
+    }, 60000));
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    app.window().resize(1024, 768);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1024; }, kSlow)) << app.window().width();
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Автопарк"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("fleet-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+    app.click(QStringLiteral("Превозни средства"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CB 2002 EE"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("⚲"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("fleet-filters-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+    app.press(Qt::Key_Escape);
+    app.click(QStringLiteral("Персонал"));
+    app.click(QStringLiteral("Служители"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Ivanov"), kSlow)) << shown(app).toStdString();
+    app.clickItem(QStringLiteral("Petar Ivanov"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("driver-page-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+}
+
 void walk(RealApp& app)
 {
     quorvane::testing::JourneyAccount account;
@@ -340,6 +406,12 @@ void walk(RealApp& app)
     if (::testing::Test::HasFatalFailure())
         return;
     defectToRepair(app);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    thePeople(app);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    inBulgarianAtTheLeastWidth(app);
 }
 
 } // namespace
