@@ -6,7 +6,6 @@
 #include "RealApp.h"
 #include "testing/TestSupport.h"
 
-#include "core/ui/MessageHost.h"
 #include "root/MainWindow.h"
 
 #include <QDate>
@@ -356,17 +355,9 @@ void thePeople(RealApp& app)
 // width.
 void inBulgarianAtTheLeastWidth(RealApp& app)
 {
-    // The messages given in English go before the switch, as they would while the user reads them.
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const MessageHost* host = MessageHost::appHost();
-        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
-    }, 60000));
-    app.click(QStringLiteral("Settings"));
-    app.click(QStringLiteral("General"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
-    app.click(QStringLiteral("English"));
-    app.clickItem(QStringLiteral("Български"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::switchToBulgarian(app);
+    if (::testing::Test::HasFatalFailure())
+        return;
     app.window().resize(1024, 768);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1024; }, kSlow)) << app.window().width();
     app.click(QStringLiteral("Транспорт"));

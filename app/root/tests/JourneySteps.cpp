@@ -1,6 +1,7 @@
 #include "JourneySteps.h"
 
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/ui/MessageHost.h"
 #include "partners/tests/UrlCapture.h"
 #include "testing/PdfReadBack.h"
 #include "testing/TempDir.h"
@@ -151,6 +152,20 @@ void startCompany(RealApp& app, JourneyAccount& account)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     EXPECT_TRUE(app.waitFor(QStringLiteral("Total customers: 0")));
     app.screenshot(QStringLiteral("company-dashboard"));
+}
+
+void switchToBulgarian(RealApp& app)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
+    }, 60000));
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
 }
 
 QString shownAfter(const RealApp& app, const QString& label)

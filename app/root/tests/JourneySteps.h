@@ -76,6 +76,10 @@ void registerAccount(RealApp& app, JourneyAccount& account, const QString& first
 // from its VAT number: ends on the new company's dashboard.
 void startCompany(RealApp& app, JourneyAccount& account);
 
+// The English messages waited out (as the user reads them), then the interface switched to
+// Bulgarian in the settings' General page; ends on the settings in Bulgarian.
+void switchToBulgarian(RealApp& app);
+
 // The text shown right after the label `label` (a card's figure beside its caption); empty when
 // the label does not show.
 QString shownAfter(const RealApp& app, const QString& label);
