@@ -4,12 +4,18 @@
 #include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
+#include "testing/SamplePdf.h"
 #include "testing/TestSupport.h"
 
+#include "core/tests/auth/AccountTestBackend.h"
 #include "root/MainWindow.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QDate>
+#include <QFileDialog>
 #include <QLocale>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -107,20 +113,42 @@ void theViewAfterSigningBackIn(RealApp& app, const quorvane::testing::JourneyAcc
     ASSERT_TRUE(app.waitFor(QStringLiteral("4 vehicles"), kSlow)) << shown(app).toStdString();
 }
 
-// The day `day` picked in the open date dialog's calendar as a person picks it: the month from the
-// month's menu, the year typed into the year's box, then the day's cell (`day` lies on the 15th to
-// the 22nd, which the grid shows once whatever the month). `shown` is the month the grid shows.
-void pickDay(RealApp& app, QDate shown, QDate day)
+// The expiry `day` chosen from the form's "No expiry date set" as a person picks it: the month from
+// the calendar's month menu, the year typed into its year box, then the day's cell (`day` lies on
+// the 15th to the 22nd, which the grid shows once whatever the month), or the day the calendar
+// offers taken as it comes; then Save. `shot` names the picture of the calendar. `calendarIcon`,
+// when given, is the shown icon that opens the calendar instead of the text.
+void chooseExpiry(RealApp& app, QDate day, const QString& shot, QWidget* calendarIcon = nullptr)
 {
-    const QLocale english(QLocale::English);
-    if (shown.month() != day.month())
-        app.clickMenuEntry(english.standaloneMonthName(shown.month()), english.standaloneMonthName(day.month()));
-    app.click(QString::number(shown.year()));
-    app.press(Qt::Key_A, Qt::ControlModifier);
-    app.type(QString::number(day.year()));
-    app.press(Qt::Key_Return);
-    ASSERT_TRUE(app.waitFor(english.toString(day, QStringLiteral("MMMM"))));
-    app.clickItem(QString::number(day.day()));
+    if (calendarIcon)
+        app.click(calendarIcon);
+    else
+        app.click(QStringLiteral("No expiry date set"));
+    // The dialog may delete itself, calendar and all, once it has closed.
+    QPointer<QCalendarWidget> grid;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* top : app.reachableWindows())
+            if ((grid = top->findChild<QCalendarWidget*>()) && grid->isVisible())
+                return true;
+        return false;
+    }, kSlow)) << shown(app).toStdString();
+    if (grid->selectedDate() != day) {
+        const QLocale english(QLocale::English);
+        if (grid->monthShown() != day.month())
+            app.clickMenuEntry(english.standaloneMonthName(grid->monthShown()), english.standaloneMonthName(day.month()));
+        if (grid->yearShown() != day.year()) {
+            app.click(QString::number(grid->yearShown()));
+            app.press(Qt::Key_A, Qt::ControlModifier);
+            app.type(QString::number(day.year()));
+            app.press(Qt::Key_Return);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->monthShown() == day.month() && grid->yearShown() == day.year(); }, kSlow));
+        app.clickItem(QString::number(day.day()));
+    }
+    app.screenshot(shot);
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid || !grid->isVisible(); }, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("No expiry date set"))) << shown(app).toStdString();
 }
 
 // The first day from `from` on that falls on the 15th to the 22nd of its month.
@@ -140,16 +168,8 @@ void addDocument(RealApp& app, const QString& type, const QString& title, QDate 
     app.click(QStringLiteral("Insurance"));
     app.clickItem(type);
     app.fill(QStringLiteral("Document Title"), title);
-    if (expiry.isValid()) {
-        // The calendar opens on a year from today: a day then is taken as it comes.
-        const QDate offered = QDate::currentDate().addDays(365);
-        app.click(QStringLiteral("No expiry date set"));
-        ASSERT_TRUE(app.waitFor(QStringLiteral("Cancel")));
-        if (expiry != offered)
-            pickDay(app, offered, expiry);
-        app.screenshot(QStringLiteral("expiry-") + title.section(u' ', 0, 0).toLower());
-        app.click(QStringLiteral("Save"));
-    }
+    if (expiry.isValid())
+        chooseExpiry(app, expiry, QStringLiteral("expiry-") + title.section(u' ', 0, 0).toLower());
     app.screenshot(QStringLiteral("document-") + title.section(u' ', 0, 0).toLower());
     app.click(QStringLiteral("Save"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Document Title"), kSlow)) << shown(app).toStdString();
@@ -323,6 +343,37 @@ void defectToRepair(RealApp& app)
     app.screenshot(QStringLiteral("fleet-costs"));
 }
 
+// A worker's document of `type` from the file `file` (a small PDF written for it), expiring on
+// `expiry`, uploaded from the worker's page through the attach dialog and the system's file dialog.
+void addWorkerDocument(RealApp& app, const QString& type, const QString& file, QDate expiry)
+{
+    app.click(QStringLiteral("Upload Document"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Document Type")));
+    if (type != QStringLiteral("Driving License")) {
+        app.click(QStringLiteral("Driving License"));
+        app.clickItem(type);
+    }
+    // The calendar icon beside the expiry line (an icon alone, without a caption).
+    QWidget* calendar = nullptr;
+    for (QWidget* top : app.reachableWindows())
+        if (!calendar)
+            calendar = top->findChild<QWidget*>(QStringLiteral("documentExpiryPick"));
+    ASSERT_NE(calendar, nullptr) << shown(app).toStdString();
+    chooseExpiry(app, expiry, QStringLiteral("worker-expiry-") + file.section(u'.', 0, 0), calendar);
+    const QString path = app.folder().write(file, quorvane::testing::samplePdf(1, type));
+    // The form's Choose Files opens the Attach Files dialog, whose own Choose Files opens the system's.
+    app.click(QStringLiteral("Choose Files"));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QLatin1String("workOrderAttachDialog");
+    }, kSlow));
+    app.click(QStringLiteral("Choose Files"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
+    app.type(path);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Document uploaded successfully"), kSlow)) << shown(app).toStdString();
+}
+
 // A driver and an office colleague from the dashboard's quick action; the driver's page.
 void thePeople(RealApp& app)
 {
@@ -349,6 +400,34 @@ void thePeople(RealApp& app)
     app.clickItem(QStringLiteral("Petar Ivanov"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Upload Document"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("driver-page"));
+    const QDate today = QDate::currentDate();
+    addWorkerDocument(app, QStringLiteral("Driving License"), QStringLiteral("driving-licence.pdf"), midMonthFrom(today.addDays(5)));
+    // A new upload takes no past expiry: the certificate runs a year.
+    addWorkerDocument(app, QStringLiteral("Medical Certificate"), QStringLiteral("medical.pdf"), today.addDays(365));
+    // The driving licence runs out within the month; the certificate runs a year.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Medical Certificates"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("EXPIRED 0"), QStringLiteral("EXPIRING SOON 1"), QStringLiteral("VALID 1"),
+             QStringLiteral("Expires: ") + QLocale(QLocale::English).toString(midMonthFrom(today.addDays(5)), QStringLiteral("d MMM yyyy")),
+             QStringLiteral("EXPIRING SOON"), QStringLiteral("Medical Certificates")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("driver-documents"));
+
+    // The driver's app account, as the dispatcher sees it: off until it is enabled.
+    QWidget* enabled = app.find(QStringLiteral("Driver app enabled"));
+    ASSERT_NE(enabled, nullptr) << shown(app).toStdString();
+    app.click(enabled, QPoint(8, enabled->height() / 2));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Send invitation"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("driver-app-enabled"));
+    // A mistyped address is refused; the right one gets the invitation.
+    app.fill(QStringLiteral("Driver email"), QStringLiteral("petar.ivanov"));
+    app.click(QStringLiteral("Send invitation"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Please enter a valid email address"))) << shown(app).toStdString();
+    const QString email = quorvane::testing::uniqueEmail(QStringLiteral("driver"));
+    app.fill(QStringLiteral("Driver email"), email);
+    app.click(QStringLiteral("Send invitation"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Invitation sent"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("driver-invited"));
 }
 
 // The fleet's list with its filters and the driver's page in Bulgarian, the window at its least
