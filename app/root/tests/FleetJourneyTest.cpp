@@ -1,6 +1,7 @@
 // A new user's fleet and people through the real window, as a person does it: only clicks on what
 // is shown, typed keys, Enter, Escape and Tab. Each step checks what the user sees and leaves a
 // picture in <build>/screenshots/fleet/.
+#include "BulgarianCheck.h"
 #include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
@@ -340,6 +341,7 @@ void defectToRepair(RealApp& app)
     expectFigure(app, QStringLiteral("Recorded costs"), QStringLiteral("480.00 EUR"));
     expectFigure(app, QStringLiteral("CB 1002 AB"), QStringLiteral("480.00 EUR"));
     expectFigure(app, QStringLiteral("CB 1001 AB"), QStringLiteral("0.00 EUR"));
+    ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("fleet-costs"));
 }
 
@@ -430,6 +432,20 @@ void thePeople(RealApp& app)
     app.screenshot(QStringLiteral("driver-invited"));
 }
 
+// The truck page's texts in Bulgarian, but for its next-service card, whose distance keeps its
+// " km" in both languages.
+void expectBulgarianOnlyButTheServiceCard(const RealApp& app)
+{
+    static const quorvane::testing::BulgarianCheck check(quorvane::testing::sourceDir() + QStringLiteral("/app"));
+    QStringList texts = app.everyShownText();
+    texts.removeIf([](const QString& text) {
+        return text.startsWith(QStringLiteral("Следващо пълно обслужване: ")) && text.endsWith(QStringLiteral(" km"));
+    });
+    for (const QString& text : check.refused(texts, app.typed()))
+        if (!quorvane::testing::refusedOnTheWay().contains(text))
+            quorvane::testing::refusedOnTheWay() << text;
+}
+
 // The fleet's list with its filters and the driver's page in Bulgarian, the window at its least
 // width.
 void inBulgarianAtTheLeastWidth(RealApp& app)
@@ -447,10 +463,27 @@ void inBulgarianAtTheLeastWidth(RealApp& app)
     app.click(QStringLiteral("Превозни средства"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("CB 2002 EE"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("⚲"));
-    ASSERT_TRUE(app.waitForAnswers());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Точни филтри")));
     app.screenshot(QStringLiteral("fleet-filters-bg"));
     quorvane::testing::expectBulgarianOnly(app);
-    app.press(Qt::Key_Escape);
+    app.click(QStringLiteral("Ремаркета"));
+    app.click(QStringLiteral("Приложи"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2 превозни средства"), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("CB 1001 AB"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("fleet-trailers-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+    // The saved view, by its name, among the built-in ones.
+    app.clickMenuEntry(QStringLiteral("Запазени изгледи"), QStringLiteral("Volvo trucks"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 превозни средства"), kSlow)) << shown(app).toStdString();
+    app.clickMenuEntry(QStringLiteral("Запазени изгледи"), QStringLiteral("Всички превозни средства"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("4 превозни средства"), kSlow)) << shown(app).toStdString();
+    // The truck's documents with their states.
+    app.doubleClickItem(QStringLiteral("CB 1001 AB"));
+    app.click(QStringLiteral("Документи"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Cargo insurance 2026"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("ИЗТЕКЪЛ"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("truck-documents-bg"));
+    expectBulgarianOnlyButTheServiceCard(app);
     app.click(QStringLiteral("Персонал"));
     app.click(QStringLiteral("Служители"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Ivanov"), kSlow)) << shown(app).toStdString();
