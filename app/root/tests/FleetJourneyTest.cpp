@@ -430,6 +430,22 @@ void thePeople(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Invitation sent"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("driver-invited"));
+
+    // The dispatcher's own identity card, valid for a year.
+    app.clickItem(QStringLiteral("Maria Petrova"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Dispatcher"), kSlow)) << shown(app).toStdString();
+    addWorkerDocument(app, QStringLiteral("ID Document"), QStringLiteral("identity-card.pdf"), today.addDays(365));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("VALID 1"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("EXPIRING SOON 0"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("staff-documents"));
+
+    // The home dashboard's card now names the driver's licence beside the truck's two documents.
+    app.click(QStringLiteral("Dashboard"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Ivanov"), kSlow)) << shown(app).toStdString();
+    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Expiring Documents")), QStringLiteral("3"));
+    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Petar Ivanov")), QStringLiteral("Driving License"));
+    EXPECT_FALSE(app.shows(QStringLiteral("Maria Petrova"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("dashboard-people-documents"));
 }
 
 // The truck page's texts in Bulgarian, but for its next-service card, whose distance keeps its
