@@ -256,6 +256,16 @@ void defectToRepair(RealApp& app)
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Photos and documents"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("defect-reported"));
+    // The inspector: the brakes picked from its catalogue.
+    app.click(QStringLiteral("3D model"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select a component"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Find a part or service"), QStringLiteral("brake"));
+    app.clickItem(QStringLiteral("Brake inspection"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select a component"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("inspector"));
+    app.click(QStringLiteral("Overview"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Record inspection")));
     app.click(QStringLiteral("Record inspection"));
     ASSERT_TRUE(app.waitForAnswers());
     for (const QString& item : {QStringLiteral("Brakes safe"), QStringLiteral("Tyres safe"), QStringLiteral("Lights working"),
