@@ -438,6 +438,10 @@ void thePeople(RealApp& app)
     app.fill(QStringLiteral("Driver email"), email);
     app.click(QStringLiteral("Send invitation"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Invitation sent"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Sent to ") + email)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Resend invitation"))) << shown(app).toStdString();
+    // The driver's mail with the sign-in link, from our server's outbox.
+    EXPECT_FALSE(app.outboxLink(email, QStringLiteral("invite")).isEmpty());
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("driver-invited"));
 
