@@ -15,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QDate>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QTest>
@@ -444,6 +445,11 @@ void thePeople(RealApp& app)
     EXPECT_FALSE(app.outboxLink(email, QStringLiteral("invite")).isEmpty());
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("driver-invited"));
+    app.click(QStringLiteral("People"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("people-hub"));
+    app.click(QStringLiteral("Workers"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Maria Petrova"), kSlow));
 
     // The dispatcher's own identity card, valid for a year.
     app.clickItem(QStringLiteral("Maria Petrova"));
@@ -451,6 +457,8 @@ void thePeople(RealApp& app)
     addWorkerDocument(app, QStringLiteral("ID Document"), QStringLiteral("identity-card.pdf"), today.addDays(365));
     ASSERT_TRUE(app.waitFor(QStringLiteral("VALID 1"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("EXPIRING SOON 0"))) << shown(app).toStdString();
+    // The driver app is the company's: her page offers an invitation without switching it on again.
+    EXPECT_TRUE(app.shows(QStringLiteral("Send invitation"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("staff-documents"));
 
     // The home dashboard's card now names the driver's licence beside the truck's two documents.
@@ -519,6 +527,13 @@ void inBulgarianAtTheLeastWidth(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Ivanov"), kSlow)) << shown(app).toStdString();
     app.clickItem(QStringLiteral("Petar Ivanov"));
     ASSERT_TRUE(app.waitForAnswers());
+    // His name beside his initials on one line, as it fits there.
+    QLabel* name = nullptr;
+    for (QWidget* widget : app.findAll(QStringLiteral("Petar Ivanov")))
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap())
+            name = label;
+    ASSERT_NE(name, nullptr) << shown(app).toStdString();
+    EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->text()));
     app.screenshot(QStringLiteral("driver-page-bg"));
     quorvane::testing::expectBulgarianOnly(app);
 }
