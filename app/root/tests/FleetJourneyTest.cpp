@@ -29,6 +29,15 @@ using quorvane::testing::shown;
 
 namespace {
 
+// Waits until the figure beside `label` reads `figure`.
+void expectFigure(const RealApp& app, const QString& label, const QString& figure)
+{
+    QString read;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (read = quorvane::testing::shownAfter(app, label)) == figure; }, kSlow))
+        << label.toStdString() << ": " << read.toStdString() << " where " << figure.toStdString() << " is expected\n"
+        << shown(app).toStdString();
+}
+
 // Two trucks and two trailers from the make and model catalogue.
 void buildTheFleet(RealApp& app)
 {
@@ -43,9 +52,13 @@ void buildTheFleet(RealApp& app)
         {{year, QStringLiteral("2019")}}, QStringLiteral("add-krone"));
     addVehicle(app, QStringLiteral("CB 2002 EE"), QStringLiteral("Trailer"), QStringLiteral("Schmitz Cargobull"),
         {{year, QStringLiteral("2021")}});
+    app.click(QStringLiteral("Overview"));
+    // The overview's counts stand in one block, a line each.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("Total vehicles\n4\nTrucks\n2\nTrailers\n2")); }, kSlow))
+        << shown(app).toStdString();
     app.screenshot(QStringLiteral("fleet-overview"));
     app.click(QStringLiteral("Vehicles"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("CB 2002 EE"), kSlow));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("4 vehicles"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("fleet-list"));
     app.click(QStringLiteral("Assignments"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Unassigned vehicles"), kSlow));
@@ -59,27 +72,37 @@ void buildTheFleet(RealApp& app)
     app.screenshot(QStringLiteral("daf-with-trailer"));
     app.click(QStringLiteral("Save Changes"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitForAnswers());
-    app.screenshot(QStringLiteral("after-save"));
+    // The pair with its make and model; the Volvo and the Schmitz stay free.
     app.click(QStringLiteral("Assignments"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Connected truck-trailer pairs"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("DAF XF"), QStringLiteral("Krone"), QStringLiteral("Unassigned vehicles")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Trucks")), QStringLiteral("CB 1002 AB"));
+    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Trailers")), QStringLiteral("CB 2002 EE"));
     app.screenshot(QStringLiteral("pairs"));
+
+    // The trucks of one make, through the list's filters.
     app.click(QStringLiteral("Vehicles"));
-    ASSERT_TRUE(app.waitForAnswers());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("4 vehicles"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("⚲"));
-    ASSERT_TRUE(app.waitForAnswers());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Exact filters"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("filters"));
     app.click(QStringLiteral("Trucks"));
     app.click(QStringLiteral("Make"));
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("filter-make"));
+    // Picked by its name, as a person aims at it.
     app.clickItem(QStringLiteral("Volvo"));
     app.click(QStringLiteral("Apply"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Clear All")));
+    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Make")), QStringLiteral("Volvo"));
     app.screenshot(QStringLiteral("filter-chosen"));
     app.click(QStringLiteral("Apply"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Clear All")));
-    ASSERT_TRUE(app.waitForAnswers());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 vehicles"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("⚲ 2"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("CB 1002 AB"))) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("CB 1001 AB"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("filtered"));
     app.clickMenuEntry(QStringLiteral("Saved views"), QStringLiteral("Save current view"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("View name")));
@@ -104,7 +127,7 @@ void theViewAfterSigningBackIn(RealApp& app, const quorvane::testing::JourneyAcc
     app.click(QStringLiteral("Fleet"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
     app.click(QStringLiteral("Vehicles"));
-    ASSERT_TRUE(app.waitForAnswers());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CB 1002 AB"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("fleet-after-sign-in"));
     app.clickMenuEntry(QStringLiteral("Saved views"), QStringLiteral("All Vehicles"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("4 vehicles"), kSlow)) << shown(app).toStdString();
@@ -221,15 +244,6 @@ void theTrucksDocuments(RealApp& app)
         EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
     EXPECT_FALSE(app.shows(QStringLiteral("Civil liability 2027"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("dashboard-documents"));
-}
-
-// Waits until the figure beside `label` reads `figure`.
-void expectFigure(const RealApp& app, const QString& label, const QString& figure)
-{
-    QString read;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (read = quorvane::testing::shownAfter(app, label)) == figure; }, kSlow))
-        << label.toStdString() << ": " << read.toStdString() << " where " << figure.toStdString() << " is expected\n"
-        << shown(app).toStdString();
 }
 
 // The truck's page from the fleet's list.
@@ -446,8 +460,6 @@ void thePeople(RealApp& app)
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("driver-invited"));
     app.click(QStringLiteral("People"));
-    ASSERT_TRUE(app.waitForAnswers());
-    app.screenshot(QStringLiteral("people-hub"));
     app.click(QStringLiteral("Workers"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Maria Petrova"), kSlow));
 
