@@ -1,7 +1,6 @@
 // A new user's fleet and people through the real window, as a person does it: only clicks on what
 // is shown, typed keys, Enter, Escape and Tab. Each step checks what the user sees and leaves a
 // picture in <build>/screenshots/fleet/.
-#include "BulgarianCheck.h"
 #include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
@@ -18,9 +17,12 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
@@ -463,6 +465,20 @@ void thePeople(RealApp& app)
     app.click(QStringLiteral("Workers"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Maria Petrova"), kSlow));
 
+    // His truck, from his page.
+    app.clickItem(QStringLiteral("Petar Ivanov"));
+    app.click(QStringLiteral("Assign truck"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search trucks"), kSlow)) << shown(app).toStdString();
+    // Trucks only: the trailers are no driver's.
+    EXPECT_FALSE(app.shows(QStringLiteral("CB 2001 EE"))) << shown(app).toStdString();
+    app.clickItem(QStringLiteral("CB 1001 AB"));
+    app.screenshot(QStringLiteral("assign-truck"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Search trucks"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    EXPECT_TRUE(app.shows(QStringLiteral("DAF XF 2022"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("truck-assigned"));
+
     // The dispatcher's own identity card, valid for a year.
     app.clickItem(QStringLiteral("Maria Petrova"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Dispatcher"), kSlow)) << shown(app).toStdString();
@@ -480,20 +496,36 @@ void thePeople(RealApp& app)
     EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Petar Ivanov")), QStringLiteral("Driving License"));
     EXPECT_FALSE(app.shows(QStringLiteral("Maria Petrova"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("dashboard-people-documents"));
+
+    // The fleet knows the DAF's driver: its overview counts one truck with a driver, and the list
+    // names him as its operator.
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    app.click(QStringLiteral("Overview"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("With a driver\n1\nWithout a driver\n1")); }, kSlow))
+        << shown(app).toStdString();
+    app.click(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Ivanov"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("fleet-with-driver"));
 }
 
-// The truck page's texts in Bulgarian, but for its next-service card, whose distance keeps its
-// " km" in both languages.
-void expectBulgarianOnlyButTheServiceCard(const RealApp& app)
+// The fleet's texts in Bulgarian, but for the two that keep their " km" in both languages: the
+// next full service beside a truck's name and the maintenance cell of the fleet's list.
+void expectBulgarianOnlyButServiceDistances(const RealApp& app)
 {
-    static const quorvane::testing::BulgarianCheck check(quorvane::testing::sourceDir() + QStringLiteral("/app"));
-    QStringList texts = app.everyShownText();
-    texts.removeIf([](const QString& text) {
-        return text.startsWith(QStringLiteral("Следващо пълно обслужване: ")) && text.endsWith(QStringLiteral(" km"));
-    });
-    for (const QString& text : check.refused(texts, app.typed()))
-        if (!quorvane::testing::refusedOnTheWay().contains(text))
-            quorvane::testing::refusedOnTheWay() << text;
+    static const QRegularExpression maintenanceCell(QStringLiteral("^[^·]+ · \\d+ km( · [0-9.]+)?$"));
+    const auto spared = [](const QString& text) {
+        return (text.startsWith(QStringLiteral("Следващо пълно обслужване: ")) && text.endsWith(QStringLiteral(" km")))
+            || maintenanceCell.match(text).hasMatch();
+    };
+    // Each refusal reads "text": why.
+    for (const QString& line : quorvane::testing::englishLeftOn(app)) {
+        const qsizetype end = line.lastIndexOf(QStringLiteral("\": "));
+        if (line.startsWith(u'"') && end > 0 && spared(line.mid(1, end - 1)))
+            quorvane::testing::refusedOnTheWay().removeAll(line);
+        else
+            std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(line));
+    }
 }
 
 // The fleet's list with its filters and the driver's page in Bulgarian, the window at its least
@@ -509,19 +541,19 @@ void inBulgarianAtTheLeastWidth(RealApp& app)
     app.click(QStringLiteral("Автопарк"));
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("fleet-bg"));
-    quorvane::testing::expectBulgarianOnly(app);
+    expectBulgarianOnlyButServiceDistances(app);
     app.click(QStringLiteral("Превозни средства"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("CB 2002 EE"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("⚲"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Точни филтри")));
     app.screenshot(QStringLiteral("fleet-filters-bg"));
-    quorvane::testing::expectBulgarianOnly(app);
+    expectBulgarianOnlyButServiceDistances(app);
     app.click(QStringLiteral("Ремаркета"));
     app.click(QStringLiteral("Приложи"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("2 превозни средства"), kSlow)) << shown(app).toStdString();
     EXPECT_FALSE(app.shows(QStringLiteral("CB 1001 AB"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("fleet-trailers-bg"));
-    quorvane::testing::expectBulgarianOnly(app);
+    expectBulgarianOnlyButServiceDistances(app);
     // The saved view, by its name, among the built-in ones.
     app.clickMenuEntry(QStringLiteral("Запазени изгледи"), QStringLiteral("Volvo trucks"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("1 превозни средства"), kSlow)) << shown(app).toStdString();
@@ -533,7 +565,7 @@ void inBulgarianAtTheLeastWidth(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Cargo insurance 2026"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("ИЗТЕКЪЛ"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("truck-documents-bg"));
-    expectBulgarianOnlyButTheServiceCard(app);
+    expectBulgarianOnlyButServiceDistances(app);
     app.click(QStringLiteral("Персонал"));
     app.click(QStringLiteral("Служители"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Ivanov"), kSlow)) << shown(app).toStdString();
