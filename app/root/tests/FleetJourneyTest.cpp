@@ -509,14 +509,16 @@ void thePeople(RealApp& app)
     app.screenshot(QStringLiteral("fleet-with-driver"));
 }
 
-// The fleet's texts in Bulgarian, but for the two that keep their " km" in both languages: the
-// next full service beside a truck's name and the maintenance cell of the fleet's list.
+// The fleet's texts in Bulgarian, but for those that keep their " km" in both languages: the next
+// full service beside a truck's name, the maintenance cell of the fleet's list, and a card's
+// mileage and next full service (cut short on a narrow card).
 void expectBulgarianOnlyButServiceDistances(const RealApp& app)
 {
     static const QRegularExpression maintenanceCell(QStringLiteral("^[^·]+ · \\d+ km( · [0-9.]+)?$"));
+    static const QRegularExpression cardDistance(QStringLiteral("^\\d+ km( · .*)?$"));
     const auto spared = [](const QString& text) {
         return (text.startsWith(QStringLiteral("Следващо пълно обслужване: ")) && text.endsWith(QStringLiteral(" km")))
-            || maintenanceCell.match(text).hasMatch();
+            || maintenanceCell.match(text).hasMatch() || cardDistance.match(text).hasMatch();
     };
     // Each refusal reads "text": why.
     for (const QString& line : quorvane::testing::englishLeftOn(app)) {
@@ -559,6 +561,13 @@ void inBulgarianAtTheLeastWidth(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("1 превозни средства"), kSlow)) << shown(app).toStdString();
     app.clickMenuEntry(QStringLiteral("Запазени изгледи"), QStringLiteral("Всички превозни средства"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("4 превозни средства"), kSlow)) << shown(app).toStdString();
+    // The list as cards.
+    app.click(QStringLiteral("Мрежова форма"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("fleet-grid-bg"));
+    expectBulgarianOnlyButServiceDistances(app);
+    app.click(QStringLiteral("Таблична форма"));
+    ASSERT_TRUE(app.waitForAnswers());
     // The truck's documents with their states.
     app.doubleClickItem(QStringLiteral("CB 1001 AB"));
     app.click(QStringLiteral("Документи"));
