@@ -9,16 +9,21 @@ namespace quorvane {
 
 void tickWholeRows(QListWidget* list)
 {
-    // A click on the box has ticked the row already by the time the row hears the click: a change
-    // between the press and the click tells the two apart.
-    auto changedSincePress = std::make_shared<bool>(false);
-    QObject::connect(list, &QListWidget::itemPressed, list, [changedSincePress] { *changedSincePress = false; });
-    QObject::connect(list, &QListWidget::itemChanged, list, [changedSincePress] { *changedSincePress = true; });
-    QObject::connect(list, &QListWidget::itemClicked, list, [changedSincePress](QListWidgetItem* item) {
-        const bool byTheBox = std::exchange(*changedSincePress, false);
-        if (!byTheBox && item->flags().testFlag(Qt::ItemIsUserCheckable))
-            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        *changedSincePress = false;
+    // A click on the box has ticked the row already by the time the row hears the click: the tick
+    // the row had when pressed tells the two apart, whatever else fills the list meanwhile.
+    struct Press {
+        QListWidgetItem* item = nullptr;
+        Qt::CheckState state = Qt::Unchecked;
+    };
+    auto pressed = std::make_shared<Press>();
+    QObject::connect(list, &QListWidget::itemPressed, list, [pressed](QListWidgetItem* item) {
+        *pressed = {item, item->checkState()};
+    });
+    QObject::connect(list, &QListWidget::itemClicked, list, [pressed](QListWidgetItem* item) {
+        const Press press = std::exchange(*pressed, Press{});
+        if (item != press.item || !item->flags().testFlag(Qt::ItemIsUserCheckable) || item->checkState() != press.state)
+            return;
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
 }
 
