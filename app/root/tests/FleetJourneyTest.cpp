@@ -370,6 +370,18 @@ void defectToRepair(RealApp& app)
     expectFigure(app, QStringLiteral("CB 1001 AB"), QStringLiteral("0.00 EUR"));
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("fleet-costs"));
+    // The built-in view of the trucks that need the user for their maintenance: the Volvo past its
+    // first full service, the DAF without an odometer to tell; no trailer.
+    app.click(QStringLiteral("Vehicles"));
+    app.clickMenuEntry(QStringLiteral("Saved views"), QStringLiteral("Maintenance due"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2 vehicles"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("CB 1002 AB"), QStringLiteral("Full Service · 25000 km · ")
+             + QDate::currentDate().addDays(180).toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("CB 1001 AB")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("CB 2002 EE"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("maintenance-due-view"));
+    app.clickMenuEntry(QStringLiteral("Saved views"), QStringLiteral("All Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("4 vehicles"), kSlow)) << shown(app).toStdString();
 }
 
 // A worker's document of `type` from the file `file` (a small PDF written for it), expiring on
@@ -470,7 +482,7 @@ void thePeople(RealApp& app)
     app.click(QStringLiteral("Assign truck"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Search trucks"), kSlow)) << shown(app).toStdString();
     // Trucks only: the trailers are no driver's.
-    EXPECT_FALSE(app.shows(QStringLiteral("CB 2001 EE"))) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("CB 2002 EE"))) << shown(app).toStdString();
     app.clickItem(QStringLiteral("CB 1001 AB"));
     app.screenshot(QStringLiteral("assign-truck"));
     app.click(QStringLiteral("Save"));
