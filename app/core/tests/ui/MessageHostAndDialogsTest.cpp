@@ -343,17 +343,33 @@ TEST(DialogFit, ADialogTallerThanTheScreensFreeHeightIsHeldToItWhenItsBodyScroll
     }
 }
 
+namespace {
+
+// The single-date dialog opened on 10 March 2026, its calendar grid at hand.
+class SingleDateDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window->show();
+        pending = start(showSingleDateDialog(window.get(), QDate(2026, 3, 10), QString(), clock));
+        ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<QDialog*>(QStringLiteral("singleDateDialog"))) && dialog->isVisible(); }));
+        grid = child<QCalendarWidget>(dialog, "monthCalendarGrid");
+        ASSERT_NE(grid, nullptr);
+    }
+
+    ManualClock clock{*Instant::parseIso(QStringLiteral("2026-03-15T10:00:00Z"))};
+    std::unique_ptr<QWidget> window = makeWindow();
+    std::shared_ptr<Pending<std::optional<QDate>>> pending;
+    QDialog* dialog = nullptr;
+    QCalendarWidget* grid = nullptr;
+};
+
+} // namespace
+
 // The keyboard alone picks a day: the arrows move in the grid and Enter saves the day reached (the
 // payroll period's dates among others).
-TEST(SingleDateDialog, ArrowsThenEnterSaveTheDayReached)
+TEST_F(SingleDateDialog, ArrowsThenEnterSaveTheDayReached)
 {
-    ManualClock clock(*Instant::parseIso(QStringLiteral("2026-03-15T10:00:00Z")));
-    auto window = makeWindow();
-    window->show();
-    auto pending = start(showSingleDateDialog(window.get(), QDate(2026, 3, 10), QString(), clock));
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<QDialog*>(QStringLiteral("singleDateDialog"))) && dialog->isVisible(); }));
-    auto* grid = child<QCalendarWidget>(dialog, "monthCalendarGrid");
     QWidget* cells = grid->findChild<QAbstractItemView*>();
     ASSERT_NE(cells, nullptr);
     cells->setFocus();
@@ -365,15 +381,8 @@ TEST(SingleDateDialog, ArrowsThenEnterSaveTheDayReached)
 
 // A year typed into the grid's year box and ended with Enter turns the grid to that year and leaves
 // the dialog open for the day: the dialog's default button does not take that Enter.
-TEST(SingleDateDialog, EnterAfterATypedYearTurnsTheGridAndKeepsTheDialogOpen)
+TEST_F(SingleDateDialog, EnterAfterATypedYearTurnsTheGridAndKeepsTheDialogOpen)
 {
-    ManualClock clock(*Instant::parseIso(QStringLiteral("2026-03-15T10:00:00Z")));
-    auto window = makeWindow();
-    window->show();
-    auto pending = start(showSingleDateDialog(window.get(), QDate(2026, 3, 10), QString(), clock));
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<QDialog*>(QStringLiteral("singleDateDialog"))) && dialog->isVisible(); }));
-    auto* grid = child<QCalendarWidget>(dialog, "monthCalendarGrid");
     QTest::mouseClick(child<QToolButton>(grid, "qt_calendar_yearbutton"), Qt::LeftButton);
     auto* year = child<QSpinBox>(grid, "qt_calendar_yearedit");
     ASSERT_TRUE(eventually([&] { return year->isVisible() && year->hasFocus(); }));
