@@ -8,6 +8,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TableRowDelegate.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/WholeRowTicks.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -161,16 +162,8 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
             if (m_filling)
                 return;
             m_model->setSelected(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
-            m_boxClicked = true;
         });
-        // The whole row is the tick box's: a click on the value ticks it as a click on the box does,
-        // which has ticked it already by the time the row hears the click.
-        connect(m_list, &QListWidget::itemPressed, this, [this] { m_boxClicked = false; });
-        connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-            if (!std::exchange(m_boxClicked, false))
-                item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-            m_boxClicked = false;
-        });
+        tickWholeRows(m_list);
     }
     layout->addWidget(horizontalRule(this));
     auto* footer = new QHBoxLayout;

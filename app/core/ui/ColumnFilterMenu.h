@@ -81,7 +81,6 @@ private:
     QPropertyAnimation* m_scroll = nullptr;
     bool m_filling = false;
     // Whether the click that ends now ticked a value through its box.
-    bool m_boxClicked = false;
 };
 
 } // namespace quorvane

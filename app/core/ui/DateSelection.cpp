@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -124,6 +125,18 @@ void MonthCalendarPicker::restyleGrid(const AppTheme& theme)
     todayFormat.setForeground(theme.scheme.primary);
     todayFormat.setFontWeight(QFont::Bold);
     m_grid->setDateTextFormat(m_today, todayFormat);
+}
+
+void MonthCalendarPicker::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in the grid's year box ends the typing of the year, which the box has taken already; it
+    // passes the key on, and the dialog's default button would close the dialog with the day that
+    // was selected before, in the year that was replaced. The day is still to be picked.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MonthCalendarPicker::changeEvent(QEvent* event)

@@ -8,6 +8,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/WholeRowTicks.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -59,6 +60,7 @@ MultiValueChecklist::MultiValueChecklist(const QString& namePrefix, QStringList 
     m_layout->addWidget(m_search);
     m_list = new QListWidget(this);
     m_list->setObjectName(namePrefix + QStringLiteral("List"));
+    tickWholeRows(m_list);
     m_layout->addWidget(m_list, 1);
     connect(m_search, &QLineEdit::textChanged, this, [this] { fill(); });
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {

@@ -1,5 +1,7 @@
 #include "insights/home/HomeDocumentRules.h"
 
+#include "domain/catalogue/WorkerDocumentTitles.h"
+
 #include <QUrl>
 
 namespace quorvane {
@@ -74,6 +76,15 @@ QString moreText(qsizetype hidden, Language language)
     if (hidden <= 0)
         return {};
     return u"+"_qs + QString::number(hidden) + (language == Language::english ? u" more"_qs : u" още"_qs);
+}
+
+QString expiringDocumentTitle(const ExpiringDocument& document, Language language)
+{
+    if (document.entityType == u"truck" || document.title != document.documentType)
+        return document.title;
+    if (const std::optional<WorkerDocumentType> type = enumFromStored<WorkerDocumentType>(document.documentType))
+        return workerDocumentTypeTitle(*type, std::nullopt, language);
+    return document.title;
 }
 
 QString expiringDocumentOwnerLocation(const ExpiringDocument& document)

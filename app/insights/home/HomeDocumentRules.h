@@ -37,6 +37,10 @@ QString expiringDaysText(qint64 daysUntilExpiration, Language language);
 // "+3 more" / "+3 още" for the documents or trucks a card leaves out; empty for none.
 QString moreText(qsizetype hidden, Language language);
 
+// A document's title as the row shows it: a worker's document of no name of its own comes with its
+// type's stored value for a title, which is shown as the type's name in `language`.
+QString expiringDocumentTitle(const ExpiringDocument& document, Language language);
+
 // Where a document's owner opens: the truck's details, or the workers list for a person.
 QString expiringDocumentOwnerLocation(const ExpiringDocument& document);
 

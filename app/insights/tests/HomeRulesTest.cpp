@@ -88,6 +88,35 @@ TEST(HomeDocumentRulesTest, TheBackendsGroupsCountTheUrgentAndEveryDocument)
     EXPECT_EQ(expiringDocumentOwnerLocation(person), u"/people/workers"_qs);
 }
 
+// The backend names a worker's document of no name of its own by its type's stored value: the row
+// shows the type's name in the screen's language; names given by people stay as they are.
+TEST(HomeDocumentRulesTest, AWorkersDocumentOfNoNameShowsItsTypesName)
+{
+    const struct {
+        const char* entityType;
+        const char* documentType;
+        const char* title;
+        const char* english;
+        const char* bulgarian;
+    } cases[] = {
+        {"worker", "drivingLicense", "drivingLicense", "Driving License", "Шофьорска книжка"},
+        {"worker", "medicalCertificate", "medicalCertificate", "Medical Certificate", "Медицинско удостоверение"},
+        {"worker", "custom", "custom", "Custom Document", "Друг документ"},
+        {"worker", "custom", "ADR certificate", "ADR certificate", "ADR certificate"},
+        {"worker", "somethingNew", "somethingNew", "somethingNew", "somethingNew"},
+        {"truck", "insurance", "insurance", "insurance", "insurance"},
+        {"truck", "technical_inspection", "Annual inspection", "Annual inspection", "Annual inspection"},
+    };
+    for (const auto& c : cases) {
+        ExpiringDocument d = document(u"d"_qs, 3);
+        d.entityType = QString::fromUtf8(c.entityType);
+        d.documentType = QString::fromUtf8(c.documentType);
+        d.title = QString::fromUtf8(c.title);
+        EXPECT_EQ(expiringDocumentTitle(d, Language::english), QString::fromUtf8(c.english)) << c.title;
+        EXPECT_EQ(expiringDocumentTitle(d, Language::bulgarian), QString::fromUtf8(c.bulgarian)) << c.title;
+    }
+}
+
 ServiceDueItem item(MaintenanceAlertLevel level, double remainingKm, std::optional<qint64> days, bool byKm = true)
 {
     ServiceDueItem i;

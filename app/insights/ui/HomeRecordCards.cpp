@@ -72,7 +72,7 @@ QWidget* expiringRow(const ExpiringDocument& document, bool compact, const PageC
     QFont nameFont = theme.font(compact ? TextStyleRole::bodySmall : TextStyleRole::bodyMedium);
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
-    auto* title = plainTextLabel(document.title, row);
+    auto* title = plainTextLabel(expiringDocumentTitle(document, strings.language()), row);
     title->setObjectName(QStringLiteral("expiringDocumentTitle"));
     title->setFont(theme.font(TextStyleRole::bodySmall));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));

@@ -3,6 +3,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "domain/catalogue/WorkerDocumentTitles.h"
 #include "people/logic/PeopleSharedTexts.h"
 
 #include <QRegularExpression>
@@ -175,11 +176,7 @@ QList<WorkerDocumentGroup> groupWorkerDocuments(const QList<WorkerDocument>& doc
 
 QString workerDocumentTitle(const WorkerDocument& document, Language language)
 {
-    if (document.type != WorkerDocumentType::custom)
-        return enumLabel(document.type, language);
-    if (document.customTypeName && !document.customTypeName->isEmpty())
-        return *document.customTypeName;
-    return TextPair{"Custom Document", "Друг документ"}.pick(language);
+    return workerDocumentTypeTitle(document.type, document.customTypeName, language);
 }
 
 } // namespace quorvane

@@ -418,6 +418,11 @@ TEST_F(WorkersScreenTest, NarrowAndCompactLayoutsWithSheetAndActions)
     EXPECT_EQ(sheet->findChild<DetailInfoRow*>(u"rateRowPerDay"_qs), nullptr) << "only set rates";
     EXPECT_FALSE(child<QuickActionButton>(sheet, "workerQuickEmail")->isEnabled());
     EXPECT_EQ(child<DetailInfoRow>(sheet, "workerTruckRow")->value(), u"Not assigned"_qs);
+    // A name that fits beside the avatar stands on one line: the column beside the avatar is as wide
+    // as the sheet leaves it, not as narrow as the status badge under the name.
+    auto* sheetName = child<QLabel>(sheet, "workerSheetName");
+    EXPECT_TRUE(eventually([&] { return sheetName->width() >= sheetName->fontMetrics().horizontalAdvance(sheetName->text()); }))
+        << sheetName->width() << " px for " << sheetName->text().toStdString();
     window->grab().save(QDir(testing::screenshotDir()).filePath(u"worker-sheet-light-en.png"_qs));
     click(child<QPushButton>(window.get(), "workerSheetEdit"));
     EditWorkerDialog* edit = eventuallyShown<EditWorkerDialog>();

@@ -318,7 +318,9 @@ WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidg
         job->setWordWrap(true);
         names->addWidget(job);
     }
-    names->addWidget(new WorkerStatusBadge(w.isActive, WorkerStatusBadge::Form::sheet, this));
+    // Aligned, the badge keeps its own width without making the whole column as narrow as itself,
+    // which wrapped the name after every word.
+    names->addWidget(new WorkerStatusBadge(w.isActive, WorkerStatusBadge::Form::sheet, this), 0, Qt::AlignLeft);
     header->addLayout(names, 1);
     layout->addLayout(header);
 

@@ -274,12 +274,16 @@ QString BulgarianCheck::whyRefused(const QString& text) const
 
 QStringList BulgarianCheck::refused(const QStringList& shown, const QSet<QString>& data) const
 {
+    // The longest first: a search typed as the start of a name ("Vol" of "Volvo trucks") would
+    // otherwise cut the name and leave its English-looking rest to be judged.
+    QStringList longestFirst(data.begin(), data.end());
+    std::sort(longestFirst.begin(), longestFirst.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QStringList out;
     for (const QString& text : shown) {
         QString judged = text;
         if (data.contains(judged.trimmed()))
             continue;
-        for (const QString& d : data)
+        for (const QString& d : std::as_const(longestFirst))
             if (d.size() >= 3)
                 judged.replace(d, QStringLiteral("\u2026"));
         const QString why = whyRefused(judged);

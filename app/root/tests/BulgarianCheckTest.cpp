@@ -69,6 +69,13 @@ TEST(BulgarianCheck, refusesTheProductsEnglishTextsAndEnglishDates)
             << check.whyRefused(QString::fromUtf8(c.text)).toStdString();
     // Data typed by the test is no text of the product's: "Sweep Haulage" is a company's name.
     EXPECT_TRUE(check.refused({u"Sweep Haulage"_s, u"Repair history"_s}, {u"Sweep Haulage"_s}).size() == 1);
+    // A name with English words and a search typed as its start, whichever the set gives first.
+    for (int i = 0; i < 20; ++i) {
+        QSet<QString> typed{u"Vol"_s, u"Volvo trucks"_s};
+        for (int j = 0; j < i; ++j)
+            typed.insert(u"filler %1"_s.arg(j));
+        EXPECT_TRUE(check.refused({u"Изтрий: Volvo trucks"_s}, typed).isEmpty()) << i;
+    }
     clock.restart();
     QStringList many;
     for (int i = 0; i < 300; ++i)

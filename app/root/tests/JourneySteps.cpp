@@ -1,12 +1,12 @@
 #include "JourneySteps.h"
 
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/ui/MessageHost.h"
 #include "partners/tests/UrlCapture.h"
 #include "testing/PdfReadBack.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
-#include "core/ui/MessageHost.h"
 #include "root/MainWindow.h"
 
 #include <QDateTime>
@@ -170,19 +170,30 @@ QString shown(const RealApp& app)
 
 void addTruck(RealApp& app, const QString& plate)
 {
+    addVehicle(app, plate, QStringLiteral("Truck"), QStringLiteral("Iveco"),
+        {{QStringLiteral("Select the vehicle's model"), QStringLiteral("Daily")}, {QStringLiteral("Select year"), QStringLiteral("2021")}});
+}
+
+void addVehicle(RealApp& app, const QString& plate, const QString& category, const QString& brand,
+    const VehicleChoices& choices, const QString& shot)
+{
     app.click(QStringLiteral("Transport"));
     app.click(QStringLiteral("Fleet"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
     app.click(QStringLiteral("+ Add Vehicle"));
     app.fill(QStringLiteral("Plate Number"), plate);
     app.click(QStringLiteral("Select the vehicle category"));
-    app.clickItem(QStringLiteral("Truck"));
-    app.fill(QStringLiteral("Search brands..."), QStringLiteral("Ive"));
-    app.clickItem(QStringLiteral("Iveco"));
-    app.click(QStringLiteral("Select the vehicle's model"));
-    app.clickItem(QStringLiteral("Daily"));
-    app.click(QStringLiteral("Select year"));
-    app.clickItem(QStringLiteral("2021"));
+    app.clickItem(category);
+    // The brand from the reference catalogue (the fake's), picked from what typing offers.
+    app.fill(QStringLiteral("Search brands..."), brand.left(3));
+    app.clickItem(brand);
+    for (const auto& [box, item] : choices) {
+        app.click(box);
+        app.clickItem(item);
+    }
+    if (!shot.isEmpty())
+        app.screenshot(shot);
+    // One form for every category: a trailer is added with "Add truck" too.
     app.click(QStringLiteral("Add truck"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << shown(app).toStdString();
 }

@@ -3,10 +3,12 @@
 
 #include "RealApp.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <utility>
 
 namespace quorvane::testing {
 
@@ -92,5 +94,13 @@ void chooseBulgarian(RealApp& app);
 // chooseBulgarian once the messages shown in English have gone (as they would while the user reads
 // them), and the window at its least width, 1024 px.
 void inBulgarianAt1024(RealApp& app);
+
+// A vehicle of `category` ("Truck", "Car", "Trailer") with the plate `plate` and the brand `brand`
+// from the reference catalogue, added from the fleet as a user adds one: each choice is the text
+// its box shows before, and the item picked in it. The filled form's picture is `shot`, when
+// given. Ends back on the fleet.
+using VehicleChoices = QList<std::pair<QString, QString>>;
+void addVehicle(RealApp& app, const QString& plate, const QString& category, const QString& brand,
+    const VehicleChoices& choices, const QString& shot = {});
 
 } // namespace quorvane::testing

@@ -333,32 +333,16 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     app.screenshot(QStringLiteral("address-book"));
 
     // A truck and a trailer in the fleet.
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Fleet"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
-    // One form for every category: a trailer is added with "Add truck" too.
-    // Each choice: the text its box shows before, and the item picked.
-    using Choices = QList<std::pair<QString, QString>>;
-    const auto addVehicle = [&](const QString& plate, const QString& category, const QString& brand, const Choices& choices) {
-        app.click(QStringLiteral("+ Add Vehicle"));
-        app.fill(QStringLiteral("Plate Number"), plate);
-        app.click(QStringLiteral("Select the vehicle category"));
-        app.clickItem(category);
-        // The brand from the reference catalogue (the fake's), picked from what typing offers.
-        app.fill(QStringLiteral("Search brands..."), brand.left(3));
-        app.clickItem(brand);
-        for (const auto& [box, item] : choices) {
-            app.click(box);
-            app.clickItem(item);
-        }
-        app.screenshot(QStringLiteral("add-") + category.toLower());
-        app.click(QStringLiteral("Add truck"));
-        ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    };
-    addVehicle(QStringLiteral("CA 1234 KX"), QStringLiteral("Truck"), QStringLiteral("Iveco"),
-               Choices{{QStringLiteral("Select the vehicle's model"), QStringLiteral("Daily")},
-                       {QStringLiteral("Select year"), QStringLiteral("2021")}});
-    addVehicle(QStringLiteral("CA 5678 EE"), QStringLiteral("Trailer"), QStringLiteral("Krone"), Choices{{QStringLiteral("Select year"), QStringLiteral("2019")}});
+    using quorvane::testing::addVehicle;
+    addVehicle(app, QStringLiteral("CA 1234 KX"), QStringLiteral("Truck"), QStringLiteral("Iveco"),
+        {{QStringLiteral("Select the vehicle's model"), QStringLiteral("Daily")}, {QStringLiteral("Select year"), QStringLiteral("2021")}},
+        QStringLiteral("add-truck"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    addVehicle(app, QStringLiteral("CA 5678 EE"), QStringLiteral("Trailer"), QStringLiteral("Krone"),
+        {{QStringLiteral("Select year"), QStringLiteral("2019")}}, QStringLiteral("add-trailer"));
+    if (::testing::Test::HasFatalFailure())
+        return;
     app.click(QStringLiteral("Vehicles"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("CA 1234 KX")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("CA 5678 EE")));

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QSpinBox>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -342,17 +343,33 @@ TEST(DialogFit, ADialogTallerThanTheScreensFreeHeightIsHeldToItWhenItsBodyScroll
     }
 }
 
+namespace {
+
+// The single-date dialog opened on 10 March 2026, its calendar grid at hand.
+class SingleDateDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window->show();
+        pending = start(showSingleDateDialog(window.get(), QDate(2026, 3, 10), QString(), clock));
+        ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<QDialog*>(QStringLiteral("singleDateDialog"))) && dialog->isVisible(); }));
+        grid = child<QCalendarWidget>(dialog, "monthCalendarGrid");
+        ASSERT_NE(grid, nullptr);
+    }
+
+    ManualClock clock{*Instant::parseIso(QStringLiteral("2026-03-15T10:00:00Z"))};
+    std::unique_ptr<QWidget> window = makeWindow();
+    std::shared_ptr<Pending<std::optional<QDate>>> pending;
+    QDialog* dialog = nullptr;
+    QCalendarWidget* grid = nullptr;
+};
+
+} // namespace
+
 // The keyboard alone picks a day: the arrows move in the grid and Enter saves the day reached (the
 // payroll period's dates among others).
-TEST(SingleDateDialog, ArrowsThenEnterSaveTheDayReached)
+TEST_F(SingleDateDialog, ArrowsThenEnterSaveTheDayReached)
 {
-    ManualClock clock(*Instant::parseIso(QStringLiteral("2026-03-15T10:00:00Z")));
-    auto window = makeWindow();
-    window->show();
-    auto pending = start(showSingleDateDialog(window.get(), QDate(2026, 3, 10), QString(), clock));
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<QDialog*>(QStringLiteral("singleDateDialog"))) && dialog->isVisible(); }));
-    auto* grid = child<QCalendarWidget>(dialog, "monthCalendarGrid");
     QWidget* cells = grid->findChild<QAbstractItemView*>();
     ASSERT_NE(cells, nullptr);
     cells->setFocus();
@@ -360,6 +377,34 @@ TEST(SingleDateDialog, ArrowsThenEnterSaveTheDayReached)
     QTest::keyClick(cells, Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return pending->done; }));
     EXPECT_EQ(*pending->value, std::optional<QDate>(QDate(2026, 3, 11)));
+}
+
+// A year typed into the grid's year box and ended with Enter turns the grid to that year and leaves
+// the dialog open for the day: the dialog's default button does not take that Enter.
+TEST_F(SingleDateDialog, EnterAfterATypedYearTurnsTheGridAndKeepsTheDialogOpen)
+{
+    QTest::mouseClick(child<QToolButton>(grid, "qt_calendar_yearbutton"), Qt::LeftButton);
+    auto* year = child<QSpinBox>(grid, "qt_calendar_yearedit");
+    ASSERT_TRUE(eventually([&] { return year->isVisible() && year->hasFocus(); }));
+    QTest::keyClick(year, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(year, QStringLiteral("2025"));
+    QTest::keyClick(year, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return grid->yearShown() == 2025; }));
+    EXPECT_FALSE(pending->done) << "the dialog closed on the Enter that ended the year";
+    EXPECT_TRUE(dialog->isVisible());
+    // The 20th, which the grid shows once, then Save.
+    auto* cells = grid->findChild<QAbstractItemView*>();
+    ASSERT_NE(cells, nullptr);
+    QModelIndex twentieth;
+    for (int row = 0; row < cells->model()->rowCount() && !twentieth.isValid(); ++row)
+        for (int column = 0; column < cells->model()->columnCount(); ++column)
+            if (const QModelIndex cell = cells->model()->index(row, column); cell.data().toString() == u"20")
+                twentieth = cell;
+    ASSERT_TRUE(twentieth.isValid());
+    QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, cells->visualRect(twentieth).center());
+    click(child<QPushButton>(dialog, "singleDateSave"));
+    ASSERT_TRUE(eventually([&] { return pending->done; }));
+    EXPECT_EQ(*pending->value, std::optional<QDate>(QDate(2025, 3, 20)));
 }
 
 TEST(ConfirmDialog, DraggedDownPastHalfItsHeightGivesNothingAShorterDragSettlesBack)

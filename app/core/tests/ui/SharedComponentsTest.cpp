@@ -11,6 +11,7 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/MultiValueFilterField.h"
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/RichTextField.h"
 #include "core/ui/SystemOpener.h"
@@ -516,22 +517,16 @@ TEST(ColumnFilterMenu, LoadsOptionsRetriesAfterAFailureAndAppliesNoFilterForAll)
 }
 
 // A value's row ticks wherever it is clicked: on its text as on its box, each click once.
-TEST(ColumnFilterMenu, TicksAValueByAClickOnItsTextOrItsBox)
+namespace {
+
+// Clicks, one after the other, on the rows of Sofia and Varna in `list`, on their text and on their
+// tick boxes, and checks the ticks after each click.
+void expectTicksByAClickOnTheTextOrTheBox(QListWidget* list)
 {
-    auto window = makeWindow(QSize(600, 600));
-    QSet<QString> applied{QStringLiteral("unchanged")};
-    ColumnFilterMenu::Options options;
-    options.model.options = {QStringLiteral("Sofia"), QStringLiteral("Varna")};
-    options.applyLabel = QStringLiteral("Apply");
-    options.onApply = [&](QSet<QString> values) { applied = values; };
-    auto* menu = new ColumnFilterMenu(options, window.get());
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    auto* list = child<QListWidget>(menu, "columnFilterList");
     const auto row = [&](const QString& value) { return list->findItems(value, Qt::MatchExactly).value(0); };
     ASSERT_NE(row(QStringLiteral("Sofia")), nullptr);
     const auto clickOn = [&](const QString& value, bool onBox) {
-        // Each tick fills the list again: the row is found afresh.
+        // Each tick may fill the list again: the row is found afresh.
         QListWidgetItem* item = row(value);
         const QRect shown = list->visualItemRect(item);
         QStyleOptionViewItem look;
@@ -563,8 +558,37 @@ TEST(ColumnFilterMenu, TicksAValueByAClickOnItsTextOrItsBox)
         EXPECT_EQ(row(QStringLiteral("Sofia"))->checkState(), step.sofia);
         EXPECT_EQ(row(QStringLiteral("Varna"))->checkState(), step.varna);
     }
+}
+
+} // namespace
+
+TEST(ColumnFilterMenu, TicksAValueByAClickOnItsTextOrItsBox)
+{
+    auto window = makeWindow(QSize(600, 600));
+    QSet<QString> applied{QStringLiteral("unchanged")};
+    ColumnFilterMenu::Options options;
+    options.model.options = {QStringLiteral("Sofia"), QStringLiteral("Varna")};
+    options.applyLabel = QStringLiteral("Apply");
+    options.onApply = [&](QSet<QString> values) { applied = values; };
+    auto* menu = new ColumnFilterMenu(options, window.get());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    expectTicksByAClickOnTheTextOrTheBox(child<QListWidget>(menu, "columnFilterList"));
     click(child<QPushButton>(menu, "columnFilterApply"));
     EXPECT_EQ(applied, QSet<QString>{QStringLiteral("Sofia")});
+}
+
+// The values picker of the filter panels ticks as the column menu does.
+TEST(MultiValueChecklist, TicksAValueByAClickOnItsTextOrItsBox)
+{
+    auto window = makeWindow(QSize(600, 600));
+    auto* values = new MultiValueChecklist(QStringLiteral("values"), {QStringLiteral("Sofia"), QStringLiteral("Varna")}, {},
+        window.get());
+    values->setGeometry(0, 0, 400, 300);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    expectTicksByAClickOnTheTextOrTheBox(values->list());
+    EXPECT_EQ(values->chosen(), QSet<QString>{QStringLiteral("Sofia")});
 }
 
 // Longer Bulgarian names widen the menu rather than cut its links.
