@@ -6,8 +6,12 @@
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -182,6 +186,70 @@ void addTruck(RealApp& app, const QString& plate)
     app.clickItem(QStringLiteral("2021"));
     app.click(QStringLiteral("Add truck"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << shown(app).toStdString();
+}
+
+void clickButton(RealApp& app, const QString& text)
+{
+    QAbstractButton* button = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : app.findAll(text))
+            if ((button = qobject_cast<QAbstractButton*>(widget)))
+                return true;
+        return false;
+    }, kSlow)) << text.toStdString() << " is no button on screen:\n" << shown(app).toStdString();
+    app.click(button);
+}
+
+void expectFigure(const RealApp& app, const QString& label, const QString& figure)
+{
+    QString read;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (read = shownAfter(app, label)) == figure; }, kSlow))
+        << label.toStdString() << ": " << read.toStdString() << " where " << figure.toStdString() << " is expected\n"
+        << shown(app).toStdString();
+}
+
+void expectInPdf(const QString& path, const QStringList& parts)
+{
+    // The PDF's text runs its columns into one line each; single blanks keep the checks readable.
+    const QString text = pdfText(path).simplified();
+    for (const QString& part : parts)
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in " << path.toStdString() << ":\n" << text.toStdString();
+}
+
+void enterByHand(RealApp& app, const QString& kind, const QString& question, const QString& editor)
+{
+    app.clickMenuEntry(QStringLiteral("Add"), QStringLiteral("Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow)) << shown(app).toStdString();
+    app.click(kind);
+    ASSERT_TRUE(app.waitFor(question, kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Manual Entry"));
+    ASSERT_TRUE(app.waitFor(editor, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+}
+
+void connectGmail(RealApp& app, const UrlCapture& desktop)
+{
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("Personal profile"));
+    const qsizetype before = desktop.opened.size();
+    app.click(QStringLiteral("Connect Gmail"));
+    QUrl consent;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (qsizetype i = before; i < desktop.opened.size(); ++i)
+            if (desktop.opened[i].path().endsWith(QStringLiteral("/o/oauth2/v2/auth")))
+                consent = desktop.opened[i];
+        return consent.isValid();
+    }, kSlow)) << QUrl::toStringList(desktop.opened).join(u' ').toStdString();
+    QNetworkAccessManager browser;
+    QNetworkRequest page(consent);
+    page.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> consentPage(browser.get(page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return consentPage->isFinished(); }, kSlow));
+    const QUrl back = consentPage->header(QNetworkRequest::LocationHeader).toUrl();
+    ASSERT_TRUE(back.isValid()) << consentPage->readAll().toStdString();
+    std::unique_ptr<QNetworkReply> returned(browser.get(QNetworkRequest(back)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Gmail connected"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("gmail-connected"));
 }
 
 } // namespace quorvane::testing

@@ -4,6 +4,7 @@
 #include "RealApp.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -84,5 +85,24 @@ QString shown(const RealApp& app);
 // An Iveco Daily truck of 2021 with the plate `plate`, added from the fleet as a user adds one;
 // ends back on the fleet.
 void addTruck(RealApp& app, const QString& plate);
+
+// Clicks the shown button `text`, where a label with the same text shows too (a tile's caption, a
+// dialog's title).
+void clickButton(RealApp& app, const QString& text);
+
+// Waits until the figure beside `label` reads `figure`.
+void expectFigure(const RealApp& app, const QString& label, const QString& figure);
+
+// Each of `parts` in the text of the PDF file at `path`, its runs of blanks read as one.
+void expectInPdf(const QString& path, const QStringList& parts);
+
+// The invoice list's Add, Invoice, then the kind `kind` entered by hand: ends in its editor, once
+// the editor is ready for input (`question` is the kind's choice of how, `editor` its title).
+void enterByHand(RealApp& app, const QString& kind, const QString& question, const QString& editor);
+
+// Gmail connected in the personal settings, the user's browser standing in as the test: the
+// consent page approves at once and sends the browser back to the application's loopback port.
+// Ends on the personal profile, told that Gmail is connected.
+void connectGmail(RealApp& app, const UrlCapture& desktop);
 
 } // namespace quorvane::testing
