@@ -149,6 +149,7 @@ void startCompany(RealApp& app, JourneyAccount& account)
 
     // The company from its VAT number: VIES (the fake) fills in its name and address.
     const QString vat = QStringLiteral("BG2%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
+    account.vatNumber = vat;
     app.fill(QStringLiteral("EU VAT number"), vat);
     app.click(QStringLiteral("Validate and create"));
     // The new company lands on its dashboard, with nothing in it yet.

@@ -37,6 +37,8 @@ QString nextOpenedFile(const UrlCapture& desktop, qsizetype& before);
 struct JourneyAccount {
     QString email;
     QString password;
+    // The company's VAT number, once startCompany has created it.
+    QString vatNumber;
 };
 
 // What the sign-in, registration and onboarding screens show, in the language they are walked in.

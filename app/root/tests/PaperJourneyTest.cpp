@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +57,14 @@ QString shownStartingWith(const RealApp& app, const QString& prefix)
     const QStringList texts = app.visibleTexts();
     const auto it = std::find_if(texts.begin(), texts.end(), [&](const QString& text) { return text.startsWith(prefix); });
     return it == texts.end() ? QString() : *it;
+}
+
+// Waits until the window has shown the message `text` (however briefly, after those before it).
+void expectMessage(const RealApp& app, const QString& text)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quorvane::testing::bulgarianMessages().contains(text); }, kSlow))
+        << text.toStdString() << " not among the messages: " << quorvane::testing::bulgarianMessages().join(u'|').toStdString()
+        << "\n" << shown(app).toStdString();
 }
 
 // The invoice list's table as the user sees it.
@@ -307,10 +317,7 @@ void importTheFuelStatement(RealApp& app)
         EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
     app.screenshot(QStringLiteral("fuel-review"));
     app.click(QStringLiteral("Import one invoice"));
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const MessageHost* host = MessageHost::appHost();
-        return host && host->currentText() == QStringLiteral("Eurowag costs imported as one invoice.");
-    }, kSlow)) << shown(app).toStdString();
+    expectMessage(app, QStringLiteral("Eurowag costs imported as one invoice."));
     ASSERT_TRUE(app.waitFor(QStringLiteral("BG1234567890"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("fuel-imported"));
 
@@ -363,10 +370,74 @@ void debitTheWaitingTime(RealApp& app, const quorvane::testing::UrlCapture& desk
     app.screenshot(QStringLiteral("debit-note-pdf"));
 }
 
+// The invoice list's Add, Invoice, Credit Invoice, read from a file: the file `path` chosen
+// through the system's file dialog.
+void importASupplierInvoice(RealApp& app, const QString& path)
+{
+    app.clickMenuEntry(QStringLiteral("Add"), QStringLiteral("Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Credit Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to create the credit invoice?"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("supplier-invoice-how"));
+    app.click(QStringLiteral("Import from PDF or scan"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow))
+        << shown(app).toStdString();
+    app.type(path);
+    app.press(Qt::Key_Return);
+}
+
+// A supplier's invoice read from its PDF by the document reader: a damaged file first, which the
+// user is told cannot be read, then the real one, checked in its review and saved.
+void readTheSupplierInvoice(RealApp& app, const quorvane::testing::JourneyAccount& account)
+{
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(numberOfTheMonth(1), kSlow)) << shown(app).toStdString();
+    // A file cut off in its download: the model finds no invoice in it.
+    const QString damaged = app.folder().write(QStringLiteral("alpha-invoice-damaged.pdf"), QByteArray("%PDF-1.7\n1 0 obj <<"));
+    app.fakes().gemini().queueFixture(QStringLiteral("invoice-error.json"));
+    importASupplierInvoice(app, damaged);
+    expectMessage(app, QStringLiteral("Could not read enough invoice fields from this document. Please create the invoice manually."));
+    EXPECT_FALSE(app.shows(QStringLiteral("Create Credit Invoice"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("supplier-invoice-damaged"));
+
+    // The supplier's real invoice: its number, supplier, lines and total read into the review.
+    const QString pdf = app.folder().write(QStringLiteral("alpha-invoice.pdf"),
+        quorvane::testing::writeTextPdf({{QStringLiteral("Alpha Logistik GmbH"), QStringLiteral("Rechnung RE-2024-0815"),
+            QStringLiteral("Transport Hagen - Sofia 1200,00"), QStringLiteral("Maut Deutschland 85,50"), QStringLiteral("Wartezeit 2 x 40,00"),
+            QStringLiteral("Netto 1365,50 MwSt 259,45 Gesamt 1624,95 EUR")}}));
+    // The model reads it as the sample supplier invoice, billed to this company.
+    QJsonObject read = QJsonDocument::fromJson(quorvane::testing::GeminiFake::fixture(QStringLiteral("invoice-incoming.json")).toUtf8()).object();
+    read[QStringLiteral("buyerName")] = QStringLiteral("ТРАНСПОРТ ДЕМО ЕООД");
+    read[QStringLiteral("buyerEik")] = account.vatNumber.mid(2);
+    read[QStringLiteral("buyerVatNumber")] = account.vatNumber;
+    read[QStringLiteral("buyerAddress")] = QStringLiteral("ул. Шипка 12, ет. 3, 1504 София");
+    app.fakes().gemini().queue({QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Compact))});
+    importASupplierInvoice(app, pdf);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 1624.95"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("supplier-invoice-read"));
+    const QStringList fields = app.everyShownText();
+    for (const QString& part : {QStringLiteral("RE-2024-0815"), QStringLiteral("Alpha Logistik GmbH"), QStringLiteral("DE811111111"),
+             QStringLiteral("Transport Hagen - Sofia | Truck CA1234AB"), QStringLiteral("Maut Deutschland")})
+        EXPECT_TRUE(fields.contains(part)) << part.toStdString() << " not in the review: " << fields.join(u'|').toStdString()
+                                           << "\nmessages: " << quorvane::testing::bulgarianMessages().join(u'|').toStdString();
+    // Checked, it is saved as received, and the month's expenses count it.
+    app.click(QStringLiteral("Save Invoice"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Credit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("RE-2024-0815"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Alpha Logistik GmbH"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("supplier-invoice-saved"));
+    app.click(QStringLiteral("Finance"));
+    expectFigure(app, QStringLiteral("Expenses (gross)"), QStringLiteral("1,984.95 EUR"));
+    expectFigure(app, QStringLiteral("Gross profit"), QStringLiteral("1,555.05 EUR"));
+    app.screenshot(QStringLiteral("finance-after-supplier-invoice"));
+}
+
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     quorvane::testing::JourneyAccount account;
     quorvane::testing::startCompany(app, account);
+    quorvane::testing::watchMessages(&app.window());
 
     // The customer, from the dashboard's quick action.
     app.click(QStringLiteral("Add Customer"));
@@ -384,6 +455,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     debitTheWaitingTime(app, desktop);
     quorvane::testing::addTruck(app, QStringLiteral("CA 1234 BX"));
     importTheFuelStatement(app);
+    readTheSupplierInvoice(app, account);
 }
 
 } // namespace
@@ -394,6 +466,9 @@ TEST(PaperJourney, TheMonthsPaperworkThroughTheRealWindow)
     // browser.
     quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
     RealApp app(QStringLiteral("paper"));
+    // Documents are read by the hosted model the fakes serve, as the installation reads them, not
+    // by the in-process stand-in; the reader is made when the account first asks for it.
+    qunsetenv("QUORVANE_DOCUMENT_EXTRACTION");
     quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
     EXPECT_TRUE(quorvane::testing::refusedOnTheWay().isEmpty())
         << "English on the Bulgarian screens:\n" << quorvane::testing::refusedOnTheWay().join(u'\n').toStdString();
