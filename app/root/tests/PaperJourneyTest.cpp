@@ -35,6 +35,7 @@ using namespace quorvane;
 using quorvane::testing::RealApp;
 using quorvane::testing::clickButton;
 using quorvane::testing::enterByHand;
+using quorvane::testing::expectBulgarianOnly;
 using quorvane::testing::expectFigure;
 using quorvane::testing::expectInPdf;
 using quorvane::testing::kSlow;
@@ -93,7 +94,12 @@ void tickRow(RealApp& app, const QString& number)
                 }
         return false;
     }, kSlow)) << number.toStdString() << " not in the list:\n" << shown(app).toStdString();
-    const QRect box = table->visualRect(table->model()->index(row, 0));
+    // A row below the shown part of the list is brought up with the wheel first.
+    const QModelIndex cell = table->model()->index(row, 0);
+    for (int turn = 0; turn < 20 && !table->viewport()->rect().contains(table->visualRect(cell)); ++turn)
+        app.turnWheelOver(table->viewport(), table->visualRect(cell).top() > 0 ? 1 : -1);
+    const QRect box = table->visualRect(cell);
+    ASSERT_TRUE(table->viewport()->rect().contains(box)) << number.toStdString() << " not scrolled into the list";
     app.click(table->viewport(), box.center());
 }
 
@@ -269,8 +275,9 @@ void emailTheInvoices(RealApp& app, const quorvane::testing::UrlCapture& desktop
 }
 
 // The fuel card's statement of the last month as the provider sends it: a ZIP of the cover sheet
-// and the fuel invoice of the company's truck, dated this month.
-QByteArray fuelStatement()
+// and the fuel invoice of the company's truck, dated this month; `second` gives the next
+// statement, under references of its own.
+QByteArray fuelStatement(bool second = false)
 {
     namespace fx = quorvane::fuelfixtures;
     const QDate today = QDate::currentDate();
@@ -282,6 +289,10 @@ QByteArray fuelStatement()
             line.replace(QStringLiteral("20.03.2024"), today.addDays(15).toString(QStringLiteral("dd.MM.yyyy")));
             line.replace(QStringLiteral("01.02.2024"), QDate(lastMonth.year(), lastMonth.month(), 1).toString(QStringLiteral("dd.MM.yyyy")));
             line.replace(QStringLiteral("02.02.2024"), QDate(lastMonth.year(), lastMonth.month(), 2).toString(QStringLiteral("dd.MM.yyyy")));
+            if (second) {
+                line.replace(QStringLiteral("BG1234567890"), QStringLiteral("BG1234567891"));
+                line.replace(QStringLiteral("1000000001"), QStringLiteral("1000000011"));
+            }
         }
         return lines;
     };
@@ -293,6 +304,22 @@ QByteArray fuelStatement()
         {.name = QStringLiteral("statement/fuel_1000000001.pdf"), .data = quorvane::testing::writeTextPdf({dated(fx::fuelInvoice())}), .deflate = true}});
 }
 
+// The fuel card's package `zip` chosen from the invoice list's Add, through the attach dialog
+// (its buttons `add`, `entry` and `choose` in the screen's language) and the system's file dialog.
+void chooseTheFuelPackage(RealApp& app, const QString& zip, const QString& add, const QString& entry, const QString& choose)
+{
+    app.clickMenuEntry(add, entry);
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QLatin1String("workOrderAttachDialog");
+    }, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("fuel-pick"));
+    app.click(choose);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
+    app.type(zip);
+    app.press(Qt::Key_Return);
+}
+
 // The fuel card's statement imported from the invoice list's Add: reviewed with its fill-ups on the
 // company's truck, saved as one supplier invoice, and counted among the expenses.
 void importTheFuelStatement(RealApp& app)
@@ -300,16 +327,7 @@ void importTheFuelStatement(RealApp& app)
     const QString zip = app.folder().write(QStringLiteral("eurowag-statement.zip"), fuelStatement());
     app.click(QStringLiteral("Finance"));
     app.click(QStringLiteral("Invoicing"));
-    app.clickMenuEntry(QStringLiteral("Add"), QStringLiteral("Import Eurowag"));
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const QWidget* modal = QApplication::activeModalWidget();
-        return modal && modal->objectName() == QLatin1String("workOrderAttachDialog");
-    }, kSlow)) << shown(app).toStdString();
-    app.screenshot(QStringLiteral("fuel-pick"));
-    app.click(QStringLiteral("Choose Files"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
-    app.type(zip);
-    app.press(Qt::Key_Return);
+    chooseTheFuelPackage(app, zip, QStringLiteral("Add"), QStringLiteral("Import Eurowag"), QStringLiteral("Choose Files"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Review Eurowag import"), kSlow)) << shown(app).toStdString();
     // The statement's plate is the fleet's truck: its costs go to it unless the user says else.
     for (const QString& part : {QStringLiteral("Cover reference: BG1234567890"), QStringLiteral("1 document · 2 transactions · 2 attachments"),
@@ -433,6 +451,53 @@ void readTheSupplierInvoice(RealApp& app, const quorvane::testing::JourneyAccoun
     app.screenshot(QStringLiteral("finance-after-supplier-invoice"));
 }
 
+// Bulgarian in the settings, the window at its least width: the invoice list with its bulk bar,
+// and the next fuel statement's review, imported.
+void bulgarianAtTheLeastWidth(RealApp& app)
+{
+    // The messages given in English go before the switch, as they would while the user reads them.
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
+    }, kSlow));
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::bulgarianMessages().clear();
+    // The window keeps the least size the start-up gives it: narrowing stops there.
+    app.window().resize(700, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == app.window().minimumWidth(); }, kSlow)) << app.window().width();
+    ASSERT_EQ(app.window().width(), 1024);
+
+    app.click(QStringLiteral("Финанси"));
+    app.click(QStringLiteral("Фактуриране"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("RE-2024-0815"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoices-bg"));
+    expectBulgarianOnly(app);
+    tickRow(app, numberOfTheMonth(1));
+    tickRow(app, numberOfTheMonth(2));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2 избрани"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoices-selected-bg"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Изчисти избора"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("2 избрани"), kSlow)) << shown(app).toStdString();
+
+    const QString zip = app.folder().write(QStringLiteral("eurowag-statement-2.zip"), fuelStatement(true));
+    chooseTheFuelPackage(app, zip, QStringLiteral("Добави"), QStringLiteral("Импорт от Eurowag"), QStringLiteral("Избери файлове"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Преглед на импорта от Eurowag"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("CA 1234 BX"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("fuel-review-bg"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Импортирай една фактура"));
+    expectMessage(app, QStringLiteral("Разходите от Eurowag са внесени в една фактура."));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("BG1234567891"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("fuel-imported-bg"));
+    expectBulgarianOnly(app);
+}
+
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     quorvane::testing::JourneyAccount account;
@@ -456,6 +521,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     quorvane::testing::addTruck(app, QStringLiteral("CA 1234 BX"));
     importTheFuelStatement(app);
     readTheSupplierInvoice(app, account);
+    bulgarianAtTheLeastWidth(app);
 }
 
 } // namespace
