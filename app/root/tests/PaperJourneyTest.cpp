@@ -8,6 +8,7 @@
 
 #include "finance/fuel/tests/EurowagFixtures.h"
 #include "partners/tests/UrlCapture.h"
+#include "testing/SamplePdf.h"
 #include "testing/TextPdf.h"
 #include "testing/ZipWriter.h"
 #include "core/ui/MessageHost.h"
@@ -274,6 +275,56 @@ void emailTheInvoices(RealApp& app, const quorvane::testing::UrlCapture& desktop
     app.screenshot(QStringLiteral("invoices-emailed"));
 }
 
+// The signed CMR of the first transport attached to its invoice from the selection bar, then the
+// invoice e-mailed with its attached documents: one PDF of the invoice and the CMR together.
+void attachTheCmr(RealApp& app)
+{
+    const QString cmr = app.folder().write(QStringLiteral("cmr-sofia-varna.pdf"), quorvane::testing::samplePdf(1, QStringLiteral("CMR Sofia Varna")));
+    tickRow(app, numberOfTheMonth(1));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Attach Files"));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QLatin1String("workOrderAttachDialog");
+    }, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("attach-cmr"));
+    app.click(QStringLiteral("Choose Files"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
+    app.type(cmr);
+    app.press(Qt::Key_Return);
+    expectMessage(app, QStringLiteral("Attached files to 1 selected invoices"));
+    app.screenshot(QStringLiteral("attach-cmr-attached"));
+
+    // The invoice and its CMR as one document, in the ZIP the customer gets.
+    tickRow(app, numberOfTheMonth(1));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Email Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Email Address"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Email Address"), QStringLiteral("office@balkancargo.bg"));
+    auto* attached = qobject_cast<QAbstractButton*>(app.find(QStringLiteral("Attached documents (CMRs, etc.)")));
+    ASSERT_NE(attached, nullptr) << shown(app).toStdString();
+    app.click(attached, QPoint(8, attached->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attached->isChecked(); }, kSlow));
+    app.screenshot(QStringLiteral("bundle-email"));
+    const qsizetype sent = app.fakes().google().receivedMails().size();
+    clickButton(app, QStringLiteral("Send"));
+    // The invoice's PDF is kept from the first e-mail: nothing is generated, and nothing asked.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Bulk email overview"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Invoice ") + numberOfTheMonth(1))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("PDF: 0.0 MiB • 2 document(s) included • sent"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("bundle-email-overview"));
+    ASSERT_EQ(app.fakes().google().receivedMails().size(), sent + 1);
+    const auto mail = app.fakes().google().receivedMails().constLast();
+    ASSERT_EQ(mail.attachments.size(), 1);
+    const QString zip = app.folder().write(QStringLiteral("Invoice-with-cmr.zip"), mail.attachments.first().bytes);
+    const QString unpacked = app.folder().filePath(QStringLiteral("bundle"));
+    const QString bundle = QStringLiteral("Invoice_%1_documents.pdf").arg(numberOfTheMonth(1));
+    EXPECT_EQ(unpack(zip, unpacked), QStringList{bundle});
+    expectInPdf(unpacked + u'/' + bundle, {numberOfTheMonth(1), QStringLiteral("Balkan Cargo OOD"), QStringLiteral("CMR Sofia Varna")});
+    app.click(QStringLiteral("OK"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Bulk email overview"), kSlow)) << shown(app).toStdString();
+}
+
 // The fuel card's statement of the last month as the provider sends it: a ZIP of the cover sheet
 // and the fuel invoice of the company's truck, dated this month; `second` gives the next
 // statement, under references of its own.
@@ -517,6 +568,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     filtersAndColumns(app);
     exportThePdfs(app, desktop, copy);
     emailTheInvoices(app, desktop);
+    attachTheCmr(app);
     debitTheWaitingTime(app, desktop);
     quorvane::testing::addTruck(app, QStringLiteral("CA 1234 BX"));
     importTheFuelStatement(app);
