@@ -163,6 +163,20 @@ void filtersAndColumns(RealApp& app)
     app.screenshot(QStringLiteral("invoices-searched"));
     app.fill(QStringLiteral("Search invoices (truck, city, client, line items, etc.)"), QString());
     ASSERT_TRUE(app.waitFor(numberOfTheMonth(1), kSlow)) << shown(app).toStdString();
+    // None of the month's invoices came from a work order: the linked ones are none, the list
+    // says so and offers to clear the filter.
+    app.click(app.field(QStringLiteral("Work-order links")));
+    app.clickItem(QStringLiteral("Linked to work orders"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices match the current filters"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Filtered: showing 0 of 3 invoices"))) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Invoices"), QStringLiteral("0"));
+    app.screenshot(QStringLiteral("invoices-linked-only"));
+    app.click(app.field(QStringLiteral("Work-order links")));
+    app.clickItem(QStringLiteral("Not linked to work orders"));
+    ASSERT_TRUE(app.waitFor(numberOfTheMonth(1), kSlow)) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Invoices"), QStringLiteral("3"));
+    app.click(app.field(QStringLiteral("Work-order links")));
+    app.clickItem(QStringLiteral("All"));
 
     app.clickMenuEntry(QStringLiteral("More"), QStringLiteral("Column settings"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Column Visibility"), kSlow)) << shown(app).toStdString();
