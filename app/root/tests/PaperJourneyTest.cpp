@@ -547,8 +547,22 @@ void bulgarianAtTheLeastWidth(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("2 избрани"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("invoices-selected-bg"));
     expectBulgarianOnly(app);
-    app.click(QStringLiteral("Изчисти избора"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("2 избрани"), kSlow)) << shown(app).toStdString();
+    // The bar's actions that do not fit at this width are in its own "More" menu: the e-mail too.
+    QWidget* more = app.findNear(QStringLiteral("2 избрани"), QStringLiteral("Още"));
+    ASSERT_NE(more, nullptr) << shown(app).toStdString();
+    app.clickMenuEntry(more, QStringLiteral("Изпрати по имейл"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Имейл адрес"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Имейл адрес"), QStringLiteral("office@balkancargo.bg"));
+    app.screenshot(QStringLiteral("bulk-email-bg"));
+    expectBulgarianOnly(app);
+    const qsizetype sent = app.fakes().google().receivedMails().size();
+    clickButton(app, QStringLiteral("Изпрати"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Обобщение на масовото изпращане"), kSlow)) << shown(app).toStdString();
+    EXPECT_EQ(app.fakes().google().receivedMails().size(), sent + 1);
+    app.screenshot(QStringLiteral("bulk-email-overview-bg"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("ОК"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Обобщение на масовото изпращане"), kSlow)) << shown(app).toStdString();
 
     const QString zip = app.folder().write(QStringLiteral("eurowag-statement-2.zip"), fuelStatement(true));
     chooseTheFuelPackage(app, zip, QStringLiteral("Добави"), QStringLiteral("Импорт от Eurowag"), QStringLiteral("Избери файлове"));
