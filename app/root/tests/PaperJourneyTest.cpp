@@ -392,6 +392,13 @@ void importTheFuelStatement(RealApp& app)
     const QString zip = app.folder().write(QStringLiteral("eurowag-statement.zip"), fuelStatement());
     app.click(QStringLiteral("Finance"));
     app.click(QStringLiteral("Invoicing"));
+    // The download cut short first: the import says why it stops, and nothing is saved.
+    const QString cut = app.folder().write(QStringLiteral("eurowag-statement-cut.zip"), fuelStatement().left(900));
+    chooseTheFuelPackage(app, cut, QStringLiteral("Add"), QStringLiteral("Import Eurowag"), QStringLiteral("Choose Files"));
+    expectMessage(app, QStringLiteral("The package could not be imported. Check the original files and their totals. "
+                                      "Invalid ZIP, too many entries, or a split archive."));
+    EXPECT_FALSE(app.shows(QStringLiteral("Review Eurowag import"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("fuel-cut"));
     chooseTheFuelPackage(app, zip, QStringLiteral("Add"), QStringLiteral("Import Eurowag"), QStringLiteral("Choose Files"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Review Eurowag import"), kSlow)) << shown(app).toStdString();
     // The statement's plate is the fleet's truck: its costs go to it unless the user says else.
