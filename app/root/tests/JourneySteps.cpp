@@ -1,6 +1,7 @@
 #include "JourneySteps.h"
 
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/ui/MessageHost.h"
 #include "partners/tests/UrlCapture.h"
 #include "testing/PdfReadBack.h"
 #include "testing/TempDir.h"
@@ -226,6 +227,20 @@ void enterByHand(RealApp& app, const QString& kind, const QString& question, con
     app.click(QStringLiteral("Manual Entry"));
     ASSERT_TRUE(app.waitFor(editor, kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+}
+
+void switchToBulgarian(RealApp& app, int messagesMs)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
+    }, messagesMs)) << MessageHost::appHost()->currentText().toStdString();
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
 }
 
 void connectGmail(RealApp& app, const UrlCapture& desktop)

@@ -102,6 +102,11 @@ void expectInPdf(const QString& path, const QStringList& parts);
 // the editor is ready for input (`question` is the kind's choice of how, `editor` its title).
 void enterByHand(RealApp& app, const QString& kind, const QString& question, const QString& editor);
 
+// Once the messages given in English have gone (within `messagesMs`), as they would while the
+// user reads them, the interface language switched to Bulgarian in the general settings: ends on
+// the Bulgarian settings.
+void switchToBulgarian(RealApp& app, int messagesMs = kSlow);
+
 // Gmail connected in the personal settings, the user's browser standing in as the test: the
 // consent page approves at once and sends the browser back to the application's loopback port.
 // Ends on the personal profile, told that Gmail is connected.

@@ -527,17 +527,7 @@ void readTheSupplierInvoice(RealApp& app, const quorvane::testing::JourneyAccoun
 // and the next fuel statement's review, imported.
 void bulgarianAtTheLeastWidth(RealApp& app)
 {
-    // The messages given in English go before the switch, as they would while the user reads them.
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const MessageHost* host = MessageHost::appHost();
-        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
-    }, kSlow));
-    app.click(QStringLiteral("Settings"));
-    app.click(QStringLiteral("General"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
-    app.click(QStringLiteral("English"));
-    app.clickItem(QStringLiteral("Български"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::switchToBulgarian(app);
     quorvane::testing::bulgarianMessages().clear();
     // The window keeps the least size the start-up gives it: narrowing stops there.
     app.window().resize(700, 800);

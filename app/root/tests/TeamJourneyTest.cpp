@@ -413,12 +413,7 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const QStringList& numbers)
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
     // The messages given in English go before the switch, as they would while the user reads them.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.shows(QStringLiteral("PDF generated")); }, kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Settings"));
-    app.click(QStringLiteral("General"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
-    app.click(QStringLiteral("English"));
-    app.clickItem(QStringLiteral("Български"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::switchToBulgarian(app);
     quorvane::testing::bulgarianMessages().clear();
     quorvane::testing::watchMessages(&app.window());
     // Narrowed as far as the window goes (the start-up gives it its least size).
