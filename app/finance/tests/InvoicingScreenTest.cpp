@@ -304,6 +304,29 @@ TEST_F(InvoicingScreenTest, TheCompactListHasItsTitle)
     EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-compact-560-bg.png"_s)));
 }
 
+// Every button of the wide list's title bar that shows only an icon is named for the pointer's
+// hover and a screen reader, in the screen's language.
+TEST_F(InvoicingScreenTest, TheIconButtonsOfTheWideTitleBarAreNamed)
+{
+    addDocument = [](NewFinanceDocumentAction) {};
+    addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
+    for (const auto& [language, more] : {std::pair{Language::english, u"More"_s}, std::pair{Language::bulgarian, u"Още"_s}}) {
+        SCOPED_TRACE(more.toStdString());
+        auto window = testing::makeWindow(QSize(1200, 640), language);
+        auto page = shownScreen(window.get());
+        ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QToolButton*>(u"invoiceMoreButton"_s) != nullptr; }));
+        QCoreApplication::processEvents();
+        for (QToolButton* button : page->findChildren<QToolButton*>()) {
+            // A line edit's own clear button is named by Qt.
+            if (!button->isVisible() || !button->text().isEmpty() || qobject_cast<QLineEdit*>(button->parentWidget()))
+                continue;
+            EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString() << " has no name";
+        }
+        EXPECT_EQ(child<QToolButton>(page.get(), "invoiceMoreButton")->toolTip(), more);
+        EXPECT_EQ(child<QToolButton>(page.get(), "invoiceMoreButton")->accessibleName(), more);
+    }
+}
+
 // The menu buttons of the app bar and of a card draw no arrow in their lower corner: the bottom
 // quarter of each looks the same with its menu as without one (the sort's arrow sits beside its text).
 TEST_F(InvoicingScreenTest, TheMenuButtonsOfTheWideListAndItsCardsDrawNoCornerArrow)

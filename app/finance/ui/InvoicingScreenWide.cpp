@@ -178,6 +178,11 @@ QToolButton* InvoicingScreen::makeMoreButton(QWidget* page)
     auto* more = new QToolButton(page);
     more->setObjectName(u"invoiceMoreButton"_s);
     tint(more, [more](const AppTheme& t) { more->setIcon(materialIconOf(materialIcon::moreVert, t.scheme.onSurface, 22)); });
+    // Only dots show: the name says what they open, on hover and to a screen reader.
+    word(more, [more](const AppStrings& s) {
+        more->setToolTip(s(commonTexts::more));
+        more->setAccessibleName(s(commonTexts::more));
+    });
     more->setPopupMode(QToolButton::InstantPopup);
     // The three dots say that a menu opens; no arrow in the corner.
     more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);

@@ -31,15 +31,6 @@ using quorvane::testing::shown;
 
 namespace {
 
-// Waits until the figure beside `label` reads `figure`.
-void expectFigure(const RealApp& app, const QString& label, const QString& figure)
-{
-    QString read;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (read = quorvane::testing::shownAfter(app, label)) == figure; }, kSlow))
-        << label.toStdString() << ": " << read.toStdString() << " where " << figure.toStdString() << " is expected\n"
-        << shown(app).toStdString();
-}
-
 // Two trucks and two trailers from the make and model catalogue.
 void buildTheFleet(RealApp& app)
 {

@@ -9,8 +9,12 @@
 
 #include "root/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -148,6 +152,7 @@ void startCompany(RealApp& app, JourneyAccount& account)
 
     // The company from its VAT number: VIES (the fake) fills in its name and address.
     const QString vat = QStringLiteral("BG2%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
+    account.vatNumber = vat;
     app.fill(QStringLiteral("EU VAT number"), vat);
     app.click(QStringLiteral("Validate and create"));
     // The new company lands on its dashboard, with nothing in it yet.
@@ -198,8 +203,51 @@ void addVehicle(RealApp& app, const QString& plate, const QString& category, con
     ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << shown(app).toStdString();
 }
 
+void clickButton(RealApp& app, const QString& text)
+{
+    QAbstractButton* button = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : app.findAll(text))
+            if ((button = qobject_cast<QAbstractButton*>(widget)))
+                return true;
+        return false;
+    }, kSlow)) << text.toStdString() << " is no button on screen:\n" << shown(app).toStdString();
+    app.click(button);
+}
+
+void expectFigure(const RealApp& app, const QString& label, const QString& figure)
+{
+    QString read;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (read = shownAfter(app, label)) == figure; }, kSlow))
+        << label.toStdString() << ": " << read.toStdString() << " where " << figure.toStdString() << " is expected\n"
+        << shown(app).toStdString();
+}
+
+void expectInPdf(const QString& path, const QStringList& parts)
+{
+    // The PDF's text runs its columns into one line each; single blanks keep the checks readable.
+    const QString text = pdfText(path).simplified();
+    for (const QString& part : parts)
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in " << path.toStdString() << ":\n" << text.toStdString();
+}
+
+void enterByHand(RealApp& app, const QString& kind, const QString& question, const QString& editor)
+{
+    app.clickMenuEntry(QStringLiteral("Add"), QStringLiteral("Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow)) << shown(app).toStdString();
+    app.click(kind);
+    ASSERT_TRUE(app.waitFor(question, kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Manual Entry"));
+    ASSERT_TRUE(app.waitFor(editor, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+}
+
 void chooseBulgarian(RealApp& app)
 {
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
+    }, 60000)) << MessageHost::appHost()->currentText().toStdString();
     app.click(QStringLiteral("Settings"));
     app.click(QStringLiteral("General"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
@@ -210,13 +258,36 @@ void chooseBulgarian(RealApp& app)
 
 void inBulgarianAt1024(RealApp& app)
 {
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const MessageHost* host = MessageHost::appHost();
-        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
-    }, 60000));
     chooseBulgarian(app);
+    if (::testing::Test::HasFatalFailure())
+        return;
     app.window().resize(1024, 768);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1024; }, kSlow)) << app.window().width();
+}
+
+void connectGmail(RealApp& app, const UrlCapture& desktop)
+{
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("Personal profile"));
+    const qsizetype before = desktop.opened.size();
+    app.click(QStringLiteral("Connect Gmail"));
+    QUrl consent;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (qsizetype i = before; i < desktop.opened.size(); ++i)
+            if (desktop.opened[i].path().endsWith(QStringLiteral("/o/oauth2/v2/auth")))
+                consent = desktop.opened[i];
+        return consent.isValid();
+    }, kSlow)) << QUrl::toStringList(desktop.opened).join(u' ').toStdString();
+    QNetworkAccessManager browser;
+    QNetworkRequest page(consent);
+    page.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> consentPage(browser.get(page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return consentPage->isFinished(); }, kSlow));
+    const QUrl back = consentPage->header(QNetworkRequest::LocationHeader).toUrl();
+    ASSERT_TRUE(back.isValid()) << consentPage->readAll().toStdString();
+    std::unique_ptr<QNetworkReply> returned(browser.get(QNetworkRequest(back)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Gmail connected"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("gmail-connected"));
 }
 
 } // namespace quorvane::testing

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -38,6 +39,8 @@ QString nextOpenedFile(const UrlCapture& desktop, qsizetype& before);
 struct JourneyAccount {
     QString email;
     QString password;
+    // The company's VAT number, once startCompany has created it.
+    QString vatNumber;
 };
 
 // What the sign-in, registration and onboarding screens show, in the language they are walked in.
@@ -87,12 +90,12 @@ QString shown(const RealApp& app);
 // ends back on the fleet.
 void addTruck(RealApp& app, const QString& plate);
 
-// The interface language Bulgarian, chosen in the settings' General section; ends on the settings
-// in Bulgarian.
+// Once the messages shown in English have gone (as they would while the user reads them), the
+// interface language Bulgarian, chosen in the settings' General section; ends on the settings in
+// Bulgarian.
 void chooseBulgarian(RealApp& app);
 
-// chooseBulgarian once the messages shown in English have gone (as they would while the user reads
-// them), and the window at its least width, 1024 px.
+// chooseBulgarian, and the window at its least width, 1024 px.
 void inBulgarianAt1024(RealApp& app);
 
 // A vehicle of `category` ("Truck", "Car", "Trailer") with the plate `plate` and the brand `brand`
@@ -102,5 +105,24 @@ void inBulgarianAt1024(RealApp& app);
 using VehicleChoices = QList<std::pair<QString, QString>>;
 void addVehicle(RealApp& app, const QString& plate, const QString& category, const QString& brand,
     const VehicleChoices& choices, const QString& shot = {});
+
+// Clicks the shown button `text`, where a label with the same text shows too (a tile's caption, a
+// dialog's title).
+void clickButton(RealApp& app, const QString& text);
+
+// Waits until the figure beside `label` reads `figure`.
+void expectFigure(const RealApp& app, const QString& label, const QString& figure);
+
+// Each of `parts` in the text of the PDF file at `path`, its runs of blanks read as one.
+void expectInPdf(const QString& path, const QStringList& parts);
+
+// The invoice list's Add, Invoice, then the kind `kind` entered by hand: ends in its editor, once
+// the editor is ready for input (`question` is the kind's choice of how, `editor` its title).
+void enterByHand(RealApp& app, const QString& kind, const QString& question, const QString& editor);
+
+// Gmail connected in the personal settings, the user's browser standing in as the test: the
+// consent page approves at once and sends the browser back to the application's loopback port.
+// Ends on the personal profile, told that Gmail is connected.
+void connectGmail(RealApp& app, const UrlCapture& desktop);
 
 } // namespace quorvane::testing

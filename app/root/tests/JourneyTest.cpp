@@ -915,35 +915,14 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
     ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
-// Gmail connected in the personal settings, the user's browser standing in as the test: the
-// consent page approves at once and sends the browser back to the application's loopback port.
-// Then the invoice, opened from the list, e-mailed with its PDF through the Gmail fake.
+// Gmail connected in the personal settings, then the invoice, opened from the list, e-mailed with
+// its PDF through the Gmail fake.
 void emailTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& invoiceNumber)
 {
     // From the invoices back to the dashboard, where the navigation shows.
     app.press(Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    app.click(QStringLiteral("Settings"));
-    app.click(QStringLiteral("Personal profile"));
-    const qsizetype before = desktop.opened.size();
-    app.click(QStringLiteral("Connect Gmail"));
-    QUrl consent;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (qsizetype i = before; i < desktop.opened.size(); ++i)
-            if (desktop.opened[i].path().endsWith(QStringLiteral("/o/oauth2/v2/auth")))
-                consent = desktop.opened[i];
-        return consent.isValid();
-    }, kSlow)) << QUrl::toStringList(desktop.opened).join(u' ').toStdString();
-    QNetworkAccessManager browser;
-    QNetworkRequest page(consent);
-    page.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> shown(browser.get(page));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isFinished(); }, kSlow));
-    const QUrl back = shown->header(QNetworkRequest::LocationHeader).toUrl();
-    ASSERT_TRUE(back.isValid()) << shown->readAll().toStdString();
-    std::unique_ptr<QNetworkReply> returned(browser.get(QNetworkRequest(back)));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Gmail connected"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    app.screenshot(QStringLiteral("gmail-connected"));
+    quorvane::testing::connectGmail(app, desktop);
 
     app.click(QStringLiteral("Dashboard"));
     app.click(QStringLiteral("Invoicing"));

@@ -23,6 +23,10 @@
 using namespace quorvane;
 using quorvane::testing::RealApp;
 using quorvane::testing::addTruck;
+using quorvane::testing::clickButton;
+using quorvane::testing::enterByHand;
+using quorvane::testing::expectFigure;
+using quorvane::testing::expectInPdf;
 using quorvane::testing::kSlow;
 using quorvane::testing::shown;
 using quorvane::testing::nextOpenedFile;
@@ -30,19 +34,6 @@ using quorvane::testing::pdfText;
 using quorvane::testing::shownAfter;
 
 namespace {
-
-// Clicks the shown button `text`, where a label with the same text shows too (a tile's caption).
-void clickButton(RealApp& app, const QString& text)
-{
-    QAbstractButton* button = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* widget : app.findAll(text))
-            if ((button = qobject_cast<QAbstractButton*>(widget)))
-                return true;
-        return false;
-    }, kSlow)) << text.toStdString() << " is no button on screen:\n" << shown(app).toStdString();
-    app.click(button);
-}
 
 // A day as the application writes it.
 QString shownDay(QDate day)
@@ -74,23 +65,6 @@ void expectTheNextFirst(const RealApp& app, const QString& prefix)
         << prefix.toStdString() << "the first of next month not on " << texts.join(u'|').toStdString();
 }
 
-// Waits until the figure beside `label` reads `figure`.
-void expectFigure(const RealApp& app, const QString& label, const QString& figure)
-{
-    QString read;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (read = shownAfter(app, label)) == figure; }, kSlow))
-        << label.toStdString() << ": " << read.toStdString() << " where " << figure.toStdString() << " is expected\n"
-        << shown(app).toStdString();
-}
-
-void expectInPdf(const QString& path, const QStringList& parts)
-{
-    // The PDF's text runs its columns into one line each; single blanks keep the checks readable.
-    const QString text = pdfText(path).simplified();
-    for (const QString& part : parts)
-        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in " << path.toStdString() << ":\n" << text.toStdString();
-}
-
 // The English of the product's own texts that a Bulgarian screen shows, data aside.
 void expectBulgarianOnly(const RealApp& app, QStringList& refused)
 {
@@ -98,20 +72,6 @@ void expectBulgarianOnly(const RealApp& app, QStringList& refused)
     for (const QString& text : check.refused(app.everyShownText(), app.typed()))
         if (!refused.contains(text))
             refused << text;
-}
-
-// The invoice list's Add, Invoice, then the kind `kind` entered by hand: ends in its editor, once
-// the editor is ready for input (`question` is the kind's choice of how, `editor` its title).
-void enterByHand(RealApp& app, const QString& kind, const QString& question, const QString& editor)
-{
-    QTimer::singleShot(0, &app.window(), [&app] { app.clickItem(QStringLiteral("Invoice")); });
-    app.click(QStringLiteral("Add"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow)) << shown(app).toStdString();
-    app.click(kind);
-    ASSERT_TRUE(app.waitFor(question, kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Manual Entry"));
-    ASSERT_TRUE(app.waitFor(editor, kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
 }
 
 // A driver from the dashboard's quick action, paid by the day and by the kilometre, and his first

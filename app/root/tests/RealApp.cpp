@@ -848,6 +848,16 @@ void RealApp::doubleClickItem(const QString& text)
 
 void RealApp::clickMenuEntry(const QString& button, const QString& entry)
 {
+    pickMenuEntry(entry, button, [&] { click(button); });
+}
+
+void RealApp::clickMenuEntry(QWidget* button, const QString& entry)
+{
+    pickMenuEntry(entry, button->objectName(), [&] { click(button); });
+}
+
+void RealApp::pickMenuEntry(const QString& entry, const QString& button, const std::function<void()>& open)
+{
     // The menu's own loop holds the button's click: a timer of the loop picks the entry.
     bool picked = false;
     QTimer picker;
@@ -874,7 +884,7 @@ void RealApp::clickMenuEntry(const QString& button, const QString& entry)
             menu->close();
     });
     giveUp.start(20000);
-    click(button);
+    open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return picked; }, 20000))
         << "no menu entry " << entry.toStdString() << " under " << button.toStdString();
     QCoreApplication::processEvents();

@@ -117,6 +117,8 @@ public:
     // instant menu), then its entry `entry` once the menu is up: the click returns when the menu
     // has closed.
     void clickMenuEntry(const QString& button, const QString& entry);
+    // The same with the button itself, where several show the same text (two menus named "More").
+    void clickMenuEntry(QWidget* button, const QString& entry);
     // Clicks the section of a shown table header whose title is `text` (a column's filter menu).
     void clickHeader(const QString& text);
     // Clicks the field named `label`, selects what it holds and types `value` (which then counts as
@@ -153,6 +155,9 @@ public:
     QByteArray followLink(const QString& link) const;
 
 private:
+    // Opens the menu with `open` and picks its entry `entry` (the menu of `button`, for the failure).
+    void pickMenuEntry(const QString& entry, const QString& button, const std::function<void()>& open);
+
     // Made first and ended last: what the application asks for from its first object on.
     std::unique_ptr<RunningWork> m_work;
     TempDir m_folder;

@@ -158,17 +158,7 @@ void scanToPdf(RealApp& app)
 // and the traffic bans.
 void bulgarianAtTheLeastWidth(RealApp& app)
 {
-    // The messages given in English go before the switch, as they would while the user reads them.
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const MessageHost* host = MessageHost::appHost();
-        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
-    }, kSlow));
-    app.click(QStringLiteral("Settings"));
-    app.click(QStringLiteral("General"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
-    app.click(QStringLiteral("English"));
-    app.clickItem(QStringLiteral("Български"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    quorvane::testing::chooseBulgarian(app);
     quorvane::testing::bulgarianMessages().clear();
     quorvane::testing::watchMessages(&app.window());
     // The window keeps the least size the start-up gives it: narrowing stops there.
