@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QTest>
 
@@ -567,6 +568,85 @@ void theList(RealApp& app, const quorvane::testing::UrlCapture& desktop, const Q
     app.screenshot(QStringLiteral("list-deleted"));
 }
 
+// expectBulgarianOnly on the editor, whose route alternatives keep " km" in their label in both
+// languages (as they are laid down): those labels alone are let pass.
+void expectBulgarianOnlyBesideTheRoutes(const RealApp& app)
+{
+    static const QRegularExpression alternative(QStringLiteral("^\"Участък \\d+ · [A-Z] · \\d+ km · "));
+    for (const QString& refused : quorvane::testing::englishLeftOn(app)) {
+        if (alternative.match(refused).hasMatch())
+            quorvane::testing::refusedOnTheWay().removeAll(refused);
+        else
+            std::cerr << "English on a Bulgarian screen: " << refused.toStdString() << "\n";
+    }
+}
+
+// Bulgarian in the settings, the window at its least width: the order's detail and its editor's
+// goods and stops, in Bulgarian only.
+void inBulgarianAtTheLeastWidth(RealApp& app, const QString& number)
+{
+    // The messages given in English go before the switch, as they would while the user reads them.
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
+    }, kSlow));
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::bulgarianMessages().clear();
+    quorvane::testing::watchMessages(&app.window());
+    app.window().resize(700, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == app.window().minimumWidth(); }, kSlow)) << app.window().width();
+    ASSERT_EQ(app.window().width(), 1024);
+
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    app.screenshot(QStringLiteral("list-bg"));
+    expectBulgarianOnly(app);
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Хронология на дейности"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Зареждане на данни..."), kSlow));
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    app.screenshot(QStringLiteral("detail-bg"));
+    expectBulgarianOnly(app);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        app.clickNear(QStringLiteral("Фактура"), QStringLiteral("Редактирай"));
+        return app.waitFor(QStringLiteral("Редактирай заявка"), 3000);
+    }, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Общо разстояние"), kSlow));
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    app.screenshot(QStringLiteral("editor-bg"));
+    expectBulgarianOnlyBesideTheRoutes(app);
+    app.scrollIntoView(app.find(QStringLiteral("Дейност 2")));
+    app.screenshot(QStringLiteral("editor-stops-bg"));
+    expectBulgarianOnlyBesideTheRoutes(app);
+
+    // The unloading's appointment and a new goods line, each in its dialog, left with Escape.
+    const QString unloading = QDate::currentDate().addDays(1).toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  18:00");
+    app.clickNear(QStringLiteral("Дейност 3"), unloading);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Изберете тип час"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("editor-appointment-bg"));
+    expectBulgarianOnly(app);
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Изберете тип час")));
+    app.click(QStringLiteral("+  Добави още един артикул"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Вид стока"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("▸ Размери и капацитет\nПо избор · обемът се изчислява от размерите и количеството"));
+    app.screenshot(QStringLiteral("editor-goods-bg"));
+    expectBulgarianOnly(app);
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Вид стока")));
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай заявка"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+}
+
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     quorvane::testing::JourneyAccount account;
@@ -578,6 +658,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     theDetail(app, number);
     theDocuments(app, desktop, number);
     theList(app, desktop, number);
+    inBulgarianAtTheLeastWidth(app, number);
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
 }
 
