@@ -8,7 +8,6 @@
 
 #include "core/tests/ui/OutsideScopeReads.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
-#include "core/ui/MessageHost.h"
 #include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
 
@@ -585,22 +584,9 @@ void expectBulgarianOnlyBesideTheRoutes(const RealApp& app)
 // goods and stops, in Bulgarian only.
 void inBulgarianAtTheLeastWidth(RealApp& app, const QString& number)
 {
-    // The messages given in English go before the switch, as they would while the user reads them.
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const MessageHost* host = MessageHost::appHost();
-        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
-    }, kSlow));
-    app.click(QStringLiteral("Settings"));
-    app.click(QStringLiteral("General"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
-    app.click(QStringLiteral("English"));
-    app.clickItem(QStringLiteral("Български"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
-    quorvane::testing::bulgarianMessages().clear();
-    quorvane::testing::watchMessages(&app.window());
-    app.window().resize(700, 900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == app.window().minimumWidth(); }, kSlow)) << app.window().width();
-    ASSERT_EQ(app.window().width(), 1024);
+    quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
+    app.screenshot(QStringLiteral("settings-bg"));
+    expectBulgarianOnly(app);
 
     app.click(QStringLiteral("Транспорт"));
     app.click(QStringLiteral("Заявки"));

@@ -8,7 +8,6 @@
 
 #include "core/tests/ui/OutsideScopeReads.h"
 #include "root/MainWindow.h"
-#include "core/ui/MessageHost.h"
 
 #include <QAbstractItemView>
 #include <QAbstractButton>
@@ -158,23 +157,7 @@ void scanToPdf(RealApp& app)
 // and the traffic bans.
 void bulgarianAtTheLeastWidth(RealApp& app)
 {
-    // The messages given in English go before the switch, as they would while the user reads them.
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const MessageHost* host = MessageHost::appHost();
-        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
-    }, kSlow));
-    app.click(QStringLiteral("Settings"));
-    app.click(QStringLiteral("General"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
-    app.click(QStringLiteral("English"));
-    app.clickItem(QStringLiteral("Български"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    quorvane::testing::bulgarianMessages().clear();
-    quorvane::testing::watchMessages(&app.window());
-    // The window keeps the least size the start-up gives it: narrowing stops there.
-    app.window().resize(700, 800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == app.window().minimumWidth(); }, kSlow)) << app.window().width();
-    ASSERT_EQ(app.window().width(), 1024);
+    quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
     app.screenshot(QStringLiteral("settings-bg"));
 
     app.click(QStringLiteral("GPS"));
