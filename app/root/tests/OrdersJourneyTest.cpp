@@ -8,6 +8,7 @@
 
 #include "core/tests/ui/OutsideScopeReads.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
+#include "core/ui/MessageHost.h"
 #include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
 
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,53 @@ void carrierAndContact(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Iliev"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Close"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("+359 888 123 456 | petar@balkancargo.bg")));
+}
+
+// The EU VAT check of an invoice's client, from the invoice list: a number VIES does not know is
+// refused in words, one it knows fills in the client's name and address.
+void vatCheckOfAClient(RealApp& app)
+{
+    app.click(QStringLiteral("Finance"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Revenue Breakdown"), kSlow));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
+    QTimer::singleShot(0, &app.window(), [&app] { app.clickItem(QStringLiteral("Invoice")); });
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Debit Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("How would you like to create the debit invoice?"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Manual Entry"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+    // The message the search leaves: the ones before it gone first.
+    const auto searched = [&app](const QString& vat) {
+        EXPECT_TRUE(QTest::qWaitFor([] {
+            const MessageHost* host = MessageHost::appHost();
+            return host && host->currentText().isEmpty() && host->queuedCount() == 0;
+        }, kSlow));
+        app.fill(QStringLiteral("VAT Number"), vat);
+        app.click(QStringLiteral("Search VAT number"));
+        QString message;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !(message = MessageHost::appHost()->currentText()).isEmpty(); }, kSlow));
+        return message;
+    };
+    // Not a number of a registered company: said so, and nothing filled in.
+    EXPECT_EQ(searched(QStringLiteral("BG000000000")), QStringLiteral("Error validating VAT number: The provided VAT number is not valid"));
+    QWidget* business = app.field(QStringLiteral("Business"));
+    ASSERT_NE(business, nullptr);
+    EXPECT_TRUE(business->property("text").toString().isEmpty());
+    app.screenshot(QStringLiteral("invoice-vat-refused"));
+    EXPECT_EQ(searched(QStringLiteral("BG175074752")), QStringLiteral("VAT number validated and details updated"));
+    EXPECT_EQ(business->property("text").toString(), QStringLiteral("ТРАНСПОРТ ДЕМО ЕООД"));
+    EXPECT_EQ(app.field(QStringLiteral("EIK"))->property("text").toString(), QStringLiteral("175074752"));
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("invoice-vat-checked"));
+    // Left without saving.
+    app.press(Qt::Key_Left, Qt::AltModifier);
+    app.waitForAnswers();
+    if (app.find(QStringLiteral("Discard Changes")))
+        app.click(QStringLiteral("Discard Changes"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
 }
 
 // A work order of three stops: loading in Varna, a stop in Plovdiv, unloading in Berlin.
@@ -639,6 +688,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     quorvane::testing::startCompany(app, account);
     customerWithALabel(app);
     carrierAndContact(app);
+    vatCheckOfAClient(app);
     QString number;
     threeStopWorkOrder(app, number);
     theDetail(app, number);
