@@ -484,6 +484,36 @@ void theDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, co
     app.screenshot(QStringLiteral("driver-instructions-saved"));
 }
 
+// The addresses the orders used, offered again first when a stop's address is searched, the most
+// used first.
+void savedAddressesByUse(RealApp& app)
+{
+    app.click(QStringLiteral("Add"));
+    app.click(QStringLiteral("Create New Work Order"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow));
+    app.fill(QStringLiteral("Search for address"), QStringLiteral("Bulgaria"), QStringLiteral("Activity 1"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Saved Addresses"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("saved-addresses"));
+    // Under their heading, before the search's results: Sofia, loaded twice, with its count,
+    // above the port, used once.
+    const QStringList texts = app.visibleTexts();
+    const qsizetype saved = texts.indexOf(QStringLiteral("Saved Addresses"));
+    const qsizetype results = texts.indexOf(QStringLiteral("Search Results"));
+    const qsizetype sofia = texts.indexOf(QStringLiteral("1000 Sofia, Bulgaria"), saved);
+    const qsizetype port = texts.indexOf(QStringLiteral("Port Varna, 9000 Varna, Bulgaria"), saved);
+    EXPECT_TRUE(saved >= 0 && saved < sofia && sofia < port && port < results) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.value(sofia + 1), QStringLiteral("2x")) << texts.join(u'|').toStdString();
+    // Chosen, it is the stop's address; the editor is left unsaved.
+    app.clickItem(QStringLiteral("1000 Sofia, Bulgaria"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saved Addresses"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Cancel"));
+    app.waitForAnswers();
+    if (app.find(QStringLiteral("Discard Changes")))
+        app.click(QStringLiteral("Discard Changes"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+}
+
 // Ticks the box at the start of the list's row of work order `wo`.
 void tickRow(RealApp& app, const QString& wo)
 {
@@ -543,6 +573,7 @@ void theList(RealApp& app, const quorvane::testing::UrlCapture& desktop, const Q
     ASSERT_TRUE(app.waitFor(third, kSlow)) << shown(app).toStdString();
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
     app.screenshot(QStringLiteral("list-three"));
+    savedAddressesByUse(app);
 
     // The spreadsheet goes to the user's documents folder (this run's) and opens.
     QDir(app.folder().path()).mkpath(QStringLiteral("documents"));
