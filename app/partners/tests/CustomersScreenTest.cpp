@@ -298,6 +298,17 @@ protected:
         return nullptr;
     }
 
+    // The shown rows once they list `count` customers; null when they do not in time.
+    static CustomerRowsView* shownRows(QWidget* screen, int count)
+    {
+        CustomerRowsView* rows = nullptr;
+        const bool listed = eventually([&] {
+            rows = visibleRows(screen);
+            return rows && rows->rowsModel()->rowCount() == count;
+        }, 15000);
+        return listed ? rows : nullptr;
+    }
+
     // The card of the customer that `match` picks on the page's shown list (the list reloads).
     template<typename Match>
     static QModelIndex visibleCard(CompactCustomersScreen* page, Match match)
@@ -505,11 +516,8 @@ TEST_F(CustomersScreenTest, AnOpenProfileShowsTheWorkOrdersSavedSinceItOpened)
     const QString acme = addCustomer("Acme Logistics", "BG123456789");
     auto window = testing::makeWindow(QSize(1200, 760));
     CustomersScreen* screen = open(window.get());
-    CustomerRowsView* rows = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        rows = visibleRows(screen);
-        return rows && rows->rowsModel()->rowCount() == 1;
-    }, 15000));
+    CustomerRowsView* rows = shownRows(screen, 1);
+    ASSERT_TRUE(rows);
     clickAt(rows, rows->visualRect(rows->rowsModel()->index(rowOf(rows, acme))).center());
     ASSERT_TRUE(eventually([&] {
         auto* empty = screen->findChild<QLabel*>(u"customerTripsEmpty"_qs);
@@ -535,11 +543,8 @@ TEST_F(CustomersScreenTest, ACustomerConfirmedForDeletionAfterTheAccountEndedSta
     const QString acme = addCustomer("Acme Logistics", "BG123456789");
     auto window = testing::makeWindow(QSize(1200, 760));
     CustomersScreen* screen = open(window.get());
-    CustomerRowsView* rows = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        rows = visibleRows(screen);
-        return rows && rows->rowsModel()->rowCount() == 1;
-    }, 15000));
+    CustomerRowsView* rows = shownRows(screen, 1);
+    ASSERT_TRUE(rows);
     clickAt(rows, rows->buttonRect(rowOf(rows, acme), CustomerRowsView::Button::remove).center());
     QPointer<QPushButton> confirm = visibleButton(window.get(), "customerDeleteConfirm");
     ASSERT_TRUE(confirm);
