@@ -660,6 +660,28 @@ void expectBulgarianOnlyBesideTheRoutes(const RealApp& app)
     }
 }
 
+// The customer's profile, opened before its first order, with that order now: its analytics and
+// tier, and the order among its trips.
+void theCustomersFigures(RealApp& app, const QString& number)
+{
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Customers"));
+    app.clickItem(QStringLiteral("Balkan Cargo OOD"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer Analytics"), kSlow)) << shown(app).toStdString();
+    // One order kept of the three, in progress; its total counts as the customer's lifetime value.
+    for (const auto& [caption, figure] : {std::pair{QStringLiteral("Total Trips"), QStringLiteral("1")},
+             std::pair{QStringLiteral("Active"), QStringLiteral("1")}, std::pair{QStringLiteral("Lifetime Value"), QStringLiteral("8200.00 EUR")}}) {
+        const QStringList texts = app.visibleTexts();
+        const qsizetype at = texts.indexOf(caption);
+        EXPECT_TRUE(at > 0 && texts.at(at - 1) == figure) << caption.toStdString() << ": " << texts.join(u'|').toStdString();
+    }
+    EXPECT_TRUE(app.shows(QStringLiteral("Silver"))) << "the tier of 8200: " << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Varna → Berlin")));
+    app.scrollIntoView(app.find(QStringLiteral("Customer Analytics")));
+    app.screenshot(QStringLiteral("customer-figures"));
+}
+
 // Bulgarian in the settings, the window at its least width: the order's detail and its editor's
 // goods and stops, in Bulgarian only.
 void inBulgarianAtTheLeastWidth(RealApp& app, const QString& number)
@@ -725,6 +747,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     theDetail(app, number);
     theDocuments(app, desktop, number);
     theList(app, desktop, number);
+    theCustomersFigures(app, number);
     inBulgarianAtTheLeastWidth(app, number);
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
 }
