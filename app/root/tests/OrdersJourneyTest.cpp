@@ -336,7 +336,13 @@ void threeStopWorkOrder(RealApp& app, QString& number)
     EXPECT_TRUE(app.shows(QStringLiteral("Germany  €")));
     app.waitForAnswers();
     app.screenshot(QStringLiteral("editor-route-configuration"));
-    app.click(QStringLiteral("Cheapest Route"));
+    // The modes stand below the tolls, once the section has opened: scrolled to, then chosen.
+    QWidget* cheapest = app.find(QStringLiteral("Cheapest Route"));
+    ASSERT_NE(cheapest, nullptr);
+    app.scrollIntoView(cheapest->parentWidget());
+    app.waitForAnswers();
+    app.click(cheapest);
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Calculates the cheapest route by avoiding toll roads and highways"))) << shown(app).toStdString();
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
     app.screenshot(QStringLiteral("editor-cheapest"));
 
