@@ -49,8 +49,9 @@ constexpr TextPair reset{"Reset", "Нулиране"};
 
 } // namespace
 
-DocumentTile::DocumentTile(const QString& address, const QString& title, DocumentFileSource& source,
-                           SystemOpener& opener, std::function<void()> onDelete, QWidget* parent)
+DocumentTile::DocumentTile(const QString& address, const QString& title, const QString& fileName,
+                           DocumentFileSource& source, SystemOpener& opener, std::function<void()> onDelete,
+                           QWidget* parent)
     : QFrame(parent), m_address(address), m_source(source), m_opener(opener)
 {
     setObjectName(QStringLiteral("documentTile"));
@@ -62,10 +63,10 @@ DocumentTile::DocumentTile(const QString& address, const QString& title, Documen
     setCursor(Qt::PointingHandCursor);
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
-    const QString fileName = documentFileName(address);
+    const QString shownName = fileName.isEmpty() ? documentFileName(address) : fileName;
     char16_t glyph = materialIcon::insertDriveFile;
     QColor color = theme.palette.neutral500;
-    switch (documentFileTypeOf(documentExtension(fileName))) {
+    switch (documentFileTypeOf(documentExtension(shownName))) {
     case DocumentFileType::pdf: glyph = materialIcon::pictureAsPdf; color = theme.scheme.error; break;
     case DocumentFileType::word: glyph = materialIcon::description; color = theme.scheme.primary; break;
     case DocumentFileType::image: glyph = materialIcon::image; color = theme.scheme.tertiary; break;
@@ -86,7 +87,7 @@ DocumentTile::DocumentTile(const QString& address, const QString& title, Documen
     QLabel* heading = plainTextLabel(title, this);
     heading->setObjectName(QStringLiteral("documentTileTitle"));
     heading->setFont(theme.font(TextStyleRole::titleSmall));
-    auto* name = new FileNameLabel(shortDocumentName(fileName), fileName, this);
+    auto* name = new FileNameLabel(shortDocumentName(shownName), shownName, this);
     name->setObjectName(QStringLiteral("documentTileName"));
     heading->setMinimumWidth(1);
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

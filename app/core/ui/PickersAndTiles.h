@@ -22,12 +22,14 @@ class SystemOpener;
 
 // A stored document as a card: type icon and colour, title, short file name, Open and (when a
 // delete action is given) Delete. Open fetches the file through `source` and hands it to the
-// system. An empty address shows nothing.
+// system. An empty address shows nothing. The file name is `fileName`, the name its record keeps
+// for it, or, when that is empty, the address's last part (a stored object's name, which may carry
+// a random id in front).
 class DocumentTile : public QFrame {
     Q_OBJECT
 public:
-    DocumentTile(const QString& address, const QString& title, DocumentFileSource& source, SystemOpener& opener,
-                 std::function<void()> onDelete = {}, QWidget* parent = nullptr);
+    DocumentTile(const QString& address, const QString& title, const QString& fileName, DocumentFileSource& source,
+                 SystemOpener& opener, std::function<void()> onDelete = {}, QWidget* parent = nullptr);
     QCoro::Task<> open();
 
 protected:

@@ -266,7 +266,11 @@ void GpsDashboardScreen::buildMap()
     m_mapArea = new QWidget(m_wide);
     m_mapArea->setObjectName(u"gpsMapArea"_s);
     m_mapArea->installEventFilter(this);
-    m_map = new LiveFleetMapView(liveFleetMapDependencies(m_account, m_context.opener), m_mapArea);
+    LiveFleetMap::Dependencies dependencies = liveFleetMapDependencies(m_account, m_context.opener);
+    // The camera's moves and the markers' glides are the page's own timers.
+    if (m_context.clock)
+        dependencies.clock = m_context.clock;
+    m_map = new LiveFleetMapView(dependencies, m_mapArea);
     m_sheet = new GpsCompactVehicleSheet(m_mapArea);
     m_sheet->hide();
     connect(m_sheet, &GpsCompactVehicleSheet::shareChanged, this, &GpsDashboardScreen::placeDetails);

@@ -386,12 +386,13 @@ QCoro::Task<void> GpsLiveController::reloadVehicles(bool force)
     next.isRefreshing = false;
     if (!result.accountErrors.isEmpty())
         next.warning = kGpsPartialCacheWarning;
-    if (selected && findGpsVehicleByKey(vehicles, selected))
-        next.selectedVehicleKey = selected;
-    next.lastUpdated = m_clock.now();
-    // Paused, resumed or loaded as the state is now: a pause or resume while the vehicles were
-    // loading outlasts the load.
+    // Paused, resumed, chosen or loaded as the state is now: a pause or resume while the vehicles
+    // were loading outlasts the load, and so does a vehicle chosen or let go meanwhile.
     const GpsLiveState* now = data();
+    const std::optional<QString> chosen = now ? now->selectedVehicleKey : selected;
+    if (chosen && findGpsVehicleByKey(vehicles, chosen))
+        next.selectedVehicleKey = chosen;
+    next.lastUpdated = m_clock.now();
     next.liveUpdatesActive = now ? now->liveUpdatesActive : previous && previous->liveUpdatesActive;
     next.initialLoadDone = now ? now->initialLoadDone : previous && previous->initialLoadDone;
     const bool live = next.liveUpdatesActive;

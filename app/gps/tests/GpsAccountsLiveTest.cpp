@@ -416,6 +416,41 @@ TEST(GpsLiveController, APauseOrResumeDuringAReloadOutlastsIt)
     }
 }
 
+TEST(GpsLiveController, AVehicleChosenOrLetGoDuringAReloadStaysSo)
+{
+    Live f;
+    auto range = f.factory->script(GpsProvider::rangeGps);
+    range->vehicles = {vehicleAt("1", "CA1111AA"), vehicleAt("2", "CA2222BB")};
+    ASSERT_TRUE(f.run(f.controller.connectAccount(makeAccount(u"r1"_s, GpsProvider::rangeGps), u"pw"_s, false)));
+    const QList<GpsVehicle> loaded = f.controller.data()->vehicles;
+    ASSERT_EQ(loaded.size(), 2);
+    const QString first = gpsVehicleKey(loaded[0]);
+    const QString second = gpsVehicleKey(loaded[1]);
+    struct Case {
+        const char* what;
+        std::optional<QString> before;
+        std::optional<QString> during;
+        std::optional<QString> after;
+    };
+    const QList<Case> cases{
+        {"chosen during the reload", std::nullopt, first, first},
+        {"another chosen during the reload", first, second, second},
+        {"let go during the reload", second, std::nullopt, std::nullopt},
+        {"one the reload no longer holds", std::nullopt, u"r1|gone"_s, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.controller.setSelectedVehicle(c.before);
+        range->fetchDelay = 3s;
+        auto slow = f.controller.reloadVehicles(true);
+        f.clock.advance(1s);
+        f.controller.setSelectedVehicle(c.during);
+        range->fetchDelay = 0s;
+        f.run(std::move(slow));
+        EXPECT_EQ(f.controller.data()->selectedVehicleKey, c.after);
+    }
+}
+
 // The failure a switch ends with, or "" when it succeeded.
 QString switchFailure(Accounts& f, ScopedGpsAccountRegistry& registry, const QString& id, bool enabled)
 {

@@ -316,6 +316,22 @@ protected:
             && chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs);
     }
 
+    // March: an invoice of five more line types beside the seeded income, six in all: more than
+    // either form of the type card shows at first.
+    void addFiveIncomeTypes()
+    {
+        Invoice typed = testing::sampleInvoice(u"T-1"_qs, 1, 100, u"2025-04-20"_qs);
+        typed.items[0].itemType = u"Type 1"_qs;
+        for (int i = 2; i <= 5; ++i) {
+            InvoiceLineItem item = typed.items[0];
+            item.itemType = QStringLiteral("Type %1").arg(i);
+            item.unitPrice = 10 * i;
+            typed.items.append(item);
+        }
+        typed.issueDate = *Instant::parseIso(u"2025-03-06"_qs);
+        runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(typed));
+    }
+
     // One card (found again after each rebuild) in every theme and language.
     void cardPictures(QWidget& window, const QString& cardName, const QString& name)
     {
@@ -1387,18 +1403,7 @@ TEST_F(FinanceScreenTest, CardsThatLoadWhileShownAreDrawnWithTheirContentAtItsHe
 
 TEST_F(FinanceScreenTest, TypeListsAndDonutsThatExpandWhileShownAreDrawnWithAllTheirRows)
 {
-    // March: an invoice of five more line types beside the seeded income, more than either form
-    // shows at first.
-    Invoice typed = testing::sampleInvoice(u"T-1"_qs, 1, 100, u"2025-04-20"_qs);
-    typed.items[0].itemType = u"Type 1"_qs;
-    for (int i = 2; i <= 5; ++i) {
-        InvoiceLineItem item = typed.items[0];
-        item.itemType = QStringLiteral("Type %1").arg(i);
-        item.unitPrice = 10 * i;
-        typed.items.append(item);
-    }
-    typed.issueDate = *Instant::parseIso(u"2025-03-06"_qs);
-    runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(typed));
+    addFiveIncomeTypes();
     QWidget window;
     const auto more = [&] { return window.findChild<QPushButton*>(u"financeTypesIncomeMore"_qs); };
     // The rows of the income side, all of them on the turn after its toggle was tapped: shown, and
@@ -1421,14 +1426,111 @@ TEST_F(FinanceScreenTest, TypeListsAndDonutsThatExpandWhileShownAreDrawnWithAllT
     ASSERT_TRUE(eventually([&] { return more() && more()->isVisible(); }, 20000));
     EXPECT_TRUE(expanded(window.findChild<QWidget*>(u"financeTypesIncome"_qs), true));
 
-    // As donuts, three; expanded, the rows run past the chart's fixed height.
+    // As donuts, three; expanded, the rows scroll under the donut, in the chart's fixed height.
     ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs));
     FinanceTypeDonutPanel* donuts = nullptr;
     ASSERT_TRUE(eventually([&] {
         donuts = window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs);
         return donuts && more() && more()->isVisible();
     }, 20000));
-    EXPECT_TRUE(expanded(donuts, false));
+    EXPECT_TRUE(expanded(donuts, true));
+}
+
+// The donut form keeps the chart's fixed height whatever the number of types it shows. Collapsed,
+// its three rows and the toggle stand whole under the donut, with nothing to scroll; expanded, the
+// rows scroll in the room under the donut, each one whole inside the card once scrolled to. Either
+// way no row lies over another and the card keeps to its place in the grid, over none of the cards
+// around it.
+TEST_F(FinanceScreenTest, TheDonutFormKeepsItsRowsInsideItsCardCollapsedAndExpandedAtTheTabsWidths)
+{
+    addFiveIncomeTypes();
+    QWidget window;
+    FinanceScreen* screen = nullptr;
+    ASSERT_TRUE(showWithTypesAsDonuts(window, screen));
+    const auto more = [&] { return window.findChild<QPushButton*>(u"financeTypesIncomeMore"_qs); };
+    ASSERT_TRUE(eventually([&] {
+        auto* donuts = window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs);
+        return donuts && donuts->donut() && more() && more()->isVisible();
+    }, 20000));
+
+    // What is wrong with the income side's first `shown` rows and its toggle, each looked at once
+    // scrolled to, and with the type card's frame among the others.
+    const auto faults = [&](int shown) {
+        QStringList found;
+        auto* card = window.findChild<FinanceFigureCard*>(u"financeTypes"_qs);
+        auto* chart = window.findChild<QWidget*>(u"financeTypesChart"_qs);
+        if (!card || !chart)
+            return QStringList{u"no type card or chart"_qs};
+        if (chart->height() != 300)
+            found << u"the chart is "_qs + QString::number(chart->height()) + u" px high"_qs;
+        const auto* scrolls = window.findChild<QScrollArea*>(u"financeTypesIncomeRows"_qs);
+        if (shown == 3 && scrolls && scrolls->verticalScrollBar()->isVisible())
+            found << u"the three rows and the toggle need scrolling"_qs;
+        QStringList rows;
+        for (int i = 1; i <= shown; ++i)
+            rows << u"financeTypesIncome_"_qs + QString::number(i);
+        rows << u"financeTypesIncomeMore"_qs;
+        QList<QWidget*> laidOut;
+        for (const QString& name : rows) {
+            auto* row = window.findChild<QWidget*>(name);
+            if (!row || !row->isVisible()) {
+                found << name + u" not shown"_qs;
+                continue;
+            }
+            const int least = std::max(row->minimumHeight(), row->minimumSizeHint().height());
+            if (row->height() < least)
+                found << QStringLiteral("%1 is %2 px high of its %3").arg(name).arg(row->height()).arg(least);
+            for (QWidget* other : laidOut)
+                if (other->parentWidget() == row->parentWidget() && other->geometry().intersects(row->geometry()))
+                    found << name + u" over "_qs + other->objectName();
+            laidOut << row;
+            // Scrolled to, it is drawn whole: inside the card, the chart and every view it scrolls in.
+            QList<QWidget*> clips{card, chart};
+            for (QWidget* up = row->parentWidget(); up && up != card; up = up->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                    scroll->ensureWidgetVisible(row, 0, 0);
+                    clips << scroll->viewport();
+                }
+            for (QWidget* clip : clips) {
+                const QRect at(row->mapTo(clip, QPoint()), row->size());
+                if (!clip->rect().contains(at))
+                    found << QStringLiteral("%1 at %2,%3 %4x%5 in %6 of %7x%8")
+                                 .arg(name).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                                 .arg(clip->objectName()).arg(clip->width()).arg(clip->height());
+            }
+        }
+        auto* frame = cardFrame(window, FinanceDashboardCardId::financeTypes);
+        if (!frame)
+            return found << u"no frame around the type card"_qs;
+        const QRect at(frame->mapTo(&window, QPoint()), frame->size());
+        for (FinanceDashboardCardFrame* other : window.findChildren<FinanceDashboardCardFrame*>()) {
+            const QRect its(other->mapTo(&window, QPoint()), other->size());
+            if (other != frame && other->isVisible() && its.intersects(at))
+                found << u"over "_qs + other->objectName();
+        }
+        return found;
+    };
+
+    for (const auto& [form, shown] : {std::pair{"collapsed", 3}, std::pair{"expanded", 6}}) {
+        if (shown == 6) {
+            more()->click();
+            ASSERT_TRUE(eventually([&] {
+                auto* last = window.findChild<QWidget*>(u"financeTypesIncome_6"_qs);
+                return last && last->isVisible();
+            }, 20000));
+        }
+        for (const int width : {1024, 1280, 1600}) {
+            SCOPED_TRACE(std::string(form) + " at " + std::to_string(width));
+            resize(window, screen, width);
+            ASSERT_TRUE(testing::untilLaidOut(&window));
+            EXPECT_EQ(faults(shown), QStringList());
+            // Scrolled back to the top, as the user finds it.
+            if (auto* rows = window.findChild<QScrollArea*>(u"financeTypesIncomeRows"_qs))
+                rows->verticalScrollBar()->setValue(0);
+            EXPECT_TRUE(testing::savePicture(cardFrame(window, FinanceDashboardCardId::financeTypes),
+                QStringLiteral("finance-types-chart-%1-%2.png").arg(QLatin1StringView(form)).arg(width)));
+        }
+    }
 }
 
 // The drill-down page of the current route: its banner's amount.

@@ -7,6 +7,7 @@
 
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/models/CompanyRecords.h"
+#include "core/format/DocumentFileNames.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/tests/ui/AuthFakes.h"
@@ -14,6 +15,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationModel.h"
+#include "core/ui/PlainToolTip.h"
 #include "core/ui/PayrollSummaryTile.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -749,6 +751,49 @@ TEST_F(PayrollScreenTest, DetailShowsEvidenceAndThePayslipPreview)
         eventually([&] { return stack->currentWidget()->objectName() != u"payrollPayslipSigning"_qs; }, 10000);
         return d;
     });
+}
+
+// The saved payslip's tile names the file as the period keeps its name; the stored object's name,
+// a random id and "_" in front of it, shows only for a period that keeps no name.
+TEST_F(PayrollScreenTest, ThePayslipTileNamesTheFileAsThePeriodKeepsItsName)
+{
+    const PayrollPeriod march = save(ivan, QDate(2025, 3, 1), QDate(2025, 3, 31), 1000, false);
+    ASSERT_EQ(march.pdfFileName, std::optional<QString>(u"payroll_Ivan_20250301_20250331.pdf"_qs));
+    const QString path = march.pdfStoragePath.value_or(QString());
+    const QString objectName = path.mid(path.lastIndexOf(u'/') + 1);
+    ASSERT_TRUE(objectName.endsWith(u"_payroll_Ivan_20250301_20250331.pdf"_qs)) << path.toStdString();
+    PayrollPeriod unnamed = march;
+    unnamed.pdfFileName.reset();
+    PayrollScreen* screen = showScreen();
+
+    struct Case {
+        const char* what;
+        PayrollPeriod period;
+        QString title;
+        QString fileName;
+    };
+    const QList<Case> cases{
+        {"a kept name", march, u"payroll_Ivan_20250301_20250331.pdf"_qs, u"payroll_Ivan_20250301_20250331.pdf"_qs},
+        {"no kept name", unnamed, u"Ivan Petrov.pdf"_qs, objectName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PayrollPeriodDetailDialog::Services services{&account->read(companyDocumentStorageProvider),
+            &account->read(documentFileSourceProvider), &opener};
+        QPointer<PayrollPeriodDetailDialog> detail =
+            new PayrollPeriodDetailDialog(c.period, u"Ivan Petrov"_qs, false, services, [] {}, [] {}, screen);
+        detail->show();
+        auto* payslip = child<QStackedWidget>(detail.data(), "payrollDetailPayslip");
+        ASSERT_TRUE(eventually([&] { return payslip->currentWidget()->objectName() == u"payrollPayslipReady"_qs; }, 10000));
+        auto* tile = child<QWidget>(detail.data(), "payrollPayslipTile");
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(child<QLabel>(tile, "documentTileTitle")->text(), c.title);
+        auto* name = child<QLabel>(tile, "documentTileName");
+        EXPECT_EQ(name->toolTip(), plainToolTip(c.fileName));
+        EXPECT_EQ(name->text(), shortDocumentName(c.fileName));
+        detail->close();
+        delete detail;
+    }
 }
 
 TEST_F(PayrollScreenTest, ACreatedPeriodIsListedAndAnOverlapKeepsTheDialog)

@@ -156,8 +156,9 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
             auto* cardLayout = new QVBoxLayout(card);
             cardLayout->setContentsMargins(4, 4, 4, 4);
             if (m_actions.files && m_actions.opener) {
-                // The shared stored-document card: Open and a tap on it open the file.
-                auto* tile = new DocumentTile(document.fileUrl, workerDocumentTitle(document, AppStrings::of(this).language()), *m_actions.files, *m_actions.opener,
+                // The shared stored-document card: Open and a tap on it open the file. It names the
+                // stored object as its reference does, not the file's name as picked.
+                auto* tile = new DocumentTile(document.fileUrl, workerDocumentTitle(document, AppStrings::of(this).language()), {}, *m_actions.files, *m_actions.opener,
                     [this, document] {
                         startOwnedTask(this, QStringLiteral("workerDocumentDelete"), [this, document] { return askToDelete(document); });
                     },

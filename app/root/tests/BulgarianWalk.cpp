@@ -93,12 +93,7 @@ void switchToBulgarianAtTheLeastWidth(RealApp& app)
         const MessageHost* host = MessageHost::appHost();
         return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
     }, kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Settings"));
-    app.click(QStringLiteral("General"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
-    app.click(QStringLiteral("English"));
-    app.clickItem(QStringLiteral("Български"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    chooseBulgarian(app);
     bulgarianMessages().clear();
     watchMessages(&app.window());
     app.window().resize(600, app.window().height());

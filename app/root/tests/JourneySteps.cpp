@@ -6,6 +6,9 @@
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
+#include "core/ui/MessageHost.h"
+#include "root/MainWindow.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
@@ -192,6 +195,27 @@ void addTruck(RealApp& app, const QString& plate)
     app.clickItem(QStringLiteral("2021"));
     app.click(QStringLiteral("Add truck"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << shown(app).toStdString();
+}
+
+void chooseBulgarian(RealApp& app)
+{
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+}
+
+void inBulgarianAt1024(RealApp& app)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
+    }, 60000));
+    chooseBulgarian(app);
+    app.window().resize(1024, 768);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1024; }, kSlow)) << app.window().width();
 }
 
 } // namespace quorvane::testing

@@ -88,4 +88,12 @@ QString shown(const RealApp& app);
 // ends back on the fleet.
 void addTruck(RealApp& app, const QString& plate);
 
+// The interface language Bulgarian, chosen in the settings' General section; ends on the settings
+// in Bulgarian.
+void chooseBulgarian(RealApp& app);
+
+// chooseBulgarian once the messages shown in English have gone (as they would while the user reads
+// them), and the window at its least width, 1024 px.
+void inBulgarianAt1024(RealApp& app);
+
 } // namespace quorvane::testing

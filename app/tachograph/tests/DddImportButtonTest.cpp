@@ -265,7 +265,7 @@ TEST_F(DddImportButtonTest, filesThatCannotBeImportedSayWhy)
     };
     const Case cases[] = {
         {"notes.ddd", QByteArray(300, 'x'),
-            u"Failed to parse DDD file. Please ensure the file is a valid digital tachograph driver card file."_qs},
+            u"The DDD file could not be parsed. Make sure it is a valid digital tachograph driver-card file."_qs},
         {"empty.ddd", QByteArray(), u"Could not read file contents"_qs},
     };
     for (const Case& c : cases) {

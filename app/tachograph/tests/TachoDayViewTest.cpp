@@ -8,9 +8,12 @@
 #include "tachograph/ui/TachoDayTimeline.h"
 #include "tachograph/ui/TachoDayView.h"
 #include "tachograph/ui/TachoImportDetailView.h"
+#include "core/tests/ui/CardFrameProbe.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/TestSupport.h"
 
+#include <QFrame>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <QTimeZone>
@@ -186,6 +189,54 @@ TEST(TachoDayViewTest, TheActivityTableShowsItsHeadingsWholeInBothLanguages)
             if (width == 640 && language == Language::bulgarian)
                 testing::saveThemedPictures(window.get(), u"tacho-activity-table-640"_qs);
         }
+    }
+}
+
+// The records switch between the table and the cards as the window crosses 640 px, inside their
+// card on a scrolling page as the detail view holds them: on the turn after each switch the other
+// form is drawn whole, at its height, never the card with neither.
+TEST(TachoDayViewTest, TheRecordsSwitchFormsWithoutAFrameOfNeither)
+{
+    testing::ApplicationAppearance appearance;
+    const QDate day(2026, 12, 1);
+    auto window = testing::makeWindow(QSize(900, 500));
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(window.get());
+    scroll->setWidgetResizable(true);
+    layout->addWidget(scroll);
+    auto* page = new QWidget;
+    auto* pageColumn = new QVBoxLayout(page);
+    auto* card = new QFrame(page);
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    QList<TachoActivity> activities;
+    for (int i = 0; i < 8; ++i)
+        activities.append(activity(i % 2 ? TachoActivityType::rest : TachoActivityType::driving, day, i * 90, 90));
+    auto* view = new ActivityRecordsView(activities, card);
+    cardColumn->addWidget(view);
+    pageColumn->addWidget(card);
+    pageColumn->addStretch(1);
+    scroll->setWidget(page);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(testing::eventually([&] { return view->findChild<QWidget*>(u"tachoActivityTable"_qs) != nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    testing::CardFrameProbe probe({view});
+    const auto faults = [&] { return probe.faults.join(u'\n').toStdString(); };
+    const struct {
+        int width;
+        const char* shown;
+    } steps[] = {{600, "tachoActivityCards"}, {900, "tachoActivityTable"}, {500, "tachoActivityCards"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.width);
+        probe.seen.clear();
+        window->resize(step.width, 500);
+        ASSERT_TRUE(testing::eventually([&] { return probe.seen.contains(view->objectName(), QString::fromLatin1(step.shown)); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        EXPECT_TRUE(probe.faults.isEmpty()) << faults();
+        probe.faults.clear();
     }
 }
 

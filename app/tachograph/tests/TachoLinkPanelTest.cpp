@@ -47,6 +47,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -616,6 +617,74 @@ TEST_F(TachoLinkPanelTest, ADriverTileLinksItsIdentityForOwnersOnly)
     window->show();
     ASSERT_TRUE(waitUntil([&] { return card->findChild<QWidget*>(u"driverHoursTile"_qs) != nullptr; }, 15000));
     EXPECT_EQ(card->findChild<TachoSubjectLinkControl*>(), nullptr);
+}
+
+// In a window too narrow for the day view's two columns the strip of dates stands down the page,
+// under the holder and the link: a day picked there builds the page again where the user is, not
+// back at its top.
+TEST_F(TachoLinkPanelTest, ADayPickedDownTheNarrowPageKeepsThePlace)
+{
+    auto owner = signIn(u"owner"_qs);
+    const QString card = save(*owner,
+        cardFile(CardHolder{}, cardActivityData({syntheticDay(QDate(2026, 12, 1), 4, 120), syntheticDay(QDate(2026, 12, 2), 6, 200)}, 400)),
+        u"card.ddd"_qs);
+    QWidget* page = showPage(*owner, card);
+    const auto shown = [&](const QString& name) {
+        for (QWidget* widget : page->findChildren<QWidget*>(name))
+            if (widget->isVisible())
+                return widget;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto chipOf = [&](QDate day) {
+        for (auto* chip : page->findChildren<QPushButton*>(u"tachoDateChip"_qs))
+            if (chip->isVisible() && chip->property("day").toDate() == day)
+                return chip;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown(u"tachoDetailNarrow"_qs) && chipOf(QDate(2026, 12, 1)); }, 15000));
+    auto* area = static_cast<QScrollArea*>(shown(u"tachoDetailNarrow"_qs));
+    area->ensureWidgetVisible(chipOf(QDate(2026, 12, 1)));
+    const int at = area->verticalScrollBar()->value();
+    ASSERT_GT(at, 0) << "the strip lies below the first screen";
+    chipOf(QDate(2026, 12, 1))->click();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* chip = chipOf(QDate(2026, 12, 1));
+        return chip && chip->property("selected").toBool() && shown(u"tachoDetailNarrow"_qs) != area;
+    }, 15000));
+    auto* rebuilt = static_cast<QScrollArea*>(shown(u"tachoDetailNarrow"_qs));
+    EXPECT_TRUE(waitUntil([&] { return rebuilt->verticalScrollBar()->value() == at; }, 5000))
+        << rebuilt->verticalScrollBar()->value() << " where the page stood at " << at;
+}
+
+// Two drivers' tiles stand side by side from 640 px on: in Bulgarian, whose captions are the longer,
+// each keeps to its column, so that the page needs no sideways scrolling at the window's least width.
+TEST_F(TachoLinkPanelTest, DriverTilesKeepToTheirColumnsInBulgarian)
+{
+    for (const char* card : {"C-TILE-1", "C-TILE-2"})
+        seed.exec(u"INSERT INTO public.tacho_subjects (company_id, subject_type, display_name, driver_card_number) "
+                  "VALUES ($1::uuid, 'driver', 'Ivan Petrov', $2)"_qs, Json::array({companyId.toStdString(), card}));
+    auto owner = signIn(u"owner"_qs);
+    window = std::make_unique<QWidget>();
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new DriverHoursCard(owner->account.get(), window.get());
+    layout->addWidget(card);
+    // A window's layout widens it to what its content needs: the width asked for is the measure.
+    constexpr int kWidth = 700;
+    window->resize(kWidth, 500);
+    window->show();
+    QList<QWidget*> tiles;
+    ASSERT_TRUE(waitUntil([&] {
+        tiles = card->findChildren<QWidget*>(u"driverHoursTile"_qs);
+        return tiles.size() == 2 && std::all_of(tiles.begin(), tiles.end(), [](QWidget* tile) { return tile->isVisible(); });
+    }, 15000));
+    EXPECT_EQ(tiles[0]->y(), tiles[1]->y()) << "two columns at this width";
+    EXPECT_LE(card->minimumSizeHint().width(), kWidth);
+    EXPECT_EQ(window->width(), kWidth);
+    for (QWidget* tile : tiles)
+        EXPECT_LE(tile->minimumSizeHint().width(), (kWidth - 12) / 2) << "a tile wider than its column";
+    EXPECT_TRUE(shownText(card, u"driverHoursCaption"_qs, u"Остава за седмицата"_qs)) << "the captions in the window's language";
 }
 
 // The saved imports' cards on the tachograph page: each names its linked worker or truck, what the

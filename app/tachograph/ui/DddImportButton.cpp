@@ -36,13 +36,6 @@ namespace {
 const QStringList kDownloadExtensions = {QStringLiteral("ddd"), QStringLiteral("DDD"), QStringLiteral("tgd"),
     QStringLiteral("TGD"), QStringLiteral("c1b"), QStringLiteral("C1B")};
 
-QString localisedImportError(const AppStrings& s, const QString& message)
-{
-    if (message == tachoImportTexts::parseFailed.english())
-        return s(tachoImportTexts::parseFailed);
-    return message;
-}
-
 } // namespace
 
 DddImportButton::DddImportButton(const PageContext& context, bool compact, QWidget* parent)
@@ -176,7 +169,9 @@ QCoro::Task<void> DddImportButton::importChosen(QString path, QPointer<DddImport
         co_return;
     }
     if (const std::optional<QString> message = controller.errorMessage()) {
-        fail(localisedImportError(s, *message));
+        // The controller's message is the diagnostic one; the user reads the tachograph page's own
+        // text for it, in the window's language.
+        fail(tachoErrorText(*message, s.language()));
         co_return;
     }
     if (!importId) {

@@ -191,7 +191,11 @@ QWidget* DriverHoursCard::tile(const TachoDriverHours& hours, QWidget* parent)
         {tachographSharedTexts::weekLeft, hours.weeklyRemainingMinutes}};
     for (const auto& [label, minutes] : shown) {
         auto* figure = new QVBoxLayout;
-        figure->addWidget(plainTextLabel(s(label), box));
+        // The grid sets the tile's width: a caption longer than its share ("Остава за седмицата"
+        // beside two others in a column of two) takes a second line instead of widening the page.
+        QLabel* caption = plainTextLabel(s(label), QStringLiteral("driverHoursCaption"), box);
+        caption->setWordWrap(true);
+        figure->addWidget(caption);
         QLabel* value = plainTextLabel(durationHmText(minutes, s.language()), QStringLiteral("driverHoursFigure"), box);
         value->setFont(bold);
         figure->addWidget(value);

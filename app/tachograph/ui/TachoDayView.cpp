@@ -14,6 +14,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TachographDatePicker.h"
 #include "core/ui/TextLabels.h"
@@ -118,17 +119,13 @@ void ActivityRecordsView::build(bool table)
 {
     using namespace tachoDayTexts;
     m_table = table;
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
     const AppPalette& p = AppPalette::of(parentWidget() ? parentWidget() : this);
     const AppStrings& s = AppStrings::of(parentWidget() ? parentWidget() : this);
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The other form takes the place of this one in one step: a window narrowed or widened across
+    // the table's width drew a frame of the card with neither.
+    const FreshContent fresh(layout(), m_content, this);
+    QVBoxLayout* column = fresh.column();
     column->setSpacing(0);
-    layout()->addWidget(m_content);
     if (m_activities.isEmpty()) {
         m_content->setObjectName(QStringLiteral("tachoNoActivityRecords"));
         column->setContentsMargins(16, 24, 16, 24);

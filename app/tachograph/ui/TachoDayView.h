@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -34,7 +35,7 @@ protected:
 private:
     void build(bool table);
     QList<TachoActivity> m_activities;
-    QWidget* m_content = nullptr;
+    QPointer<QWidget> m_content;
     bool m_table = false;
 };
 

@@ -17,13 +17,18 @@
 #include "tachograph/ui/TachoSummaryPanels.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace quorvane {
 
@@ -76,6 +81,52 @@ std::pair<QScrollArea*, QWidget*> scrolling(QWidget* parent)
     auto* content = new QWidget(area->viewport());
     area->setWidget(content);
     return {area, content};
+}
+
+// The scroll areas of a body, the body itself when it is one.
+QList<QScrollArea*> scrollAreasOf(QWidget* body)
+{
+    QList<QScrollArea*> areas = body->findChildren<QScrollArea*>();
+    if (auto* area = qobject_cast<QScrollArea*>(body))
+        areas.prepend(area);
+    return areas;
+}
+
+// How far down the user had scrolled each named scroll area of a body about to be built again.
+QHash<QString, int> scrolledDown(QWidget* body)
+{
+    QHash<QString, int> at;
+    for (const QScrollArea* area : scrollAreasOf(body))
+        if (!area->objectName().isEmpty() && area->verticalScrollBar()->value() > 0)
+            at.insert(area->objectName(), area->verticalScrollBar()->value());
+    return at;
+}
+
+// Brings each named scroll area of the new body back to where its namesake stood. The new body
+// is laid out on the loop's next turns: the position comes back as the area grows to it, unless
+// the user scrolls first.
+void scrollBack(QWidget* body, const QHash<QString, int>& at)
+{
+    for (QScrollArea* area : scrollAreasOf(body)) {
+        const auto kept = at.constFind(area->objectName());
+        if (kept == at.constEnd())
+            continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        auto grown = std::make_shared<QMetaObject::Connection>();
+        auto moved = std::make_shared<QMetaObject::Connection>();
+        const int value = *kept;
+        *grown = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, grown, moved](int, int maximum) {
+            bar->setValue(std::min(value, maximum));
+            if (maximum >= value) {
+                QObject::disconnect(*grown);
+                QObject::disconnect(*moved);
+            }
+        });
+        *moved = QObject::connect(bar, &QScrollBar::actionTriggered, bar, [grown, moved] {
+            QObject::disconnect(*grown);
+            QObject::disconnect(*moved);
+        });
+    }
 }
 
 } // namespace
@@ -159,7 +210,12 @@ void TachoImportDetailView::refresh()
         m_linkPanelWidget->hide();
         m_linkPanelWidget->setParent(this);
     }
+    // A day picked lower down (the strip of dates under the holder and the link) builds the body
+    // again: the user stays where they were in it.
+    QHash<QString, int> scrolled;
     if (m_content) {
+        if (m_form != Form::empty && formForWidth(windowWidth()) == m_form)
+            scrolled = scrolledDown(m_content);
         m_content->hide();
         m_content->deleteLater();
     }
@@ -193,6 +249,7 @@ void TachoImportDetailView::refresh()
         m_content = body;
     }
     layout()->addWidget(m_content);
+    scrollBack(m_content, scrolled);
     if (isVisible())
         m_content->show();
 }

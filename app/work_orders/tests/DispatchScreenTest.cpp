@@ -30,12 +30,14 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <functional>
 #include <optional>
 
 namespace quorvane::testing {
@@ -714,7 +716,14 @@ TEST_F(DispatchScreenTest, NarrowPageShowsResourceCards)
     truckCard = named<DispatchCompactResourceCard>(u"dispatch-compact-"_qs + truck1);
     other = named<DispatchCompactResourceCard>(u"dispatch-compact-"_qs + truck2);
     other->setExpanded(true);
-    QCoreApplication::processEvents();
+    // Opened, the card's work orders reach below the window's edge: scrolled to, as a user does.
+    auto* scroll = named<QScrollArea>(u"dispatch-page-scroll"_qs);
+    auto* booking = other->findChild<DispatchBookingCard*>(u"dispatch-card-"_qs + b.id);
+    ASSERT_NE(booking, nullptr);
+    ASSERT_TRUE(eventually([&] {
+        scroll->ensureWidgetVisible(booking);
+        return booking->visibleRegion().boundingRect() == booking->rect();
+    }));
     const Pointed<DispatchBookingCard> pressed = pointable<DispatchBookingCard>(u"dispatch-card-"_qs + b.id, other);
     ASSERT_NE(pressed.widget, nullptr);
     DispatchBookingCard* card = pressed.widget;
@@ -729,6 +738,54 @@ TEST_F(DispatchScreenTest, NarrowPageShowsResourceCards)
     EXPECT_TRUE(truckCard->hovering());
     QTest::mouseRelease(header.widget, Qt::LeftButton, Qt::NoModifier, header.at);
     ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned D-200 to CB 7001 AA"_qs; }, 15000));
+}
+
+// The board narrowed below 600 px, then shown for 14 days, a period on (none of its work orders
+// there) and back, as a user does at that width: the grid builds its list of resource cards, or its
+// empty state, again each time, and the board its header and toolbar; on the turn after each they
+// are drawn whole, at their height, never the board with neither grid nor list, nor without its
+// header and toolbar.
+TEST_F(DispatchScreenTest, TheNarrowBoardShowsItsCardsOnTheTurnTheyAreBuilt)
+{
+    openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    // The loaded board drawn whole first: its grid and its toolbar.
+    ASSERT_TRUE(eventually([&] {
+        QWidget* toolbar = named(u"dispatch-toolbar"_qs);
+        return named(u"dispatch-grid-box"_qs) != nullptr && toolbar && toolbar->isVisible();
+    }));
+    auto* grid = named<DispatchResourceGrid>(u"dispatch-resource-grid"_qs);
+    ASSERT_NE(grid, nullptr);
+    auto* body = named(u"dispatch-board-body"_qs);
+    testing::CardFrameProbe probe({grid, body});
+    const QString cards = u"dispatch-compact-"_qs + truck1;
+    const QString empty = u"dispatch-empty"_qs;
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        QDate first, last;
+        const QString& shown;
+    } steps[] = {
+        {"narrowed", [&] { window->resize(560, 900); }, QDate(2026, 12, 14), QDate(2026, 12, 20), cards},
+        {"14 days", [&] { named<QComboBox>(u"dispatch-days"_qs)->activated(2); }, QDate(2026, 12, 14), QDate(2026, 12, 27), cards},
+        {"next period", [&] { testing::click(named(u"dispatch-next"_qs)); }, QDate(2026, 12, 28), QDate(2027, 1, 10), empty},
+        {"previous period", [&] { testing::click(named(u"dispatch-previous"_qs)); }, QDate(2026, 12, 14), QDate(2026, 12, 27), cards},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        probe.seen.clear();
+        probe.faults.clear();
+        step.act();
+        ASSERT_TRUE(waitUntil([&] {
+            const DispatchWindowTrips& trips = account->read(dispatchWindowTripsProvider);
+            return boardLoaded() && trips.key.start == localMidnight(step.first) && trips.key.end == localMidnight(step.last.addDays(1));
+        }));
+        ASSERT_TRUE(eventually([&] {
+            return probe.seen.contains(grid->objectName(), step.shown) && probe.seen.contains(body->objectName(), u"dispatch-toolbar"_qs);
+        }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        EXPECT_TRUE(probe.faults.isEmpty()) << probe.faults.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

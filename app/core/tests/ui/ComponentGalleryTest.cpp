@@ -184,10 +184,10 @@ QWidget* buildGallery(QWidget* window, const Variant& v, Clock& clock, DocumentF
     docsLayout->setContentsMargins(0, 0, 0, 0);
     docsLayout->addWidget(new DocumentTile(QStringLiteral("https://h/docs/%D0%A4%D0%B0%D0%BA%D1%82%D1%83%D1%80%D0%B0-2026-000123-final-version.PDF?t=1"),
                                            en ? QStringLiteral("Invoice 2026-000123") : QStringLiteral("Фактура 2026-000123"),
-                                           docs, opener, [] {}, docsBox));
+                                           {}, docs, opener, [] {}, docsBox));
     docsLayout->addWidget(new DocumentTile(QStringLiteral("https://h/docs/payslip.xlsx"),
-                                           en ? QStringLiteral("Payslip") : QStringLiteral("Фиш за заплата"), docs, opener,
-                                           {}, docsBox));
+                                           en ? QStringLiteral("Payslip") : QStringLiteral("Фиш за заплата"), {}, docs,
+                                           opener, {}, docsBox));
     add(QStringLiteral("DocumentTile"), docsBox);
 
     auto* cards = new QWidget(page);

@@ -711,7 +711,7 @@ TEST(PersistentTiles, ButtonTooltipsFollowALanguageSwitch)
     auto window = makeWindow();
     FakeOpener opener;
     FakeDocuments documents;
-    auto* tile = new DocumentTile(QStringLiteral("https://h/docs/cmr.pdf"), QStringLiteral("CMR"), documents, opener,
+    auto* tile = new DocumentTile(QStringLiteral("https://h/docs/cmr.pdf"), QStringLiteral("CMR"), {}, documents, opener,
                                   [] {}, window.get());
     EXPECT_EQ(child<QToolButton>(tile, "documentTileOpen")->toolTip(), QStringLiteral("Open document"));
     AppStrings::setScope(window.get(), Language::bulgarian);

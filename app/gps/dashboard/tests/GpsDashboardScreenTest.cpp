@@ -12,6 +12,7 @@
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/SecureKeyValueStore.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
@@ -69,6 +70,7 @@
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/tests/GpsProviderWorld.h"
 #include "gps/tests/GpsScreenContainers.h"
+#include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -104,6 +106,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quorvane {
 namespace {
 
@@ -136,6 +140,8 @@ struct Owner {
     MessageHost* messages = nullptr;
     QStringList visited;
     bool opened = false;
+    // The timers of the pages opened; none: the account's.
+    Clock* pageClock = nullptr;
 
     explicit Owner(bool connected = true)
     {
@@ -201,6 +207,7 @@ struct Owner {
         PageContext context;
         context.account = account.get();
         context.app = app.get();
+        context.clock = pageClock;
         context.navigate = [this](const QString& to, bool) { visited.append(to); };
         RouterState state;
         state.location = RouteLocation::parse(location);
@@ -505,6 +512,17 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().isTimerRunning(); }));
 }
 
+// The dashboard at `width` once the fake's two live vehicles are in; none when they never came.
+QWidget* openWithTheLiveVehicles(Owner& owner, int width)
+{
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    resizeTo(owner, page, width);
+    const bool came = testing::eventually([&] {
+        return owner.controller().data() && owner.controller().data()->vehicles.size() == 2;
+    }, 20000);
+    return came ? page : nullptr;
+}
+
 // Taps the row of `key` in the wide layout's folder of unassigned vehicles.
 void openWideRow(QWidget* page, const QString& key)
 {
@@ -519,8 +537,10 @@ void openWideRow(QWidget* page, const QString& key)
 }
 
 // Whether the marker of `key` settles, the camera still and at the selected vehicle's zoom, near
-// the middle of `free` (in the map area); where it was drawn when it does not.
-::testing::AssertionResult settlesInTheMiddleOf(QWidget* page, const QString& key, const QRectF& free)
+// the middle of `free` (in the map area); where it was drawn when it does not. A map on a clock of
+// the test's own has its time moved on while it waits.
+::testing::AssertionResult settlesInTheMiddleOf(QWidget* page, const QString& key, const QRectF& free,
+    testing::ManualClock* mapClock = nullptr)
 {
     const QWidget* area = testing::child(page, "gpsMapArea");
     auto* live = testing::child<LiveFleetMap>(page, "live-fleet-map");
@@ -532,6 +552,8 @@ void openWideRow(QWidget* page, const QString& key)
         return std::nullopt;
     };
     const auto settledInFree = [&] {
+        if (mapClock)
+            mapClock->advance(std::chrono::milliseconds(16));
         const std::optional<QPointF> at = drawnAt();
         return !live->isAnimating() && map->zoom() >= LiveFleetMap::kSelectedVehicleMinZoom - 0.01 && at
             && free.contains(*at) && std::abs(at->x() - free.center().x()) <= 48
@@ -555,11 +577,8 @@ TEST(GpsDashboardPage, TheSelectedVehicleIsDrawnInTheMiddleOfTheMapItsPanelLeave
     } cases[] = {{1400, false}, {919, true}};
     for (const Case& c : cases) {
         Owner owner;
-        QWidget* page = owner.open(u"/gps/dashboard"_s);
-        resizeTo(owner, page, c.width);
-        ASSERT_TRUE(testing::eventually([&] {
-            return owner.controller().data() && owner.controller().data()->vehicles.size() == 2;
-        }, 20000));
+        QWidget* page = openWithTheLiveVehicles(owner, c.width);
+        ASSERT_NE(page, nullptr);
         const GpsVehicle vehicle = owner.controller().data()->vehicles[0];
         const QString key = gpsVehicleKey(vehicle);
         if (c.atBottom) {
@@ -593,11 +612,8 @@ TEST(GpsDashboardPage, TheSelectedVehicleFollowsItsPanelWhenTheMapAreaNarrowsOrT
 {
     for (const bool collapse : {false, true}) {
         Owner owner;
-        QWidget* page = owner.open(u"/gps/dashboard"_s);
-        resizeTo(owner, page, 1400);
-        ASSERT_TRUE(testing::eventually([&] {
-            return owner.controller().data() && owner.controller().data()->vehicles.size() == 2;
-        }, 20000));
+        QWidget* page = openWithTheLiveVehicles(owner, 1400);
+        ASSERT_NE(page, nullptr);
         const QString key = gpsVehicleKey(owner.controller().data()->vehicles[0]);
         ASSERT_NO_FATAL_FAILURE(openWideRow(page, key));
         auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
@@ -618,6 +634,64 @@ TEST(GpsDashboardPage, TheSelectedVehicleFollowsItsPanelWhenTheMapAreaNarrowsOrT
         }
         EXPECT_TRUE(settlesInTheMiddleOf(page, key, free)) << collapse;
     }
+}
+
+// A vehicle chosen from the list: the map brings it into view, and its day's trail comes while
+// the camera is on its way; the trail's newest point (newer than the live fix, far from it) moves
+// the marker. The map runs on the test's time: the camera is held on its way, past the selection's
+// second look at the vehicle, until the trail moved the marker. Then it ends on the vehicle, in
+// the middle of the part of the map its panel leaves free.
+TEST(GpsDashboardPage, TheCameraEndsOnTheVehicleWhoseTrailMovedItOnTheWay)
+{
+    testing::ManualClock mapClock(testing::systemClock().now());
+    Owner owner;
+    owner.pageClock = &mapClock;
+    QWidget* page = openWithTheLiveVehicles(owner, 1400);
+    ASSERT_NE(page, nullptr);
+    const QString key = gpsVehicleKey(owner.controller().data()->vehicles[0]);
+    auto* live = testing::child<LiveFleetMap>(page, "live-fleet-map");
+    auto* map = testing::child<TileMapWidget>(page, "gpsLiveMap");
+    const auto metersFromMarker = [&](const LatLng& at) {
+        for (const MapMarker& m : map->markers())
+            if (m.id == u"vehicle:"_s + key)
+                return haversineMeters(LatLng{m.position.lat, m.position.lng}, at, 6371000);
+        return std::numeric_limits<double>::infinity();
+    };
+    // The fleet fitted, its markers in place.
+    ASSERT_TRUE(testing::eventually([&] {
+        mapClock.advance(std::chrono::milliseconds(100));
+        return map->markers().size() >= 2 && !live->isAnimating() && !live->bridge().isPreparing();
+    }, 20000));
+
+    // A reload of the vehicles puts back the selection it began with: the live updates pause (no
+    // reload comes on its own then), and the tap waits until none is under way.
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.controller().data()->initialLoadDone && owner.controller().data()->liveUpdatesActive;
+    }, 20000));
+    menuEntry(page, "gpsLiveStatus", u"toggle"_s)->trigger();
+    ASSERT_TRUE(testing::eventually([&] {
+        const GpsLiveState* state = owner.controller().data();
+        return !state->liveUpdatesActive && !owner.controller().isTimerRunning() && !state->isRefreshing;
+    }, 20000));
+    const GpsVehicle vehicle = *findGpsVehicleByKey(owner.controller().data()->vehicles, key);
+
+    ASSERT_NO_FATAL_FAILURE(openWideRow(page, key));
+    // The tap set the camera on its way to the live fix. The selection looks at the vehicle again
+    // a moment later, still at the live fix: nothing of the trail can have come within the tap.
+    ASSERT_TRUE(live->isAnimating());
+    mapClock.advance(std::chrono::milliseconds(250));
+    ASSERT_LT(metersFromMarker(vehicle.position), 1);
+    ASSERT_TRUE(testing::eventually([&] {
+        const std::optional<QList<GpsHistoryPoint>>& trail = live->bridge().configuration().trailPoints;
+        return trail && !trail->isEmpty() && !live->bridge().isPreparing() && metersFromMarker(trail->last().position) < 1;
+    }, 20000));
+    ASSERT_GT(metersFromMarker(vehicle.position), 1000) << "the trail moved it";
+    ASSERT_TRUE(live->isAnimating()) << "the camera is still on its way";
+
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->isVisible(); }));
+    const QWidget* area = testing::child(page, "gpsMapArea");
+    EXPECT_TRUE(settlesInTheMiddleOf(page, key, QRectF(0, 0, details->geometry().left(), area->height()), &mapClock));
 }
 
 // The map's controls: the user's default map mode applied once, satellite and Street View with its

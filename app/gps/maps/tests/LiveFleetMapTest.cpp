@@ -1,9 +1,9 @@
 // The live fleet map over the tile fake, offscreen, timers on the manual clock: 500 vehicles, the
-// selected one zoomed to and followed until the user drags, a forced zoom that comes back,
-// deselection that fits the fleet; markers gliding or jumping; popups as plain text; a trail of
-// 3,000 points drawn as 1,500 with its stops and the parked badge; geofences drawn, focused and
-// hit; the right click that asks for a new geofence; the planned and quick-plan routes; layers and
-// satellite; the Street View pin that opens its address.
+// selected one zoomed to and followed until the user drags, a forced zoom that comes back, a zoom
+// whose vehicle the trail moved on the way, deselection that fits the fleet; markers gliding or
+// jumping; popups as plain text; a trail of 3,000 points drawn as 1,500 with its stops and the
+// parked badge; geofences drawn, focused and hit; the right click that asks for a new geofence; the
+// planned and quick-plan routes; layers and satellite; the Street View pin that opens its address.
 
 #include "core/backend/NetworkHttpClient.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -168,6 +168,88 @@ TEST_F(LiveFleetMapTest, SelectionFollowDragForcedZoomAndFit)
     apply(map, c);
     EXPECT_LT(map->map().zoom(), 10);
     EXPECT_TRUE(map->map().selectedMarkerId().isEmpty());
+}
+
+// The zoom to the selected vehicle, asked after the user moved the map, is overtaken by the day's
+// trail: its newest point, newer than the live fix and 20 km away, moves the marker while the
+// camera is still on its way to the old place. Once there, the camera follows the marker to its
+// new place, drawn at the focus offset; not when the user took the map again meanwhile, nor when a
+// geofence's fit took the camera elsewhere.
+TEST_F(LiveFleetMapTest, AZoomOvertakenByTheDaysTrailEndsOnTheVehicle)
+{
+    enum class Meanwhile { nothing, userDrags, geofenceFit };
+    for (const Meanwhile meanwhile : {Meanwhile::nothing, Meanwhile::userDrags, Meanwhile::geofenceFit}) {
+        SCOPED_TRACE(int(meanwhile));
+        auto window = makeWindow(QSize(1000, 700));
+        LiveFleetMap* map = show(*window);
+        const auto drag = [&] {
+            const QPoint middle = map->map().rect().center();
+            QTest::mousePress(&map->map(), Qt::LeftButton, {}, middle);
+            QTest::mouseMove(&map->map(), middle + QPoint(60, 40));
+            QTest::mouseMove(&map->map(), middle + QPoint(200, 150));
+            QTest::mouseRelease(&map->map(), Qt::LeftButton, {}, middle + QPoint(200, 150));
+        };
+        LiveMapConfiguration c;
+        c.vehicles = fleet.mid(0, 3);
+        c.focusOffset = QPointF(-290, 0);
+        c.selectedVehicle = c.vehicles[1];
+        apply(map, c);
+        clock.advance(180ms);
+        settle(map);
+        drag();
+
+        c.zoomRequest = 1;
+        map->setConfiguration(c);
+        ASSERT_TRUE(map->isAnimating());
+        clock.advance(160ms);
+        const LatLng newest = vincentyDestination(c.vehicles[1].position, 60, 20000);
+        QList<GpsHistoryPoint> trail;
+        for (int i = 0; i < 5; ++i) {
+            GpsHistoryPoint p;
+            p.happens = c.vehicles[1].lastReportAt->addSecs(60 * (i + 1));
+            p.speed = 60;
+            p.position = vincentyDestination(newest, 240, (4 - i) * 500);
+            trail.append(p);
+        }
+        c.trailPoints = trail;
+        c.showTrail = true;
+        map->setConfiguration(c);
+        ASSERT_TRUE(eventually([&] { return !map->bridge().isPreparing(); }));
+        ASSERT_LT(haversineMeters(*markerPosition(map, c.vehicles[1].key()), newest, 6371000), 0.01) << "the trail moved it";
+        ASSERT_TRUE(map->isAnimating()) << "the camera is still on its way";
+        const LatLng depot = vincentyDestination(c.vehicles[1].position, 180, 40000);
+        if (meanwhile == Meanwhile::userDrags) {
+            drag();
+        } else if (meanwhile == Meanwhile::geofenceFit) {
+            Geofence g;
+            g.id = u"depot"_s;
+            g.type = GeofenceType::circle;
+            g.radius = 400;
+            g.coordinates = {{{u"lat"_s, depot.latitude}, {u"lng"_s, depot.longitude}}};
+            c.geofences = {g};
+            c.focusedGeofenceId = g.id;
+            map->setConfiguration(c);
+        }
+        const GeoPoint left = map->map().center();
+        settle(map);
+        clock.advance(1s);
+        settle(map);
+        switch (meanwhile) {
+        case Meanwhile::nothing: {
+            const QPointF drawn = screenOf(map, newest);
+            const QPointF wanted = QPointF(map->map().rect().center()) + c.focusOffset;
+            EXPECT_LT(QLineF(drawn, wanted).length(), 2) << drawn.x() << ", " << drawn.y();
+            EXPECT_GE(map->map().zoom(), LiveFleetMap::kSelectedVehicleMinZoom);
+            break;
+        }
+        case Meanwhile::userDrags:
+            EXPECT_EQ(map->map().center(), left);
+            break;
+        case Meanwhile::geofenceFit:
+            EXPECT_LT(metersFromCentre(map, depot), 50);
+            break;
+        }
+    }
 }
 
 TEST_F(LiveFleetMapTest, GlideJumpStaleFixesAndPlainTextPopups)

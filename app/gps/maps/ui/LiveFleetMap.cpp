@@ -356,6 +356,7 @@ void LiveFleetMap::zoomToVehicle(const QString& vehicleKey, const QString&, bool
     m_manualCamera = false;
     const double zoom = isInitialSelection ? std::max(m_map->zoom(), kSelectedVehicleMinZoom) : m_map->zoom();
     follow(key, isInitialSelection ? 500 : kGlideDefaultMs, false, zoom);
+    m_recoveryCheckPending = true;
 }
 
 void LiveFleetMap::clearSelectedVehicle(qint64 selectionRequestId)
@@ -432,6 +433,8 @@ void LiveFleetMap::fitCamera(const QList<LatLng>& points, int padding, double ma
     const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
     const QSizeF viewport = m_map->size().isEmpty() ? QSizeF(m_map->sizeHint()) : QSizeF(m_map->size());
     const double zoom = webMercator::zoomToFit(bounds, viewport, padding, m_map->minZoom(), maxZoom);
+    // The camera goes to what is fitted now, not to the selected vehicle.
+    m_recoveryCheckPending = false;
     m_programmaticUntilMs = nowMs() + kProgrammaticWindowMs;
     easeCamera(webMercator::unproject(bounds.center(), 0), zoom, durationMs, QPointF());
 }
@@ -468,6 +471,7 @@ void LiveFleetMap::onFrame()
 {
     const qint64 now = nowMs();
     bool moved = false;
+    bool arrived = false;
     for (Vehicle& v : m_vehicles) {
         if (!v.glideFrom)
             continue;
@@ -488,14 +492,33 @@ void LiveFleetMap::onFrame()
         const QPointF from = webMercator::project(c.fromCenter, 0);
         const QPointF to = webMercator::project(c.toCenter, 0);
         m_map->setCamera(webMercator::unproject(from + (to - from) * e, 0), c.fromZoom + (c.toZoom - c.fromZoom) * e);
-        if (p >= 1)
+        if (p >= 1) {
             m_cameraMove.reset();
+            arrived = true;
+        }
     }
     if (moved)
         rebuildMarkers();
+    if (arrived && std::exchange(m_recoveryCheckPending, false))
+        recoverSelectedMarker();
     placePopup();
     if (isAnimating())
         scheduleFrame();
+}
+
+void LiveFleetMap::recoverSelectedMarker()
+{
+    if (!m_selectedKey)
+        return;
+    const auto it = m_vehicles.constFind(*m_selectedKey);
+    if (it == m_vehicles.cend())
+        return;
+    // Wholly outside: the marker's box lies beyond the margin on some side.
+    const QPointF at = m_map->toScreen(liveFleetMap::geo(it->shown));
+    const double reach = kRecoveryOutsidePixels + kVehicleMarkerPixels / 2.0;
+    if (at.x() >= -reach && at.y() >= -reach && at.x() <= m_map->width() + reach && at.y() <= m_map->height() + reach)
+        return;
+    follow(*m_selectedKey, kRecoveryFollowMs, false, std::nullopt);
 }
 
 const StopMapItem* LiveFleetMap::activeStop() const

@@ -60,6 +60,12 @@ public:
     static constexpr double kGeofenceHitPixels = 6;
     static constexpr double kStopCollisionPixels = 46;
     static constexpr double kMinZoom = 4;
+    static constexpr int kVehicleMarkerPixels = 36;
+    // The selected vehicle's marker can move while the camera is on its way to it (the newest
+    // point of its day's trail comes): a marker this far outside the map once the camera arrives is
+    // followed again, once per focus, over this long.
+    static constexpr double kRecoveryOutsidePixels = 80;
+    static constexpr int kRecoveryFollowMs = 180;
     // A hover popup closes this long after the pointer left its marker and itself.
     static constexpr int kHoverCloseMs = 220;
     // A trail point's card closes this long after the pointer left the points.
@@ -148,6 +154,7 @@ private:
     void easeCamera(webMercator::GeoPoint center, double zoom, int durationMs, QPointF offset);
     void fitCamera(const QList<LatLng>& points, int padding, double maxZoom, int durationMs);
     void enterManualCamera();
+    void recoverSelectedMarker();
     void scheduleFrame();
     void onFrame();
     void rebuildMarkers();
@@ -195,6 +202,9 @@ private:
     QRect m_topControls;
     QHash<QString, LatLng> m_followed;
     std::optional<CameraMove> m_cameraMove;
+    // A focus of the selected vehicle looks where its marker is once its camera move ends; a fit
+    // that replaces the move takes that look away.
+    bool m_recoveryCheckPending = false;
     TimerHandle m_frame;
     TimerHandle m_trailRender;
     quint64 m_trailRevision = 0;

@@ -157,7 +157,7 @@ void LiveFleetMap::rebuildMarkers()
         MapMarker m;
         m.id = QStringLiteral("vehicle:") + key;
         m.position = liveFleetMap::geo(it->shown);
-        m.size = 36;
+        m.size = kVehicleMarkerPixels;
         m.glyphSize = 22;
         m.tooltip = item.name;
         if (liveFleetMap::isMovingItem(item)) {

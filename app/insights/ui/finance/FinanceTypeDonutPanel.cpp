@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -39,6 +40,15 @@ FinanceTypeDonutPanel::FinanceTypeDonutPanel(const QString& objectName, const QS
         if (index >= 0 && index < m_shown.size())
             m_onTap(m_shown[index]);
     });
+    // The chart row keeps its fixed height however many types are shown: the legend rows take the
+    // room left under the donut and scroll in it, rather than squeeze over one another.
+    m_rowsArea = new QScrollArea(this);
+    m_rowsArea->setObjectName(objectName + u"Rows"_qs);
+    m_rowsArea->setWidgetResizable(true);
+    m_rowsArea->setFrameShape(QFrame::NoFrame);
+    m_rowsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowsArea->viewport()->setAutoFillBackground(false);
+    m_rowsArea->hide();
     rebuild();
 }
 
@@ -65,12 +75,7 @@ void FinanceTypeDonutPanel::rebuild()
     header->setContentsMargins(0, 0, 0, 0);
     // Shown as built, on this turn: the layout would show them on the next, and a frame drawn
     // meanwhile showed the panel without its title and rows.
-    const auto showBuilt = qScopeGuard([this] {
-        QList<QWidget*> built{m_header};
-        if (m_body)
-            built.append(m_body);
-        showInLayoutNow(built);
-    });
+    const auto showBuilt = qScopeGuard([this] { showInLayoutNow({m_header}); });
     const QString name = objectName();
     const QList<FinanceTypeTotal> shown = m_expanded ? m_rows : m_rows.mid(0, 3);
     QList<double> amounts;
@@ -83,6 +88,7 @@ void FinanceTypeDonutPanel::rebuild()
         m_shown.clear();
         m_donut->hide();
         m_donut->setSections({});
+        m_rowsArea->hide();
         auto* lines = new QVBoxLayout;
         lines->addWidget(financeCard::boldLabel(m_title, name + u"Title"_qs, m_header));
         lines->addWidget(financeCard::emptyText(m_emptyText, name + u"Empty"_qs, m_header), 1);
@@ -104,11 +110,12 @@ void FinanceTypeDonutPanel::rebuild()
         column->addWidget(m_donut);
     m_donut->show();
     m_donut->setSections(sections);
-    m_body = new QWidget(this);
-    column->addWidget(m_body, 1, Qt::AlignTop);
+    m_body = new QWidget;
     auto* rowsColumn = new QVBoxLayout(m_body);
     rowsColumn->setContentsMargins(0, 0, 0, 0);
-    rowsColumn->setSpacing(8);
+    // Rows of 44 px without gaps between them: the first three and the toggle fit under the donut
+    // with nothing to scroll.
+    rowsColumn->setSpacing(0);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QColor colour = m_colours.value(i % m_colours.size());
         QWidget* row = financeCard::typeRow(name + u'_' + QString::number(i + 1), m_body);
@@ -126,6 +133,13 @@ void FinanceTypeDonutPanel::rebuild()
     }
     if (QWidget* more = financeCard::expandToggle(name + u"More"_qs, m_rows.size(), 3, m_expanded, this, [this] { rebuild(); }, m_body))
         rowsColumn->addWidget(more);
+    rowsColumn->addStretch(1);
+    // Set as built, the rows show at once, at the top of the area.
+    m_rowsArea->setWidget(m_body);
+    m_body->setAutoFillBackground(false);
+    if (column->indexOf(m_rowsArea) < 0)
+        column->addWidget(m_rowsArea, 1);
+    m_rowsArea->show();
 }
 
 } // namespace quorvane

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <functional>
 
+class QScrollArea;
+
 namespace quorvane {
 
 // One side of the type breakdown as a donut: the first three types (all after "+n more"), the
@@ -43,6 +45,7 @@ private:
     bool m_expanded = false;
     QPointer<QWidget> m_header;
     FinancePieChart* m_donut;
+    QScrollArea* m_rowsArea;
     QPointer<QWidget> m_body;
 };
 

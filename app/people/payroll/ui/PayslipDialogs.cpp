@@ -287,7 +287,10 @@ QCoro::Task<void> PayrollPeriodDetailDialog::sign(quint64 attempt)
     const QString reference = path.isEmpty() ? m_period.pdfUrl.value_or(QString()).trimmed()
                                              : DocumentLocation::create(QStringLiteral("payroll_files"), path).toReference();
     if (m_services.files && m_services.opener) {
-        auto* tile = new DocumentTile(reference, name, *m_services.files, *m_services.opener, {}, m_payslip);
+        // The stored object's name carries a random id in front of the payslip's own file name,
+        // which the period keeps.
+        auto* tile = new DocumentTile(reference, name, m_period.pdfFileName.value_or(QString()), *m_services.files,
+            *m_services.opener, {}, m_payslip);
         tile->setObjectName(QStringLiteral("payrollPayslipTile"));
         m_ready->addWidget(tile);
     } else {

@@ -9,6 +9,7 @@
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/FreshContent.h"
 #include "core/ui/KeyboardShortcutScope.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -487,6 +488,13 @@ void DispatchBoardBody::refresh()
             m_grid->setData(model.days, model.rows);
     }
     m_column->addStretch(1);
+    // What was made again is shown as placed: the layout would show it on the next turn, and a
+    // frame drawn meanwhile showed the board without its header and toolbar.
+    QList<QWidget*> made{m_header, m_toolbar};
+    for (QWidget* part : {m_banner, m_strip, m_placeholder, m_noMatch})
+        if (part)
+            made.append(part);
+    showInLayoutNow(made);
     updateInFlight();
 }
 

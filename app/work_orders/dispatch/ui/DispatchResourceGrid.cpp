@@ -130,8 +130,9 @@ void DispatchResourceGrid::rebuild()
     if (m_mode != u"grid"_qs) {
         m_body = m_mode == u"empty"_qs ? m_parts->emptyState() : m_parts->compactList();
         layout()->addWidget(m_body);
-        if (m_mode == u"empty"_qs)
-            showInLayoutNow({m_body});
+        // Shown as placed, as the grid is: the narrow board's list, shown on the next turn, left
+        // a frame of the board with neither grid nor list.
+        showInLayoutNow({m_body});
         return;
     }
     const double scale = textScale();
