@@ -38,19 +38,24 @@ const FutureProviderFamily<QList<CustomerMol>, QString> customerMolsProvider{"cu
 
 const RequiredPoint<CustomerTripsService> customerTripsServiceProvider{"customerTripsService", ProviderScope::account};
 
+// A customer's work orders and what they add up to are read again whenever a work order is saved
+// or deleted here, so that an open profile does not go on showing the figures of before.
 const FutureProviderFamily<QList<Trip>, QString> customerUpcomingTripsProvider{"customerUpcomingTrips",
     ProviderScope::account, customer_providers_detail::keyed(QList<Trip>(), [](Ref& ref, const QString& id) {
+        ref.watch(tripsRevisionProvider);
         return ref.watch(customerTripsServiceProvider).loadUpcoming(id, ref.clock().now());
     })};
 
 const FutureProviderFamily<QList<Trip>, QString> customerTripHistoryProvider{"customerTripHistory",
     ProviderScope::account, customer_providers_detail::keyed(QList<Trip>(), [](Ref& ref, const QString& id) {
+        ref.watch(tripsRevisionProvider);
         return ref.watch(customerTripsServiceProvider).loadHistory(id);
     })};
 
 const FutureProviderFamily<std::optional<CustomerStats>, QString> customerStatsProvider{"customerStats",
     ProviderScope::account,
     customer_providers_detail::keyed(std::optional<CustomerStats>(), [](Ref& ref, const QString& id) {
+        ref.watch(tripsRevisionProvider);
         return loadCustomerStats(ref.watch(backendClientProvider), id);
     })};
 

@@ -18,6 +18,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/common/DomainRevisions.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/tests/catalogue/TripStops.h"
 #include "partners/api/CustomerProviders.h"
@@ -297,6 +298,17 @@ protected:
         return nullptr;
     }
 
+    // The shown rows once they list `count` customers; null when they do not in time.
+    static CustomerRowsView* shownRows(QWidget* screen, int count)
+    {
+        CustomerRowsView* rows = nullptr;
+        const bool listed = eventually([&] {
+            rows = visibleRows(screen);
+            return rows && rows->rowsModel()->rowCount() == count;
+        }, 15000);
+        return listed ? rows : nullptr;
+    }
+
     // The card of the customer that `match` picks on the page's shown list (the list reloads).
     template<typename Match>
     static QModelIndex visibleCard(CompactCustomersScreen* page, Match match)
@@ -496,6 +508,34 @@ TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
 
 // The account ends (a sign-out) while the row's deletion question is open, the page still shown;
 // confirmed afterwards, the customer stays and nothing of the ended account is read.
+// A profile opened before the customer's first work order shows it, and the statistics it makes,
+// once a work order is saved (which counts a change of the work orders), without a press on
+// Refresh: the profile may have stayed open all the while.
+TEST_F(CustomersScreenTest, AnOpenProfileShowsTheWorkOrdersSavedSinceItOpened)
+{
+    const QString acme = addCustomer("Acme Logistics", "BG123456789");
+    auto window = testing::makeWindow(QSize(1200, 760));
+    CustomersScreen* screen = open(window.get());
+    CustomerRowsView* rows = shownRows(screen, 1);
+    ASSERT_TRUE(rows);
+    clickAt(rows, rows->visualRect(rows->rowsModel()->index(rowOf(rows, acme))).center());
+    ASSERT_TRUE(eventually([&] {
+        auto* empty = screen->findChild<QLabel*>(u"customerTripsEmpty"_qs);
+        return empty && empty->isVisible();
+    }));
+    ASSERT_FALSE(screen->findChild<QLabel*>(u"customerLifetimeValue"_qs));
+
+    seed.exec(u"insert into public.trips (company_id, customer_id, trip_number, status, pricing_configuration) "
+              "values ($1, $2, 'T-8', 'active', '{\"calculatedTotal\": 640}')"_qs,
+              Json::array({companyId.toStdString(), acme.toStdString()}));
+    bumpTripsRevision(*account);
+    EXPECT_TRUE(eventually([&] {
+        auto* value = screen->findChild<QLabel*>(u"customerLifetimeValue"_qs);
+        auto* amount = screen->findChild<QLabel*>(u"customerTripAmount"_qs);
+        return value && value->isVisible() && value->text() == u"640.00 EUR"_qs && amount && amount->isVisible();
+    }, 15000));
+}
+
 TEST_F(CustomersScreenTest, ACustomerConfirmedForDeletionAfterTheAccountEndedStays)
 {
     // The failures it drives are logged where they are handled.
@@ -503,11 +543,8 @@ TEST_F(CustomersScreenTest, ACustomerConfirmedForDeletionAfterTheAccountEndedSta
     const QString acme = addCustomer("Acme Logistics", "BG123456789");
     auto window = testing::makeWindow(QSize(1200, 760));
     CustomersScreen* screen = open(window.get());
-    CustomerRowsView* rows = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        rows = visibleRows(screen);
-        return rows && rows->rowsModel()->rowCount() == 1;
-    }, 15000));
+    CustomerRowsView* rows = shownRows(screen, 1);
+    ASSERT_TRUE(rows);
     clickAt(rows, rows->buttonRect(rowOf(rows, acme), CustomerRowsView::Button::remove).center());
     QPointer<QPushButton> confirm = visibleButton(window.get(), "customerDeleteConfirm");
     ASSERT_TRUE(confirm);

@@ -1,9 +1,14 @@
 #include "BulgarianWalk.h"
 
 #include "BulgarianCheck.h"
+#include "JourneySteps.h"
 #include "testing/TestSupport.h"
 
 #include "core/ui/MessageHost.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <QRegularExpression>
 #include <QTimer>
@@ -80,6 +85,18 @@ void expectBulgarianOnly(const RealApp& app)
 {
     for (const QString& text : englishLeftOn(app))
         std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
+}
+
+void switchToBulgarianAtTheLeastWidth(RealApp& app)
+{
+    chooseBulgarian(app);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    bulgarianMessages().clear();
+    watchMessages(&app.window());
+    app.window().resize(600, app.window().height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == app.window().minimumWidth(); }, kSlow)) << app.window().width();
+    ASSERT_EQ(app.window().width(), 1024);
 }
 
 } // namespace quorvane::testing

@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,15 @@ QString shownAfter(const RealApp& app, const QString& label)
     const QStringList texts = app.visibleTexts();
     const qsizetype at = texts.indexOf(label);
     return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
+}
+
+QString savedWorkOrderNumber(const RealApp& app)
+{
+    static const QRegularExpression saved(QStringLiteral("^Work order (\\d{6}-\\d{5}) saved successfully$"));
+    for (const QString& text : app.visibleTexts())
+        if (const QRegularExpressionMatch m = saved.match(text); m.hasMatch())
+            return m.captured(1);
+    return {};
 }
 
 QString shown(const RealApp& app)

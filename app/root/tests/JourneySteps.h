@@ -83,6 +83,9 @@ void startCompany(RealApp& app, JourneyAccount& account);
 // the label does not show.
 QString shownAfter(const RealApp& app, const QString& label);
 
+// The number a save gave the work order, as its message says it; empty while none shows.
+QString savedWorkOrderNumber(const RealApp& app);
+
 // Every text the window shows now, one line, for a failed check to name.
 QString shown(const RealApp& app);
 

@@ -48,6 +48,7 @@ namespace {
 using quorvane::testing::kSlow;
 using quorvane::testing::nextOpenedFile;
 using quorvane::testing::pdfText;
+using quorvane::testing::savedWorkOrderNumber;
 using quorvane::testing::bulgarianMessages;
 using quorvane::testing::expectBulgarianOnly;
 using quorvane::testing::refusedOnTheWay;
@@ -404,16 +405,6 @@ void newWorkOrderFromTheCustomer(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow));
     app.click(QStringLiteral("Search or type new Supplier name"));
     app.clickItem(QStringLiteral("Balkan Cargo OOD"));
-}
-
-// The number a save gave the work order, as its message says it; empty while none shows.
-QString savedWorkOrderNumber(const RealApp& app)
-{
-    static const QRegularExpression saved(QStringLiteral("^Work order (\\d{6}-\\d{5}) saved successfully$"));
-    for (const QString& text : app.visibleTexts())
-        if (const QRegularExpressionMatch m = saved.match(text); m.hasMatch())
-            return m.captured(1);
-    return {};
 }
 
 // Unassigned goods are said before a save; the user saves anyway. The editor titled `editor` is

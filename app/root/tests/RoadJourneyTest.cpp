@@ -8,7 +8,6 @@
 
 #include "core/tests/ui/OutsideScopeReads.h"
 #include "root/MainWindow.h"
-#include "core/ui/MessageHost.h"
 
 #include <QAbstractItemView>
 #include <QAbstractButton>
@@ -158,13 +157,7 @@ void scanToPdf(RealApp& app)
 // and the traffic bans.
 void bulgarianAtTheLeastWidth(RealApp& app)
 {
-    quorvane::testing::chooseBulgarian(app);
-    quorvane::testing::bulgarianMessages().clear();
-    quorvane::testing::watchMessages(&app.window());
-    // The window keeps the least size the start-up gives it: narrowing stops there.
-    app.window().resize(700, 800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == app.window().minimumWidth(); }, kSlow)) << app.window().width();
-    ASSERT_EQ(app.window().width(), 1024);
+    quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
     app.screenshot(QStringLiteral("settings-bg"));
 
     app.click(QStringLiteral("GPS"));

@@ -411,15 +411,7 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const QStringList& numbers)
     if (app.find(QStringLiteral("Discard Changes")))
         app.click(QStringLiteral("Discard Changes"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
-    // The messages given in English go before the switch, as they would while the user reads them.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.shows(QStringLiteral("PDF generated")); }, kSlow)) << shown(app).toStdString();
-    quorvane::testing::chooseBulgarian(app);
-    quorvane::testing::bulgarianMessages().clear();
-    quorvane::testing::watchMessages(&app.window());
-    // Narrowed as far as the window goes (the start-up gives it its least size).
-    app.window().resize(600, 768);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == app.window().minimumWidth(); }, kSlow));
-    EXPECT_EQ(app.window().width(), 1024);
+    quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
     app.screenshot(QStringLiteral("settings-bg-narrow"));
     expectBulgarianOnly(app);
 

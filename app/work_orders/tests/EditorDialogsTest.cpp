@@ -90,6 +90,30 @@ TEST(GoodsDialogTest, AddsALineWithTheVolumeFollowingTheDimensions)
     EXPECT_FALSE(saved->id.isEmpty());
 }
 
+TEST(GoodsDialogTest, OpeningOrClosingTheDimensionsKeepsWhatWasTyped)
+{
+    std::optional<Goods> saved;
+    GoodsDialog dialog(std::nullopt, [&saved](const Goods& g) { saved = g; });
+    show(dialog, false, Language::english);
+    auto* toggle = child<QPushButton>(&dialog, "goods-dimensions-capacity");
+    // Fields that redraw nothing as they are typed: the weight and the notes before the section
+    // opens, the loading metres while it is open.
+    type(&dialog, "goods-quantity", u"33"_qs);
+    type(&dialog, "goods-weight", u"12000"_qs);
+    QTest::keyClicks(child<QPlainTextEdit>(&dialog, "goods-additional-info"), u"Ref 42"_qs);
+    toggle->click();
+    type(&dialog, "goods-loading-meters", u"13,6"_qs);
+    toggle->click();
+    toggle->click();
+    EXPECT_EQ(child<QLineEdit>(&dialog, "goods-weight")->text(), u"12000"_qs);
+    EXPECT_EQ(child<QLineEdit>(&dialog, "goods-loading-meters")->text(), u"13,6"_qs);
+    EXPECT_EQ(child<QPlainTextEdit>(&dialog, "goods-additional-info")->toPlainText(), u"Ref 42"_qs);
+    child<QPushButton>(&dialog, "goods-save")->click();
+    ASSERT_TRUE(saved);
+    EXPECT_DOUBLE_EQ(saved->weight, 12000);
+    EXPECT_EQ(saved->additionalInfo, u"Ref 42"_qs);
+}
+
 TEST(GoodsDialogTest, OtherGoodsKeepTheDescriptionInTheAdditionalInformation)
 {
     Goods line;

@@ -1157,6 +1157,12 @@ TEST_F(TripEditorScreenTest, TheCurrencyStandsInThePricingHeaderOrAboveThePrices
         EXPECT_EQ(after.currency, next);
         EXPECT_EQ(after.ratePrice, before.ratePrice);
         EXPECT_EQ(after.calculatedTotal, before.calculatedTotal);
+        // The price's label names the chosen currency, as the total under it does.
+        auto* price = named<QLineEdit>(u"work-order-fixed-price"_qs);
+        ASSERT_NE(price, nullptr);
+        auto* label = price->parentWidget()->findChild<QLabel*>(u"editor-field-block-label"_qs, Qt::FindDirectChildrenOnly);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), u"Total price ("_qs + next + u')');
         if (width == 1280)
             panelPictures(u"work-order-editor-pricing-currency"_qs, u"work-order-section-pricing"_qs);
         else

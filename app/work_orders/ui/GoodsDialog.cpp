@@ -238,6 +238,9 @@ void GoodsDialog::connectFields()
         showFields();
     });
     connect(m_dimensionsToggle, &QPushButton::clicked, this, [this] {
+        // The redraw writes every field from the form's state: what was typed into a field that
+        // redraws nothing as it changes (the weight, the notes) is read into it first.
+        readTexts();
         m_fields.dimensionsExpanded = !m_fields.dimensionsExpanded;
         showFields();
     });

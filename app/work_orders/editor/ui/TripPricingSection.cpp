@@ -87,6 +87,15 @@ TripPricingSection::TripPricingSection(ProviderContainer& account, RouteDraftCon
         layout->addLayout(row);
     }
 
+    // A field whose label names the currency: its label follows a change of the currency.
+    const auto priced = [this, language, &currency](const TextPair& before, const TextPair& after, QWidget* field, QWidget* parent) {
+        const auto text = [language, before, after](const QString& code) { return before.pick(language) + code + after.pick(language); };
+        QWidget* block = editorLabelledField(text(currency), field, parent);
+        m_currencyLabels.push_back({block->findChild<QLabel*>(block->objectName() + u"-label"_qs, Qt::FindDirectChildrenOnly), text});
+        return block;
+    };
+    static constexpr TextPair closing{")", ")"};
+
     if (m_forwarder) {
         auto* row = new QHBoxLayout();
         row->setSpacing(24);
@@ -96,7 +105,7 @@ TripPricingSection::TripPricingSection(ProviderContainer& account, RouteDraftCon
             v->setContentsMargins(0, 0, 0, 0);
             v->setSpacing(8);
             v->addWidget(chipSlot(target));
-            v->addWidget(editorLabelledField(label.pick(language) + currency + u')', field, box));
+            v->addWidget(priced(label, closing, field, box));
             row->addWidget(box, 1);
         };
         m_supplierPrice = amountField(u"work-order-supplier-price"_qs, false,
@@ -134,12 +143,12 @@ TripPricingSection::TripPricingSection(ProviderContainer& account, RouteDraftCon
             m_rate = amountField(u"work-order-kilometer-rate"_qs, false,
                 [this](double v) { EditorPricingNotifier(m_account).setPricingPricePerKilometer(v); });
             row->addWidget(editorLabelledField(kKilometers.pick(language), m_kilometers, this));
-            row->addWidget(editorLabelledField(kRate.pick(language) + currency + kPerKm.pick(language), m_rate, this));
+            row->addWidget(priced(kRate, kPerKm, m_rate, this));
             layout->addLayout(row);
         } else {
             m_fixedPrice = amountField(u"work-order-fixed-price"_qs, false,
                 [this](double v) { EditorPricingNotifier(m_account).setPricingRatePrice(v); });
-            layout->addWidget(editorLabelledField(kTotalPrice.pick(language) + currency + u')', m_fixedPrice, this));
+            layout->addWidget(priced(kTotalPrice, closing, m_fixedPrice, this));
         }
     }
 
@@ -156,6 +165,9 @@ TripPricingSection::TripPricingSection(ProviderContainer& account, RouteDraftCon
         if (!m_total)
             return;
         const PricingConfiguration p = m_account.read(editorPricingProvider);
+        for (const auto& [label, text] : m_currencyLabels)
+            if (label)
+                label->setText(text(p.currency));
         if (m_forwarder) {
             m_total->setText(kProfit.pick(language) + u' ' + formatFixed(p.profit, 2) + u' ' + p.currency);
             QFont bold = m_total->font();

@@ -63,6 +63,8 @@ private:
     QPointer<QLineEdit> m_carrierCost;
     QPointer<QLabel> m_total;
     QPointer<QLabel> m_formula;
+    // The labels that name the currency, each with its text for a currency code.
+    std::vector<std::pair<QPointer<QLabel>, std::function<QString(const QString&)>>> m_currencyLabels;
     std::vector<std::pair<RoutePriceSuggestionKind, QPointer<QWidget>>> m_chipSlots;
 };
 
