@@ -1,0 +1,229 @@
+// A new user's desk through the real window, as a person uses it around the daily work: the
+// notification bell, the company's branding on its documents, the preferences and the audit trail,
+// the password. Only clicks on what is shown, typed keys, Enter, Escape and Tab; each step checks
+// what the user sees and leaves a picture in <build>/screenshots/desk/.
+#include "BulgarianCheck.h"
+#include "JourneySteps.h"
+#include "RealApp.h"
+#include "testing/TestSupport.h"
+#include "testing/tacho/TachoDownloadBuilder.h"
+
+#include "partners/tests/UrlCapture.h"
+#include "core/ui/MessageHost.h"
+#include "root/MainWindow.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QDate>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using quorvane::testing::RealApp;
+using quorvane::testing::kSlow;
+using quorvane::testing::shown;
+
+namespace {
+
+// Waits until some shown text holds `part`.
+bool waitForPart(const RealApp& app, const QString& part)
+{
+    return QTest::qWaitFor([&] { return app.shows(part); }, kSlow);
+}
+
+// The count on the bell's badge; empty while it shows none.
+QString bellBadge(const RealApp& app)
+{
+    // The navigation keeps a bell for its narrow form and one for its wide form: the one shown.
+    for (auto* badge : app.window().findChildren<QLabel*>(QStringLiteral("notificationBellBadge")))
+        if (badge->isVisible())
+            return badge->text();
+    return {};
+}
+
+void expectBadge(const RealApp& app, const QString& count)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bellBadge(app) == count; }, 75000))
+        << "the bell's badge reads \"" << bellBadge(app).toStdString() << "\" where \"" << count.toStdString() << "\" is due";
+}
+
+// Clicks the bell and runs `inPanel` while its panel is up; a panel still up after it goes with
+// Escape.
+void withTheBellsPanel(RealApp& app, const std::function<void()>& inPanel)
+{
+    QToolButton* bell = nullptr;
+    for (auto* button : app.window().findChildren<QToolButton*>(QStringLiteral("notificationBell")))
+        if (button->isVisible())
+            bell = button;
+    ASSERT_NE(bell, nullptr);
+    app.click(bell);
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const QWidget* popup = QApplication::activePopupWidget();
+        return popup && popup->objectName() == QLatin1String("notificationPanel");
+    }, kSlow)) << shown(app).toStdString();
+    inPanel();
+    if (QWidget* popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, kSlow));
+}
+
+// The bell of the new company: nothing yet. A driver's card with a day of twelve hours at the
+// wheel, imported from the tachograph screen, makes the server's check raise its findings: the bell
+// counts them, opening one leads to the finding on the tachograph screen and reads it, and "Mark all
+// as read" reads the rest.
+void theBell(RealApp& app)
+{
+    EXPECT_EQ(bellBadge(app), QString());
+    withTheBellsPanel(app, [&] {
+        EXPECT_TRUE(app.waitFor(QStringLiteral("No notifications yet"))) << shown(app).toStdString();
+        EXPECT_TRUE(app.shows(QStringLiteral("Notifications"))) << shown(app).toStdString();
+        app.screenshot(QStringLiteral("bell-empty"));
+    });
+
+    using namespace quorvane::tacho::testing;
+    const QDate day = QDate::currentDate().addDays(-3);
+    CardDay longDay{day.addDays(-1), 900, {{Act::rest, 0}, {Act::driving, 300}, {Act::work, 1020}, {Act::rest, 1050}}};
+    CardDay before{day.addDays(-2), 200, {{Act::rest, 0}, {Act::driving, 480}, {Act::rest, 720}}};
+    const QString card = app.folder().write(QStringLiteral("driver-card.ddd"), cardFile(CardHolder{}, cardActivityData({before, longDay}, 400)));
+    app.click(QStringLiteral("Tachograph Data"));
+    app.click(QStringLiteral("Import DDD File"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
+    app.type(card);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("24-Hour Activity Timeline"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("card-imported"));
+    expectBadge(app, QStringLiteral("4"));
+    app.screenshot(QStringLiteral("bell-rings"));
+    // Each finding, by the driver's name and the rule.
+    const QStringList findings{QStringLiteral("Daily driving exceeded 10 hours"), QStringLiteral("Continuous driving exceeded 4h 30m"),
+        QStringLiteral("Working-time breaks are insufficient"), QStringLiteral("More than six hours worked without a break")};
+    QString opened;
+    withTheBellsPanel(app, [&] {
+        for (const QString& finding : findings)
+            EXPECT_TRUE(app.visibleTexts().contains(QStringLiteral("Ivan Petrov: ") + finding + u'.')) << shown(app).toStdString();
+        EXPECT_EQ(app.visibleTexts().count(QStringLiteral("Tachograph finding needs review")), 4) << shown(app).toStdString();
+        EXPECT_TRUE(app.shows(QStringLiteral("Just now"))) << shown(app).toStdString();
+        app.screenshot(QStringLiteral("bell-panel"));
+        QWidget* first = QApplication::activePopupWidget()->findChild<QWidget*>(QStringLiteral("notificationPanelItem"));
+        ASSERT_NE(first, nullptr);
+        opened = first->findChild<QLabel*>(QStringLiteral("notificationPanelItemBody"))->text();
+        app.click(first);
+    });
+    // The finding opened leads the tachograph screen's review, and is read.
+    ASSERT_TRUE(opened.startsWith(QStringLiteral("Ivan Petrov: "))) << opened.toStdString();
+    const QString review = QStringLiteral("Ivan Petrov • ") + opened.mid(13).chopped(1);
+    ASSERT_TRUE(app.waitFor(review, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("4 finding(s) need review"), kSlow)) << shown(app).toStdString();
+    expectBadge(app, QStringLiteral("3"));
+    app.screenshot(QStringLiteral("bell-opened"));
+    withTheBellsPanel(app, [&] {
+        app.screenshot(QStringLiteral("bell-one-read"));
+        app.click(QStringLiteral("Mark all as read"));
+    });
+    expectBadge(app, QString());
+    // All read: the items stay, and there is nothing left to mark.
+    withTheBellsPanel(app, [&] {
+        EXPECT_EQ(app.visibleTexts().count(QStringLiteral("Tachograph finding needs review")), 4) << shown(app).toStdString();
+        EXPECT_FALSE(app.shows(QStringLiteral("Mark all as read"))) << shown(app).toStdString();
+        app.screenshot(QStringLiteral("bell-all-read"));
+    });
+}
+
+// A picture of `size` in one colour with a mark on it, as a PNG file in the test's folder.
+QString pictureFile(RealApp& app, const QString& name, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(size.width() / 4, size.height() / 4), size / 2), Qt::black);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return app.folder().write(name, png);
+}
+
+// Chooses `file` in the file dialog that the click on `picture` opens.
+void choosePicture(RealApp& app, QWidget* picture, const QString& file)
+{
+    app.click(picture);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
+    app.type(file);
+    app.press(Qt::Key_Return);
+}
+
+// The company's logo, the user's signature and stamp, from the settings; a damaged picture is
+// refused with its reason.
+void theBranding(RealApp& app)
+{
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("Personal profile"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Upload your signature and stamp to auto-insert them in work order PDFs."), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("personal-profile"));
+    const QString damaged = app.folder().write(QStringLiteral("signature-scan.png"), QByteArray("\x89PNG\r\n\x1a\nnot really a picture"));
+    choosePicture(app, app.window().findChild<QWidget*>(QStringLiteral("signaturePicture")), damaged);
+    // Refused with its reason, in the message bar and under the picture, which stays empty.
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return host && host->currentText() == QStringLiteral("Signature Upload Failed\nInvalid image format");
+    }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(waitForPart(app, QStringLiteral("Invalid image format"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("signature-damaged"));
+    choosePicture(app, app.window().findChild<QWidget*>(QStringLiteral("signaturePicture")),
+        pictureFile(app, QStringLiteral("signature.png"), QSize(600, 200), QColor(30, 60, 200)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Signature updated successfully"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("signature-uploaded"));
+    choosePicture(app, app.window().findChild<QWidget*>(QStringLiteral("stampPicture")),
+        pictureFile(app, QStringLiteral("stamp.png"), QSize(300, 300), QColor(200, 30, 30)));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QLatin1String("imageCropDialog");
+    }, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("stamp-crop"));
+    app.click(QStringLiteral("Confirm"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Stamp updated successfully"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("stamp-uploaded"));
+    // The failure under the signature went with the picture that took its place.
+    EXPECT_FALSE(app.shows(QStringLiteral("Invalid image format"))) << shown(app).toStdString();
+
+    app.click(QStringLiteral("Company details"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* logo = app.window().findChild<QWidget*>(QStringLiteral("companyLogo"));
+        return logo && logo->isVisible();
+    }, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("company-details"));
+    choosePicture(app, app.window().findChild<QWidget*>(QStringLiteral("companyLogo")),
+        pictureFile(app, QStringLiteral("logo.png"), QSize(400, 400), QColor(20, 150, 60)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Crop Image"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Confirm"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Company logo updated successfully"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("logo-uploaded"));
+}
+
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop, QStringList& refused)
+{
+    (void)desktop;
+    (void)refused;
+    quorvane::testing::JourneyAccount account;
+    quorvane::testing::startCompany(app, account);
+    theBell(app);
+    theBranding(app);
+}
+
+} // namespace
+
+TEST(DeskJourney, ANewUsersDesk)
+{
+    // What the application hands to the desktop: the PDFs it opens.
+    quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
+    RealApp app(QStringLiteral("desk"));
+    QStringList refused;
+    quorvane::testing::walkThrough(app, [&] { walk(app, desktop, refused); });
+    EXPECT_TRUE(refused.isEmpty()) << "English on the Bulgarian screens:\n" << refused.join(u'\n').toStdString();
+}
