@@ -172,6 +172,9 @@ const Catalogue& fieldLabels()
             {{"file_url", "pdf_url"}, {"File", "Файл"}},
             {{"receipt_url"}, {"Attachment", "Приложение"}},
             {{"logo_url"}, {"Logo", "Лого"}},
+            // Named as the personal profile names the pictures.
+            {{"signature_url"}, {"Signature", "Подпис"}},
+            {{"stamp_url"}, {"Stamp", "Печат"}},
             {{"activities"}, {"Stops and activities", "Спирки и дейности"}},
             {{"pricing_configuration"}, {"Pricing", "Ценообразуване"}},
             {{"tags"}, {"Labels", "Етикети"}},
