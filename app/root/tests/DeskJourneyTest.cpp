@@ -8,7 +8,6 @@
 #include "testing/TestSupport.h"
 #include "testing/tacho/TachoDownloadBuilder.h"
 
-#include "partners/tests/UrlCapture.h"
 #include "core/ui/MessageHost.h"
 #include "root/MainWindow.h"
 
@@ -29,6 +28,15 @@ using quorvane::testing::kSlow;
 using quorvane::testing::shown;
 
 namespace {
+
+// The English of the product's own texts that a Bulgarian screen shows, data aside.
+void expectBulgarianOnly(const RealApp& app, QStringList& refused)
+{
+    static const quorvane::testing::BulgarianCheck check(quorvane::testing::sourceDir() + QStringLiteral("/app"));
+    for (const QString& text : check.refused(app.everyShownText(), app.typed()))
+        if (!refused.contains(text))
+            refused << text;
+}
 
 // Waits until some shown text holds `part`.
 bool waitForPart(const RealApp& app, const QString& part)
@@ -206,24 +214,99 @@ void theBranding(RealApp& app)
     app.screenshot(QStringLiteral("logo-uploaded"));
 }
 
-void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop, QStringList& refused)
+// The audit trail in the settings lists what the walk changed.
+void theAuditTrail(RealApp& app)
 {
-    (void)desktop;
-    (void)refused;
+    app.click(QStringLiteral("Audit Trail"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search person, item, or action"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    // The pictures, newest first, each under the profile it changed and named as the settings
+    // name it; the company's creation before them.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Company profile ТРАНСПОРТ ДЕМО ЕООД · Updated"), kSlow)) << shown(app).toStdString();
+    const QStringList texts = app.visibleTexts();
+    const qsizetype logo = texts.indexOf(QStringLiteral("Logo"));
+    const qsizetype stamp = texts.indexOf(QStringLiteral("Stamp"), logo);
+    const qsizetype signature = texts.indexOf(QStringLiteral("Signature"), stamp);
+    EXPECT_TRUE(logo >= 0 && stamp > logo && signature > stamp) << shown(app).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Profile Vesela Dimova · Updated"))) << shown(app).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Company ТРАНСПОРТ ДЕМО ЕООД · Created"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("audit-trail"));
+    app.click(QStringLiteral("Filters"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Show results"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("audit-filters"));
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Show results"))) << shown(app).toStdString();
+}
+
+// The interface in Bulgarian from the settings, the window at its least width: the bell's list,
+// the branding and the audit trail speak Bulgarian; the choice is kept over a sign-out.
+void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAccount& account, QStringList& refused)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
+    }, 60000));
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    app.window().resize(1024, 768);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1024; }, kSlow)) << app.window().width();
+    app.screenshot(QStringLiteral("settings-bg"));
+    expectBulgarianOnly(app, refused);
+
+    withTheBellsPanel(app, [&] {
+        EXPECT_TRUE(app.shows(QStringLiteral("Известия"))) << shown(app).toStdString();
+        EXPECT_TRUE(app.shows(QStringLiteral("Ivan Petrov"))) << shown(app).toStdString();
+        app.screenshot(QStringLiteral("bell-bg"));
+        expectBulgarianOnly(app, refused);
+    });
+
+    app.click(QStringLiteral("Личен профил"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("personal-profile-bg"));
+    expectBulgarianOnly(app, refused);
+    app.click(QStringLiteral("Данни за фирмата"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("company-details-bg"));
+    expectBulgarianOnly(app, refused);
+    app.click(QStringLiteral("Одитна следа"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Търси човек, запис или действие"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    for (const QString& picture : {QStringLiteral("Лого"), QStringLiteral("Печат"), QStringLiteral("Подпис")})
+        EXPECT_TRUE(app.visibleTexts().contains(picture)) << picture.toStdString() << " not on " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("audit-trail-bg"));
+    expectBulgarianOnly(app, refused);
+
+    // Signed out and back in, the interface stays Bulgarian.
+    quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::bulgarian());
+    app.fill(QStringLiteral("Имейл"), account.email);
+    app.fill(QStringLiteral("Парола"), account.password);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("signed-in-again-bg"));
+    expectBulgarianOnly(app, refused);
+}
+
+void walk(RealApp& app, QStringList& refused)
+{
     quorvane::testing::JourneyAccount account;
     quorvane::testing::startCompany(app, account);
     theBell(app);
     theBranding(app);
+    theAuditTrail(app);
+    inBulgarianAtTheLeastWidth(app, account, refused);
 }
 
 } // namespace
 
 TEST(DeskJourney, ANewUsersDesk)
 {
-    // What the application hands to the desktop: the PDFs it opens.
-    quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
     RealApp app(QStringLiteral("desk"));
     QStringList refused;
-    quorvane::testing::walkThrough(app, [&] { walk(app, desktop, refused); });
+    quorvane::testing::walkThrough(app, [&] { walk(app, refused); });
     EXPECT_TRUE(refused.isEmpty()) << "English on the Bulgarian screens:\n" << refused.join(u'\n').toStdString();
 }
