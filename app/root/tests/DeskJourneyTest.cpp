@@ -2,7 +2,7 @@
 // notification bell, the company's branding on its documents, the preferences and the audit trail,
 // the password. Only clicks on what is shown, typed keys, Enter, Escape and Tab; each step checks
 // what the user sees and leaves a picture in <build>/screenshots/desk/.
-#include "BulgarianCheck.h"
+#include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
 #include "testing/TestSupport.h"
@@ -11,6 +11,7 @@
 #include "core/ui/MessageHost.h"
 #include "root/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QPainter>
@@ -24,18 +25,16 @@
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
+using quorvane::testing::expectBulgarianOnly;
 using quorvane::testing::kSlow;
 using quorvane::testing::shown;
 
 namespace {
 
-// The English of the product's own texts that a Bulgarian screen shows, data aside.
-void expectBulgarianOnly(const RealApp& app, QStringList& refused)
+// Whether the window is drawn in the dark theme.
+bool isDark(const RealApp& app)
 {
-    static const quorvane::testing::BulgarianCheck check(quorvane::testing::sourceDir() + QStringLiteral("/app"));
-    for (const QString& text : check.refused(app.everyShownText(), app.typed()))
-        if (!refused.contains(text))
-            refused << text;
+    return app.window().palette().color(QPalette::Window).lightness() < 100;
 }
 
 // Waits until some shown text holds `part`.
@@ -240,7 +239,7 @@ void theAuditTrail(RealApp& app)
 
 // The interface in Bulgarian from the settings, the window at its least width: the bell's list,
 // the branding and the audit trail speak Bulgarian; the choice is kept over a sign-out.
-void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAccount& account, QStringList& refused)
+void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAccount& account)
 {
     ASSERT_TRUE(QTest::qWaitFor([] {
         const MessageHost* host = MessageHost::appHost();
@@ -252,53 +251,66 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAc
     app.click(QStringLiteral("English"));
     app.clickItem(QStringLiteral("Български"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::watchMessages(&app.window());
     app.window().resize(1024, 768);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1024; }, kSlow)) << app.window().width();
+    // Dark, from the same page.
+    app.click(QStringLiteral("Тъмна"));
+    ASSERT_TRUE(app.waitForThemeSettled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isDark(app); }, kSlow));
     app.screenshot(QStringLiteral("settings-bg"));
-    expectBulgarianOnly(app, refused);
+    expectBulgarianOnly(app);
 
     withTheBellsPanel(app, [&] {
         EXPECT_TRUE(app.shows(QStringLiteral("Известия"))) << shown(app).toStdString();
         EXPECT_TRUE(app.shows(QStringLiteral("Ivan Petrov"))) << shown(app).toStdString();
         app.screenshot(QStringLiteral("bell-bg"));
-        expectBulgarianOnly(app, refused);
+        expectBulgarianOnly(app);
     });
 
     app.click(QStringLiteral("Личен профил"));
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("personal-profile-bg"));
-    expectBulgarianOnly(app, refused);
+    expectBulgarianOnly(app);
     app.click(QStringLiteral("Данни за фирмата"));
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("company-details-bg"));
-    expectBulgarianOnly(app, refused);
+    expectBulgarianOnly(app);
     app.click(QStringLiteral("Одитна следа"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Търси човек, запис или действие"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers());
     for (const QString& picture : {QStringLiteral("Лого"), QStringLiteral("Печат"), QStringLiteral("Подпис")})
         EXPECT_TRUE(app.visibleTexts().contains(picture)) << picture.toStdString() << " not on " << shown(app).toStdString();
     app.screenshot(QStringLiteral("audit-trail-bg"));
-    expectBulgarianOnly(app, refused);
+    expectBulgarianOnly(app);
 
-    // Signed out and back in, the interface stays Bulgarian.
+    // Signed out and back in, the interface stays Bulgarian and dark.
     quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::bulgarian());
     app.fill(QStringLiteral("Имейл"), account.email);
     app.fill(QStringLiteral("Парола"), account.password);
     app.press(Qt::Key_Return);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers());
+    EXPECT_TRUE(isDark(app));
     app.screenshot(QStringLiteral("signed-in-again-bg"));
-    expectBulgarianOnly(app, refused);
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Настройки"));
+    app.click(QStringLiteral("Общи"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Български (Bulgarian)"), kSlow)) << shown(app).toStdString();
+    auto* dark = qobject_cast<QAbstractButton*>(app.find(QStringLiteral("Тъмна")));
+    ASSERT_NE(dark, nullptr);
+    EXPECT_TRUE(dark->isChecked());
+    app.screenshot(QStringLiteral("preferences-kept-bg"));
 }
 
-void walk(RealApp& app, QStringList& refused)
+void walk(RealApp& app)
 {
     quorvane::testing::JourneyAccount account;
     quorvane::testing::startCompany(app, account);
     theBell(app);
     theBranding(app);
     theAuditTrail(app);
-    inBulgarianAtTheLeastWidth(app, account, refused);
+    inBulgarianAtTheLeastWidth(app, account);
 }
 
 } // namespace
@@ -306,7 +318,7 @@ void walk(RealApp& app, QStringList& refused)
 TEST(DeskJourney, ANewUsersDesk)
 {
     RealApp app(QStringLiteral("desk"));
-    QStringList refused;
-    quorvane::testing::walkThrough(app, [&] { walk(app, refused); });
-    EXPECT_TRUE(refused.isEmpty()) << "English on the Bulgarian screens:\n" << refused.join(u'\n').toStdString();
+    quorvane::testing::walkThrough(app, [&] { walk(app); });
+    EXPECT_TRUE(quorvane::testing::refusedOnTheWay().isEmpty())
+        << "English on the Bulgarian screens:\n" << quorvane::testing::refusedOnTheWay().join(u'\n').toStdString();
 }
