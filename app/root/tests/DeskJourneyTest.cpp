@@ -233,8 +233,28 @@ void theAuditTrail(RealApp& app)
     app.click(QStringLiteral("Filters"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Show results"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("audit-filters"));
-    app.click(QStringLiteral("Cancel"));
+    // The user's own profile only: her pictures, not the company's.
+    // Far down the list: found by typing its name into the open list.
+    app.click(QStringLiteral("All item types"));
+    app.type(QStringLiteral("Profile"));
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Profile"))) << shown(app).toStdString();
+    app.click(QStringLiteral("Show results"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Filters (1)"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Company ТРАНСПОРТ ДЕМО ЕООД · Created"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    for (const QString& part : {QStringLiteral("Profile Vesela Dimova · Updated"), QStringLiteral("Stamp"), QStringLiteral("Signature")})
+        EXPECT_TRUE(app.visibleTexts().contains(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("Logo"), QStringLiteral("Company profile ТРАНСПОРТ ДЕМО ЕООД · Updated")})
+        EXPECT_FALSE(app.visibleTexts().contains(part)) << part.toStdString() << " on " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("audit-profile-only"));
+    app.click(QStringLiteral("Filters (1)"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Show results"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Reset"));
+    app.click(QStringLiteral("Show results"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Show results"))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Company ТРАНСПОРТ ДЕМО ЕООД · Created"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Logo"))) << shown(app).toStdString();
 }
 
 // The interface in Bulgarian from the settings, the window at its least width: the bell's list,
@@ -303,6 +323,53 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAc
     app.screenshot(QStringLiteral("preferences-kept-bg"));
 }
 
+// A forgotten password, from the sign-in screen, still in Bulgarian: the reset mail's link (opened
+// in the browser, which hands it to the program) leads to the new password; the old one is
+// refused, the new one signs in.
+void aNewPassword(RealApp& app, quorvane::testing::JourneyAccount& account)
+{
+    quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::bulgarian());
+    app.click(QStringLiteral("Забравена парола?"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Възстановяване на парола"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("forgot-password-bg"));
+    expectBulgarianOnly(app);
+    app.fill(QStringLiteral("Имейл адрес"), account.email);
+    app.click(QStringLiteral("Изпрати връзка"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Проверете имейла си"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("reset-link-sent-bg"));
+    expectBulgarianOnly(app);
+    const QString mail = app.outboxLink(account.email, QStringLiteral("recovery"));
+    ASSERT_FALSE(mail.isEmpty());
+    const QByteArray opened = app.followLink(mail);
+    ASSERT_TRUE(app.handOverLink(QString::fromUtf8(opened))) << opened.toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Създайте нова парола"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("new-password-bg"));
+    expectBulgarianOnly(app);
+    const QString old = account.password;
+    account.password = QStringLiteral("Desk-Secret-8");
+    app.fill(QStringLiteral("Нова парола"), account.password);
+    app.fill(QStringLiteral("Потвърдете новата парола"), account.password);
+    app.click(QStringLiteral("Актуализирай паролата"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Паролата е актуализирана"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("password-updated-bg"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Продължи"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Забравена парола?"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Имейл"), account.email);
+    app.fill(QStringLiteral("Парола"), old);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Имейлът или паролата са неправилни."), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Опитай отново"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("old-password-refused-bg"));
+    expectBulgarianOnly(app);
+    app.fill(QStringLiteral("Парола"), account.password);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Табло"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("signed-in-with-new-password-bg"));
+    expectBulgarianOnly(app);
+}
+
 void walk(RealApp& app)
 {
     quorvane::testing::JourneyAccount account;
@@ -311,6 +378,7 @@ void walk(RealApp& app)
     theBranding(app);
     theAuditTrail(app);
     inBulgarianAtTheLeastWidth(app, account);
+    aNewPassword(app, account);
 }
 
 } // namespace
