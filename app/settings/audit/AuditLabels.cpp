@@ -147,6 +147,8 @@ const Catalogue& fieldLabels()
             {{"bank_name"}, {"Bank name", "Име на банката"}},
             {{"bank_account_number"}, {"Bank account number", "Номер на банкова сметка"}},
             {{"bank_swift_code", "swift_code"}, {"SWIFT / BIC", "SWIFT / BIC"}},
+            // Named as the invoice editor names it.
+            {{"invoice_number"}, {"Invoice Number", "Номер на фактура"}},
             {{"issue_date"}, {"Issue date", "Дата на издаване"}},
             {{"due_date"}, {"Due date", "Падеж"}},
             {{"date"}, {"Date", "Дата"}},
