@@ -6,6 +6,7 @@
 #include "JourneySteps.h"
 #include "RealApp.h"
 #include "testing/TestSupport.h"
+#include "partners/tests/UrlCapture.h"
 #include "testing/tacho/TachoDownloadBuilder.h"
 
 #include "core/ui/MessageHost.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QPainter>
+#include <QProcess>
+#include <QTimer>
 #include <QDate>
 #include <QFileDialog>
 #include <QLabel>
@@ -213,9 +216,68 @@ void theBranding(RealApp& app)
     app.screenshot(QStringLiteral("logo-uploaded"));
 }
 
+// The images a PDF file holds, as pdfimages lists them: one line each.
+QStringList pdfImages(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    process.waitForFinished(30000);
+    QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    // Its two lines of headings.
+    return lines.mid(2);
+}
+
+// A customer's invoice entered by hand from the invoice list, and its PDF: the company's logo is
+// drawn on it.
+void theLogoOnAnInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop)
+{
+    app.click(QStringLiteral("Finance"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
+    QTimer::singleShot(0, &app.window(), [&app] { app.clickItem(QStringLiteral("Invoice")); });
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Debit Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("How would you like to create the debit invoice?"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Manual Entry"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Business"), QStringLiteral("Balkan Cargo OOD"));
+    app.fill(QStringLiteral("Description"), QStringLiteral("Sofia - Varna, full truck"));
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));
+    app.fill(QStringLiteral("Unit Price"), QStringLiteral("800"));
+    app.fill(QStringLiteral("Tax Rate:"), QStringLiteral("20"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 960.00"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoice-entered"));
+    const QString number = QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral("0001");
+    app.click(QStringLiteral("Save Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Invoice %1 saved successfully").arg(number), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("invoice-saved"));
+    app.doubleClickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Generate & Save as PDF"));
+    // The customer has no address or VAT number: the user is told, and generates it anyway.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Generate anyway"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Generate anyway"));
+    const QString pdf = quorvane::testing::nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoice-pdf"));
+    const QString text = quorvane::testing::pdfText(pdf).simplified();
+    for (const QString& part : {QStringLiteral("INVOICE"), number, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("Sofia - Varna, full truck"),
+             QStringLiteral("EUR 960.00")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in the invoice PDF:\n" << text.toStdString();
+    // The logo is its one picture.
+    EXPECT_EQ(pdfImages(pdf).size(), 1) << pdfImages(pdf).join(u'\n').toStdString();
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+}
+
 // The audit trail in the settings lists what the walk changed.
 void theAuditTrail(RealApp& app)
 {
+    app.click(QStringLiteral("Settings"));
     app.click(QStringLiteral("Audit Trail"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Search person, item, or action"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers());
@@ -370,12 +432,13 @@ void aNewPassword(RealApp& app, quorvane::testing::JourneyAccount& account)
     expectBulgarianOnly(app);
 }
 
-void walk(RealApp& app)
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     quorvane::testing::JourneyAccount account;
     quorvane::testing::startCompany(app, account);
     theBell(app);
     theBranding(app);
+    theLogoOnAnInvoice(app, desktop);
     theAuditTrail(app);
     inBulgarianAtTheLeastWidth(app, account);
     aNewPassword(app, account);
@@ -385,8 +448,10 @@ void walk(RealApp& app)
 
 TEST(DeskJourney, ANewUsersDesk)
 {
+    // What the application hands to the desktop: the PDFs it opens.
+    quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
     RealApp app(QStringLiteral("desk"));
-    quorvane::testing::walkThrough(app, [&] { walk(app); });
+    quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
     EXPECT_TRUE(quorvane::testing::refusedOnTheWay().isEmpty())
         << "English on the Bulgarian screens:\n" << quorvane::testing::refusedOnTheWay().join(u'\n').toStdString();
 }
