@@ -5,6 +5,7 @@
 #include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
+#include "testing/PdfReadBack.h"
 #include "testing/TestSupport.h"
 #include "partners/tests/UrlCapture.h"
 #include "testing/tacho/TachoDownloadBuilder.h"
@@ -274,6 +275,69 @@ void theLogoOnAnInvoice(RealApp& app, const quorvane::testing::UrlCapture& deskt
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
 }
 
+// A work order for the same customer, Varna to Berlin, and its transport-order PDF from the
+// detail: the user's signature and stamp and the company's logo are drawn on it.
+void theSignatureAndStampOnAWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Add"));
+    app.click(QStringLiteral("Create New Work Order"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Search or type new Supplier name"));
+    app.clickItem(QStringLiteral("Balkan Cargo OOD"));
+    app.fill(QStringLiteral("Search for address"), QStringLiteral("Port Varna"), QStringLiteral("Activity 1"));
+    app.clickItem(QStringLiteral("Port Varna, Varna, Bulgaria"));
+    app.fill(QStringLiteral("Search for address"), QStringLiteral("Lagerstrasse"), QStringLiteral("Activity 2"));
+    app.clickItem(QStringLiteral("Lagerstrasse 5, Berlin, Germany"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << shown(app).toStdString();
+    // The loading day, today, as a date without a time; the unloading takes the same day.
+    app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type")));
+    app.click(QStringLiteral("Date only"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
+    app.fill(QStringLiteral("Total price (EUR)"), QStringLiteral("1850"));
+    app.screenshot(QStringLiteral("work-order-filled"));
+    app.click(QStringLiteral("Create Work Order"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("work-order-saved"));
+    const QString number = QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral("-00001");
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading data..."), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("0/2"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("work-order-detail"));
+    qsizetype seen = desktop.opened.size();
+    app.clickNear(QStringLiteral("Activity Timeline"), QStringLiteral("More"));
+    app.clickItem(QStringLiteral("Generate PDF"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("No assigned goods")) || desktop.opened.size() > seen; }, kSlow));
+    if (app.find(QStringLiteral("No assigned goods")))
+        app.click(QStringLiteral("Continue"));
+    const QString pdf = quorvane::testing::nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("work-order-pdf"));
+    const QString text = quorvane::testing::pdfText(pdf).simplified();
+    for (const QString& part : {QStringLiteral("Transport Work Order %1").arg(number), QStringLiteral("Balkan Cargo OOD"),
+             QStringLiteral("Loading address: Loading date and time: Port Varna, 9000 Varna, Bulgaria"),
+             QStringLiteral("Lagerstraße 5, 10115 Berlin, Germany"), QStringLiteral("Name: Vesela Dimova (signature and stamp)")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in the work-order PDF:\n" << text.toStdString();
+    // The logo and the stamp as framed (square), and the signature as it was chosen, 600 x 200.
+    QStringList sizes;
+    for (const QString& line : pdfImages(pdf)) {
+        const QStringList columns = line.simplified().split(u' ');
+        if (columns.size() > 4)
+            sizes << columns[3] + u'x' + columns[4];
+    }
+    sizes.sort();
+    EXPECT_EQ(sizes, (QStringList{QStringLiteral("512x512"), QStringLiteral("512x512"), QStringLiteral("600x200")}))
+        << pdfImages(pdf).join(u'\n').toStdString();
+}
+
 // The audit trail in the settings lists what the walk changed.
 void theAuditTrail(RealApp& app)
 {
@@ -439,6 +503,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     theBell(app);
     theBranding(app);
     theLogoOnAnInvoice(app, desktop);
+    theSignatureAndStampOnAWorkOrder(app, desktop);
     theAuditTrail(app);
     inBulgarianAtTheLeastWidth(app, account);
     aNewPassword(app, account);
