@@ -109,6 +109,10 @@ void theBell(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("24-Hour Activity Timeline"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("card-imported"));
     expectBadge(app, QStringLiteral("4"));
+    // Without the desktop's notification service the window announces each one itself, with a way
+    // to it.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Open"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Tachograph finding needs review"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("bell-rings"));
     // Each finding, by the driver's name and the rule.
     const QStringList findings{QStringLiteral("Daily driving exceeded 10 hours"), QStringLiteral("Continuous driving exceeded 4h 30m"),
