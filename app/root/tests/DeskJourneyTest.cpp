@@ -420,6 +420,10 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAc
 
     app.click(QStringLiteral("Личен профил"));
     ASSERT_TRUE(app.waitForAnswers());
+    // Down to the pictures.
+    app.scrollIntoView(app.window().findChild<QWidget*>(QStringLiteral("stampPicture")));
+    for (const QString& caption : {QStringLiteral("Подпис и печат"), QStringLiteral("Подпис"), QStringLiteral("Печат")})
+        EXPECT_TRUE(app.visibleTexts().contains(caption)) << caption.toStdString() << " not on " << shown(app).toStdString();
     app.screenshot(QStringLiteral("personal-profile-bg"));
     expectBulgarianOnly(app);
     app.click(QStringLiteral("Данни за фирмата"));
