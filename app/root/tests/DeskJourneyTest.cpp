@@ -7,22 +7,23 @@
 #include "RealApp.h"
 #include "testing/PdfReadBack.h"
 #include "testing/TestSupport.h"
-#include "partners/tests/UrlCapture.h"
 #include "testing/tacho/TachoDownloadBuilder.h"
 
 #include "core/ui/MessageHost.h"
+#include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
+#include "settings/ui/PictureViews.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
-#include <QPainter>
-#include <QProcess>
-#include <QTimer>
 #include <QDate>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPainter>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -97,9 +98,10 @@ void theBell(RealApp& app)
     });
 
     using namespace quorvane::tacho::testing;
-    const QDate day = QDate::currentDate().addDays(-3);
-    CardDay longDay{day.addDays(-1), 900, {{Act::rest, 0}, {Act::driving, 300}, {Act::work, 1020}, {Act::rest, 1050}}};
-    CardDay before{day.addDays(-2), 200, {{Act::rest, 0}, {Act::driving, 480}, {Act::rest, 720}}};
+    // Four hours at the wheel one day, then twelve without a break the next.
+    const CardDay before{QDate::currentDate().addDays(-5), 200, {{Act::rest, 0}, {Act::driving, 480}, {Act::rest, 720}}};
+    const CardDay longDay{QDate::currentDate().addDays(-4), 900,
+        {{Act::rest, 0}, {Act::driving, 300}, {Act::work, 1020}, {Act::rest, 1050}}};
     const QString card = app.folder().write(QStringLiteral("driver-card.ddd"), cardFile(CardHolder{}, cardActivityData({before, longDay}, 400)));
     app.click(QStringLiteral("Tachograph Data"));
     app.click(QStringLiteral("Import DDD File"));
@@ -130,10 +132,20 @@ void theBell(RealApp& app)
         app.click(first);
     });
     // The finding opened leads the tachograph screen's review, and is read.
-    ASSERT_TRUE(opened.startsWith(QStringLiteral("Ivan Petrov: "))) << opened.toStdString();
-    const QString review = QStringLiteral("Ivan Petrov • ") + opened.mid(13).chopped(1);
+    const QString driver = QStringLiteral("Ivan Petrov: ");
+    ASSERT_TRUE(opened.startsWith(driver) && opened.endsWith(u'.')) << opened.toStdString();
+    const QString review = QStringLiteral("Ivan Petrov • ") + opened.mid(driver.size()).chopped(1);
     ASSERT_TRUE(app.waitFor(review, kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.waitFor(QStringLiteral("4 finding(s) need review"), kSlow)) << shown(app).toStdString();
+    // Set apart from the others, framed in the accent colour.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* box : app.window().findChildren<QWidget*>())
+            if (box->objectName().startsWith(QStringLiteral("notification-finding-")) && box->isVisible())
+                for (const QLabel* label : box->findChildren<QLabel*>())
+                    if (label->text() == review)
+                        return true;
+        return false;
+    }, kSlow)) << review.toStdString() << " not set apart on " << shown(app).toStdString();
     expectBadge(app, QStringLiteral("3"));
     app.screenshot(QStringLiteral("bell-opened"));
     withTheBellsPanel(app, [&] {
@@ -164,6 +176,13 @@ QString pictureFile(RealApp& app, const QString& name, QSize size, QColor colour
     return app.folder().write(name, png);
 }
 
+// Whether the picture frame `name` shows a stored picture (not its placeholder).
+bool showsAPicture(const RealApp& app, const QString& name)
+{
+    auto* frame = app.window().findChild<PictureFrame*>(name);
+    return frame && frame->isShowingPicture();
+}
+
 // Chooses `file` in the file dialog that the click on `picture` opens.
 void choosePicture(RealApp& app, QWidget* picture, const QString& file)
 {
@@ -189,10 +208,12 @@ void theBranding(RealApp& app)
         return host && host->currentText() == QStringLiteral("Signature Upload Failed\nInvalid image format");
     }, kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(waitForPart(app, QStringLiteral("Invalid image format"))) << shown(app).toStdString();
+    EXPECT_FALSE(showsAPicture(app, QStringLiteral("signaturePicture")));
     app.screenshot(QStringLiteral("signature-damaged"));
     choosePicture(app, app.window().findChild<QWidget*>(QStringLiteral("signaturePicture")),
         pictureFile(app, QStringLiteral("signature.png"), QSize(600, 200), QColor(30, 60, 200)));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Signature updated successfully"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsAPicture(app, QStringLiteral("signaturePicture")); }, kSlow));
     app.screenshot(QStringLiteral("signature-uploaded"));
     choosePicture(app, app.window().findChild<QWidget*>(QStringLiteral("stampPicture")),
         pictureFile(app, QStringLiteral("stamp.png"), QSize(300, 300), QColor(200, 30, 30)));
@@ -203,6 +224,7 @@ void theBranding(RealApp& app)
     app.screenshot(QStringLiteral("stamp-crop"));
     app.click(QStringLiteral("Confirm"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Stamp updated successfully"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsAPicture(app, QStringLiteral("stampPicture")); }, kSlow));
     app.screenshot(QStringLiteral("stamp-uploaded"));
     // The failure under the signature went with the picture that took its place.
     EXPECT_FALSE(app.shows(QStringLiteral("Invalid image format"))) << shown(app).toStdString();
@@ -218,6 +240,7 @@ void theBranding(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Crop Image"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Confirm"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Company logo updated successfully"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsAPicture(app, QStringLiteral("companyLogo")); }, kSlow));
     app.screenshot(QStringLiteral("logo-uploaded"));
 }
 
