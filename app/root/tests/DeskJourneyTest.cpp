@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
@@ -255,10 +256,19 @@ QStringList pdfImages(const QString& path)
     return lines.mid(2);
 }
 
-// A customer's invoice entered by hand from the invoice list, and its PDF: the company's logo is
-// drawn on it.
+// A customer's invoice entered by hand from the invoice list at the default rate set in the
+// settings, and its PDF: the company's logo is drawn on it.
 void theLogoOnAnInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
+    // A default VAT rate of 9 % for new invoices, from the invoicing settings: kept as it is left.
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Default invoice tax rate"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Default invoice tax rate"), QStringLiteral("9"));
+    app.press(Qt::Key_Tab);
+    ASSERT_TRUE(app.waitForAnswers());
+    app.screenshot(QStringLiteral("default-tax-rate"));
+
     app.click(QStringLiteral("Finance"));
     app.click(QStringLiteral("Invoicing"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
@@ -274,8 +284,8 @@ void theLogoOnAnInvoice(RealApp& app, const quorvane::testing::UrlCapture& deskt
     app.fill(QStringLiteral("Description"), QStringLiteral("Sofia - Varna, full truck"));
     app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));
     app.fill(QStringLiteral("Unit Price"), QStringLiteral("800"));
-    app.fill(QStringLiteral("Tax Rate:"), QStringLiteral("20"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 960.00"), kSlow)) << shown(app).toStdString();
+    // The rate is the default one.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 872.00"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("invoice-entered"));
     const QString number = QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral("0001");
     app.click(QStringLiteral("Save Invoice"));
@@ -294,7 +304,7 @@ void theLogoOnAnInvoice(RealApp& app, const quorvane::testing::UrlCapture& deskt
     app.screenshot(QStringLiteral("invoice-pdf"));
     const QString text = quorvane::testing::pdfText(pdf).simplified();
     for (const QString& part : {QStringLiteral("INVOICE"), number, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("Sofia - Varna, full truck"),
-             QStringLiteral("EUR 960.00")})
+             QStringLiteral("EUR 872.00")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in the invoice PDF:\n" << text.toStdString();
     // The logo is its one picture.
     EXPECT_EQ(pdfImages(pdf).size(), 1) << pdfImages(pdf).join(u'\n').toStdString();
@@ -410,8 +420,9 @@ void theAuditTrail(RealApp& app)
     EXPECT_TRUE(app.shows(QStringLiteral("Logo"))) << shown(app).toStdString();
 }
 
-// The interface in Bulgarian from the settings, the window at its least width: the bell's list,
-// the branding and the audit trail speak Bulgarian; the choice is kept over a sign-out.
+// The interface in Bulgarian and dark from the settings, the window at its least width: the bell's
+// list, the branding and the audit trail speak Bulgarian; the choices, and the invoices' default
+// rate, are kept over a sign-out.
 void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAccount& account)
 {
     ASSERT_TRUE(QTest::qWaitFor([] {
@@ -478,6 +489,15 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAc
     ASSERT_NE(dark, nullptr);
     EXPECT_TRUE(dark->isChecked());
     app.screenshot(QStringLiteral("preferences-kept-bg"));
+    // And the invoices' default rate with them.
+    app.click(QStringLiteral("Фактуриране"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Данъчна ставка по подразбиране"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* rate = qobject_cast<QLineEdit*>(app.field(QStringLiteral("Данъчна ставка по подразбиране")));
+        return rate && rate->text() == QStringLiteral("9");
+    }, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoicing-kept-bg"));
+    expectBulgarianOnly(app);
 }
 
 // A forgotten password, from the sign-in screen, still in Bulgarian: the reset mail's link (opened
