@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quorvane;
 using quorvane::testing::RealApp;
 using quorvane::testing::expectBulgarianOnly;
@@ -446,8 +448,15 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAc
     expectBulgarianOnly(app);
 
     withTheBellsPanel(app, [&] {
-        EXPECT_TRUE(app.shows(QStringLiteral("Известия"))) << shown(app).toStdString();
-        EXPECT_TRUE(app.shows(QStringLiteral("Ivan Petrov"))) << shown(app).toStdString();
+        EXPECT_TRUE(app.visibleTexts().contains(QStringLiteral("Известия"))) << shown(app).toStdString();
+        // Each title on one line, cut where the panel ends.
+        const QStringList texts = app.visibleTexts();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                      [](const QString& text) { return text.startsWith(QStringLiteral("Констатация от тахографа")); }),
+            4) << shown(app).toStdString();
+        EXPECT_TRUE(app.visibleTexts().contains(QStringLiteral("Ivan Petrov: Дневното шофиране надхвърля 10 часа.")))
+            << shown(app).toStdString();
+        EXPECT_FALSE(app.shows(QStringLiteral("Маркирай всички като прочетени"))) << shown(app).toStdString();
         app.screenshot(QStringLiteral("bell-bg"));
         expectBulgarianOnly(app);
     });
