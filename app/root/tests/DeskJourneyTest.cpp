@@ -427,19 +427,10 @@ void theAuditTrail(RealApp& app)
 // rate, are kept over a sign-out.
 void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAccount& account)
 {
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const MessageHost* host = MessageHost::appHost();
-        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
-    }, 60000));
-    app.click(QStringLiteral("Settings"));
-    app.click(QStringLiteral("General"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
-    app.click(QStringLiteral("English"));
-    app.clickItem(QStringLiteral("Български"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::toBulgarianAtTheLeastWidth(app);
+    if (::testing::Test::HasFatalFailure())
+        return;
     quorvane::testing::watchMessages(&app.window());
-    app.window().resize(1024, 768);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1024; }, kSlow)) << app.window().width();
     // Dark, from the same page.
     app.click(QStringLiteral("Тъмна"));
     ASSERT_TRUE(app.waitForThemeSettled());

@@ -1,6 +1,8 @@
 #include "JourneySteps.h"
 
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/ui/MessageHost.h"
+#include "root/MainWindow.h"
 #include "partners/tests/UrlCapture.h"
 #include "testing/PdfReadBack.h"
 #include "testing/TempDir.h"
@@ -69,6 +71,23 @@ void signOut(RealApp& app, const SignUpTexts& texts)
     ASSERT_TRUE(app.waitFor(texts.signOutQuestion));
     app.clickNear(texts.signOutQuestion, texts.signOut);
     ASSERT_TRUE(app.waitFor(texts.login, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+}
+
+void toBulgarianAtTheLeastWidth(RealApp& app)
+{
+    // The messages given in English go before the switch, as they would while the user reads them.
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
+    }, 60000));
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.window().resize(1024, 768);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1024; }, kSlow)) << app.window().width();
 }
 
 void registerAccount(RealApp& app, JourneyAccount& account, const QString& firstName, const QString& lastName,

@@ -62,6 +62,10 @@ struct SignUpTexts {
     static SignUpTexts bulgarian();
 };
 
+// Once the English messages on screen have gone, the interface in Bulgarian from Settings, General,
+// and the window at its least width (1024 px); ends on the Bulgarian settings.
+void toBulgarianAtTheLeastWidth(RealApp& app);
+
 // Sign Out in the settings, confirmed; ends on the sign-in screen.
 void signOut(RealApp& app, const SignUpTexts& texts);
 

@@ -454,20 +454,10 @@ void theReports(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 // recurring schedule and both reports speak Bulgarian, with the figures entered in English.
 void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::UrlCapture& desktop, QStringList& refused)
 {
-    // The messages given in English (the bill's, the reports') go before the switch, as they would
-    // while the user reads them.
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const MessageHost* host = MessageHost::appHost();
-        return !host || (host->currentText().isEmpty() && host->queuedCount() == 0);
-    }, 60000));
-    app.click(QStringLiteral("Settings"));
-    app.click(QStringLiteral("General"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
-    app.click(QStringLiteral("English"));
-    app.clickItem(QStringLiteral("Български"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
-    app.window().resize(1024, 768);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1024; }, kSlow)) << app.window().width();
+    // The messages given in English (the bill's, the reports') go before the switch.
+    quorvane::testing::toBulgarianAtTheLeastWidth(app);
+    if (::testing::Test::HasFatalFailure())
+        return;
     app.screenshot(QStringLiteral("settings-bg"));
 
     app.click(QStringLiteral("Персонал"));
