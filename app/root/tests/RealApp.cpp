@@ -17,6 +17,7 @@
 #include "root/AppServices.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
+#include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 #include "testing/fakes/FakeTls.h"
@@ -205,10 +206,14 @@ private:
     bool m_back = false;
 };
 
-// As the executable's own source of links when it was started without one: none at start, and
-// none handed over later (a second start is not part of these tests).
-class NoLinkSource : public IncomingLinkSource {
+// As the executable's own source of links when it was started without one: none at start, then
+// every one a second start hands over (handOverLink).
+class HandedOverLinks : public IncomingLinkSource {
 public:
+    explicit HandedOverLinks(RecoveryLinkHandoff& handoff)
+    {
+        connect(&handoff, &RecoveryLinkHandoff::linkReceived, this, &IncomingLinkSource::linkReceived);
+    }
     QCoro::Task<std::optional<QString>> initialLink() override { co_return std::nullopt; }
 };
 
@@ -363,7 +368,7 @@ RealApp::RealApp(const QString& shots, int width, int height)
     const RecoveryLinkHandoff::Guard guard = m_handoff->acquire();
     EXPECT_FALSE(guard.alreadyRunning);
     loadAppFonts(defaultFontDirectory(QCoreApplication::applicationDirPath()));
-    m_links = std::make_unique<NoLinkSource>();
+    m_links = std::make_unique<HandedOverLinks>(*m_handoff);
     m_messenger = std::make_unique<InProcessMessenger>();
     m_runtime = std::make_unique<DesktopRuntime>(m_messenger->appSide(), clock);
     HostHooks hooks;
@@ -375,6 +380,8 @@ RealApp::RealApp(const QString& shots, int width, int height)
                                                clock, std::move(hooks));
     m_window = std::make_unique<MainWindow>(*m_services);
     m_host = std::make_unique<QtDesktopRuntimeHost>(m_window.get(), m_handoff.get());
+    QObject::connect(m_handoff.get(), &RecoveryLinkHandoff::activationRequested, m_window.get(),
+                     [host = m_host.get()] { host->activateWindow(); });
     m_channel = std::make_unique<DesktopRuntimeChannelHandler>(m_messenger->hostSide(), *m_host);
     m_notifications = std::make_unique<NoNotificationSink>();
     m_notifierChannel = std::make_unique<DesktopNotifierChannelHandler>(m_messenger->hostSide(), *m_notifications);
@@ -1041,6 +1048,19 @@ void RealApp::screenshot(const QString& step)
     QFile texts(QString(path).replace(QStringLiteral(".png"), QStringLiteral(".txt")));
     if (texts.open(QIODevice::WriteOnly | QIODevice::Truncate))
         texts.write(visibleTexts().join(u'\n').toUtf8() + '\n');
+}
+
+bool RealApp::handOverLink(const QString& link)
+{
+    // As host/main.cpp does in a second start of the installation: its own mark, found taken.
+    LocalSocketRecoveryHandoff second(LocalSocketRecoveryHandoff::identityOfThisExecutable(), SystemClock::instance(),
+                                      m_folder.filePath(QStringLiteral("handoff")));
+    if (!second.acquire().alreadyRunning)
+        return false;
+    const RecoveryLinkHandoff::Outcome outcome = runTask(second.forward({link}, true), std::chrono::seconds(10));
+    if (outcome.result != RecoveryLinkHandoff::Result::handedOver)
+        std::fprintf(stderr, "the link was not handed over: %s\n", qPrintable(outcome.error));
+    return outcome.result == RecoveryLinkHandoff::Result::handedOver;
 }
 
 QString RealApp::outboxLink(const QString& to, const QString& kind) const

@@ -153,6 +153,9 @@ public:
     QString outboxLink(const QString& to, const QString& kind) const;
     // Opens a link as a browser would; returns where it redirects.
     QByteArray followLink(const QString& link) const;
+    // Starts the program again with `link` (the address a browser gives the program it opens), as
+    // the desktop does: the second start hands it to this one and ends. False when it could not.
+    bool handOverLink(const QString& link);
 
 private:
     // Opens the menu with `open` and picks its entry `entry` (the menu of `button`, for the failure).

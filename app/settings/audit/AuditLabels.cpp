@@ -147,6 +147,8 @@ const Catalogue& fieldLabels()
             {{"bank_name"}, {"Bank name", "Име на банката"}},
             {{"bank_account_number"}, {"Bank account number", "Номер на банкова сметка"}},
             {{"bank_swift_code", "swift_code"}, {"SWIFT / BIC", "SWIFT / BIC"}},
+            // Named as the invoice editor names it.
+            {{"invoice_number"}, {"Invoice Number", "Номер на фактура"}},
             {{"issue_date"}, {"Issue date", "Дата на издаване"}},
             {{"due_date"}, {"Due date", "Падеж"}},
             {{"date"}, {"Date", "Дата"}},
@@ -172,6 +174,9 @@ const Catalogue& fieldLabels()
             {{"file_url", "pdf_url"}, {"File", "Файл"}},
             {{"receipt_url"}, {"Attachment", "Приложение"}},
             {{"logo_url"}, {"Logo", "Лого"}},
+            // Named as the personal profile names the pictures.
+            {{"signature_url"}, {"Signature", "Подпис"}},
+            {{"stamp_url"}, {"Stamp", "Печат"}},
             {{"activities"}, {"Stops and activities", "Спирки и дейности"}},
             {{"pricing_configuration"}, {"Pricing", "Ценообразуване"}},
             {{"tags"}, {"Labels", "Етикети"}},

@@ -430,6 +430,15 @@ TEST(AuditLabelsTest, LabelsAsTables)
     };
     for (const auto& [key, en] : fields)
         EXPECT_EQ(auditFieldLabel(key, Language::english), en) << key.toStdString();
+    // Fields named as the screens that edit them name them, in either language.
+    const std::tuple<QString, QString, QString> named[] = {
+        {u"logo_url"_qs, u"Logo"_qs, u"Лого"_qs}, {u"signature_url"_qs, u"Signature"_qs, u"Подпис"_qs},
+        {u"stamp_url"_qs, u"Stamp"_qs, u"Печат"_qs}, {u"invoice_number"_qs, u"Invoice Number"_qs, u"Номер на фактура"_qs},
+    };
+    for (const auto& [key, en, bg] : named) {
+        EXPECT_EQ(auditFieldLabel(key, Language::english), en) << key.toStdString();
+        EXPECT_EQ(auditFieldLabel(key, Language::bulgarian), bg) << key.toStdString();
+    }
     // A company setting is named as its switch in the settings is.
     EXPECT_EQ(auditFieldLabel(u"attachment_payment_terms_enabled"_qs, Language::bulgarian),
         u"Използвай датите на прикачване за сроковете за плащане"_qs);

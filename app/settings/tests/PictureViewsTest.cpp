@@ -16,10 +16,13 @@
 #include "testing/AppComposition.h"
 #include "testing/Latch.h"
 #include "testing/PngBytes.h"
+#include "testing/RunTask.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
 #include <QBuffer>
+#include <QFileDialog>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -329,6 +332,29 @@ TEST_F(PictureViewsTest, NavigationAvatarFollowsTheProfilePicture)
     QWidget* plain = shell->findChild<QWidget*>(u"sideNavAvatar"_qs);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(qobject_cast<PictureFrame*>(plain), nullptr);
+}
+
+// The system's file chooser hands back the file chosen in it, and nothing when it is cancelled.
+TEST(SystemPicturePicker, GivesTheFileChosenAndNothingWhenCancelled)
+{
+    const testing::TempDir folder;
+    const QString picture = folder.write(u"stamp.png"_qs, pngOf(solidPicture(Qt::red)));
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    const PicturePicker picker = systemPicturePicker();
+    for (const bool accepted : {true, false}) {
+        QTimer::singleShot(0, &window, [&] {
+            QFileDialog* chooser = nullptr;
+            ASSERT_TRUE(testing::eventually([&] { return (chooser = window.findChild<QFileDialog*>()) && chooser->isVisible(); }));
+            chooser->selectFile(picture);
+            if (accepted)
+                static_cast<QDialog*>(chooser)->accept();
+            else
+                chooser->reject();
+        });
+        EXPECT_EQ(testing::runTask(picker.chooseFile(&window)), accepted ? picture : QString()) << accepted;
+    }
 }
 
 } // namespace

@@ -97,15 +97,18 @@ PicturePicker systemPicturePicker()
 {
     PicturePicker picker;
     picker.chooseFile = [](QWidget* context) -> QCoro::Task<QString> {
+        // Deleted by hand once its choice is read: with delete-on-close it is gone before this
+        // coroutine resumes, and every choice would read as none.
         QPointer<QFileDialog> dialog = new QFileDialog(context ? context->window() : QApplication::activeWindow());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(QStringLiteral("*.jpg *.jpeg *.png *.gif *.JPG *.JPEG *.PNG *.GIF"));
         dialog->open();
         const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-        if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        if (!dialog)
             co_return QString();
-        co_return dialog->selectedFiles().first();
+        const QStringList chosen = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+        dialog->deleteLater();
+        co_return chosen.isEmpty() ? QString() : chosen.first();
     };
     picker.crop = [](QWidget* context, QByteArray image, bool square) -> QCoro::Task<std::optional<QByteArray>> {
         // The dialog starts on the square frame for a square picture; the user may switch shapes.
