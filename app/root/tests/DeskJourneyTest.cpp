@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -274,14 +273,10 @@ void theLogoOnAnInvoice(RealApp& app, const quorvane::testing::UrlCapture& deskt
     app.click(QStringLiteral("Finance"));
     app.click(QStringLiteral("Invoicing"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
-    QTimer::singleShot(0, &app.window(), [&app] { app.clickItem(QStringLiteral("Invoice")); });
-    app.click(QStringLiteral("Add"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Debit Invoice"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("How would you like to create the debit invoice?"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Manual Entry"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+    quorvane::testing::enterByHand(app, QStringLiteral("Debit Invoice"),
+        QStringLiteral("How would you like to create the debit invoice?"), QStringLiteral("Create Debit Invoice"));
+    if (::testing::Test::HasFatalFailure())
+        return;
     app.fill(QStringLiteral("Business"), QStringLiteral("Balkan Cargo OOD"));
     app.fill(QStringLiteral("Description"), QStringLiteral("Sofia - Varna, full truck"));
     app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));

@@ -24,7 +24,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -168,14 +167,10 @@ void vatCheckOfAClient(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Revenue Breakdown"), kSlow));
     app.click(QStringLiteral("Invoicing"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
-    QTimer::singleShot(0, &app.window(), [&app] { app.clickItem(QStringLiteral("Invoice")); });
-    app.click(QStringLiteral("Add"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of invoice do you want to create?"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Debit Invoice"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("How would you like to create the debit invoice?"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Manual Entry"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+    quorvane::testing::enterByHand(app, QStringLiteral("Debit Invoice"),
+        QStringLiteral("How would you like to create the debit invoice?"), QStringLiteral("Create Debit Invoice"));
+    if (::testing::Test::HasFatalFailure())
+        return;
     // The message the search leaves: the ones before it gone first.
     const auto searched = [&app](const QString& vat) {
         EXPECT_TRUE(QTest::qWaitFor([] {
