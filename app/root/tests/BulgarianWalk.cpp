@@ -5,6 +5,7 @@
 #include "testing/TestSupport.h"
 
 #include "core/ui/MessageHost.h"
+#include "root/MainWindow.h"
 
 #include <QTest>
 
