@@ -325,7 +325,9 @@ void threeStopWorkOrder(RealApp& app, QString& number)
     }
     app.screenshot(QStringLiteral("editor-goods-assigned"));
 
-    // The route's options: the tolls by country, the cheapest route.
+    // The route's options: the tolls by country, the cheapest route. First the planned route's
+    // total, as the user sees it: the appointments and the goods changed what it is routed for.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1,722.6 km"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Route configuration"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Toll costs · By country"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Germany  €")));

@@ -332,6 +332,14 @@ bool isCurrent(RouteDraftController& draft, const EditorRouteCalculation::Run& r
     return draft.isRunCurrent(run.revision) && (!run.key || *run.key == draft.hooks().truckAccessKey(draft.rows()));
 }
 
+// The run is still the draft's latest, but what it routes changed after it began and no run for
+// the new inputs waits: an appointment or the goods' weight changes the truck-access key without
+// scheduling a run of its own, so the run's answer is dropped and nothing would take its place.
+bool isOvertaken(RouteDraftController& draft, const EditorRouteCalculation::Run& run)
+{
+    return draft.isRunCurrent(run.revision) && !isCurrent(draft, run) && !draft.hasPendingRecalculation();
+}
+
 // Waits until the run's workers have all ended.
 struct WorkersAwaiter {
     EditorRouteCalculation::Run* run;
@@ -643,11 +651,14 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
     }
     if (!ticket)
         co_return;
+    const bool overtaken = editor_route_calculation::isOvertaken(m_draft, *run);
     if (error && editor_route_calculation::isCurrent(m_draft, *run))
         fail(*run, error);
     // Whatever ended the run, a current one shows no calculation running any more.
     if (m_draft.isRunCurrent(run->revision) && (m_draft.state().isCalculating || m_draft.state().progress))
         m_draft.endRun(run->revision);
+    if (overtaken)
+        m_draft.scheduleRecalculation(0);
 }
 
 QCoro::Task<void> EditorRouteCalculation::calculate(std::shared_ptr<Run> run)
@@ -818,8 +829,13 @@ QCoro::Task<void> EditorRouteCalculation::estimateTolls(std::shared_ptr<Run> run
             }
         }
     }
-    if (ticket)
+    if (ticket) {
+        // A route whose inputs changed meanwhile is not priced: it is calculated again.
+        const bool overtaken = isOvertaken(m_draft, *run);
         m_draft.finishTollEstimate(run->revision, leg);
+        if (overtaken)
+            m_draft.scheduleRecalculation(0);
+    }
 }
 
 } // namespace quorvane

@@ -56,8 +56,12 @@ struct CalculationFixture {
     CompanyRoutingSettings settings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv, .updatedAt = u"1"_s};
     // Changed between the two readings of one call, when set.
     std::optional<CompanyRoutingSettings> changeAfterFirstRead;
+    // Run at each reading of the setting, which every leg makes as it starts, when set.
+    std::function<void()> onSettingsRead;
     CompanyRoutingClient routing{
         [this]() -> QCoro::Task<CompanyRoutingSettings> {
+            if (onSettingsRead)
+                onSettingsRead();
             const CompanyRoutingSettings now = settings;
             if (changeAfterFirstRead)
                 settings = *std::exchange(changeAfterFirstRead, std::nullopt);
@@ -267,6 +271,65 @@ TEST(EditorRouteCalculation, ASettingSavedDuringARunRecalculates)
     f.runPending();
     EXPECT_EQ(f.calculation.runsStarted(), 2);
     EXPECT_EQ(f.draft.state().stopMarkers.size(), 3);
+}
+
+// What a run routes changes while it runs, through an edit that starts no run of its own (the
+// goods grow heavier, an appointment moves): the run's answer no longer counts, and a run for the
+// inputs as they are now follows, up to its tolls.
+struct ChangingInputs {
+    CalculationFixture f;
+    QString goodsWeight = u"12000"_s;
+
+    explicit ChangingInputs(RoutingProvider provider)
+    {
+        f.settings = CompanyRoutingSettings{.companyId = u"c1"_s, .provider = provider, .updatedAt = u"5"_s};
+        RouteDraftHooks hooks = f.draft.hooks();
+        hooks.truckAccessKey = [this](const QList<ActivityFormRow>&) { return goodsWeight; };
+        f.draft.setHooks(std::move(hooks));
+        f.setStops();
+    }
+    // The run has ended and one for the new inputs waits for its pause.
+    void expectOneMoreRun()
+    {
+        ASSERT_TRUE(testing::waitUntil([&] { return !f.draft.state().isCalculating && f.draft.state().pendingTollLegs.isEmpty(); }));
+        ASSERT_TRUE(f.draft.hasPendingRecalculation()) << "the run's answer was dropped and nothing took its place";
+        f.runPending();
+        EXPECT_EQ(f.calculation.runsStarted(), 2);
+        const RouteDraftState& state = f.draft.state();
+        EXPECT_FALSE(state.routeFailed);
+        EXPECT_EQ(state.stopMarkers.size(), 3);
+        EXPECT_EQ(state.legPolylines.size(), 2);
+        EXPECT_GT(state.rows[0].distanceToNext.value_or(0), 100000);
+        EXPECT_GT(state.rows[1].distanceToNext.value_or(0), 100000);
+    }
+};
+
+TEST(EditorRouteCalculation, InputsChangedWhileTheLegsAreAskedForAreRoutedAgain)
+{
+    ChangingInputs c(RoutingProvider::ptv);
+    c.f.onSettingsRead = [&] { c.goodsWeight = u"12800"_s; };
+    c.f.clock.advance(RouteDraftController::kRecalculationDelay);
+    ASSERT_TRUE(c.f.draft.state().isCalculating);
+    ASSERT_TRUE(testing::waitUntil([&] { return !c.f.draft.state().isCalculating; }));
+    c.f.onSettingsRead = nullptr;
+    c.expectOneMoreRun();
+    EXPECT_TRUE(c.f.draft.rows()[0].tollCostToNext);
+    EXPECT_TRUE(c.f.draft.rows()[1].tollCostToNext);
+}
+
+TEST(EditorRouteCalculation, InputsChangedWhileTheTollsAreEstimatedAreRoutedAndPricedAgain)
+{
+    ChangingInputs c(RoutingProvider::tomtom);
+    c.f.runPending();
+    ASSERT_EQ(c.f.draft.state().pendingTollLegs, (QSet<int>{0, 1}));
+    c.goodsWeight = u"12800"_s;
+    c.f.clock.advance(EditorRouteCalculation::kTollDelay);
+    c.expectOneMoreRun();
+    ASSERT_EQ(c.f.draft.state().pendingTollLegs, (QSet<int>{0, 1}));
+    c.f.clock.advance(EditorRouteCalculation::kTollDelay);
+    ASSERT_TRUE(testing::waitUntil([&] { return c.f.draft.state().pendingTollLegs.isEmpty(); }));
+    EXPECT_EQ(c.f.draft.rows()[0].tollCostToNext, 42.5);
+    EXPECT_EQ(c.f.draft.rows()[1].tollCostToNext, 42.5);
 }
 
 TEST(EditorRouteCalculation, AStalledLegEndsAfterFifteenSeconds)
