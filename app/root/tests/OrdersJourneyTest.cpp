@@ -411,6 +411,10 @@ void theDetail(RealApp& app, const QString& number)
         EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
     app.clickNear(QStringLiteral("Port Varna, 9000 Varna, Bulgaria"), QStringLiteral("Mark as Completed"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("1/3"), kSlow)) << shown(app).toStdString();
+    // The count shows at the click; the order is edited further once the stop's save is told, as
+    // the user reads it, and the order saved with it has come back.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Loading: Completed"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("detail-loaded"));
 
     app.click(QStringLiteral("Edit price"));
