@@ -88,6 +88,12 @@ void expectBulgarianOnly(const RealApp& app)
         std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
 }
 
+void expectNoneRefusedOnTheWay()
+{
+    EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
+                                             << refusedOnTheWay().join(u'\n').toStdString();
+}
+
 void switchToBulgarianAtTheLeastWidth(RealApp& app)
 {
     chooseBulgarian(app);

@@ -30,6 +30,10 @@ QStringList englishLeftOn(const RealApp& app);
 // englishLeftOn, said on stderr: the walk goes on and fails at its end with the whole list.
 void expectBulgarianOnly(const RealApp& app);
 
+// At a walk's end: no Bulgarian screen on the way showed English (the texts refused on the way,
+// listed when there are any).
+void expectNoneRefusedOnTheWay();
+
 // chooseBulgarian, the messages watched from then on, and the window narrowed as far as it goes
 // (the least width the start-up gives it, 1024 px). Ends on the settings.
 void switchToBulgarianAtTheLeastWidth(RealApp& app);

@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDate>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -107,9 +106,7 @@ void theBell(RealApp& app)
     const QString card = app.folder().write(QStringLiteral("driver-card.ddd"), cardFile(CardHolder{}, cardActivityData({before, longDay}, 400)));
     app.click(QStringLiteral("Tachograph Data"));
     app.click(QStringLiteral("Import DDD File"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
-    app.type(card);
-    app.press(Qt::Key_Return);
+    quorvane::testing::chooseFile(app, card);
     ASSERT_TRUE(app.waitFor(QStringLiteral("24-Hour Activity Timeline"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("card-imported"));
     expectBadge(app, QStringLiteral("4"));
@@ -189,9 +186,7 @@ bool showsAPicture(const RealApp& app, const QString& name)
 void choosePicture(RealApp& app, QWidget* picture, const QString& file)
 {
     app.click(picture);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
-    app.type(file);
-    app.press(Qt::Key_Return);
+    quorvane::testing::chooseFile(app, file);
 }
 
 // The company's logo, the user's signature and stamp, from the settings; a damaged picture is
@@ -563,6 +558,5 @@ TEST(DeskJourney, ANewUsersDesk)
     quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
     RealApp app(QStringLiteral("desk"));
     quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
-    EXPECT_TRUE(quorvane::testing::refusedOnTheWay().isEmpty())
-        << "English on the Bulgarian screens:\n" << quorvane::testing::refusedOnTheWay().join(u'\n').toStdString();
+    quorvane::testing::expectNoneRefusedOnTheWay();
 }

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDate>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -400,9 +399,7 @@ void addWorkerDocument(RealApp& app, const QString& type, const QString& file, Q
         return modal && modal->objectName() == QLatin1String("workOrderAttachDialog");
     }, kSlow));
     app.click(QStringLiteral("Choose Files"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
-    app.type(path);
-    app.press(Qt::Key_Return);
+    quorvane::testing::chooseFile(app, path);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Document uploaded successfully"), kSlow)) << shown(app).toStdString();
 }
 
@@ -622,6 +619,5 @@ TEST(FleetJourney, ANewUsersFleetAndPeople)
 {
     RealApp app(QStringLiteral("fleet"));
     quorvane::testing::walkThrough(app, [&] { walk(app); });
-    EXPECT_TRUE(quorvane::testing::refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
-        << quorvane::testing::refusedOnTheWay().join(u'\n').toStdString();
+    quorvane::testing::expectNoneRefusedOnTheWay();
 }

@@ -10,6 +10,8 @@
 #include "root/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
 #include <QDateTime>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -250,6 +252,14 @@ void enterByHand(RealApp& app, const QString& kind, const QString& question, con
     app.click(QStringLiteral("Manual Entry"));
     ASSERT_TRUE(app.waitFor(editor, kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+}
+
+void chooseFile(RealApp& app, const QString& path)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow))
+        << shown(app).toStdString();
+    app.type(path);
+    app.press(Qt::Key_Return);
 }
 
 void chooseBulgarian(RealApp& app)

@@ -23,6 +23,10 @@ inline constexpr int kSlow = 90000;
 inline constexpr int kSlow = 30000;
 #endif
 
+// The file `path` chosen in the file dialog that the last click opened: its path typed where the
+// dialog puts the focus, then Enter.
+void chooseFile(RealApp& app, const QString& path);
+
 // Runs `walk` with its first failed check ending it (every later step stands on the ones before
 // it): a failed check is recorded already; anything else that comes out of the application's own
 // event handling is a fault of its own. A picture shows where the walk stopped.

@@ -51,7 +51,6 @@ using quorvane::testing::pdfText;
 using quorvane::testing::savedWorkOrderNumber;
 using quorvane::testing::bulgarianMessages;
 using quorvane::testing::expectBulgarianOnly;
-using quorvane::testing::refusedOnTheWay;
 using quorvane::testing::shownAfter;
 using quorvane::testing::watchMessages;
 
@@ -79,8 +78,7 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
     quorvane::testing::OutsideScopeReads outsideScopeReads;
     RealApp app(QStringLiteral("journey"));
     quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
-    EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
-                                             << refusedOnTheWay().join(u'\n').toStdString();
+    quorvane::testing::expectNoneRefusedOnTheWay();
     EXPECT_TRUE(outsideScopeReads.shown().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
                                                      << outsideScopeReads.shown().join(u'\n').toStdString();
 }
@@ -663,9 +661,7 @@ void importATachographDownload(RealApp& app)
         vuGen1Overview("YS2R4X20005399401", "CB1234AB") + vuGen1Activities({QDate(2026, 12, 1), 5000, day}));
     app.click(QStringLiteral("Tachograph Data"));
     app.click(QStringLiteral("Import DDD File"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
-    app.type(download);
-    app.press(Qt::Key_Return);
+    quorvane::testing::chooseFile(app, download);
     // Titled by the vehicle's registration, with what the download says of it and its day (the
     // list's card names the registration too: the page is known by its timeline).
     ASSERT_TRUE(app.waitFor(QStringLiteral("24-Hour Activity Timeline"), kSlow)) << app.visibleTexts().join(u'|').toStdString();

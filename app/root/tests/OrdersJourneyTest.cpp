@@ -15,11 +15,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHash>
-#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
@@ -53,8 +51,7 @@ TEST(OrdersJourney, CustomersAndAFullWorkOrderThroughTheRealWindow)
     quorvane::testing::OutsideScopeReads outsideScopeReads;
     RealApp app(QStringLiteral("orders"));
     quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
-    EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
-                                             << refusedOnTheWay().join(u'\n').toStdString();
+    quorvane::testing::expectNoneRefusedOnTheWay();
     EXPECT_TRUE(outsideScopeReads.shown().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
                                                      << outsideScopeReads.shown().join(u'\n').toStdString();
 }

@@ -17,7 +17,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -303,9 +302,7 @@ void attachTheCmr(RealApp& app)
     }, kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("attach-cmr"));
     app.click(QStringLiteral("Choose Files"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
-    app.type(cmr);
-    app.press(Qt::Key_Return);
+    quorvane::testing::chooseFile(app, cmr);
     expectMessage(app, QStringLiteral("Attached files to 1 selected invoices"));
     app.screenshot(QStringLiteral("attach-cmr-attached"));
 
@@ -380,9 +377,7 @@ void chooseTheFuelPackage(RealApp& app, const QString& zip, const QString& add, 
     }, kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("fuel-pick"));
     app.click(choose);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
-    app.type(zip);
-    app.press(Qt::Key_Return);
+    quorvane::testing::chooseFile(app, zip);
 }
 
 // The fuel card's statement imported from the invoice list's Add: reviewed with its fill-ups on the
@@ -470,10 +465,7 @@ void importASupplierInvoice(RealApp& app, const QString& path)
     ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to create the credit invoice?"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("supplier-invoice-how"));
     app.click(QStringLiteral("Import from PDF or scan"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow))
-        << shown(app).toStdString();
-    app.type(path);
-    app.press(Qt::Key_Return);
+    quorvane::testing::chooseFile(app, path);
 }
 
 // A supplier's invoice read from its PDF by the document reader: a damaged file first, which the
@@ -613,6 +605,5 @@ TEST(PaperJourney, TheMonthsPaperworkThroughTheRealWindow)
     // by the in-process stand-in; the reader is made when the account first asks for it.
     qunsetenv("QUORVANE_DOCUMENT_EXTRACTION");
     quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
-    EXPECT_TRUE(quorvane::testing::refusedOnTheWay().isEmpty())
-        << "English on the Bulgarian screens:\n" << quorvane::testing::refusedOnTheWay().join(u'\n').toStdString();
+    quorvane::testing::expectNoneRefusedOnTheWay();
 }

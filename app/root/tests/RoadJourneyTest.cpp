@@ -29,7 +29,6 @@ using namespace quorvane;
 using quorvane::testing::RealApp;
 using quorvane::testing::addTruck;
 using quorvane::testing::expectBulgarianOnly;
-using quorvane::testing::refusedOnTheWay;
 
 namespace {
 
@@ -46,8 +45,7 @@ TEST(RoadJourney, TrucksOnTheRoadThroughTheRealWindow)
     quorvane::testing::OutsideScopeReads outsideScopeReads;
     RealApp app(QStringLiteral("road"));
     quorvane::testing::walkThrough(app, [&] { walk(app); });
-    EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
-                                             << refusedOnTheWay().join(u'\n').toStdString();
+    quorvane::testing::expectNoneRefusedOnTheWay();
     EXPECT_TRUE(outsideScopeReads.shown().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
                                                      << outsideScopeReads.shown().join(u'\n').toStdString();
 }
@@ -125,9 +123,7 @@ void scanToPdf(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Drop CMR images here"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("scan"));
     app.click(QStringLiteral("Choose images"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
-    app.type(image);
-    app.press(Qt::Key_Return);
+    quorvane::testing::chooseFile(app, image);
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Paper edges detected — review and confirm"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("scan-page"));

@@ -8,9 +8,7 @@
 #include "testing/TestSupport.h"
 #include "testing/tacho/TachoDownloadBuilder.h"
 
-#include <QApplication>
 #include <QDate>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
@@ -79,9 +77,7 @@ QByteArray driverCard()
 void importThroughTheDialog(RealApp& app, const QString& button, const QString& path)
 {
     app.click(button);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
-    app.type(path);
-    app.press(Qt::Key_Return);
+    quorvane::testing::chooseFile(app, path);
 }
 
 // A driver from the dashboard's quick action and his truck from the fleet.

@@ -100,8 +100,7 @@ TEST(TeamJourney, ANewUsersTeamAndPaperworkThroughTheRealWindow)
     quorvane::testing::UrlCapture desktop({QStringLiteral("file")});
     RealApp app(QStringLiteral("team"));
     quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
-    EXPECT_TRUE(quorvane::testing::refusedOnTheWay().isEmpty())
-        << "English on the Bulgarian screens:\n" << quorvane::testing::refusedOnTheWay().join(u'\n').toStdString();
+    quorvane::testing::expectNoneRefusedOnTheWay();
 }
 
 namespace {
