@@ -17,11 +17,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -63,6 +65,21 @@ void expectBadge(const RealApp& app, const QString& count)
 {
     EXPECT_TRUE(QTest::qWaitFor([&] { return bellBadge(app) == count; }, 75000))
         << "the bell's badge reads \"" << bellBadge(app).toStdString() << "\" where \"" << count.toStdString() << "\" is due";
+}
+
+// The headlines of the audit trail's rows that name no changed field under them: an event the
+// user can read nothing of.
+QStringList auditRowsWithoutAField(const RealApp& app)
+{
+    static const QRegularExpression rowName(QStringLiteral("^audit-activity-"));
+    QStringList rows;
+    for (QWidget* row : app.window().findChildren<QWidget*>(rowName)) {
+        if (!row->isVisible() || row->findChild<QLabel*>(QStringLiteral("auditActivityFields")))
+            continue;
+        const auto* headline = row->findChild<QLabel*>(QStringLiteral("auditActivityHeadline"));
+        rows << (headline ? headline->text() : row->objectName());
+    }
+    return rows;
 }
 
 // Clicks the bell and runs `inPanel` while its panel is up; a panel still up after it goes with
@@ -384,16 +401,20 @@ void theAuditTrail(RealApp& app)
     EXPECT_TRUE(logo >= 0 && stamp > logo && signature > stamp) << shown(app).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Profile Vesela Dimova · Updated"))) << shown(app).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Company ТРАНСПОРТ ДЕМО ЕООД · Created"))) << shown(app).toStdString();
+    // Every row says what changed; joining the company is the team member's row, not an empty one
+    // of the profile.
+    EXPECT_EQ(auditRowsWithoutAField(app), QStringList()) << shown(app).toStdString();
     app.screenshot(QStringLiteral("audit-trail"));
     app.click(QStringLiteral("Filters"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Show results"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("audit-filters"));
-    // The user's own profile only: her pictures, not the company's.
-    // Far down the list: found by typing its name into the open list.
-    app.click(QStringLiteral("All item types"));
-    app.type(QStringLiteral("Profile"));
-    app.press(Qt::Key_Return);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Profile"))) << shown(app).toStdString();
+    // The user's own profile only, by its area: her pictures, not the company's.
+    app.click(QStringLiteral("All areas"));
+    app.clickItem(QStringLiteral("Profile"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto* area = app.window().findChild<QComboBox*>(QStringLiteral("audit-filter-area-profile"));
+        return area && area->isVisible() && !QApplication::activePopupWidget();
+    }, kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Show results"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Filters (1)"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Company ТРАНСПОРТ ДЕМО ЕООД · Created"), kSlow)) << shown(app).toStdString();
@@ -402,6 +423,7 @@ void theAuditTrail(RealApp& app)
         EXPECT_TRUE(app.visibleTexts().contains(part)) << part.toStdString() << " not on " << shown(app).toStdString();
     for (const QString& part : {QStringLiteral("Logo"), QStringLiteral("Company profile ТРАНСПОРТ ДЕМО ЕООД · Updated")})
         EXPECT_FALSE(app.visibleTexts().contains(part)) << part.toStdString() << " on " << shown(app).toStdString();
+    EXPECT_EQ(auditRowsWithoutAField(app), QStringList()) << shown(app).toStdString();
     app.screenshot(QStringLiteral("audit-profile-only"));
     app.click(QStringLiteral("Filters (1)"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Show results"), kSlow)) << shown(app).toStdString();

@@ -2,7 +2,8 @@
 // update and delete with change rows and counts, private values redacted (named columns,
 // envelopes, secret-looking names), one correlation id per request, read access for members of
 // the company only (drivers and other companies none), no direct writes, and the client's own
-// VAT-check write through audit_write_event with its de-duplication.
+// VAT-check write through audit_write_event with its de-duplication; a user's profile in an area of
+// its own, its company link no change of it.
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
@@ -13,6 +14,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/util/PreferenceKeys.h"
+#include "db/PgConnection.h"
 #include "domain/customers/VatValidationAuditWriter.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -20,6 +22,8 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/LocalPreferences.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +273,83 @@ TEST_F(AuditTrailTest, VatCheckWithoutAnyCompanyWritesNothingAndDoesNotFail)
     auto anonymous = testing::newBackendClient();
     runTask(VatValidationAuditWriter(*anonymous).recordVatValidation(std::nullopt, u"k"_qs, u"BG9"_qs, Json::object(),
         u"VAT number invalid"_qs, u"BG9"_qs));
+}
+
+// A user's own profile is of the "profile" area. Founding a company links the profile to it, which
+// the membership records: the profile gets no event of its own for that, nor for any change of
+// its company link or revision alone; beside a real change the link is not listed.
+TEST_F(AuditTrailTest, AProfileIsOfTheProfileAreaAndItsCompanyLinkIsNoChangeOfIt)
+{
+    auto founder = testing::newBackendClient();
+    const QString founderId = signIn(*founder, QString(), QString(), QString());
+    seed.exec(u"insert into public.profiles (id, name) values ($1, 'Fani Founder')"_qs, Json::array({founderId.toStdString()}));
+    const Json created = runTask(founder->rpc(u"create_company_with_owner_from_vat"_qs,
+        {{"p_vat_number", "BG203040506"}, {"p_company_name", "Founder Freight"}, {"p_address", "Sofia"}}).execute());
+    ASSERT_EQ(created.value("success", Json()), Json(true)) << created.dump();
+    const std::string company = created["company_id"].get<std::string>();
+    // The founding itself is in the trail, the membership with it, and nothing of the profile.
+    const auto eventsOfType = [&](const char* type) {
+        return seed.value(u"select count(*)::text from public.audit_events where company_id = $1 and entity_type = $2"_qs,
+            Json::array({company, type}));
+    };
+    EXPECT_EQ(eventsOfType("company_member"), u"1"_qs);
+    EXPECT_EQ(eventsOfType("profile"), u"0"_qs);
+
+    struct Update {
+        const char* what;
+        const char* sql;
+        std::vector<std::string> fields; // none: no event
+    };
+    const Update updates[] = {
+        {"her own rename", nullptr, {"name"}},
+        {"the company link alone", "update public.profiles set company_id = null where id = $1 and company_id = $2", {}},
+        {"the link back with a phone", "update public.profiles set company_id = $2, phone_number = '+359 88 123' where id = $1",
+            {"phone_number"}},
+        {"the revision alone", "update public.profiles set updated_at = updated_at + interval '1 hour' where id = $1 and company_id = $2", {}},
+    };
+    for (const Update& update : updates) {
+        SCOPED_TRACE(update.what);
+        const size_t before = eventsOf(*founder, founderId).size();
+        if (update.sql)
+            seed.exec(QString::fromLatin1(update.sql), Json::array({founderId.toStdString(), company}));
+        else
+            runTask(founder->from(u"profiles"_qs).update({{"name", "Fani F."}}).eq(u"id"_qs, founderId).execute());
+        const Json events = eventsOf(*founder, founderId);
+        ASSERT_EQ(events.size(), before + (update.fields.empty() ? 0 : 1)) << events.dump(2);
+        if (update.fields.empty())
+            continue;
+        const Json& event = events.back();
+        EXPECT_EQ(event["entity_type"], "profile");
+        EXPECT_EQ(event["feature"], "profile");
+        std::vector<std::string> fields;
+        for (const Json& change : event["audit_event_changes"])
+            fields.push_back(change["field_path"].get<std::string>());
+        EXPECT_EQ(fields, update.fields);
+    }
+}
+
+// Profile events written before the profile moved to its own area move with it; the company's
+// settings stay where they are.
+TEST_F(AuditTrailTest, TheProfilesEarlierEventsAreRefiledUnderTheProfileArea)
+{
+    const auto event = [&](const char* table, const char* feature) {
+        return *seed.value(u"insert into public.audit_events (company_id, entity_type, entity_id, action, feature, "
+                           "table_name, source) values ($1, 'x', 'x', 'update', $2, $3, 'db_trigger') returning id"_qs,
+            Json::array({companyId.toStdString(), feature, table}));
+    };
+    const QString profile = event("profiles", "settings");
+    const QString company = event("companies", "settings");
+    const QString companySettings = event("company_settings", "settings");
+    QFile migration(testing::sourceDir() + u"/backend/migrations/5913_profiles_audit_area.sql"_qs);
+    ASSERT_TRUE(migration.open(QIODevice::ReadOnly)) << migration.fileName().toStdString();
+    testing::accountBackend().superuser()->execScript(migration.readAll());
+
+    const auto featureOf = [&](const QString& id) {
+        return seed.value(u"select feature from public.audit_events where id = $1"_qs, Json::array({id.toStdString()}));
+    };
+    EXPECT_EQ(featureOf(profile), u"profile"_qs);
+    EXPECT_EQ(featureOf(company), u"settings"_qs);
+    EXPECT_EQ(featureOf(companySettings), u"settings"_qs);
 }
 
 TEST_F(AuditTrailTest, OwnerFlagFollowsTheMembershipRoleExactly)
