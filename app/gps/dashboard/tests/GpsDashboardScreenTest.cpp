@@ -640,7 +640,10 @@ TEST(GpsDashboardPage, TheSelectedVehicleFollowsItsPanelWhenTheMapAreaNarrowsOrT
 // the camera is on its way; the trail's newest point (newer than the live fix, far from it) moves
 // the marker. The map runs on the test's time: the camera is held on its way, past the selection's
 // second look at the vehicle, until the trail moved the marker. Then it ends on the vehicle, in
-// the middle of the part of the map its panel leaves free.
+// the middle of the part of the map its panel leaves free. Later a reload of the live positions
+// whose fix takes the vehicle 8 km on, beyond the glide's reach and out of sight, brings the camera
+// to it within 180 ms, not over the 650 ms that a followed fix takes: the trail's move spent the
+// selection's bringing back, the zoom to the selected vehicle asked after it is a focus with its own.
 TEST(GpsDashboardPage, TheCameraEndsOnTheVehicleWhoseTrailMovedItOnTheWay)
 {
     testing::ManualClock mapClock(testing::systemClock().now());
@@ -691,7 +694,29 @@ TEST(GpsDashboardPage, TheCameraEndsOnTheVehicleWhoseTrailMovedItOnTheWay)
     auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
     ASSERT_TRUE(testing::eventually([&] { return details->isVisible(); }));
     const QWidget* area = testing::child(page, "gpsMapArea");
-    EXPECT_TRUE(settlesInTheMiddleOf(page, key, QRectF(0, 0, details->geometry().left(), area->height()), &mapClock));
+    const QRectF free(0, 0, details->geometry().left(), area->height());
+    EXPECT_TRUE(settlesInTheMiddleOf(page, key, free, &mapClock));
+
+    testing::click(testing::child<QToolButton>(page, "gpsMapZoomSelected"));
+    ASSERT_TRUE(settlesInTheMiddleOf(page, key, free, &mapClock));
+    mapClock.advance(std::chrono::milliseconds(LiveFleetMap::kRecoveryCooldownMs));
+    const LatLng away = vincentyDestination(live->bridge().configuration().trailPoints->last().position, 90, 8000);
+    QList<std::tuple<QString, double, double, qint64>> positions;
+    for (const GpsVehicle& v : owner.controller().data()->vehicles) {
+        if (gpsVehicleKey(v) == key)
+            // Newer than the day's trail, whose points reach the moment it was asked for.
+            positions.append({v.id, away.latitude, away.longitude, QDateTime::currentSecsSinceEpoch() + 60});
+        else
+            positions.append({v.id, v.position.latitude, v.position.longitude, v.lastReportAt->microsSinceEpoch() / 1000000});
+    }
+    owner.providers.range.queuePositions({testing::RangeGpsFake::positionsAnswer(positions)});
+    menuEntry(page, "gpsLiveStatus", u"refresh"_s)->trigger();
+    ASSERT_TRUE(testing::eventually([&] { return !live->bridge().isPreparing() && metersFromMarker(away) < 1; }, 20000));
+    const QPointF origin = map->mapTo(area, QPoint(0, 0));
+    const auto fromMiddle = [&] { return QLineF(origin + map->toScreen({away.latitude, away.longitude}), free.center()).length(); };
+    ASSERT_GT(fromMiddle(), 1000) << "out of sight";
+    mapClock.advance(std::chrono::milliseconds(200));
+    EXPECT_LT(fromMiddle(), 48);
 }
 
 // The map's controls: the user's default map mode applied once, satellite and Street View with its

@@ -1,9 +1,10 @@
 // The live fleet map over the tile fake, offscreen, timers on the manual clock: 500 vehicles, the
 // selected one zoomed to and followed until the user drags, a forced zoom that comes back, a zoom
-// whose vehicle the trail moved on the way, deselection that fits the fleet; markers gliding or
-// jumping; popups as plain text; a trail of 3,000 points drawn as 1,500 with its stops and the
-// parked badge; geofences drawn, focused and hit; the right click that asks for a new geofence; the
-// planned and quick-plan routes; layers and satellite; the Street View pin that opens its address.
+// whose vehicle the trail moved on the way, a fix that took it out of sight, deselection that fits
+// the fleet; markers gliding or jumping; popups as plain text; a trail of 3,000 points drawn as
+// 1,500 with its stops and the parked badge; geofences drawn, focused and hit; the right click that
+// asks for a new geofence; the planned and quick-plan routes; layers and satellite; the Street View
+// pin that opens its address.
 
 #include "core/backend/NetworkHttpClient.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -248,6 +249,61 @@ TEST_F(LiveFleetMapTest, AZoomOvertakenByTheDaysTrailEndsOnTheVehicle)
         case Meanwhile::geofenceFit:
             EXPECT_LT(metersFromCentre(map, depot), 50);
             break;
+        }
+    }
+}
+
+// A fix of the selected vehicle beyond the glide's reach puts its marker out of sight: the camera,
+// which follows fixes over 650 ms, is brought to it within 180 ms instead. Once per selection, and
+// for the whole map at most once in 2.5 s; a marker still in sight spends nothing. Each step picks
+// a vehicle (a new one is selected and zoomed to), waits that long after the step before, moves it
+// east, and looks 200 ms later whether the camera is on it.
+TEST_F(LiveFleetMapTest, AFollowedFixOutOfSightBringsTheCameraBackOncePerSelectionAndCooldown)
+{
+    struct Step {
+        int vehicle;
+        double meters;
+        std::chrono::milliseconds after;
+        bool brought;
+    };
+    struct Case {
+        const char* name;
+        QList<Step> steps;
+    };
+    const Case cases[] = {
+        {"out of sight", {{1, 8000, 1s, true}}},
+        {"the same selection again", {{1, 8000, 1s, true}, {1, 8000, 3s, false}}},
+        {"another selection within the cooldown, then past it",
+            {{1, 8000, 1s, true}, {2, 8000, 1200ms, false}, {2, 8000, 1500ms, true}}},
+        {"another selection past the cooldown", {{1, 8000, 1s, true}, {2, 8000, 2600ms, true}}},
+        {"in sight", {{1, 300, 1s, false}, {1, 8000, 1s, true}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto window = makeWindow(QSize(1000, 700));
+        LiveFleetMap* map = show(*window);
+        LiveMapConfiguration c;
+        c.vehicles = fleet.mid(0, 3);
+        apply(map, c);
+        int selected = -1;
+        for (const Step& step : test.steps) {
+            if (step.vehicle != selected) {
+                selected = step.vehicle;
+                c.selectedVehicle = c.vehicles[selected];
+                map->setConfiguration(c);
+                ASSERT_TRUE(eventually([&] { return !map->bridge().isPreparing(); }));
+            }
+            clock.advance(step.after - 200ms);
+            ASSERT_FALSE(map->isAnimating());
+            ASSERT_LT(metersFromCentre(map, c.vehicles[selected].position), 2) << "zoomed to and followed";
+            GpsVehicle& moved = c.vehicles[selected];
+            moved.position = vincentyDestination(moved.position, 90, step.meters);
+            moved.lastReportAt = moved.lastReportAt->addSecs(5);
+            c.selectedVehicle = moved;
+            map->setConfiguration(c);
+            ASSERT_TRUE(eventually([&] { return !map->bridge().isPreparing(); }));
+            clock.advance(200ms);
+            EXPECT_EQ(metersFromCentre(map, moved.position) < 2, step.brought) << metersFromCentre(map, moved.position);
         }
     }
 }

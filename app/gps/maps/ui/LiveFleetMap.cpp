@@ -323,10 +323,13 @@ void LiveFleetMap::updateVehicleSnapshots(const QList<VehicleMapItem>& vehicles,
         updateVehicleMarkers(all, isPositionUpdate, false);
         return;
     }
-    if (m_selectedKey && !m_manualCamera)
+    const bool followed = m_selectedKey && !m_manualCamera;
+    if (followed)
         follow(*m_selectedKey, isPositionUpdate ? kGlideDefaultMs : 500, isPositionUpdate, std::nullopt);
     rebuildMarkers();
     refreshVehiclePopup();
+    if (followed)
+        recoverSelectedMarker();
 }
 
 void LiveFleetMap::zoomToVehicle(const QString& vehicleKey, const QString&, bool isInitialSelection, bool forceFocus,
@@ -348,6 +351,8 @@ void LiveFleetMap::zoomToVehicle(const QString& vehicleKey, const QString&, bool
             key = only;
     }
     m_selectedKey = key;
+    m_recovery.selection = key;
+    m_recovery.tried = false;
     rebuildMarkers();
     if (!m_vehicles.contains(key))
         return;
@@ -364,6 +369,8 @@ void LiveFleetMap::clearSelectedVehicle(qint64 selectionRequestId)
     if (!acceptRequest(selectionRequestId))
         return;
     m_selectedKey.reset();
+    m_recovery.selection.reset();
+    m_recovery.tried = false;
     m_programmaticUntilMs = 0;
     m_manualCamera = false;
     rebuildMarkers();
@@ -518,7 +525,30 @@ void LiveFleetMap::recoverSelectedMarker()
     const double reach = kRecoveryOutsidePixels + kVehicleMarkerPixels / 2.0;
     if (at.x() >= -reach && at.y() >= -reach && at.x() <= m_map->width() + reach && at.y() <= m_map->height() + reach)
         return;
-    follow(*m_selectedKey, kRecoveryFollowMs, false, std::nullopt);
+    // A selection that no zoom began (a click on its marker) starts its memory here.
+    if (m_recovery.selection != m_selectedKey) {
+        m_recovery.selection = m_selectedKey;
+        m_recovery.tried = false;
+    }
+    const qint64 now = nowMs();
+    if (m_recovery.tried || (m_recovery.lastRunMs && now - *m_recovery.lastRunMs < kRecoveryCooldownMs))
+        return;
+    m_recovery.tried = true;
+    m_recovery.lastRunMs = now;
+    const QString key = *m_selectedKey;
+    // Every marker starts again from its latest record, as a fix that moves no camera of its own;
+    // then the camera goes to the selected one.
+    updateVehicleMarkers(lastVehicleList(), true, false);
+    follow(key, kRecoveryFollowMs, false, std::nullopt);
+}
+
+QList<VehicleMapItem> LiveFleetMap::lastVehicleList() const
+{
+    QList<VehicleMapItem> items;
+    items.reserve(m_order.size());
+    for (const QString& key : m_order)
+        items.append(m_vehicles.value(key).item);
+    return items;
 }
 
 const StopMapItem* LiveFleetMap::activeStop() const

@@ -61,11 +61,16 @@ public:
     static constexpr double kStopCollisionPixels = 46;
     static constexpr double kMinZoom = 4;
     static constexpr int kVehicleMarkerPixels = 36;
-    // The selected vehicle's marker can move while the camera is on its way to it (the newest
-    // point of its day's trail comes): a marker this far outside the map once the camera arrives is
-    // followed again, once per focus, over this long.
+    // The selected vehicle's marker can end up out of sight: it moved while the camera was on its
+    // way to it (the newest point of its day's trail came), or a fix that the camera follows took it
+    // far away. A marker this far outside the map once a focus arrives, or right after a followed
+    // fix, is brought back: the markers are placed again from their latest records and the camera
+    // follows the selected one over this long. Once per selection, and never sooner than the
+    // cooldown after the last time on this map, so that a vehicle which keeps escaping does not
+    // keep snatching the camera.
     static constexpr double kRecoveryOutsidePixels = 80;
     static constexpr int kRecoveryFollowMs = 180;
+    static constexpr int kRecoveryCooldownMs = 2500;
     // A hover popup closes this long after the pointer left its marker and itself.
     static constexpr int kHoverCloseMs = 220;
     // A trail point's card closes this long after the pointer left the points.
@@ -155,6 +160,8 @@ private:
     void fitCamera(const QList<LatLng>& points, int padding, double maxZoom, int durationMs);
     void enterManualCamera();
     void recoverSelectedMarker();
+    // The vehicles as last sent, in their order, each with the position its marker went to.
+    QList<VehicleMapItem> lastVehicleList() const;
     void scheduleFrame();
     void onFrame();
     void rebuildMarkers();
@@ -205,6 +212,14 @@ private:
     // A focus of the selected vehicle looks where its marker is once its camera move ends; a fit
     // that replaces the move takes that look away.
     bool m_recoveryCheckPending = false;
+    struct MarkerRecovery {
+        // The selection the memory is for; a new one may be brought back once.
+        std::optional<QString> selection;
+        bool tried = false;
+        // Map-wide: kept across selections.
+        std::optional<qint64> lastRunMs;
+    };
+    MarkerRecovery m_recovery;
     TimerHandle m_frame;
     TimerHandle m_trailRender;
     quint64 m_trailRevision = 0;
