@@ -1,10 +1,45 @@
 #include "core/ui/ThemeTransition.h"
 
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
+#include <QWindow>
 
 namespace quorvane {
+
+namespace {
+
+// The picture the window holds of what it shows, where it keeps one that can be read: reading it
+// draws no widget again, as a grab would.
+const QImage* heldImage(const QWidget* widget)
+{
+    const QWidget* top = widget->window();
+    QBackingStore* store = top->backingStore();
+    const QWindow* handle = top->windowHandle();
+    if (!store || !handle || !handle->isExposed())
+        return nullptr;
+    const QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    return static_cast<const QImage*>(device);
+}
+
+// The part of the window's picture that `widget` covers.
+QPixmap heldPicture(const QImage& image, const QWidget* widget)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QPoint at = widget->mapTo(widget->window(), QPoint());
+    QImage part = image.copy(QRectF(QPointF(at) * ratio, QSizeF(widget->size()) * ratio).toAlignedRect());
+    part.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(std::move(part));
+}
+
+} // namespace
 
 void ThemeTransition::run(QWidget* scope, const std::function<void()>& change)
 {
@@ -12,18 +47,22 @@ void ThemeTransition::run(QWidget* scope, const std::function<void()>& change)
         change();
         return;
     }
-    // The picture includes a fade still running, so a quick second change does not jump.
-    QPixmap before = scope->grab();
+    // The picture includes a fade still running, so a quick second change does not jump. What the
+    // window was asked to draw is drawn first, so that its picture is what it shows.
+    QCoreApplication::sendPostedEvents(scope->window(), QEvent::UpdateRequest);
+    const QImage* held = heldImage(scope);
+    QPixmap before = held ? heldPicture(*held, scope) : scope->grab();
     const auto running = scope->findChildren<ThemeTransition*>(QString(), Qt::FindDirectChildrenOnly);
     for (ThemeTransition* old : running) {
         old->hide();
         old->deleteLater();
     }
     change();
-    new ThemeTransition(scope, std::move(before));
+    new ThemeTransition(scope, std::move(before), held != nullptr);
 }
 
-ThemeTransition::ThemeTransition(QWidget* scope, QPixmap before) : QWidget(scope), m_before(std::move(before))
+ThemeTransition::ThemeTransition(QWidget* scope, QPixmap before, bool keepsNewLook)
+    : QWidget(scope), m_before(std::move(before)), m_keepsNewLook(keepsNewLook)
 {
     setObjectName(QStringLiteral("themeTransition"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -42,6 +81,7 @@ ThemeTransition::ThemeTransition(QWidget* scope, QPixmap before) : QWidget(scope
         m_progress = value.toDouble();
         update();
     });
+    // Going, the overlay has the widgets below draw what they asked for while it covered them.
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
         hide();
         deleteLater();
@@ -64,6 +104,17 @@ bool ThemeTransition::eventFilter(QObject* watched, QEvent* event)
 void ThemeTransition::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (m_keepsNewLook && m_after.isNull()) {
+        // The widgets below have just drawn the new look into the window's picture: it is kept,
+        // and the overlay covers them from now on, so that the fade's frames draw them no more.
+        const QImage* held = heldImage(this);
+        if (held && painter.paintEngine()->paintDevice() == held) {
+            m_after = heldPicture(*held, this);
+            setAttribute(Qt::WA_OpaquePaintEvent);
+        }
+    }
+    if (!m_after.isNull())
+        painter.drawPixmap(0, 0, m_after);
     painter.setOpacity(1.0 - m_progress);
     painter.drawPixmap(0, 0, m_before);
 }

@@ -13,6 +13,11 @@ namespace quorvane {
 // over the new look. Every colour on screen therefore moves linearly from its old value to its new
 // one (as AppPalette::lerp does field by field), while the widgets below are restyled only once,
 // at the start, and never per frame. The overlay lets every input through and goes when it ends.
+//
+// The fade draws no widget per frame: the old look is the picture the window already holds, and
+// the new one is kept from the first frame the widgets below draw, so that the frames after it are
+// drawn from the two pictures alone, over widgets they cover. The widgets draw once more as the
+// overlay goes, with whatever they asked for meanwhile.
 class ThemeTransition : public QWidget {
     Q_OBJECT
 public:
@@ -32,11 +37,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ThemeTransition(QWidget* scope, QPixmap before);
+    ThemeTransition(QWidget* scope, QPixmap before, bool keepsNewLook);
 
     QPixmap m_before;
+    QPixmap m_after;
     QVariantAnimation* m_animation;
     double m_progress = 0;
+    bool m_keepsNewLook;
 };
 
 } // namespace quorvane

@@ -1761,3 +1761,52 @@ TEST(ClosingTheWindow, TheEditorOnTopIsAskedFirstThenTheOneBelowIt)
                            nlohmann::json::array({s.owner.companyId.toStdString()})),
               QStringLiteral("0"));
 }
+
+namespace {
+// The paints each widget under `window` gets while it lives.
+class PaintTally : public QObject {
+public:
+    explicit PaintTally(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintTally() override { qApp->removeEventFilter(this); }
+
+    QHash<const QObject*, int> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && (watched == m_window || m_window->isAncestorOf(static_cast<QWidget*>(watched))))
+            ++paints[watched];
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+} // namespace
+
+// A switch of theme on a full window draws each widget once as the first frame of its fade and
+// once as the fade goes: the fade's frames draw only its two pictures, not the widgets below.
+TEST(Appearance, ASwitchOfThemeDrawsTheWindowsWidgetsNotOncePerFrameOfItsFade)
+{
+    SignedInWithWorkOrders s(QStringLiteral("paints"), {QStringLiteral("PT-1"), QStringLiteral("PT-2")});
+    ASSERT_TRUE(quorvane::testing::untilLaidOut(s.w));
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "to dark" : "to light");
+        PaintTally tally(s.w);
+        s.app.root()->result().themeMode->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        auto* fade = s.w->findChild<QWidget*>(QStringLiteral("themeTransition"));
+        ASSERT_NE(fade, nullptr);
+        settleTheme(s.w);
+        ASSERT_TRUE(quorvane::testing::untilLaidOut(s.w));
+        EXPECT_GT(tally.paints.value(fade), 2) << "the fade ran its frames";
+        QStringList often;
+        for (const QWidget* widget : s.w->findChildren<QWidget*>()) {
+            if (widget->isVisible() && tally.paints.value(widget) > 2)
+                often << QStringLiteral("%1 %2: %3 times")
+                             .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                             .arg(tally.paints.value(widget));
+        }
+        EXPECT_TRUE(often.isEmpty()) << often.join(u'\n').toStdString();
+    }
+}

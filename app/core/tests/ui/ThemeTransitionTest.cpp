@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QPainter>
 #include <QPushButton>
 #include <QVariantAnimation>
@@ -18,9 +19,12 @@ class Swatches : public QWidget {
 public:
     using QWidget::QWidget;
 
+    int paints = 0;
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        ++paints;
         QPainter painter(this);
         const auto fields = AppPalette::of(this).fields();
         for (int i = 0; i < AppPalette::fieldCount; ++i)
@@ -50,10 +54,10 @@ struct Scene {
         shown.removeIf([](ThemeTransition* t) { return t->isHidden(); });
         return shown;
     }
-    // What the window shows in each stripe.
-    std::vector<QColor> shown() const
+    // What the window shows in each stripe: drawn afresh, or as the window holds it on screen.
+    std::vector<QColor> shown(bool onScreen = false) const
     {
-        const QImage image = window->grab().toImage();
+        const QImage image = onScreen ? *static_cast<const QImage*>(window->backingStore()->paintDevice()) : window->grab().toImage();
         const double ratio = image.devicePixelRatio();
         std::vector<QColor> colours;
         for (int i = 0; i < AppPalette::fieldCount; ++i)
@@ -65,9 +69,9 @@ struct Scene {
     Swatches* swatches;
 };
 
-void expectShows(const Scene& scene, const AppPalette& expected, const char* when)
+void expectShows(const Scene& scene, const AppPalette& expected, const char* when, bool onScreen = false)
 {
-    const std::vector<QColor> shown = scene.shown();
+    const std::vector<QColor> shown = scene.shown(onScreen);
     const auto want = expected.fields();
     for (int i = 0; i < AppPalette::fieldCount; ++i) {
         const QColor& a = shown[static_cast<std::size_t>(i)];
@@ -143,4 +147,32 @@ TEST(ThemeTransition, ChangesOffScreenAtOnceAndSecondChangeStartsFromWhatIsShown
     scene.window->resize(scene.window->width() + 40, scene.window->height());
     ASSERT_TRUE(eventually([&] { return scene.transition() == nullptr; }));
     expectShows(scene, AppPalette::light(), "after a resize");
+}
+
+// On screen, the fade's frames after the first are drawn from the old picture and the new look as
+// the widgets drew it in that first frame: the widgets below are drawn no more until it ends.
+TEST(ThemeTransition, OnScreenItsFramesMoveEveryColourWithoutDrawingTheWidgetsBelow)
+{
+    Scene scene;
+    scene.show();
+    ASSERT_TRUE(eventually([&] { return scene.swatches->paints > 0; }));
+    scene.swatches->paints = 0;
+    ThemeTransition::run(scene.window.get(), [&] { scene.applyDark(); });
+    ThemeTransition* transition = scene.transition();
+    ASSERT_NE(transition, nullptr);
+    QVariantAnimation* animation = transition->animation();
+    animation->pause();
+    ASSERT_TRUE(eventually([&] { return scene.swatches->paints == 1; }));
+    QCoreApplication::processEvents();
+    expectShows(scene, AppPalette::light(), "first frame", true);
+    for (int ms : {50, 100, 150}) {
+        animation->setCurrentTime(ms);
+        QCoreApplication::sendPostedEvents(scene.window.get(), QEvent::UpdateRequest);
+        expectShows(scene, AppPalette::lerp(AppPalette::light(), AppPalette::dark(), ms / 200.0),
+                    QByteArray::number(ms).append(" ms on screen").constData(), true);
+    }
+    EXPECT_EQ(scene.swatches->paints, 1) << "drawn for the first frame only";
+    animation->resume();
+    ASSERT_TRUE(eventually([&] { return scene.transition() == nullptr && scene.swatches->paints == 2; }));
+    expectShows(scene, AppPalette::dark(), "after the fade, on screen", true);
 }
