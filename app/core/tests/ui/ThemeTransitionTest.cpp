@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVariantAnimation>
 
@@ -46,7 +47,18 @@ struct Scene {
     }
     void applyDark() { applyTheme(buildDarkTheme(), window.get()); }
     void applyLight() { applyTheme(buildLightTheme(), window.get()); }
-    // The fade on screen (one that was replaced is hidden at once and deleted later).
+    // Runs a change on screen and waits until the widgets have been drawn under its fade, its
+    // animation held at its start.
+    void runShown(const std::function<void()>& change)
+    {
+        const int before = swatches->paints;
+        ThemeTransition::run(window.get(), change);
+        ASSERT_NE(transition(), nullptr);
+        transition()->animation()->pause();
+        ASSERT_TRUE(eventually([&] { return swatches->paints > before; }));
+        QCoreApplication::processEvents();
+    }
+    // The fade on screen (one that ended stays, hidden, for the next change).
     ThemeTransition* transition() const { return shownTransitions().value(0); }
     QList<ThemeTransition*> shownTransitions() const
     {
@@ -88,7 +100,7 @@ TEST(ThemeTransition, EveryPaletteColourMovesLinearlyOver200Ms)
 {
     Scene scene;
     scene.show();
-    ThemeTransition::run(scene.window.get(), [&] { scene.applyDark(); });
+    scene.runShown([&] { scene.applyDark(); });
     // The widgets are restyled at once; only the picture of the old look fades.
     EXPECT_EQ(&AppPalette::of(scene.swatches), &AppPalette::dark());
     ThemeTransition* transition = scene.transition();
@@ -96,7 +108,6 @@ TEST(ThemeTransition, EveryPaletteColourMovesLinearlyOver200Ms)
     QVariantAnimation* animation = transition->animation();
     EXPECT_EQ(animation->duration(), 200);
     EXPECT_EQ(animation->easingCurve().type(), QEasingCurve::Linear);
-    animation->pause();
     for (int ms : {0, 50, 100, 150}) {
         animation->setCurrentTime(ms);
         const double t = ms / 200.0;
@@ -133,8 +144,7 @@ TEST(ThemeTransition, ChangesOffScreenAtOnceAndSecondChangeStartsFromWhatIsShown
 
     scene.applyLight();
     scene.show();
-    ThemeTransition::run(scene.window.get(), [&] { scene.applyDark(); });
-    scene.transition()->animation()->pause();
+    scene.runShown([&] { scene.applyDark(); });
     scene.transition()->animation()->setCurrentTime(100);
     // Back to light halfway: no jump, the new fade starts from the half-dark picture.
     ThemeTransition::run(scene.window.get(), [&] { scene.applyLight(); });
@@ -157,13 +167,8 @@ TEST(ThemeTransition, OnScreenItsFramesMoveEveryColourWithoutDrawingTheWidgetsBe
     scene.show();
     ASSERT_TRUE(eventually([&] { return scene.swatches->paints > 0; }));
     scene.swatches->paints = 0;
-    ThemeTransition::run(scene.window.get(), [&] { scene.applyDark(); });
-    ThemeTransition* transition = scene.transition();
-    ASSERT_NE(transition, nullptr);
-    QVariantAnimation* animation = transition->animation();
-    animation->pause();
-    ASSERT_TRUE(eventually([&] { return scene.swatches->paints == 1; }));
-    QCoreApplication::processEvents();
+    scene.runShown([&] { scene.applyDark(); });
+    QVariantAnimation* animation = scene.transition()->animation();
     expectShows(scene, AppPalette::light(), "first frame", true);
     for (int ms : {50, 100, 150}) {
         animation->setCurrentTime(ms);
@@ -171,8 +176,45 @@ TEST(ThemeTransition, OnScreenItsFramesMoveEveryColourWithoutDrawingTheWidgetsBe
         expectShows(scene, AppPalette::lerp(AppPalette::light(), AppPalette::dark(), ms / 200.0),
                     QByteArray::number(ms).append(" ms on screen").constData(), true);
     }
-    EXPECT_EQ(scene.swatches->paints, 1) << "drawn for the first frame only";
     animation->resume();
-    ASSERT_TRUE(eventually([&] { return scene.transition() == nullptr && scene.swatches->paints == 2; }));
+    ASSERT_TRUE(eventually([&] { return scene.transition() == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scene.swatches->paints, 1) << "drawn once, neither per frame nor as the fade ends";
+    expectShows(scene, AppPalette::dark(), "after the fade, on screen", true);
+    expectShows(scene, AppPalette::dark(), "after the fade, drawn afresh");
+}
+
+// A view that builds itself again on the turn after a change of theme, as pages do, is drawn once,
+// built: the widgets are drawn under the fade only once what the change left for later has run.
+TEST(ThemeTransition, AViewBuiltAgainOnTheNextTurnIsDrawnOnceBuilt)
+{
+    Scene scene;
+    // The view is built inside a page of the window, as the overlay is not.
+    auto* page = new QWidget(scene.window.get());
+    page->setGeometry(scene.window->rect());
+    page->lower();
+    scene.swatches->setParent(page);
+    scene.show();
+    ASSERT_TRUE(eventually([&] { return scene.swatches->paints > 0; }));
+    scene.swatches->paints = 0;
+    QPointer<Swatches> rebuilt;
+    int oldPaints = 0;
+    ThemeTransition::run(scene.window.get(), [&] {
+        scene.applyDark();
+        // Deferred twice, as a rebuild that waits for a layout of its own.
+        QMetaObject::invokeMethod(scene.window.get(), [&] {
+            QMetaObject::invokeMethod(scene.window.get(), [&] {
+                oldPaints = scene.swatches->paints;
+                delete scene.swatches;
+                scene.swatches = rebuilt = new Swatches(page);
+                rebuilt->setGeometry(page->rect());
+                rebuilt->show();
+            }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(eventually([&] { return rebuilt && scene.transition() == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(oldPaints, 0) << "the view that was replaced was not drawn for the new look";
+    EXPECT_EQ(rebuilt->paints, 1);
     expectShows(scene, AppPalette::dark(), "after the fade, on screen", true);
 }
