@@ -1,6 +1,9 @@
 #include "core/ui/FreshContent.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -10,6 +13,22 @@ void showInLayoutNow(const QList<QWidget*>& widgets)
     for (QWidget* widget : widgets)
         if (!widget->isHidden() || !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
             widget->show();
+}
+
+void fitInScrollAreaNow(QWidget* widget)
+{
+    for (QWidget* content = widget; content; content = content->parentWidget()) {
+        QWidget* viewport = content->parentWidget();
+        auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+        if (!area || area->widget() != content)
+            continue;
+        if (QLayout* layout = content->layout())
+            layout->activate();
+        // What the content's layout posts to the scroll area when it changes, handled now.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(area, &request);
+        return;
+    }
 }
 
 FreshContent::FreshContent(QLayout* holderLayout, QPointer<QWidget>& content, QWidget* holder, const QString& name)

@@ -16,6 +16,11 @@ namespace quorvane {
 // height of what it held before.
 void showInLayoutNow(const QList<QWidget*>& widgets);
 
+// Has the resizable scroll area that holds `widget` (or the nearest widget above it that a scroll
+// area holds) give it the size its layout now asks for, on this turn: the scroll area would on the
+// next, and a frame drawn meanwhile shows the content at the height of what it held before.
+void fitInScrollAreaNow(QWidget* widget);
+
 // A fresh content widget for a widget that shows one and builds it again while shown (a card, a
 // panel), put in place of the one it shows once this goes out of scope, at the end of the holder's
 // layout. It is built unseen and shown in one step (showInLayoutNow), so that no frame shows the

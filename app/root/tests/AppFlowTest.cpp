@@ -78,6 +78,7 @@
 #include <cstring>
 
 #include <QAction>
+#include <QBackingStore>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -182,10 +183,17 @@ void keepPicture(QWidget* window, const QString& name)
     window->grab().save(build + QStringLiteral("/screenshots/") + name + QStringLiteral(".png"));
 }
 
+// The fade of a theme switch while it runs (it stays, hidden, once it has ended).
+QWidget* runningFade(QWidget* w)
+{
+    QWidget* fade = w->findChild<QWidget*>(QStringLiteral("themeTransition"));
+    return fade && fade->isVisible() ? fade : nullptr;
+}
+
 // Waits out the fade of a theme switch, so that a picture shows the new look alone.
 void settleTheme(QWidget* w)
 {
-    ASSERT_TRUE(eventually([&] { return w->findChild<QWidget*>(QStringLiteral("themeTransition")) == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return runningFade(w) == nullptr; }));
 }
 
 // How far the colour of the page area is from the theme's surface colour (its background).
@@ -622,7 +630,7 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     auto* preferences = static_cast<quorvane::testing::MemoryPreferenceStore*>(&app.services->preferences());
     find<QToolButton>(w, "themeMenu")->menu()->findChild<QAction*>(QStringLiteral("themeDark"))->trigger();
     EXPECT_TRUE(w->property("quorvaneDarkTheme").toBool());
-    EXPECT_NE(w->findChild<QWidget*>(QStringLiteral("themeTransition")), nullptr); // the old look fades out
+    EXPECT_NE(runningFade(w), nullptr); // the old look fades out
     EXPECT_EQ(preferences->values.value(QStringLiteral("theme_mode")), QStringLiteral("dark"));
     find<QToolButton>(w, "languageMenu")->menu()->findChild<QAction*>(QStringLiteral("languageBulgarian"))->trigger();
     EXPECT_EQ(find<QLabel>(w, "loginHeading")->text(), QStringLiteral("Вход"));
@@ -1760,4 +1768,64 @@ TEST(ClosingTheWindow, TheEditorOnTopIsAskedFirstThenTheOneBelowIt)
     EXPECT_EQ(s.seed.value(QStringLiteral("select count(*)::text from public.invoices where company_id = $1"),
                            nlohmann::json::array({s.owner.companyId.toStdString()})),
               QStringLiteral("0"));
+}
+
+namespace {
+// The paints each widget under `window` gets while it lives.
+class PaintTally : public QObject {
+public:
+    explicit PaintTally(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintTally() override { qApp->removeEventFilter(this); }
+
+    QHash<const QObject*, int> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && (watched == m_window || m_window->isAncestorOf(static_cast<QWidget*>(watched))))
+            ++paints[watched];
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+} // namespace
+
+// A switch of theme on a full window draws each of its widgets once: not on each frame of the
+// fade, not first as it was and again as the page built itself anew for the new look, and not
+// again as the fade ends. What the window shows then is what its widgets draw.
+TEST(Appearance, ASwitchOfThemeDrawsEachWidgetOfTheWindowOnce)
+{
+    SignedInWithWorkOrders s(QStringLiteral("paints"), {QStringLiteral("PT-1"), QStringLiteral("PT-2")});
+    ASSERT_TRUE(quorvane::testing::untilLaidOut(s.w));
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "to dark" : "to light");
+        PaintTally tally(s.w);
+        s.app.root()->result().themeMode->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        QWidget* fade = runningFade(s.w);
+        ASSERT_NE(fade, nullptr);
+        settleTheme(s.w);
+        ASSERT_TRUE(quorvane::testing::untilLaidOut(s.w));
+        EXPECT_GT(tally.paints.value(fade), 2) << "the fade ran its frames";
+        QStringList again;
+        for (const QWidget* widget : s.w->findChildren<QWidget*>()) {
+            if (widget->isVisible() && tally.paints.value(widget) > 1)
+                again << QStringLiteral("%1 %2: %3 times")
+                             .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                             .arg(tally.paints.value(widget));
+        }
+        EXPECT_TRUE(again.isEmpty()) << again.join(u'\n').toStdString();
+        // The fade left without the widgets drawing again: what the window holds on screen is
+        // what they draw.
+        const QImage onScreen = static_cast<const QImage*>(s.w->backingStore()->paintDevice())->convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = s.w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(onScreen.size(), drawn.size());
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            differing += std::memcmp(onScreen.constScanLine(y), drawn.constScanLine(y), std::size_t(drawn.width()) * 4) != 0;
+        EXPECT_EQ(differing, 0) << "rows of the window that show other than what its widgets draw";
+        EXPECT_EQ(s.w->property("quorvaneDarkTheme").toBool(), dark);
+    }
 }

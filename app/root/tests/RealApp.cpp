@@ -673,9 +673,11 @@ bool RealApp::waitForAnswers(std::chrono::milliseconds limit) const
 bool RealApp::waitForThemeSettled(int timeoutMs) const
 {
     // The fade is a picture of the old look over the window, with no text to find it by: its
-    // object name says where it is.
-    return QTest::qWaitFor([&] { return m_window->findChild<QWidget*>(QStringLiteral("themeTransition")) == nullptr; },
-                           timeoutMs);
+    // object name says where it is. It stays, hidden, once it has ended.
+    return QTest::qWaitFor([&] {
+        const QWidget* fade = m_window->findChild<QWidget*>(QStringLiteral("themeTransition"));
+        return !fade || fade->isHidden();
+    }, timeoutMs);
 }
 
 bool RealApp::shows(const QString& part) const

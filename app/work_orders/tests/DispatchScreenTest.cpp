@@ -4,6 +4,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/CardFrameProbe.h"
+#include "core/tests/ui/StillPicture.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
@@ -29,6 +30,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QScopeGuard>
+#include <QSet>
 #include <QScreen>
 #include <QScrollArea>
 #include <QLineEdit>
@@ -786,6 +788,52 @@ TEST_F(DispatchScreenTest, TheNarrowBoardShowsItsCardsOnTheTurnTheyAreBuilt)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         EXPECT_TRUE(probe.faults.isEmpty()) << probe.faults.join(u'\n').toStdString();
     }
+}
+
+// The wide board, taller than its page, made again for another grouping or search: the first frame
+// drawn after each rebuild shows the body at the height the page's scroll area settles it at, never
+// at the height of what it held before.
+TEST_F(DispatchScreenTest, TheWideBoardsFirstFrameAfterARebuildHasItsNewHeight)
+{
+    DispatchPage* page = openPage(QSize(1280, 560));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    ASSERT_TRUE(eventually([&] { return named(u"dispatch-grid-box"_qs) != nullptr; }));
+    ASSERT_TRUE(untilLaidOut(window.get()));
+    DispatchBoardBody* body = page->body();
+    // The body's height as each frame after a rebuild (a toolbar made again) draws it.
+    struct Frames : QObject {
+        QPointer<QWidget> before;
+        QList<int> heights;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* board = static_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && board->findChild<QWidget*>(u"dispatch-toolbar"_qs) != before)
+                heights.append(board->height());
+            return false;
+        }
+    } frames;
+    body->installEventFilter(&frames);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+    } steps[] = {
+        {"by drivers", [&] { testing::click(named(u"dispatch-group-drivers"_qs)); }},
+        {"by trucks", [&] { testing::click(named(u"dispatch-group-trucks"_qs)); }},
+        {"searched", [&] { QTest::keyClicks(named<QLineEdit>(u"dispatch-search"_qs), u"danube"_qs); }},
+        {"search cleared", [&] { testing::click(named(u"dispatch-search-clear"_qs)); }},
+    };
+    QSet<int> settled;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        frames.heights.clear();
+        frames.before = body->findChild<QWidget*>(u"dispatch-toolbar"_qs);
+        step.act();
+        ASSERT_TRUE(eventually([&] { return !frames.heights.isEmpty(); }));
+        ASSERT_TRUE(untilLaidOut(window.get()));
+        EXPECT_EQ(frames.heights.first(), body->height()) << "the first frame after the rebuild";
+        settled.insert(body->height());
+    }
+    EXPECT_GT(settled.size(), 1) << "the rebuilds change the body's height";
 }
 
 } // namespace

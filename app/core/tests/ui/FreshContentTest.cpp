@@ -83,5 +83,26 @@ TEST_F(FreshContentTest, ContentBuiltWhileShownIsDrawnOnTheNextTurnAtItsHeight)
     EXPECT_TRUE(probe.faults.isEmpty()) << faults();
 }
 
+// A content built again inside a resizable scroll area's page, which the scroll area would size on
+// the next turn: told to fit, the page takes on this turn the height the scroll area settles it at,
+// whether the content grew past the room or shrank within it.
+TEST_F(FreshContentTest, ThePageFittedInItsScrollAreaTakesItsHeightOnTheTurnItChanged)
+{
+    build(1);
+    scroll.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+    QWidget* page = scroll.widget();
+    for (const int rows : {40, 2, 30}) {
+        const int before = page->height();
+        build(rows);
+        fitInScrollAreaNow(card);
+        const int fitted = page->height();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fitted, page->height()) << rows << " rows";
+        EXPECT_NE(before, page->height()) << rows << " rows: the page's height changes";
+    }
+}
+
 } // namespace
 } // namespace quorvane

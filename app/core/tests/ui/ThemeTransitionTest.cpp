@@ -3,7 +3,9 @@
 #include "UiTestSupport.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVariantAnimation>
 
@@ -18,9 +20,12 @@ class Swatches : public QWidget {
 public:
     using QWidget::QWidget;
 
+    int paints = 0;
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        ++paints;
         QPainter painter(this);
         const auto fields = AppPalette::of(this).fields();
         for (int i = 0; i < AppPalette::fieldCount; ++i)
@@ -42,7 +47,18 @@ struct Scene {
     }
     void applyDark() { applyTheme(buildDarkTheme(), window.get()); }
     void applyLight() { applyTheme(buildLightTheme(), window.get()); }
-    // The fade on screen (one that was replaced is hidden at once and deleted later).
+    // Runs a change on screen and waits until the widgets have been drawn under its fade, its
+    // animation held at its start.
+    void runShown(const std::function<void()>& change)
+    {
+        const int before = swatches->paints;
+        ThemeTransition::run(window.get(), change);
+        ASSERT_NE(transition(), nullptr);
+        transition()->animation()->pause();
+        ASSERT_TRUE(eventually([&] { return swatches->paints > before; }));
+        QCoreApplication::processEvents();
+    }
+    // The fade on screen (one that ended stays, hidden, for the next change).
     ThemeTransition* transition() const { return shownTransitions().value(0); }
     QList<ThemeTransition*> shownTransitions() const
     {
@@ -50,10 +66,10 @@ struct Scene {
         shown.removeIf([](ThemeTransition* t) { return t->isHidden(); });
         return shown;
     }
-    // What the window shows in each stripe.
-    std::vector<QColor> shown() const
+    // What the window shows in each stripe: drawn afresh, or as the window holds it on screen.
+    std::vector<QColor> shown(bool onScreen = false) const
     {
-        const QImage image = window->grab().toImage();
+        const QImage image = onScreen ? *static_cast<const QImage*>(window->backingStore()->paintDevice()) : window->grab().toImage();
         const double ratio = image.devicePixelRatio();
         std::vector<QColor> colours;
         for (int i = 0; i < AppPalette::fieldCount; ++i)
@@ -65,9 +81,9 @@ struct Scene {
     Swatches* swatches;
 };
 
-void expectShows(const Scene& scene, const AppPalette& expected, const char* when)
+void expectShows(const Scene& scene, const AppPalette& expected, const char* when, bool onScreen = false)
 {
-    const std::vector<QColor> shown = scene.shown();
+    const std::vector<QColor> shown = scene.shown(onScreen);
     const auto want = expected.fields();
     for (int i = 0; i < AppPalette::fieldCount; ++i) {
         const QColor& a = shown[static_cast<std::size_t>(i)];
@@ -84,7 +100,7 @@ TEST(ThemeTransition, EveryPaletteColourMovesLinearlyOver200Ms)
 {
     Scene scene;
     scene.show();
-    ThemeTransition::run(scene.window.get(), [&] { scene.applyDark(); });
+    scene.runShown([&] { scene.applyDark(); });
     // The widgets are restyled at once; only the picture of the old look fades.
     EXPECT_EQ(&AppPalette::of(scene.swatches), &AppPalette::dark());
     ThemeTransition* transition = scene.transition();
@@ -92,7 +108,6 @@ TEST(ThemeTransition, EveryPaletteColourMovesLinearlyOver200Ms)
     QVariantAnimation* animation = transition->animation();
     EXPECT_EQ(animation->duration(), 200);
     EXPECT_EQ(animation->easingCurve().type(), QEasingCurve::Linear);
-    animation->pause();
     for (int ms : {0, 50, 100, 150}) {
         animation->setCurrentTime(ms);
         const double t = ms / 200.0;
@@ -129,8 +144,7 @@ TEST(ThemeTransition, ChangesOffScreenAtOnceAndSecondChangeStartsFromWhatIsShown
 
     scene.applyLight();
     scene.show();
-    ThemeTransition::run(scene.window.get(), [&] { scene.applyDark(); });
-    scene.transition()->animation()->pause();
+    scene.runShown([&] { scene.applyDark(); });
     scene.transition()->animation()->setCurrentTime(100);
     // Back to light halfway: no jump, the new fade starts from the half-dark picture.
     ThemeTransition::run(scene.window.get(), [&] { scene.applyLight(); });
@@ -143,4 +157,64 @@ TEST(ThemeTransition, ChangesOffScreenAtOnceAndSecondChangeStartsFromWhatIsShown
     scene.window->resize(scene.window->width() + 40, scene.window->height());
     ASSERT_TRUE(eventually([&] { return scene.transition() == nullptr; }));
     expectShows(scene, AppPalette::light(), "after a resize");
+}
+
+// On screen, the fade's frames after the first are drawn from the old picture and the new look as
+// the widgets drew it in that first frame: the widgets below are drawn no more until it ends.
+TEST(ThemeTransition, OnScreenItsFramesMoveEveryColourWithoutDrawingTheWidgetsBelow)
+{
+    Scene scene;
+    scene.show();
+    ASSERT_TRUE(eventually([&] { return scene.swatches->paints > 0; }));
+    scene.swatches->paints = 0;
+    scene.runShown([&] { scene.applyDark(); });
+    QVariantAnimation* animation = scene.transition()->animation();
+    expectShows(scene, AppPalette::light(), "first frame", true);
+    for (int ms : {50, 100, 150}) {
+        animation->setCurrentTime(ms);
+        QCoreApplication::sendPostedEvents(scene.window.get(), QEvent::UpdateRequest);
+        expectShows(scene, AppPalette::lerp(AppPalette::light(), AppPalette::dark(), ms / 200.0),
+                    QByteArray::number(ms).append(" ms on screen").constData(), true);
+    }
+    animation->resume();
+    ASSERT_TRUE(eventually([&] { return scene.transition() == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scene.swatches->paints, 1) << "drawn once, neither per frame nor as the fade ends";
+    expectShows(scene, AppPalette::dark(), "after the fade, on screen", true);
+    expectShows(scene, AppPalette::dark(), "after the fade, drawn afresh");
+}
+
+// A view that builds itself again on the turn after a change of theme, as pages do, is drawn once,
+// built: the widgets are drawn under the fade only once what the change left for later has run.
+TEST(ThemeTransition, AViewBuiltAgainOnTheNextTurnIsDrawnOnceBuilt)
+{
+    Scene scene;
+    // The view is built inside a page of the window, as the overlay is not.
+    auto* page = new QWidget(scene.window.get());
+    page->setGeometry(scene.window->rect());
+    page->lower();
+    scene.swatches->setParent(page);
+    scene.show();
+    ASSERT_TRUE(eventually([&] { return scene.swatches->paints > 0; }));
+    scene.swatches->paints = 0;
+    QPointer<Swatches> rebuilt;
+    int oldPaints = 0;
+    ThemeTransition::run(scene.window.get(), [&] {
+        scene.applyDark();
+        // Deferred twice, as a rebuild that waits for a layout of its own.
+        QMetaObject::invokeMethod(scene.window.get(), [&] {
+            QMetaObject::invokeMethod(scene.window.get(), [&] {
+                oldPaints = scene.swatches->paints;
+                delete scene.swatches;
+                scene.swatches = rebuilt = new Swatches(page);
+                rebuilt->setGeometry(page->rect());
+                rebuilt->show();
+            }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(eventually([&] { return rebuilt && scene.transition() == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(oldPaints, 0) << "the view that was replaced was not drawn for the new look";
+    EXPECT_EQ(rebuilt->paints, 1);
+    expectShows(scene, AppPalette::dark(), "after the fade, on screen", true);
 }

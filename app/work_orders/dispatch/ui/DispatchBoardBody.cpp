@@ -495,6 +495,9 @@ void DispatchBoardBody::refresh()
         if (part)
             made.append(part);
     showInLayoutNow(made);
+    // The page's scroll area would give the board its new height on the next turn, and a frame
+    // drawn meanwhile showed it at the old one.
+    fitInScrollAreaNow(this);
     updateInFlight();
 }
 
