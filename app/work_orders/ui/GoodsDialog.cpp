@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/Dividers.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -25,6 +26,8 @@
 #include <QScrollBar>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -243,6 +246,14 @@ void GoodsDialog::connectFields()
         readTexts();
         m_fields.dimensionsExpanded = !m_fields.dimensionsExpanded;
         showFields();
+        // The opened section takes room of its own: the dialog grows to it, at most to 48 px short
+        // of its window and to its screen, rather than scrolling the fields just opened away.
+        if (m_fields.dimensionsExpanded && isVisible()) {
+            growToShowMessages(this);
+            if (const QWidget* owner = parentWidget(); owner && height() > owner->window()->height() - 48)
+                resize(width(), std::max(minimumSizeHint().height(), owner->window()->height() - 48));
+            fitDialogToScreen(this);
+        }
     });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
