@@ -250,9 +250,16 @@ void GoodsDialog::connectFields()
         // of its window and to its screen, rather than scrolling the fields just opened away.
         if (m_fields.dimensionsExpanded && isVisible()) {
             growToShowMessages(this);
-            if (const QWidget* owner = parentWidget(); owner && height() > owner->window()->height() - 48)
-                resize(width(), std::max(minimumSizeHint().height(), owner->window()->height() - 48));
+            const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+            if (owner && height() > owner->height() - 48)
+                resize(width(), std::max(minimumSizeHint().height(), owner->height() - 48));
             fitDialogToScreen(this);
+            // Grown downwards from where it was placed, it moves up to stay over its window.
+            if (owner) {
+                const int bottom = owner->mapToGlobal(QPoint(0, owner->height())).y();
+                if (frameGeometry().bottom() >= bottom)
+                    move(x(), std::max(owner->mapToGlobal(QPoint()).y(), y() - (frameGeometry().bottom() - bottom + 1)));
+            }
         }
     });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
