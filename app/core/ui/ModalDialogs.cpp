@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -275,8 +276,15 @@ void growToShowMessages(QWidget* inside)
         window->resize(window->width(), std::max(window->height(), window->sizeHint().height()));
         return;
     }
-    scroll->widget()->adjustSize();
-    const int missing = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
+    QWidget* body = scroll->widget();
+    body->adjustSize();
+    // A body of wrapping lines is as tall as they wrap beside the scroll bar, which its area shows
+    // as long as the body is taller than it: the height its hint gives them is too little there.
+    const QScrollBar* bar = scroll->verticalScrollBar();
+    const int besideBar = scroll->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width());
+    const int wants = body->hasHeightForWidth() ? std::max(body->sizeHint().height(), body->heightForWidth(besideBar))
+                                                : body->sizeHint().height();
+    const int missing = wants - scroll->viewport()->height();
     if (missing > 0)
         window->resize(window->width(), window->height() + missing);
 }

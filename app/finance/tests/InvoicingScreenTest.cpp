@@ -954,6 +954,10 @@ TEST_F(InvoicingScreenTest, TheMoreMenuOpensColumnVisibilityInTableViewOnly)
     EXPECT_EQ(boxes[3]->text(), u"Vehicles"_s);
     for (const QCheckBox* box : boxes)
         EXPECT_TRUE(box->isChecked());
+    QCoreApplication::processEvents();
+    auto* list = dialog->findChild<QScrollArea*>();
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "every box shown";
+    EXPECT_LE(list->viewport()->height() - list->widget()->sizeHint().height(), 24) << "no empty room under the boxes";
     auto* vehicles = child<QCheckBox>(dialog, "columnVisible_vehicles");
 
     struct Step {

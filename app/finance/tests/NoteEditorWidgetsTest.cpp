@@ -3,10 +3,12 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/editor/InvoiceEditorText.h"
+#include "finance/ui/EditorFieldPieces.h"
 #include "finance/ui/notes/NoteAmountFields.h"
 #include "finance/ui/notes/NoteEditorActionBar.h"
 #include "finance/ui/notes/NoteUnlinkedDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -191,6 +193,31 @@ TEST(AmountOverrideFieldTest, TheCalculatedAmountShowsUntilTheUserTypesAndComesB
     EXPECT_EQ(edit->text(), u"0.00"_s);
     field->setCalculated(1.005, u"EUR"_s);
     EXPECT_EQ(edit->text(), u"1.01"_s) << "rounded on the shortest decimal text";
+}
+
+TEST(EditorBoundEditTest, ATextPutInFromElsewhereShowsItsStart)
+{
+    InvoiceEditorText address;
+    QWidget holder;
+    auto* layout = new QVBoxLayout(&holder);
+    QLineEdit* edit = editorBoundEdit(address, u"address"_qs, &holder);
+    auto* other = new QLineEdit(&holder);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    holder.resize(160, 80);
+    holder.show();
+    QCoreApplication::processEvents();
+    other->setFocus();
+    address.setText(u"ул. Шипка 12 ет. 3, 1504, София, BG"_qs);
+    EXPECT_EQ(edit->text(), u"ул. Шипка 12 ет. 3, 1504, София, BG"_qs);
+    EXPECT_EQ(edit->cursorPosition(), 0) << "the start of a filled-in address shows, not its end";
+
+    // In the field the user is in, the cursor is left where the text's end put it.
+    QApplication::setActiveWindow(&holder);
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    address.setText(u"бул. Витоша 1, 1000, София, BG"_qs);
+    EXPECT_EQ(edit->cursorPosition(), edit->text().size());
 }
 
 TEST(NoteEditorWidgetsTest, Pictures)

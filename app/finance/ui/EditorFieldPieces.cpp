@@ -32,8 +32,13 @@ QLineEdit* editorBoundEdit(InvoiceEditorText& text, const QString& name, QWidget
     edit->setObjectName(name);
     QObject::connect(edit, &QLineEdit::textEdited, &text, [&text](const QString& value) { text.setText(value); });
     QObject::connect(&text, &InvoiceEditorText::changed, edit, [edit](const QString& value) {
-        if (edit->text() != value)
-            edit->setText(value);
+        if (edit->text() == value)
+            return;
+        edit->setText(value);
+        // A text put in from elsewhere (a VAT check's address, a chosen customer) is read from its
+        // start; the end, where setText leaves the cursor, hid the street's first letters.
+        if (!edit->hasFocus())
+            edit->setCursorPosition(0);
     });
     return edit;
 }

@@ -81,7 +81,9 @@ InvoiceColumnVisibilityDialog::InvoiceColumnVisibilityDialog(HiddenColumnsPrefer
     column->addLayout(footer);
     connect(&m_hidden, &TableSettingHolder::changed, this, &InvoiceColumnVisibilityDialog::follow);
     follow();
-    resize(340, 520);
+    // As tall as its boxes; a short screen holds it and the list scrolls.
+    column->activate();
+    resize(340, sizeHint().height() - scroll->sizeHint().height() + list->sizeHint().height());
 }
 
 void InvoiceColumnVisibilityDialog::follow()

@@ -52,6 +52,28 @@ TEST_F(FleetScreensTest, ADocumentFieldsMessageGoesWhenTheFieldChangesAndTheDial
     delete dialog;
 }
 
+TEST_F(FleetScreensTest, TheReminderOfADateChosenInTheOpenDialogIsShownWhole)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4545 AB"_qs)));
+    QWidget* page = show(new QWidget);
+    auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
+    dialog->show();
+    QCoreApplication::processEvents();
+    dialog->setExpiryDate(QDate(2027, 5, 1));
+    QCoreApplication::processEvents();
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "grown to the reminder, the notes and files not scrolled away";
+
+    // Held shorter than its form, it scrolls, and the scroll bar covers nothing of the form.
+    dialog->resize(dialog->width(), 300);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+    auto* days = child<QLabel>(dialog, "documentReminderDays");
+    const int right = days->mapTo(scroll->viewport(), QPoint(days->width(), 0)).x();
+    EXPECT_LE(right, scroll->viewport()->width()) << "the reminder's unit stands whole beside the scroll bar";
+    delete dialog;
+}
+
 TEST_F(FleetScreensTest, TheDocumentKindsReadAsInTheDocumentLists)
 {
     const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4444 AB"_qs)));

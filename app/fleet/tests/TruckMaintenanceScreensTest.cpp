@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -657,6 +659,37 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
     EXPECT_EQ(job[0]["status"], "completed");
     EXPECT_EQ(job[0]["record"], booked.toStdString()) << "the booked expense is taken over, not booked again";
     EXPECT_EQ(seed.value(u"select count(*)::text from public.maintenance_records where truck_id = $1"_qs, truckId), u"1"_qs);
+}
+
+TEST_F(TruckMaintenanceScreensTest, AnOperationDialogIsAsTallAsItsFields)
+{
+    const Truck truck = storedTruck(u"CB 7450 KX"_qs, 50000);
+    FleetRepairJob job;
+    job.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    job.truckId = truck.id;
+    job.description = u"Brake valve"_qs;
+    job.status = u"planned"_qs;
+    FleetDefect defect;
+    defect.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    defect.truckId = truck.id;
+    defect.summary = u"Brake pressure warning"_qs;
+    defect.severity = u"major"_qs;
+    QWidget* page = show(new QWidget, false, Language::english, QSize(1100, 900));
+    const struct {
+        FleetOperation operation;
+        const char* name;
+    } cases[] = {{FleetOperation::start, "start"}, {FleetOperation::resolve, "resolve"}, {FleetOperation::cancel, "cancel"},
+        {FleetOperation::defect, "defect"}, {FleetOperation::complete, "complete"}};
+    for (const auto& c : cases) {
+        auto* dialog = new FleetOperationDialog(account(), truck, FleetOperationsSnapshot{}, c.operation, job, defect, page);
+        dialog->show();
+        QCoreApplication::processEvents();
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << c.name << ": every field shown";
+        EXPECT_LE(scroll->viewport()->height() - scroll->widget()->sizeHint().height(), 48)
+            << c.name << ": no more room under its fields than the scroll area's least height leaves";
+        delete dialog;
+    }
 }
 
 TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCallKeepsWhatWasTyped)

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,7 +96,8 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     addNotesAndFiles(form, body);
     form->addStretch(1);
     scroll->setWidget(body);
-    scroll->setMinimumWidth(kFormWidth + 8);
+    // The form keeps its width beside the scroll bar, which would otherwise cover its right edge.
+    scroll->setMinimumWidth(kFormWidth + 8 + scroll->verticalScrollBar()->sizeHint().width());
     outer->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -219,7 +221,7 @@ void TruckDocumentDialog::addExpiryFields(QVBoxLayout* form, QWidget* body)
     m_reminder->setObjectName(QStringLiteral("documentReminder"));
     m_reminder->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_reminder));
     reminderField->addWidget(m_reminder, 1);
-    auto* days = plainTextLabel(m_reminderRow);
+    auto* days = plainTextLabel(QString(), QStringLiteral("documentReminderDays"), m_reminderRow);
     textOf(days, commonTexts::days);
     reminderField->addWidget(days);
     reminderLayout->addLayout(reminderField);
@@ -324,7 +326,14 @@ void TruckDocumentDialog::updateExpiry()
         m_expiryAction->setIcon(materialIconOf(materialIcon::calendarToday, theme.scheme.onSurfaceVariant, 20));
         m_expiryAction->setToolTip(QString());
     }
+    const bool reminderAppears = m_expiryDate.has_value() && m_reminderRow->isHidden();
     m_reminderRow->setVisible(m_expiryDate.has_value());
+    // A date chosen in the open dialog brings the reminder in: the dialog grows to it, as far as
+    // its screen lets it, instead of scrolling the notes and the files away.
+    if (reminderAppears && isVisible()) {
+        growToShowMessages(this);
+        fitDialogToScreen(this);
+    }
 }
 
 QCoro::Task<void> TruckDocumentDialog::chooseExpiryDate()

@@ -196,6 +196,24 @@ const Catalogue& fieldLabels()
             {{"attachment_payment_terms_enabled"},
                 {"Use attachment dates for payment terms", "Използвай датите на прикачване за сроковете за плащане"}},
             {{"default_currency"}, {"Default currency", "Валута по подразбиране"}},
+            // A work order's remembered route price, named as the editor's pricing names them.
+            {{"counterparty_role"}, {"Counterparty role", "Роля на контрагента"}},
+            {{"origin_address"}, {"Origin address", "Начален адрес"}},
+            {{"destination_address"}, {"Destination address", "Краен адрес"}},
+            {{"route_addresses"}, {"Route addresses", "Адреси по маршрута"}},
+            {{"pricing_type"}, {"Pricing Type", "Тип ценообразуване"}},
+            {{"price_per_km"}, {"Price per km", "Цена на км"}},
+            {{"total_kilometers"}, {"Total Distance", "Общо разстояние"}},
+            // An invoice's lines, named as the invoice editor's line items name them.
+            {{"position"}, {"Position", "Позиция"}},
+            {{"unit_price"}, {"Unit Price", "Единична цена"}},
+            {{"vehicle"}, {"Vehicle", "Превозно средство"}},
+            {{"item_type"}, {"Type", "Тип"}},
+            {{"transaction_date"}, {"Transaction date", "Дата на операцията"}},
+            {{"net_amount_override"}, {"Net amount entered by hand", "Ръчно въведена сума без ДДС"}},
+            {{"tax_amount_override"}, {"VAT entered by hand", "Ръчно въведено ДДС"}},
+            {{"source_document_number"}, {"Source document number", "Номер на изходния документ"}},
+            {{"source_country"}, {"Source country", "Държава на източника"}},
         };
         for (const auto& [keys, label] : rows)
             for (const char* key : keys)

@@ -439,6 +439,20 @@ TEST(AuditLabelsTest, LabelsAsTables)
         EXPECT_EQ(auditFieldLabel(key, Language::english), en) << key.toStdString();
         EXPECT_EQ(auditFieldLabel(key, Language::bulgarian), bg) << key.toStdString();
     }
+    // The fields of a work order's remembered route price and of an invoice's lines, which a new
+    // work order and a new invoice record, read in Bulgarian on a Bulgarian screen.
+    const std::tuple<QString, QString> bulgarian[] = {
+        {u"counterparty_role"_qs, u"Роля на контрагента"_qs}, {u"origin_address"_qs, u"Начален адрес"_qs},
+        {u"destination_address"_qs, u"Краен адрес"_qs}, {u"route_addresses"_qs, u"Адреси по маршрута"_qs},
+        {u"pricing_type"_qs, u"Тип ценообразуване"_qs}, {u"price_per_km"_qs, u"Цена на км"_qs},
+        {u"total_kilometers"_qs, u"Общо разстояние"_qs}, {u"position"_qs, u"Позиция"_qs},
+        {u"unit_price"_qs, u"Единична цена"_qs}, {u"vehicle"_qs, u"Превозно средство"_qs}, {u"item_type"_qs, u"Тип"_qs},
+        {u"transaction_date"_qs, u"Дата на операцията"_qs}, {u"net_amount_override"_qs, u"Ръчно въведена сума без ДДС"_qs},
+        {u"tax_amount_override"_qs, u"Ръчно въведено ДДС"_qs},
+        {u"source_document_number"_qs, u"Номер на изходния документ"_qs}, {u"source_country"_qs, u"Държава на източника"_qs},
+    };
+    for (const auto& [key, bg] : bulgarian)
+        EXPECT_EQ(auditFieldLabel(key, Language::bulgarian), bg) << key.toStdString();
     // A company setting is named as its switch in the settings is.
     EXPECT_EQ(auditFieldLabel(u"attachment_payment_terms_enabled"_qs, Language::bulgarian),
         u"Използвай датите на прикачване за сроковете за плащане"_qs);

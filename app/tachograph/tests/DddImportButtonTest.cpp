@@ -1435,6 +1435,16 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
                 values << value->text();
             EXPECT_EQ(values, QStringList({u"3h 0m"_qs, u"1h 30m"_qs, u"29h 0m"_qs}));
             EXPECT_EQ(workerCard->findChild<QLabel*>(u"workerDriverHoursSource"_qs)->text(), u"DDD file"_qs);
+            // Each value stands right under its caption, however far apart the pairs are.
+            QCoreApplication::processEvents();
+            QList<QLabel*> shownValues = workerCard->findChildren<QLabel*>(u"workerDriverHoursValue"_qs);
+            shownValues << workerCard->findChild<QLabel*>(u"workerDriverHoursSource"_qs);
+            const QList<QLabel*> captions = workerCard->findChildren<QLabel*>(u"workerDriverHoursCaption"_qs);
+            ASSERT_EQ(captions.size(), shownValues.size());
+            for (qsizetype i = 0; i < captions.size(); ++i) {
+                EXPECT_EQ(shownValues[i]->x(), captions[i]->x()) << qPrintable(captions[i]->text());
+                EXPECT_LE(shownValues[i]->y() - captions[i]->geometry().bottom(), 8) << qPrintable(captions[i]->text());
+            }
             // Its rows follow the language they are read in, as a page left open does.
             AppStrings::setScope(workerCard.get(), Language::bulgarian);
             EXPECT_EQ(workerCard->findChild<QLabel*>(u"workerDriverHoursTitle"_qs)->text(), u"Часове на шофьора"_qs);

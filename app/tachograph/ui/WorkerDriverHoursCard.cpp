@@ -133,18 +133,25 @@ void WorkerDriverHoursCard::render()
     m_layout->addWidget(horizontalRule(this));
     auto* values = new QHBoxLayout;
     values->setSpacing(24);
+    // A pair's caption and value keep the card's own spacing: a layout without one of its own
+    // would take the 24 px meant between the pairs.
+    const auto pairLayout = [this] {
+        auto* pair = new QVBoxLayout;
+        pair->setSpacing(m_layout->spacing());
+        return pair;
+    };
     const std::pair<TextPair, qint64> shown[] = {{driveToday, mine->dailyDrivingMinutes}, {untilBreak, mine->minutesUntilBreak},
         {tachographSharedTexts::weekLeft, mine->weeklyRemainingMinutes}};
     for (const auto& [label, minutes] : shown) {
-        auto* pair = new QVBoxLayout;
-        pair->addWidget(plainTextLabel(s(label), this));
+        QVBoxLayout* pair = pairLayout();
+        pair->addWidget(plainTextLabel(s(label), QStringLiteral("workerDriverHoursCaption"), this));
         QLabel* value = plainTextLabel(durationHmText(minutes, s.language()), QStringLiteral("workerDriverHoursValue"), this);
         value->setFont(bold);
         pair->addWidget(value);
         values->addLayout(pair);
     }
-    auto* source = new QVBoxLayout;
-    source->addWidget(plainTextLabel(s(sourceTitle), this));
+    QVBoxLayout* source = pairLayout();
+    source->addWidget(plainTextLabel(s(sourceTitle), QStringLiteral("workerDriverHoursCaption"), this));
     QLabel* sourceValue = plainTextLabel(tachoSourceLabelText(mine->sourceLabel, s.language()), QStringLiteral("workerDriverHoursSource"), this);
     sourceValue->setFont(bold);
     source->addWidget(sourceValue);

@@ -19,6 +19,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -112,6 +115,37 @@ TEST(GoodsDialogTest, OpeningOrClosingTheDimensionsKeepsWhatWasTyped)
     ASSERT_TRUE(saved);
     EXPECT_DOUBLE_EQ(saved->weight, 12000);
     EXPECT_EQ(saved->additionalInfo, u"Ref 42"_qs);
+}
+
+TEST(GoodsDialogTest, OpeningTheDimensionsGrowsTheDialogWithinItsWindow)
+{
+    testing::ensureFonts();
+    const struct {
+        int windowHeight;
+        bool allShown;
+        const char* name;
+    } cases[] = {{760, true, "a window with room"}, {420, false, "a short window"}};
+    for (const auto& c : cases) {
+        QWidget window;
+        window.resize(1000, c.windowHeight);
+        window.show();
+        auto* dialog = new GoodsDialog(std::nullopt, [](const Goods&) {}, &window);
+        dialog->show();
+        QCoreApplication::processEvents();
+        // Placed low over its window, as a short dialog may be.
+        dialog->move(dialog->x(), window.mapToGlobal(QPoint(0, c.windowHeight)).y() - dialog->frameGeometry().height() - 8);
+        child<QPushButton>(dialog, "goods-dimensions-capacity")->click();
+        QCoreApplication::processEvents();
+        EXPECT_LE(dialog->height(), std::max(c.windowHeight - 48, dialog->minimumSizeHint().height()))
+            << c.name << ": at most 48 px short of its window";
+        EXPECT_LE(dialog->frameGeometry().bottom(), window.mapToGlobal(QPoint(0, window.height())).y())
+            << c.name << ": its buttons stay over the window";
+        if (c.allShown) {
+            EXPECT_EQ(dialog->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0)
+                << c.name << ": the opened section and its wrapped lines shown, none scrolled away";
+        }
+        delete dialog;
+    }
 }
 
 TEST(GoodsDialogTest, OtherGoodsKeepTheDescriptionInTheAdditionalInformation)

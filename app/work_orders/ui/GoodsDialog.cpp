@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/Dividers.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -25,6 +26,8 @@
 #include <QScrollBar>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -243,6 +246,21 @@ void GoodsDialog::connectFields()
         readTexts();
         m_fields.dimensionsExpanded = !m_fields.dimensionsExpanded;
         showFields();
+        // The opened section takes room of its own: the dialog grows to it, at most to 48 px short
+        // of its window and to its screen, rather than scrolling the fields just opened away.
+        if (m_fields.dimensionsExpanded && isVisible()) {
+            growToShowMessages(this);
+            const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+            if (owner && height() > owner->height() - 48)
+                resize(width(), std::max(minimumSizeHint().height(), owner->height() - 48));
+            fitDialogToScreen(this);
+            // Grown downwards from where it was placed, it moves up to stay over its window.
+            if (owner) {
+                const int bottom = owner->mapToGlobal(QPoint(0, owner->height())).y();
+                if (frameGeometry().bottom() >= bottom)
+                    move(x(), std::max(owner->mapToGlobal(QPoint()).y(), y() - (frameGeometry().bottom() - bottom + 1)));
+            }
+        }
     });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });

@@ -435,6 +435,26 @@ TEST(ResetPasswordPage, ViewsKeepTheirGapsAtEveryHeight)
     }
 }
 
+// The card is as tall as the view it shows, not as the tallest of its views.
+TEST(ResetPasswordPage, TheCardIsAsTallAsTheViewShown)
+{
+    AuthScreensFixture f;
+    auto window = makeWindow(QSize(1024, 768), Language::bulgarian);
+    auto* page = showPage<ResetPasswordPage>(window.get(), f.context());
+    QWidget* card = child(page, "resetPasswordCard");
+    // Room under a view's last row, inside the card's padding of 32.
+    const auto roomBelow = [&](const char* last) {
+        QCoreApplication::processEvents();
+        QWidget* row = child(page, last);
+        return card->height() - row->mapTo(card, QPoint(0, row->height())).y();
+    };
+    EXPECT_LE(roomBelow("resetRequestBack"), 40) << "the request view";
+    child<QLineEdit>(page, "resetEmail")->setText(QStringLiteral("ana@firm.bg"));
+    click(child<QPushButton>(page, "resetSendLink"));
+    ASSERT_TRUE(eventually([&] { return page->currentView() == ResetPasswordPage::View::linkSent; }));
+    EXPECT_LE(roomBelow("resetSentBack"), 40) << "the link-sent view";
+}
+
 // The welcome view asks for the profile again once it has started and drawn, never inside its
 // start: here the account has no session, so each reading ends in the profile's error again.
 TEST(WelcomePage, ReadsTheProfileAgainOnceStarted)

@@ -95,6 +95,15 @@ void fillView(QWidget* view, std::initializer_list<Row> rows)
     v->addStretch(1);
 }
 
+// The views' wrapping texts make the stack's height one for its width, which Qt's stacked layout
+// asks of every view, shown or not, and takes the tallest: the card kept the new-password form's
+// height under the short views. A view waiting hidden in the stack has no say in it.
+class StackedView : public QWidget {
+public:
+    using QWidget::QWidget;
+    int heightForWidth(int width) const override { return isHidden() ? 0 : QWidget::heightForWidth(width); }
+};
+
 // A stacked widget is as tall as its tallest view; the card should be as tall as the one shown,
 // so the hidden views give up their say in its size.
 void showView(QStackedWidget* views, QWidget* shown)
@@ -130,7 +139,7 @@ ResetPasswordPage::ResetPasswordPage(PageContext context, QWidget* parent)
     column->addWidget(card);
 
     // Request view.
-    m_requestView = new QWidget;
+    m_requestView = new StackedView;
     m_requestTitle = label(m_requestView, "resetRequestTitle");
     m_requestText = label(m_requestView, "resetRequestText");
     m_email = new QLineEdit;
@@ -142,7 +151,7 @@ ResetPasswordPage::ResetPasswordPage(PageContext context, QWidget* parent)
     fillView(m_requestView, {{0, m_requestTitle}, {8, m_requestText}, {24, m_emailField}, {12, m_requestError},
                              {12, m_send}, {8, m_requestBack, true}});
     // Link-sent view.
-    m_sentView = new QWidget;
+    m_sentView = new StackedView;
     m_sentTitle = label(m_sentView, "resetSentTitle");
     m_sentText = label(m_sentView, "resetSentText");
     m_sentAddress = label(m_sentView, "resetSentAddress");
@@ -152,7 +161,7 @@ ResetPasswordPage::ResetPasswordPage(PageContext context, QWidget* parent)
     fillView(m_sentView, {{0, m_sentTitle}, {12, m_sentText}, {16, m_sentAddress}, {24, m_resend},
                           {8, m_sentBack, true}});
     // New-password view.
-    m_newView = new QWidget;
+    m_newView = new StackedView;
     m_newTitle = label(m_newView, "resetNewTitle");
     m_newText = label(m_newView, "resetNewText");
     m_newPassword = new PasswordField(QStringLiteral("resetNewPassword"));
@@ -166,7 +175,7 @@ ResetPasswordPage::ResetPasswordPage(PageContext context, QWidget* parent)
     fillView(m_newView, {{0, m_newTitle}, {8, m_newText}, {24, m_newPasswordField}, {8, m_requirements},
                          {16, m_confirmField}, {12, m_newError}, {12, m_update}, {8, m_newBack, true}});
     // Notice panel: invalid link, clean-up and success.
-    m_noticeView = new QWidget;
+    m_noticeView = new StackedView;
     m_noticeTitle = label(m_noticeView, "resetNoticeTitle");
     m_noticeMessage = label(m_noticeView, "resetNoticeMessage");
     m_noticeAction = filledButton(m_noticeView, "resetNoticeAction");

@@ -168,7 +168,10 @@ FleetOperationDialog::FleetOperationDialog(ProviderContainer& account, Truck tru
     connect(m_cancel, &QPushButton::clicked, this, &FleetOperationDialog::reject);
     connect(m_save, &QPushButton::clicked, this,
         [this] { startOwnedTask(this, QStringLiteral("fleetOperation"), [this] { return submit(); }); });
-    resize(580, 640);
+    // As tall as its fields, from a repair's one line to a plan's long form; a screen too short
+    // for them holds it to its free height when it is shown, and the fields scroll.
+    layout->activate();
+    resize(580, sizeHint().height() - scroll->sizeHint().height() + content->sizeHint().height() + 2 * scroll->frameWidth());
 }
 
 FleetOperationDialog::~FleetOperationDialog() = default;
