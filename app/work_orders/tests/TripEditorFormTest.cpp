@@ -905,7 +905,8 @@ TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
 
 // A loaded supplier contact without a stored id is the best match of its stored name, phone and
 // e-mail among the supplier's contacts (name trimmed and case-blind, phone on its digits, e-mail
-// case-blind, e-mail over phone over name); what cannot be matched or read marks the editor.
+// case-blind, e-mail over phone over name). Values that match none were typed into the order and
+// stay so; only contacts that cannot be read mark the editor.
 TEST_F(TripEditorFormTest, ALoadedSupplierContactWithoutAnIdIsMatchedByItsStoredValues)
 {
     const auto contact = [](const char* id, const char* name, const char* phone, const char* email, bool deleted = false) {
@@ -938,8 +939,9 @@ TEST_F(TripEditorFormTest, ALoadedSupplierContactWithoutAnIdIsMatchedByItsStored
         {"phone on its digits", nullptr, nullptr, "00359-888-123456", nullptr, false, "maria", false, nullptr},
         {"e-mail in capitals", nullptr, nullptr, nullptr, " GEORGI@Rila.BG ", false, "georgi", false, nullptr},
         {"e-mail outweighs name", nullptr, "Maria Ivanova", nullptr, "georgi@rila.bg", false, "georgi", false, nullptr},
-        {"no contact of that name", nullptr, "Stoyan Kolev", "0700 1", nullptr, false, nullptr, true, nullptr},
-        {"a deleted contact is not matched", nullptr, "Petar Stoyanov", nullptr, nullptr, false, nullptr, true, nullptr},
+        {"no contact of that name", nullptr, "Stoyan Kolev", "0700 1", nullptr, false, nullptr, false, nullptr},
+        {"a deleted contact is not matched", nullptr, "Petar Stoyanov", nullptr, nullptr, false, nullptr, false, nullptr},
+        {"the supplier's own e-mail, kept on no contact", nullptr, nullptr, nullptr, "office@rila.bg", false, nullptr, false, nullptr},
         {"contacts cannot be read", nullptr, "Maria Ivanova", nullptr, nullptr, true, nullptr, true, nullptr},
         {"nothing stored", nullptr, " ", nullptr, nullptr, false, nullptr, false, nullptr},
         {"by id, nothing else stored: blank fields filled", "georgi", nullptr, nullptr, nullptr, false, "georgi", false,

@@ -237,7 +237,8 @@ TEST_F(WorkOrderListPagesTest, TheSavesFollowUpStepsInTheirOrder)
 
 // The customers' contact persons as a save and a load meet them: a save that knows only the
 // picked contact's id keeps the stored name, phone and e-mail (in the contact and in the work
-// order), and a loaded supplier contact stored without an id is found by its stored values.
+// order), and a loaded supplier contact stored without an id is found by its stored values (or,
+// matching none, stays as typed).
 TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
 {
     openAccount({overrideCustomersRepository()});
@@ -274,7 +275,7 @@ TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
     };
     EXPECT_EQ(load({std::nullopt, u" GEORGI dimitrov"_qs, std::nullopt}), std::pair(u"Georgi Dimitrov"_qs, false));
     EXPECT_EQ(load({std::nullopt, std::nullopt, u"00359 888-123-456"_qs}), std::pair(u"Maria Ivanova"_qs, false));
-    EXPECT_EQ(load({u"nobody@rila.bg"_qs, u"Stoyan Kolev"_qs, std::nullopt}), std::pair(QString(), true));
+    EXPECT_EQ(load({u"nobody@rila.bg"_qs, u"Stoyan Kolev"_qs, std::nullopt}), std::pair(QString(), false));
     EXPECT_EQ(account.read(editorSupplierProvider)->id, rila.id) << "the supplier itself was read";
 }
 
