@@ -11,6 +11,7 @@
 
 #include "root/MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -199,6 +200,25 @@ void theRowAndTheDetail(RealApp& app, const QString& number)
              std::pair{QStringLiteral("Total Distance"), QStringLiteral("1322.58 km")}})
         quorvane::testing::expectFigure(app, label, figure);
     app.screenshot(QStringLiteral("list"));
+    // The prices stand at the table's right, the supplier's over the profit: the user clicks the
+    // scroll bar's arrows to see them (the picture), and back.
+    QAbstractItemView* table = nullptr;
+    for (QAbstractItemView* view : app.window().findChildren<QAbstractItemView*>())
+        if (view->isVisible() && view->model() && view->horizontalScrollBar()->maximum() > 0)
+            table = view;
+    ASSERT_NE(table, nullptr) << "the table is narrower than its columns at 1024 px";
+    QScrollBar* across = table->horizontalScrollBar();
+    const auto scrollTo = [&](bool right) {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            app.click(across, QPoint(right ? across->width() - 6 : 6, across->height() / 2));
+            return across->value() == (right ? across->maximum() : across->minimum());
+        }, kSlow));
+    };
+    scrollTo(true);
+    messagesRead();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("list-prices"));
+    scrollTo(false);
 
     app.clickItem(number);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
