@@ -262,9 +262,22 @@ QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation,
     }
     std::optional<CustomerContractor> contact;
     if (supplierContactId) {
-        QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(supplierId, *supplierContactId);
-        auto contactLookup = quietly(std::move(matching));
-        contact = co_await contactLookup;
+        bool read = true;
+        try {
+            QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(supplierId, *supplierContactId);
+            contact = co_await std::move(matching);
+        } catch (...) {
+            read = false;
+        }
+        if (read && !contact) {
+            // Removed from the supplier's contacts since the order was saved: what the order
+            // stored stays as typed, no longer tied to a contact.
+            if (current()) {
+                c.set(editorSupplierContractorProvider, std::optional<CustomerContractor>());
+                c.set(editorSupplierContractorSelectionIdProvider, std::optional<QString>());
+            }
+            co_return;
+        }
     } else {
         const bool anythingStored = trimToNull(stored.name) || trimToNull(stored.phone) || trimToNull(stored.email);
         if (!anythingStored || !lookups.listsContacts())

@@ -60,8 +60,8 @@ std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days);
 // that id and the stored name, so that the work order keeps its supplier). While the load is current and the picker holds that supplier, its contact is
 // resolved from the stored contact id, or, without one, from the contact name, phone and e-mail
 // the work order stored (findBestMatchingContact over the supplier's contacts; values that match
-// none stay typed). The supplier contact is marked unresolved when the contact of the stored id is
-// not found or the contacts cannot be read.
+// none stay typed; a stored id whose contact is gone is let go). The supplier contact is marked
+// unresolved when the contacts cannot be read.
 // When the picker holds another supplier, the supplier contact and its selection are cleared.
 QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation, std::optional<QString> supplierContactId,
     QString supplierId, std::optional<QString> supplierName, StoredSupplierContact stored, LoadedRecordLookups& lookups);
