@@ -268,8 +268,14 @@ void SuggestionOverlay::place()
     }
     QWidget* window = m_anchor->window();
     const QPoint topLeft = m_anchor->mapTo(window, QPoint(0, m_anchor->height()));
+    // Its style sheet's border counts only once polished, which the first showing does after this.
+    ensurePolished();
     m_content->adjustSize();
-    const int height = std::min(m_maxHeight, m_content->sizeHint().height() + 2);
+    // The card's border and its layout's margins stand around the rows: a card only as tall as
+    // the rows leaves them a scroll bar and cuts the last one.
+    const QMargins margins = layout()->contentsMargins();
+    const int chrome = QFrame::height() - contentsRect().height() + margins.top() + margins.bottom();
+    const int height = std::min(m_maxHeight, m_content->sizeHint().height() + chrome);
     setGeometry(topLeft.x(), topLeft.y(), m_anchor->width(), height);
     raise();
 }

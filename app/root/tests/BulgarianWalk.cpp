@@ -88,6 +88,31 @@ void expectBulgarianOnly(const RealApp& app)
         std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
 }
 
+void expectBulgarianOnlyBesideTheRoutes(const RealApp& app)
+{
+    static const QRegularExpression alternative(QStringLiteral("^\"Участък \\d+ · [A-Z] · \\d+ km · "));
+    for (const QString& refused : englishLeftOn(app)) {
+        if (alternative.match(refused).hasMatch())
+            refusedOnTheWay().removeAll(refused);
+        else
+            std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(refused));
+    }
+}
+
+void openTheOrderInBulgarian(RealApp& app, const QString& number)
+{
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    app.screenshot(QStringLiteral("list-bg"));
+    expectBulgarianOnly(app);
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Хронология на дейности"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Зареждане на данни..."), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+}
+
 void expectNoneRefusedOnTheWay()
 {
     EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"

@@ -30,6 +30,14 @@ QStringList englishLeftOn(const RealApp& app);
 // englishLeftOn, said on stderr: the walk goes on and fails at its end with the whole list.
 void expectBulgarianOnly(const RealApp& app);
 
+// expectBulgarianOnly on the work-order editor, whose route alternatives keep " km" in their label
+// in both languages (as they are laid down): those labels alone are let pass.
+void expectBulgarianOnlyBesideTheRoutes(const RealApp& app);
+
+// Transport, Work Orders and the order `number` in the Bulgarian interface, the list checked on
+// the way (its picture "list-bg"): ends on the order's detail, loaded.
+void openTheOrderInBulgarian(RealApp& app, const QString& number);
+
 // At a walk's end: no Bulgarian screen on the way showed English (the texts refused on the way,
 // listed when there are any).
 void expectNoneRefusedOnTheWay();

@@ -325,12 +325,7 @@ void theLogoOnAnInvoice(RealApp& app, const quorvane::testing::UrlCapture& deskt
 // detail: the user's signature and stamp and the company's logo are drawn on it.
 void theSignatureAndStampOnAWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Work Orders"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Add"));
-    app.click(QStringLiteral("Create New Work Order"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::beginTheFirstWorkOrder(app);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Search or type new Supplier name"));
     app.clickItem(QStringLiteral("Balkan Cargo OOD"));

@@ -197,7 +197,8 @@ void addVehicle(RealApp& app, const QString& plate, const QString& category, con
     app.click(QStringLiteral("Transport"));
     app.click(QStringLiteral("Fleet"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
-    app.click(QStringLiteral("+ Add Vehicle"));
+    // Below 1200 px the action shows its plus alone, its name in the tooltip.
+    app.click(app.window().width() < 1200 ? QStringLiteral("+") : QStringLiteral("+ Add Vehicle"));
     app.fill(QStringLiteral("Plate Number"), plate);
     app.click(QStringLiteral("Select the vehicle category"));
     app.clickItem(category);
@@ -225,6 +226,105 @@ void clickButton(RealApp& app, const QString& text)
         return false;
     }, kSlow)) << text.toStdString() << " is no button on screen:\n" << shown(app).toStdString();
     app.click(button);
+}
+
+void addCustomer(RealApp& app, const QString& name, const QString& email, const QString& vatNumber)
+{
+    app.click(QStringLiteral("Add Customer"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer Name"))) << shown(app).toStdString();
+    app.fill(QStringLiteral("Customer Name"), name);
+    app.fill(QStringLiteral("Email"), email);
+    app.fill(QStringLiteral("VAT Number"), vatNumber);
+    app.click(QStringLiteral("Add"));
+    // The form closes once the customer is saved (a refused value keeps it open).
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Customer Name"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer added successfully"), kSlow)) << shown(app).toStdString();
+}
+
+void carriersDriverAndTruck(RealApp& app, const QString& carrier, const CarrierDriver& driver, const CarrierTruck& truck)
+{
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Customers"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("All Customers"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(carrier, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("customers"));
+    app.clickItem(carrier);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Saved Drivers"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("carrier-profile"));
+    // Each added as an external one: its first field takes the focus as the form opens, the next
+    // ones are reached with Tab.
+    const auto addExternal = [&app](const QString& list, const QString& button, const QStringList& values, const QString& shot) {
+        app.clickNear(list, button);
+        ASSERT_TRUE(app.waitFor(QStringLiteral("External"), kSlow)) << shown(app).toStdString();
+        app.click(QStringLiteral("External"));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                app.press(Qt::Key_Tab);
+            app.type(values[i]);
+        }
+        app.screenshot(shot);
+        app.click(QStringLiteral("Add"));
+        ASSERT_TRUE(app.waitFor(values.first(), kSlow)) << shown(app).toStdString();
+    };
+    addExternal(QStringLiteral("Saved Drivers"), QStringLiteral("Add driver"), {driver.name, driver.phone}, QStringLiteral("carrier-driver"));
+    addExternal(QStringLiteral("Saved Trucks"), QStringLiteral("Add truck"), {truck.plate, truck.brand, truck.model},
+        QStringLiteral("carrier-truck"));
+}
+
+void beginTheFirstWorkOrder(RealApp& app)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Add"));
+    app.click(QStringLiteral("Create New Work Order"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+}
+
+void cancelWithoutSaving(RealApp& app, const QString& title)
+{
+    app.click(QStringLiteral("Cancel"));
+    app.waitForAnswers();
+    if (app.find(QStringLiteral("Discard Changes")))
+        app.click(QStringLiteral("Discard Changes"));
+    ASSERT_TRUE(app.waitUntilGone(title, kSlow)) << shown(app).toStdString();
+}
+
+QString workOrderPdfFromTheDetail(RealApp& app, const UrlCapture& desktop)
+{
+    qsizetype seen = desktop.opened.size();
+    app.clickNear(QStringLiteral("Activity Timeline"), QStringLiteral("More"));
+    app.clickItem(QStringLiteral("Generate PDF"));
+    // Asked about the unassigned goods first, as before the save.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("No assigned goods")) || desktop.opened.size() > seen; }, kSlow))
+        << shown(app).toStdString();
+    if (app.find(QStringLiteral("No assigned goods")))
+        app.click(QStringLiteral("Continue"));
+    return nextOpenedFile(desktop, seen);
+}
+
+void stopsOfToday(RealApp& app, const StopChoice& loading, const StopChoice& unloading)
+{
+    app.fill(QStringLiteral("Search for address"), loading.typed, QStringLiteral("Activity 1"));
+    app.clickItem(loading.offered);
+    app.fill(QStringLiteral("Search for address"), unloading.typed, QStringLiteral("Activity 2"));
+    app.clickItem(unloading.offered);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << shown(app).toStdString();
+    app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type"))) << shown(app).toStdString();
+    app.click(QStringLiteral("Date only"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type"))) << shown(app).toStdString();
+}
+
+void expectFieldText(const RealApp& app, const QString& label, const QString& text)
+{
+    QString read;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* input = app.field(label);
+        return input && (read = input->property("text").toString()) == text;
+    }, kSlow)) << label.toStdString() << ": " << read.toStdString() << " where " << text.toStdString() << " is expected\n"
+               << shown(app).toStdString();
 }
 
 void expectFigure(const RealApp& app, const QString& label, const QString& figure)

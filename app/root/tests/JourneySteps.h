@@ -113,6 +113,51 @@ using VehicleChoices = QList<std::pair<QString, QString>>;
 void addVehicle(RealApp& app, const QString& plate, const QString& category, const QString& brand,
     const VehicleChoices& choices, const QString& shot = {});
 
+// A customer added from the dashboard's quick action with its name, e-mail and VAT number; ends
+// once the dashboard tells it added.
+void addCustomer(RealApp& app, const QString& name, const QString& email, const QString& vatNumber);
+
+// A driver or a truck a carrier sends, kept on the carrier's profile.
+struct CarrierDriver {
+    QString name;
+    QString phone;
+};
+struct CarrierTruck {
+    QString plate;
+    QString brand;
+    QString model;
+};
+
+// The driver and the truck of the customer `carrier`, added as external ones on its profile from
+// the customers' list; ends on the profile, showing both.
+void carriersDriverAndTruck(RealApp& app, const QString& carrier, const CarrierDriver& driver, const CarrierTruck& truck);
+
+// The company's first work order begun from the navigation: Transport, Work Orders (none yet), Add,
+// Create New Work Order; ends in the new order's editor.
+void beginTheFirstWorkOrder(RealApp& app);
+
+// Cancel in an editor titled `title`, the changes discarded when the user is asked: ends once the
+// editor has gone.
+void cancelWithoutSaving(RealApp& app, const QString& title);
+
+// The transport order's PDF from the open detail's menu, after the question about unassigned goods
+// when it is asked: the path the desktop opened (empty when none opened in time).
+QString workOrderPdfFromTheDetail(RealApp& app, const UrlCapture& desktop);
+
+// A stop's address as the user searches it: the text typed, then the entry picked among those
+// offered.
+struct StopChoice {
+    QString typed;
+    QString offered;
+};
+
+// The editor's two stops, the loading on today's date without a time; ends once both addresses are
+// checked and the appointment's dialog is closed.
+void stopsOfToday(RealApp& app, const StopChoice& loading, const StopChoice& unloading);
+
+// Waits until the input that the label `label` names (RealApp::field) holds `text`.
+void expectFieldText(const RealApp& app, const QString& label, const QString& text);
+
 // Clicks the shown button `text`, where a label with the same text shows too (a tile's caption, a
 // dialog's title).
 void clickButton(RealApp& app, const QString& text);

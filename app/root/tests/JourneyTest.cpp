@@ -679,14 +679,8 @@ void importATachographDownload(RealApp& app)
 // The work order's PDF from the detail's menu: rendered, stored and opened on the desktop.
 void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
 {
+    const QString order = quorvane::testing::workOrderPdfFromTheDetail(app, desktop);
     qsizetype seen = desktop.opened.size();
-    app.clickNear(QStringLiteral("Activity Timeline"), QStringLiteral("More"));
-    app.clickItem(QStringLiteral("Generate PDF"));
-    // Asked about the unassigned goods first, as before the save.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("No assigned goods")) || desktop.opened.size() > seen; }, kSlow));
-    if (app.find(QStringLiteral("No assigned goods")))
-        app.click(QStringLiteral("Continue"));
-    const QString order = nextOpenedFile(desktop, seen);
     ASSERT_TRUE(order.endsWith(QStringLiteral(".pdf"))) << order.toStdString() << "\nopened: "
         << QUrl::toStringList(desktop.opened).join(u' ').toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("work-order-pdf"));
@@ -947,11 +941,7 @@ void emailTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop,
         << app.visibleTexts().join(u'|').toStdString();
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Invoice sent successfully to office@balkancargo.bg"), kSlow));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    app.click(QStringLiteral("Cancel"));
-    app.waitForAnswers();
-    if (app.find(QStringLiteral("Discard Changes")))
-        app.click(QStringLiteral("Discard Changes"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    quorvane::testing::cancelWithoutSaving(app, QStringLiteral("Edit Invoice"));
 }
 
 // The detail of the work order `number`, clicked on the Bulgarian work-order list, once it has loaded.

@@ -19,14 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
@@ -100,43 +98,10 @@ void customerWithALabel(RealApp& app)
 // sends, saved on its profile; and the first customer's contact person.
 void carrierAndContact(RealApp& app)
 {
-    app.click(QStringLiteral("Add Customer"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer Name")));
-    app.fill(QStringLiteral("Customer Name"), QStringLiteral("Trans Express EOOD"));
-    app.fill(QStringLiteral("Email"), QStringLiteral("dispatch@transexpress.bg"));
-    app.fill(QStringLiteral("VAT Number"), QStringLiteral("BG204060801"));
-    app.click(QStringLiteral("Add"));
+    quorvane::testing::addCustomer(app, QStringLiteral("Trans Express EOOD"), QStringLiteral("dispatch@transexpress.bg"), QStringLiteral("BG204060801"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Total customers: 2"), kSlow)) << shown(app).toStdString();
-
-    app.click(QStringLiteral("People"));
-    app.click(QStringLiteral("Customers"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("All Customers"), kSlow));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Trans Express EOOD"), kSlow)) << shown(app).toStdString();
-    app.screenshot(QStringLiteral("customers"));
-    app.clickItem(QStringLiteral("Trans Express EOOD"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Saved Drivers"), kSlow)) << shown(app).toStdString();
-    app.screenshot(QStringLiteral("carrier-profile"));
-    app.clickNear(QStringLiteral("Saved Drivers"), QStringLiteral("Add driver"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("External"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("External"));
-    // The name takes the focus as the form opens: typed there, then the phone after Tab.
-    app.type(QStringLiteral("Stoyan Marinov"));
-    app.press(Qt::Key_Tab);
-    app.type(QStringLiteral("+359888777666"));
-    app.screenshot(QStringLiteral("carrier-driver"));
-    app.click(QStringLiteral("Add"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Stoyan Marinov"), kSlow)) << shown(app).toStdString();
-    app.clickNear(QStringLiteral("Saved Trucks"), QStringLiteral("Add truck"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("External"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("External"));
-    app.type(QStringLiteral("PB 4455 TT"));
-    app.press(Qt::Key_Tab);
-    app.type(QStringLiteral("Volvo"));
-    app.press(Qt::Key_Tab);
-    app.type(QStringLiteral("FH16"));
-    app.screenshot(QStringLiteral("carrier-truck"));
-    app.click(QStringLiteral("Add"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("PB 4455 TT"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::carriersDriverAndTruck(app, QStringLiteral("Trans Express EOOD"), {QStringLiteral("Stoyan Marinov"), QStringLiteral("+359888777666")},
+        {QStringLiteral("PB 4455 TT"), QStringLiteral("Volvo"), QStringLiteral("FH16")});
     app.screenshot(QStringLiteral("carrier-saved"));
 
     // The first customer's profile: its label, and the contact person added to it.
@@ -211,12 +176,7 @@ void threeStopWorkOrder(RealApp& app, QString& number)
     app.fill(QStringLiteral("Phone"), QStringLiteral("+359 887 000 111"));
     app.click(QStringLiteral("Add"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Georgi Kolev"), kSlow));
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Work Orders"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow));
-    app.click(QStringLiteral("Add"));
-    app.click(QStringLiteral("Create New Work Order"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow));
+    quorvane::testing::beginTheFirstWorkOrder(app);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow));
     app.click(QStringLiteral("Search or type new Supplier name"));
     app.clickItem(QStringLiteral("Balkan Cargo OOD"));
@@ -440,13 +400,8 @@ void theDetail(RealApp& app, const QString& number)
 // read back as the user's PDF reader would.
 void theDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
 {
+    const QString order = quorvane::testing::workOrderPdfFromTheDetail(app, desktop);
     qsizetype seen = desktop.opened.size();
-    app.clickNear(QStringLiteral("Activity Timeline"), QStringLiteral("More"));
-    app.clickItem(QStringLiteral("Generate PDF"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("No assigned goods")) || desktop.opened.size() > seen; }, kSlow));
-    if (app.find(QStringLiteral("No assigned goods")))
-        app.click(QStringLiteral("Continue"));
-    const QString order = nextOpenedFile(desktop, seen);
     ASSERT_TRUE(order.endsWith(QStringLiteral(".pdf"))) << order.toStdString() << "\n" << shown(app).toStdString();
     app.screenshot(QStringLiteral("transport-order-pdf"));
     // The stops in their order with their times, both goods, the price in its currency with the
@@ -511,11 +466,7 @@ void savedAddressesByUse(RealApp& app)
     // Chosen, it is the stop's address; the editor is left unsaved.
     app.clickItem(QStringLiteral("1000 Sofia, Bulgaria"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saved Addresses"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Cancel"));
-    app.waitForAnswers();
-    if (app.find(QStringLiteral("Discard Changes")))
-        app.click(QStringLiteral("Discard Changes"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::cancelWithoutSaving(app, QStringLiteral("Add Work Order"));
 }
 
 // Ticks the box at the start of the list's row of work order `wo`.
@@ -543,16 +494,8 @@ QString aPlainWorkOrder(RealApp& app, const QString& price)
     EXPECT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow));
     app.click(QStringLiteral("Search or type new Supplier name"));
     app.clickItem(QStringLiteral("Trans Express EOOD"));
-    app.fill(QStringLiteral("Search for address"), QStringLiteral("Sofia"), QStringLiteral("Activity 1"));
-    app.clickItem(QStringLiteral("Sofia, Bulgaria"));
-    app.fill(QStringLiteral("Search for address"), QStringLiteral("Plovdiv"), QStringLiteral("Activity 2"));
-    app.clickItem(QStringLiteral("Plovdiv, Bulgaria"));
-    EXPECT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow));
-    app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
-    EXPECT_TRUE(app.waitFor(QStringLiteral("Select time type")));
-    app.click(QStringLiteral("Date only"));
-    app.click(QStringLiteral("Save"));
-    EXPECT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
+    quorvane::testing::stopsOfToday(app, {QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria")},
+        {QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria")});
     app.fill(QStringLiteral("Total price (EUR)"), price);
     EXPECT_TRUE(app.waitFor(QStringLiteral("Total price (EUR): %1.00 EUR").arg(price))) << shown(app).toStdString();
     // The message of the order saved before has gone, so that the one read next is this order's.
@@ -651,19 +594,6 @@ void theList(RealApp& app, const quorvane::testing::UrlCapture& desktop, const Q
     app.screenshot(QStringLiteral("list-deleted"));
 }
 
-// expectBulgarianOnly on the editor, whose route alternatives keep " km" in their label in both
-// languages (as they are laid down): those labels alone are let pass.
-void expectBulgarianOnlyBesideTheRoutes(const RealApp& app)
-{
-    static const QRegularExpression alternative(QStringLiteral("^\"Участък \\d+ · [A-Z] · \\d+ km · "));
-    for (const QString& refused : quorvane::testing::englishLeftOn(app)) {
-        if (alternative.match(refused).hasMatch())
-            quorvane::testing::refusedOnTheWay().removeAll(refused);
-        else
-            std::cerr << "English on a Bulgarian screen: " << refused.toStdString() << "\n";
-    }
-}
-
 // The customer's profile, opened before its first order, with that order now: its analytics and
 // tier, and the order among its trips.
 void theCustomersFigures(RealApp& app, const QString& number)
@@ -694,16 +624,7 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const QString& number)
     app.screenshot(QStringLiteral("settings-bg"));
     expectBulgarianOnly(app);
 
-    app.click(QStringLiteral("Транспорт"));
-    app.click(QStringLiteral("Заявки"));
-    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
-    app.waitForAnswers(std::chrono::milliseconds(kSlow));
-    app.screenshot(QStringLiteral("list-bg"));
-    expectBulgarianOnly(app);
-    app.clickItem(number);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Хронология на дейности"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Зареждане на данни..."), kSlow));
-    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    quorvane::testing::openTheOrderInBulgarian(app, number);
     app.screenshot(QStringLiteral("detail-bg"));
     expectBulgarianOnly(app);
 
@@ -714,10 +635,10 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const QString& number)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Общо разстояние"), kSlow));
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
     app.screenshot(QStringLiteral("editor-bg"));
-    expectBulgarianOnlyBesideTheRoutes(app);
+    quorvane::testing::expectBulgarianOnlyBesideTheRoutes(app);
     app.scrollIntoView(app.find(QStringLiteral("Дейност 2")));
     app.screenshot(QStringLiteral("editor-stops-bg"));
-    expectBulgarianOnlyBesideTheRoutes(app);
+    quorvane::testing::expectBulgarianOnlyBesideTheRoutes(app);
 
     // The unloading's appointment and a new goods line, each in its dialog, left with Escape.
     const QString unloading = QDate::currentDate().addDays(1).toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  18:00");

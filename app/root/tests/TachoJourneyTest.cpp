@@ -283,12 +283,7 @@ void theDriversPage(RealApp& app)
 // driving time; the order is left unsaved.
 void theDriverOnANewWorkOrder(RealApp& app)
 {
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Work Orders"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Add"));
-    app.click(QStringLiteral("Create New Work Order"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::beginTheFirstWorkOrder(app);
     ASSERT_TRUE(app.waitForAnswers());
     app.fill(QStringLiteral("Driver name (optional)"), QStringLiteral("Ivan"));
     app.clickItem(QStringLiteral("Ivan Petrov"));

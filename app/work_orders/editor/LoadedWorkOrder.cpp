@@ -205,19 +205,24 @@ void applyLoadedSupplierContact(ProviderContainer& c, const CustomerContractor& 
     c.set(editorSupplierContractorProvider, std::optional<CustomerContractor>(contact));
 }
 
-// The stored values' best match among the supplier's contacts; none when nothing matches or the
-// contacts could not be read: either way the stored contact is not known.
-QCoro::Task<std::optional<CustomerContractor>> matchStoredContact(LoadedRecordLookups& lookups, QString supplierId,
-    StoredSupplierContact stored)
+// The stored values' best match among the supplier's contacts. A contact typed into the order and
+// never kept among them (the supplier's own e-mail taken over, say) matches none and stays typed;
+// only a list that could not be read leaves the contact unknown.
+struct StoredContactMatch {
+    bool contactsRead = false;
+    std::optional<CustomerContractor> contact;
+};
+
+QCoro::Task<StoredContactMatch> matchStoredContact(LoadedRecordLookups& lookups, QString supplierId, StoredSupplierContact stored)
 {
     QList<CustomerContractor> contacts;
     try {
         auto reading = lookups.loadContacts(std::move(supplierId));
         contacts = co_await std::move(reading);
     } catch (...) {
-        co_return std::nullopt;
+        co_return StoredContactMatch{};
     }
-    co_return findBestMatchingContact(stored.email, stored.name, stored.phone, contacts);
+    co_return StoredContactMatch{true, findBestMatchingContact(stored.email, stored.name, stored.phone, contacts)};
 }
 
 } // namespace
@@ -257,15 +262,31 @@ QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation,
     }
     std::optional<CustomerContractor> contact;
     if (supplierContactId) {
-        QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(supplierId, *supplierContactId);
-        auto contactLookup = quietly(std::move(matching));
-        contact = co_await contactLookup;
+        bool read = true;
+        try {
+            QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(supplierId, *supplierContactId);
+            contact = co_await std::move(matching);
+        } catch (...) {
+            read = false;
+        }
+        if (read && !contact) {
+            // Removed from the supplier's contacts since the order was saved: what the order
+            // stored stays as typed, no longer tied to a contact.
+            if (current()) {
+                c.set(editorSupplierContractorProvider, std::optional<CustomerContractor>());
+                c.set(editorSupplierContractorSelectionIdProvider, std::optional<QString>());
+            }
+            co_return;
+        }
     } else {
         const bool anythingStored = trimToNull(stored.name) || trimToNull(stored.phone) || trimToNull(stored.email);
         if (!anythingStored || !lookups.listsContacts())
             co_return;
         auto matching = matchStoredContact(lookups, supplierId, stored);
-        contact = co_await std::move(matching);
+        const StoredContactMatch match = co_await std::move(matching);
+        if (match.contactsRead && !match.contact)
+            co_return;
+        contact = match.contact;
     }
     if (!current())
         co_return;

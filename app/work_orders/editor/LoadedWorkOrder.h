@@ -59,15 +59,16 @@ std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days);
 // The supplier picker of a loaded work order from its id (when it cannot be read, a stand-in with
 // that id and the stored name, so that the work order keeps its supplier). While the load is current and the picker holds that supplier, its contact is
 // resolved from the stored contact id, or, without one, from the contact name, phone and e-mail
-// the work order stored (findBestMatchingContact over the supplier's contacts). The supplier contact
-// is marked unresolved when the stored contact cannot be matched or the contacts cannot be read.
+// the work order stored (findBestMatchingContact over the supplier's contacts; values that match
+// none stay typed; a stored id whose contact is gone is let go). The supplier contact is marked
+// unresolved when the contacts cannot be read.
 // When the picker holds another supplier, the supplier contact and its selection are cleared.
 QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation, std::optional<QString> supplierContactId,
     QString supplierId, std::optional<QString> supplierName, StoredSupplierContact stored, LoadedRecordLookups& lookups);
 
 // Fills the form from `trip` while `generation` is the editor's current load. Fails with
 // "Supplier contact could not be resolved. Retry loading before saving." when the stored supplier
-// contact cannot be matched (the fields already filled stay).
+// contact cannot be resolved (the fields already filled stay).
 QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip, int generation,
     std::shared_ptr<LoadedRecordLookups> lookups);
 

@@ -553,6 +553,29 @@ TEST_F(TripDetailPanelTest, TheActionBarShowsEveryLabelWholeAtTheListsWidth)
     });
 }
 
+// At the list's width, with every tile keeping room for an edit button, a tile's caption of one
+// long word ("Продължителност") is cut with an ellipsis, never clipped mid-letter; captions of
+// several words take a second line.
+TEST_F(TripDetailPanelTest, TheTilesCaptionsShowWholeOrCutAtTheListsWidth)
+{
+    TripDetailPanel* panel = open({.trip = forwarded, .allowQuickEdits = true, .plannedDistanceKm = 150.0,
+        .width = workOrderListParts::detailPanelWidth});
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        auto* shownPanel = window->findChildren<TripDetailPanel*>().constLast();
+        testing::settleWindow(window.get());
+        for (DetailMetricTile* tile : shownPanel->findChildren<DetailMetricTile*>()) {
+            auto* caption = tile->findChild<QLabel*>(u"label"_qs);
+            ASSERT_NE(caption, nullptr) << tile->objectName().toStdString();
+            const int room = caption->contentsRect().width();
+            for (const QString& word : caption->text().split(u' ', Qt::SkipEmptyParts))
+                EXPECT_LE(caption->fontMetrics().horizontalAdvance(word), room)
+                    << tile->objectName().toStdString() << ": " << word.toStdString() << " clipped";
+        }
+    });
+    (void)panel;
+}
+
 TEST_F(TripDetailPanelTest, AStopToggleShowsAtOnceBlocksQuickEditsAndComesBack)
 {
     auto promise = std::make_shared<QPromise<bool>>();

@@ -837,14 +837,15 @@ TEST_F(TripEditorFormTest, TheForwarderSwitchMadeTheDefaultOutlivesARestart)
 }
 
 // The supplier of a loaded work order: its contact is resolved only while the picker holds that
-// very supplier; an unmatched contact marks the editor, and another supplier in the picker drops
-// the stored contact.
+// very supplier; a contact gone since is let go, one that cannot be read marks the editor, and
+// another supplier in the picker drops the stored contact.
 TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
 {
+    enum class Contact { known, gone, unreadable };
     struct Case {
         const char* name;
         std::optional<QString> foundId; // the supplier the lookup finds, none for not found
-        bool contactKnown;
+        Contact contact;
         QString supplierName;
         QString contactId;
         QString selectionId;
@@ -852,10 +853,11 @@ TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
         int contactLookups;
     };
     const std::vector<Case> cases{
-        {"found with its contact", u"sup"_qs, true, QString(), u"c1"_qs, u"c1"_qs, false, 1},
-        {"contact not matched", u"sup"_qs, false, QString(), QString(), u"c1"_qs, true, 1},
-        {"another supplier picked", u"merged"_qs, true, QString(), QString(), QString(), false, 0},
-        {"supplier not read: a stand-in keeps its id", std::nullopt, true, u"Carrier OOD"_qs, u"c1"_qs, u"c1"_qs, false, 1},
+        {"found with its contact", u"sup"_qs, Contact::known, QString(), u"c1"_qs, u"c1"_qs, false, 1},
+        {"contact gone from the supplier", u"sup"_qs, Contact::gone, QString(), QString(), QString(), false, 1},
+        {"contacts cannot be read", u"sup"_qs, Contact::unreadable, QString(), QString(), u"c1"_qs, true, 1},
+        {"another supplier picked", u"merged"_qs, Contact::known, QString(), QString(), QString(), false, 0},
+        {"supplier not read: a stand-in keeps its id", std::nullopt, Contact::known, u"Carrier OOD"_qs, u"c1"_qs, u"c1"_qs, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -865,7 +867,7 @@ TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
         // The case's supplier and contact, the contact look-ups counted.
         class Lookups : public testing::RecordLookupsFake {
         public:
-            Lookups(std::optional<QString> foundId, bool contactKnown) : m_foundId(std::move(foundId)), m_contactKnown(contactKnown) {}
+            Lookups(std::optional<QString> foundId, Contact contact) : m_foundId(std::move(foundId)), m_contact(contact) {}
             QCoro::Task<std::optional<Customer>> resolveLoadedCustomer(QString) override
             {
                 std::optional<Customer> found;
@@ -878,8 +880,10 @@ TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
             QCoro::Task<std::optional<CustomerContractor>> resolveLoadedContact(QString, QString contactId) override
             {
                 ++contactLookups;
+                if (m_contact == Contact::unreadable)
+                    throw std::runtime_error("contacts unavailable");
                 std::optional<CustomerContractor> contact;
-                if (m_contactKnown) {
+                if (m_contact == Contact::known) {
                     contact.emplace();
                     contact->id = contactId;
                 }
@@ -889,8 +893,8 @@ TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
 
         private:
             std::optional<QString> m_foundId;
-            bool m_contactKnown;
-        } lookups(c.foundId, c.contactKnown);
+            Contact m_contact;
+        } lookups(c.foundId, c.contact);
         const int& contactLookups = lookups.contactLookups;
         testing::runTask(resolveLoadedSupplier(editor, editor.beginLoad(), u"c1"_qs, u"sup"_qs, u"Carrier OOD"_qs, {}, lookups));
         EXPECT_EQ(account.read(editorSupplierNameProvider).value_or(QString()), c.supplierName);
@@ -905,7 +909,8 @@ TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
 
 // A loaded supplier contact without a stored id is the best match of its stored name, phone and
 // e-mail among the supplier's contacts (name trimmed and case-blind, phone on its digits, e-mail
-// case-blind, e-mail over phone over name); what cannot be matched or read marks the editor.
+// case-blind, e-mail over phone over name). Values that match none were typed into the order and
+// stay so; only contacts that cannot be read mark the editor.
 TEST_F(TripEditorFormTest, ALoadedSupplierContactWithoutAnIdIsMatchedByItsStoredValues)
 {
     const auto contact = [](const char* id, const char* name, const char* phone, const char* email, bool deleted = false) {
@@ -938,8 +943,9 @@ TEST_F(TripEditorFormTest, ALoadedSupplierContactWithoutAnIdIsMatchedByItsStored
         {"phone on its digits", nullptr, nullptr, "00359-888-123456", nullptr, false, "maria", false, nullptr},
         {"e-mail in capitals", nullptr, nullptr, nullptr, " GEORGI@Rila.BG ", false, "georgi", false, nullptr},
         {"e-mail outweighs name", nullptr, "Maria Ivanova", nullptr, "georgi@rila.bg", false, "georgi", false, nullptr},
-        {"no contact of that name", nullptr, "Stoyan Kolev", "0700 1", nullptr, false, nullptr, true, nullptr},
-        {"a deleted contact is not matched", nullptr, "Petar Stoyanov", nullptr, nullptr, false, nullptr, true, nullptr},
+        {"no contact of that name", nullptr, "Stoyan Kolev", "0700 1", nullptr, false, nullptr, false, nullptr},
+        {"a deleted contact is not matched", nullptr, "Petar Stoyanov", nullptr, nullptr, false, nullptr, false, nullptr},
+        {"the supplier's own e-mail, kept on no contact", nullptr, nullptr, nullptr, "office@rila.bg", false, nullptr, false, nullptr},
         {"contacts cannot be read", nullptr, "Maria Ivanova", nullptr, nullptr, true, nullptr, true, nullptr},
         {"nothing stored", nullptr, " ", nullptr, nullptr, false, nullptr, false, nullptr},
         {"by id, nothing else stored: blank fields filled", "georgi", nullptr, nullptr, nullptr, false, "georgi", false,

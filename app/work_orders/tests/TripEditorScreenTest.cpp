@@ -86,6 +86,7 @@
 #include "testing/fakes/PtvRoutingFake.h"
 
 #include <algorithm>
+#include <tuple>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
@@ -1238,6 +1239,51 @@ TEST_F(TripEditorScreenTest, DriverPdfsAreSharedOnlyIntoTheChosenFolder)
     EXPECT_EQ(partly.written, QStringList{u"Driver_Order_E-1_BG.pdf"_qs});
     EXPECT_EQ(partly.failed, QStringList{u"Driver_Order_E-1_EN.pdf"_qs});
     EXPECT_TRUE(QFile::exists(QDir(blocked.path()).filePath(u"Driver_Order_E-1_BG.pdf"_qs)));
+}
+
+// A forwarded order's two last-used prices stand side by side above their fields: in Bulgarian's
+// longer words, at the editor's width on the window's least width, each chip is cut rather than
+// pushing the section past the editor's column.
+TEST_F(TripEditorScreenTest, ForwardedLastUsedPricesFitTheColumnInBulgarian)
+{
+    const Customer supplier = addCustomer("Rila Freight", "BG111222333", {});
+    const Customer carrier = addCustomer("Vitosha Trans", "BG444555666", {});
+    RoutePriceHistoryService& history = account->read(routePriceHistoryRepositoryProvider);
+    for (const auto& [role, id, price] : {std::tuple{u"supplier"_qs, supplier.id, 2400.0}, std::tuple{u"carrier"_qs, carrier.id, 1850.0}}) {
+        PricingConfiguration earlier = PricingConfiguration::jsonDefaults();
+        earlier.ratePrice = price;
+        earlier.calculatedTotal = price;
+        runTask(history.recordPrice(role, id, u"Varna"_qs, u"Sofia"_qs, earlier, {u"Sofia"_qs, u"Varna"_qs}));
+    }
+    TripEditorPage* page = openPage(QSize(1024, 768));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    account->set(editorIsForwarderProvider, true);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    account->set(editorSupplierProvider, std::optional<Customer>(supplier));
+    account->set(editorCustomerProvider, std::optional<Customer>(carrier));
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    draft.editStopAddressText(0, u"Sofia"_qs);
+    draft.editStopAddressText(1, u"Varna"_qs);
+    const QStringList chips{u"supplier-route-price-suggestion"_qs, u"carrier-route-price-suggestion"_qs};
+    const auto bothShown = [&](const QString& lastUsed) {
+        return std::all_of(chips.begin(), chips.end(), [&](const QString& name) {
+            auto* chip = visible<QPushButton>(name);
+            return chip && chip->text().startsWith(lastUsed);
+        });
+    };
+    ASSERT_TRUE(eventually([&] { return bothShown(u"Last used: "_qs); }, 4000));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    ASSERT_TRUE(eventually([&] { return ready(page) && bothShown(u"Последно използвана: "_qs); }, 4000));
+    ASSERT_TRUE(untilLaidOut(window.get()));
+
+    auto* sections = named<QScrollArea>(u"work-order-sections"_qs);
+    ASSERT_NE(sections, nullptr);
+    EXPECT_LE(sections->widget()->width(), sections->viewport()->width());
+    for (const QString& name : chips) {
+        auto* chip = visible<QPushButton>(name);
+        EXPECT_LE(chip->mapTo(sections->viewport(), chip->rect().topRight()).x(), sections->viewport()->width()) << name.toStdString();
+    }
+    panelPictures(u"work-order-editor-forwarder-suggestions"_qs, u"work-order-price-fields"_qs);
 }
 
 // Pricing: the price last used on the route for the chosen customer is offered as a chip that

@@ -237,7 +237,8 @@ TEST_F(WorkOrderListPagesTest, TheSavesFollowUpStepsInTheirOrder)
 
 // The customers' contact persons as a save and a load meet them: a save that knows only the
 // picked contact's id keeps the stored name, phone and e-mail (in the contact and in the work
-// order), and a loaded supplier contact stored without an id is found by its stored values.
+// order), and a loaded supplier contact stored without an id is found by its stored values (or,
+// matching none, stays as typed); one stored by the id of a contact removed since is let go.
 TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
 {
     openAccount({overrideCustomersRepository()});
@@ -274,8 +275,17 @@ TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
     };
     EXPECT_EQ(load({std::nullopt, u" GEORGI dimitrov"_qs, std::nullopt}), std::pair(u"Georgi Dimitrov"_qs, false));
     EXPECT_EQ(load({std::nullopt, std::nullopt, u"00359 888-123-456"_qs}), std::pair(u"Maria Ivanova"_qs, false));
-    EXPECT_EQ(load({u"nobody@rila.bg"_qs, u"Stoyan Kolev"_qs, std::nullopt}), std::pair(QString(), true));
+    EXPECT_EQ(load({u"nobody@rila.bg"_qs, u"Stoyan Kolev"_qs, std::nullopt}), std::pair(QString(), false));
     EXPECT_EQ(account.read(editorSupplierProvider)->id, rila.id) << "the supplier itself was read";
+
+    // A contact person removed from the supplier since the order named it: the order's stored id is
+    // let go, no reason to refuse the order.
+    runTask(customers.deleteContractor(maria.id));
+    editor.resetForm();
+    runTask(resolveLoadedSupplier(editor, editor.beginLoad(), maria.id, rila.id, rila.name, {}, *lookups));
+    EXPECT_FALSE(account.read(editorSupplierContractorProvider).has_value());
+    EXPECT_FALSE(account.read(editorSupplierContractorSelectionIdProvider).has_value());
+    EXPECT_FALSE(account.read(editorSupplierContactUnresolvedProvider));
 }
 
 // A saved work order's truck, trailer and driver come back from the fleet: a record is picked

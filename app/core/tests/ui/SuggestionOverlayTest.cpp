@@ -8,6 +8,8 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace quorvane;
@@ -125,6 +127,37 @@ TEST(SuggestionOverlayTest, ReadyingEmptiesTheOpenListAndMakesANewOneOnlyWhenNon
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(oldRow.isNull()) << "the emptied list kept its old row";
         EXPECT_TRUE(open->isVisible());
+    }
+}
+
+// A list of a few rows is as tall as they are: each shows whole, with no scroll bar beside them;
+// one of more rows than fit scrolls.
+TEST(SuggestionOverlayTest, AListOfAFewRowsShowsThemWholeWithoutAScrollBar)
+{
+    for (const int rows : {1, 2, 12}) {
+        SCOPED_TRACE(rows);
+        auto window = makeWindow(QSize(400, 600));
+        auto* layout = new QVBoxLayout(window.get());
+        auto* input = new QLineEdit(window.get());
+        layout->addWidget(input);
+        layout->addStretch();
+        window->show();
+        SuggestionOverlay* overlay = nullptr;
+        emptySuggestionOverlay(overlay, input, 300);
+        for (int i = 0; i < rows; ++i) {
+            SuggestionOverlay::Row row;
+            row.glyph = u'\ue558';
+            row.title = QStringLiteral("PB 44%1 TT").arg(i);
+            row.subtitle = QStringLiteral("Volvo FH16");
+            overlay->addRow(std::move(row));
+        }
+        overlay->showUnderAnchor();
+        ASSERT_TRUE(eventually([&] { return overlay->isVisible(); }));
+        settleWindow(window.get());
+        auto* scroll = overlay->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), rows == 12);
+        closeSuggestionOverlay(overlay);
     }
 }
 

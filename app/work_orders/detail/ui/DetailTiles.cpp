@@ -1,6 +1,7 @@
 #include "work_orders/detail/ui/DetailTiles.h"
 
 #include "core/shell/AppTheme.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -105,10 +106,11 @@ DetailMetricTile::DetailMetricTile(const QString& objectName, char16_t icon, con
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
     top->addWidget(iconLabel(icon, theme.scheme.primary, 16, this));
-    QLabel* name = detailTextLabel(label, this);
+    // Beside the edit slot a tile of a row of two is narrow: a caption of several words takes a
+    // second line, one long word is cut with an ellipsis rather than clipped mid-letter.
+    auto* name = new ElidedLabel(label, 2, this);
     name->setObjectName(u"label"_qs);
     name->setProperty("detail", u"muted"_qs);
-    name->setWordWrap(true);
     top->addWidget(name, 1);
     if (showEditSlot) {
         if (editButton) {

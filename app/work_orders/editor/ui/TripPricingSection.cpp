@@ -8,6 +8,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/ElidingPushButton.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ScreenState.h"
@@ -235,7 +236,9 @@ bool TripPricingSection::eventFilter(QObject* watched, QEvent* event)
 
 QWidget* TripPricingSection::chipSlot(RoutePriceSuggestionKind target)
 {
-    auto* chip = new QPushButton(this);
+    // Cut with an ellipsis where its pane is narrow: the forwarder's two panes share one row, and a
+    // chip as wide as its text would push the section past the editor's column.
+    auto* chip = new ElidingPushButton(QString(), this);
     chip->setObjectName(chipName(target));
     chip->setIcon(materialIconOf(materialIcon::history, palette().color(QPalette::ButtonText), 18));
     chip->setCursor(Qt::PointingHandCursor);
