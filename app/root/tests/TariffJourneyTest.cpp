@@ -1,0 +1,157 @@
+// The installation of the one company that bills its building-material shippers by their own
+// tariff tables, through the real window, as a person does it: only clicks on what is shown, typed
+// keys, Enter, Escape and Tab. The company starts as every new one does; the operator then names it
+// in the installation's environment and the program starts again. Each step checks what the user
+// sees and leaves a picture in <build>/screenshots/tariff/.
+#include "BulgarianWalk.h"
+#include "JourneySteps.h"
+#include "RealApp.h"
+
+#include "core/tests/auth/AccountTestBackend.h"
+#include "partners/tests/UrlCapture.h"
+#include "root/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using quorvane::testing::JourneyAccount;
+using quorvane::testing::RealApp;
+using quorvane::testing::kSlow;
+using quorvane::testing::shown;
+
+namespace {
+
+// What the operator sets up for the tariff company: its two shippers as customers, their loading
+// plants and factories in its address book, and the configuration rows that point at them.
+struct Installation {
+    QString companyId;
+    QString baumitId;
+    QString austrotermId;
+};
+
+Installation configureTheTariffCompany(const JourneyAccount& owner);
+void signIn(RealApp& app, const JourneyAccount& account);
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
+
+} // namespace
+
+TEST(TariffJourney, TheTariffCompanysPriceListsAndOrderImportsThroughTheRealWindow)
+{
+    quorvane::testing::UrlCapture desktop({QStringLiteral("file")});
+    JourneyAccount owner;
+    {
+        RealApp first(QStringLiteral("tariff/first-start"));
+        quorvane::testing::walkThrough(first, [&] { quorvane::testing::startCompany(first, owner); });
+    }
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const Installation installation = configureTheTariffCompany(owner);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    // The operator's setting of the installation, read when the program starts again.
+    qputenv("QUORVANE_TARIFF_COMPANY_ID", installation.companyId.toUtf8());
+    qputenv("QUORVANE_AUSTROTERM_CUSTOMER_ID", installation.austrotermId.toUtf8());
+    {
+        RealApp app(QStringLiteral("tariff"));
+        quorvane::testing::walkThrough(app, [&] {
+            signIn(app, owner);
+            walk(app, desktop);
+        });
+    }
+    qunsetenv("QUORVANE_TARIFF_COMPANY_ID");
+    qunsetenv("QUORVANE_AUSTROTERM_CUSTOMER_ID");
+    quorvane::testing::expectNoneRefusedOnTheWay();
+}
+
+namespace {
+
+Installation configureTheTariffCompany(const JourneyAccount& owner)
+{
+    quorvane::testing::AccountSeed seed;
+    Installation made;
+    made.companyId = seed.value(QStringLiteral("select id::text from public.companies where claimed_vat_number = $1"),
+                         nlohmann::json::array({owner.vatNumber.toStdString()}))
+                         .value_or(QString());
+    EXPECT_FALSE(made.companyId.isEmpty()) << "no company of " << owner.vatNumber.toStdString();
+    if (made.companyId.isEmpty())
+        return made;
+    const std::string company = made.companyId.toStdString();
+    const auto address = [&](const char* text, double lat, double lng) {
+        return seed
+            .value(QStringLiteral("insert into public.addresses (company_id, address, lat, lng) values ($1, $2, $3, $4) returning id::text"),
+                nlohmann::json::array({company, text, lat, lng}))
+            .value_or(QString())
+            .toStdString();
+    };
+    const auto customer = [&](const char* name) {
+        return seed
+            .value(QStringLiteral("insert into public.customers (company_id, name, email) values ($1, $2, '') returning id::text"),
+                nlohmann::json::array({company, name}))
+            .value_or(QString());
+    };
+    made.baumitId = customer("Baumit Bulgaria");
+    made.austrotermId = customer("Austroterm");
+    seed.exec(QStringLiteral("insert into public.baumit_import_config (company_id, enabled, elin_pelin_address_id, yambol_address_id, "
+                             "baumit_customer_id) values ($1, true, $2, $3, $4)"),
+        nlohmann::json::array({company, address("Завод Баумит, гр. Елин Пелин", 42.66, 23.6),
+            address("Промишлена зона, Ямбол", 42.48, 26.5), made.baumitId.toStdString()}));
+    seed.exec(QStringLiteral("insert into public.austroterm_import_config (company_id, enabled, customer_id, sofia_address_id, "
+                             "aytos_address_id) values ($1, true, $2, $3, $4)"),
+        nlohmann::json::array({company, made.austrotermId.toStdString(), address("Завод Аустротерм, София", 42.7, 23.3),
+            address("Завод Аустротерм, Айтос", 42.7, 27.25)}));
+    return made;
+}
+
+void signIn(RealApp& app, const JourneyAccount& account)
+{
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Email"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Email"), account.email);
+    app.fill(QStringLiteral("Password"), account.password);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << shown(app).toStdString();
+}
+
+// The invoice list, where the tariff company's entries stand.
+void openTheInvoiceList(RealApp& app)
+{
+    app.click(QStringLiteral("Dashboard"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Baumit tariffs"), kSlow)) << shown(app).toStdString();
+}
+
+// The Baumit price list: both plants, a destination with its base and toll prices added.
+void baumitPriceList(RealApp& app)
+{
+    openTheInvoiceList(app);
+    app.screenshot(QStringLiteral("invoice-list-tariff-entries"));
+    app.click(QStringLiteral("Baumit tariffs"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Yambol"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Elin Pelin")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* add = qobject_cast<QAbstractButton*>(app.find(QStringLiteral("Add destination")));
+        return add && add->isEnabled();
+    }, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("baumit-tariffs-empty"));
+    app.click(QStringLiteral("Add destination"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Destination (include region for villages)"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Destination (include region for villages)"), QStringLiteral("Stara Zagora"));
+    app.fill(QStringLiteral("Base transport price (EUR)"), QStringLiteral("180.50"));
+    app.fill(QStringLiteral("Toll charge (EUR)"), QStringLiteral("12"));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Total (EUR): 192.50"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("baumit-destination-editor"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Destination (include region for villages)"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Stara Zagora"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("baumit-tariffs-one-destination"));
+}
+
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
+{
+    Q_UNUSED(desktop);
+    baumitPriceList(app);
+}
+
+} // namespace
