@@ -7,13 +7,17 @@
 #include "JourneySteps.h"
 #include "RealApp.h"
 
+#include "core/spreadsheet/SpreadsheetReader.h"
+#include "core/spreadsheet/SpreadsheetWorkbook.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/ui/MessageHost.h"
 #include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -148,10 +152,86 @@ void baumitPriceList(RealApp& app)
     app.screenshot(QStringLiteral("baumit-tariffs-one-destination"));
 }
 
+// Whether the window's message bar comes to show `text`.
+bool messageShows(const QString& text)
+{
+    return QTest::qWaitFor([&] {
+        const MessageHost* host = MessageHost::appHost();
+        return host && host->currentText() == text;
+    }, kSlow);
+}
+
+// The Baumit template saved where the user chooses, then a filled workbook of the same layout
+// imported after its review; a damaged file refused with the prices kept.
+void baumitWorkbooks(RealApp& app)
+{
+    app.click(QStringLiteral("Download template"));
+    const QString templatePath = app.folder().filePath(QStringLiteral("baumit-template.xlsx"));
+    quorvane::testing::chooseFile(app, templatePath);
+    ASSERT_TRUE(messageShows(QStringLiteral("Tariff template saved."))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("baumit-template-saved"));
+    QFile saved(templatePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(saved.readAll());
+    ASSERT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(sheets[0].name, QStringLiteral("Yambol"));
+    EXPECT_EQ(sheets[1].name, QStringLiteral("Elin Pelin"));
+    for (const SpreadsheetReadSheet& plant : {sheets[0], sheets[1]}) {
+        EXPECT_EQ(plant.text(0, 0), QStringLiteral("Destination"));
+        EXPECT_EQ(plant.text(0, 1), QStringLiteral("Base transport price (EUR)"));
+        EXPECT_EQ(plant.text(0, 2), QStringLiteral("Toll charge (EUR)"));
+    }
+
+    // The template filled in as the office does: a new destination on each plant's sheet, one
+    // with its toll not known yet.
+    SpreadsheetWorkbook filled;
+    for (const auto& [plant, destination, base, toll] :
+        {std::tuple{"Yambol", "Haskovo", 150.0, 10.0}, std::tuple{"Elin Pelin", "Plovdiv", 120.5, -1.0}}) {
+        SpreadsheetSheet sheet = filled.addSheet(QString::fromLatin1(plant));
+        sheet.setText(0, 0, QStringLiteral("Destination"));
+        sheet.setText(0, 1, QStringLiteral("Base transport price (EUR)"));
+        sheet.setText(0, 2, QStringLiteral("Toll charge (EUR)"));
+        sheet.setText(1, 0, QString::fromLatin1(destination));
+        sheet.setNumber(1, 1, base);
+        if (toll >= 0)
+            sheet.setNumber(1, 2, toll);
+    }
+    const QString filledPath = app.folder().write(QStringLiteral("baumit-prices.xlsx"), filled.toBytes());
+    app.click(QStringLiteral("Import Excel"));
+    quorvane::testing::chooseFile(app, filledPath);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Import Baumit tariffs"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("New destinations: 2 · New dated rates: 0 · Same-date corrections: 0 · Unchanged: 0"), kSlow))
+        << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("baumit-prices.xlsx")));
+    EXPECT_TRUE(app.shows(QStringLiteral("Haskovo")));
+    EXPECT_TRUE(app.shows(QStringLiteral("Plovdiv")));
+    app.screenshot(QStringLiteral("baumit-import-review"));
+    app.click(QStringLiteral("Apply tariffs"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Import Baumit tariffs"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Haskovo"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Stara Zagora")));
+    EXPECT_TRUE(app.shows(QStringLiteral("160.00")));
+    app.screenshot(QStringLiteral("baumit-tariffs-imported"));
+
+    // A workbook that is not one: refused, saying so, and the prices stay as they were.
+    const QString damagedPath = app.folder().write(QStringLiteral("baumit-damaged.xlsx"), QByteArray("PK\x03\x04 not a workbook"));
+    app.click(QStringLiteral("Import Excel"));
+    quorvane::testing::chooseFile(app, damagedPath);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("The file is not a valid template-compatible XLSX workbook."), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("baumit-import-damaged"));
+    auto* apply = qobject_cast<QAbstractButton*>(app.find(QStringLiteral("Apply tariffs")));
+    EXPECT_TRUE(apply == nullptr || !apply->isEnabled());
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Import Baumit tariffs"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Haskovo"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Stara Zagora")));
+}
+
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     Q_UNUSED(desktop);
     baumitPriceList(app);
+    baumitWorkbooks(app);
 }
 
 } // namespace
