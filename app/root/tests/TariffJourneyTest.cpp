@@ -16,8 +16,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -152,6 +154,19 @@ void baumitPriceList(RealApp& app)
     app.screenshot(QStringLiteral("baumit-tariffs-one-destination"));
 }
 
+// Clicks the tab `text` of the shown tab bar that has one.
+void clickTab(RealApp& app, const QString& text)
+{
+    for (QWidget* top : app.reachableWindows())
+        for (QTabBar* tabs : top->findChildren<QTabBar*>())
+            for (int tab = 0; tabs->isVisible() && tab < tabs->count(); ++tab)
+                if (tabs->tabText(tab) == text) {
+                    app.click(tabs, tabs->tabRect(tab).center());
+                    return;
+                }
+    ADD_FAILURE() << "no tab " << text.toStdString() << ": " << shown(app).toStdString();
+}
+
 // Whether the window's message bar comes to show `text`.
 bool messageShows(const QString& text)
 {
@@ -186,7 +201,7 @@ void baumitWorkbooks(RealApp& app)
     // with its toll not known yet.
     SpreadsheetWorkbook filled;
     for (const auto& [plant, destination, base, toll] :
-        {std::tuple{"Yambol", "Haskovo", 150.0, 10.0}, std::tuple{"Elin Pelin", "Plovdiv", 120.5, -1.0}}) {
+        {std::tuple{"Yambol", "Plovdiv", 150.0, 12.0}, std::tuple{"Elin Pelin", "Haskovo", 120.5, -1.0}}) {
         SpreadsheetSheet sheet = filled.addSheet(QString::fromLatin1(plant));
         sheet.setText(0, 0, QStringLiteral("Destination"));
         sheet.setText(0, 1, QStringLiteral("Base transport price (EUR)"));
@@ -208,9 +223,9 @@ void baumitWorkbooks(RealApp& app)
     app.screenshot(QStringLiteral("baumit-import-review"));
     app.click(QStringLiteral("Apply tariffs"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Import Baumit tariffs"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Haskovo"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Plovdiv"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Stara Zagora")));
-    EXPECT_TRUE(app.shows(QStringLiteral("160.00")));
+    EXPECT_TRUE(app.shows(QStringLiteral("162.00")));
     app.screenshot(QStringLiteral("baumit-tariffs-imported"));
 
     // A workbook that is not one: refused, saying so, and the prices stay as they were.
@@ -223,8 +238,83 @@ void baumitWorkbooks(RealApp& app)
     EXPECT_TRUE(apply == nullptr || !apply->isEnabled());
     app.press(Qt::Key_Escape);
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Import Baumit tariffs"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Haskovo"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Plovdiv"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Stara Zagora")));
+    // Haskovo stands on the other plant's list, its toll marked unknown.
+    clickTab(app, QStringLiteral("Elin Pelin"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Haskovo"), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Plovdiv")));
+    app.screenshot(QStringLiteral("baumit-tariffs-elin-pelin"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Rates valid on: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), kSlow))
+        << shown(app).toStdString();
+}
+
+// The address `address` searched for at `activity` and its suggestion `place` picked.
+void placeStop(RealApp& app, const QString& activity, const QString& address, const QString& place)
+{
+    app.fill(QStringLiteral("Search for address"), address, activity);
+    app.clickItem(place);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << shown(app).toStdString();
+}
+
+// A work order for Baumit loaded at the Yambol plant and unloaded in Sofia, then Plovdiv: once
+// the user puts the unloadings in that order, the editor prices it from the tariff of Plovdiv,
+// with the surcharge of the second unloading address.
+void baumitWorkOrder(RealApp& app, QString& number)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Import Baumit table"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Import Austroterm table")));
+    app.screenshot(QStringLiteral("new-work-order-ways"));
+    app.click(QStringLiteral("Create New Work Order"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Search or type new Supplier name"));
+    app.clickItem(QStringLiteral("Baumit Bulgaria"));
+    placeStop(app, QStringLiteral("Activity 1"), QStringLiteral("Yambol"), QStringLiteral("Yambol, Bulgaria"));
+    placeStop(app, QStringLiteral("Activity 2"), QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria"));
+    app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type")));
+    app.click(QStringLiteral("Date only"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (app.shows(QStringLiteral("Select time type"))) {
+            app.press(Qt::Key_Escape);
+            if (!app.waitUntilGone(QStringLiteral("Select time type")))
+                return false;
+        }
+        app.click(QStringLiteral("+  Add Activity"));
+        return app.waitFor(QStringLiteral("Activity 3"), 3000);
+    }, kSlow)) << shown(app).toStdString();
+    placeStop(app, QStringLiteral("Activity 3"), QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria"));
+    EXPECT_FALSE(app.shows(QStringLiteral("Final unloading: "))) << shown(app).toStdString();
+    // Sofia dragged by its handle above Plovdiv.
+    QWidget* handle = app.findNear(QStringLiteral("Activity 3"), QStringLiteral("Drag to reorder stop"));
+    QWidget* second = app.find(QStringLiteral("Activity 2"));
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(second, nullptr);
+    app.drag(handle, handle->rect().center(), second, QPoint(second->width() / 2, 2));
+    // 150.00 + 12.00 toll + 17.90 for the second unloading address.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Baumit billing price updated. Save the work order to keep the change."), kSlow))
+        << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Tariff for Plovdiv: transport 150.00 EUR + toll 12.00 EUR + extra stops 17.90 EUR = 179.90 EUR.")))
+        << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Total price (EUR): 179.90 EUR"))) << shown(app).toStdString();
+    app.scrollIntoView(app.find(QStringLiteral("Baumit billing price updated. Save the work order to keep the change.")));
+    app.screenshot(QStringLiteral("baumit-work-order-priced"));
+    app.click(QStringLiteral("Create Work Order"));
+    const auto savedOrAsked = [&] { return app.find(QStringLiteral("No assigned goods")) != nullptr || !app.find(QStringLiteral("Add Work Order")); };
+    ASSERT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << shown(app).toStdString();
+    if (app.find(QStringLiteral("No assigned goods")))
+        app.click(QStringLiteral("Continue"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(number = quorvane::testing::savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
+        << shown(app).toStdString();
+    app.screenshot(QStringLiteral("baumit-work-order-saved"));
 }
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
@@ -232,6 +322,8 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     Q_UNUSED(desktop);
     baumitPriceList(app);
     baumitWorkbooks(app);
+    QString priced;
+    baumitWorkOrder(app, priced);
 }
 
 } // namespace
