@@ -16,6 +16,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QDate>
 #include <QDialog>
 #include <QFile>
@@ -317,6 +320,51 @@ void baumitWorkOrder(RealApp& app, QString& number)
     app.screenshot(QStringLiteral("baumit-work-order-saved"));
 }
 
+// The loading day of the walk's orders, as the shippers' tables write it.
+QString tableDay()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// Baumit's transport list pasted from its e-mail into the import of the new-work-order options:
+// two transport groups of the Yambol plant, one with two unloading points, each priced from the
+// tariff and saved as a work order of its own.
+void importABaumitTable(RealApp& app)
+{
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Import Baumit table"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Import Baumit table"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Read table"), kSlow)) << shown(app).toStdString();
+    const QString day = tableDay();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Дата\tТранспортна група\tКлиент\tЗавод\tГрад\tНомер на ТС\n")
+        + day + QStringLiteral("\t0457\tСтрой ООД\tЯМБОЛ\tСтара Загора\tCB1234AB\n")
+        + day + QStringLiteral("\t0457\tМазилки ЕООД\tЯМБОЛ\tPlovdiv\tCB1234AB\n")
+        + day + QStringLiteral("\t0458\tКъщи АД\tЯМБОЛ\tStara Zagora\tCB5678AB\n"));
+    QWidget* paste = nullptr;
+    for (QWidget* top : app.reachableWindows())
+        if (!paste)
+            paste = top->findChild<QPlainTextEdit*>(QStringLiteral("baumitImportPaste"));
+    ASSERT_NE(paste, nullptr) << shown(app).toStdString();
+    app.click(paste);
+    app.press(Qt::Key_V, Qt::ControlModifier);
+    app.screenshot(QStringLiteral("baumit-table-pasted"));
+    app.click(QStringLiteral("Read table"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2 orders · 3 unloading stops"), kSlow)) << shown(app).toStdString();
+    // Plovdiv after Stara Zagora: Plovdiv's tariff and the second stop's surcharge.
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Baumit price: 179.90 EUR"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Baumit price: 192.50 EUR"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("baumit-table-orders"));
+    app.click(QStringLiteral("Save selected orders"));
+    ASSERT_TRUE(messageShows(QStringLiteral("Imported 2 work orders."))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Read table"), kSlow)) << shown(app).toStdString();
+    // Both on the work-order list, on their trucks, beside the one entered by hand.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CB5678AB"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("CB1234AB")));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Total Revenue"), kSlow));
+    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Total Revenue")), QStringLiteral("552.30 EUR")) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("baumit-table-imported"));
+}
+
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     Q_UNUSED(desktop);
@@ -324,6 +372,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     baumitWorkbooks(app);
     QString priced;
     baumitWorkOrder(app, priced);
+    importABaumitTable(app);
 }
 
 } // namespace
