@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QDate>
 #include <QDialog>
@@ -365,14 +366,82 @@ void importABaumitTable(RealApp& app)
     app.screenshot(QStringLiteral("baumit-table-imported"));
 }
 
+// Every cell of `sheet`, one line a row, for a failed check to name.
+std::string sheetText(const SpreadsheetReadSheet& sheet)
+{
+    QStringList lines;
+    for (const SpreadsheetReadCell& cell : sheet.cells)
+        lines << QStringLiteral("%1,%2: %3").arg(cell.row).arg(cell.column).arg(cell.text);
+    return lines.join(u'\n').toStdString();
+}
+
+// The row of `sheet` whose cell in `column` reads `text`; -1 when none.
+int rowWith(const SpreadsheetReadSheet& sheet, int column, const QString& text)
+{
+    for (const SpreadsheetReadCell& cell : sheet.cells)
+        if (cell.column == column && cell.text == text)
+            return cell.row;
+    return -1;
+}
+
+// The work order entered by hand invoiced from its detail, then the month's Baumit statement
+// written from the invoice list and opened: its load with the price, VAT, toll and surcharge.
+void baumitStatement(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
+{
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading data..."), kSlow)) << shown(app).toStdString();
+    app.clickNear(QStringLiteral("Edit"), QStringLiteral("Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Linked work orders (1)"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Save Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    QString invoiceNumber;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* field = qobject_cast<QLineEdit*>(app.field(QStringLiteral("Invoice Number")));
+        invoiceNumber = field ? field->text() : QString();
+        return !invoiceNumber.isEmpty();
+    }, kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+
+    openTheInvoiceList(app);
+    app.click(QStringLiteral("Baumit Excel"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Invoiced Baumit loads by loading date, using the saved work-order prices and 20% VAT."), kSlow))
+        << shown(app).toStdString();
+    app.screenshot(QStringLiteral("baumit-statement-period"));
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Generate Excel"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Excel file saved."), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("1 invoiced loads"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("baumit-statement-saved"));
+    const QString path = quorvane::testing::nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(path.endsWith(QStringLiteral(".xlsx"))) << path.toStdString();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << path.toStdString();
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(written.readAll());
+    ASSERT_EQ(sheets.size(), 1u);
+    const SpreadsheetReadSheet& month = sheets[0];
+    const int load = rowWith(month, 4, invoiceNumber);
+    ASSERT_GE(load, 0) << sheetText(month);
+    // 179.90 EUR without VAT, 215.88 with it, of which the toll 12.00 and the second address 17.90.
+    for (const auto& [column, figure] : {std::pair{5, 179.90}, std::pair{6, 215.88}, std::pair{7, 12.0}, std::pair{8, 17.90}}) {
+        const SpreadsheetReadCell* cell = month.cell(load, column);
+        ASSERT_NE(cell, nullptr) << column << "\n" << sheetText(month);
+        EXPECT_NEAR(cell->number, figure, 0.001) << column << "\n" << sheetText(month);
+    }
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Generate Excel"), kSlow)) << shown(app).toStdString();
+}
+
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
-    Q_UNUSED(desktop);
     baumitPriceList(app);
     baumitWorkbooks(app);
     QString priced;
     baumitWorkOrder(app, priced);
     importABaumitTable(app);
+    baumitStatement(app, desktop, priced);
 }
 
 } // namespace
