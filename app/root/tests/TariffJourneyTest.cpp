@@ -262,6 +262,43 @@ void placeStop(RealApp& app, const QString& activity, const QString& address, co
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << shown(app).toStdString();
 }
 
+// Create Work Order in the editor of a new one, saved without assigning its goods when asked; the
+// `number` it was saved under.
+void createTheWorkOrder(RealApp& app, QString& number)
+{
+    app.click(QStringLiteral("Create Work Order"));
+    const auto savedOrAsked = [&] { return app.find(QStringLiteral("No assigned goods")) != nullptr || !app.find(QStringLiteral("Add Work Order")); };
+    ASSERT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << shown(app).toStdString();
+    if (app.find(QStringLiteral("No assigned goods")))
+        app.click(QStringLiteral("Continue"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(number = quorvane::testing::savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
+        << shown(app).toStdString();
+}
+
+// The loading of the first activity set to today, a date without a time.
+void loadToday(RealApp& app)
+{
+    app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type")));
+    app.click(QStringLiteral("Date only"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
+}
+
+// Create New Work Order of the options shown: the editor with the shipper `customer` picked, loaded
+// today at the town `from` and unloaded at the town `to`, each picked from the address search.
+void newWorkOrderFor(RealApp& app, const QString& customer, const QString& from, const QString& to)
+{
+    app.click(QStringLiteral("Create New Work Order"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Search or type new Supplier name"));
+    app.clickItem(customer);
+    placeStop(app, QStringLiteral("Activity 1"), from, from + QStringLiteral(", Bulgaria"));
+    placeStop(app, QStringLiteral("Activity 2"), to, to + QStringLiteral(", Bulgaria"));
+    loadToday(app);
+}
+
 // A work order for Baumit loaded at the Yambol plant and unloaded in Sofia, then Plovdiv: once
 // the user puts the unloadings in that order, the editor prices it from the tariff of Plovdiv,
 // with the surcharge of the second unloading address.
@@ -274,18 +311,7 @@ void baumitWorkOrder(RealApp& app, QString& number)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Import Baumit table"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Import Austroterm table")));
     app.screenshot(QStringLiteral("new-work-order-ways"));
-    app.click(QStringLiteral("Create New Work Order"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Search or type new Supplier name"));
-    app.clickItem(QStringLiteral("Baumit Bulgaria"));
-    placeStop(app, QStringLiteral("Activity 1"), QStringLiteral("Yambol"), QStringLiteral("Yambol, Bulgaria"));
-    placeStop(app, QStringLiteral("Activity 2"), QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria"));
-    app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type")));
-    app.click(QStringLiteral("Date only"));
-    app.click(QStringLiteral("Save"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
+    newWorkOrderFor(app, QStringLiteral("Baumit Bulgaria"), QStringLiteral("Yambol"), QStringLiteral("Plovdiv"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         if (app.shows(QStringLiteral("Select time type"))) {
             app.press(Qt::Key_Escape);
@@ -311,13 +337,7 @@ void baumitWorkOrder(RealApp& app, QString& number)
     EXPECT_TRUE(app.shows(QStringLiteral("Total price (EUR): 179.90 EUR"))) << shown(app).toStdString();
     app.scrollIntoView(app.find(QStringLiteral("Baumit billing price updated. Save the work order to keep the change.")));
     app.screenshot(QStringLiteral("baumit-work-order-priced"));
-    app.click(QStringLiteral("Create Work Order"));
-    const auto savedOrAsked = [&] { return app.find(QStringLiteral("No assigned goods")) != nullptr || !app.find(QStringLiteral("Add Work Order")); };
-    ASSERT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << shown(app).toStdString();
-    if (app.find(QStringLiteral("No assigned goods")))
-        app.click(QStringLiteral("Continue"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(number = quorvane::testing::savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
-        << shown(app).toStdString();
+    createTheWorkOrder(app, number);
     app.screenshot(QStringLiteral("baumit-work-order-saved"));
 }
 
@@ -375,6 +395,15 @@ std::string sheetText(const SpreadsheetReadSheet& sheet)
     return lines.join(u'\n').toStdString();
 }
 
+// The sheets of the workbook the application opens next on the desktop; none when it opens none.
+std::vector<SpreadsheetReadSheet> nextOpenedWorkbook(const quorvane::testing::UrlCapture& desktop, qsizetype& seen)
+{
+    const QString path = quorvane::testing::nextOpenedFile(desktop, seen);
+    QFile written(path);
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".xlsx")) && written.open(QIODevice::ReadOnly)) << path.toStdString();
+    return written.isOpen() ? readSpreadsheet(written.readAll()) : std::vector<SpreadsheetReadSheet>();
+}
+
 // The row of `sheet` whose cell in `column` reads `text`; -1 when none.
 int rowWith(const SpreadsheetReadSheet& sheet, int column, const QString& text)
 {
@@ -415,11 +444,7 @@ void baumitStatement(RealApp& app, const quorvane::testing::UrlCapture& desktop,
     ASSERT_TRUE(app.waitFor(QStringLiteral("Excel file saved."), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("1 invoiced loads"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("baumit-statement-saved"));
-    const QString path = quorvane::testing::nextOpenedFile(desktop, seen);
-    ASSERT_TRUE(path.endsWith(QStringLiteral(".xlsx"))) << path.toStdString();
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << path.toStdString();
-    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(written.readAll());
+    const std::vector<SpreadsheetReadSheet> sheets = nextOpenedWorkbook(desktop, seen);
     ASSERT_EQ(sheets.size(), 1u);
     const SpreadsheetReadSheet& month = sheets[0];
     const int load = rowWith(month, 4, invoiceNumber);
@@ -434,6 +459,104 @@ void baumitStatement(RealApp& app, const quorvane::testing::UrlCapture& desktop,
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Generate Excel"), kSlow)) << shown(app).toStdString();
 }
 
+// Austroterm's price list from the invoice list's menu: a destination of the Sofia factory with
+// its three prices.
+void austrotermPriceList(RealApp& app)
+{
+    openTheInvoiceList(app);
+    app.clickMenuEntry(QStringLiteral("Austroterm"), QStringLiteral("Austroterm tariffs"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Sofia"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* add = qobject_cast<QAbstractButton*>(app.find(QStringLiteral("Add destination")));
+        return add && add->isEnabled();
+    }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.everyShownText().contains(QStringLiteral("Aytos"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("austroterm-tariffs-empty"));
+    app.click(QStringLiteral("Add destination"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("40 m³ (one address, below 70 m³)"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Destination"), QStringLiteral("Plovdiv"));
+    app.fill(QStringLiteral("40 m³ (one address, below 70 m³)"), QStringLiteral("210"));
+    app.fill(QStringLiteral("80 m³ (one address, 70 m³ or more)"), QStringLiteral("260,5"));
+    app.fill(QStringLiteral("80 m³ / two addresses"), QStringLiteral("290"));
+    app.screenshot(QStringLiteral("austroterm-tariff-editor"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("40 m³ (one address, below 70 m³)"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("210.00 / 260.50 / 290.00 EUR")); }, kSlow))
+        << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Plovdiv")));
+    app.screenshot(QStringLiteral("austroterm-tariffs-one-destination"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Add destination"), kSlow)) << shown(app).toStdString();
+}
+
+// A work order for Austroterm from the Sofia factory to Plovdiv: the editor's suggestion from the
+// tariff, applied to the price, and saved.
+void austrotermWorkOrder(RealApp& app)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create New Work Order"), kSlow)) << shown(app).toStdString();
+    newWorkOrderFor(app, QStringLiteral("Austroterm"), QStringLiteral("Sofia"), QStringLiteral("Plovdiv"));
+    // 60 m³ of insulation boards: the price of a load below 70 m³.
+    app.click(QStringLiteral("+  Add Goods"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Goods Type")));
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("20"));
+    app.click(QStringLiteral("▸ Dimensions & capacity\nOptional · volume is calculated from dimensions and quantity"));
+    app.fill(QStringLiteral("Volume (m³)"), QStringLiteral("60"));
+    app.clickNear(QStringLiteral("Goods Type"), QStringLiteral("Add Goods"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Goods Type")));
+    app.waitForAnswers();
+    if (app.find(QStringLiteral("Assign goods to activity")))
+        app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Assign goods to activity"))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Austroterm tariff suggestion"), kSlow)) << shown(app).toStdString();
+    // The picked town reads "4000 Plovdiv": the suggestion finds no tariff by that name and asks
+    // for the destination, which the user chooses.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No applicable tariff. Select a tariff destination or enter the agreed net price. "
+                                           "Trips with more than two addresses need a manual price."), kSlow))
+        << shown(app).toStdString();
+    app.clickNear(QStringLiteral("Tariff destination (optional override)"), QStringLiteral("Automatic"));
+    app.clickItem(QStringLiteral("Plovdiv"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* apply = qobject_cast<QAbstractButton*>(app.find(QStringLiteral("Apply tariff")));
+        return apply && apply->isEnabled();
+    }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Plovdiv · 60.000 m³ · 1 · 210.00 EUR"))) << shown(app).toStdString();
+    app.scrollIntoView(app.find(QStringLiteral("Apply tariff")));
+    app.screenshot(QStringLiteral("austroterm-work-order-suggestion"));
+    app.click(QStringLiteral("Apply tariff"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Total price (EUR): 210.00 EUR"), kSlow)) << shown(app).toStdString();
+    QString number;
+    createTheWorkOrder(app, number);
+    app.screenshot(QStringLiteral("austroterm-work-order-saved"));
+}
+
+// The Austroterm workbook of the month, exported from the invoice list's menu and opened: the one
+// work order with its price.
+void austrotermExport(RealApp& app, const quorvane::testing::UrlCapture& desktop)
+{
+    openTheInvoiceList(app);
+    app.clickMenuEntry(QStringLiteral("Austroterm"), QStringLiteral("Austroterm Excel"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Export Excel"), kSlow)) << shown(app).toStdString();
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Export Excel"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 Items"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("austroterm-export"));
+    const std::vector<SpreadsheetReadSheet> sheets = nextOpenedWorkbook(desktop, seen);
+    ASSERT_EQ(sheets.size(), 1u);
+    const SpreadsheetReadSheet& sheet = sheets[0];
+    EXPECT_EQ(sheet.name, QStringLiteral("Аустротерм"));
+    EXPECT_EQ(sheet.text(0, 5), QStringLiteral("цена на услугата без ДДС"));
+    ASSERT_NE(sheet.cell(1, 0), nullptr) << sheetText(sheet);
+    EXPECT_DOUBLE_EQ(sheet.cell(1, 0)->number, 1) << sheetText(sheet);
+    ASSERT_NE(sheet.cell(1, 5), nullptr) << sheetText(sheet);
+    EXPECT_DOUBLE_EQ(sheet.cell(1, 5)->number, 210) << sheetText(sheet);
+    EXPECT_EQ(sheet.rowCount(), 2) << sheetText(sheet);
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Export Excel"), kSlow)) << shown(app).toStdString();
+}
+
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     baumitPriceList(app);
@@ -442,6 +565,9 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     baumitWorkOrder(app, priced);
     importABaumitTable(app);
     baumitStatement(app, desktop, priced);
+    austrotermPriceList(app);
+    austrotermWorkOrder(app);
+    austrotermExport(app, desktop);
 }
 
 } // namespace
